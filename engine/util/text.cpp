@@ -1,0 +1,170 @@
+#include "engine/util/text.h"
+
+#include <cstring>
+
+#include "engine/util/numbers.h"
+
+char g_lineBuffer[kLineMax + 1];
+int g_lineLength = 0;
+
+namespace {
+
+constexpr int kBlockSize = 1024;
+
+unsigned char g_lineBlock[kBlockSize];
+int g_lineBlockPos = 0;
+int g_lineBlockCount = 0;
+
+// The next byte of the file through the block buffer; -1 at the end.
+int NextByte(std::FILE* file) {
+  if (g_lineBlockPos >= g_lineBlockCount) {
+    if (!file) return -1;
+    g_lineBlockCount = static_cast<int>(std::fread(g_lineBlock, 1, kBlockSize, file));
+    g_lineBlockPos = 0;
+    if (g_lineBlockCount <= 0) {
+      g_lineBlockCount = 0;
+      return -1;
+    }
+  }
+  return g_lineBlock[g_lineBlockPos++];
+}
+
+bool IsLineEnd(int c) {
+  return c == '\r' || c == '\n' || c == 0x1A;
+}
+
+bool IsSeparator(int mode, char c) {
+  switch (c) {
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case ',':
+    case '=':
+      return true;
+    case '(':
+    case '[':
+    case '{':
+      return mode == 2;
+    default:
+      return false;
+  }
+}
+
+char ConvertCase(int mode, int c) {
+  if (mode == 'L' && c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  if (mode == 'U' && c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  return static_cast<char>(c);
+}
+
+}  // namespace
+
+void Line_Reader_Reset() {
+  g_lineBlockPos = 0;
+  g_lineBlockCount = 0;
+  g_lineBlock[0] = 0;
+  g_lineBuffer[0] = 0;
+  g_lineLength = 0;
+}
+
+int Line_Read_Raw(std::FILE* file) {
+  int n = 0;
+  while (n < kLineMax) {
+    const int c = NextByte(file);
+    if (c < 0) break;
+    g_lineBuffer[n++] = static_cast<char>(c);
+  }
+  g_lineBuffer[n] = 0;
+  g_lineLength = n;
+  return n;
+}
+
+int Line_Read(int mode, std::FILE* file) {
+  if (mode >= 'a' && mode <= 'z') mode = mode - 'a' + 'A';
+  g_lineBuffer[0] = 0;
+  g_lineLength = 0;
+  if (mode == 'B') return Line_Read_Raw(file);
+
+  int len = 0;
+  for (;;) {
+    const int c = NextByte(file);
+    if (c < 0) break;
+    if (IsLineEnd(c)) {
+      if (len > 0) break;
+      continue;  // empty line
+    }
+    if (len >= kLineMax) {
+      // Too long: the rest of the line up to its end is dropped.
+      int d;
+      do d = NextByte(file);
+      while (d >= 0 && !IsLineEnd(d));
+      break;
+    }
+    if (c == '\t') {
+      int blanks = 8 - len % 8;
+      if (blanks > kLineMax - len) blanks = kLineMax - len;
+      std::memset(g_lineBuffer + len, ' ', static_cast<size_t>(blanks));
+      len += blanks;
+    } else {
+      g_lineBuffer[len++] = ConvertCase(mode, c);
+    }
+  }
+  g_lineBuffer[len] = 0;
+  g_lineLength = len;
+  return len;
+}
+
+int Text_Skip_Separators(int mode, char* text) {
+  if (!text) return 0;
+  char* p = text;
+  if (mode > 0) {
+    for (; *p && !IsSeparator(mode, *p); ++p) {
+      if (*p == ';') {
+        text[0] = 0;
+        return 0;
+      }
+    }
+  }
+  while (*p && IsSeparator(mode, *p)) ++p;
+  if (*p == 0 || *p == ';' || (*p == '#' && mode >= 0)) {
+    text[0] = 0;
+    return 0;
+  }
+  const size_t left = std::strlen(p);
+  if (mode >= -1 || *p == '#') std::memmove(text, p, left + 1);
+  return static_cast<int>(left);
+}
+
+int Line_Next_Token(int mode) {
+  g_lineBuffer[kLineMax] = 0;
+  g_lineLength = Text_Skip_Separators(mode, g_lineBuffer);
+  return g_lineLength;
+}
+
+int Token_Copy(int size, char* out) {
+  if (!out || size <= 0) return 0;
+  const char* p = g_lineBuffer;
+  const char* end = g_lineBuffer + kLineMax;  // the buffer's last byte is always 0
+  int n = 0;
+  if (*p == '"') {
+    for (++p; p < end && *p && *p != '"' && n < size - 1; ++p) out[n++] = *p;
+  } else {
+    for (; p < end && *p && *p != ' ' && *p != '\t' && n < size - 1; ++p) out[n++] = *p;
+  }
+  out[n] = 0;
+  return n;
+}
+
+uint64_t Line_Parse_Hex_Bytes() {
+  uint64_t value = 0;
+  if (Line_Next_Token(-1) == 0) return 0;
+  for (int i = 0; i < 8; ++i) {
+    char token[kLineMax + 1];
+    Token_Copy(sizeof token, token);
+    value = (value << 8) | (Hex_To_U32(token) & 0xFF);
+    if (Line_Next_Token(1) == 0) break;
+  }
+  return value;
+}
