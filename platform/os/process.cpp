@@ -1,0 +1,99 @@
+#include "platform/os/process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace platform::os {
+
+namespace {
+
+void SetError(std::string* error, const std::string& what, int err) {
+  if (!error) return;
+  char buf[256];
+  // GNU strerror_r returns the text, which need not be buf.
+  const char* text = strerror_r(err, buf, sizeof buf);
+  *error = what + ": " + text;
+}
+
+}  // namespace
+
+bool StartDetached(const std::vector<std::string>& argv, std::string* error) {
+  if (argv.empty() || argv[0].empty()) {
+    if (error) *error = "no program to start";
+    return false;
+  }
+  // Everything the children use is prepared here: after fork only
+  // async-signal-safe calls are made.
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  // The grandchild reports a failed exec through this pipe; a successful
+  // exec closes it (close-on-exec) and the parent reads end of file.
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    SetError(error, "cannot start " + argv[0], errno);
+    return false;
+  }
+  const pid_t child = fork();
+  if (child < 0) {
+    const int err = errno;
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    SetError(error, "cannot start " + argv[0], err);
+    return false;
+  }
+  if (child == 0) {
+    // Intermediate child: start the program in its own session and leave at
+    // once, so that the program is adopted by init and never left a zombie.
+    close(pipeFds[0]);
+    setsid();
+    const pid_t grandchild = fork();
+    if (grandchild == 0) {
+      execvp(args[0], args.data());
+      const int err = errno;
+      ssize_t ignored = write(pipeFds[1], &err, sizeof err);
+      (void)ignored;
+      _exit(127);
+    }
+    if (grandchild < 0) {
+      const int err = errno;
+      ssize_t ignored = write(pipeFds[1], &err, sizeof err);
+      (void)ignored;
+    }
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int err = 0;
+  ssize_t got;
+  do got = read(pipeFds[0], &err, sizeof err);
+  while (got < 0 && errno == EINTR);
+  close(pipeFds[0]);
+  if (got == static_cast<ssize_t>(sizeof err)) {
+    SetError(error, "cannot start " + argv[0], err);
+    return false;
+  }
+  return true;
+}
+
+std::string ViewerProgram(const std::string& preferred) {
+  if (!preferred.empty()) return preferred;
+  const char* env = std::getenv("YQD_VIEWER");
+  if (env && *env) return env;
+  return "xdg-open";
+}
+
+bool OpenWithViewer(const std::string& path, const std::string& preferred, std::string* error) {
+  return StartDetached({ViewerProgram(preferred), path}, error);
+}
+
+}  // namespace platform::os

@@ -1,0 +1,24 @@
+// Starting other programs: always with an argument list, never through a
+// shell, detached and not waited for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform::os {
+
+// Starts argv[0] (looked up on PATH when it holds no '/') with the
+// arguments argv[1..] in a new session, and returns without waiting for it;
+// the program is never a child that needs reaping. Returns false, with the
+// reason in `error` when that is not null, when argv is empty or the
+// program cannot be started.
+bool StartDetached(const std::vector<std::string>& argv, std::string* error);
+
+// The program that shows a document: `preferred` when not empty, else the
+// program named by the environment variable YQD_VIEWER, else "xdg-open".
+std::string ViewerProgram(const std::string& preferred);
+
+// Shows the file `path` with ViewerProgram(preferred), started detached.
+bool OpenWithViewer(const std::string& path, const std::string& preferred, std::string* error);
+
+}  // namespace platform::os
