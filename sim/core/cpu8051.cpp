@@ -1,0 +1,285 @@
+// The opcode table, fetch, run control and the register and memory
+// helpers of the 8051 core. Instruction semantics are in
+// cpu8051_exec.cpp, grouped by kind.
+#include "sim/core/cpu8051.h"
+
+#include <cstring>
+
+namespace sim::core {
+
+namespace {
+
+struct Row {
+  int first, last;  // opcode range
+  const char* mnemonic;
+  uint8_t bytes, cycles;
+  Kind kind;
+};
+
+// Byte counts and machine cycles of the standard 8051 instruction set.
+// AJMP and ACALL (every opcode xxx00001 / xxx10001) are filled in below.
+constexpr Row kRows[] = {
+    {0x00, 0x00, "NOP", 1, 1, Kind::kNop},
+    {0x02, 0x02, "LJMP addr16", 3, 2, Kind::kBranch},
+    {0x03, 0x03, "RR A", 1, 1, Kind::kLogic},
+    {0x04, 0x04, "INC A", 1, 1, Kind::kArith},
+    {0x05, 0x05, "INC dir", 2, 1, Kind::kArith},
+    {0x06, 0x07, "INC @Ri", 1, 1, Kind::kArith},
+    {0x08, 0x0F, "INC Rn", 1, 1, Kind::kArith},
+    {0x10, 0x10, "JBC bit,rel", 3, 2, Kind::kBit},
+    {0x12, 0x12, "LCALL addr16", 3, 2, Kind::kBranch},
+    {0x13, 0x13, "RRC A", 1, 1, Kind::kLogic},
+    {0x14, 0x14, "DEC A", 1, 1, Kind::kArith},
+    {0x15, 0x15, "DEC dir", 2, 1, Kind::kArith},
+    {0x16, 0x17, "DEC @Ri", 1, 1, Kind::kArith},
+    {0x18, 0x1F, "DEC Rn", 1, 1, Kind::kArith},
+    {0x20, 0x20, "JB bit,rel", 3, 2, Kind::kBit},
+    {0x22, 0x22, "RET", 1, 2, Kind::kBranch},
+    {0x23, 0x23, "RL A", 1, 1, Kind::kLogic},
+    {0x24, 0x24, "ADD A,#data", 2, 1, Kind::kArith},
+    {0x25, 0x25, "ADD A,dir", 2, 1, Kind::kArith},
+    {0x26, 0x27, "ADD A,@Ri", 1, 1, Kind::kArith},
+    {0x28, 0x2F, "ADD A,Rn", 1, 1, Kind::kArith},
+    {0x30, 0x30, "JNB bit,rel", 3, 2, Kind::kBit},
+    {0x32, 0x32, "RETI", 1, 2, Kind::kBranch},
+    {0x33, 0x33, "RLC A", 1, 1, Kind::kLogic},
+    {0x34, 0x34, "ADDC A,#data", 2, 1, Kind::kArith},
+    {0x35, 0x35, "ADDC A,dir", 2, 1, Kind::kArith},
+    {0x36, 0x37, "ADDC A,@Ri", 1, 1, Kind::kArith},
+    {0x38, 0x3F, "ADDC A,Rn", 1, 1, Kind::kArith},
+    {0x40, 0x40, "JC rel", 2, 2, Kind::kBranch},
+    {0x42, 0x42, "ORL dir,A", 2, 1, Kind::kLogic},
+    {0x43, 0x43, "ORL dir,#data", 3, 2, Kind::kLogic},
+    {0x44, 0x44, "ORL A,#data", 2, 1, Kind::kLogic},
+    {0x45, 0x45, "ORL A,dir", 2, 1, Kind::kLogic},
+    {0x46, 0x47, "ORL A,@Ri", 1, 1, Kind::kLogic},
+    {0x48, 0x4F, "ORL A,Rn", 1, 1, Kind::kLogic},
+    {0x50, 0x50, "JNC rel", 2, 2, Kind::kBranch},
+    {0x52, 0x52, "ANL dir,A", 2, 1, Kind::kLogic},
+    {0x53, 0x53, "ANL dir,#data", 3, 2, Kind::kLogic},
+    {0x54, 0x54, "ANL A,#data", 2, 1, Kind::kLogic},
+    {0x55, 0x55, "ANL A,dir", 2, 1, Kind::kLogic},
+    {0x56, 0x57, "ANL A,@Ri", 1, 1, Kind::kLogic},
+    {0x58, 0x5F, "ANL A,Rn", 1, 1, Kind::kLogic},
+    {0x60, 0x60, "JZ rel", 2, 2, Kind::kBranch},
+    {0x62, 0x62, "XRL dir,A", 2, 1, Kind::kLogic},
+    {0x63, 0x63, "XRL dir,#data", 3, 2, Kind::kLogic},
+    {0x64, 0x64, "XRL A,#data", 2, 1, Kind::kLogic},
+    {0x65, 0x65, "XRL A,dir", 2, 1, Kind::kLogic},
+    {0x66, 0x67, "XRL A,@Ri", 1, 1, Kind::kLogic},
+    {0x68, 0x6F, "XRL A,Rn", 1, 1, Kind::kLogic},
+    {0x70, 0x70, "JNZ rel", 2, 2, Kind::kBranch},
+    {0x72, 0x72, "ORL C,bit", 2, 2, Kind::kBit},
+    {0x73, 0x73, "JMP @A+DPTR", 1, 2, Kind::kBranch},
+    {0x74, 0x74, "MOV A,#data", 2, 1, Kind::kMove},
+    {0x75, 0x75, "MOV dir,#data", 3, 2, Kind::kMove},
+    {0x76, 0x77, "MOV @Ri,#data", 2, 1, Kind::kMove},
+    {0x78, 0x7F, "MOV Rn,#data", 2, 1, Kind::kMove},
+    {0x80, 0x80, "SJMP rel", 2, 2, Kind::kBranch},
+    {0x82, 0x82, "ANL C,bit", 2, 2, Kind::kBit},
+    {0x83, 0x83, "MOVC A,@A+PC", 1, 2, Kind::kMove},
+    {0x84, 0x84, "DIV AB", 1, 4, Kind::kArith},
+    {0x85, 0x85, "MOV dir,dir", 3, 2, Kind::kMove},
+    {0x86, 0x87, "MOV dir,@Ri", 2, 2, Kind::kMove},
+    {0x88, 0x8F, "MOV dir,Rn", 2, 2, Kind::kMove},
+    {0x90, 0x90, "MOV DPTR,#data16", 3, 2, Kind::kMove},
+    {0x92, 0x92, "MOV bit,C", 2, 2, Kind::kBit},
+    {0x93, 0x93, "MOVC A,@A+DPTR", 1, 2, Kind::kMove},
+    {0x94, 0x94, "SUBB A,#data", 2, 1, Kind::kArith},
+    {0x95, 0x95, "SUBB A,dir", 2, 1, Kind::kArith},
+    {0x96, 0x97, "SUBB A,@Ri", 1, 1, Kind::kArith},
+    {0x98, 0x9F, "SUBB A,Rn", 1, 1, Kind::kArith},
+    {0xA0, 0xA0, "ORL C,/bit", 2, 2, Kind::kBit},
+    {0xA2, 0xA2, "MOV C,bit", 2, 1, Kind::kBit},
+    {0xA3, 0xA3, "INC DPTR", 1, 2, Kind::kArith},
+    {0xA4, 0xA4, "MUL AB", 1, 4, Kind::kArith},
+    {0xA5, 0xA5, "TRAP", 1, 1, Kind::kTrap},
+    {0xA6, 0xA7, "MOV @Ri,dir", 2, 2, Kind::kMove},
+    {0xA8, 0xAF, "MOV Rn,dir", 2, 2, Kind::kMove},
+    {0xB0, 0xB0, "ANL C,/bit", 2, 2, Kind::kBit},
+    {0xB2, 0xB2, "CPL bit", 2, 1, Kind::kBit},
+    {0xB3, 0xB3, "CPL C", 1, 1, Kind::kBit},
+    {0xB4, 0xB4, "CJNE A,#data,rel", 3, 2, Kind::kBranch},
+    {0xB5, 0xB5, "CJNE A,dir,rel", 3, 2, Kind::kBranch},
+    {0xB6, 0xB7, "CJNE @Ri,#data,rel", 3, 2, Kind::kBranch},
+    {0xB8, 0xBF, "CJNE Rn,#data,rel", 3, 2, Kind::kBranch},
+    {0xC0, 0xC0, "PUSH dir", 2, 2, Kind::kMove},
+    {0xC2, 0xC2, "CLR bit", 2, 1, Kind::kBit},
+    {0xC3, 0xC3, "CLR C", 1, 1, Kind::kBit},
+    {0xC4, 0xC4, "SWAP A", 1, 1, Kind::kLogic},
+    {0xC5, 0xC5, "XCH A,dir", 2, 1, Kind::kMove},
+    {0xC6, 0xC7, "XCH A,@Ri", 1, 1, Kind::kMove},
+    {0xC8, 0xCF, "XCH A,Rn", 1, 1, Kind::kMove},
+    {0xD0, 0xD0, "POP dir", 2, 2, Kind::kMove},
+    {0xD2, 0xD2, "SETB bit", 2, 1, Kind::kBit},
+    {0xD3, 0xD3, "SETB C", 1, 1, Kind::kBit},
+    {0xD4, 0xD4, "DA A", 1, 1, Kind::kArith},
+    {0xD5, 0xD5, "DJNZ dir,rel", 3, 2, Kind::kBranch},
+    {0xD6, 0xD7, "XCHD A,@Ri", 1, 1, Kind::kMove},
+    {0xD8, 0xDF, "DJNZ Rn,rel", 2, 2, Kind::kBranch},
+    {0xE0, 0xE0, "MOVX A,@DPTR", 1, 2, Kind::kMove},
+    {0xE2, 0xE3, "MOVX A,@Ri", 1, 2, Kind::kMove},
+    {0xE4, 0xE4, "CLR A", 1, 1, Kind::kLogic},
+    {0xE5, 0xE5, "MOV A,dir", 2, 1, Kind::kMove},
+    {0xE6, 0xE7, "MOV A,@Ri", 1, 1, Kind::kMove},
+    {0xE8, 0xEF, "MOV A,Rn", 1, 1, Kind::kMove},
+    {0xF0, 0xF0, "MOVX @DPTR,A", 1, 2, Kind::kMove},
+    {0xF2, 0xF3, "MOVX @Ri,A", 1, 2, Kind::kMove},
+    {0xF4, 0xF4, "CPL A", 1, 1, Kind::kLogic},
+    {0xF5, 0xF5, "MOV dir,A", 2, 1, Kind::kMove},
+    {0xF6, 0xF7, "MOV @Ri,A", 1, 1, Kind::kMove},
+    {0xF8, 0xFF, "MOV Rn,A", 1, 1, Kind::kMove},
+};
+
+std::array<OpInfo, 256> BuildTable() {
+  std::array<OpInfo, 256> t{};
+  for (int op = 0; op < 256; ++op) t[op] = {nullptr, 0, 0, Kind::kNop};
+  for (const Row& r : kRows)
+    for (int op = r.first; op <= r.last; ++op) t[op] = {r.mnemonic, r.bytes, r.cycles, r.kind};
+  for (int page = 0; page < 8; ++page) {
+    t[(page << 5) | 0x01] = {"AJMP addr11", 2, 2, Kind::kBranch};
+    t[(page << 5) | 0x11] = {"ACALL addr11", 2, 2, Kind::kBranch};
+  }
+  return t;
+}
+
+}  // namespace
+
+const std::array<OpInfo, 256>& OpTable() {
+  static const std::array<OpInfo, 256> table = BuildTable();
+  return table;
+}
+
+Cpu8051::Cpu8051(Bus8051& bus) : bus_(bus) {
+  st_.idata = st_.ownIdata.data();
+  Reset();
+}
+
+void Cpu8051::Reset() {
+  st_.sfr.fill(0);
+  Sfr(sfr::kSp) = 0x07;
+  Sfr(sfr::kP0) = 0xFF;
+  Sfr(0x90) = 0xFF;  // P1
+  Sfr(sfr::kP2) = 0xFF;
+  Sfr(0xB0) = 0xFF;  // P3
+  st_.pc = 0;
+}
+
+uint16_t Cpu8051::Dptr() const {
+  uint8_t lo = (st_.sfr[sfr::kDps - 0x80] & 1) ? sfr::kDpl1 : sfr::kDpl0;
+  return static_cast<uint16_t>(st_.sfr[lo + 1 - 0x80] << 8 | st_.sfr[lo - 0x80]);
+}
+
+void Cpu8051::SetDptr(uint16_t v) {
+  uint8_t lo = (Sfr(sfr::kDps) & 1) ? sfr::kDpl1 : sfr::kDpl0;
+  Sfr(lo) = static_cast<uint8_t>(v);
+  Sfr(lo + 1) = static_cast<uint8_t>(v >> 8);
+}
+
+uint8_t Cpu8051::ReadSfr(uint8_t addr) {
+  const SfrHook& h = hooks_[addr - 0x80];
+  return h.read ? h.read() : Sfr(addr);
+}
+
+void Cpu8051::WriteSfr(uint8_t addr, uint8_t v) {
+  Sfr(addr) = v;
+  const SfrHook& h = hooks_[addr - 0x80];
+  if (h.write) h.write(v);
+}
+
+uint8_t Cpu8051::ReadDirect(uint8_t addr) {
+  return addr < 0x80 ? st_.idata[addr] : ReadSfr(addr);
+}
+
+void Cpu8051::WriteDirect(uint8_t addr, uint8_t v) {
+  if (addr < 0x80)
+    st_.idata[addr] = v;
+  else
+    WriteSfr(addr, v);
+}
+
+uint8_t Cpu8051::Reg(int n) const {
+  return st_.idata[(st_.sfr[sfr::kPsw - 0x80] & (kPswRs1 | kPswRs0)) + n];
+}
+
+void Cpu8051::SetReg(int n, uint8_t v) {
+  st_.idata[(Sfr(sfr::kPsw) & (kPswRs1 | kPswRs0)) + n] = v;
+}
+
+uint8_t Cpu8051::ReadBit(uint8_t bit) {
+  uint8_t addr = bit < 0x80 ? static_cast<uint8_t>(0x20 + (bit >> 3)) : (bit & 0xF8);
+  return (ReadDirect(addr) >> (bit & 7)) & 1;
+}
+
+void Cpu8051::WriteBit(uint8_t bit, bool v) {
+  uint8_t addr = bit < 0x80 ? static_cast<uint8_t>(0x20 + (bit >> 3)) : (bit & 0xF8);
+  uint8_t mask = static_cast<uint8_t>(1u << (bit & 7));
+  uint8_t old = addr < 0x80 ? st_.idata[addr] : Sfr(addr);
+  WriteDirect(addr, static_cast<uint8_t>(v ? (old | mask) : (old & ~mask)));
+}
+
+void Cpu8051::Push(uint8_t v) {
+  uint8_t sp = static_cast<uint8_t>(Sfr(sfr::kSp) + 1);
+  Sfr(sfr::kSp) = sp;
+  st_.idata[sp] = v;
+}
+
+uint8_t Cpu8051::Pop() {
+  uint8_t sp = Sfr(sfr::kSp);
+  Sfr(sfr::kSp) = static_cast<uint8_t>(sp - 1);
+  return st_.idata[sp];
+}
+
+void Cpu8051::SetFlag(uint8_t flag, bool on) {
+  uint8_t& psw = Sfr(sfr::kPsw);
+  psw = static_cast<uint8_t>(on ? (psw | flag) : (psw & ~flag));
+}
+
+void Cpu8051::UpdateParity() {
+  uint8_t a = A();
+  a ^= a >> 4;
+  a ^= a >> 2;
+  a ^= a >> 1;
+  SetFlag(kPswP, a & 1);
+}
+
+uint8_t Cpu8051::Fetch() {
+  uint16_t pc = st_.pc++;
+  if (inject_ && static_cast<uint16_t>(pc - injectBase_) < injectLen_)
+    return inject_[static_cast<uint16_t>(pc - injectBase_)];
+  if (inject_) return 0;  // beyond the injected bytes: a NOP operand
+  return bus_.ReadCode(pc);
+}
+
+bool Cpu8051::BreakpointAt(uint16_t pc) {
+  for (const HwBreakpoint& bp : bps_) {
+    if (!bp.enabled || bp.addr != pc) continue;
+    if (bp.bank < 0 || pc < 0x8000 || !codeBank || codeBank() == bp.bank) return true;
+  }
+  return false;
+}
+
+Stop Cpu8051::Run(uint64_t maxCycles) {
+  uint64_t end = st_.cycles + maxCycles;
+  while (st_.cycles < end) {
+    if (BreakpointAt(st_.pc)) return Stop::kBreakpoint;
+    if (Step() == Stop::kTrap) return Stop::kTrap;
+  }
+  return Stop::kCycles;
+}
+
+uint8_t Cpu8051::ExecuteInjected(const uint8_t* bytes, int len, bool advance) {
+  uint16_t base = st_.pc;
+  inject_ = bytes;
+  injectBase_ = base;
+  injectLen_ = len;
+  Step();
+  inject_ = nullptr;
+  injectLen_ = 0;
+  // An instruction that fell through leaves the PC at base + its length.
+  uint8_t n = OpTable()[bytes[0]].bytes;
+  if (!advance && st_.pc == static_cast<uint16_t>(base + n)) st_.pc = base;
+  return A();
+}
+
+}  // namespace sim::core
