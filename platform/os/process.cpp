@@ -56,6 +56,9 @@ bool StartDetached(const std::vector<std::string>& argv, std::string* error) {
     setsid();
     const pid_t grandchild = fork();
     if (grandchild == 0) {
+      // The program gets no handle of ours beyond the standard three (the
+      // error pipe closes on exec as well).
+      close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
       execvp(args[0], args.data());
       const int err = errno;
       ssize_t ignored = write(pipeFds[1], &err, sizeof err);

@@ -1,9 +1,13 @@
 #include "platform/os/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,28 @@ TEST(Process, ArgumentsReachTheProgramWithoutAShell) {
   ASSERT_TRUE(StartDetached(argv, &error)) << error;
   EXPECT_EQ(program.Arguments(), args);
   EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+TEST(Process, TheProgramInheritsNoHandles) {
+  // A handle without close-on-exec, as a device or file of the caller
+  // might be, is not passed to the program: the script lists what its own
+  // handles lead to.
+  yqd_test::RecordingProgram program;
+  ASSERT_TRUE(program.ok());
+  const std::string held = program.folder() + "/held-open";
+  std::ofstream(held) << "x";
+  const int fd = open(held.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 3);
+  const std::string script = program.folder() + "/list-handles";
+  std::ofstream(script) << "#!/bin/sh\nexec '" << program.path()
+                        << "' $(for f in /proc/$$/fd/*; do readlink \"$f\"; done)\n";
+  ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+  std::string error;
+  ASSERT_TRUE(StartDetached({script}, &error)) << error;
+  const Args targets = program.Arguments();
+  close(fd);
+  EXPECT_FALSE(targets.empty());
+  for (const std::string& t : targets) EXPECT_NE(t, held);
 }
 
 TEST(Process, FailuresAreReported) {
