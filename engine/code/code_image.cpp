@@ -1,0 +1,436 @@
+#include "engine/code/code_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/checksum/checksum_banks.h"
+#include "engine/device/device_table.h"
+#include "engine/setup/setup_keys.h"
+
+CodeImage g_codeImage;
+CodeImage g_slaveCodeImage;
+CodeImage g_writeImage;
+int32_t g_codeLoaded = 0;
+int32_t g_slaveCodeLoaded = 0;
+
+uint8_t g_writeMask[kImageSize];
+uint8_t g_verifyMask[kImageSize];
+uint8_t g_eraseMask[kImageSize];
+uint8_t g_readMask[kImageSize];
+uint8_t g_readBackImage[kImageSize];
+
+PageRecord g_pageTable[kMaxPages];
+int32_t g_pageCount = 0;
+
+uint32_t g_expectedSum = 0;
+uint32_t g_targetWordSum = 0;
+
+uint8_t g_serialBytes[kSerialBytesMax];
+int32_t g_serialCount = 0;
+uint8_t g_modelBytes[kModelBytesMax];
+
+namespace {
+
+void ClearImage(CodeImage& image) {
+  std::memset(image.data, 0xFF, sizeof image.data);
+  std::memset(image.defined, 0, sizeof image.defined);
+}
+
+// Images start out empty (erased), before any setup or code file is read.
+[[maybe_unused]] const bool g_imagesCleared = [] {
+  ClearImage(g_codeImage);
+  ClearImage(g_slaveCodeImage);
+  ClearImage(g_writeImage);
+  std::memset(g_readBackImage, 0xFF, sizeof g_readBackImage);
+  return true;
+}();
+
+// An address range [first, first + size) clipped to the image; empty when
+// nothing of it lies inside.
+struct Span {
+  int32_t first = 0;
+  int32_t end = 0;  // one past the last address
+  bool Contains(int64_t a) const { return a >= first && a < end; }
+};
+
+Span Clip(int64_t first, int64_t size) {
+  Span s;
+  if (size <= 0) return s;
+  int64_t lo = std::max<int64_t>(first, 0);
+  int64_t hi = std::min<int64_t>(first + size, kImageSize);
+  if (lo >= hi) return s;
+  s.first = static_cast<int32_t>(lo);
+  s.end = static_cast<int32_t>(hi);
+  return s;
+}
+
+void Remove(CodeImage& image, Span s) {
+  for (int32_t a = s.first; a < s.end; ++a) {
+    image.data[a] = 0xFF;
+    image.defined[a] = 0;
+  }
+}
+
+// Defines `count` bytes from `addr` on; bytes that would lie beyond the
+// image are not placed.
+void Define(CodeImage& image, int64_t addr, const uint8_t* bytes, int32_t count) {
+  Span s = Clip(addr, count);
+  for (int32_t a = s.first; a < s.end; ++a) {
+    image.data[a] = bytes[a - addr];
+    image.defined[a] = 1;
+  }
+}
+
+int32_t SerialCount() {
+  return std::clamp(g_serialCount, 0, kSerialBytesMax);
+}
+int32_t ModelSize() {
+  return std::clamp(ModelTextSize, 0, kModelBytesMax);
+}
+
+Span SerialSpan() {
+  return Clip(SNStartAddress, SerialCount());
+}
+Span ModelSpan() {
+  return Clip(ModelTextStartAddr, ModelSize());
+}
+Span IeeeSpan() {
+  return Clip(Code_Ieee_Location(0), 8);
+}
+Span RetainSpan() {
+  return Clip(RetainStartAddr, Code_Retain_Size());
+}
+
+bool Overlaps(Span a, Span b) {
+  return a.first < b.end && b.first < a.end;
+}
+
+// True when a defined byte of `image` other than 0xFF lies in `s`.
+bool HoldsCode(const CodeImage& image, Span s, bool ignoreErased) {
+  for (int32_t a = s.first; a < s.end; ++a) {
+    if (image.defined[a] && !(ignoreErased && image.data[a] == 0xFF)) return true;
+  }
+  return false;
+}
+
+bool InEnabledRange(int32_t a, const int32_t* enables, const int32_t* starts,
+                    const int32_t* stops) {
+  for (int k = 0; k < 4; ++k) {
+    if (enables[k] && starts[k] <= a && a <= stops[k]) return true;
+  }
+  return false;
+}
+
+int32_t CheckImageInside(const CodeImage& image, int32_t start, int32_t end, int32_t* endOut) {
+  if (endOut != nullptr) *endOut = end;
+  for (int32_t a = 0; a < kImageSize; ++a) {
+    if (image.defined[a] && (a < start || a > end)) return 626;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void Code_Clear_Write_Image() {
+  ClearImage(g_writeImage);
+}
+
+void Code_Clear_Main_Image() {
+  g_codeLoaded = 0;
+  Code_Build_Page_Table();
+  ClearImage(g_codeImage);
+  for (int32_t k = 0; k < g_pageCount; ++k) g_pageTable[k].mainPresent = 0;
+  Code_Clear_Write_Image();
+}
+
+void Code_Clear_Slave_Image() {
+  g_slaveCodeLoaded = 0;
+  Code_Build_Page_Table();
+  ClearImage(g_slaveCodeImage);
+  for (int32_t k = 0; k < g_pageCount; ++k) g_pageTable[k].slavePresent = 0;
+}
+
+int32_t Code_Count_Defined(int32_t slave) {
+  const CodeImage& image = slave ? g_slaveCodeImage : g_codeImage;
+  int32_t n = 0;
+  for (int32_t a = 0; a < kImageSize; ++a) n += image.defined[a] ? 1 : 0;
+  return n;
+}
+
+int32_t Code_Page_Count() {
+  int32_t count = 0;
+  if (g_targetFamily == kFamilyBoot) {
+    if (g_pageSize == 0) {
+      count = 31;
+    } else {
+      count = (g_selectedDevice.end - g_selectedDevice.start + 1) / g_pageSize;
+    }
+  } else if (g_pageSize > 0) {
+    count = g_targetName[0] != 0 ? (g_flashEnd + 1) / g_pageSize : kImageSize / g_pageSize;
+  }
+  return std::clamp(count, 0, kMaxPages);
+}
+
+void Code_Build_Page_Table() {
+  g_pageCount = Code_Page_Count();
+  int32_t base = g_targetFamily == kFamilyBoot ? 0x8000 : 0;
+  for (int32_t k = 0; k < g_pageCount; ++k) {
+    PageRecord& p = g_pageTable[k];
+    p = PageRecord{};
+    p.start = k * g_pageSize + base;
+    p.end = p.start + g_pageSize - 1;
+    p.size = g_pageSize;
+  }
+}
+
+int32_t Code_Page_Of(int32_t addr) {
+  if (g_pageCount <= 0 || g_pageSize <= 0) return -1;
+  int64_t k = (int64_t{addr} - g_pageTable[0].start) / g_pageSize;
+  if (addr < g_pageTable[0].start || k >= g_pageCount) return -1;
+  return static_cast<int32_t>(k);
+}
+
+void Code_Update_Page_Flags() {
+  for (int32_t k = 0; k < g_pageCount; ++k) {
+    PageRecord& p = g_pageTable[k];
+    p.write = p.verify = p.erase = 0;
+    Span s = Clip(p.start, p.size);
+    for (int32_t a = s.first; a < s.end; ++a) {
+      p.write |= g_writeMask[a];
+      p.verify |= g_verifyMask[a];
+      p.erase |= g_eraseMask[a];
+    }
+    p.write = p.write ? 1 : 0;
+    p.verify = p.verify ? 1 : 0;
+    p.erase = p.erase ? 1 : 0;
+  }
+}
+
+int32_t Code_Ieee_Location(int32_t last) {
+  int32_t first;
+  if (IEEEAddr_Sel == 1) {
+    first = IEEEAddrLocation;
+  } else {
+    first = g_newGeneration ? g_flashEnd - 23 : g_flashEnd - 7;
+  }
+  return last ? first + 7 : first;
+}
+
+int32_t Code_Retain_Size() {
+  int32_t size = RetainStopAddr + 1 - RetainStartAddr;
+  if (RetainStartAddr >= kImageSize || RetainStartAddr < 0 || RetainStopAddr > kTopAddress ||
+      size <= 0 || size > 2048) {
+    return 0;
+  }
+  return size;
+}
+
+int32_t Code_Build_Write_Image(int32_t check, int32_t mode) {
+  std::memcpy(&g_writeImage, &g_codeImage, sizeof g_writeImage);
+
+  int32_t result =
+      Checksum_Place_Results(1, 0, kTopAddress, g_writeImage.data, g_writeImage.defined) ? 1 : 0;
+
+  if (g_newGeneration) Remove(g_writeImage, Clip(g_lockLocation, g_lockGroups));
+  if (RemoveCodefromSNlocationEn == 1) {
+    if (SerializationEnable && SerialCount() > 0) Remove(g_writeImage, SerialSpan());
+    if (ModelTextEnable && ModelSize() > 0) Remove(g_writeImage, ModelSpan());
+  }
+  if (IEEEAddressOption != 0) Remove(g_writeImage, IeeeSpan());
+  if (check == 0) return 1;
+
+  if ((mode & 0xF) == 1) {
+    int32_t code = Code_Check_Sn_Model_Overlap();
+    if (code != 1) return code;
+  }
+  if (SerializationEnable == 1) {
+    Define(g_writeImage, SNStartAddress, g_serialBytes, SerialCount());
+    if (ModelTextEnable == 1) Define(g_writeImage, ModelTextStartAddr, g_modelBytes, ModelSize());
+  }
+  if (RetainFlashDataEn == 1 && Code_Retain_Size() > 0) Remove(g_writeImage, RetainSpan());
+  return result;
+}
+
+int32_t Code_Build_Masks(int32_t check, int32_t mode) {
+  if (g_targetFamily == kFamilyBoot) FlashEraseModeIndex = 1;
+  Code_Build_Page_Table();
+  int32_t result = Code_Build_Write_Image(check, mode);
+  if (result != 1) return result;
+
+  std::memcpy(g_writeMask, g_writeImage.defined, kImageSize);
+  std::memcpy(g_verifyMask, g_writeImage.defined, kImageSize);
+  std::memset(g_eraseMask, 1, kImageSize);
+
+  if (RetainFlashDataEn == 1 && check == 1 && Code_Retain_Size() > 0) {
+    Span s = RetainSpan();
+    for (int32_t a = s.first; a < s.end; ++a) g_writeMask[a] = g_verifyMask[a] = 0;
+  }
+
+  const int32_t enables[] = {EraseDefMainMemEn1, EraseDefMainMemEn2, EraseDefMainMemEn3,
+                             EraseDefMainMemEn4};
+  const int32_t starts[] = {EraseFlashStart1, EraseFlashStart2, EraseFlashStart3, EraseFlashStart4};
+  const int32_t stops[] = {EraseFlashStop1, EraseFlashStop2, EraseFlashStop3, EraseFlashStop4};
+  for (int32_t a = 0; a < kImageSize; ++a) {
+    bool selected = FlashEraseModeIndex == 3 ? InEnabledRange(a, enables, starts, stops)
+                                             : (a >= g_flashStart && a <= g_flashEnd);
+    uint8_t s = selected ? 1 : 0;
+    uint8_t code = g_writeImage.defined[a];
+    g_writeMask[a] &= s & code;
+    g_verifyMask[a] &= s & code;
+    g_eraseMask[a] &= s;
+    if (FlashEraseModeIndex == 0) g_eraseMask[a] = 0;
+    if (FlashEraseModeIndex == 2) g_eraseMask[a] &= code;
+  }
+  Code_Update_Page_Flags();
+  return 1;
+}
+
+void Code_Build_Read_Mask(int32_t all) {
+  const int32_t enables[] = {ReadDefMainMemEn1, ReadDefMainMemEn2, ReadDefMainMemEn3,
+                             ReadDefMainMemEn4};
+  const int32_t starts[] = {ReadStartAddr1, ReadStartAddr2, ReadStartAddr3, ReadStartAddr4};
+  const int32_t stops[] = {ReadStopAddr1, ReadStopAddr2, ReadStopAddr3, ReadStopAddr4};
+  for (int32_t a = 0; a < kImageSize; ++a) {
+    bool selected = a >= g_flashStart && a <= g_flashEnd;
+    if (!all && FlashReadModeIndex == 2) selected = false;
+    if (!all && FlashReadModeIndex == 3) selected = InEnabledRange(a, enables, starts, stops);
+    g_readMask[a] = selected ? 1 : 0;
+  }
+}
+
+int32_t Code_Build_Lock_Bytes(int32_t* count, uint8_t bytes[16]) {
+  std::memset(bytes, 0xFF, 16);
+  if (!g_newGeneration) {
+    if (count != nullptr) *count = 0;
+    return 1;
+  }
+  const int32_t pageKeys[16] = {
+      LockBitsPage7_0,    LockBitsPage15_8,    LockBitsPage23_16,   LockBitsPage31_24,
+      LockBitsPage39_32,  LockBitsPage47_40,   LockBitsPage55_48,   LockBitsPage63_56,
+      LockBitsPage71_64,  LockBitsPage79_72,   LockBitsPage87_80,   LockBitsPage95_88,
+      LockBitsPage103_96, LockBitsPage111_104, LockBitsPage119_112, LockBitsPage127_120,
+  };
+  int32_t groups = std::clamp(g_lockGroups, 0, 16);
+  for (int32_t k = 0; k < 16; ++k) {
+    if (LockBitsFromCodeEnable) {
+      int64_t a = int64_t{g_lockLocation} + k;
+      if (a >= 0 && a < kImageSize && g_codeImage.defined[a]) bytes[k] = g_codeImage.data[a];
+    } else if (k < groups) {
+      bytes[k] = static_cast<uint8_t>(pageKeys[k] & 0xFF);
+    }
+  }
+  int32_t result = 1;
+  if (!LockBitsFromCodeEnable) {
+    if (FlashLockProtectionBits & 1) {
+      bytes[15] |= 0x80;
+    } else {
+      bytes[15] &= 0x7F;
+    }
+    result = FlashLockProtectionBits & 1;
+  }
+  int32_t clear = 0;
+  for (int32_t k = 0; k < 16; ++k) {
+    for (int b = 0; b < 8; ++b) clear += (bytes[k] >> b) & 1 ? 0 : 1;
+  }
+  if (result == 0) --clear;
+  if (count != nullptr) *count = clear;
+  return result;
+}
+
+uint32_t Code_Word_Sum(const uint8_t* data, const uint8_t* selected, int32_t first, int32_t last) {
+  uint32_t sum = 0;
+  first = std::max(first, 0);
+  last = std::min(last, kTopAddress);
+  for (int32_t a = first; a <= last; a += 2) {
+    bool m0 = selected[a] != 0;
+    bool m1 = a + 1 <= last && selected[a + 1] != 0;
+    uint32_t d0 = data[a];
+    uint32_t d1 = a + 1 <= last ? data[a + 1] : 0xFF;
+    if (m0 && m1) {
+      sum += d0 + d1 * 256;
+    } else if (m0) {
+      sum += d0 + 0xFF00;
+    } else if (m1) {
+      sum += d1 * 256 + 0xFF;
+    }
+  }
+  return sum;
+}
+
+int32_t Code_Word_Sum_Verify_Mask() {
+  if (g_targetFamily == kFamilyBoot) return Code_Boot_Image_Crc(0);
+  g_expectedSum = Code_Word_Sum(g_writeImage.data, g_verifyMask, 0, g_flashEnd | 1);
+  return 1;
+}
+
+uint32_t Code_Word_Sum_Range(int32_t addr, int32_t count) {
+  if (count <= 0) return 0;
+  int64_t last = int64_t{addr} + count - 1;
+  if (last < 0) return 0;
+  return Code_Word_Sum(g_writeImage.data, g_verifyMask, addr,
+                       static_cast<int32_t>(std::min<int64_t>(last, kTopAddress)));
+}
+
+uint32_t Code_Checksum_Main(int32_t slave) {
+  if (g_targetFamily == kFamilyBoot) {
+    Code_Boot_Image_Crc(slave);
+    return g_expectedSum;
+  }
+  const CodeImage& image = slave ? g_slaveCodeImage : g_codeImage;
+  g_expectedSum = Code_Word_Sum(image.data, image.defined, 0, kTopAddress);
+  return g_expectedSum;
+}
+
+int32_t Code_Boot_Image_Crc(int32_t slave) {
+  const CodeImage& image = slave ? g_slaveCodeImage : g_codeImage;
+  auto be32 = [&](int32_t a) {
+    return uint32_t{image.data[a]} << 24 | uint32_t{image.data[a + 1]} << 16 |
+           uint32_t{image.data[a + 2]} << 8 | uint32_t{image.data[a + 3]};
+  };
+  // The size word comes from the file: read it unsigned, so that a value
+  // with the top bit set is too large rather than a step backwards.
+  uint32_t size = be32(0x801C);
+  if (size > 31740) {
+    g_expectedSum = 0;
+    return 0;
+  }
+  g_expectedSum = be32(0x8000 + static_cast<int32_t>(size));
+  return 1;
+}
+
+void Code_Compute_Checksums() {
+  Checksum_Select_Algorithm();
+  Checksum_Feed(0, kTopAddress, g_codeImage.data);
+  Checksum_Finish();
+}
+
+int32_t Code_Check_Sn_Model_Overlap() {
+  if (RemoveCodefromSNlocationEn == 1) return 1;
+  if (SerializationEnable == 1 && HoldsCode(g_codeImage, SerialSpan(), true)) return 624;
+  if (ModelTextEnable == 1 && HoldsCode(g_codeImage, ModelSpan(), true)) return 625;
+  return 1;
+}
+
+int32_t Code_Check_Retain_Overlap() {
+  if (RetainFlashDataEn != 1 || Code_Retain_Size() <= 0) return 1;
+  Span retain = RetainSpan();
+  if (IEEEAddressOption >= 3 && IEEEAddressOption <= 6 && Overlaps(IeeeSpan(), retain)) return 620;
+  if (SerializationEnable == 1) {
+    if (Overlaps(SerialSpan(), retain)) return 621;
+    if (ModelTextEnable == 1 && Overlaps(ModelSpan(), retain)) return 622;
+  }
+  return 1;
+}
+
+int32_t Code_Check_Retain_Code() {
+  if (RetainFlashDataEn != 1 || Code_Retain_Size() <= 0) return 1;
+  return HoldsCode(g_codeImage, RetainSpan(), false) ? 623 : 1;
+}
+
+int32_t Code_Check_In_Selected_Flash(int32_t* end) {
+  return CheckImageInside(g_codeImage, g_selectedDevice.start, g_selectedDevice.end, end);
+}
+
+int32_t Code_Check_Write_In_Flash(int32_t* end) {
+  return CheckImageInside(g_writeImage, g_flashStart, g_flashEnd, end);
+}

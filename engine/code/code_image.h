@@ -1,0 +1,99 @@
+// Code images, flash masks and the page table: everything the engine
+// writes, verifies, erases or reads is decided from these structures over
+// the whole 256 KB target address space.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t kImageSize = 0x40000;
+constexpr int32_t kTopAddress = kImageSize - 1;
+
+struct CodeImage {
+  uint8_t data[kImageSize];     // 0xFF where nothing is defined
+  uint8_t defined[kImageSize];  // 1 = byte present
+};
+
+extern CodeImage g_codeImage;       // main code from the code file
+extern CodeImage g_slaveCodeImage;  // slave code of master and slave programming
+extern CodeImage g_writeImage;      // what is written and verified
+extern int32_t g_codeLoaded;
+extern int32_t g_slaveCodeLoaded;
+
+// Masks, 1 = selected.
+extern uint8_t g_writeMask[kImageSize];
+extern uint8_t g_verifyMask[kImageSize];  // also the blank check of used memory
+extern uint8_t g_eraseMask[kImageSize];   // 1: the page holding the byte is erased
+extern uint8_t g_readMask[kImageSize];
+extern uint8_t g_readBackImage[kImageSize];  // what was read from the target
+
+enum PageBlank : uint8_t { kBlankUnknown = 0, kBlankYes = 1, kBlankNo = 2 };
+
+struct PageRecord {
+  int32_t start;
+  int32_t end;
+  int32_t size;
+  uint8_t mainPresent;
+  uint8_t slavePresent;
+  uint8_t blank;
+  uint8_t write;
+  uint8_t verify;
+  uint8_t erase;
+};
+
+constexpr int32_t kMaxPages = kImageSize / 128;
+extern PageRecord g_pageTable[kMaxPages];
+extern int32_t g_pageCount;
+
+// The word sum or CRC that the checksum verify compares with, and the sum
+// read from the target beside it.
+extern uint32_t g_expectedSum;
+extern uint32_t g_targetWordSum;
+
+// Serialization inputs: the serial-number bytes and the model-text bytes
+// (ModelTextSize of them) placed into the write image.
+constexpr int32_t kSerialBytesMax = 256;
+constexpr int32_t kModelBytesMax = 32;
+extern uint8_t g_serialBytes[kSerialBytesMax];
+extern int32_t g_serialCount;
+extern uint8_t g_modelBytes[kModelBytesMax];
+
+void Code_Clear_Main_Image();
+void Code_Clear_Slave_Image();
+void Code_Clear_Write_Image();
+int32_t Code_Count_Defined(int32_t slave);
+
+int32_t Code_Page_Count();
+void Code_Build_Page_Table();
+void Code_Update_Page_Flags();
+// The page of g_pageTable holding addr, or -1.
+int32_t Code_Page_Of(int32_t addr);
+
+// First (last 0) or last (last 1) byte of the 8-byte IEEE location.
+int32_t Code_Ieee_Location(int32_t last);
+// Size of the retained range, 0 when it is unusable.
+int32_t Code_Retain_Size();
+
+int32_t Code_Build_Write_Image(int32_t check, int32_t mode);
+int32_t Code_Build_Masks(int32_t check, int32_t mode);
+void Code_Build_Read_Mask(int32_t all);
+// Lock bytes of the newer chips (16 bytes); count = the number of protected
+// groups. Result 1, or 0 when the debug interface is to be locked.
+int32_t Code_Build_Lock_Bytes(int32_t* count, uint8_t bytes[16]);
+
+// Word sum over [first, last] of `data` where `selected` marks bytes:
+// for each even address, both bytes -> d0 + d1 * 256, only the low one
+// -> d0 + 0xFF00, only the high one -> d1 * 256 + 0xFF.
+uint32_t Code_Word_Sum(const uint8_t* data, const uint8_t* selected, int32_t first, int32_t last);
+int32_t Code_Word_Sum_Verify_Mask();
+uint32_t Code_Word_Sum_Range(int32_t addr, int32_t count);
+uint32_t Code_Checksum_Main(int32_t slave);
+int32_t Code_Boot_Image_Crc(int32_t slave);
+void Code_Compute_Checksums();
+
+int32_t Code_Check_Sn_Model_Overlap();
+int32_t Code_Check_Retain_Overlap();
+int32_t Code_Check_Retain_Code();
+// 626 at the first defined byte outside the flash; *end (when given) gets
+// the last flash address for the message.
+int32_t Code_Check_In_Selected_Flash(int32_t* end);
+int32_t Code_Check_Write_In_Flash(int32_t* end);
