@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/setup/setup_keys.h"
+#include "engine/util/files.h"
 
 // name, family, flash start, flash size, RAM start, RAM size, information
 // area address and size, IEEE offset and size, flash word, page, lock unit,
@@ -325,6 +326,10 @@ std::string Devtable_List_Text() {
     text += line;
   }
   return text;
+}
+
+int32_t Devtable_Show_List() {
+  return Write_Public_Text_And_Open(Devtable_List_Text(), "MSPlist.txt") ? 1 : 0;
 }
 
 int32_t Ieee_Option_Position(int32_t mask, int32_t value) {

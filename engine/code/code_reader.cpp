@@ -1,0 +1,301 @@
+// Reading code files one line at a time through the engine's line reader.
+// Every line is checked before a byte of it is stored: a record that is
+// short, long-winded, mis-counted or mis-summed ends the read with 627.
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/code/code_file.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/util/numbers.h"
+#include "engine/util/text.h"
+
+int32_t g_codeOutsideWarning = 0;
+int32_t g_codeOverwriteWarning = 0;
+std::string g_codeWarnings;
+
+namespace {
+
+constexpr size_t kWarningsKeep = 9000;
+constexpr int64_t kBankedSpace = 0xFFFFF;  // the addresses banked folding understands
+
+enum LineResult { kLineError = -1, kLineOk = 1, kLineEnd = 2 };
+
+void KeepLast(std::string& text) {
+  if (text.size() > kWarningsKeep) text.erase(0, text.size() - kWarningsKeep);
+}
+
+bool IsSeparator(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ',' ||
+         c == '=';
+}
+
+// The reader's position in the file.
+struct ReadState {
+  int32_t image = 0;
+  int64_t address = 0;
+  int64_t base = 0;
+};
+
+// `count` bytes of hexadecimal pairs from `text`; false when a pair is
+// missing or not hexadecimal.
+bool HexBytes(const char* text, size_t length, size_t count, uint8_t* out) {
+  if (length < 2 * count) return false;
+  for (size_t i = 0; i < count; ++i) {
+    int hi = Hex_Digit(text[2 * i]);
+    int lo = Hex_Digit(text[2 * i + 1]);
+    if (hi > 15 || lo > 15) return false;
+    out[i] = static_cast<uint8_t>(hi << 4 | lo);
+  }
+  return true;
+}
+
+// A hexadecimal number behind a marker: separators may stand between, at
+// least one digit must follow, and the number ends at a separator.
+bool HexNumber(const char* p, int64_t& value) {
+  while (*p && IsSeparator(*p)) ++p;
+  if (Hex_Digit(*p) > 15) return false;
+  value = 0;
+  int digits = 0;
+  for (; Hex_Digit(*p) <= 15; ++p) {
+    if (++digits > 8) return false;
+    value = value << 4 | Hex_Digit(*p);
+  }
+  return *p == 0 || IsSeparator(*p);
+}
+
+int ParseTiTxt(ReadState& st, const char* line, bool cut) {
+  // A line as long as the reader's limit may have lost its end: its data
+  // cannot be trusted.
+  if (cut) return kLineError;
+  char c = line[0];
+  if (c == 0x02) return kLineOk;
+  if (c == 'q' || c == 0x03) return kLineEnd;
+  if (c == '@') return HexNumber(line + 1, st.address) ? kLineOk : kLineError;
+  if (c == '$' && line[1] == 'a') return HexNumber(line + 2, st.address) ? kLineOk : kLineError;
+  const char* p = line;
+  for (;;) {
+    while (*p && IsSeparator(*p)) ++p;
+    if (*p == 0) return kLineOk;
+    int digits = 0;
+    int value = 0;
+    for (; *p && !IsSeparator(*p); ++p) {
+      int d = Hex_Digit(*p);
+      if (d > 15 || ++digits > 2) return kLineError;
+      value = value << 4 | d;
+    }
+    Code_Store_Byte(st.image, static_cast<uint8_t>(value), st.address++);
+  }
+}
+
+int ParseSrec(ReadState& st, const char* line, size_t length) {
+  char type = line[1];  // the terminating 0 on a line of one character
+  if (type == '0' || type == '5') return kLineOk;
+  if (type == '7' || type == '8' || type == '9') return kLineEnd;
+  if (type < '1' || type > '3' || length < 4) return kLineError;
+  size_t addressBytes = static_cast<size_t>(type - '1') + 2;
+  uint8_t record[256];
+  if (!HexBytes(line + 2, length - 2, 1, record)) return kLineError;
+  size_t count = record[0];
+  // The count covers the address, the data and the checksum.
+  if (count < addressBytes + 1) return kLineError;
+  if (!HexBytes(line + 4, length - 4, count, record + 1)) return kLineError;
+  unsigned sum = 0;
+  for (size_t i = 0; i <= count; ++i) sum += record[i];
+  if ((sum & 0xFF) != 0xFF) return kLineError;
+  int64_t address = 0;
+  for (size_t i = 0; i < addressBytes; ++i) address = address << 8 | record[1 + i];
+  size_t dataBytes = count - addressBytes - 1;
+  for (size_t i = 0; i < dataBytes; ++i) {
+    Code_Store_Byte(st.image, record[1 + addressBytes + i], address + static_cast<int64_t>(i));
+  }
+  return kLineOk;
+}
+
+int ParseIntelHex(ReadState& st, const char* line, size_t length) {
+  if (std::strncmp(line, ":00000001f", 10) == 0) return kLineEnd;
+  uint8_t record[260];
+  if (!HexBytes(line + 1, length - 1, 1, record)) return kLineError;
+  size_t count = record[0];
+  // Count, address (2), type, data and checksum must all be on the line.
+  if (!HexBytes(line + 1, length - 1, count + 5, record)) return kLineError;
+  unsigned sum = 0;
+  for (size_t i = 0; i < count + 5; ++i) sum += record[i];
+  if ((sum & 0xFF) != 0) return kLineError;
+  int64_t offset = record[1] << 8 | record[2];
+  const uint8_t* data = record + 4;
+  switch (record[3]) {
+    case 0x00:
+      for (size_t i = 0; i < count; ++i) {
+        Code_Store_Byte(st.image, data[i], st.base + offset + static_cast<int64_t>(i));
+      }
+      return kLineOk;
+    case 0x01:  // an end record, whatever its address
+      return kLineEnd;
+    case 0x02:
+    case 0x04:
+      if (count != 2) return kLineError;
+      st.base = int64_t{data[0] << 8 | data[1]} << (record[3] == 0x02 ? 4 : 16);
+      return kLineOk;
+    default:
+      return kLineOk;
+  }
+}
+
+void ClearFor(int32_t image) {
+  if (image == kImageMain) Code_Clear_Main_Image();
+  if (image == kImageSlave) Code_Clear_Slave_Image();
+  if (image == kImageWrite) Code_Clear_Write_Image();
+}
+
+void ResetWarnings() {
+  g_codeOutsideWarning = 0;
+  g_codeOverwriteWarning = 0;
+}
+
+}  // namespace
+
+void Code_Store_Byte(int32_t image, uint8_t byte, int64_t addr) {
+  if (BankedPlacementCode == 1 && addr >= 0 && addr <= kBankedSpace) {
+    int64_t seg = addr & 0xF0000;
+    if (seg == 0 && (addr & 0x8000) != 0) seg = 0x10000;
+    addr = (seg >> 1) | (addr & 0x7FFF);
+  }
+  if (image != kImageMain && image != kImageWrite && image != kImageSlave) return;
+  if (addr < 0 || addr > kTopAddress) {
+    g_codeOutsideWarning = 1;
+    return;
+  }
+  CodeImage& target = image == kImageMain    ? g_codeImage
+                      : image == kImageSlave ? g_slaveCodeImage
+                                             : g_writeImage;
+  int32_t a = static_cast<int32_t>(addr);
+  if (target.defined[a]) {
+    g_codeOverwriteWarning = 1;
+    char line[48];
+    std::snprintf(line, sizeof line, "\r\nAddr %4.4X overwritten %2.2X %2.2X", a, target.data[a],
+                  byte);
+    g_codeWarnings += line;
+    KeepLast(g_codeWarnings);
+  }
+  target.data[a] = byte;
+  target.defined[a] = 1;
+  if (image == kImageWrite) return;
+  int32_t page = Code_Page_Of(a);
+  if (image == kImageMain) {
+    g_codeLoaded = 1;
+    if (page >= 0) g_pageTable[page].mainPresent = 1;
+  } else {
+    g_slaveCodeLoaded = 1;
+    if (page >= 0) g_pageTable[page].slavePresent = 1;
+  }
+}
+
+int32_t Code_Read_Stream(int32_t image, int32_t format, std::FILE* file) {
+  ClearFor(image);
+  ResetWarnings();
+  g_codeWarnings = "  Code from the file warnings report";
+  ReadState st;
+  st.image = image & 7;
+  int32_t result = 1;
+  int detected = kCodeFileUnknown;
+  Line_Reader_Reset();
+  for (;;) {
+    int length = Line_Read('L', file);
+    if (length <= 0) break;
+    // A zero byte inside a line would end it early for the parsers below:
+    // make it a character that no record accepts instead.
+    for (int i = 0; i < length; ++i) {
+      if (g_lineBuffer[i] == 0) g_lineBuffer[i] = 0x7F;
+    }
+    bool cut = length >= kLineMax;
+    if (Line_Next_Token(-1) <= 0) continue;
+    const char* line = g_lineBuffer;
+    size_t left = std::strlen(line);
+    int kind = format;
+    if (format == kCodeFileDetect) {
+      if (line[0] == ':')
+        detected = kCodeFileIntelHex;
+      else if (line[0] == 's')
+        detected = kCodeFileSrec;
+      else
+        continue;
+      kind = detected;
+    }
+    int r = kLineError;
+    switch (kind) {
+      case kCodeFileTiTxt:
+        r = ParseTiTxt(st, line, cut);
+        break;
+      case kCodeFileSrec:
+        r = line[0] == 's' ? ParseSrec(st, line, left) : kLineError;
+        break;
+      case kCodeFileIntelHex:
+        r = line[0] == ':' ? ParseIntelHex(st, line, left) : kLineOk;
+        break;
+      default:
+        break;
+    }
+    if (r == kLineError) {
+      result = kCodeFileError;
+      break;
+    }
+    if (r == kLineEnd) break;
+  }
+  g_codeWarnings += "\r\n";
+  KeepLast(g_codeWarnings);
+  return result;
+}
+
+int32_t Code_Read_File(int32_t image, int32_t format, const char* path, const char* /*name*/) {
+  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  if (file == nullptr) return 0;
+  int32_t result = Code_Read_Stream(image, format, file);
+  std::fclose(file);
+  return result;
+}
+
+int32_t Code_Read_Raw_Stream(int32_t image, int32_t start, std::FILE* file) {
+  if (image == kImageMain) Code_Clear_Main_Image();
+  ResetWarnings();
+  int32_t total = 0;
+  Line_Reader_Reset();
+  for (;;) {
+    int n = Line_Read_Raw(file);
+    if (n <= 0) break;
+    for (int i = 0; i < n; ++i) {
+      Code_Store_Byte(image & 7, static_cast<uint8_t>(g_lineBuffer[i]), int64_t{start} + total);
+      if (total < INT32_MAX) ++total;
+    }
+  }
+  return total;
+}
+
+int32_t Code_Read_Raw_File(int32_t image, int32_t start, const char* path) {
+  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  if (file == nullptr) return -1;
+  int32_t result = Code_Read_Raw_Stream(image, start, file);
+  std::fclose(file);
+  return result;
+}
+
+bool Code_Warnings_Text(const char* name, std::string& text) {
+  if (!g_codeOutsideWarning && !g_codeOverwriteWarning) return false;
+  text = "The Code File \r\n";
+  text += name != nullptr ? name : "";
+  text +=
+      "\r\n"
+      "contains data outside of the CC-xx\r\n"
+      "True SoC MCU Flash Memory space\r\n"
+      "or data that should be verified!!\r\n\r\n"
+      "Detected: \r\n";
+  if (g_codeOutsideWarning) text += "  - data outside of the FLASH space\r\n";
+  if (g_codeOverwriteWarning) {
+    text += "  - data has been overwritten (specified more then one time on the same location)\r\n";
+  }
+  text +=
+      "See the report window for details.\r\n"
+      "\r\nPlease Check the Code file, source code or compiler setup.\r\n\r\n"
+      "Excess data will be ignored.\r\n\r\n";
+  return true;
+}
