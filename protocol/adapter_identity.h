@@ -9,10 +9,6 @@
 
 namespace protocol {
 
-// Hardware versions. Older adapters: 1 and 2; newer ones: 17 and 21. An
-// adapter counts as newer from hardware version 16 on.
-constexpr int kHwVersionNewerFrom = 16;
-
 // Answers of the hardware probe (16 bits at reply bytes 1-2).
 struct HwProbeAnswer {
   uint16_t answer;
