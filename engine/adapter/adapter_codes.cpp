@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "protocol/adapter_identity.h"
+#include "protocol/adapter_supply.h"
 
 namespace {
 
@@ -86,8 +87,7 @@ AdapterVoltagePair Adapter_Decode_Samples(const uint8_t answers[12]) {
 }
 
 int Adapter_Type6_Correct(int t) {
-  if (t < 50) return t + t * 11 / 50;
-  return t + 11 + (t > 70) + (t > 100) + (t > 140) + (t > 200) + (t > 280);
+  return protocol::Type6SenseCorrection(t);
 }
 
 AdapterVoltagePair Adapter_Decode_Aux_Round(int valueA, int valueB) {
