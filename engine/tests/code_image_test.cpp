@@ -1,0 +1,442 @@
+#include "engine/code/code_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/checksum/checksum_banks.h"
+#include "engine/device/device_table.h"
+#include "engine/setup/setup_keys.h"
+
+namespace {
+
+class CodeImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Setup_Reset_Defaults();
+    g_serialCount = 0;
+    Use(3);  // CC1110F32: 32 KB, 1 KB pages, older generation
+  }
+  void TearDown() override {
+    Setup_Reset_Defaults();
+    g_serialCount = 0;
+    Code_Clear_Main_Image();
+  }
+
+  static void Use(int32_t device) {
+    SelectedProcessorIndex = device;
+    Devtable_Select();
+    Code_Clear_Main_Image();
+  }
+
+  static void Put(int32_t addr, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) {
+      g_codeImage.data[addr] = b;
+      g_codeImage.defined[addr] = 1;
+      ++addr;
+    }
+  }
+
+  static void PutRange(int32_t first, int32_t last, uint8_t value) {
+    for (int32_t a = first; a <= last; ++a) Put(a, {value});
+  }
+
+  static int32_t Count(const uint8_t* mask) {
+    int32_t n = 0;
+    for (int32_t a = 0; a < kImageSize; ++a) n += mask[a] ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(CodeImageTest, ClearedImagesAreErased) {
+  Put(0x100, {1, 2});
+  g_codeLoaded = 1;
+  Code_Clear_Main_Image();
+  EXPECT_EQ(g_codeLoaded, 0);
+  EXPECT_EQ(Code_Count_Defined(0), 0);
+  EXPECT_EQ(g_codeImage.data[0x100], 0xFF);
+  EXPECT_EQ(g_pageCount, 32);
+  EXPECT_EQ(g_pageTable[31].start, 0x7C00);
+  EXPECT_EQ(g_pageTable[31].end, 0x7FFF);
+}
+
+TEST_F(CodeImageTest, PageTableFollowsTheDevice) {
+  struct Case {
+    int32_t device, count, firstStart, lastEnd;
+  } cases[] = {
+      {0, 256, 0, 0x7FFF},      // CC1010: 128-byte pages
+      {26, 128, 0, 0x3FFFF},    // CC2530F256
+      {39, 32, 0x8000, 0xFFFF}, // CC8520: pages from 0x8000 on
+  };
+  for (const Case& c : cases) {
+    Use(c.device);
+    EXPECT_EQ(Code_Page_Count(), c.count);
+    EXPECT_EQ(g_pageCount, c.count);
+    EXPECT_EQ(g_pageTable[0].start, c.firstStart);
+    EXPECT_EQ(g_pageTable[c.count - 1].end, c.lastEnd);
+  }
+  // Without a named target the table covers the whole space.
+  g_targetName[0] = 0;
+  g_targetFamily = kFamilyDebug;
+  g_pageSize = 2048;
+  EXPECT_EQ(Code_Page_Count(), 128);
+  g_pageSize = 0;
+  EXPECT_EQ(Code_Page_Count(), 0);
+}
+
+TEST_F(CodeImageTest, WordSumCountsHalfWordsWithErasedPartner) {
+  Use(26);
+  Put(0x7FFE, {0x12});
+  Put(0x8001, {0x34});
+  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+  ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
+  uint32_t expected = (0x12 + 0xFF00) + (0x34 * 256 + 0xFF);
+  EXPECT_EQ(g_expectedSum, expected);
+  EXPECT_EQ(Code_Word_Sum_Range(0x7FFE, 4), expected);
+  EXPECT_EQ(Code_Word_Sum_Range(0x8000, 2), 0x34u * 256 + 0xFF);
+  Put(0x7FFF, {0x56});
+  EXPECT_EQ(Code_Checksum_Main(0), (0x12u + 0x56 * 256) + (0x34 * 256 + 0xFF));
+}
+
+TEST_F(CodeImageTest, EraseModes) {
+  // Code only in page 3 of a 32 KB chip.
+  PutRange(0xC10, 0xC1F, 0x55);
+  struct Case {
+    int32_t mode;
+    int32_t erasedPages;
+    int32_t firstErased;
+  } cases[] = {{0, 0, -1}, {1, 32, 0}, {2, 1, 3}};
+  for (const Case& c : cases) {
+    FlashEraseModeIndex = c.mode;
+    ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+    int32_t erased = 0, first = -1;
+    for (int32_t k = 0; k < g_pageCount; ++k) {
+      if (g_pageTable[k].erase) {
+        ++erased;
+        if (first < 0) first = k;
+      }
+      EXPECT_EQ(g_pageTable[k].write, k == 3 ? 1 : 0);
+      EXPECT_EQ(g_pageTable[k].verify, k == 3 ? 1 : 0);
+    }
+    EXPECT_EQ(erased, c.erasedPages) << "mode " << c.mode;
+    EXPECT_EQ(first, c.firstErased);
+    EXPECT_EQ(Count(g_writeMask), 16);
+  }
+}
+
+TEST_F(CodeImageTest, UserEraseRangesLimitWriteVerifyAndErase) {
+  PutRange(0x0F00, 0x20FF, 0xA5);
+  FlashEraseModeIndex = 3;
+  EraseDefMainMemEn1 = 1;
+  EraseFlashStart1 = 0x1000;
+  EraseFlashStop1 = 0x1FFF;
+  EraseDefMainMemEn2 = 0;  // a disabled range counts for nothing
+  EraseFlashStart2 = 0x0000;
+  EraseFlashStop2 = 0x3FFFF;
+  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+  EXPECT_EQ(Count(g_writeMask), 0x1000);
+  EXPECT_EQ(Count(g_verifyMask), 0x1000);
+  EXPECT_EQ(Count(g_eraseMask), 0x1000);
+  EXPECT_TRUE(g_writeMask[0x1000] && g_writeMask[0x1FFF]);
+  EXPECT_FALSE(g_writeMask[0x0FFF] || g_writeMask[0x2000]);
+  for (int32_t k = 0; k < g_pageCount; ++k) EXPECT_EQ(g_pageTable[k].erase, k >= 4 && k <= 7);
+}
+
+TEST_F(CodeImageTest, CodeOutsideTheFlashIsNeitherWrittenNorChecked) {
+  PutRange(0x7FF0, 0x800F, 0x11);
+  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+  EXPECT_EQ(Count(g_writeMask), 16);
+  int32_t end = 0;
+  EXPECT_EQ(Code_Check_In_Selected_Flash(&end), 626);
+  EXPECT_EQ(end, 0x7FFF);
+  EXPECT_EQ(Code_Check_Write_In_Flash(&end), 626);
+  Code_Clear_Main_Image();
+  PutRange(0x7FF0, 0x7FFF, 0x11);
+  EXPECT_EQ(Code_Check_In_Selected_Flash(nullptr), 1);
+  Code_Build_Write_Image(0, 0);
+  EXPECT_EQ(Code_Check_Write_In_Flash(nullptr), 1);
+}
+
+TEST_F(CodeImageTest, RetainedRange) {
+  struct Case {
+    int32_t start, stop, size;
+  } cases[] = {
+      {0x1000, 0x17FF, 2048}, {0x1000, 0x1800, 0}, {0x1000, 0x1000, 1},
+      {0x1000, 0x0FFF, 0},    {0x40000, 0x40000, 0}, {0x3FFFF, 0x3FFFF, 1},
+  };
+  for (const Case& c : cases) {
+    RetainStartAddr = c.start;
+    RetainStopAddr = c.stop;
+    EXPECT_EQ(Code_Retain_Size(), c.size) << std::hex << c.start << ".." << c.stop;
+  }
+  PutRange(0x1000, 0x10FF, 0x22);
+  RetainFlashDataEn = 1;
+  RetainStartAddr = 0x1080;
+  RetainStopAddr = 0x117F;
+  EXPECT_EQ(Code_Check_Retain_Code(), 623);
+  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+  EXPECT_EQ(Count(g_writeMask), 0x80);
+  EXPECT_FALSE(g_writeImage.defined[0x1080]);
+  // Without the check the retained code stays in the image but not in the masks.
+  ASSERT_EQ(Code_Build_Masks(0, 0), 1);
+  EXPECT_TRUE(g_writeImage.defined[0x1080]);
+  EXPECT_EQ(Count(g_writeMask), 0x100);
+}
+
+TEST_F(CodeImageTest, RetainOverlapChecks) {
+  RetainFlashDataEn = 1;
+  RetainStartAddr = 0x7000;
+  RetainStopAddr = 0x73FF;
+  EXPECT_EQ(Code_Check_Retain_Overlap(), 1);
+  IEEEAddressOption = 4;
+  IEEEAddr_Sel = 1;
+  IEEEAddrLocation = 0x6FF9;  // last byte at 0x7000
+  EXPECT_EQ(Code_Check_Retain_Overlap(), 620);
+  IEEEAddrLocation = 0x6FF8;
+  EXPECT_EQ(Code_Check_Retain_Overlap(), 1);
+  SerializationEnable = 1;
+  g_serialCount = 4;
+  SNStartAddress = 0x73FF;
+  EXPECT_EQ(Code_Check_Retain_Overlap(), 621);
+  SNStartAddress = 0x100;
+  ModelTextEnable = 1;
+  ModelTextSize = 8;
+  ModelTextStartAddr = 0x6FF9;
+  EXPECT_EQ(Code_Check_Retain_Overlap(), 622);
+  RetainFlashDataEn = 0;
+  EXPECT_EQ(Code_Check_Retain_Overlap(), 1);
+}
+
+TEST_F(CodeImageTest, SerialAndModelPlacement) {
+  PutRange(0x1000, 0x101F, 0x00);
+  SerializationEnable = 1;
+  SNStartAddress = 0x1000;
+  g_serialCount = 4;
+  std::memcpy(g_serialBytes, "\x01\x02\x03\x04", 4);
+  ModelTextEnable = 1;
+  ModelTextSize = 3;
+  ModelTextStartAddr = 0x2000;
+  std::memcpy(g_modelBytes, "ABC", 3);
+  // Code under the serial number is reported unless it is to be removed.
+  EXPECT_EQ(Code_Build_Write_Image(1, 1), 624);
+  SNStartAddress = 0x0F00;
+  ModelTextStartAddr = 0x101E;
+  EXPECT_EQ(Code_Build_Write_Image(1, 1), 625);
+  ModelTextStartAddr = 0x2000;
+  ASSERT_EQ(Code_Build_Write_Image(1, 1), 1);
+  EXPECT_EQ(g_writeImage.data[0x0F03], 0x04);
+  EXPECT_EQ(g_writeImage.data[0x2002], 'C');
+  EXPECT_FALSE(g_writeImage.defined[0x2003]);
+  // Erased bytes under the serial number are no conflict.
+  Code_Clear_Main_Image();
+  PutRange(0x0F00, 0x0F03, 0xFF);
+  EXPECT_EQ(Code_Build_Write_Image(1, 1), 1);
+  // Removal drops the code under the serial number instead of reporting it.
+  PutRange(0x0F00, 0x0F0F, 0x00);
+  RemoveCodefromSNlocationEn = 1;
+  ASSERT_EQ(Code_Build_Write_Image(0, 1), 1);
+  EXPECT_FALSE(g_writeImage.defined[0x0F00]);
+  EXPECT_FALSE(g_writeImage.defined[0x0F03]);
+  EXPECT_TRUE(g_writeImage.defined[0x0F04]);
+  ASSERT_EQ(Code_Build_Write_Image(1, 1), 1);
+  EXPECT_EQ(g_writeImage.data[0x0F00], 0x01);
+  EXPECT_EQ(g_writeImage.data[0x0F04], 0x00);
+}
+
+// Serial number, model text and IEEE address placed at the top of the
+// address space stay inside the images.
+TEST_F(CodeImageTest, PlacementsNearTheTopStayInsideTheImage) {
+  Use(26);
+  Put(0, {0x02, 0x00});  // the first bytes of code: the bytes behind the image's data
+  SerializationEnable = 1;
+  g_serialCount = kSerialBytesMax;
+  std::memset(g_serialBytes, 0x5A, sizeof g_serialBytes);
+  SNStartAddress = 0x3FFFC;
+  ModelTextEnable = 1;
+  ModelTextSize = 32;
+  std::memset(g_modelBytes, 0x4D, sizeof g_modelBytes);
+  ModelTextStartAddr = 0x3FFFE;
+  IEEEAddressOption = 5;
+  IEEEAddr_Sel = 1;
+  IEEEAddrLocation = 0x3FFFD;
+  RetainFlashDataEn = 1;
+  RetainStartAddr = 0x3FFF0;
+  RetainStopAddr = 0x3FFFF;
+  ASSERT_EQ(Code_Build_Masks(1, 1), 1);
+  EXPECT_EQ(g_writeImage.defined[0], 1);
+  EXPECT_EQ(g_writeImage.defined[1], 1);
+  EXPECT_EQ(g_writeImage.data[0], 0x02);
+  EXPECT_EQ(g_writeMask[0], 1);
+  RetainFlashDataEn = 0;
+  ASSERT_EQ(Code_Build_Masks(1, 1), 1);
+  EXPECT_EQ(g_writeImage.data[0x3FFFD], 0x5A);
+  EXPECT_EQ(g_writeImage.data[0x3FFFE], 0x4D);
+  EXPECT_EQ(g_writeImage.data[0x3FFFF], 0x4D);
+  EXPECT_EQ(g_writeImage.defined[0], 1);
+  EXPECT_EQ(g_writeImage.defined[2], 0);
+  EXPECT_EQ(Code_Check_Retain_Overlap(), 1);
+  EXPECT_EQ(Code_Check_Sn_Model_Overlap(), 1);
+}
+
+TEST_F(CodeImageTest, IeeeLocation) {
+  Use(26);
+  EXPECT_EQ(Code_Ieee_Location(0), 0x3FFE8);
+  EXPECT_EQ(Code_Ieee_Location(1), 0x3FFEF);
+  Use(6);
+  EXPECT_EQ(Code_Ieee_Location(0), 0x1FFF8);
+  IEEEAddr_Sel = 1;
+  IEEEAddrLocation = 0x1234;
+  EXPECT_EQ(Code_Ieee_Location(1), 0x123B);
+  // The IEEE location is never written from the code file.
+  PutRange(0x1230, 0x123F, 0x00);
+  IEEEAddressOption = 3;
+  Code_Build_Write_Image(0, 0);
+  EXPECT_TRUE(g_writeImage.defined[0x1233]);
+  EXPECT_FALSE(g_writeImage.defined[0x1234]);
+  EXPECT_FALSE(g_writeImage.defined[0x123B]);
+  EXPECT_TRUE(g_writeImage.defined[0x123C]);
+}
+
+TEST_F(CodeImageTest, ReadMask) {
+  struct Case {
+    int32_t mode, all, count;
+  } cases[] = {{0, 0, 0x8000}, {1, 0, 0x8000}, {2, 0, 0}, {2, 1, 0x8000}, {3, 0, 0x1200},
+               {3, 1, 0x8000}};
+  ReadDefMainMemEn1 = 1;
+  ReadStartAddr1 = 0x7F00;
+  ReadStopAddr1 = 0x8FFF;  // reaches past the flash: read as asked
+  ReadDefMainMemEn3 = 1;
+  ReadStartAddr3 = 0x10;
+  ReadStopAddr3 = 0x10F;
+  for (const Case& c : cases) {
+    FlashReadModeIndex = c.mode;
+    Code_Build_Read_Mask(c.all);
+    EXPECT_EQ(Count(g_readMask), c.count) << c.mode << "/" << c.all;
+  }
+}
+
+TEST_F(CodeImageTest, LockBytes) {
+  uint8_t bytes[16];
+  int32_t count = -1;
+  // Older chips have no lock bytes.
+  EXPECT_EQ(Code_Build_Lock_Bytes(&count, bytes), 1);
+  EXPECT_EQ(count, 0);
+  for (uint8_t b : bytes) EXPECT_EQ(b, 0xFF);
+
+  Use(24);  // CC2530F64: 4 groups
+  LockBitsFromCodeEnable = 0;
+  LockBitsPage7_0 = 0xFE;
+  LockBitsPage31_24 = 0x7F;
+  LockBitsPage39_32 = 0x00;  // beyond the groups: not used
+  FlashLockProtectionBits = 31;
+  EXPECT_EQ(Code_Build_Lock_Bytes(&count, bytes), 1);
+  EXPECT_EQ(bytes[0], 0xFE);
+  EXPECT_EQ(bytes[3], 0x7F);
+  EXPECT_EQ(bytes[4], 0xFF);
+  EXPECT_EQ(bytes[15], 0xFF);
+  EXPECT_EQ(count, 2);
+  FlashLockProtectionBits = 30;  // lock the debug interface
+  EXPECT_EQ(Code_Build_Lock_Bytes(&count, bytes), 0);
+  EXPECT_EQ(bytes[15], 0x7F);
+  EXPECT_EQ(count, 2);
+
+  // From the code: the bytes at the lock location, which the write image drops.
+  LockBitsFromCodeEnable = 1;
+  Put(0xFFF0, {0x0F});
+  Put(0xFFFF, {0x7E});
+  EXPECT_EQ(Code_Build_Lock_Bytes(&count, bytes), 1);
+  EXPECT_EQ(bytes[0], 0x0F);
+  EXPECT_EQ(bytes[1], 0xFF);
+  EXPECT_EQ(bytes[15], 0x7E);
+  EXPECT_EQ(count, 6);
+  Code_Build_Write_Image(0, 0);
+  EXPECT_FALSE(g_writeImage.defined[0xFFF0]);
+  EXPECT_FALSE(g_writeImage.defined[0xFFF3]);
+  EXPECT_TRUE(g_writeImage.defined[0xFFFF]);  // past the 4 groups
+}
+
+TEST_F(CodeImageTest, BootImageCrc) {
+  Use(39);
+  struct Case {
+    uint32_t size;
+    int32_t result;
+    uint32_t expected;
+  } cases[] = {
+      {0x100, 1, 0xDEADBEEF},
+      {31740, 1, 0x01020304},
+      {31741, 0, 0},
+      {0xFFFFFFF0u, 0, 0},  // far too large, not a step back
+      {0x80000000u, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Code_Clear_Main_Image();
+    Put(0x801C, {uint8_t(c.size >> 24), uint8_t(c.size >> 16), uint8_t(c.size >> 8),
+                 uint8_t(c.size)});
+    Put(0x8000 + 0x100, {0xDE, 0xAD, 0xBE, 0xEF});
+    Put(0x8000 + 31740, {1, 2, 3, 4});
+    g_expectedSum = 77;
+    EXPECT_EQ(Code_Boot_Image_Crc(0), c.result) << c.size;
+    EXPECT_EQ(g_expectedSum, c.expected);
+    EXPECT_EQ(Code_Checksum_Main(0), c.expected);
+  }
+  // The boot family always erases the whole chip.
+  FlashEraseModeIndex = 2;
+  Code_Build_Masks(1, 0);
+  EXPECT_EQ(FlashEraseModeIndex, 1);
+}
+
+TEST_F(CodeImageTest, ChecksumBanksCheckValues) {
+  Put(0x100, {'1', '2', '3', '4', '5', '6', '7', '8', '9'});
+  CS1_Enable = 1;
+  CS1_StartAddress = 0x100;
+  CS1_EndAddress = 0x108;
+  struct Case {
+    int32_t type, init, invert;
+    uint32_t result;
+  } cases[] = {
+      {7, 1, 1, 0xCBF43926},  // CRC-32
+      {5, 1, 0, 0x29B1},      // CRC-16, 0x1021, all ones
+      {1, 0, 0, 0x1DD},       // byte sum
+  };
+  for (const Case& c : cases) {
+    CS_type_index = c.type;
+    CS_Init_index = c.init;
+    CS_Result_index = c.invert;
+    Code_Compute_Checksums();
+    EXPECT_EQ(g_checksumBanks[0].status, kChecksumDone);
+    EXPECT_EQ(g_checksumBanks[0].result, c.result) << c.type;
+  }
+  // A 16-bit sum over an odd range takes one byte too many.
+  CS_type_index = 3;
+  Code_Compute_Checksums();
+  EXPECT_EQ(g_checksumBanks[0].status, kChecksumOverload);
+  std::string report;
+  EXPECT_TRUE(Checksum_Report_Text(report));
+  EXPECT_EQ(report, "-- CS1  overload error\r\n");
+}
+
+TEST_F(CodeImageTest, ChecksumResultPlacedIntoTheWriteImage) {
+  PutRange(0x0000, 0x00FF, 0x01);
+  CS_type_index = 2;
+  CS1_Enable = 3;
+  CS1_StartAddress = 0;
+  CS1_EndAddress = 0xFF;
+  CS1_ResultAddress = 0x200;
+  Code_Compute_Checksums();
+  ASSERT_EQ(Code_Build_Write_Image(1, 0), 1);
+  EXPECT_EQ(g_writeImage.data[0x200], 0x00);
+  EXPECT_EQ(g_writeImage.data[0x201], 0x01);
+  EXPECT_TRUE(g_writeImage.defined[0x203]);
+  EXPECT_FALSE(g_codeImage.defined[0x200]);
+  // Over code: refused unless overwriting is allowed.
+  CS1_ResultAddress = 0xFE;
+  Code_Compute_Checksums();
+  EXPECT_EQ(Code_Build_Write_Image(1, 0), 0);
+  EXPECT_EQ(g_writeImage.data[0xFE], 0x01);
+  CS_code_overwrite_en = 1;
+  EXPECT_EQ(Code_Build_Write_Image(1, 0), 1);
+  EXPECT_EQ(g_writeImage.data[0xFF], 0x01);
+  EXPECT_EQ(g_writeImage.data[0x100], 0x00);
+}
+
+}  // namespace
