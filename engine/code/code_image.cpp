@@ -176,7 +176,6 @@ void Code_Build_Page_Table() {
   int32_t base = g_targetFamily == kFamilyBoot ? 0x8000 : 0;
   for (int32_t k = 0; k < g_pageCount; ++k) {
     PageRecord& p = g_pageTable[k];
-    p = PageRecord{};
     p.start = k * g_pageSize + base;
     p.end = p.start + g_pageSize - 1;
     p.size = g_pageSize;

@@ -64,9 +64,9 @@ TEST_F(CodeImageTest, PageTableFollowsTheDevice) {
   struct Case {
     int32_t device, count, firstStart, lastEnd;
   } cases[] = {
-      {0, 256, 0, 0x7FFF},      // CC1010: 128-byte pages
-      {26, 128, 0, 0x3FFFF},    // CC2530F256
-      {39, 32, 0x8000, 0xFFFF}, // CC8520: pages from 0x8000 on
+      {0, 256, 0, 0x7FFF},       // CC1010: 128-byte pages
+      {26, 128, 0, 0x3FFFF},     // CC2530F256
+      {39, 32, 0x8000, 0xFFFF},  // CC8520: pages from 0x8000 on
   };
   for (const Case& c : cases) {
     Use(c.device);
@@ -161,7 +161,7 @@ TEST_F(CodeImageTest, RetainedRange) {
   struct Case {
     int32_t start, stop, size;
   } cases[] = {
-      {0x1000, 0x17FF, 2048}, {0x1000, 0x1800, 0}, {0x1000, 0x1000, 1},
+      {0x1000, 0x17FF, 2048}, {0x1000, 0x1800, 0},   {0x1000, 0x1000, 1},
       {0x1000, 0x0FFF, 0},    {0x40000, 0x40000, 0}, {0x3FFFF, 0x3FFFF, 1},
   };
   for (const Case& c : cases) {
@@ -300,8 +300,8 @@ TEST_F(CodeImageTest, IeeeLocation) {
 TEST_F(CodeImageTest, ReadMask) {
   struct Case {
     int32_t mode, all, count;
-  } cases[] = {{0, 0, 0x8000}, {1, 0, 0x8000}, {2, 0, 0}, {2, 1, 0x8000}, {3, 0, 0x1200},
-               {3, 1, 0x8000}};
+  } cases[] = {{0, 0, 0x8000}, {1, 0, 0x8000}, {2, 0, 0},
+               {2, 1, 0x8000}, {3, 0, 0x1200}, {3, 1, 0x8000}};
   ReadDefMainMemEn1 = 1;
   ReadStartAddr1 = 0x7F00;
   ReadStopAddr1 = 0x8FFF;  // reaches past the flash: read as asked
@@ -362,16 +362,14 @@ TEST_F(CodeImageTest, BootImageCrc) {
     int32_t result;
     uint32_t expected;
   } cases[] = {
-      {0x100, 1, 0xDEADBEEF},
-      {31740, 1, 0x01020304},
-      {31741, 0, 0},
-      {0xFFFFFFF0u, 0, 0},  // far too large, not a step back
+      {0x100, 1, 0xDEADBEEF}, {31740, 1, 0x01020304},
+      {31741, 0, 0},          {0xFFFFFFF0u, 0, 0},  // far too large, not a step back
       {0x80000000u, 0, 0},
   };
   for (const Case& c : cases) {
     Code_Clear_Main_Image();
-    Put(0x801C, {uint8_t(c.size >> 24), uint8_t(c.size >> 16), uint8_t(c.size >> 8),
-                 uint8_t(c.size)});
+    Put(0x801C,
+        {uint8_t(c.size >> 24), uint8_t(c.size >> 16), uint8_t(c.size >> 8), uint8_t(c.size)});
     Put(0x8000 + 0x100, {0xDE, 0xAD, 0xBE, 0xEF});
     Put(0x8000 + 31740, {1, 2, 3, 4});
     g_expectedSum = 77;
