@@ -111,7 +111,10 @@ void Checksum_Select_Algorithm() {
   g_checksumWordBits = row->wordBits;
   g_checksumResultBits = row->resultBits;
   SetUpBanks();
-  uint32_t poly = static_cast<uint32_t>(CS_Polynominal);
+  // A user polynomial of 0 stands for the standard one of its width.
+  const uint32_t poly = static_cast<uint32_t>(CS_Polynominal);
+  const uint32_t poly16 = (poly & 0xFFFF) != 0 ? poly : 0x1021;
+  const uint32_t poly32 = poly != 0 ? poly : 0x04C11DB7;
   switch (row->id) {
     case 1:
     case 2:
@@ -127,7 +130,7 @@ void Checksum_Select_Algorithm() {
       break;
     case 6:
       g_update = Update::kCrc16;
-      BuildCrc16Table(poly);
+      BuildCrc16Table(poly16);
       break;
     case 7:
       g_update = Update::kCrc32;
@@ -135,7 +138,7 @@ void Checksum_Select_Algorithm() {
       break;
     case 8:
       g_update = Update::kCrc32;
-      BuildCrc32Table(poly);
+      BuildCrc32Table(poly32);
       break;
     default:
       break;
@@ -196,7 +199,9 @@ bool Checksum_Place_Results(int32_t write, int32_t first, int32_t last, uint8_t*
   for (ChecksumBank& bank : g_checksumBanks) {
     if ((bank.enable & 3) != 3) continue;
     int64_t r = bank.resultAddress;
-    if (r < first || r + size > last) continue;
+    // The whole result must lie inside [first, last]; a result in the very
+    // last bytes counts too.
+    if (r < first || r + size - 1 > last) continue;
     for (int i = 0; i < size; ++i) {
       if (flags[r - first + i] != 0 && CS_code_overwrite_en == 0) ok = false;
     }

@@ -48,10 +48,11 @@ void Checksum_Select_Algorithm();
 // word size is unusable or first is not below last.
 int32_t Checksum_Feed(int32_t first, int32_t last, const uint8_t* data);
 void Checksum_Finish();
-// Writes each finished bank's result little-endian at its result address
-// when bits 0 and 1 of its enable are set and the result lies inside
-// [first, last]; false when a result would cover defined bytes and overwriting
-// is not allowed (nothing more is written then).
+// Writes each bank's result little-endian at its result address when bits 0
+// and 1 of its enable are set and all of the result lies inside [first,
+// last] (data[0] and flags[0] are address first); false when a result would
+// cover defined bytes and overwriting is not allowed (nothing more is
+// written then).
 bool Checksum_Place_Results(int32_t write, int32_t first, int32_t last, uint8_t* data,
                             uint8_t* flags);
 // Appends one line per enabled bank; true when any bank is enabled.
