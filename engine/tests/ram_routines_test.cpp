@@ -85,8 +85,7 @@ TEST(RamRoutines, OlderWriteRoutinesFeedEveryWordToTheController) {
   for (int w : {2, 4}) {
     SCOPED_TRACE(w);
     FlatBus bus;
-    const std::vector<uint8_t> routine =
-        w == 2 ? Bytes(kWriteRoutineW2) : Bytes(kWriteRoutineW4);
+    const std::vector<uint8_t> routine = w == 2 ? Bytes(kWriteRoutineW2) : Bytes(kWriteRoutineW4);
     std::copy(routine.begin(), routine.end(), bus.code.begin() + 0xF000);
     Cpu8051 cpu(bus);
     std::vector<uint8_t> fwdata;
@@ -141,7 +140,9 @@ TEST(RamRoutines, BlockSumsAreWordSumsOfCode) {
     Cpu8051 cpu(bus);
     ASSERT_EQ(RunAt(cpu, run), Stop::kTrap);
     EXPECT_EQ(cpu.ReadSfr(0xC7), 0x49);
-    if (newer) EXPECT_EQ(cpu.ReadSfr(0x9F), 0x49);
+    if (newer) {
+      EXPECT_EQ(cpu.ReadSfr(0x9F), 0x49);
+    }
     for (int b = 0; b < 3; ++b) {
       uint32_t expected = 0;
       for (int i = 0; i < 256; i += 2)
