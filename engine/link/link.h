@@ -1,0 +1,146 @@
+// The adapter link: the engine's only path to the YQD adapter. Commands
+// are appended to the current request packet, packets are numbered and
+// collected into frames, frames go out over the open transport (WinUSB or
+// the vendor driver's objects), and replies are checked against the
+// request, retried while busy, and read in word blocks with a check word.
+// The GUI thread stops a running procedure at a packet boundary through
+// the stop flag and learns that the link let go through the idle flag.
+//
+// Plain functions over one global state, g_link.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "protocol/link.h"
+#include "protocol/opcodes.h"
+
+class CypressUsbDevice;
+
+// One adapter known to the link.
+struct LinkAdapterSlot {
+  int deviceId = 0;  // WinUSB device-path index, or the vendor driver's device number | 0x1000
+  int serial = 0;
+  int version = 0;  // 16 bits
+  int model = 0;    // model character: '!' or '1' for the newer adapters
+  int spare = 0;
+};
+
+inline constexpr int kLinkSlots = 128;
+inline constexpr int kLinkTransportNone = 0;
+inline constexpr int kLinkTransportCyUsb = 1;
+inline constexpr int kLinkTransportWinUsb = 2;
+
+struct LinkContext {
+  int hwVersion = 0;  // 1 or 2 older adapters, 17 or 21 newer; 0 until probed
+  int winUsbCount = 0;
+  int cyUsbCount = 0;
+  char serialText[22] = {};
+  char rememberedSerialText[22] = {};
+  int openIndex = -1;
+  // The transfer as handed to the transport: the longest transfer, then
+  // the zero byte the transport adds and one more zero.
+  uint8_t sendBuffer[protocol::kTransferMax + 2] = {};
+  uint8_t replyBuffer[protocol::kReplyMax] = {};
+  int replyLength = 0;  // bytes of the last reply actually received
+  int packetLength = 0;
+  int frameMode = 0;
+  int framePackets = 0;
+  int frameLength = 0;
+  uint8_t frameBuffer[protocol::kFrameBufferSize] = {};  // 21 slots of 64 bytes
+  uint8_t packet[protocol::kPacketSize] = {};
+  int openFlag = 0;
+  int requestedIndex = 0;
+  int transport = kLinkTransportNone;
+  int receiveOk = 0;
+  uint8_t sequence = 0;
+  uint8_t sentSequence = 0;
+  uint8_t replyStatus = 0;
+  LinkAdapterSlot slots[kLinkSlots];
+  std::atomic<uint8_t> stopFlag{0};  // written by the GUI thread
+  std::atomic<uint8_t> idleFlag{0};  // read by the GUI thread
+  int framesAllowed = 1;
+  std::unique_ptr<CypressUsbDevice> cyUsb;
+  uint8_t sendFlags = 0;
+  // Depth of nested link operations; the idle flag is set only when the
+  // outermost one returns.
+  int depth = 0;
+  // Set when a command did not fit its packet: the packet and the frame
+  // were dropped, and the next receive fails.
+  int overrun = 0;
+  // Set when the last send failed; the receive that follows fails at once.
+  int sendFailed = 0;
+
+  LinkContext();
+  ~LinkContext();
+};
+
+extern LinkContext g_link;
+
+// Construction and packets.
+void Link_Construct();
+void Link_Reset_State();
+void Link_New_Packet();
+int Link_Put_Byte(uint8_t b);
+int Link_Add_Byte(uint8_t b);
+int Link_Add_U16(uint16_t v);
+int Link_Add_U32(uint32_t v);
+int Link_Add_Delay(uint32_t us);
+int Link_Flush(int flags);
+int Link_Send_Byte(uint8_t b);
+
+// Flush flags.
+inline constexpr int kFlushCollect = 0;
+inline constexpr int kFlushNow = 1;
+inline constexpr int kFlushNoEndMark = 0x10;
+
+// Replies.
+int Link_Send_Receive_Delay(int delayUs, int length, uint8_t* buffer);
+int Link_Send_Receive(int length, uint8_t* buffer);
+uint8_t Link_Reply_Byte(int offset);
+uint16_t Link_Reply_U16(int offset);
+uint32_t Link_Reply_U32(int offset);
+int Link_Read_Words(int delayUs, int count, uint16_t* words);
+int Link_Read_Bytes(int delayUs, int length, uint8_t* bytes);
+
+// Adapter selection.
+int Link_Open_Adapter(int index);
+int Link_Select_Adapter(int index);
+void Link_Close();
+int Link_Serial_Text(char* text);
+
+// The inner steps, for the link's own files and tests.
+int Link_Flush_Core(int flags);
+int Link_Send_Frame(int length, const uint8_t* packet);
+int Link_Send_Raw(int length, const uint8_t* data);
+int Link_Receive(int delayUs, int length, uint8_t* buffer);
+int Link_Read_Words_Slow(int count, uint16_t* words);
+
+// True for a newer adapter (hardware version 16 or more).
+inline bool Link_Is_Newer() {
+  return protocol::IsNewerHw(g_link.hwVersion);
+}
+
+// Marks a link operation: the idle flag is cleared on entry to the
+// outermost one and set when it returns.
+class LinkBusy {
+ public:
+  LinkBusy() {
+    if (g_link.depth++ == 0) g_link.idleFlag.store(0, std::memory_order_release);
+  }
+  ~LinkBusy() {
+    if (--g_link.depth == 0) g_link.idleFlag.store(1, std::memory_order_release);
+  }
+  LinkBusy(const LinkBusy&) = delete;
+  LinkBusy& operator=(const LinkBusy&) = delete;
+};
+
+// At the outermost link operation, with a stop requested: drops the queued
+// commands, starts a fresh packet and answers true.
+bool Link_Stop_Here();
+
+inline bool Link_Stopped() {
+  return g_link.stopFlag.load(std::memory_order_acquire) != 0;
+}

@@ -1,0 +1,198 @@
+// Packets, frames and sending.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/link/link.h"
+#include "engine/link/link_trace.h"
+#include "engine/usb/cyusb.h"
+#include "engine/usb/winusb_device.h"
+#include "platform/os/clock.h"
+
+LinkContext g_link;
+
+LinkContext::LinkContext() = default;
+LinkContext::~LinkContext() = default;
+
+// A guarded operation at the outermost level meets a stop request: the
+// queued commands are dropped and a fresh packet begins.
+bool Link_Stop_Here() {
+  if (g_link.depth != 1 || !Link_Stopped()) return false;
+  g_link.framePackets = 0;
+  g_link.frameLength = 0;
+  g_link.frameMode = 0;
+  Link_New_Packet();
+  return true;
+}
+
+void Link_Construct() {
+  g_link.stopFlag.store(0);
+  g_link.idleFlag.store(0);
+  g_link.depth = 0;
+  Link_Reset_State();
+}
+
+void Link_Reset_State() {
+  g_link.hwVersion = 0;
+  g_link.serialText[0] = 0;
+  g_link.openIndex = -1;
+  g_link.transport = kLinkTransportNone;
+  g_link.sendBuffer[0] = 0;
+  g_link.replyBuffer[0] = 0;
+  g_link.frameBuffer[0] = 0;
+  g_link.replyLength = 0;
+  std::memset(g_link.packet, 0, sizeof g_link.packet);
+  g_link.packetLength = 0;
+  g_link.frameMode = 0;
+  g_link.framePackets = 0;
+  g_link.frameLength = 0;
+  g_link.sequence = 0;
+  g_link.sentSequence = 0;
+  g_link.openFlag = 0;
+  g_link.framesAllowed = 1;
+  g_link.cyUsb.reset();
+  g_link.sendFlags = 0;
+  g_link.overrun = 0;
+  g_link.sendFailed = 0;
+}
+
+void Link_New_Packet() {
+  std::memset(g_link.packet, 0, sizeof g_link.packet);
+  g_link.sequence = static_cast<uint8_t>((g_link.sequence + 1) & protocol::kSequenceMask);
+  g_link.packet[0] = static_cast<uint8_t>(protocol::kHeaderBase + g_link.sequence);
+  g_link.packetLength = 1;
+}
+
+int Link_Put_Byte(uint8_t b) {
+  if (g_link.overrun) return 0;
+  if (g_link.packetLength < 1) Link_New_Packet();
+  if (g_link.packetLength >= static_cast<int>(protocol::kPacketMax)) {
+    // The command does not fit: drop what was queued rather than send a
+    // command cut in two. The next receive reports the failure.
+    g_link.overrun = 1;
+    g_link.framePackets = 0;
+    g_link.frameLength = 0;
+    g_link.frameMode = 0;
+    Link_New_Packet();
+    return 0;
+  }
+  g_link.packet[g_link.packetLength++] = b;
+  return g_link.packetLength;
+}
+
+int Link_Add_Byte(uint8_t b) {
+  LinkBusy busy;
+  if (Link_Stop_Here()) return 0;
+  return Link_Put_Byte(b);
+}
+
+int Link_Add_U16(uint16_t v) {
+  LinkBusy busy;
+  if (Link_Stop_Here()) return 0;
+  Link_Add_Byte(static_cast<uint8_t>(v >> 8));
+  return Link_Add_Byte(static_cast<uint8_t>(v));
+}
+
+int Link_Add_U32(uint32_t v) {
+  LinkBusy busy;
+  if (Link_Stop_Here()) return 0;
+  Link_Add_U16(static_cast<uint16_t>(v >> 16));
+  return Link_Add_U16(static_cast<uint16_t>(v));
+}
+
+int Link_Add_Delay(uint32_t us) {
+  LinkBusy busy;
+  if (Link_Stop_Here()) return 0;
+  const uint32_t overhead = Link_Is_Newer() ? 5 : 11;
+  int result = 0;
+  // A wait longer than one command can hold goes out as several.
+  do {
+    const uint32_t part = std::min<uint32_t>(us, 0xFFFF + overhead);
+    us -= part;
+    const uint32_t count = part <= overhead ? 1 : part - overhead;
+    Link_Add_Byte(protocol::ADP_DELAY);
+    result = Link_Add_U16(static_cast<uint16_t>(count));
+  } while (us > 0);
+  return result;
+}
+
+int Link_Flush(int flags) {
+  LinkBusy busy;
+  if (Link_Stop_Here()) return 1;
+  return Link_Flush_Core(flags);
+}
+
+int Link_Send_Byte(uint8_t b) {
+  LinkBusy busy;
+  if (Link_Stop_Here()) return 1;
+  Link_New_Packet();
+  Link_Add_Byte(b);
+  return Link_Flush(kFlushNow);
+}
+
+int Link_Flush_Core(int flags) {
+  if (g_link.overrun) return 0;
+  if (g_link.packetLength < 1) Link_New_Packet();
+  if (!g_link.framesAllowed) flags |= kFlushNow;
+  if (flags != 0) {
+    g_link.frameMode = 0;
+  } else {
+    g_link.frameMode = 1;
+    if (g_link.packetLength <= 1) return 1;
+  }
+  if (g_link.transport == kLinkTransportWinUsb && !(flags & kFlushNoEndMark) &&
+      g_link.packetLength < static_cast<int>(protocol::kPacketMax)) {
+    g_link.packet[g_link.packetLength++] = protocol::kEndMark;
+  }
+  const int result = Link_Send_Frame(g_link.packetLength, g_link.packet);
+  if (result != -2) Link_New_Packet();
+  return result == 0 ? 0 : 1;
+}
+
+int Link_Send_Frame(int length, const uint8_t* packet) {
+  if (length <= 1 && g_link.framePackets == 0) return -2;
+  if (g_link.frameMode == 0 && g_link.framePackets == 0) return Link_Send_Raw(length, packet);
+  const int k = g_link.framePackets;
+  if (k == 0) std::memset(g_link.frameBuffer, 0, sizeof g_link.frameBuffer);
+  length = std::clamp(length, 1, static_cast<int>(protocol::kPacketMax));
+  g_link.framePackets = k + 1;
+  g_link.frameLength = static_cast<int>(protocol::kPacketSize) * k + length;
+  uint8_t* slot = g_link.frameBuffer + protocol::kPacketSize * k;
+  std::memcpy(slot, packet, static_cast<size_t>(length));
+  const int limit = protocol::FrameLimit(g_link.hwVersion);
+  if (g_link.framePackets < limit && g_link.frameMode == 1) slot[0] |= protocol::kHeaderMore;
+  if (g_link.framePackets >= limit || g_link.frameMode == 0) {
+    return Link_Send_Raw(g_link.frameLength, g_link.frameBuffer);
+  }
+  return 1;
+}
+
+int Link_Send_Raw(int length, const uint8_t* data) {
+  g_link.sentSequence = g_link.sequence;
+  g_link.framePackets = 0;
+  g_link.frameLength = 0;
+  g_link.frameMode = 0;
+  length = std::clamp(length, 1, static_cast<int>(protocol::kTransferMax));
+  std::memmove(g_link.sendBuffer, data, static_cast<size_t>(length));
+  g_link.sendBuffer[length] = 0;
+  g_link.sendBuffer[length + 1] = 0;
+  g_link.sendBuffer[0] |= g_link.sendFlags;
+  Link_Trace(">", g_link.sendBuffer, static_cast<size_t>(length));
+  int ok = 0;
+  if (!g_link.openFlag) {
+    ok = 0;
+  } else if (g_link.transport == kLinkTransportCyUsb && g_link.cyUsb &&
+             g_link.cyUsb->BulkOutEndPt) {
+    g_link.cyUsb->BulkOutEndPt->TimeOut = 500;
+    g_link.cyUsb->BulkInEndPt->TimeOut = 500;
+    int32_t n = length + 1;
+    ok = g_link.cyUsb->BulkOutEndPt->Transfer(g_link.sendBuffer, n) ? 1 : 0;
+    platform::os::CurrentClock().DelayUs(20);
+  } else if (g_link.transport == kLinkTransportWinUsb) {
+    ok = WinUsb_Write(g_link.sendBuffer, static_cast<uint32_t>(length + 1)) == 0 ? 1 : 0;
+    if (!ok && WinUsb_Open(static_cast<uint32_t>(g_link.requestedIndex)) == 0) {
+      WinUsb_SetPolicies();
+    }
+  }
+  g_link.sendFailed = ok ? 0 : 1;
+  return ok;
+}

@@ -1,0 +1,133 @@
+// Word reads: result words that the queued commands leave in the
+// adapter's result buffer, fetched in one block with a check word (fast)
+// or in pieces of at most 30 words (slow).
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/link/link.h"
+
+namespace {
+
+constexpr int kMaxWordsOlder = 512;
+constexpr int kMaxWordsNewer = 768;
+constexpr int kSlowMinimum = 34;  // the slow read fetches at least this many words
+constexpr int kTries = 3;
+
+// Every word read ends here before it reaches the caller, so no read ever
+// writes past the caller's `count` words.
+struct WordBlock {
+  uint16_t words[kMaxWordsNewer + 8] = {};
+};
+
+}  // namespace
+
+int Link_Read_Words_Slow(int count, uint16_t* words) {
+  LinkBusy busy;
+  count = std::clamp(count, 0, kMaxWordsNewer);
+  std::fill(words, words + count, 0);
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    protocol::CheckWord check;
+    bool complete = true;
+    uint16_t lastCheck = 0;
+    for (int done = 0; done < count && complete;) {
+      if (Link_Stopped()) {
+        Link_New_Packet();
+        return 0;
+      }
+      const int piece = std::min(count - done, protocol::kFetchPieceMax);
+      Link_Add_Byte(done == 0 ? protocol::ADP_FETCH_FIRST : protocol::ADP_FETCH_NEXT);
+      Link_Add_Byte(static_cast<uint8_t>(piece));
+      if (Link_Send_Receive(64, g_link.replyBuffer) < 0) {
+        complete = false;
+        break;
+      }
+      for (int i = 0; i < piece; ++i) {
+        words[done + i] = Link_Reply_U16(1 + 2 * i);
+        check.Add(words[done + i]);
+      }
+      lastCheck = Link_Reply_U16(1 + 2 * piece);
+      done += piece;
+    }
+    if (complete && lastCheck == check.Value()) return 1;
+  }
+  return 0;
+}
+
+int Link_Read_Words(int delayUs, int count, uint16_t* words) {
+  LinkBusy busy;
+  const bool newer = Link_Is_Newer();
+  const int maxWords = newer ? kMaxWordsNewer : kMaxWordsOlder;
+  if (count <= 0) return 0;
+  count = std::min(count, maxWords);
+  WordBlock block;
+
+  if (!g_link.framesAllowed) {
+    const int result = Link_Read_Words_Slow(std::max(count, kSlowMinimum), block.words);
+    std::copy(block.words, block.words + count, words);
+    return result;
+  }
+
+  int n = (std::max(count, kSlowMinimum) + 1) & ~1;
+  if (n % 32 > 28) n += 6;
+  if (n % 32 < 4) n += 4;
+  if (newer) {
+    n = std::min((n + 3) & ~3, kMaxWordsNewer);
+  } else {
+    n = std::min(n, kMaxWordsOlder);
+  }
+  const int perCount = protocol::FetchWordsPerCount(g_link.hwVersion);
+  // A block whose reply would not fit the reply buffer, or whose count does
+  // not fit its byte, is fetched in pieces instead of being cut short.
+  if (2 * n + 6 > static_cast<int>(protocol::kReplyMax) || n / perCount > 0xFF) {
+    const int result = Link_Read_Words_Slow(count, block.words);
+    std::copy(block.words, block.words + count, words);
+    return result;
+  }
+
+  int delay = std::max(delayUs - 8000, 0);
+  bool matched = false;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (Link_Stopped()) {
+      Link_New_Packet();
+      std::fill(words, words + count, 0);
+      return 0;
+    }
+    Link_Add_Byte(protocol::ADP_FETCH_WORDS);
+    Link_Add_Byte(static_cast<uint8_t>(n / perCount));
+    const int got = Link_Send_Receive_Delay(delay, 2 * n + 4, g_link.replyBuffer);
+    delay = 0;
+    if (got < 0) {
+      matched = false;
+      continue;
+    }
+    protocol::CheckWord check;
+    for (int i = 0; i <= n + 1; ++i) check.Add(Link_Reply_U16(2 * i));
+    matched = check.Value() == Link_Reply_U16(2 * (n + 2));
+    if (matched) break;
+  }
+  if (matched && Link_Reply_Byte(1) == protocol::kFetchMark) {
+    for (int i = 0; i < count; ++i) words[i] = Link_Reply_U16(2 * (i + 1));
+    return 1;
+  }
+  if (Link_Stopped()) {
+    std::fill(words, words + count, 0);
+    return 0;
+  }
+  const int result = Link_Read_Words_Slow(count, block.words);
+  std::copy(block.words, block.words + count, words);
+  return result;
+}
+
+int Link_Read_Bytes(int delayUs, int length, uint8_t* bytes) {
+  LinkBusy busy;
+  if (length <= 0) return 0;
+  const int count = (length + 1) / 2;
+  std::vector<uint16_t> words(static_cast<size_t>(std::max(count, 1)));
+  const int result = Link_Read_Words(delayUs, count, words.data());
+  for (int i = 0; i < length; ++i) {
+    const uint16_t w = words[static_cast<size_t>(i / 2)];
+    bytes[i] = static_cast<uint8_t>(i % 2 == 0 ? w >> 8 : w);
+  }
+  return result;
+}

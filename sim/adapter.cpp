@@ -1,0 +1,302 @@
+#include "sim/adapter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "protocol/link.h"
+#include "protocol/opcodes.h"
+#include "sim/commands.h"
+#include "sim/personality.h"
+#include "sim/timing.h"
+
+namespace sim {
+
+namespace {
+
+std::string Hex(uint8_t b) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", b);
+  return text;
+}
+
+}  // namespace
+
+uint8_t Command::U8() {
+  if (pos_ >= available_) {
+    short_ = true;
+    return 0;
+  }
+  return data_[pos_++];
+}
+
+uint16_t Command::U16() {
+  const uint16_t high = U8();
+  return static_cast<uint16_t>((high << 8) | U8());
+}
+
+uint32_t Command::U32() {
+  const uint32_t high = U16();
+  return (high << 16) | U16();
+}
+
+void Command::Bytes(uint8_t* out, size_t n) {
+  for (size_t i = 0; i < n; ++i) out[i] = U8();
+}
+
+Adapter::Adapter(const AdapterConfig& config, SimClock& clock, std::string position)
+    : config_(config), clock_(clock), position_(std::move(position)) {
+  const AdapterPersonality* personality = FindPersonality(config.type);
+  hwVersion_ = config.hwVersion ? config.hwVersion : (personality ? personality->hwVersion : 0);
+  productId_ = static_cast<uint16_t>(
+      config.productId ? config.productId
+                       : (personality ? personality->productId : protocol::kProductIdOlder));
+}
+
+bool Adapter::newer() const {
+  return protocol::IsNewerHw(hwVersion_);
+}
+
+std::string Adapter::SerialString() const {
+  char text[32];
+  const AdapterPersonality* personality = FindPersonality(config_.type);
+  if (newer()) {
+    const int model = personality ? static_cast<uint8_t>(personality->modelChar) : 0;
+    std::snprintf(text, sizeof text, "%08d%c%04X%c%02X00", config_.serial,
+                  protocol::kSerialSeparator, config_.version & 0xFFFF, protocol::kSerialSeparator,
+                  model);
+  } else {
+    std::snprintf(text, sizeof text, "%08d", config_.serial);
+  }
+  return text;
+}
+
+WireResult Adapter::Out(const uint8_t* data, size_t length, uint64_t nowUs, uint64_t* doneUs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  *doneUs = nowUs + timing::TransferUs(length);
+  if (faults_.unplugged) return WireResult::kGone;
+  ++counters_.transfersOut;
+  if (length == 0) return WireResult::kOk;
+
+  // The transfer in 64-byte slots; the host ends it with one zero byte,
+  // which lands in the last slot or, after a full last slot, in a slot of
+  // its own.
+  std::vector<std::pair<const uint8_t*, size_t>> slots;
+  for (size_t at = 0; at < length; at += protocol::kPacketSize) {
+    slots.emplace_back(data + at, std::min(protocol::kPacketSize, length - at));
+  }
+  while (slots.size() > 1) {
+    const auto& [tail, tailLength] = slots.back();
+    if (std::any_of(tail, tail + tailLength, [](uint8_t b) { return b != 0; })) break;
+    slots.pop_back();
+  }
+  const int limit = protocol::FrameLimit(hwVersion_);
+  if (static_cast<int>(slots.size()) > limit) {
+    Record("frame-limit", std::to_string(slots.size()) + " packets in one transfer, limit " +
+                              std::to_string(limit));
+  }
+
+  const uint8_t firstHeader = slots.front().first[0];
+  const bool wantsReply = (firstHeader & protocol::kHeaderReply) != 0;
+  if (wantsReply) {
+    answers_.clear();
+    checkAt_.clear();
+    replyPending_ = false;
+  }
+  workUs_ = 0;
+  uint8_t lastHeader = 0;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const auto& [slot, slotLength] = slots[i];
+    const bool last = i + 1 == slots.size();
+    const uint8_t header = slot[0];
+    if ((header & 0x50) != protocol::kHeaderBase) {
+      Record("header", "packet " + std::to_string(i) + " starts with " + Hex(header));
+      continue;
+    }
+    const bool more = (header & protocol::kHeaderMore) != 0;
+    if (more == last) {
+      Record("frame-flag", "packet " + std::to_string(i) + " of " + std::to_string(slots.size()) +
+                               (more ? " says more follow" : " says it is the last"));
+    }
+    const int sequence = header & protocol::kSequenceMask;
+    if (sequence == lastSequence_) {
+      Record("sequence", "packet repeats sequence number " + std::to_string(sequence));
+    }
+    lastSequence_ = sequence;
+    lastHeader = header;
+    ++counters_.packets;
+    RunPacket(slot, slotLength, last);
+  }
+  const uint64_t start = std::max(readyAtUs_, *doneUs);
+  readyAtUs_ = start + workUs_;
+  if (wantsReply && lastHeader) {
+    BuildReply(static_cast<uint8_t>(lastHeader & ~protocol::kHeaderMore));
+  }
+  return WireResult::kOk;
+}
+
+void Adapter::RunPacket(const uint8_t* slot, size_t length, bool last) {
+  if (length > protocol::kPacketMax && slot[protocol::kPacketMax] != 0) {
+    Record("packet-length", "a packet holds more than 63 bytes");
+  }
+  (void)last;
+  const size_t end = std::min(length, protocol::kPacketMax);
+  size_t at = 1;
+  while (at < end) {
+    const uint8_t opcode = slot[at];
+    if (opcode == 0 || opcode == protocol::kEndMark) break;  // padding or end mark
+    ++counters_.commands;
+    const CommandHandler handler = FindHandler(opcode);
+    if (!handler) {
+      Record("unknown-opcode", "opcode " + Hex(opcode) + " at packet byte " + std::to_string(at));
+      break;  // the rest of the packet cannot be parsed
+    }
+    Command command(*this, opcode, slot + at + 1, end - at - 1);
+    workUs_ += timing::kCommandUs;
+    handler(command);
+    if (command.Short()) {
+      Record("split-command", std::string(protocol::OpcodeName(opcode)) + " (" + Hex(opcode) +
+                                  ") runs past the end of its packet");
+      break;
+    }
+    at += 1 + command.consumed();
+  }
+}
+
+void Adapter::BuildReply(uint8_t header) {
+  reply_.assign(1, header);
+  reply_.insert(reply_.end(), answers_.begin(), answers_.end());
+  for (const size_t offset : checkAt_) {
+    const size_t end = offset + 1;  // reply offset of the check word
+    protocol::CheckWord check;
+    for (size_t i = 0; i < end; i += 2) {
+      check.Add(static_cast<uint16_t>((reply_[i] << 8) | (i + 1 < end ? reply_[i + 1] : 0)));
+    }
+    uint16_t value = check.Value();
+    if (faults_.garbledChecks > 0) {
+      --faults_.garbledChecks;
+      value ^= 0x5AA5;
+    }
+    reply_[end] = static_cast<uint8_t>(value >> 8);
+    reply_[end + 1] = static_cast<uint8_t>(value);
+  }
+  // The adapter answers in whole packets.
+  const size_t padded =
+      std::max<size_t>(protocol::kPacketSize, (reply_.size() + protocol::kPacketSize - 1) /
+                                                  protocol::kPacketSize * protocol::kPacketSize);
+  if (reply_.size() > protocol::kReplyMax) {
+    Record("reply-length", std::to_string(reply_.size()) + " reply bytes");
+  }
+  reply_.resize(std::min(padded, protocol::kReplyMax), 0);
+  answers_.clear();
+  checkAt_.clear();
+  replyPending_ = true;
+  if (faults_.lostReplies > 0) {
+    --faults_.lostReplies;
+    replyPending_ = false;
+  }
+}
+
+WireResult Adapter::In(uint8_t* data, size_t capacity, size_t* received, uint64_t nowUs,
+                       uint64_t timeoutUs, uint64_t* doneUs) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  *received = 0;
+  if (faults_.unplugged) {
+    *doneUs = nowUs;
+    return WireResult::kGone;
+  }
+  if (!replyPending_ || readyAtUs_ > nowUs + timeoutUs) {
+    *doneUs = nowUs + timeoutUs;
+    return WireResult::kTimeout;
+  }
+  const uint64_t start = std::max(nowUs, readyAtUs_);
+  if (faults_.busyReplies > 0) {
+    --faults_.busyReplies;
+    const size_t n = std::min(capacity, protocol::kPacketSize);
+    std::memset(data, 0, n);
+    if (n) data[0] = protocol::kReplyBusy;
+    *received = n;
+    *doneUs = start + timing::TransferUs(n);
+    return WireResult::kOk;
+  }
+  const size_t n = std::min(capacity, reply_.size());
+  std::memcpy(data, reply_.data(), n);
+  *received = n;
+  *doneUs = start + timing::TransferUs(n);
+  replyPending_ = false;
+  ++counters_.replies;
+  return WireResult::kOk;
+}
+
+void Adapter::Answer(uint8_t b) {
+  if (answers_.size() + 1 >= protocol::kReplyMax) {
+    Record("reply-length", "answers overflow the reply");
+    return;
+  }
+  answers_.push_back(b);
+}
+
+void Adapter::AnswerU16(uint16_t v) {
+  Answer(static_cast<uint8_t>(v >> 8));
+  Answer(static_cast<uint8_t>(v));
+}
+
+void Adapter::AnswerCheckWord() {
+  if (answers_.size() + 2 >= protocol::kReplyMax) {
+    Record("reply-length", "answers overflow the reply");
+    return;
+  }
+  checkAt_.push_back(answers_.size());
+  answers_.push_back(0);
+  answers_.push_back(0);
+}
+
+uint16_t Adapter::ResultWord(size_t i) const {
+  const uint16_t high = 2 * i < result_.size() ? result_[2 * i] : 0;
+  const uint16_t low = 2 * i + 1 < result_.size() ? result_[2 * i + 1] : 0;
+  return static_cast<uint16_t>((high << 8) | low);
+}
+
+void Adapter::Record(const std::string& rule, const std::string& detail) {
+  breaches_.push_back(Breach{config_.serial, rule, detail, clock_.NowUs()});
+}
+
+std::vector<Breach> Adapter::Breaches() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return breaches_;
+}
+
+void Adapter::ClearBreaches() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  breaches_.clear();
+}
+
+void Adapter::SetResult(const std::vector<uint8_t>& bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  result_ = bytes;
+}
+
+void Adapter::AnswerCheckValue(uint16_t value) {
+  if (faults_.garbledChecks > 0) {
+    --faults_.garbledChecks;
+    value ^= 0x5AA5;
+  }
+  AnswerU16(value);
+}
+
+AdapterFaults Adapter::faults() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return faults_;
+}
+
+void Adapter::SetFaults(const AdapterFaults& faults) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  faults_ = faults;
+}
+
+Adapter::Counters Adapter::counters() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return counters_;
+}
+
+}  // namespace sim

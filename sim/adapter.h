@@ -1,0 +1,162 @@
+// A simulated YQD adapter, seen from the far side of the USB wire: it takes
+// OUT transfers apart into packets and commands, runs each command through
+// the command table (sim/commands.h), keeps the result buffer and the
+// answers of the current request, and hands out replies, busy answers and
+// word fetches with their check words. Delays and transfers take simulated
+// time. Every breach of the protocol's rules is recorded.
+//
+// An adapter is one object with its own lock, so calls on different
+// adapters may come from different threads at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "protocol/link.h"
+#include "sim/sim_time.h"
+
+namespace sim {
+
+// What a bench file says about an adapter.
+struct AdapterConfig {
+  int type = 8;       // adapter type 0, 2..8
+  int hwVersion = 0;  // 0: the type's own
+  int serial = 20041000;
+  std::string firmware = "current";  // "current", "old" or "none"
+  int productId = 0;                 // 0: the type's own
+  int version = 0x0100;              // version number in a newer adapter's serial string
+};
+
+// A breach of the protocol's rules, as the adapter saw it.
+struct Breach {
+  int serial = 0;      // the adapter's serial number
+  std::string rule;    // short name of the rule, e.g. "packet-length"
+  std::string detail;  // what was seen
+  uint64_t timeUs = 0;
+};
+
+// Faults a test can inject; each counter is used up one reply at a time.
+struct AdapterFaults {
+  int busyReplies = 0;     // answer this many reads with the busy status first
+  int lostReplies = 0;     // drop this many replies: the reads time out
+  int garbledChecks = 0;   // spoil this many check words
+  bool unplugged = false;  // the adapter has left the bus
+};
+
+enum class WireResult { kOk, kTimeout, kGone };
+
+class Adapter;
+
+// One command being run: its opcode, a reader over its operands (bounded
+// by the packet it came in) and the adapter it runs on. A handler reads all
+// its operands first and acts only when Short() is false; a command whose
+// operands run past the end of its packet is recorded as a breach.
+class Command {
+ public:
+  Command(Adapter& adapter, uint8_t opcode, const uint8_t* operands, size_t available)
+      : adapter_(adapter), opcode_(opcode), data_(operands), available_(available) {}
+
+  Adapter& adapter() { return adapter_; }
+  uint8_t opcode() const { return opcode_; }
+
+  uint8_t U8();
+  uint16_t U16();  // big-endian
+  uint32_t U32();  // big-endian
+  // Copies `n` operand bytes into `out` (which holds at least n bytes).
+  void Bytes(uint8_t* out, size_t n);
+  bool Short() const { return short_; }
+  size_t consumed() const { return pos_; }
+
+ private:
+  Adapter& adapter_;
+  uint8_t opcode_;
+  const uint8_t* data_;
+  size_t available_;
+  size_t pos_ = 0;
+  bool short_ = false;
+};
+
+class Adapter {
+ public:
+  Adapter(const AdapterConfig& config, SimClock& clock, std::string position);
+
+  const AdapterConfig& config() const { return config_; }
+  int hwVersion() const { return hwVersion_; }
+  bool newer() const;
+  uint16_t productId() const { return productId_; }
+  const std::string& position() const { return position_; }
+  // The USB serial-number string.
+  std::string SerialString() const;
+
+  // The wire, used by the bench's USB backend. `nowUs` is when the
+  // transfer starts; `*doneUs` gets when it ends.
+  WireResult Out(const uint8_t* data, size_t length, uint64_t nowUs, uint64_t* doneUs);
+  WireResult In(uint8_t* data, size_t capacity, size_t* received, uint64_t nowUs,
+                uint64_t timeoutUs, uint64_t* doneUs);
+
+  std::vector<Breach> Breaches() const;
+  void ClearBreaches();
+  // Fills the result buffer, as commands that keep their answers would.
+  void SetResult(const std::vector<uint8_t>& bytes);
+  AdapterFaults faults() const;
+  void SetFaults(const AdapterFaults& faults);
+  bool Present() const { return !faults().unplugged; }
+
+  // Counters for tests and benchmarks.
+  struct Counters {
+    int transfersOut = 0;
+    int packets = 0;
+    int commands = 0;
+    int replies = 0;
+  };
+  Counters counters() const;
+
+  // --- For command handlers (called with the adapter's lock held) ---
+  // Appends to the answers of the current request.
+  void Answer(uint8_t b);
+  void AnswerU16(uint16_t v);
+  // Reserves a check word that covers every reply byte before it.
+  void AnswerCheckWord();
+  // Answers a check word computed by the handler.
+  void AnswerCheckValue(uint16_t value);
+  // The result buffer, filled by commands that keep their answers.
+  std::vector<uint8_t>& result() { return result_; }
+  // Result word i (high byte first); 0 beyond the buffer.
+  uint16_t ResultWord(size_t i) const;
+  // Piecewise fetch state.
+  size_t& fetchCursor() { return fetchCursor_; }
+  protocol::CheckWord& fetchCheck() { return fetchCheck_; }
+  // The command takes `us` of the adapter's time.
+  void Spend(uint64_t us) { workUs_ += us; }
+  void Record(const std::string& rule, const std::string& detail);
+
+ private:
+  void RunPacket(const uint8_t* slot, size_t length, bool last);
+  void BuildReply(uint8_t header);
+
+  const AdapterConfig config_;
+  SimClock& clock_;
+  const std::string position_;
+  int hwVersion_;
+  uint16_t productId_;
+
+  mutable std::mutex mutex_;
+  uint64_t readyAtUs_ = 0;  // when the adapter has run everything it got
+  uint64_t workUs_ = 0;     // time spent by the transfer being run
+  int lastSequence_ = -1;
+  std::vector<uint8_t> answers_;
+  std::vector<size_t> checkAt_;  // answer offsets of reserved check words
+  std::vector<uint8_t> reply_;   // the reply waiting to be read
+  bool replyPending_ = false;
+  std::vector<uint8_t> result_;
+  size_t fetchCursor_ = 0;
+  protocol::CheckWord fetchCheck_;
+  AdapterFaults faults_;
+  std::vector<Breach> breaches_;
+  Counters counters_;
+};
+
+}  // namespace sim

@@ -1,0 +1,63 @@
+#include "sim/bench.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "sim/bench_file.h"
+
+namespace sim {
+
+std::shared_ptr<Bench> Bench::Load(const std::string& path, std::string* error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    *error = "cannot read bench file " + path;
+    return nullptr;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  auto bench = Parse(text.str(), error);
+  if (!bench) *error = path + ": " + *error;
+  return bench;
+}
+
+std::shared_ptr<Bench> Bench::Parse(std::string_view text, std::string* error) {
+  auto bench = std::make_shared<Bench>();
+  if (!ParseBenchText(text, *bench, error)) return nullptr;
+  return bench;
+}
+
+Adapter& Bench::AddAdapter(const AdapterConfig& config) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string position = "1-" + std::to_string(adapters_.size() + 1);
+  return adapters_.emplace_back(config, clock_, position);
+}
+
+size_t Bench::AdapterCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return adapters_.size();
+}
+
+Adapter& Bench::adapter(size_t index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return adapters_.at(index);
+}
+
+Adapter* Bench::FindAdapter(int serial) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (Adapter& a : adapters_) {
+    if (a.config().serial == serial) return &a;
+  }
+  return nullptr;
+}
+
+std::vector<Breach> Bench::Breaches() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Breach> all;
+  for (const Adapter& a : adapters_) {
+    const auto some = a.Breaches();
+    all.insert(all.end(), some.begin(), some.end());
+  }
+  return all;
+}
+
+}  // namespace sim

@@ -1,0 +1,45 @@
+// A simulated bench: the adapters on the bus (and, through them, their
+// targets) and the simulated time they share. Built from a bench file
+// (format in bench_file.h) or by tests directly.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/adapter.h"
+#include "sim/sim_time.h"
+
+namespace sim {
+
+class Bench {
+ public:
+  Bench() = default;
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+
+  // Reads a bench file; nullptr with `*error` set when it is not valid.
+  static std::shared_ptr<Bench> Load(const std::string& path, std::string* error);
+  static std::shared_ptr<Bench> Parse(std::string_view text, std::string* error);
+
+  SimClock& clock() { return clock_; }
+
+  // Adds an adapter at the next bus position ("1-1", "1-2", ...).
+  Adapter& AddAdapter(const AdapterConfig& config);
+  size_t AdapterCount() const;
+  Adapter& adapter(size_t index);
+  Adapter* FindAdapter(int serial);
+
+  // Every breach that any adapter recorded.
+  std::vector<Breach> Breaches() const;
+
+ private:
+  SimClock clock_;
+  mutable std::mutex mutex_;
+  std::deque<Adapter> adapters_;  // a deque keeps references stable
+};
+
+}  // namespace sim

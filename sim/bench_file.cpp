@@ -1,0 +1,135 @@
+#include "sim/bench_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "sim/bench.h"
+#include "sim/personality.h"
+
+namespace sim {
+
+namespace {
+
+bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
+  AdapterConfig config;
+  long serial = 0, type = 0, hw = 0, pid = 0, version = 0;
+  if (!line.Has("serial")) {
+    *error = "an adapter needs a serial number";
+    return false;
+  }
+  if (!line.Int("serial", 0, &serial, error) || !line.Int("type", config.type, &type, error) ||
+      !line.Int("hw", 0, &hw, error) || !line.Int("pid", 0, &pid, error) ||
+      !line.Int("version", config.version, &version, error)) {
+    return false;
+  }
+  if (serial < 20000001 || serial > 20999999) {
+    *error = "serial number out of range: " + std::to_string(serial);
+    return false;
+  }
+  if (!FindPersonality(static_cast<int>(type))) {
+    *error = "unknown adapter type " + std::to_string(type);
+    return false;
+  }
+  if (hw != 0 && hw != 1 && hw != 2 && hw != 17 && hw != 21) {
+    *error = "unknown hardware version " + std::to_string(hw);
+    return false;
+  }
+  config.serial = static_cast<int>(serial);
+  config.type = static_cast<int>(type);
+  config.hwVersion = static_cast<int>(hw);
+  config.productId = static_cast<int>(pid & 0xFFFF);
+  config.version = static_cast<int>(version & 0xFFFF);
+  config.firmware = line.Text("firmware", "current");
+  if (config.firmware != "current" && config.firmware != "old" && config.firmware != "none") {
+    *error = "firmware state must be current, old or none";
+    return false;
+  }
+  if (bench.FindAdapter(config.serial)) {
+    *error = "two adapters with serial number " + std::to_string(serial);
+    return false;
+  }
+  bench.AddAdapter(config);
+  return true;
+}
+
+// One row per keyword of the bench file.
+const BenchKeyword kBenchKeywords[] = {
+    {"adapter", &AdapterLine, "serial type hw firmware pid version"},
+};
+
+}  // namespace
+
+bool BenchLine::Int(const std::string& key, long fallback, long* out, std::string* error) const {
+  const auto it = values.find(key);
+  if (it == values.end()) {
+    *out = fallback;
+    return true;
+  }
+  const std::string& text = it->second;
+  const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
+  if (text.empty() || errno != 0 || *end != '\0' || end == text.c_str() + (hex ? 2 : 0)) {
+    *error = key + " is not a number: " + text;
+    return false;
+  }
+  *out = value;
+  return true;
+}
+
+std::string BenchLine::Text(const std::string& key, const std::string& fallback) const {
+  const auto it = values.find(key);
+  return it == values.end() ? fallback : it->second;
+}
+
+bool ParseBenchText(std::string_view text, Bench& bench, std::string* error) {
+  std::istringstream in{std::string(text)};
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    const size_t hash = raw.find('#');
+    if (hash != std::string::npos) raw.resize(hash);
+    std::istringstream words(raw);
+    BenchLine line;
+    line.number = number;
+    if (!(words >> line.keyword)) continue;
+    std::string failure;
+    const BenchKeyword* row = nullptr;
+    for (const BenchKeyword& k : kBenchKeywords) {
+      if (line.keyword == k.keyword) row = &k;
+    }
+    if (!row) failure = "unknown keyword " + line.keyword;
+    std::string pair;
+    while (failure.empty() && words >> pair) {
+      const size_t eq = pair.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        failure = "expected key=value, found " + pair;
+        break;
+      }
+      const std::string key = pair.substr(0, eq);
+      std::istringstream keys(row->keys);
+      std::set<std::string> allowed{std::istream_iterator<std::string>(keys), {}};
+      if (!allowed.count(key)) {
+        failure = "unknown key " + key + " for " + line.keyword;
+        break;
+      }
+      line.values[key] = pair.substr(eq + 1);
+    }
+    if (failure.empty() && !row->handler(bench, line, &failure) && failure.empty()) {
+      failure = "invalid " + line.keyword + " line";
+    }
+    if (!failure.empty()) {
+      *error = "line " + std::to_string(number) + ": " + failure;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,51 @@
+// The bench file: a text file, one item per line. '#' starts a comment;
+// blank lines are passed over. A line is a keyword and then key=value
+// pairs separated by blanks; numbers are decimal or hexadecimal after 0x.
+//
+//   adapter serial=20041234 type=8 firmware=current
+//   adapter serial=20040017 type=4 hw=2 firmware=old
+//
+// Keywords (one row each in kBenchKeywords, bench_file.cpp):
+//   adapter   an adapter on the bus, in bus order. Keys:
+//               serial    serial number (required), 20000001..20999999
+//               type      adapter type 0, 2..8 (default 8)
+//               hw        hardware version (default: the type's own,
+//                         1 for type 0, 2 for 2..6, 17 for 7, 21 for 8)
+//               firmware  firmware state: current, old or none (default current)
+//               pid       USB product id (default: the type's own)
+//               version   version number in a newer adapter's serial string
+//   Lines that describe targets belong to the adapter above them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+class Bench;
+
+// One parsed line.
+struct BenchLine {
+  int number = 0;
+  std::string keyword;
+  std::map<std::string, std::string> values;
+
+  bool Has(const std::string& key) const { return values.count(key) != 0; }
+  // The value of `key` as a number, `fallback` when absent; false (with
+  // `*error` set) when present but not a number.
+  bool Int(const std::string& key, long fallback, long* out, std::string* error) const;
+  std::string Text(const std::string& key, const std::string& fallback) const;
+};
+
+using BenchKeywordHandler = bool (*)(Bench& bench, const BenchLine& line, std::string* error);
+
+struct BenchKeyword {
+  const char* keyword;
+  BenchKeywordHandler handler;
+  const char* keys;  // the keys a line may carry, separated by blanks
+};
+
+bool ParseBenchText(std::string_view text, Bench& bench, std::string* error);
+
+}  // namespace sim

@@ -1,0 +1,30 @@
+// The adapter's command table: one row per opcode, each with its handler.
+// A group of commands (the link's own, the debug interface's, identity and
+// firmware, ...) keeps its rows and handlers in a file of its own and gives
+// them out through a function named in kCommandGroups (command_table.cpp).
+// Adding a command is one row in its group; adding a group is one line.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace sim {
+
+class Command;
+using CommandHandler = void (*)(Command& command);
+
+struct CommandRow {
+  uint8_t opcode;
+  CommandHandler handler;
+};
+
+// The handler of an opcode, or nullptr for a byte that is no command.
+CommandHandler FindHandler(uint8_t opcode);
+
+// Every row of every group, for consistency checks.
+std::span<const std::span<const CommandRow>> CommandGroups();
+
+// The groups.
+std::span<const CommandRow> LinkCommandRows();  // commands_link.cpp
+
+}  // namespace sim
