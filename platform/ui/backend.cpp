@@ -1,0 +1,65 @@
+#include "platform/ui/backend.h"
+
+#include <atomic>
+
+#include "platform/ui/dialog.h"
+#include "platform/ui/headless.h"
+
+namespace platform::ui {
+namespace {
+
+std::atomic<Backend*> g_installed{nullptr};
+
+HeadlessBackend& DefaultBackend() {
+  static HeadlessBackend backend;
+  return backend;
+}
+
+}  // namespace
+
+Backend::Backend()
+    : caller_([this](std::function<void()> job) { Post(std::move(job)); },
+              [this] { return OnGuiThread(); }) {}
+
+Backend::~Backend() = default;
+
+void Backend::AttachView(Dialog& dialog, std::unique_ptr<View> view) {
+  dialog.view_ = std::move(view);
+}
+
+void Backend::DetachView(Dialog& dialog) {
+  for (auto& [id, period] : dialog.timers_) {
+    if (dialog.view_) dialog.view_->StopTimer(id);
+  }
+  dialog.timers_.clear();
+  dialog.view_.reset();
+}
+
+void Backend::InitDialog(Dialog& dialog) {
+  dialog.OnInit();
+}
+
+Backend& CurrentBackend() {
+  Backend* b = g_installed.load(std::memory_order_acquire);
+  return b ? *b : DefaultBackend();
+}
+
+Backend* InstallBackend(Backend* backend) {
+  return g_installed.exchange(backend, std::memory_order_acq_rel);
+}
+
+int MessageBox(const std::string& text, const std::string& caption, uint32_t flags, Dialog* owner) {
+  Backend& backend = owner ? owner->GetBackend() : CurrentBackend();
+  int answer = 0;
+  backend.Caller().Call([&] { answer = backend.MessageBox(owner, text, caption, flags); });
+  return answer;
+}
+
+std::optional<std::string> FileDialog(const FileDialogRequest& request, Dialog* owner) {
+  Backend& backend = owner ? owner->GetBackend() : CurrentBackend();
+  std::optional<std::string> answer;
+  backend.Caller().Call([&] { answer = backend.FileDialog(owner, request); });
+  return answer;
+}
+
+}  // namespace platform::ui

@@ -1,0 +1,110 @@
+// The seam between dialog classes and a window system. A backend makes
+// the views of dialogs, runs modal dialogs, message boxes and file
+// dialogs, and carries jobs to its GUI thread. Two exist: the Qt one
+// (platform/ui/qt) for real windows and the headless one for tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/gui_call.h"
+#include "platform/ui/types.h"
+
+namespace platform::ui {
+
+class Dialog;
+
+// What a dialog's model tells its view to show again.
+enum class Aspect {
+  kText,
+  kEnabled,
+  kVisible,
+  kChecked,
+  kItems,
+  kSelection,
+  kProgress,
+  kPicture,
+  kScroll,
+  kFocus,
+};
+
+// A dialog's window on one backend. The dialog keeps the state of every
+// control; the view shows it and reports what the user does through the
+// dialog's User... calls.
+class View {
+ public:
+  virtual ~View() = default;
+  virtual void Update(int id, Aspect aspect) = 0;
+  virtual void UpdateMenu(int id) = 0;
+  virtual void UpdateCaption() = 0;
+  virtual void StartTimer(int id, uint32_t periodMs) = 0;
+  virtual void StopTimer(int id) = 0;
+  // The dialog ended with `result`; a modal loop returns.
+  virtual void End(int result) = 0;
+  // Paints at once.
+  virtual void Repaint() {}
+};
+
+class Backend {
+ public:
+  Backend();
+  virtual ~Backend();
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+
+  // Runs `dialog` modally (on the GUI thread) and returns its result.
+  virtual int RunModal(Dialog& dialog) = 0;
+  // Opens `dialog` without waiting; it stays open until it ends or its
+  // window is destroyed.
+  virtual void Open(Dialog& dialog) = 0;
+  virtual int MessageBox(Dialog* owner, const std::string& text, const std::string& caption,
+                         uint32_t flags) = 0;
+  // The chosen path, or nothing when the user cancelled.
+  virtual std::optional<std::string> FileDialog(Dialog* owner,
+                                                const FileDialogRequest& request) = 0;
+  // Queues `job` for the GUI thread; any thread.
+  virtual void Post(std::function<void()> job) = 0;
+  virtual bool OnGuiThread() const = 0;
+
+  // Worker threads reach the window through this.
+  GuiCaller& Caller() { return caller_; }
+
+ protected:
+  // Gives `dialog` a view and runs its start; backends call these.
+  static void AttachView(Dialog& dialog, std::unique_ptr<View> view);
+  static void DetachView(Dialog& dialog);
+  static void InitDialog(Dialog& dialog);
+
+ private:
+  GuiCaller caller_;
+};
+
+// The process's backend: the installed one, else a headless backend that
+// answers every box with its default button and cancels file dialogs.
+Backend& CurrentBackend();
+// Installs `backend` (nullptr restores the default) and returns the one
+// it replaces. The caller keeps `backend` alive while it is installed.
+Backend* InstallBackend(Backend* backend);
+
+class ScopedBackend {
+ public:
+  explicit ScopedBackend(Backend& backend) : previous_(InstallBackend(&backend)) {}
+  ~ScopedBackend() { InstallBackend(previous_); }
+  ScopedBackend(const ScopedBackend&) = delete;
+  ScopedBackend& operator=(const ScopedBackend&) = delete;
+
+ private:
+  Backend* previous_;
+};
+
+// Message box and file dialogs on the current backend; from a worker
+// thread the call is carried to the GUI thread (0 or nothing when a stop
+// ends the wait).
+int MessageBox(const std::string& text, const std::string& caption, uint32_t flags,
+               Dialog* owner = nullptr);
+std::optional<std::string> FileDialog(const FileDialogRequest& request, Dialog* owner = nullptr);
+
+}  // namespace platform::ui
