@@ -10,4 +10,12 @@ namespace platform::os {
 // the working folder ("."). No trailing '/'.
 std::string PublicFolder();
 
+// The running program's own file (from /proc/self/exe) and its folder, no
+// trailing '/'; empty when the system does not tell.
+std::string ProgramPath();
+std::string ProgramFolder();
+
+// The folder of `path` ("." for a bare name), no trailing '/' (except "/").
+std::string FolderOf(const std::string& path);
+
 }  // namespace platform::os
