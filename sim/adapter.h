@@ -11,8 +11,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "protocol/link.h"
@@ -28,6 +31,17 @@ struct AdapterConfig {
   std::string firmware = "current";  // "current", "old" or "none"
   int productId = 0;                 // 0: the type's own
   int version = 0x0100;              // version number in a newer adapter's serial string
+  // Further keys of the adapter's bench-file line (see kAdapterOptions in
+  // bench_file.cpp), by key, for the parts that read them.
+  std::map<std::string, std::string> options;
+};
+
+// State that a group of commands keeps per adapter (identity, supply,
+// target port, ...). A part is made on first use by Adapter::Part<T>(),
+// from a constructor T(Adapter&).
+class AdapterPart {
+ public:
+  virtual ~AdapterPart() = default;
 };
 
 // A breach of the protocol's rules, as the adapter saw it.
@@ -131,6 +145,21 @@ class Adapter {
   protocol::CheckWord& fetchCheck() { return fetchCheck_; }
   // The command takes `us` of the adapter's time.
   void Spend(uint64_t us) { workUs_ += us; }
+  // The adapter's part of type T (derived from AdapterPart), made on first
+  // use. Handlers call it with the lock held; tests call it while no
+  // transfer runs.
+  template <class T>
+  T& Part() {
+    std::unique_ptr<AdapterPart>& slot = parts_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<T>(*this);
+    return static_cast<T&>(*slot);
+  }
+  // Runs fn(part) with the adapter's lock held, for code outside a handler.
+  template <class T, class Fn>
+  auto WithPart(Fn&& fn) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fn(Part<T>());
+  }
   void Record(const std::string& rule, const std::string& detail);
 
  private:
@@ -155,6 +184,7 @@ class Adapter {
   size_t fetchCursor_ = 0;
   protocol::CheckWord fetchCheck_;
   AdapterFaults faults_;
+  std::map<std::type_index, std::unique_ptr<AdapterPart>> parts_;
   std::vector<Breach> breaches_;
   Counters counters_;
 };

@@ -50,6 +50,11 @@ Adapter* Bench::FindAdapter(int serial) {
   return nullptr;
 }
 
+Adapter* Bench::LastAdapter() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return adapters_.empty() ? nullptr : &adapters_.back();
+}
+
 std::vector<Breach> Bench::Breaches() const {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<Breach> all;

@@ -32,6 +32,9 @@ class Bench {
   size_t AdapterCount() const;
   Adapter& adapter(size_t index);
   Adapter* FindAdapter(int serial);
+  // The adapter added last (bench-file lines that describe targets belong
+  // to it), or nullptr.
+  Adapter* LastAdapter();
 
   // Every breach that any adapter recorded.
   std::vector<Breach> Breaches() const;

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <set>
 #include <sstream>
 
 #include "sim/bench.h"
@@ -13,6 +11,16 @@
 namespace sim {
 
 namespace {
+
+// Further keys of an adapter line, one row each; their values are kept in
+// AdapterConfig::options for the adapter's parts.
+struct AdapterOption {
+  const char* key;
+  const char* meaning;
+};
+const AdapterOption kAdapterOptions[] = {
+    {"name", "a label for reports"},
+};
 
 bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
   AdapterConfig config;
@@ -48,6 +56,9 @@ bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
     *error = "firmware state must be current, old or none";
     return false;
   }
+  for (const AdapterOption& option : kAdapterOptions) {
+    if (line.Has(option.key)) config.options[option.key] = line.Text(option.key, "");
+  }
   if (bench.FindAdapter(config.serial)) {
     *error = "two adapters with serial number " + std::to_string(serial);
     return false;
@@ -60,6 +71,19 @@ bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
 const BenchKeyword kBenchKeywords[] = {
     {"adapter", &AdapterLine, "serial type hw firmware pid version"},
 };
+
+bool KeyAllowed(const BenchKeyword& row, const std::string& key) {
+  std::istringstream keys(row.keys);
+  for (std::string k; keys >> k;) {
+    if (k == key) return true;
+  }
+  if (row.handler == &AdapterLine) {
+    for (const AdapterOption& option : kAdapterOptions) {
+      if (key == option.key) return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -113,9 +137,7 @@ bool ParseBenchText(std::string_view text, Bench& bench, std::string* error) {
         break;
       }
       const std::string key = pair.substr(0, eq);
-      std::istringstream keys(row->keys);
-      std::set<std::string> allowed{std::istream_iterator<std::string>(keys), {}};
-      if (!allowed.count(key)) {
+      if (!KeyAllowed(*row, key)) {
         failure = "unknown key " + key + " for " + line.keyword;
         break;
       }

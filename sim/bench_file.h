@@ -14,7 +14,11 @@
 //               firmware  firmware state: current, old or none (default current)
 //               pid       USB product id (default: the type's own)
 //               version   version number in a newer adapter's serial string
-//   Lines that describe targets belong to the adapter above them.
+//               name      a label for reports
+//             Further keys are one row each in kAdapterOptions
+//             (bench_file.cpp); their values land in AdapterConfig::options.
+//   Lines that describe targets belong to the adapter above them
+//   (Bench::LastAdapter()).
 #pragma once
 
 #include <map>

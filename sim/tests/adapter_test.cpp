@@ -195,3 +195,27 @@ TEST(BenchFile, ReadsAdaptersAndRefusesWhatItDoesNotKnow) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Counter : sim::AdapterPart {
+  explicit Counter(sim::Adapter& a) : serial(a.config().serial) {}
+  int serial;
+  int calls = 0;
+};
+
+TEST(SimAdapter, PartsAreMadeOncePerAdapterAndOptionsReachThem) {
+  std::string error;
+  auto bench = sim::Bench::Parse(
+      "adapter serial=20041234 name=left\nadapter serial=20041235 type=7\n", &error);
+  ASSERT_TRUE(bench) << error;
+  EXPECT_EQ(bench->adapter(0).config().options.at("name"), "left");
+  EXPECT_EQ(bench->LastAdapter(), &bench->adapter(1));
+  ++bench->adapter(0).Part<Counter>().calls;
+  bench->adapter(0).WithPart<Counter>([](Counter& c) { ++c.calls; });
+  EXPECT_EQ(bench->adapter(0).Part<Counter>().calls, 2);
+  EXPECT_EQ(bench->adapter(1).Part<Counter>().calls, 0);
+  EXPECT_EQ(bench->adapter(1).Part<Counter>().serial, 20041235);
+}
+
+}  // namespace
