@@ -1,0 +1,484 @@
+#include "sim/cc/chip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "sim/timing.h"
+
+namespace sim::cc {
+
+namespace {
+constexpr uint8_t kMemctrXmap = 0x08;      // newer: SRAM mapped into CODE 0x8000
+constexpr uint8_t kMemctrMunif = 0x40;     // older: XDATA RAM mapped into CODE
+constexpr uint8_t kConfigInfoPage = 0x01;  // older: flash access goes to the info page
+constexpr uint8_t kConfigDmaPause = 0x04;
+constexpr uint8_t kClkconRcOsc = 0x40;
+constexpr uint8_t kClkconSta = 0x9E;
+constexpr uint16_t kXChipId = 0x624A;
+constexpr uint16_t kXChipVersion = 0x6249;
+
+std::string Hex(unsigned v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "0x%02X", v);
+  return b;
+}
+}  // namespace
+
+CcChip::CcChip(const ChipFigures& figures, const ChipFaults& faults)
+    : fig_(figures),
+      sram_(figures.ramSize, 0),
+      cpu_(*this),
+      flash_(
+          mem_, fig_, [this] { return Now(); },
+          [this](const std::string& rule, const std::string& detail) { Record(rule, detail); }),
+      dma_(
+          cpu_, [this](uint16_t a) { return ReadXdata(a); },
+          [this](uint16_t a, uint8_t v) { WriteXdata(a, v); }),
+      faults_(faults) {
+  mem_.main.assign(fig_.flashSize, 0xFF);
+  mem_.info.assign(fig_.infoSize, 0xFF);
+  mem_.stuck = faults_.stuck;
+  mem_.ApplyStuck();
+  flash_.eraseSlowdown = faults_.eraseSlowdown;
+  if (Newer()) {
+    flash_.pageProtected = [this](uint32_t page) {
+      if (page >= 127) return false;  // bit 127 is the debug lock
+      uint32_t at = fig_.flashSize - 16 + page / 8;
+      return ((mem_.main[at] >> (page % 8)) & 1) == 0;
+    };
+  }
+  cpu_.MapIdata(&sram_[SramOffset(Newer() ? 0x1F00 : 0xFF00)]);
+  cpu_.codeBank = [this] { return CodeBank(); };
+  InstallHooks();
+  CoreReset();
+}
+
+void CcChip::InstallHooks() {
+  cpu_.State().movxPageSfr = 0x93;  // MPAGE
+  dma_.Attach();
+  if (Newer()) {
+    cpu_.SetSfrHook(kClkconSta, {[this] { return cpu_.Sfr(reg::kClkcon); }, {}});
+    return;
+  }
+  cpu_.SetSfrHook(reg::kFctl, {[this] { return flash_.ReadFctl(); },
+                               [this](uint8_t v) { flash_.WriteFctl(v); }});
+  cpu_.SetSfrHook(reg::kFaddrl,
+                  {[this] { return flash_.faddrl; }, [this](uint8_t v) { flash_.faddrl = v; }});
+  cpu_.SetSfrHook(reg::kFaddrh,
+                  {[this] { return flash_.faddrh; }, [this](uint8_t v) { flash_.faddrh = v; }});
+  cpu_.SetSfrHook(reg::kFwdata,
+                  {[] { return uint8_t{0}; }, [this](uint8_t v) { flash_.WriteFwdata(v); }});
+  cpu_.SetSfrHook(reg::kFwt,
+                  {[this] { return flash_.fwt; }, [this](uint8_t v) { flash_.fwt = v; }});
+}
+
+// --- time ------------------------------------------------------------------
+
+uint32_t CcChip::ClockKhz() const {
+  return (cpu_.State().sfr[reg::kClkcon - 0x80] & kClkconRcOsc) ? fig_.rcClockKhz
+                                                                : fig_.xoscClockKhz;
+}
+
+double CcChip::UsPerCycle() const {
+  return 1000.0 * timing::kClocksPerMachineCycle / ClockKhz();
+}
+
+double CcChip::Now() const {
+  if (!inRun_) return timeUs_;
+  return runBaseUs_ + double(cpu_.State().cycles - runBaseCycles_) * UsPerCycle();
+}
+
+void CcChip::AdvanceTo(uint64_t nowUs) {
+  double target = static_cast<double>(nowUs);
+  if (target <= timeUs_) return;
+  // The CPU runs only between RESUME and a halt: outside debug mode
+  // nothing can observe what application code does.
+  if (!powered_ || resetActive_ || !inDebug_ || halted_) {
+    timeUs_ = target;
+    return;
+  }
+  uint64_t cycles = static_cast<uint64_t>(std::ceil((target - timeUs_) / UsPerCycle()));
+  inRun_ = true;
+  runBaseUs_ = timeUs_;
+  runBaseCycles_ = cpu_.State().cycles;
+  core::Stop stop = cpu_.Run(cycles);
+  inRun_ = false;
+  if (stop == core::Stop::kTrap || stop == core::Stop::kBreakpoint) {
+    halted_ = true;
+    haltStatus_ = stop == core::Stop::kTrap;
+  }
+  timeUs_ = target;
+}
+
+// --- pins and supply --------------------------------------------------------
+
+void CcChip::SetSupply(int millivolts, uint64_t nowUs) {
+  AdvanceTo(nowUs);
+  bool on = millivolts >= timing::kBrownOutMv;
+  if (on == powered_) return;
+  powered_ = on;
+  if (!on) {
+    std::fill(sram_.begin(), sram_.end(), 0);
+    inDebug_ = false;
+    halted_ = false;
+    CoreReset();
+    return;
+  }
+  PowerOnReset();
+}
+
+void CcChip::PowerOnReset() {
+  fallingEdges_ = 0;
+  CoreReset();
+  if (!resetActive_) LeaveReset();
+}
+
+void CcChip::CoreReset() {
+  cpu_.Reset();
+  cpu_.Sfr(reg::kClkcon) = 0xC9;  // system clock on the RC oscillator
+  cpu_.Sfr(reg::kMemctr) = Newer() ? 0x00 : 0x10;
+  cpu_.Sfr(reg::kFmap) = 0x01;
+  for (auto& bp : cpu_.Breakpoints()) bp = {};
+  xreg_.fill(0);
+  flash_.Reset();
+  dma_.Reset();
+  config_ = 0;
+  in_.clear();
+  out_.clear();
+  burstLeft_ = -1;
+  halted_ = false;
+  inDebug_ = false;
+}
+
+void CcChip::LeaveReset() {
+  lockLatched_ = Newer() && (mem_.main[fig_.flashSize - 1] & 0x80) == 0;
+  if (fallingEdges_ >= 2) {
+    inDebug_ = true;
+    halted_ = true;
+    haltStatus_ = false;
+  }
+  fallingEdges_ = 0;
+}
+
+void CcChip::SetReset(bool active, uint64_t nowUs) {
+  AdvanceTo(nowUs);
+  if (active == resetActive_) return;
+  resetActive_ = active;
+  if (active) {
+    fallingEdges_ = 0;
+    CoreReset();
+  } else if (powered_) {
+    LeaveReset();
+  }
+}
+
+void CcChip::SetDebugClock(bool high, uint64_t nowUs) {
+  AdvanceTo(nowUs);
+  if (powered_ && resetActive_ && clockHigh_ && !high) ++fallingEdges_;
+  clockHigh_ = high;
+}
+
+// --- memory map -------------------------------------------------------------
+
+int CcChip::CodeBank() const {
+  const auto& s = cpu_.State().sfr;
+  return Newer() ? (s[reg::kFmap - 0x80] & 7) : ((s[reg::kMemctr - 0x80] >> 4) & 3);
+}
+
+uint8_t CcChip::FlashByte(uint32_t addr) const {
+  return addr < mem_.main.size() ? mem_.main[addr] : 0xFF;
+}
+
+uint32_t CcChip::SramOffset(uint16_t xaddr) const {
+  // RAM smaller than its address range repeats through it.
+  uint32_t base = Newer() ? xaddr : static_cast<uint32_t>(xaddr - 0xE000);
+  return base % fig_.ramSize;
+}
+
+uint8_t CcChip::ReadCode(uint16_t addr) {
+  uint8_t memctr = cpu_.Sfr(reg::kMemctr);
+  if (Newer()) {
+    if (addr < 0x8000) return FlashByte(addr);
+    if ((memctr & kMemctrXmap) && addr < 0xA000) return sram_[SramOffset(addr - 0x8000)];
+    return FlashByte(uint32_t(CodeBank()) * 0x8000 + (addr - 0x8000));
+  }
+  if (addr >= 0xDF00 && ((memctr & kMemctrMunif) || fig_.flashSize <= 0x8000))
+    return ReadXdata(addr);
+  if (config_ & kConfigInfoPage) return mem_.info[addr % mem_.info.size()];
+  if (addr < 0x8000) return FlashByte(addr);
+  return FlashByte(uint32_t(CodeBank()) * 0x8000 + (addr - 0x8000));
+}
+
+uint8_t CcChip::ReadXdata(uint16_t addr) {
+  if (Newer()) {
+    if (addr < 0x2000) return sram_[SramOffset(addr)];
+    if (addr >= 0x6000 && addr < 0x6400) {
+      switch (addr) {
+        case reg::kXFctl:
+          return flash_.ReadFctl();
+        case reg::kXFaddrl:
+          return flash_.faddrl;
+        case reg::kXFaddrh:
+          return flash_.faddrh;
+        case reg::kXFwdata:
+          return 0;
+        case reg::kXChipInfo0:
+          return static_cast<uint8_t>(fig_.flashSizeCode << 4);
+        case reg::kXChipInfo1:
+          return static_cast<uint8_t>((fig_.ramSize / 1024 - 1) & 7);
+        case kXChipId:
+          return fig_.chipId;
+        case kXChipVersion:
+          return fig_.revision;
+        default:
+          return xreg_[addr - 0x6000];
+      }
+    }
+    if (addr >= 0x7080 && addr < 0x7100) return cpu_.ReadSfr(static_cast<uint8_t>(addr));
+    if (addr >= reg::kXInfoPage && addr < 0x8000) {
+      uint32_t i = addr - reg::kXInfoPage;
+      return i < mem_.info.size() ? mem_.info[i] : 0xFF;
+    }
+    if (addr >= 0x8000)
+      return FlashByte(uint32_t(cpu_.Sfr(reg::kMemctr) & 7) * 0x8000 + (addr - 0x8000));
+    return 0;
+  }
+  if (addr >= 0xE000) return sram_[SramOffset(addr)];
+  if (addr >= 0xDF80) return cpu_.ReadSfr(static_cast<uint8_t>(addr));
+  if (addr >= 0xDF00) return radioReg_[addr - 0xDF00];
+  return FlashByte(addr);
+}
+
+void CcChip::WriteXdata(uint16_t addr, uint8_t value) {
+  if (Newer()) {
+    if (addr < 0x2000) {
+      sram_[SramOffset(addr)] = value;
+    } else if (addr >= 0x6000 && addr < 0x6400) {
+      switch (addr) {
+        case reg::kXFctl:
+          flash_.WriteFctl(value);
+          break;
+        case reg::kXFaddrl:
+          flash_.faddrl = value;
+          break;
+        case reg::kXFaddrh:
+          flash_.faddrh = value;
+          break;
+        case reg::kXFwdata:
+          flash_.WriteFwdata(value);
+          break;
+        default:
+          xreg_[addr - 0x6000] = value;
+      }
+    } else if (addr >= 0x7080 && addr < 0x7100) {
+      cpu_.WriteSfr(static_cast<uint8_t>(addr), value);
+    }
+    return;
+  }
+  if (addr >= 0xE000)
+    sram_[SramOffset(addr)] = value;
+  else if (addr >= 0xDF80)
+    cpu_.WriteSfr(static_cast<uint8_t>(addr), value);
+  else if (addr >= 0xDF00)
+    radioReg_[addr - 0xDF00] = value;
+}
+
+// --- lock bits and factory data ---------------------------------------------
+
+bool CcChip::Locked() const {
+  if (Newer()) return lockLatched_;
+  return !mem_.info.empty() && (mem_.info[0] & 1) == 0;
+}
+
+void CcChip::LockDebug() {
+  if (Newer()) {
+    mem_.main[fig_.flashSize - 1] &= 0x7F;
+    lockLatched_ = true;
+  } else {
+    mem_.info[0] &= 0xFE;
+  }
+}
+
+void CcChip::SetIeeeAddress(uint64_t value) {
+  if (Newer()) {
+    for (int i = 0; i < fig_.ieeeSize; ++i)
+      mem_.info[fig_.ieeeOffset + i] = static_cast<uint8_t>(value >> (8 * i));
+    return;
+  }
+  for (int i = 0; i < 8; ++i)
+    mem_.main[fig_.flashSize - 8 + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// --- debug interface ---------------------------------------------------------
+
+void CcChip::Record(const std::string& rule, const std::string& detail) {
+  breaches_.push_back({rule, detail});
+}
+
+uint8_t CcChip::Status(uint64_t nowUs) {
+  AdvanceTo(nowUs);
+  bool erasing = Now() < chipEraseUntil_;
+  uint8_t s = status::kPowerMode0 | status::kOscStable;
+  if (Newer() ? erasing : !erasing) s |= status::kChipErase;
+  if (halted_) s |= status::kCpuHalted;
+  if (halted_ && haltStatus_) s |= status::kHaltStatus;
+  if (Locked()) s |= status::kDebugLocked;
+  return s;
+}
+
+uint8_t CcChip::DebugRead(uint64_t nowUs) {
+  AdvanceTo(nowUs);
+  if (out_.empty()) return powered_ ? 0xFF : 0x00;
+  uint8_t b = out_.front();
+  out_.pop_front();
+  return b;
+}
+
+void CcChip::DebugWrite(uint8_t b, uint64_t nowUs) {
+  AdvanceTo(nowUs);
+  if (!powered_ || resetActive_) return;
+  if (!inDebug_) {
+    Record("not-in-debug", "debug byte " + Hex(b) + " while the chip runs outside debug mode");
+    return;
+  }
+  if (burstLeft_ > 0) {
+    if (!Locked()) {
+      xreg_[reg::kXDbgData - 0x6000] = b;
+      dma_.paused = (config_ & kConfigDmaPause) && halted_;
+      if (!dma_.Armed()) Record("burst-unarmed", "burst byte with DMA channel 0 not armed");
+      dma_.Trigger(kTriggerDebugBurst);
+    }
+    if (--burstLeft_ == 0) {
+      burstLeft_ = -1;
+      Answer(Locked() ? 0 : Status(nowUs));
+    }
+    return;
+  }
+  in_.push_back(b);
+  uint8_t cmd = in_[0];
+  if (cmd & dbg::kBurstWrite) {
+    if (in_.size() < 2) return;
+    int len = (cmd & 0x07) << 8 | in_[1];
+    in_.clear();
+    if (Locked()) ++refused_;
+    if (len == 0) {
+      Answer(Locked() ? 0 : Status(nowUs));
+      return;
+    }
+    burstLeft_ = len;
+    return;
+  }
+  size_t need = 1 + (cmd & 3);
+  if (in_.size() < need) return;
+  std::vector<uint8_t> args(in_.begin() + 1, in_.end());
+  in_.clear();
+  Execute(cmd, args.data(), static_cast<int>(args.size()));
+}
+
+void CcChip::StartChipErase() {
+  mem_.Erase(false, 0, static_cast<uint32_t>(mem_.main.size()));
+  if (!Newer()) mem_.Erase(true, 0, static_cast<uint32_t>(mem_.info.size()));
+  lockLatched_ = false;
+  uint64_t us = fig_.flashWord == 2 ? timing::kChipEraseSmallUs : timing::kChipEraseUs;
+  chipEraseUntil_ = Now() + us * faults_.eraseSlowdown;
+}
+
+void CcChip::SetBreakpoint(const uint8_t* args) {
+  uint8_t ctrl = args[0];
+  uint16_t addr = static_cast<uint16_t>(args[1] << 8 | args[2]);
+  int num, bank;
+  bool enabled;
+  if (Newer()) {
+    num = (ctrl >> 4) & 3;
+    enabled = ctrl & 0x08;
+    bank = ctrl & 7;
+  } else {
+    num = (ctrl >> 3) & 3;
+    enabled = ctrl & 0x04;
+    bank = ctrl & 3;
+  }
+  if (num >= fig_.hwBreakpoints) {
+    Record("breakpoint-number", "hardware breakpoint " + std::to_string(num));
+    return;
+  }
+  cpu_.Breakpoints()[num] = {enabled, addr, bank};
+}
+
+void CcChip::Execute(uint8_t cmd, const uint8_t* args, int n) {
+  uint8_t op = cmd & 0xF8;
+  int answers = (op == dbg::kGetPc || op == dbg::kGetChipId) ? 2 : 1;
+  bool allowedLocked = op == dbg::kChipErase || op == dbg::kReadStatus || op == dbg::kGetChipId;
+  if (Locked() && !allowedLocked) {
+    // A locked chip ignores the command; its answer bytes carry nothing.
+    ++refused_;
+    for (int i = 0; i < answers; ++i) Answer(0);
+    return;
+  }
+  bool needsHalt = op == dbg::kDebugInstr || op == dbg::kStepInstr || op == dbg::kStepReplace;
+  if (needsHalt && !halted_) {
+    Record("cpu-running", "command " + Hex(cmd) + " needs a halted CPU");
+    Answer(cpu_.A());
+    return;
+  }
+  uint64_t now = NowUs();
+  switch (op) {
+    case dbg::kChipErase:
+      StartChipErase();
+      Answer(Status(now));
+      break;
+    case dbg::kWrConfig:
+      config_ = args[0];
+      if (!Newer()) flash_.infoSelected = (config_ & kConfigInfoPage) != 0;
+      Answer(Status(now));
+      break;
+    case dbg::kRdConfig:
+      Answer(config_);
+      break;
+    case dbg::kGetPc:
+      Answer(static_cast<uint8_t>(cpu_.Pc() >> 8));
+      Answer(static_cast<uint8_t>(cpu_.Pc()));
+      break;
+    case dbg::kReadStatus:
+      Answer(Status(now));
+      break;
+    case dbg::kSetHwBrkpnt:
+      if (n == 3) SetBreakpoint(args);
+      Answer(Status(now));
+      break;
+    case dbg::kHalt:
+      if (!halted_) {
+        halted_ = true;
+        haltStatus_ = true;
+      }
+      Answer(Status(now));
+      break;
+    case dbg::kResume:
+      halted_ = false;
+      Answer(Status(now));
+      break;
+    case dbg::kDebugInstr:
+    case dbg::kStepReplace:
+      if (n == 0) {
+        Record("instruction-length", "command " + Hex(cmd) + " without instruction bytes");
+        Answer(cpu_.A());
+        break;
+      }
+      Answer(cpu_.ExecuteInjected(args, n, op == dbg::kStepReplace));
+      break;
+    case dbg::kStepInstr:
+      cpu_.Step();
+      Answer(cpu_.A());
+      break;
+    case dbg::kGetChipId:
+      Answer(faults_.chipIdOverride >= 0 ? static_cast<uint8_t>(faults_.chipIdOverride)
+                                         : fig_.chipId);
+      Answer(fig_.revision);
+      break;
+    default:
+      Record("unknown-command", "debug command " + Hex(cmd));
+      Answer(0);
+  }
+}
+
+}  // namespace sim::cc

@@ -1,0 +1,194 @@
+// A CC debug-interface chip: the 8051 core with the part's memory map
+// (RAM aliasing, the CODE window onto RAM, MEMCTR and FMAP banking), the
+// flash controller, DMA channel 0, the information page, lock bits and the
+// two-wire debug interface as a byte stream, with its pins (RESET_N, the
+// debug clock) and its supply.
+//
+// Time is the caller's: every call carries the bench's time in
+// microseconds, and a resumed CPU runs the cycles that fit in between.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/cc/dma.h"
+#include "sim/cc/figures.h"
+#include "sim/cc/flash.h"
+#include "sim/core/cpu8051.h"
+
+namespace sim::cc {
+
+// Debug-interface commands (the command byte with its length bits clear).
+namespace dbg {
+constexpr uint8_t kChipErase = 0x10;
+constexpr uint8_t kWrConfig = 0x18;
+constexpr uint8_t kRdConfig = 0x20;
+constexpr uint8_t kGetPc = 0x28;
+constexpr uint8_t kReadStatus = 0x30;
+constexpr uint8_t kSetHwBrkpnt = 0x38;
+constexpr uint8_t kHalt = 0x40;
+constexpr uint8_t kResume = 0x48;
+constexpr uint8_t kDebugInstr = 0x50;
+constexpr uint8_t kStepInstr = 0x58;
+constexpr uint8_t kStepReplace = 0x60;
+constexpr uint8_t kGetChipId = 0x68;
+constexpr uint8_t kBurstWrite = 0x80;
+}  // namespace dbg
+
+// Status bits (READ_STATUS).
+namespace status {
+constexpr uint8_t kChipErase = 0x80;  // older: erase done; newer: erase busy
+constexpr uint8_t kPconIdle = 0x40;
+constexpr uint8_t kCpuHalted = 0x20;
+constexpr uint8_t kPowerMode0 = 0x10;
+constexpr uint8_t kHaltStatus = 0x08;  // halted by HALT or the 0xA5 trap, not a breakpoint
+constexpr uint8_t kDebugLocked = 0x04;
+constexpr uint8_t kOscStable = 0x02;
+constexpr uint8_t kStackOverflow = 0x01;
+}  // namespace status
+
+// SFRs of the memory map.
+namespace reg {
+constexpr uint8_t kFmap = 0x9F;
+constexpr uint8_t kFwt = 0xAB;
+constexpr uint8_t kFaddrl = 0xAC;
+constexpr uint8_t kFaddrh = 0xAD;
+constexpr uint8_t kFctl = 0xAE;
+constexpr uint8_t kFwdata = 0xAF;
+constexpr uint8_t kClkcon = 0xC6;
+constexpr uint8_t kMemctr = 0xC7;
+constexpr uint16_t kXFctl = 0x6270;
+constexpr uint16_t kXFaddrl = 0x6271;
+constexpr uint16_t kXFaddrh = 0x6272;
+constexpr uint16_t kXFwdata = 0x6273;
+constexpr uint16_t kXChipInfo0 = 0x6276;
+constexpr uint16_t kXChipInfo1 = 0x6277;
+constexpr uint16_t kXDbgData = 0x6260;
+constexpr uint16_t kXInfoPage = 0x7800;
+}  // namespace reg
+
+// Faults a bench file may give a chip.
+struct ChipFaults {
+  std::vector<StuckBits> stuck;
+  double eraseSlowdown = 1.0;
+  int chipIdOverride = -1;  // answer this chip ID instead of the part's
+};
+
+class CcChip final : public core::Bus8051 {
+ public:
+  explicit CcChip(const ChipFigures& figures, const ChipFaults& faults = {});
+  CcChip(const CcChip&) = delete;
+  CcChip& operator=(const CcChip&) = delete;
+
+  const ChipFigures& Figures() const { return fig_; }
+  bool Newer() const { return fig_.generation == Generation::kNewer; }
+
+  // --- pins and supply ---
+  void SetSupply(int millivolts, uint64_t nowUs);
+  // RESET_N: active holds the chip in reset.
+  void SetReset(bool active, uint64_t nowUs);
+  // The debug clock line; two falling edges while RESET_N is held enter
+  // debug mode at the release.
+  void SetDebugClock(bool high, uint64_t nowUs);
+  bool Powered() const { return powered_; }
+  bool InDebug() const { return inDebug_; }
+
+  // --- the debug interface as a byte stream ---
+  // A byte clocked into the chip.
+  void DebugWrite(uint8_t b, uint64_t nowUs);
+  // A byte clocked out of the chip: the next answer byte; with none
+  // pending the data line's idle level.
+  uint8_t DebugRead(uint64_t nowUs);
+  size_t PendingAnswers() const { return out_.size(); }
+  // What READ_STATUS answers now (the adapter's status polls use it).
+  uint8_t Status(uint64_t nowUs);
+
+  // Runs a resumed CPU up to `nowUs`.
+  void AdvanceTo(uint64_t nowUs);
+  bool Halted() const { return halted_; }
+  bool Locked() const;
+
+  // --- state for tests and the bench file ---
+  FlashMemory& Flash() { return mem_; }
+  FlashController& FlashCtl() { return flash_; }
+  DmaChannel0& Dma() { return dma_; }
+  core::Cpu8051& Cpu() { return cpu_; }
+  std::vector<uint8_t>& Sram() { return sram_; }
+  uint8_t DebugConfig() const { return config_; }
+  // Writes the factory IEEE address: newer chips into the information page
+  // (least significant byte first), older ones into the last 8 flash bytes.
+  void SetIeeeAddress(uint64_t value);
+  // Sets the lock bit that blocks the debug interface (as a locked part
+  // comes from a programmer).
+  void LockDebug();
+
+  struct Breach {
+    std::string rule;
+    std::string detail;
+  };
+  const std::vector<Breach>& Breaches() const { return breaches_; }
+  void ClearBreaches() { breaches_.clear(); }
+  int RefusedCommands() const { return refused_; }
+  uint64_t NowUs() const { return static_cast<uint64_t>(Now()); }
+
+  // Bus8051: the memory map.
+  uint8_t ReadCode(uint16_t addr) override;
+  uint8_t ReadXdata(uint16_t addr) override;
+  void WriteXdata(uint16_t addr, uint8_t value) override;
+
+ private:
+  void PowerOnReset();
+  void CoreReset();
+  void LeaveReset();
+  void Record(const std::string& rule, const std::string& detail);
+  double Now() const;
+  double UsPerCycle() const;
+  uint32_t ClockKhz() const;
+  int CodeBank() const;
+  uint8_t FlashByte(uint32_t addr) const;
+  uint32_t SramOffset(uint16_t xaddr) const;
+  void Execute(uint8_t cmd, const uint8_t* args, int n);
+  void Answer(uint8_t b) { out_.push_back(b); }
+  void StartChipErase();
+  void SetBreakpoint(const uint8_t* args);
+  void InstallHooks();
+
+  const ChipFigures& fig_;
+  FlashMemory mem_;
+  std::vector<uint8_t> sram_;
+  std::array<uint8_t, 0x400> xreg_{};     // newer: XDATA 0x6000..0x63FF
+  std::array<uint8_t, 0x80> radioReg_{};  // older: XDATA 0xDF00..0xDF7F
+  core::Cpu8051 cpu_;
+  FlashController flash_;
+  DmaChannel0 dma_;
+  ChipFaults faults_;
+
+  bool powered_ = false;
+  bool resetActive_ = false;
+  bool clockHigh_ = false;
+  int fallingEdges_ = 0;
+  bool inDebug_ = false;
+  bool halted_ = false;
+  bool haltStatus_ = false;
+  bool lockLatched_ = false;  // newer chips read the lock bit at reset
+  uint8_t config_ = 0;
+  double chipEraseUntil_ = 0;
+
+  // Command being clocked in.
+  std::vector<uint8_t> in_;
+  int burstLeft_ = -1;  // data bytes of a burst write still to come
+  std::deque<uint8_t> out_;
+
+  double timeUs_ = 0;
+  bool inRun_ = false;
+  double runBaseUs_ = 0;
+  uint64_t runBaseCycles_ = 0;
+  int refused_ = 0;
+  std::vector<Breach> breaches_;
+};
+
+}  // namespace sim::cc
