@@ -110,6 +110,10 @@ int Link_Open_Adapter(int index);
 int Link_Select_Adapter(int index);
 void Link_Close();
 int Link_Serial_Text(char* text);
+// Whether the vendor driver takes frames: -1 when its version word leaves
+// the choice unchanged (0x0304001F or below); otherwise 0 when its second
+// name text, past the first word, begins with "(x64-d" (in any case), else 1.
+int Link_Frames_For_Driver(uint32_t driverVersion, const char* name2);
 
 // The inner steps, for the link's own files and tests.
 int Link_Flush_Core(int flags);

@@ -27,9 +27,6 @@ void SetSerialText(const std::string& text) {
   std::snprintf(g_link.serialText, sizeof g_link.serialText, "%.8s", text.c_str());
 }
 
-// Frames stay allowed unless the driver's second name text, after its first
-// word, begins with "(x64-d": that driver cannot take multi-packet
-// transfers.
 bool DriverTakesFrames(const std::string& name) {
   const char* separators = " \t,;";
   size_t at = name.find_first_not_of(separators);
@@ -113,15 +110,19 @@ int OpenCyUsb(int k, bool resetFirst) {
   if (accepted) {
     dev.BulkInEndPt->TimeOut = 500;
     SetSerialText(dev.SerialNumber);
-    if (dev.DriverVersion > 0x0304001F) {
-      g_link.framesAllowed = DriverTakesFrames(dev.DriverName2) ? 1 : 0;
-    }
+    const int frames = Link_Frames_For_Driver(dev.DriverVersion, dev.DriverName2.c_str());
+    if (frames >= 0) g_link.framesAllowed = frames;
   }
   g_link.sendFlags = 0;
   return accepted ? 1 : 0;
 }
 
 }  // namespace
+
+int Link_Frames_For_Driver(uint32_t driverVersion, const char* name2) {
+  if (driverVersion <= 0x0304001F) return -1;
+  return DriverTakesFrames(name2 ? name2 : "") ? 1 : 0;
+}
 
 int Link_Open_Adapter(int index) {
   LinkBusy busy;

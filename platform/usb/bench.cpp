@@ -119,21 +119,26 @@ ScopedBench::~ScopedBench() {
   InstallBackend(previousBackend_);
 }
 
+std::unique_ptr<BenchBackend> LoadBenchBackend(const std::string& path, std::string* error) {
+  std::shared_ptr<sim::Bench> bench = sim::Bench::Load(path, error);
+  if (!bench) return nullptr;
+  return std::make_unique<BenchBackend>(bench);
+}
+
 Backend* EnvBenchBackend() {
   static Backend* const backend = []() -> Backend* {
     const char* path = std::getenv("YQD_SIM");
     if (!path || !*path) return nullptr;
     std::string error;
-    std::shared_ptr<sim::Bench> bench = sim::Bench::Load(path, &error);
-    if (!bench) {
+    static std::unique_ptr<BenchBackend> chosen = LoadBenchBackend(path, &error);
+    if (!chosen) {
       std::fprintf(stderr, "YQD_SIM: %s\n", error.c_str());
       static BrokenBench broken;
       return &broken;
     }
-    static BenchBackend chosen(bench);
-    static BenchClock clock(bench);
+    static BenchClock clock(chosen->shared());
     os::InstallClock(&clock);
-    return &chosen;
+    return chosen.get();
   }();
   return backend;
 }

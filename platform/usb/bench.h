@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/os/clock.h"
 #include "platform/usb/usb.h"
@@ -22,6 +23,7 @@ class BenchBackend final : public Backend {
   int List(std::vector<DeviceInfo>* devices) override;
   int Open(const DeviceInfo& info, std::unique_ptr<Device>* device) override;
   sim::Bench& bench() { return *bench_; }
+  const std::shared_ptr<sim::Bench>& shared() const { return bench_; }
 
  private:
   std::shared_ptr<sim::Bench> bench_;
@@ -54,6 +56,10 @@ class ScopedBench {
   Backend* previousBackend_;
   os::Clock* previousClock_;
 };
+
+// A bench backend for the bench file at `path`; nullptr, with `*error`
+// set, when the file cannot be read or is not valid.
+std::unique_ptr<BenchBackend> LoadBenchBackend(const std::string& path, std::string* error);
 
 // The bench that YQD_SIM names, loaded on first use; nullptr when YQD_SIM
 // is unset or empty. A bench file that cannot be read gives a backend
