@@ -18,11 +18,13 @@ SystemSoundPort::SystemSoundPort(std::vector<std::string> players) : players_(st
 bool SystemSoundPort::PlayFile(const std::string& path) {
   struct stat st {};
   if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // A player that is installed but cannot play (no sound server, say)
+  // hands the file on to the next one.
   for (const std::string& name : players_) {
     const std::string player = FindProgram(name);
     if (player.empty()) continue;
     // The path goes as one argument, never through a shell.
-    return RunAndWait({player, path}, nullptr) == 0;
+    if (RunAndWait({player, path}, nullptr) == 0) return true;
   }
   return false;
 }

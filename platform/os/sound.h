@@ -22,7 +22,7 @@ class SoundPort {
 
 class SystemSoundPort final : public SoundPort {
  public:
-  // `players` are tried in order; the first found on PATH plays.
+  // `players` are tried in order until one found on PATH plays the file.
   explicit SystemSoundPort(std::vector<std::string> players = {"paplay", "aplay"});
   bool PlayFile(const std::string& path) override;
   void Beep(uint32_t, uint32_t) override {}

@@ -295,6 +295,26 @@ void HeadlessBackend::OnModal(int dialogId, std::function<void(Dialog&)> handler
   modalHandlers_[dialogId] = std::move(handler);
 }
 
+std::string HeadlessBackend::Describe(const Dialog& dialog) {
+  static const char* const kKinds[] = {"static",  "edit", "button", "default", "check",
+                                       "radio",   "drop", "combo",  "list",    "progress",
+                                       "picture", "lamp", "group"};
+  std::string out;
+  for (int id : dialog.ControlOrder()) {
+    const ControlState& c = *dialog.Control(id);
+    out += std::to_string(id) + " " + kKinds[static_cast<int>(c.spec.kind)] + " \"" + c.text + "\"";
+    if (!c.enabled) out += " disabled";
+    if (!c.visible) out += " hidden";
+    if (c.checked) out += " checked";
+    if (!c.items.empty()) out += " items=" + std::to_string(c.items.size());
+    if (c.selection >= 0) out += " selection=" + std::to_string(c.selection);
+    if (c.spec.kind == ControlKind::kProgress) out += " progress=" + std::to_string(c.position);
+    if (c.picture != 0) out += " picture=" + std::to_string(c.picture);
+    out += "\n";
+  }
+  return out;
+}
+
 std::vector<HeadlessBackend::ShownBox> HeadlessBackend::MessageBoxes() const {
   return boxes_;
 }

@@ -95,6 +95,10 @@ class HeadlessBackend final : public Backend {
   // dialog without a handler ends with IDCANCEL at once.
   void OnModal(int dialogId, std::function<void(Dialog&)> handler);
 
+  // What the dialog's controls show, one control a line in table order:
+  // id, kind, text, then the states that differ from a fresh control.
+  static std::string Describe(const Dialog& dialog);
+
   // What was shown.
   std::vector<ShownBox> MessageBoxes() const;
   std::vector<ShownFileDialog> FileDialogs() const;

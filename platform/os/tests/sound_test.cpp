@@ -52,6 +52,13 @@ TEST(Sound, TheSystemPortPlaysAFileThroughThePlayerAndWaits) {
   EXPECT_FALSE(port.PlayFile(""));
   EXPECT_EQ(fake.Played(), "") << "nothing played";
 
+  // An installed player that fails hands the file to the next.
+  SystemSoundPort fallback({"false", fake.player_});
+  EXPECT_TRUE(fallback.PlayFile(wav));
+  EXPECT_EQ(fake.Played(), wav + "\n");
+  SystemSoundPort failing({"false"});
+  EXPECT_FALSE(failing.PlayFile(wav));
+
   SystemSoundPort none({"yqd-no-such-player"});
   EXPECT_FALSE(none.PlayFile(wav));
   none.Beep(600, 70);  // silent

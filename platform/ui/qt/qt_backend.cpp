@@ -434,7 +434,6 @@ class QtView final : public View {
   void ShowList(QWidget* w, const ControlState& c, bool items) {
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
       if (items) {
-        const QString text = combo->currentText();
         combo->clear();
         for (const std::string& item : c.items) combo->addItem(ToQt(item));
         if (combo->isEditable()) combo->setEditText(ToQt(c.text));

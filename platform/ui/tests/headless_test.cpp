@@ -46,6 +46,11 @@ TEST_F(HeadlessDialog, ShowsWhatTheTableAndTheStartSet) {
   EXPECT_EQ(d.Text(9999), "");
   EXPECT_FALSE(d.SetPicture(kLampA, 4242));  // no such picture: the lamp keeps its own
   EXPECT_EQ(d.PictureOf(kLampA), kPicOff);
+  const std::string shown = HeadlessBackend::Describe(d);
+  EXPECT_NE(shown.find("1010 drop \"\" items=3 selection=1\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("1008 radio \"Medium\" checked\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("1015 lamp \"\" picture=113\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("1013 progress \"\" progress=40\n"), std::string::npos) << shown;
 }
 
 TEST_F(HeadlessDialog, ButtonsChecksRadiosListsAndTyping) {
