@@ -23,6 +23,11 @@ Backend::Backend()
 
 Backend::~Backend() = default;
 
+void Backend::ResetDialog(Dialog& dialog) {
+  dialog.view_.reset();
+  dialog.ResetFromSpec();
+}
+
 void Backend::AttachView(Dialog& dialog, std::unique_ptr<View> view) {
   dialog.view_ = std::move(view);
 }

@@ -73,7 +73,10 @@ class Backend {
   GuiCaller& Caller() { return caller_; }
 
  protected:
-  // Gives `dialog` a view and runs its start; backends call these.
+  // Backends open a dialog with these, in this order: drop any old window
+  // and set every control as the resource table has it; give the dialog
+  // its new view; run the dialog's start.
+  static void ResetDialog(Dialog& dialog);
   static void AttachView(Dialog& dialog, std::unique_ptr<View> view);
   static void DetachView(Dialog& dialog);
   static void InitDialog(Dialog& dialog);

@@ -27,8 +27,16 @@ Dialog::Dialog(DialogSpec spec, Dialog* parent)
     : spec_(std::move(spec)),
       parent_(parent),
       backend_(&CurrentBackend()),
-      caption_(spec_.caption),
       alive_(std::make_shared<bool>(true)) {
+  ResetFromSpec();
+}
+
+void Dialog::ResetFromSpec() {
+  controls_.clear();
+  order_.clear();
+  menu_.clear();
+  caption_ = spec_.caption;
+  focus_ = 0;
   for (const ControlSpec& c : spec_.controls) {
     ControlState state;
     state.spec = c;

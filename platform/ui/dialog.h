@@ -172,6 +172,9 @@ class Dialog {
     }
   }
 
+  // Every control and menu item as the resource table has them; each new
+  // window starts so, as a dialog made from its resource does.
+  void ResetFromSpec();
   ControlState* Find(int id);
   void Push(int id, Aspect aspect);
   void AddMenu(const std::vector<MenuSpec>& items, bool system);

@@ -40,6 +40,7 @@ bool HeadlessBackend::OnGuiThread() const {
 }
 
 void HeadlessBackend::Attach(Dialog& dialog) {
+  ResetDialog(dialog);
   AttachView(dialog, std::make_unique<HeadlessView>(*this, dialog));
   // Timers the dialog set before it had a window start now.
   for (const auto& [id, period] : dialog.Timers()) StartTimer(dialog, id, period);

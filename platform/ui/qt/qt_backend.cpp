@@ -577,6 +577,7 @@ void QtBackend::ProcessEvents() {
 }
 
 int QtBackend::RunModal(Dialog& dialog) {
+  ResetDialog(dialog);
   auto view = std::make_unique<QtView>(dialog, Impl::ParentOf(dialog.Parent()));
   DialogWindow* window = view->Window();
   AttachView(dialog, std::move(view));
@@ -593,6 +594,7 @@ int QtBackend::RunModal(Dialog& dialog) {
 }
 
 void QtBackend::Open(Dialog& dialog) {
+  ResetDialog(dialog);
   auto view = std::make_unique<QtView>(dialog, Impl::ParentOf(dialog.Parent()));
   DialogWindow* window = view->Window();
   AttachView(dialog, std::move(view));

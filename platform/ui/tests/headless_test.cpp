@@ -228,6 +228,17 @@ TEST_F(HeadlessDialog, ModalDialogsArePlayedByTheScriptAndSystemMenuOpensThem) {
   EXPECT_FALSE(ui_.Menu(d, kSysAbout)) << "a system command is no menu command";
   EXPECT_EQ(ui_.ModalsRun(), std::vector<int>{400});
 
+  // Each run starts from the resource table, as a new window does.
+  ui_.OnModal(400, [&](Dialog& about) {
+    EXPECT_EQ(about.Text(20001), "Every Control 1.0");
+    about.SetText(20001, "changed");
+    ui_.Click(about, IDOK);
+  });
+  Dialog about(AboutSpec(), &d);
+  EXPECT_EQ(about.DoModal(), IDOK);
+  EXPECT_EQ(about.Text(20001), "changed");
+  EXPECT_EQ(about.DoModal(), IDOK);
+
   // A modal dialog the script leaves open is cancelled and reported.
   ui_.OnModal(400, [](Dialog&) {});
   ui_.SysCommand(d, kSysAbout);
