@@ -1,0 +1,490 @@
+#include "engine/ccdebug/debug.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/ccdebug/flash.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/power.h"
+#include "engine/target/target_state.h"
+
+int32_t g_dbgStatus = 0xFF;
+int32_t g_dbgChipId = 0;
+int32_t g_dbgChipRevision = 0;
+int32_t g_ramWindowStart = 0xDF00;
+int32_t g_ramWindowEnd = 0xFFFF;
+
+namespace {
+
+// Opcodes of the adapter commands that carry debug commands.
+constexpr uint8_t kCmd = 96;       // one-byte debug command (+1 keeps the answer)
+constexpr uint8_t kCmdArg1 = 100;  // command and one byte (+1 keeps the answer)
+constexpr uint8_t kCmdArg2 = 104;
+constexpr uint8_t kCmdArg3 = 108;
+constexpr uint8_t kCmdWord = 132;  // command with a kept 2-byte answer
+constexpr uint8_t kXdataWrite = 112;
+constexpr uint8_t kXdataRead = 120;
+constexpr uint8_t kCodeRead = 122;
+constexpr uint8_t kResultClear = 124;
+constexpr uint8_t kWaitLine = 140;
+constexpr uint8_t kDataRead = 144;
+constexpr uint8_t kDataWrite = 148;
+constexpr uint8_t kEntryOlder = 164;
+constexpr uint8_t kEntryNewer = 165;
+constexpr uint8_t kRaw = 168;
+
+constexpr int32_t kPacketMax = static_cast<int32_t>(protocol::kPacketMax);
+constexpr int32_t kPiece = 52;       // data bytes per write command
+constexpr int32_t kReadPiece = 512;  // bytes per CODE or XDATA read command
+
+// Sfrs and 8051 opcodes used here.
+constexpr uint8_t kSfrDpl = 0x82;
+constexpr uint8_t kSfrFmap = 0x9F;
+constexpr uint8_t kSfrMemctr = 0xC7;
+constexpr uint8_t kSfrDma0Cfg = 0xD4;
+constexpr uint8_t kSfrDmaArm = 0xD6;
+constexpr uint8_t kOpNop = 0x00;
+constexpr uint8_t kOpLjmp = 0x02;
+constexpr uint8_t kOpMovDirect = 0x75;
+constexpr uint8_t kOpMovA = 0x74;
+constexpr uint8_t kOpMovDptr = 0x90;
+constexpr uint8_t kOpMovcA = 0x93;
+constexpr uint8_t kOpClrA = 0xE4;
+constexpr uint8_t kOpMovxRead = 0xE0;
+constexpr uint8_t kOpMovxWrite = 0xF0;
+
+// Makes room for `n` more bytes in the current packet, collecting it into
+// the frame first when they would not fit.
+void Room(int32_t n) {
+  if (g_link.packetLength + n > kPacketMax) Link_Flush(0);
+}
+
+// Appends a group of bytes that stays within one packet.
+void Add(std::initializer_list<uint8_t> bytes) {
+  Room(static_cast<int32_t>(bytes.size()));
+  for (uint8_t b : bytes) Link_Add_Byte(b);
+}
+
+int32_t PacketFree() {
+  return kPacketMax - g_link.packetLength;
+}
+
+void MovDptr(int32_t addr) {
+  Tgt_Dbg_Instr3(0, kOpMovDptr, static_cast<uint8_t>(addr >> 8), static_cast<uint8_t>(addr));
+}
+
+// Bulk reads collect into the adapter's result buffer, from which the word
+// fetch takes them from the start: each read clears the buffer first, so
+// that answers kept by earlier commands never shift its data.
+
+// Sends what is queued and reads the reply; false when no valid reply came.
+bool Receive(uint8_t* reply) {
+  return Link_Send_Receive(protocol::kPacketSize, reply) >= 2;
+}
+
+bool IsNewer() {
+  return g_newGeneration != 0;
+}
+
+}  // namespace
+
+void Tgt_Dbg_Instr1(int32_t keep, uint8_t b) {
+  Room(3);
+  Add({static_cast<uint8_t>(kCmdArg1 | (keep ? 1 : 0)), kDbgInstr1, b});
+}
+
+void Tgt_Dbg_Instr2(int32_t keep, uint8_t b1, uint8_t b2) {
+  Room(4);
+  Add({static_cast<uint8_t>(kCmdArg2 | (keep ? 1 : 0)), kDbgInstr1 + 1, b1, b2});
+}
+
+void Tgt_Dbg_Instr3(int32_t keep, uint8_t b1, uint8_t b2, uint8_t b3) {
+  Room(5);
+  Add({static_cast<uint8_t>(kCmdArg3 | (keep ? 1 : 0)), kDbgInstr1 + 2, b1, b2, b3});
+}
+
+void Tgt_Dbg_Command(int32_t keep, uint8_t command) {
+  Room(2);
+  Add({static_cast<uint8_t>(kCmd | (keep ? 1 : 0)), command});
+}
+
+void Tgt_Dbg_Command_Arg(int32_t keep, uint8_t command, uint8_t arg) {
+  Room(3);
+  Add({static_cast<uint8_t>(kCmdArg1 | (keep ? 1 : 0)), command, arg});
+}
+
+void Tgt_Dbg_Result_Clear() {
+  Add({kResultClear});
+}
+
+void Tgt_Dbg_Add_Delay(int32_t us) {
+  Room(3);
+  Link_Add_Delay(static_cast<uint32_t>(std::max(us, 0)));
+}
+
+void Tgt_Dbg_Port_Attach() {
+  Add({69, 64});
+}
+void Tgt_Dbg_Port_Detach() {
+  Add({65, 68});
+}
+
+int32_t Tgt_Dbg_Read_Status_Checked() {
+  Tgt_Dbg_Instr1(0, kOpNop);
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Command(1, kDbgReadStatus);
+  uint8_t reply[protocol::kPacketSize];
+  if (!Receive(reply)) return -1;
+  g_dbgStatus = reply[1];
+  return reply[1];
+}
+
+int32_t Tgt_Dbg_Read_Status() {
+  int32_t status = Tgt_Dbg_Read_Status_Checked();
+  return status < 0 ? 0 : status;
+}
+
+void Tgt_Dbg_Select_Bank(int32_t flag, int32_t bank) {
+  if (IsNewer()) {
+    Tgt_Dbg_Instr3(0, kOpMovDirect, kSfrFmap, static_cast<uint8_t>(bank & 7));
+    Tgt_Dbg_Instr3(0, kOpMovDirect, kSfrMemctr,
+                   static_cast<uint8_t>((bank & 7) | (flag ? 0x08 : 0)));
+  } else {
+    Tgt_Dbg_Instr3(0, kOpMovDirect, kSfrMemctr,
+                   static_cast<uint8_t>(((bank & 3) << 4) | 0x01 | (flag ? 0x40 : 0)));
+  }
+}
+
+void Tgt_Dbg_Run_From(int32_t flag, int32_t address) {
+  Tgt_Dbg_Select_Bank(flag, (address >> 15) & 0xF);
+  Tgt_Dbg_Instr3(0, kOpLjmp, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address));
+  Tgt_Dbg_Command(0, kDbgResume);
+}
+
+void Tgt_Dbg_Run_From_Flagged(int32_t address) {
+  Tgt_Dbg_Run_From(1, address);
+}
+
+void Adapter_Wait_Line(int32_t spec, int32_t us) {
+  Room(5);
+  Add({kWaitLine, static_cast<uint8_t>(1 << (spec & 7)),
+       static_cast<uint8_t>((spec & 0x80) ? 0xFF : 0x00)});
+  Link_Add_U16(static_cast<uint16_t>(std::min(us / 13 + 1, 0xFFFF)));
+}
+
+int32_t Tgt_Dbg_Write_Data(int32_t addr, const uint8_t* data, int32_t len) {
+  if (len < 1 || (addr & 0xFF) + len > 256) return 0;
+  for (int32_t done = 0; done < len;) {
+    const int32_t n = std::min(kPiece, len - done);
+    if (done > 0) Link_Flush(0);
+    Room(3 + n);
+    Add({kDataWrite, static_cast<uint8_t>(addr + done), static_cast<uint8_t>(n)});
+    for (int32_t i = 0; i < n; ++i) Link_Add_Byte(data[done + i]);
+    done += n;
+  }
+  return std::max(PacketFree(), 1);
+}
+
+int32_t Tgt_Dbg_Write_Data_Flush(int32_t addr, const uint8_t* data, int32_t len) {
+  if (Tgt_Dbg_Write_Data(addr, data, len) == 0) return 0;
+  Link_Flush(1);
+  return 1;
+}
+
+int32_t Tgt_Dbg_Write_Sfr(int32_t addr, uint8_t value) {
+  return Tgt_Dbg_Write_Data(addr, &value, 1);
+}
+
+int32_t Tgt_Dbg_Read_Data(int32_t addr, uint8_t* buffer, int32_t len) {
+  if (len < 1 || (addr & 0xFF) + len > 256) return 0;
+  // The count is one byte: reads of 256 bytes go in two commands.
+  for (int32_t done = 0; done < len;) {
+    const int32_t n = std::min(128, len - done);
+    Room(4);
+    Add({kResultClear, kDataRead, static_cast<uint8_t>(addr + done), static_cast<uint8_t>(n)});
+    if (Link_Read_Bytes(0, n, buffer + done) != 1) return 0;
+    done += n;
+  }
+  return 1;
+}
+
+int32_t Tgt_Dbg_Read_Data_Byte(int32_t addr) {
+  uint8_t b = 0;
+  return Tgt_Dbg_Read_Data(addr, &b, 1) == 1 ? b : -1;
+}
+
+int32_t Tgt_Dbg_Read_Code_Byte_Checked(int32_t addr) {
+  if (addr < 0 || addr > 0x3FFFF) return -1;
+  Tgt_Dbg_Select_Bank(0, Cpu_Bank(addr));
+  MovDptr(Cpu_Address(addr));
+  Tgt_Dbg_Instr1(0, kOpClrA);
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Instr1(1, kOpMovcA);
+  uint8_t reply[protocol::kPacketSize];
+  return Receive(reply) ? reply[1] : -1;
+}
+
+int32_t Tgt_Dbg_Read_Code_Byte(int32_t addr) {
+  return std::max(Tgt_Dbg_Read_Code_Byte_Checked(addr), 0);
+}
+
+int32_t Tgt_Dbg_Read_Block(int32_t addr, uint8_t* buffer, int32_t len) {
+  if (addr < 0 || len < 0 || addr + len > 0x40000) return 0;
+  // Each 32 KB bank is read on its own: a read running on past the end of
+  // a bank would see another part of the flash.
+  for (int32_t done = 0; done < len;) {
+    const int32_t a = addr + done;
+    const int32_t inBank = std::min(len - done, 0x8000 - (a & 0x7FFF));
+    Tgt_Dbg_Select_Bank(0, Cpu_Bank(a));
+    MovDptr(Cpu_Address(a));
+    for (int32_t off = 0; off < inBank;) {
+      const int32_t n = std::min(kReadPiece, inBank - off);
+      Room(4);
+      Link_Add_Byte(kResultClear);
+      Link_Add_Byte(kCodeRead);
+      Link_Add_U16(static_cast<uint16_t>(n));
+      if (Link_Read_Bytes(0, n, buffer + done + off) != 1) return 0;
+      off += n;
+    }
+    done += inBank;
+  }
+  return 1;
+}
+
+int32_t Tgt_Dbg_Read_Xdata(int32_t addr, uint8_t* buffer, int32_t len) {
+  if (addr < 0 || len < 0 || addr + len > 0x10000) return 0;
+  if (IsNewer()) addr &= 0x7FFF;
+  MovDptr(addr);
+  for (int32_t done = 0; done < len;) {
+    const int32_t n = std::min(kReadPiece, len - done);
+    Room(4);
+    Link_Add_Byte(kResultClear);
+    Link_Add_Byte(kXdataRead);
+    Link_Add_U16(static_cast<uint16_t>(n));
+    if (Link_Read_Bytes(0, n, buffer + done) != 1) return 0;
+    done += n;
+  }
+  return 1;
+}
+
+int32_t Tgt_Dbg_Read_Xdata_Byte(int32_t addr) {
+  if (addr < 0 || addr >= 0x10000) return -1;
+  MovDptr(addr);
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Instr1(1, kOpMovxRead);
+  uint8_t reply[protocol::kPacketSize];
+  return Receive(reply) ? reply[1] : -1;
+}
+
+int32_t Tgt_Dbg_Write_Xdata(int32_t addr, const uint8_t* data, int32_t len) {
+  if (addr < 0 || len < 0 || addr + len > 0x10000) return 0;
+  if (IsNewer()) addr &= 0x7FFF;
+  MovDptr(addr);
+  for (int32_t done = 0; done < len;) {
+    const int32_t n = std::min(kPiece, len - done);
+    if (done > 0) Link_Flush(0);
+    Room(2 + n);
+    Add({kXdataWrite, static_cast<uint8_t>(n)});
+    for (int32_t i = 0; i < n; ++i) Link_Add_Byte(data[done + i]);
+    done += n;
+  }
+  Link_Flush(1);
+  return 1;
+}
+
+void Tgt_Dbg_Write_Xdata_Byte(int32_t addr, uint8_t value) {
+  MovDptr(addr);
+  Tgt_Dbg_Instr2(0, kOpMovA, value);
+  Tgt_Dbg_Instr1(0, kOpMovxWrite);
+}
+
+int32_t Tgt_Dbg_Write_Xdata_Byte_Flush(int32_t addr, uint8_t value) {
+  Tgt_Dbg_Write_Xdata_Byte(addr, value);
+  Link_Flush(1);
+  return 1;
+}
+
+int32_t Tgt_Dbg_Burst_Write(const uint8_t* data, int32_t len) {
+  if (len < 1 || len > 0x3FF) return 0;
+  // Descriptor at XDATA 0x0070, arm channel 0.
+  const uint8_t dmaStart[3] = {0x70, 0x00, 0x01};
+  Room(6 + 3 + 4 + std::min(len - 1, 38));
+  Tgt_Dbg_Write_Data(kSfrDma0Cfg, dmaStart, 3);
+  Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x22);
+  const int32_t first = std::min(len - 1, 38);
+  Add({kRaw, static_cast<uint8_t>(first + 2),
+       static_cast<uint8_t>(kDbgBurstWrite | ((len >> 8) & 3)), static_cast<uint8_t>(len)});
+  for (int32_t i = 0; i < first; ++i) Link_Add_Byte(data[i]);
+  for (int32_t done = first; done < len - 1;) {
+    const int32_t n = std::min(kPiece, len - 1 - done);
+    Link_Flush(0);
+    Add({kRaw, static_cast<uint8_t>(n)});
+    for (int32_t i = 0; i < n; ++i) Link_Add_Byte(data[done + i]);
+    done += n;
+  }
+  // The last byte completes the burst; then the DMA channel is disarmed.
+  // These 9 bytes stay together, in the next packet of the frame when the
+  // last piece left no room for them.
+  Room(9);
+  Tgt_Dbg_Command(0, data[len - 1]);
+  Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x26);
+  const uint8_t dmaAbort = 0x81;
+  Tgt_Dbg_Write_Data(kSfrDmaArm, &dmaAbort, 1);
+  return std::max(PacketFree(), 1);
+}
+
+void Tgt_Dbg_Set_Dma_Descriptor(int32_t on) {
+  // Source DBGDATA 0x6260, destination 0x0080, length 0x2A0, trigger 31
+  // (debug burst write), destination incremented.
+  const uint8_t descriptor[8] = {0x62, 0x60, 0x00, 0x80, 0x02, 0xA0, 0x1F, 0x12};
+  const uint8_t zeros[8] = {};
+  Tgt_Dbg_Write_Xdata(0x0070, on ? descriptor : zeros, 8);
+}
+
+void Tgt_Dbg_Enter_Debug() {
+  Add({Reset_Line_Opcode(0)});
+  Link_Flush(1);
+  Tgt_Reset_Delay(0);
+  Add({61, 60, 61, 60});  // two pulses on the debug clock line
+  Tgt_Dbg_Add_Delay(20);
+  Add({Reset_Line_Opcode(1)});
+  Link_Flush(1);
+  Tgt_Reset_Delay(1);
+  Devtable_Apply_Target();
+  if (IsNewer()) {
+    Add({kEntryNewer});
+  } else {
+    Add({kEntryOlder});
+    Tgt_Dbg_Instr1(0, kOpNop);
+  }
+  Add({kResultClear, kCmdWord, kDbgGetChipId});
+  Link_Flush(1);
+}
+
+int32_t Tgt_Dbg_Probe() {
+  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  if (record != nullptr) g_targetFamily = record->family;
+  g_dbgStatus = 0xFF;
+  g_dbgChipId = 0;
+  g_dbgChipRevision = 0;
+  Add({Reset_Line_Opcode(1), 128, 60, 130, 89, 80});
+  Tgt_Dbg_Port_Attach();
+  Add({56});
+  Link_Flush(1);
+  Tgt_Reset_Delay(1);
+  for (int32_t attempt = 0; attempt < 2; ++attempt) {
+    Tgt_Dbg_Enter_Debug();
+    Add({kResultClear, kCmd + 1, kDbgReadStatus, kCmdWord, kDbgGetChipId, kCmd + 1,
+         kDbgReadStatus});
+    uint8_t reply[protocol::kPacketSize];
+    // No reply is no chip: a silent adapter never counts as an answer.
+    if (!Receive(reply)) {
+      g_debugAccess = 0;
+      continue;
+    }
+    g_dbgStatus = reply[1];
+    g_dbgChipId = reply[2];
+    g_dbgChipRevision = reply[3];
+    if (g_dbgChipId == 0x00 || g_dbgChipId == 0xFF || g_dbgChipRevision == 0x00 ||
+        g_dbgChipRevision == 0xFF) {
+      g_debugAccess = 0;
+    } else if (g_dbgStatus & kStatusDebugLocked) {
+      g_debugAccess = 2;
+    } else {
+      g_debugAccess = 1;
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int32_t Tgt_Dbg_Connect_Probe() {
+  bool reached = false;
+  for (int32_t round = 0; round < 2 && !reached; ++round) {
+    for (int32_t i = 0; i < 2 && !reached; ++i) reached = Tgt_Dbg_Probe() == 0;
+    if (!reached && Tgt_Unblock() == 1) {
+      for (int32_t i = 0; i < 2 && !reached; ++i) reached = Tgt_Dbg_Probe() == 0;
+    }
+  }
+  if (!reached) return 0;
+  int32_t id = 0;
+  if (g_debugAccess == 1 && Devtable_Set_Generation(g_dbgChipId) == 1) {
+    id = (g_dbgChipId << 8) | g_dbgChipRevision;
+  } else {
+    Devtable_Set_Generation(g_dbgChipId);
+  }
+  Add({IsNewer() ? kEntryNewer : kEntryOlder});
+  // Internal RAM must hold what is written: the chip is really there.
+  const uint8_t probe = 0x5A;
+  Tgt_Dbg_Write_Data(0x70, &probe, 1);
+  if (Tgt_Dbg_Read_Data_Byte(0x70) != probe) return 0;
+  return id;
+}
+
+void Tgt_Dbg_Detect_Size(int32_t id, int32_t* ram, int32_t* flash) {
+  g_ramWindowStart = 0xDF00;
+  g_ramWindowEnd = 0xFFFF;
+  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  if (g_targetFamily != kFamilyDebug && g_targetFamily != 0) {
+    *ram = record != nullptr ? record->ramSize : 0;
+    *flash = record != nullptr ? record->flashSize : 0;
+    return;
+  }
+  const int32_t chip = id >> 8;
+  if (IsNewer()) {
+    uint8_t info[2] = {};
+    *ram = 0;
+    *flash = 0;
+    g_ramWindowStart = 0x8000;
+    g_ramWindowEnd = 0x9FFF;
+    if (Tgt_Dbg_Read_Xdata(0x6276, info, 2) != 1) return;
+    const int32_t code = (info[0] >> 4) & 7;
+    static const int32_t kStandard[8] = {0, 0x8000, 0x10000, 0x20000, 0x40000, 0, 0, 0};
+    static const int32_t kChip95[8] = {0, 0x8000, 0x10000, 0x18000, 0x20000, 0, 0, 0};
+    static const int32_t kChip44[8] = {0, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000, 0x8000};
+    *flash = chip == 0x95 ? kChip95[code] : chip == 0x44 ? kChip44[code] : kStandard[code];
+    *ram = ((info[1] & 7) + 1) * 1024;
+    return;
+  }
+  // Older chips: a smaller RAM shows again at the higher addresses, so the
+  // last of four written bytes that reads back tells the size.
+  static const int32_t kProbe[4] = {0xE000, 0xF800, 0xF400, 0xF000};
+  static const uint8_t kMark[4] = {0x88, 0x44, 0x22, 0x11};
+  int32_t saved[4];
+  for (int32_t i = 0; i < 4; ++i) saved[i] = Tgt_Dbg_Read_Xdata_Byte(kProbe[i]);
+  for (int32_t i = 0; i < 4; ++i) Tgt_Dbg_Write_Xdata_Byte(kProbe[i], kMark[i]);
+  Link_Flush(1);
+  *ram = 1024;
+  if (Tgt_Dbg_Read_Xdata_Byte(0xF400) == 0x22) {
+    *ram = 2048;
+    if (Tgt_Dbg_Read_Xdata_Byte(0xF800) == 0x44) {
+      *ram = 4096;
+      if (Tgt_Dbg_Read_Xdata_Byte(0xE000) == 0x88) *ram = 8192;
+    }
+  }
+  for (int32_t i = 3; i >= 0; --i) {
+    if (saved[i] >= 0) Tgt_Dbg_Write_Xdata_Byte(kProbe[i], static_cast<uint8_t>(saved[i]));
+  }
+  Link_Flush(1);
+  *flash = 0;
+}
+
+int32_t Tgt_Dbg_Connect() {
+  Tgt_Clear_Sum_Cache();
+  const int32_t id = Tgt_Dbg_Connect_Probe();
+  if (id == 0) return g_debugAccess == 2 ? 601 : 600;
+  g_targetInitialised = 1;
+  int32_t ram = 0;
+  int32_t flash = 0;
+  Tgt_Dbg_Detect_Size(id, &ram, &flash);
+  Devtable_Match_Chip(id, ram, flash);
+  Code_Build_Page_Table();
+  Code_Update_Page_Flags();
+  Tgt_Dbg_Set_Flash_Timing();
+  return 1;
+}

@@ -1,0 +1,99 @@
+// The CC debug-interface family: debug commands carried by the adapter,
+// 8051 instructions run on the halted chip, memory access built from them
+// and the connect sequence. Flash operations build on this (flash.h).
+//
+// Flat flash addresses a (0..0x3FFFF) reach the CPU as a & 0x7FFF, plus
+// 0x8000 when a is 0x8000 or above, in bank a >> 15.
+#pragma once
+
+#include <cstdint>
+
+// Debug-interface commands.
+constexpr uint8_t kDbgChipErase = 0x14;
+constexpr uint8_t kDbgWrConfig = 0x1D;
+constexpr uint8_t kDbgReadStatus = 0x34;
+constexpr uint8_t kDbgHalt = 0x44;
+constexpr uint8_t kDbgResume = 0x4C;
+constexpr uint8_t kDbgInstr1 = 0x55;
+constexpr uint8_t kDbgGetChipId = 0x68;
+constexpr uint8_t kDbgBurstWrite = 0x80;
+// Debug status bits.
+constexpr uint8_t kStatusDebugLocked = 0x04;
+constexpr uint8_t kStatusChipErase = 0x80;  // older: erase done; newer: erase busy
+
+// State of the last probe.
+extern int32_t g_dbgStatus;  // last debug status byte, 0xFF before the first read
+extern int32_t g_dbgChipId;
+extern int32_t g_dbgChipRevision;
+// The CODE addresses that show the target's RAM; flash there cannot be
+// summed by a target routine and is read directly.
+extern int32_t g_ramWindowStart;
+extern int32_t g_ramWindowEnd;
+
+// CPU address and bank of a flat flash address.
+constexpr int32_t Cpu_Address(int32_t a) {
+  return (a & 0x7FFF) | (a >= 0x8000 ? 0x8000 : 0);
+}
+constexpr int32_t Cpu_Bank(int32_t a) {
+  return a >> 15;
+}
+
+// Commands appended to the current packet. keep 1: the chip's answer (its
+// accumulator) goes into the adapter's result buffer.
+void Tgt_Dbg_Instr1(int32_t keep, uint8_t b);
+void Tgt_Dbg_Instr2(int32_t keep, uint8_t b1, uint8_t b2);
+void Tgt_Dbg_Instr3(int32_t keep, uint8_t b1, uint8_t b2, uint8_t b3);
+void Tgt_Dbg_Command(int32_t keep, uint8_t command);
+void Tgt_Dbg_Command_Arg(int32_t keep, uint8_t command, uint8_t arg);
+// Clears the adapter's result buffer (command 124).
+void Tgt_Dbg_Result_Clear();
+// The adapter's delay command, kept whole within its packet.
+void Tgt_Dbg_Add_Delay(int32_t us);
+void Tgt_Dbg_Port_Attach();
+void Tgt_Dbg_Port_Detach();
+// The debug status byte, or 0 when no reply came.
+int32_t Tgt_Dbg_Read_Status();
+// The same, -1 when no reply came.
+int32_t Tgt_Dbg_Read_Status_Checked();
+void Tgt_Dbg_Select_Bank(int32_t flag, int32_t bank);
+void Tgt_Dbg_Run_From(int32_t flag, int32_t address);
+void Tgt_Dbg_Run_From_Flagged(int32_t address);
+// The adapter waits until line (spec & 7) is high (bit 7 of spec set) or
+// low, or us microseconds have passed.
+void Adapter_Wait_Line(int32_t spec, int32_t us);
+
+// Memory access: 1 on success, 0 when refused or when no valid reply came.
+// Internal RAM and SFRs. The write returns the bytes still free in the
+// current packet (nonzero on success).
+int32_t Tgt_Dbg_Write_Data(int32_t addr, const uint8_t* data, int32_t len);
+int32_t Tgt_Dbg_Write_Data_Flush(int32_t addr, const uint8_t* data, int32_t len);
+int32_t Tgt_Dbg_Write_Sfr(int32_t addr, uint8_t value);
+int32_t Tgt_Dbg_Read_Data(int32_t addr, uint8_t* buffer, int32_t len);
+// The byte, or -1 when no valid reply came.
+int32_t Tgt_Dbg_Read_Data_Byte(int32_t addr);
+// One CODE byte of flash (slot 7); 0 when no reply came.
+int32_t Tgt_Dbg_Read_Code_Byte(int32_t addr);
+// The same, -1 when no reply came.
+int32_t Tgt_Dbg_Read_Code_Byte_Checked(int32_t addr);
+// Reads flash (slot 6).
+int32_t Tgt_Dbg_Read_Block(int32_t addr, uint8_t* buffer, int32_t len);
+int32_t Tgt_Dbg_Read_Xdata(int32_t addr, uint8_t* buffer, int32_t len);
+int32_t Tgt_Dbg_Read_Xdata_Byte(int32_t addr);
+int32_t Tgt_Dbg_Write_Xdata(int32_t addr, const uint8_t* data, int32_t len);
+void Tgt_Dbg_Write_Xdata_Byte(int32_t addr, uint8_t value);
+int32_t Tgt_Dbg_Write_Xdata_Byte_Flush(int32_t addr, uint8_t value);
+// Newer chips: len bytes (1 to 1023) into XDATA 0x0080 by the debug burst
+// write and DMA channel 0. Returns the bytes still free in the packet.
+int32_t Tgt_Dbg_Burst_Write(const uint8_t* data, int32_t len);
+void Tgt_Dbg_Set_Dma_Descriptor(int32_t on);
+
+// Connection.
+void Tgt_Dbg_Enter_Debug();
+// One debug entry with the chip ID check: 0 when a chip answered and is
+// open, 1 after two unsuccessful tries; g_debugAccess tells why.
+int32_t Tgt_Dbg_Probe();
+// The chip's ID word (chip ID << 8 | revision), 0 when no chip was reached.
+int32_t Tgt_Dbg_Connect_Probe();
+void Tgt_Dbg_Detect_Size(int32_t id, int32_t* ram, int32_t* flash);
+// Slot 12: 1, 600 (no chip) or 601 (debug access blocked).
+int32_t Tgt_Dbg_Connect();

@@ -1,0 +1,528 @@
+#include "engine/ccdebug/flash.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/ram_routines.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/family_ops.h"
+#include "engine/target/progress.h"
+#include "engine/target/target_state.h"
+#include "engine/util/timing.h"
+
+int32_t g_clockKhz = 16000;
+int32_t g_clockMeasured = 0;
+uint8_t g_retainBuffer[2048];
+
+namespace {
+
+constexpr int32_t kBlock = 128;     // bytes per cached block sum
+constexpr int32_t kMaxBlocks = 32;  // block sums per routine run
+constexpr uint8_t kSfrFwt = 0xAB;
+constexpr uint8_t kSfrFaddrl = 0xAC;
+constexpr uint8_t kSfrFaddrh = 0xAD;
+constexpr uint8_t kSfrFctl = 0xAE;
+constexpr int32_t kXFctl = 0x6270;
+constexpr int32_t kXFaddrl = 0x6271;
+constexpr int32_t kXFaddrh = 0x6272;
+constexpr uint8_t kFctlBusy = 0x80;
+constexpr uint8_t kStatusCpuHalted = 0x20;
+constexpr int32_t kLineHalted = 0x85;  // line 5 high: the routine has halted
+
+// Cached block sums from g_sumCacheAddr on.
+uint32_t g_cachedSums[kMaxBlocks];
+int32_t g_cachedCount = 0;
+
+bool IsNewer() {
+  return g_newGeneration != 0;
+}
+bool IsDebugFamily() {
+  return g_targetFamily == kFamilyDebug || g_targetFamily == 0;
+}
+int32_t WordSize() {
+  return g_flashWordSize == 2 ? 2 : 4;
+}
+
+// READ_STATUS alone: allowed whatever state the chip is in, locked or
+// running. -1 when no reply came.
+int32_t ReadStatusOnly() {
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Command(1, kDbgReadStatus);
+  uint8_t reply[protocol::kPacketSize];
+  if (Link_Send_Receive(protocol::kPacketSize, reply) < 2) return -1;
+  g_dbgStatus = reply[1];
+  return reply[1];
+}
+
+void LoadRoutine(const uint8_t* routine, int32_t size, int32_t kind) {
+  Tgt_Dbg_Write_Xdata(g_ramLoadAddr, routine, size);
+  g_ramRoutine = kind;
+}
+
+// True when the flash range [addr, addr + len) is seen by the CPU outside
+// the RAM window and within one bank, so that a target routine can sum it.
+bool Summable(int32_t addr, int32_t len) {
+  if (len <= 0) return false;
+  if (Cpu_Bank(addr) != Cpu_Bank(addr + len - 1)) return false;
+  const int32_t first = Cpu_Address(addr);
+  const int32_t last = first + len - 1;
+  return last < g_ramWindowStart || first > g_ramWindowEnd;
+}
+
+uint32_t WordSum(const uint8_t* bytes, int32_t len) {
+  uint32_t sum = 0;
+  for (int32_t i = 0; i + 1 < len; i += 2) sum += bytes[i] | (bytes[i + 1] << 8);
+  return sum;
+}
+
+// Host sum of one block read through slot 6.
+bool HostBlockSum(int32_t addr, int32_t n, uint32_t* sum) {
+  uint8_t buffer[256];
+  if (g_familyOps.readBlock == nullptr || g_familyOps.readBlock(addr, buffer, n) != 1) return false;
+  *sum = WordSum(buffer, n);
+  return true;
+}
+
+// Runs the block-sum routine over `count` blocks of n bytes from addr.
+bool TargetBlockSums(int32_t count, int32_t addr, int32_t n, uint32_t* sums) {
+  if (g_ramRoutine != kRoutineBlockSums) {
+    LoadRoutine(IsNewer() ? kBlockSumRoutineNewer : kBlockSumRoutineOlder,
+                IsNewer() ? sizeof(kBlockSumRoutineNewer) : sizeof(kBlockSumRoutineOlder),
+                kRoutineBlockSums);
+    Tgt_Clear_Sum_Cache();
+  }
+  const int32_t cpu = Cpu_Address(addr);
+  const int32_t bank = Cpu_Bank(addr);
+  const uint8_t bankByte =
+      IsNewer() ? static_cast<uint8_t>(bank | 8) : static_cast<uint8_t>(((bank << 4) + 1) | 0x40);
+  const uint8_t params[5] = {bankByte, static_cast<uint8_t>(cpu >> 8), static_cast<uint8_t>(cpu),
+                             static_cast<uint8_t>(n / 2), static_cast<uint8_t>(count)};
+  Tgt_Dbg_Write_Xdata(g_ramLoadAddr + 0x80, params, 5);
+  Tgt_Dbg_Run_From_Flagged(g_ramRunAddr);
+  Adapter_Wait_Line(kLineHalted, 10000);
+  uint8_t raw[3 * kMaxBlocks];
+  if (Tgt_Dbg_Read_Data(0x20, raw, 3 * count) != 1) return false;
+  for (int32_t i = 0; i < count; ++i)
+    sums[i] = raw[3 * i] | (raw[3 * i + 1] << 8) | (raw[3 * i + 2] << 16);
+  return true;
+}
+
+// Sum of k whole blocks of 128 bytes from addr, without the cache.
+bool DirectSum(int32_t addr, int32_t k, uint32_t* sum) {
+  uint32_t sums[kMaxBlocks];
+  for (int32_t done = 0; done < k;) {
+    const int32_t n = std::min(kMaxBlocks, k - done);
+    if (Tgt_Dbg_Block_Sums(n, addr + done * kBlock, kBlock, sums) != 1) return false;
+    for (int32_t i = 0; i < n; ++i) *sum += sums[i];
+    done += n;
+  }
+  return true;
+}
+
+// Sum of up to 256 bytes at a time, as single blocks.
+bool PieceSum(int32_t addr, int32_t d, uint32_t* sum) {
+  for (int32_t done = 0; done < d;) {
+    const int32_t n = std::min(256, d - done);
+    uint32_t s = 0;
+    if (Tgt_Dbg_Block_Sums(1, addr + done, n, &s) != 1) return false;
+    *sum += s;
+    done += n;
+  }
+  return true;
+}
+
+bool ReadFlash(int32_t addr, uint8_t* buffer, int32_t len) {
+  return g_familyOps.readBlock != nullptr && g_familyOps.readBlock(addr, buffer, len) == 1;
+}
+
+}  // namespace
+
+int32_t Tgt_Dbg_Measure_Clock() {
+  Tgt_Dbg_Command(0, kDbgHalt);
+  LoadRoutine(kClockCountRoutine, sizeof(kClockCountRoutine), kRoutineClock);
+  int32_t counts[2] = {-1, -1};
+  const int32_t runUs[2] = {5050, 50};
+  for (int32_t i = 0; i < 2; ++i) {
+    Tgt_Dbg_Run_From_Flagged(g_ramRunAddr);
+    Tgt_Dbg_Add_Delay(runUs[i]);
+    Tgt_Dbg_Command(0, kDbgHalt);
+    Link_Flush(1);
+    if (i == 0) Delay_Us(5000);
+    uint8_t dptr[2];
+    if (Tgt_Dbg_Read_Data(0x82, dptr, 2) == 1) counts[i] = dptr[0] | (dptr[1] << 8);
+  }
+  // 20 cycles a loop, counted over the 5000 us between the two runs.
+  const int32_t khz = counts[0] >= 0 && counts[1] >= 0 ? 4 * (counts[0] - counts[1]) : 0;
+  if (khz >= 10000 && khz <= 33000) {
+    g_clockKhz = khz;
+    g_clockMeasured = 1;
+  } else {
+    g_clockKhz = 16000;
+    g_clockMeasured = 0;
+  }
+  return g_clockKhz;
+}
+
+void Tgt_Dbg_Set_Flash_Timing() {
+  Tgt_Dbg_Measure_Clock();
+  if (IsNewer()) return;
+  const double fwt = std::clamp(g_clockKhz * 21.0 / 16000.0, 12.0, 50.0) + 0.5;
+  Tgt_Dbg_Write_Sfr(kSfrFwt, static_cast<uint8_t>(std::trunc(fwt)));
+  Link_Flush(1);
+}
+
+void Tgt_Dbg_Load_Flash_Routine() {
+  Tgt_Dbg_Set_Flash_Timing();
+  if (WordSize() == 2) {
+    LoadRoutine(kWriteRoutineW2, sizeof(kWriteRoutineW2), kRoutineWriteW2);
+  } else if (IsNewer()) {
+    LoadRoutine(kWriteRoutineNewer, sizeof(kWriteRoutineNewer), kRoutineWriteW4);
+    Tgt_Dbg_Set_Dma_Descriptor(1);
+  } else {
+    LoadRoutine(kWriteRoutineW4, sizeof(kWriteRoutineW4), kRoutineWriteW4);
+  }
+}
+
+int32_t Tgt_Dbg_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
+  const int32_t w = WordSize();
+  const int32_t blockSize = IsNewer() ? 256 : 64;
+  Tgt_Clear_Sum_Cache();
+  if ((w == 2 && g_ramRoutine != kRoutineWriteW2) || (w == 4 && g_ramRoutine != kRoutineWriteW4))
+    Tgt_Dbg_Load_Flash_Routine();
+  const int32_t lead = addr & (w - 1) & 3;
+  int32_t start = addr - lead;
+  const int32_t total = len + lead;
+  // The byte at offset i of the aligned stream: 0xFF in front of addr.
+  auto at = [&](int32_t i) -> uint8_t { return i < lead ? 0xFF : data[i - lead]; };
+  bool sent = false;
+  for (int32_t done = 0; done < total;) {
+    const int32_t n = std::min(blockSize, total - done);
+    const int32_t words = (n + w - 1) / w;
+    uint8_t block[3 + 256 + 4];
+    const int32_t wordAddr = start / w;
+    block[0] = static_cast<uint8_t>(wordAddr >> 8);
+    block[1] = static_cast<uint8_t>(wordAddr);
+    block[2] = static_cast<uint8_t>(words);
+    bool blank = true;
+    for (int32_t i = 0; i < n; ++i) {
+      block[3 + i] = at(done + i);
+      blank = blank && block[3 + i] == 0xFF;
+    }
+    std::memset(block + 3 + n, 0xFF, 4);
+    if (!blank) {
+      if (IsNewer()) {
+        Tgt_Dbg_Burst_Write(block, w * words + 3);
+      } else {
+        Tgt_Dbg_Write_Data(0x20, block, w * words + 3);
+      }
+      Link_Flush(0);
+      Tgt_Dbg_Run_From_Flagged(g_ramRunAddr);
+      Tgt_Dbg_Add_Delay((n / w) * 18 + 100);
+      Adapter_Wait_Line(kLineHalted, (n / w) * 60 + 100);
+      Link_Flush(1);
+      sent = true;
+    }
+    start += n;
+    done += n;
+  }
+  if (!sent) return 1;
+  // The routine halts the chip when it has written its last word: a chip
+  // that does not answer, or still runs, did not write.
+  const int32_t status = ReadStatusOnly();
+  return status >= 0 && status != 0xFF && (status & kStatusCpuHalted) ? 1 : 604;
+}
+
+int32_t Tgt_Dbg_Write_Pair(int32_t addr, const uint8_t* main, const uint8_t*, int32_t len) {
+  return Tgt_Dbg_Write_Flash(addr, main, len);
+}
+
+int32_t Tgt_Dbg_Erase_Chip(int32_t progress) {
+  if (progress) Show_Progress(1);
+  // A debug-locked chip takes no instructions: only the erase itself.
+  const bool locked = g_debugAccess == 2;
+  if (!locked) {
+    Tgt_Dbg_Set_Flash_Timing();
+    Tgt_Dbg_Instr1(0, 0x00);
+  }
+  Tgt_Dbg_Command(0, kDbgChipErase);
+  Link_Flush(1);
+  bool done = false;
+  for (int32_t k = 1; k <= 30 && !done; ++k) {
+    if (progress) Show_Progress(k * 100 / 30);
+    Delay_Ms(10);
+    const int32_t status = locked ? ReadStatusOnly() : Tgt_Dbg_Read_Status_Checked();
+    if (status < 0 || status == 0xFF) continue;
+    done = IsNewer() ? (status & kStatusChipErase) == 0 : (status & kStatusChipErase) != 0;
+  }
+  Delay_Ms(20);
+  if (progress) Show_Progress(100);
+  Tgt_Clear_Sum_Cache();
+  return done ? 1 : 631;
+}
+
+int32_t Tgt_Dbg_Erase_Page(int32_t addr) {
+  Tgt_Clear_Sum_Cache();
+  if (!IsDebugFamily()) return 0;
+  const int32_t a = addr / WordSize();
+  Tgt_Dbg_Instr1(0, 0x00);
+  if (IsNewer()) {
+    Tgt_Dbg_Write_Xdata_Byte(kXFaddrh, static_cast<uint8_t>(a >> 8));
+    Tgt_Dbg_Write_Xdata_Byte(kXFaddrl, static_cast<uint8_t>(a));
+    Tgt_Dbg_Write_Xdata_Byte(kXFctl, 0x01);
+  } else {
+    Tgt_Dbg_Instr3(0, 0x75, kSfrFaddrh, static_cast<uint8_t>(a >> 8));
+    Tgt_Dbg_Instr3(0, 0x75, kSfrFaddrl, static_cast<uint8_t>(a));
+    Tgt_Dbg_Instr3(0, 0x75, kSfrFctl, 0x01);
+  }
+  Link_Flush(1);
+  for (int32_t i = 0; i < 30; ++i) {
+    Delay_Ms(1);
+    const int32_t fctl =
+        IsNewer() ? Tgt_Dbg_Read_Xdata_Byte(kXFctl) : Tgt_Dbg_Read_Data_Byte(kSfrFctl);
+    if (fctl >= 0 && (fctl & kFctlBusy) == 0) return 1;
+  }
+  return 631;
+}
+
+int32_t Tgt_Dbg_Block_Sums(int32_t count, int32_t addr, int32_t len, uint32_t* sums) {
+  std::fill(sums, sums + std::clamp(count, 0, kMaxBlocks), 0u);
+  const int32_t n = std::min(len & 0xFFFE, 256);
+  count = std::min(count, kMaxBlocks);
+  if (count < 1) return 0;
+  if (n == 0) return 1;
+  if (addr < 0 || addr + count * n > 0x40000) return 0;
+  if (!IsDebugFamily()) {
+    for (int32_t b = 0; b < count; ++b) {
+      if (!HostBlockSum(addr + b * n, n, &sums[b])) return 0;
+    }
+    return 1;
+  }
+  // Runs of blocks that the CPU sees outside the RAM window go to the
+  // target routine; the others are read and summed here.
+  for (int32_t b = 0; b < count;) {
+    const int32_t a = addr + b * n;
+    if (!Summable(a, n)) {
+      if (!HostBlockSum(a, n, &sums[b])) return 0;
+      ++b;
+      continue;
+    }
+    int32_t run = 1;
+    while (b + run < count && Summable(addr + (b + run) * n, n) &&
+           Cpu_Bank(addr + (b + run) * n) == Cpu_Bank(a))
+      ++run;
+    if (!TargetBlockSums(run, a, n, sums + b)) return 0;
+    b += run;
+  }
+  return 1;
+}
+
+int32_t Tgt_Dbg_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum) {
+  const int32_t d = len & 0xFFFE;
+  *sum = 0;
+  const uint32_t expected = compare ? Code_Word_Sum_Range(addr, d) : 0;
+  if (g_sumCacheAddr != kSumCacheEmpty && Cpu_Bank(addr) != Cpu_Bank(g_sumCacheAddr))
+    Tgt_Clear_Sum_Cache();
+  bool ok = true;
+  if (IsDebugFamily() && d >= kBlock) {
+    const int32_t k = d / kBlock;
+    const int32_t whole = k * kBlock;
+    if (Summable(addr, whole) && k <= kMaxBlocks) {
+      const int32_t start = g_sumCacheAddr;
+      const bool cached = start != kSumCacheEmpty && addr >= start &&
+                          addr + whole <= start + g_cachedCount * kBlock &&
+                          (addr - start) % kBlock == 0;
+      if (!cached) {
+        // Fetch as many blocks as the bank holds, up to 32, and keep them.
+        const int32_t inBank = (0x8000 - (addr & 0x7FFF)) / kBlock;
+        const int32_t fetch = std::min(kMaxBlocks, inBank);
+        uint32_t fresh[kMaxBlocks];
+        if (Tgt_Dbg_Block_Sums(fetch, addr, kBlock, fresh) != 1) {
+          Tgt_Clear_Sum_Cache();
+          return 0;
+        }
+        std::copy(fresh, fresh + fetch, g_cachedSums);
+        g_cachedCount = fetch;
+        g_sumCacheAddr = addr;
+      }
+      const int32_t first = (addr - g_sumCacheAddr) / kBlock;
+      for (int32_t i = 0; i < k; ++i) *sum += g_cachedSums[first + i];
+    } else {
+      ok = DirectSum(addr, k, sum);
+      Tgt_Clear_Sum_Cache();
+    }
+    if (ok && d > whole) ok = PieceSum(addr + whole, d - whole, sum);
+  } else {
+    ok = PieceSum(addr, d, sum);
+    Tgt_Clear_Sum_Cache();
+  }
+  if (!ok) return 0;
+  return compare && *sum != expected ? 0 : 1;
+}
+
+int32_t Tgt_Range_Blank(int32_t addr, int32_t len) {
+  const uint32_t blank = static_cast<uint32_t>((len & 0xFFFE) / 2) * 0xFFFFu;
+  for (int32_t attempt = 0; attempt < 3; ++attempt) {
+    uint32_t sum = 0;
+    if (Tgt_Dbg_Range_Sum(0, addr, len, &sum) == 1 && sum == blank) return 1;
+    Tgt_Clear_Sum_Cache();
+  }
+  return 630;
+}
+
+int32_t Tgt_Dbg_Quick_Fill_Kbyte(int32_t addr, int32_t len) {
+  if (len != 1024 || !Summable(addr, len)) return 0;
+  uint32_t sum = 0;
+  if (Tgt_Dbg_Range_Sum(0, addr, len, &sum) != 1) return 0;
+  if (sum == 0) {
+    std::memset(g_readBackImage + addr, 0x00, len);
+    return 1;
+  }
+  if (sum == 0x1FFFE00) {
+    std::memset(g_readBackImage + addr, 0xFF, len);
+    return 1;
+  }
+  return 0;
+}
+
+int32_t Tgt_Dbg_Write_Lock_Bits() {
+  g_lockVerified = 0;
+  if (IsNewer()) {
+    uint8_t wanted[16];
+    int32_t count = 0;
+    Code_Build_Lock_Bytes(&count, wanted);
+    uint8_t current[16];
+    const bool read = ReadFlash(g_lockLocation, current, 16);
+    if (read && std::memcmp(current, wanted, 16) == 0) {
+      g_lockVerified = 1;
+    } else {
+      g_ramRoutine = kRoutineReload;
+      Tgt_Write_Block(g_lockLocation, wanted, 16);
+      g_lockVerified =
+          ReadFlash(g_lockLocation, current, 16) && std::memcmp(current, wanted, 16) == 0;
+    }
+  } else {
+    Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x01);  // the flash information page
+    Link_Flush(1);
+    const uint8_t lock = static_cast<uint8_t>(FlashLockProtectionBits);
+    const uint8_t bytes[4] = {lock, lock, lock, lock};
+    g_ramRoutine = kRoutineReload;
+    Tgt_Write_Block(0, bytes, 4);
+    if (lock & 1) {
+      g_lockVerified = Tgt_Dbg_Read_Code_Byte_Checked(WordSize() - 1) == lock;
+    } else {
+      const int32_t status = ReadStatusOnly();
+      g_lockVerified = status >= 0 && status != 0xFF && (status & kStatusDebugLocked);
+    }
+  }
+  Tgt_Dbg_Enter_Debug();
+  return 1;
+}
+
+int32_t Tgt_Dbg_Read_Lock_Bits() {
+  int32_t result = 0xFF;
+  const int32_t status = ReadStatusOnly();
+  if (status >= 0 && status != 0xFF && (status & kStatusDebugLocked)) {
+    result = 0x00;
+  } else if (!IsNewer()) {
+    Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x01);
+    const int32_t b = Tgt_Dbg_Read_Code_Byte_Checked(WordSize() - 1);
+    if (b >= 0 && b != 0xFF) result = b;
+  }
+  Tgt_Dbg_Enter_Debug();
+  return result;
+}
+
+int32_t Tgt_Dbg_Ieee_Lsb_First() {
+  if (IEEEAddressOption == 0 && g_ieeeSize > 0 && g_infoSize > 0) return 1;
+  return IEEEAddrLSBfirst;
+}
+
+namespace {
+
+void IeeeBytes(uint32_t low, uint32_t high, uint8_t* bytes) {
+  const uint64_t value = (static_cast<uint64_t>(high) << 32) | low;
+  for (int32_t i = 0; i < 8; ++i) {
+    const int32_t shift = IEEEAddrLSBfirst ? 8 * i : 8 * (7 - i);
+    bytes[i] = static_cast<uint8_t>(value >> shift);
+  }
+}
+
+bool AllBlank(const uint8_t* bytes, int32_t len) {
+  return std::all_of(bytes, bytes + len, [](uint8_t b) { return b == 0xFF; });
+}
+
+}  // namespace
+
+int32_t Tgt_Dbg_Read_Ieee() {
+  uint8_t bytes[8] = {};
+  if (IEEEAddressOption == 0 && g_ieeeSize > 0) {
+    if (Tgt_Dbg_Read_Xdata(g_infoAddr + g_ieeeOffset, bytes, std::min(g_ieeeSize, 8)) != 1)
+      return 634;
+  } else if (!ReadFlash(Code_Ieee_Location(0), bytes, 8)) {
+    return 634;
+  }
+  const bool lsbFirst = Tgt_Dbg_Ieee_Lsb_First() != 0;
+  uint64_t value = 0;
+  for (int32_t i = 0; i < 8; ++i) {
+    value |= static_cast<uint64_t>(bytes[i]) << (lsbFirst ? 8 * i : 8 * (7 - i));
+  }
+  g_targetIeeeAddress = value;
+  return 1;
+}
+
+int32_t Tgt_Dbg_Write_Ieee(uint32_t low, uint32_t high) {
+  uint8_t wanted[8];
+  IeeeBytes(low, high, wanted);
+  const int32_t loc = Code_Ieee_Location(0);
+  uint8_t current[8];
+  if (!ReadFlash(loc, current, 8)) return 634;
+  if (std::memcmp(current, wanted, 8) == 0) return 1;
+  if (!AllBlank(current, 8)) return 637;
+  if (Tgt_Write_Block(loc, wanted, 8) != 1) return 635;
+  if (!ReadFlash(loc, current, 8)) return 634;
+  return std::memcmp(current, wanted, 8) == 0 ? 1 : 636;
+}
+
+int32_t Tgt_Write_Ieee_Page(uint32_t low, uint32_t high) {
+  if (Tgt_Write_Ieee_Address(low, high) == 1) return 1;
+  const int32_t loc = Code_Ieee_Location(0);
+  const int32_t size = std::clamp(g_pageSize, 1, 2048);
+  const int32_t pageStart = loc - loc % size;
+  uint8_t page[2048];
+  uint8_t check[2048];
+  if (!ReadFlash(pageStart, page, size)) return 634;
+  if (!AllBlank(page, size)) {
+    const int32_t erased = Tgt_Dbg_Erase_Page(pageStart + 10);
+    if (erased != 1) return erased == 0 ? 631 : erased;
+  }
+  IeeeBytes(low, high, page + (loc - pageStart));
+  if (Tgt_Write_Block(pageStart, page, size) != 1) return 635;
+  if (!ReadFlash(pageStart, check, size)) return 634;
+  return std::memcmp(page, check, size) == 0 ? 1 : 636;
+}
+
+int32_t Tgt_Read_Retain_Data() {
+  if (RetainFlashDataEn != 1) return 1;
+  const int32_t size = Code_Retain_Size();
+  if (size == 0) return 639;
+  return ReadFlash(RetainStartAddr, g_retainBuffer, size) ? 1 : 634;
+}
+
+int32_t Tgt_Restore_Retain_Data() {
+  if (RetainFlashDataEn != 1) return 1;
+  const int32_t size = Code_Retain_Size();
+  if (size == 0) return 639;
+  uint8_t current[2048];
+  if (!ReadFlash(RetainStartAddr, current, size)) return 634;
+  if (std::memcmp(current, g_retainBuffer, size) == 0) return 1;
+  if (!AllBlank(current, size)) return 637;
+  if (Tgt_Write_Block(RetainStartAddr, g_retainBuffer, size) != 1) return 635;
+  if (!ReadFlash(RetainStartAddr, current, size)) return 634;
+  return std::memcmp(current, g_retainBuffer, size) == 0 ? 1 : 636;
+}

@@ -1,0 +1,103 @@
+#include "engine/target/dispatch.h"
+
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/family_ops.h"
+#include "engine/target/progress.h"
+#include "engine/target/target_state.h"
+
+TargetFamilyOps g_familyOps{};
+
+int32_t g_ramRoutine = 0;
+int32_t g_targetSupplyOn = 0;
+int32_t g_targetInitialised = 0;
+int32_t g_lockVerified = 0;
+int32_t g_sumCacheAddr = kSumCacheEmpty;
+int32_t g_unblockPermission = 0;
+int32_t g_twoMcuMode = 0;
+uint64_t g_targetIeeeAddress = 0;
+int32_t g_debugAccess = 0;
+uint8_t g_infoMemory[2048];
+
+void Tgt_Select_Family_Ops() {
+  int32_t family = g_targetFamily == 0 ? kFamilyDebug : g_targetFamily;
+  const TargetFamilyOps* row = family >= 1 && family <= 3 ? g_familyRows[family] : nullptr;
+  g_familyOps = row != nullptr ? *row : TargetFamilyOps{};
+  g_twoMcuMode = family == kFamilyBoot ? 1 : 0;
+}
+
+int32_t Tgt_Connect() {
+  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  if (record != nullptr) g_targetFamily = record->family;
+  Tgt_Select_Family_Ops();
+  g_ramRoutine = 0;
+  g_targetInitialised = 0;
+  g_chipMatch = 0;
+  g_chipIdRead = 0;
+  g_lastIdWord = 0;
+  g_chipIdText[0] = '\0';
+  return g_familyOps.connect != nullptr ? g_familyOps.connect() : 0;
+}
+
+int32_t Tgt_Read_Ieee_Address() {
+  return g_familyOps.readIeeeAddress != nullptr ? g_familyOps.readIeeeAddress() : 0;
+}
+
+int32_t Tgt_Write_Ieee_Address(uint32_t low, uint32_t high) {
+  return g_familyOps.writeIeeeAddress != nullptr ? g_familyOps.writeIeeeAddress(low, high) : 0;
+}
+
+int32_t Tgt_Read_Code_Byte(int32_t addr) {
+  return g_familyOps.readCodeByte != nullptr ? g_familyOps.readCodeByte(addr) : 0;
+}
+
+int32_t Tgt_Read_Block(int32_t addr, uint8_t* buffer, int32_t len) {
+  return g_familyOps.readBlock != nullptr ? g_familyOps.readBlock(addr, buffer, len) : 0;
+}
+
+int32_t Tgt_Read_Lock_Bits() {
+  return g_familyOps.readLockBits != nullptr ? g_familyOps.readLockBits() : 0;
+}
+
+int32_t Tgt_Write_Block(int32_t addr, const uint8_t* data, int32_t len) {
+  Tgt_Clear_Sum_Cache();
+  // An address beyond the 256 KB space is out of range, never folded back.
+  if (addr < 0 || addr > kTopAddress || addr + len - 1 > g_flashEnd) return 16;
+  return g_familyOps.writeBlock != nullptr ? g_familyOps.writeBlock(addr, data, len) : 0;
+}
+
+int32_t Tgt_Write_Lock_Bits() {
+  g_lockVerified = 0;
+  return g_familyOps.writeLockBits != nullptr ? g_familyOps.writeLockBits() : 0;
+}
+
+int32_t Tgt_Erase_All() {
+  Show_Progress(0);
+  Tgt_Clear_Sum_Cache();
+  int32_t result = g_familyOps.chipErase != nullptr ? g_familyOps.chipErase(1) : 0;
+  Show_Progress(100);
+  return result;
+}
+
+int32_t Tgt_Unblock() {
+  bool permitted = g_unblockPermission == 2 || (g_unblockPermission == 1 && UnblockDebugEn == 1);
+  if (!permitted) return 0;
+  if (g_debugAccess == 2) {
+    Tgt_Clear_Sum_Cache();
+    if (g_familyOps.chipErase != nullptr) g_familyOps.chipErase(0);
+  }
+  return 1;
+}
+
+int32_t Tgt_Blank_Check() {
+  Code_Update_Page_Flags();
+  return g_familyOps.blankCheck != nullptr ? g_familyOps.blankCheck() : 0;
+}
+
+int32_t Tgt_Verify_Checksum() {
+  Show_Progress(0);
+  int32_t result = g_familyOps.verifyChecksum != nullptr ? g_familyOps.verifyChecksum() : 0;
+  Show_Progress(100);
+  return result;
+}

@@ -1,0 +1,25 @@
+// Family-independent target operations: each calls one slot of g_familyOps.
+// Results: 1 success, 16 a range beyond the target flash, otherwise an
+// engine error number or 0 (also when the family has no such operation).
+#pragma once
+
+#include <cstdint>
+
+// Fills g_familyOps for the selected device's family, forgets what was known
+// about the previous target and connects (slot 12).
+int32_t Tgt_Connect();
+int32_t Tgt_Read_Ieee_Address();
+int32_t Tgt_Write_Ieee_Address(uint32_t low, uint32_t high);
+int32_t Tgt_Read_Code_Byte(int32_t addr);
+int32_t Tgt_Read_Block(int32_t addr, uint8_t* buffer, int32_t len);
+int32_t Tgt_Read_Lock_Bits();
+// 16 when any byte of [addr, addr + len) lies beyond the target flash end
+// (addresses of 0x40000 and above included).
+int32_t Tgt_Write_Block(int32_t addr, const uint8_t* data, int32_t len);
+int32_t Tgt_Write_Lock_Bits();
+int32_t Tgt_Erase_All();
+// Erases a debug-locked chip when the procedure allows it; 1 when permitted
+// (also when nothing was locked), else 0.
+int32_t Tgt_Unblock();
+int32_t Tgt_Blank_Check();
+int32_t Tgt_Verify_Checksum();

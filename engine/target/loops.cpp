@@ -1,0 +1,275 @@
+#include "engine/target/loops.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/family_ops.h"
+#include "engine/target/progress.h"
+#include "engine/target/target_state.h"
+
+namespace {
+
+constexpr int32_t kKbyte = 1024;
+
+uint8_t g_mainChunk[kKbyte];
+uint8_t g_slaveChunk[kKbyte];
+
+int32_t WriteChunkSize() {
+  if (g_targetFamily == kFamilySpi) return 128;
+  if (g_targetFamily == kFamilyBoot) return 1024;
+  return g_newGeneration ? 256 : 64;
+}
+
+bool AnyMarked(const uint8_t* mask, int32_t addr, int32_t count) {
+  return std::any_of(mask + addr, mask + addr + count, [](uint8_t m) { return m != 0; });
+}
+
+// Clamps [addr, addr + count) to the code space; false when nothing is left.
+bool ClampToSpace(int32_t& addr, int32_t& count) {
+  if (addr < 0 || addr > kTopAddress || count <= 0) return false;
+  count = std::min(count, kTopAddress + 1 - addr);
+  return true;
+}
+
+}  // namespace
+
+int32_t Tgt_Write_Range(int32_t addr, int32_t len) {
+  Tgt_Clear_Sum_Cache();
+  if (addr < 0 || addr > kTopAddress || addr + len - 1 > g_flashEnd) return 16;
+  const int32_t chunk = WriteChunkSize();
+  const bool withSlave = TwoMCUEnable != 0 && g_twoMcuMode != 0;
+  for (int32_t a = addr; a < addr + len; a += chunk) {
+    const int32_t n = std::min(chunk, addr + len - a);
+    bool send = false;
+    for (int32_t i = 0; i < n; ++i) {
+      g_mainChunk[i] = g_writeMask[a + i] ? g_writeImage.data[a + i] : 0xFF;
+      g_slaveChunk[i] = withSlave ? g_slaveCodeImage.data[a + i] : 0xFF;
+      if (g_mainChunk[i] != 0xFF || g_slaveChunk[i] != 0xFF) send = true;
+    }
+    if (!send) continue;
+    if (g_familyOps.writeBlockPair == nullptr) return 0;
+    int32_t result = g_familyOps.writeBlockPair(a, g_mainChunk, g_slaveChunk, n);
+    if (result != 1) return result;
+  }
+  return 1;
+}
+
+int32_t Tgt_Verify_Block(int32_t addr, int32_t count) {
+  if (count > kKbyte || count <= 0 || !ClampToSpace(addr, count)) return 0;
+  uint8_t buffer[kKbyte];
+  const uint8_t* expected = g_writeImage.data + addr;
+  const uint8_t* mask = g_verifyMask + addr;
+  int32_t result = 0;
+  for (int32_t attempt = 0; attempt < 3; ++attempt) {
+    if (g_familyOps.readBlock == nullptr || g_familyOps.readBlock(addr, buffer, count) != 1) {
+      result = 633;
+      continue;
+    }
+    result = 1;
+    for (int32_t i = 0; i < count && result == 1; ++i) {
+      if (mask[i] && buffer[i] != expected[i]) result = 632;
+    }
+    // Words with at least one selected byte must match whole: the flash
+    // writes words, so a stray byte beside a selected one is an error too.
+    for (int32_t i = 0; i + 1 < count && result == 1; i += 2) {
+      if ((mask[i] || mask[i + 1]) &&
+          (buffer[i] != expected[i] || buffer[i + 1] != expected[i + 1]))
+        result = 632;
+    }
+    if (result == 1) return 1;
+  }
+  return result;
+}
+
+int32_t Tgt_Verify_Read_Back(int32_t addr, int32_t count) {
+  if (!ClampToSpace(addr, count)) return 1;
+  int32_t result = 1;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    result = 1;
+    for (int32_t a = addr; a < addr + count; a += kKbyte) {
+      const int32_t n = std::min(kKbyte, addr + count - a);
+      if (!AnyMarked(g_verifyMask, a, n)) continue;
+      result = Tgt_Verify_Block(a, n);
+      if (result != 1) break;
+    }
+    if (result == 1) return 1;
+  }
+  return result;
+}
+
+int32_t Tgt_Read_Kbyte(int32_t addr, int32_t len) {
+  if (len > kKbyte || len <= 0 || !ClampToSpace(addr, len)) return 0;
+  if ((g_targetFamily == kFamilyDebug || g_targetFamily == 0) &&
+      Tgt_Dbg_Quick_Fill_Kbyte(addr, len) == 1)
+    return 1;
+  if (g_familyOps.readBlock == nullptr) return 633;
+  return g_familyOps.readBlock(addr, g_readBackImage + addr, len) == 1 ? 1 : 633;
+}
+
+int32_t Tgt_Read_Span(int32_t addr, int32_t count) {
+  if (!ClampToSpace(addr, count)) return 1;
+  for (int32_t a = addr; a < addr + count; a += kKbyte) {
+    if (Tgt_Read_Kbyte(a, std::min(kKbyte, addr + count - a)) != 1) return 0;
+  }
+  return 1;
+}
+
+namespace {
+int32_t CheckReadRange(int32_t addr, int32_t count) {
+  if (addr < 0 || addr > g_flashEnd || addr + count < g_flashStart) return 628;
+  if (count <= 0) return 629;
+  return 1;
+}
+}  // namespace
+
+int32_t Tgt_Read_Range(int32_t addr, int32_t count) {
+  int32_t check = CheckReadRange(addr, count);
+  if (check != 1) return check;
+  int32_t n = count;
+  ClampToSpace(addr, n);
+  if (!AnyMarked(g_readMask, addr, n)) return 629;
+  return Tgt_Read_Span(addr, count);
+}
+
+int32_t Tgt_Read_Range_Unmasked(int32_t addr, int32_t count) {
+  int32_t check = CheckReadRange(addr, count);
+  if (check != 1) return check;
+  return Tgt_Read_Span(addr, count);
+}
+
+void Tgt_Clear_Read_Back() {
+  std::memset(g_readBackImage, 0xFF, kImageSize);
+}
+
+int32_t Tgt_Read_Info_Memory() {
+  if (g_infoSize <= 0 || InfoMemoryReadEn == 0) return 1;
+  const int32_t size = std::min<int32_t>(g_infoSize, sizeof g_infoMemory);
+  return Tgt_Dbg_Read_Xdata(g_infoAddr, g_infoMemory, size) == 1 ? 1 : 633;
+}
+
+int32_t Tgt_Blank_Check_All() {
+  int32_t pages = 0;
+  for (int32_t k = 0; k < g_pageCount; ++k) {
+    g_pageTable[k].blank = kBlankUnknown;
+    if (g_pageTable[k].start <= g_flashEnd) ++pages;
+  }
+  for (int32_t k = 0, done = 0; k < g_pageCount; ++k) {
+    PageRecord& page = g_pageTable[k];
+    if (page.start > g_flashEnd) continue;
+    page.blank = kBlankYes;
+    if (Tgt_Range_Blank(page.start, page.size) != 1) {
+      page.blank = kBlankNo;
+      return 630;
+    }
+    ++done;
+    Show_Progress(done * 100 / (pages + 1));
+  }
+  Show_Progress(100);
+  return 1;
+}
+
+int32_t Tgt_Blank_Check_Used(int32_t known) {
+  Show_Progress(1);
+  int32_t pages = 0;
+  for (int32_t k = 0; k < g_pageCount; ++k) pages += g_pageTable[k].verify ? 1 : 0;
+  for (int32_t k = 0, done = 0; k < g_pageCount; ++k) {
+    PageRecord& page = g_pageTable[k];
+    if (!page.verify) continue;
+    bool blank;
+    if (known && page.blank != kBlankUnknown) {
+      blank = page.blank == kBlankYes;
+    } else {
+      blank = Tgt_Range_Blank(page.start, page.size) == 1;
+    }
+    if (!blank) {
+      int32_t start = page.start;
+      int32_t size = page.size;
+      if (!ClampToSpace(start, size)) return 630;
+      if (Tgt_Read_Range_Unmasked(start, size) != 1) return 633;
+      for (int32_t i = start; i < start + size; ++i) {
+        if (g_writeImage.defined[i] && g_readBackImage[i] != 0xFF) return 630;
+      }
+    }
+    ++done;
+    Show_Progress(done * 100 / (pages + 1));
+  }
+  return 1;
+}
+
+int32_t Tgt_Erase_Pages() {
+  switch (FlashEraseModeIndex) {
+    case 0:
+      return 1;
+    case 1:
+      return Tgt_Erase_All();
+    case 2:
+    case 3:
+      break;
+    default:
+      return 0;
+  }
+  if (g_targetFamily != kFamilyDebug && g_targetFamily != 0) return 0;
+  Show_Progress(0);
+  int32_t pages = 0;
+  for (int32_t k = 0; k < g_pageCount; ++k) pages += g_pageTable[k].erase ? 1 : 0;
+  for (int32_t k = 0, done = 0; k < g_pageCount; ++k) {
+    if (!g_pageTable[k].erase) continue;
+    if (Tgt_Dbg_Erase_Page(g_pageTable[k].start + 31) != 1) return 631;
+    ++done;
+    Show_Progress(done * 100 / (pages + 1));
+  }
+  return 1;
+}
+
+int32_t Tgt_Verify_Sum() {
+  g_targetWordSum = 0;
+  const int32_t end = std::min(g_flashEnd, kTopAddress);
+  int64_t total = 2;
+  for (int32_t w = 0; w + 1 <= end; w += 2)
+    total += (g_verifyMask[w] || g_verifyMask[w + 1]) ? 1 : 0;
+  Show_Progress(0);
+  int64_t pairs = 0;
+  int32_t runStart = -1;
+  int32_t runEnd = -1;
+  bool ok = true;
+  // Sums the open run on the target, comparing it with the write image.
+  auto closeRun = [&]() {
+    uint32_t sum = 0;
+    if (Tgt_Dbg_Range_Sum(1, runStart, runEnd - runStart, &sum) != 1) ok = false;
+    g_targetWordSum += sum;
+    runStart = -1;
+    Show_Progress(static_cast<int32_t>(100 * pairs / total));
+  };
+  for (int32_t w = 0; w + 1 <= end && ok; w += 2) {
+    const bool m0 = g_verifyMask[w] != 0;
+    const bool m1 = g_verifyMask[w + 1] != 0;
+    if (m0 && m1) {
+      if (runStart < 0) runStart = w;
+      runEnd = w + 2;
+      ++pairs;
+      if (runEnd - runStart >= 128 || (w & 0x7E) == 0x7E) closeRun();
+      continue;
+    }
+    if (runStart >= 0) closeRun();
+    if (m0 != m1) {
+      ++pairs;
+      uint8_t bytes[2] = {0xFF, 0xFF};
+      if (g_familyOps.readBlock == nullptr || g_familyOps.readBlock(w, bytes, 2) != 1) {
+        ok = false;
+        break;
+      }
+      const uint32_t low = m0 ? bytes[0] : 0xFF;
+      const uint32_t high = m1 ? bytes[1] : 0xFF;
+      g_targetWordSum += low + (high << 8);
+    }
+  }
+  if (ok && runStart >= 0) closeRun();
+  Show_Progress(static_cast<int32_t>(pairs * 100 / total));
+  return ok && g_targetWordSum == g_expectedSum ? 1 : 638;
+}

@@ -1,0 +1,29 @@
+// Family-independent loops over the write image, the masks and the
+// read-back image: writing in chunks, verifying by read-back or by sums,
+// reading ranges, blank checks and page erases.
+#pragma once
+
+#include <cstdint>
+
+// Writes the write image (bytes selected by g_writeMask) over
+// [addr, addr + len) in chunks through slot 4; chunks that would write only
+// 0xFF are skipped.
+int32_t Tgt_Write_Range(int32_t addr, int32_t len);
+// Verifies [addr, addr + count) by reading it back in 1024-byte blocks, up
+// to two passes.
+int32_t Tgt_Verify_Read_Back(int32_t addr, int32_t count);
+// Verifies one block of at most 1024 bytes, up to three reads.
+int32_t Tgt_Verify_Block(int32_t addr, int32_t count);
+// Reads up to 1024 bytes into g_readBackImage at addr (633 on a failed read).
+int32_t Tgt_Read_Kbyte(int32_t addr, int32_t len);
+int32_t Tgt_Read_Span(int32_t addr, int32_t count);
+int32_t Tgt_Read_Range(int32_t addr, int32_t count);
+int32_t Tgt_Read_Range_Unmasked(int32_t addr, int32_t count);
+void Tgt_Clear_Read_Back();
+// Reads the device's information area into g_infoMemory when it has one and
+// InfoMemoryReadEn is set; 633 when the read failed.
+int32_t Tgt_Read_Info_Memory();
+int32_t Tgt_Blank_Check_All();
+int32_t Tgt_Blank_Check_Used(int32_t known);
+int32_t Tgt_Erase_Pages();
+int32_t Tgt_Verify_Sum();

@@ -1,0 +1,248 @@
+// What the debug-interface family puts on the wire, seen by a recording
+// USB device: commands whole within their packets, packets within 63
+// bytes, and the pieces of long writes collected into one frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
+#include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/target_state.h"
+#include "platform/os/clock.h"
+#include "platform/usb/usb.h"
+
+namespace {
+
+using platform::usb::Backend;
+using platform::usb::Device;
+using platform::usb::DeviceInfo;
+
+struct Recording {
+  std::vector<std::vector<uint8_t>> transfers;
+};
+
+class RecordingDevice final : public Device {
+ public:
+  explicit RecordingDevice(Recording& r) : r_(r) {}
+  int BulkOut(uint8_t, const uint8_t* data, size_t length, size_t* sent, unsigned) override {
+    r_.transfers.emplace_back(data, data + length);
+    *sent = length;
+    return 0;
+  }
+  int BulkIn(uint8_t, uint8_t*, size_t, size_t* received, unsigned) override {
+    *received = 0;
+    return platform::usb::kUsbErrTimeout;
+  }
+  int ClearHalt(uint8_t) override { return 0; }
+  int Reset() override { return 0; }
+
+ private:
+  Recording& r_;
+};
+
+class RecordingBackend final : public Backend {
+ public:
+  const char* Name() const override { return "recording"; }
+  int List(std::vector<DeviceInfo>* devices) override {
+    DeviceInfo info;
+    info.vendorId = protocol::kVendorId;
+    info.productId = protocol::kProductIdType8;
+    info.serial = "20041234_0100_3100";
+    info.bus = 1;
+    info.position = "1-1";
+    devices->assign(1, info);
+    return 0;
+  }
+  int Open(const DeviceInfo&, std::unique_ptr<Device>* device) override {
+    *device = std::make_unique<RecordingDevice>(recording);
+    return 0;
+  }
+  Recording recording;
+};
+
+// Operand bytes after each opcode this family sends; -1: a count byte
+// follows (then that many bytes), -2: address then count (then bytes).
+int OperandBytes(uint8_t op) {
+  switch (op) {
+    case 96:
+    case 97:
+    case 132:
+      return 1;
+    case 100:
+    case 101:
+      return 2;
+    case 104:
+    case 105:
+      return 3;
+    case 108:
+    case 109:
+      return 4;
+    case 112:
+    case 168:
+      return -1;
+    case 148:
+      return -2;
+    case 136:
+      return 2;
+    case 140:
+      return 4;
+    case 124:
+    case 164:
+    case 165:
+      return 0;
+    default:
+      return -3;
+  }
+}
+
+struct Parsed {
+  std::vector<std::vector<uint8_t>> commands;
+  std::vector<int> packetLengths;
+  std::vector<int> packetsPerTransfer;
+  bool ok = true;
+};
+
+// Splits transfers into 64-byte slots and each packet into whole commands.
+Parsed Parse(const Recording& r) {
+  Parsed p;
+  for (const auto& t : r.transfers) {
+    const size_t length = t.size() - 1;  // the transport's trailing zero byte
+    int packets = 0;
+    for (size_t slot = 0; slot < length; slot += 64, ++packets) {
+      const size_t end = std::min(length, slot + 63);
+      size_t i = slot + 1;
+      while (i < end && t[i] != 0x21 && t[i] != 0x00) {
+        const uint8_t op = t[i];
+        int n = OperandBytes(op);
+        if (n == -1) n = 1 + (i + 1 < end ? t[i + 1] : 0);
+        if (n == -2) n = 2 + (i + 2 < end ? t[i + 2] : 0);
+        if (n < 0 || i + 1 + n > end) {
+          ADD_FAILURE() << "command " << int(op) << " runs past its packet";
+          p.ok = false;
+          break;
+        }
+        p.commands.emplace_back(t.begin() + i, t.begin() + i + 1 + n);
+        i += 1 + n;
+      }
+      p.packetLengths.push_back(static_cast<int>(i - slot));
+    }
+    p.packetsPerTransfer.push_back(packets);
+  }
+  return p;
+}
+
+class DebugWire : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Setup_Reset_Defaults();
+    SelectedProcessorIndex = 26;  // CC2530F256
+    ASSERT_GT(Devtable_Select(), 0);
+    Link_Construct();
+    ASSERT_EQ(Link_Open_Adapter(-1), 1);
+    ASSERT_EQ(Link_Open_Adapter(0), 1);
+    g_link.hwVersion = 21;
+    Link_New_Packet();
+  }
+  void TearDown() override {
+    Link_Close();
+    Setup_Reset_Defaults();
+  }
+  Recording& recording() { return backend_.recording; }
+
+  platform::os::VirtualClock clock_;
+  platform::os::ScopedClock scopedClock_{clock_};
+  RecordingBackend backend_;
+  platform::usb::ScopedBackend scoped_{backend_};
+};
+
+TEST_F(DebugWire, XdataWriteOf120BytesIsThreePiecesInOneTransfer) {
+  std::vector<uint8_t> data(120);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i + 1);
+  ASSERT_EQ(Tgt_Dbg_Write_Xdata(0x1000, data.data(), 120), 1);
+  ASSERT_EQ(recording().transfers.size(), 1u);
+  Parsed p = Parse(recording());
+  ASSERT_TRUE(p.ok);
+  ASSERT_EQ(p.commands.size(), 4u);
+  EXPECT_EQ(p.commands[0], (std::vector<uint8_t>{108, 0x57, 0x90, 0x10, 0x00}));
+  std::vector<uint8_t> joined;
+  const int sizes[3] = {52, 52, 16};
+  for (int k = 0; k < 3; ++k) {
+    const auto& c = p.commands[1 + k];
+    EXPECT_EQ(c[0], 112);
+    EXPECT_EQ(c[1], sizes[k]);
+    joined.insert(joined.end(), c.begin() + 2, c.end());
+  }
+  EXPECT_EQ(joined, data);
+  EXPECT_EQ(p.packetsPerTransfer[0], 3);
+}
+
+TEST_F(DebugWire, RefusedRanges) {
+  uint8_t buffer[17] = {};
+  EXPECT_EQ(Tgt_Dbg_Write_Data(0xF0, buffer, 16) != 0, true);
+  EXPECT_EQ(Tgt_Dbg_Write_Data(0xF0, buffer, 17), 0);
+  EXPECT_EQ(Tgt_Dbg_Write_Xdata(0xFFF0, buffer, 17), 0);
+  EXPECT_EQ(Tgt_Dbg_Read_Xdata(0xFFF0, buffer, 17), 0);
+  EXPECT_EQ(Tgt_Dbg_Read_Xdata_Byte(0x10000), -1);
+}
+
+// Burst lengths whose last piece is a whole 52 bytes leave no room for the
+// nine closing bytes in its packet; every length must stay within the
+// packets.
+TEST_F(DebugWire, BurstWritesNeverOverfillAPacket) {
+  for (int len = 1; len <= 259; ++len) {
+    SCOPED_TRACE(len);
+    recording().transfers.clear();
+    std::vector<uint8_t> data(len);
+    for (int i = 0; i < len; ++i) data[i] = static_cast<uint8_t>(0xC0 ^ i);
+    ASSERT_NE(Tgt_Dbg_Burst_Write(data.data(), len), 0);
+    Link_Flush(1);
+    ASSERT_EQ(g_link.overrun, 0);
+    Parsed p = Parse(recording());
+    ASSERT_TRUE(p.ok);
+    for (int l : p.packetLengths) EXPECT_LE(l, 63);
+    // DMA set-up, WR_CONFIG, the raw bursts, the last byte, WR_CONFIG, DMA abort.
+    ASSERT_GE(p.commands.size(), 6u);
+    EXPECT_EQ(p.commands[0], (std::vector<uint8_t>{148, 0xD4, 3, 0x70, 0x00, 0x01}));
+    EXPECT_EQ(p.commands[1], (std::vector<uint8_t>{100, 0x1D, 0x22}));
+    std::vector<uint8_t> burst;
+    size_t k = 2;
+    for (; k < p.commands.size() && p.commands[k][0] == 168; ++k)
+      burst.insert(burst.end(), p.commands[k].begin() + 2, p.commands[k].end());
+    ASSERT_EQ(k + 3, p.commands.size());
+    EXPECT_EQ(p.commands[k], (std::vector<uint8_t>{96, data.back()}));
+    EXPECT_EQ(p.commands[k + 1], (std::vector<uint8_t>{100, 0x1D, 0x26}));
+    EXPECT_EQ(p.commands[k + 2], (std::vector<uint8_t>{148, 0xD6, 1, 0x81}));
+    std::vector<uint8_t> expected = {static_cast<uint8_t>(0x80 | ((len >> 8) & 3)),
+                                     static_cast<uint8_t>(len)};
+    expected.insert(expected.end(), data.begin(), data.end() - 1);
+    EXPECT_EQ(burst, expected);
+  }
+}
+
+// An adapter that never answers: nothing it "says" may pass for a chip,
+// an erased chip or a written block.
+TEST_F(DebugWire, SilenceIsNeverSuccess) {
+  g_debugAccess = 1;
+  EXPECT_EQ(Tgt_Dbg_Probe(), 1);
+  EXPECT_EQ(g_debugAccess, 0);
+  EXPECT_EQ(Tgt_Connect(), 600);
+  EXPECT_EQ(Tgt_Dbg_Erase_Chip(0), 631);
+  EXPECT_EQ(Tgt_Dbg_Erase_Page(0x800), 631);
+  const uint8_t data[4] = {1, 2, 3, 4};
+  EXPECT_EQ(Tgt_Dbg_Write_Flash(0x100, data, 4), 604);
+  uint8_t buffer[8];
+  EXPECT_EQ(Tgt_Dbg_Read_Block(0, buffer, 8), 0);
+  EXPECT_EQ(Tgt_Dbg_Read_Code_Byte_Checked(0), -1);
+  EXPECT_EQ(Tgt_Dbg_Read_Xdata_Byte(0x6276), -1);
+  uint32_t sum = 0;
+  EXPECT_EQ(Tgt_Dbg_Range_Sum(0, 0x1000, 1024, &sum), 0);
+  EXPECT_EQ(Tgt_Range_Blank(0x1000, 1024), 630);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// The family-independent loops over a fake family whose flash is a byte
+// array: what is written, skipped, verified, read and reported.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/ccdebug/flash.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/family_ops.h"
+#include "engine/target/loops.h"
+#include "engine/target/progress.h"
+#include "engine/target/target_state.h"
+
+namespace {
+
+// A target whose flash is an array; programming ANDs like real flash.
+struct FakeTarget {
+  std::vector<uint8_t> flash = std::vector<uint8_t>(kImageSize, 0xFF);
+  int writes = 0;
+  int reads = 0;
+  int erases = 0;
+  bool failReads = false;
+  std::vector<int32_t> writeAddrs;
+};
+FakeTarget* g_fake = nullptr;
+
+int32_t FakeWritePair(int32_t addr, const uint8_t* main, const uint8_t*, int32_t len) {
+  ++g_fake->writes;
+  g_fake->writeAddrs.push_back(addr);
+  for (int32_t i = 0; i < len; ++i) g_fake->flash[addr + i] &= main[i];
+  return 1;
+}
+int32_t FakeWrite(int32_t addr, const uint8_t* data, int32_t len) {
+  return FakeWritePair(addr, data, nullptr, len);
+}
+int32_t FakeRead(int32_t addr, uint8_t* buffer, int32_t len) {
+  ++g_fake->reads;
+  if (g_fake->failReads) {
+    std::memset(buffer, 0, len);  // what a lost reply leaves behind
+    return 0;
+  }
+  std::memcpy(buffer, g_fake->flash.data() + addr, len);
+  return 1;
+}
+int32_t FakeErase(int32_t) {
+  ++g_fake->erases;
+  std::fill(g_fake->flash.begin(), g_fake->flash.end(), 0xFF);
+  return 1;
+}
+
+std::vector<int32_t> g_progress;
+void RecordProgress(int32_t p) { g_progress.push_back(p); }
+
+class TargetLoops : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Setup_Reset_Defaults();
+    SelectedProcessorIndex = 0;  // CC1010: 32 KB, pages of 128 bytes, family 2
+    ASSERT_GT(Devtable_Select(), 0);
+    Code_Clear_Main_Image();
+    Code_Build_Page_Table();
+    std::memset(g_writeMask, 0, kImageSize);
+    std::memset(g_verifyMask, 0, kImageSize);
+    std::memset(g_readMask, 0, kImageSize);
+    std::memset(g_readBackImage, 0xFF, kImageSize);
+    g_fake = &fake_;
+    g_familyOps = TargetFamilyOps{};
+    g_familyOps.writeBlockPair = FakeWritePair;
+    g_familyOps.writeBlock = FakeWrite;
+    g_familyOps.readBlock = FakeRead;
+    g_familyOps.chipErase = FakeErase;
+    g_familyOps.verifyChecksum = Tgt_Verify_Sum;
+    g_familyOps.blankCheck = Tgt_Blank_Check_All;
+    g_progress.clear();
+    previousHook_ = Engine_Set_Progress_Hook(RecordProgress);
+  }
+  void TearDown() override {
+    Engine_Set_Progress_Hook(previousHook_);
+    g_familyOps = TargetFamilyOps{};
+    g_fake = nullptr;
+    Setup_Reset_Defaults();
+  }
+
+  // Puts bytes into the write image, selected for writing and verifying.
+  static void Place(int32_t addr, std::vector<uint8_t> bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      g_writeImage.data[addr + i] = bytes[i];
+      g_writeImage.defined[addr + i] = 1;
+      g_writeMask[addr + i] = 1;
+      g_verifyMask[addr + i] = 1;
+    }
+  }
+
+  FakeTarget fake_;
+  ProgressHook previousHook_ = nullptr;
+};
+
+TEST_F(TargetLoops, WriteRangeSendsOnlyChunksHoldingData) {
+  Place(0x100, {1, 2, 3, 4});
+  Place(0x1000, {0x55});
+  Place(0x2000, {0xFF, 0xFF});  // defined but blank: nothing to write
+  g_writeImage.data[0x3000] = 0x12;  // not selected by the write mask
+  ASSERT_EQ(Tgt_Write_Range(0, 0x8000), 1);
+  EXPECT_EQ(fake_.writeAddrs, (std::vector<int32_t>{0x100, 0x1000}));
+  EXPECT_EQ(fake_.flash[0x102], 3);
+  EXPECT_EQ(fake_.flash[0x1000], 0x55);
+  EXPECT_EQ(fake_.flash[0x3000], 0xFF);
+  EXPECT_EQ(Tgt_Verify_Read_Back(0, 0x8000), 1);
+}
+
+TEST_F(TargetLoops, RangesBeyondTheFlashAreRefusedUntouched) {
+  Place(0x7FFF, {0x11});
+  EXPECT_EQ(Tgt_Write_Block(0x7FFF, g_writeImage.data + 0x7FFF, 1), 1);
+  EXPECT_EQ(fake_.writes, 1);
+  const uint8_t two[2] = {0, 0};
+  const struct {
+    int32_t addr;
+    int32_t len;
+  } cases[] = {{0x7FFF, 2}, {0x40000, 1}, {0x40010, 4}, {-1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.addr);
+    EXPECT_EQ(Tgt_Write_Block(c.addr, two, c.len), 16);
+    EXPECT_EQ(Tgt_Write_Range(c.addr, c.len), 16);
+  }
+  EXPECT_EQ(fake_.writes, 1);
+}
+
+TEST_F(TargetLoops, VerifyFindsMismatchesAndStrayBytesBesideSelectedOnes) {
+  Place(0x200, {0x10, 0x20});
+  Place(0x400, {0x30});  // selected at an even offset; 0x401 is not selected
+  ASSERT_EQ(Tgt_Write_Range(0, 0x8000), 1);
+  EXPECT_EQ(Tgt_Verify_Read_Back(0, 0x8000), 1);
+  fake_.flash[0x401] = 0x12;  // the write image holds 0xFF there
+  EXPECT_EQ(Tgt_Verify_Read_Back(0, 0x8000), 632);
+  fake_.flash[0x401] = 0xFF;
+  fake_.flash[0x201] = 0x00;
+  EXPECT_EQ(Tgt_Verify_Read_Back(0, 0x8000), 632);
+}
+
+TEST_F(TargetLoops, FailedReadsAreErrorsEvenWhenTheImageHoldsZeros) {
+  Place(0x600, {0x00, 0x00, 0x00, 0x00});
+  ASSERT_EQ(Tgt_Write_Range(0, 0x8000), 1);
+  fake_.failReads = true;
+  EXPECT_EQ(Tgt_Verify_Block(0x400, 1024), 633);
+  EXPECT_EQ(fake_.reads, 3);
+  EXPECT_EQ(Tgt_Verify_Read_Back(0, 0x8000), 633);
+  g_expectedSum = 0;
+  EXPECT_EQ(Tgt_Verify_Sum(), 638);
+  EXPECT_NE(Tgt_Range_Blank(0, 128), 1);
+  EXPECT_EQ(Tgt_Read_Kbyte(0, 1024), 633);
+}
+
+TEST_F(TargetLoops, VerifyBySumsMatchesTheWriteImage) {
+  // Runs of whole words, lone bytes at both ends of a word, and a run that
+  // crosses a 128-byte boundary.
+  Place(0x10, std::vector<uint8_t>(200, 0x5A));
+  Place(0x301, {0x42});
+  Place(0x402, {0x43});
+  Place(0x7FFE, {1, 2});
+  ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
+  ASSERT_EQ(Tgt_Write_Range(0, 0x8000), 1);
+  EXPECT_EQ(Tgt_Verify_Checksum(), 1);
+  EXPECT_EQ(g_targetWordSum, g_expectedSum);
+  EXPECT_EQ(g_progress.front(), 0);
+  EXPECT_EQ(g_progress.back(), 100);
+  fake_.flash[0x20] &= 0xF7;  // a stuck bit inside a run
+  EXPECT_EQ(Tgt_Verify_Checksum(), 638);
+  fake_.flash[0x20] = 0x5A;
+  fake_.flash[0x300] = 0x00;  // the unselected byte beside a lone one counts as 0xFF
+  EXPECT_EQ(Tgt_Verify_Checksum(), 1);
+  fake_.flash[0x301] = 0x40;
+  EXPECT_EQ(Tgt_Verify_Checksum(), 638);
+}
+
+TEST_F(TargetLoops, BlankChecks) {
+  EXPECT_EQ(Tgt_Blank_Check(), 1);
+  for (int32_t k = 0; k < g_pageCount; ++k) EXPECT_EQ(g_pageTable[k].blank, kBlankYes);
+  fake_.flash[0x1234] = 0x7F;
+  EXPECT_EQ(Tgt_Blank_Check(), 630);
+  const int32_t page = Code_Page_Of(0x1234);
+  EXPECT_EQ(g_pageTable[page].blank, kBlankNo);
+  EXPECT_EQ(g_pageTable[page + 1].blank, kBlankUnknown);
+
+  // Used memory: a non-blank page fails only where the image defines bytes.
+  Place(0x1200, {0x01});
+  Code_Update_Page_Flags();
+  EXPECT_EQ(Tgt_Blank_Check_Used(0), 1);
+  Place(0x1234, {0x7F});
+  Code_Update_Page_Flags();
+  EXPECT_EQ(Tgt_Blank_Check_Used(0), 630);
+}
+
+TEST_F(TargetLoops, ReadRanges) {
+  fake_.flash[0x1001] = 0xAB;
+  std::memset(g_readMask + 0x1000, 1, 16);
+  EXPECT_EQ(Tgt_Read_Range(0x1000, 0x800), 1);
+  EXPECT_EQ(g_readBackImage[0x1001], 0xAB);
+  EXPECT_EQ(Tgt_Read_Range(0x2000, 0x100), 629);  // nothing selected there
+  EXPECT_EQ(Tgt_Read_Range(0x1000, 0), 629);
+  EXPECT_EQ(Tgt_Read_Range(-1, 16), 628);
+  EXPECT_EQ(Tgt_Read_Range(0x8000, 16), 628);  // beyond the 32 KB flash
+  EXPECT_EQ(Tgt_Read_Range_Unmasked(0x2000, 0x100), 1);
+  EXPECT_EQ(Tgt_Read_Kbyte(0, 1025), 0);
+  fake_.failReads = true;
+  EXPECT_EQ(Tgt_Read_Range(0x1000, 0x800), 0);
+  Tgt_Clear_Read_Back();
+  EXPECT_EQ(g_readBackImage[0x1001], 0xFF);
+}
+
+TEST_F(TargetLoops, EraseModes) {
+  fake_.flash[0] = 0;
+  FlashEraseModeIndex = 0;
+  EXPECT_EQ(Tgt_Erase_Pages(), 1);
+  EXPECT_EQ(fake_.erases, 0);
+  FlashEraseModeIndex = 1;
+  EXPECT_EQ(Tgt_Erase_Pages(), 1);
+  EXPECT_EQ(fake_.erases, 1);
+  EXPECT_EQ(fake_.flash[0], 0xFF);
+  FlashEraseModeIndex = 2;  // page erase exists only on the debug-interface family
+  EXPECT_EQ(Tgt_Erase_Pages(), 0);
+}
+
+TEST_F(TargetLoops, UnblockErasesALockedChipOnlyWhenAllowed) {
+  const struct {
+    int32_t permission;
+    int32_t setting;
+    int32_t access;
+    int32_t result;
+    int erases;
+  } cases[] = {
+      {0, 1, 2, 0, 0}, {1, 0, 2, 0, 0}, {1, 1, 2, 1, 1}, {2, 0, 2, 1, 1}, {2, 0, 1, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.permission * 100 + c.setting * 10 + c.access);
+    fake_.erases = 0;
+    g_unblockPermission = c.permission;
+    UnblockDebugEn = c.setting;
+    g_debugAccess = c.access;
+    EXPECT_EQ(Tgt_Unblock(), c.result);
+    EXPECT_EQ(fake_.erases, c.erases);
+  }
+  g_unblockPermission = 0;
+  g_debugAccess = 0;
+}
+
+TEST_F(TargetLoops, EmptySlotsFailInsteadOfCrashing) {
+  g_familyOps = TargetFamilyOps{};
+  EXPECT_EQ(Tgt_Read_Ieee_Address(), 0);
+  EXPECT_EQ(Tgt_Erase_All(), 0);
+  EXPECT_EQ(Tgt_Write_Lock_Bits(), 0);
+  Place(0x10, {1});
+  EXPECT_EQ(Tgt_Write_Range(0, 0x100), 0);
+}
+
+}  // namespace
