@@ -52,6 +52,16 @@ inline constexpr uint8_t ADP_DELAY = 136;
 inline constexpr uint8_t ADP_WAIT_LINE = 140;
 inline constexpr uint8_t ADP_DATA_READ = 144;
 inline constexpr uint8_t ADP_DATA_WRITE = 148;
+// The debug library's IDATA access and the opening and closing commands
+// around its memory accesses (SFR, IDATA, XDATA and CODE).
+inline constexpr uint8_t ADP_IDATA_READ = 146;
+inline constexpr uint8_t ADP_IDATA_WRITE = 150;
+inline constexpr uint8_t ADP_CLOSE_SFR = 152;
+inline constexpr uint8_t ADP_OPEN_SFR = 153;
+inline constexpr uint8_t ADP_CLOSE_IDATA = 156;
+inline constexpr uint8_t ADP_OPEN_IDATA = 157;
+inline constexpr uint8_t ADP_CLOSE_MEMORY = 160;
+inline constexpr uint8_t ADP_OPEN_MEMORY = 161;
 inline constexpr uint8_t ADP_DEBUG_ENTRY = 164;  // 164, 165
 inline constexpr uint8_t ADP_DBG_RAW = 168;
 inline constexpr uint8_t ADP_SPI = 172;       // 172, 176, 177, 180, 184
@@ -151,9 +161,17 @@ inline constexpr OpcodeInfo kOpcodeTable[] = {
     {131, "ADP_LINE", 0, "-", 0, kUserControl},
     {132, "ADP_DBG_CMD_WORD", 1, "debug command", 0, kUserDebug},
     {136, "ADP_DELAY", 2, "16-bit count", 0, kUserLink | kUserControl},
-    {140, "ADP_WAIT_LINE", 4, "mask, level, 16-bit count", kVaries, kUserDebug},
-    {144, "ADP_DATA_READ", 2, "address, count", kVaries, kUserDebug},
+    {140, "ADP_WAIT_LINE", 4, "mask, level, 16-bit count", 0, kUserDebug},
+    {144, "ADP_DATA_READ", 2, "address, count", 0, kUserDebug},
+    {146, "ADP_IDATA_READ", 2, "address, count", 0, kUserDebug},
     {148, "ADP_DATA_WRITE", kVaries, "address, count, bytes", 0, kUserDebug},
+    {150, "ADP_IDATA_WRITE", kVaries, "address, count, bytes", 0, kUserDebug},
+    {152, "ADP_CLOSE_SFR", 0, "-", 0, kUserDebug},
+    {153, "ADP_OPEN_SFR", 0, "-", 0, kUserDebug},
+    {156, "ADP_CLOSE_IDATA", 0, "-", 0, kUserDebug},
+    {157, "ADP_OPEN_IDATA", 0, "-", 0, kUserDebug},
+    {160, "ADP_CLOSE_MEMORY", 0, "-", 0, kUserDebug},
+    {161, "ADP_OPEN_MEMORY", 0, "-", 0, kUserDebug},
     {164, "ADP_DEBUG_ENTRY", 0, "- (older chips)", 0, kUserDebug},
     {165, "ADP_DEBUG_ENTRY", 0, "- (newer chips)", 0, kUserDebug},
     {168, "ADP_DBG_RAW", kVaries, "count, bytes", 0, kUserDebug},

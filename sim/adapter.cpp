@@ -104,6 +104,7 @@ WireResult Adapter::Out(const uint8_t* data, size_t length, uint64_t nowUs, uint
     replyPending_ = false;
   }
   workUs_ = 0;
+  startUs_ = std::max(readyAtUs_, *doneUs);
   uint8_t lastHeader = 0;
   for (size_t i = 0; i < slots.size(); ++i) {
     const auto& [slot, slotLength] = slots[i];
@@ -127,8 +128,7 @@ WireResult Adapter::Out(const uint8_t* data, size_t length, uint64_t nowUs, uint
     ++counters_.packets;
     RunPacket(slot, slotLength, last);
   }
-  const uint64_t start = std::max(readyAtUs_, *doneUs);
-  readyAtUs_ = start + workUs_;
+  readyAtUs_ = startUs_ + workUs_;
   if (wantsReply && lastHeader) {
     BuildReply(static_cast<uint8_t>(lastHeader & ~protocol::kHeaderMore));
   }

@@ -145,6 +145,9 @@ class Adapter {
   protocol::CheckWord& fetchCheck() { return fetchCheck_; }
   // The command takes `us` of the adapter's time.
   void Spend(uint64_t us) { workUs_ += us; }
+  // The adapter's time at the command being run: when the transfer began
+  // to run plus the work done for it so far.
+  uint64_t NowUs() const { return startUs_ + workUs_; }
   // The adapter's part of type T (derived from AdapterPart), made on first
   // use. Handlers call it with the lock held; tests call it while no
   // transfer runs.
@@ -175,6 +178,7 @@ class Adapter {
   mutable std::mutex mutex_;
   uint64_t readyAtUs_ = 0;  // when the adapter has run everything it got
   uint64_t workUs_ = 0;     // time spent by the transfer being run
+  uint64_t startUs_ = 0;    // when the transfer being run began to run
   int lastSequence_ = -1;
   std::vector<uint8_t> answers_;
   std::vector<size_t> checkAt_;  // answer offsets of reserved check words

@@ -8,6 +8,7 @@ std::span<const std::span<const CommandRow>> CommandGroups() {
   // One line per group of commands.
   static const std::span<const CommandRow> groups[] = {
       LinkCommandRows(),
+      DebugCommandRows(),
   };
   return groups;
 }

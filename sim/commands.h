@@ -25,6 +25,7 @@ CommandHandler FindHandler(uint8_t opcode);
 std::span<const std::span<const CommandRow>> CommandGroups();
 
 // The groups.
-std::span<const CommandRow> LinkCommandRows();  // commands_link.cpp
+std::span<const CommandRow> LinkCommandRows();   // commands_link.cpp
+std::span<const CommandRow> DebugCommandRows();  // commands_debug.cpp
 
 }  // namespace sim

@@ -355,6 +355,7 @@ void CcChip::DebugWrite(uint8_t b, uint64_t nowUs) {
     }
     return;
   }
+  if (in_.empty()) out_.clear();  // answers not clocked out are gone
   in_.push_back(b);
   uint8_t cmd = in_[0];
   if (cmd & dbg::kBurstWrite) {

@@ -1,0 +1,100 @@
+#include "sim/target_port.h"
+
+#include <initializer_list>
+
+#include "sim/timing.h"
+
+namespace sim {
+
+TargetPort::TargetPort(Adapter& adapter) : adapter_(adapter) {
+  supplyMv = [this](uint64_t) { return ownSupplyMv; };
+  clockKhz = [this] {
+    return adapter_.newer() ? timing::kDebugClockNewerDefaultKhz : timing::kDebugClockOlderKhz;
+  };
+}
+
+void TargetPort::Attach(std::unique_ptr<cc::CcChip> chip) {
+  chip_ = std::move(chip);
+}
+
+void TargetPort::Sync() {
+  if (!chip_) return;
+  const uint64_t now = adapter_.NowUs();
+  chip_->SetSupply(supplyMv(now), now);
+  chip_->AdvanceTo(now);
+  if (!chip_->Breaches().empty()) {
+    for (const auto& b : chip_->Breaches()) adapter_.Record("target-" + b.rule, b.detail);
+    chip_->ClearBreaches();
+  }
+}
+
+void TargetPort::SetReset(bool active) {
+  resetActive_ = active;
+  Sync();
+  if (chip_) chip_->SetReset(active, adapter_.NowUs());
+}
+
+void TargetPort::SetLine(uint8_t opcode) {
+  lines_[opcode & 0xFE] = opcode & 1;
+  if ((opcode & 0xFE) == 60) {  // the debug clock
+    Sync();
+    if (chip_) chip_->SetDebugClock(opcode & 1, adapter_.NowUs());
+  }
+}
+
+bool TargetPort::LineHigh(uint8_t opcode) const {
+  auto it = lines_.find(opcode & 0xFE);
+  return it != lines_.end() && it->second;
+}
+
+void TargetPort::DebugPort(uint8_t opcode) {
+  switch (opcode) {
+    case 69:
+      attachPending_ = true;
+      break;
+    case 64:
+      if (!attachPending_) adapter_.Record("debug-port", "attach (64) without 69 before it");
+      attached_ = true;
+      attachPending_ = false;
+      break;
+    case 65:
+      attached_ = false;
+      break;
+    case 68:
+      break;
+  }
+}
+
+void TargetPort::InitLines() {
+  lines_.clear();
+  attached_ = false;
+  attachPending_ = false;
+}
+
+void TargetPort::Write(uint8_t b) {
+  if (!attached_) adapter_.Record("debug-port-detached", "debug byte with the port detached");
+  adapter_.Spend(timing::DebugByteUs(clockKhz()));
+  Sync();
+  if (chip_) chip_->DebugWrite(b, adapter_.NowUs());
+}
+
+uint8_t TargetPort::Read() {
+  adapter_.Spend(timing::DebugByteUs(clockKhz()));
+  Sync();
+  return chip_ ? chip_->DebugRead(adapter_.NowUs()) : 0xFF;
+}
+
+uint8_t TargetPort::Instr(std::initializer_list<uint8_t> code) {
+  Write(static_cast<uint8_t>(0x54 + code.size()));  // DEBUG_INSTR
+  for (uint8_t b : code) Write(b);
+  return Read();
+}
+
+uint8_t TargetPort::Status() {
+  adapter_.Spend(timing::kWaitLinePollUs);
+  Sync();
+  if (!chip_ || !chip_->Powered() || !chip_->InDebug()) return 0;
+  return chip_->Status(adapter_.NowUs());
+}
+
+}  // namespace sim

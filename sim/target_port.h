@@ -1,0 +1,68 @@
+// The target connector of a simulated adapter: the lines the adapter
+// drives (RESET_N, the debug clock, the other interface lines), the debug
+// port it attaches and detaches, and the CC debug-interface chip wired to
+// it, if any. Debug bytes cost the adapter's time at the interface clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "sim/adapter.h"
+#include "sim/cc/chip.h"
+
+namespace sim {
+
+class TargetPort final : public AdapterPart {
+ public:
+  explicit TargetPort(Adapter& adapter);
+
+  // Wires a chip to the port (replacing any); nullptr leaves it empty.
+  void Attach(std::unique_ptr<cc::CcChip> chip);
+  cc::CcChip* chip() { return chip_.get(); }
+
+  // The target's supply at a time, in mV. By default the target's own
+  // supply (`ownSupplyMv`) while the adapter's supply model is not wired.
+  std::function<int(uint64_t nowUs)> supplyMv;
+  int ownSupplyMv = 0;
+  // The debug interface clock in kHz.
+  std::function<uint32_t()> clockKhz;
+
+  // Brings the chip's supply and time up to the adapter's time and
+  // passes its breaches on to the adapter.
+  void Sync();
+  void SetReset(bool active);
+  // A line command (56, 60/61, 73, 80/81, 88/89, 128..131).
+  void SetLine(uint8_t opcode);
+  bool LineHigh(uint8_t opcode) const;
+  bool resetActive() const { return resetActive_; }
+  // The debug port: attach is 69 then 64, detach 65 then 68.
+  void DebugPort(uint8_t opcode);
+  bool attached() const { return attached_; }
+  void InitLines();
+
+  // One byte each way over the debug interface.
+  void Write(uint8_t b);
+  uint8_t Read();
+  // Runs one instruction on the halted CPU; returns the accumulator.
+  uint8_t Instr(std::initializer_list<uint8_t> code);
+  // The chip's debug status, as the adapter's status poll reads it (0
+  // without a powered chip).
+  uint8_t Status();
+
+  // State kept between the opening and closing commands of a memory access.
+  struct Saved {
+    uint8_t a = 0, r0 = 0, dpl = 0, dph = 0, dplAddr = 0x82;
+  } saved;
+
+ private:
+  Adapter& adapter_;
+  std::unique_ptr<cc::CcChip> chip_;
+  std::map<uint8_t, bool> lines_;
+  bool resetActive_ = false;
+  bool attached_ = false;
+  bool attachPending_ = false;
+};
+
+}  // namespace sim
