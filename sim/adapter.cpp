@@ -6,6 +6,7 @@
 
 #include "protocol/link.h"
 #include "protocol/opcodes.h"
+#include "sim/adapter_hardware.h"
 #include "sim/commands.h"
 #include "sim/personality.h"
 #include "sim/timing.h"
@@ -53,11 +54,26 @@ Adapter::Adapter(const AdapterConfig& config, SimClock& clock, std::string posit
                        : (personality ? personality->productId : protocol::kProductIdOlder));
 }
 
+void Adapter::Opened() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lastSequence_ = -1;
+}
+
+void Adapter::PowerCycle() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const uint64_t now = std::max(clock_.NowUs(), readyAtUs_);
+  for (auto& [type, part] : parts_) part->PowerCycle(now);
+  answers_.clear();
+  checkAt_.clear();
+  replyPending_ = false;
+  result_.clear();
+}
+
 bool Adapter::newer() const {
   return protocol::IsNewerHw(hwVersion_);
 }
 
-std::string Adapter::SerialString() const {
+std::string Adapter::SerialString() {
   char text[32];
   const AdapterPersonality* personality = FindPersonality(config_.type);
   if (newer()) {
@@ -66,7 +82,8 @@ std::string Adapter::SerialString() const {
                   protocol::kSerialSeparator, config_.version & 0xFFFF, protocol::kSerialSeparator,
                   model);
   } else {
-    std::snprintf(text, sizeof text, "%08d", config_.serial);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Part<AdapterHardware>().identity.UsbSerialText();
   }
   return text;
 }

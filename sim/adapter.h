@@ -42,6 +42,8 @@ struct AdapterConfig {
 class AdapterPart {
  public:
   virtual ~AdapterPart() = default;
+  // The adapter was unplugged and plugged in again at `nowUs`.
+  virtual void PowerCycle(uint64_t nowUs) { (void)nowUs; }
 };
 
 // A breach of the protocol's rules, as the adapter saw it.
@@ -102,8 +104,9 @@ class Adapter {
   bool newer() const;
   uint16_t productId() const { return productId_; }
   const std::string& position() const { return position_; }
-  // The USB serial-number string.
-  std::string SerialString() const;
+  // The USB serial-number string. An older adapter's is the serial text
+  // kept in its configuration memory.
+  std::string SerialString();
 
   // The wire, used by the bench's USB backend. `nowUs` is when the
   // transfer starts; `*doneUs` gets when it ends.
@@ -118,6 +121,12 @@ class Adapter {
   AdapterFaults faults() const;
   void SetFaults(const AdapterFaults& faults);
   bool Present() const { return !faults().unplugged; }
+
+  // The host opened the device: what it sent to this adapter before is no
+  // guide to its next sequence number (it talked to others meanwhile).
+  void Opened();
+  // Unplugs the adapter and plugs it in again: every part hears of it.
+  void PowerCycle();
 
   // Counters for tests and benchmarks.
   struct Counters {

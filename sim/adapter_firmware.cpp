@@ -24,7 +24,9 @@ constexpr uint8_t kLoaderFill = 0x5B;
 
 bool OlderMemory::Write(uint32_t address, const uint8_t* data, size_t n) {
   if (address + n > bytes_.size()) return false;
-  std::memcpy(&bytes_[address], data, n);
+  for (size_t i = 0; i < n; ++i) {
+    if (static_cast<int>(address + i) != stuckAddress) bytes_[address + i] = data[i];
+  }
   return true;
 }
 
@@ -172,6 +174,8 @@ bool BootLoader::Erase(uint32_t first, uint32_t last, uint64_t nowUs, std::strin
     return false;
   }
   std::fill_n(region->bytes.begin() + (first - region->base), last - first + 1, 0xFF);
+  ApplyStuckBit();
+  ++erases;
   busyUntilUs_ = nowUs + eraseUsPerKb * ((last - first) / 1024 + 1);
   flash_ = {};
   return true;
@@ -218,6 +222,7 @@ bool BootLoader::Program(uint32_t address, uint64_t nowUs, std::string* breach) 
     // Flash programs by AND: a 0 bit stays 0 until erased.
     uint8_t* at = &region->bytes[address - region->base];
     for (size_t i = 0; i < n; ++i) at[i] &= buffer_[i];
+    ApplyStuckBit();
   } else {
     if (mode_ != Mode::kRamLoad) {
       *breach = "RAM program without the RAM-load guard";
@@ -227,6 +232,12 @@ bool BootLoader::Program(uint32_t address, uint64_t nowUs, std::string* breach) 
   }
   buffer_.fill(0xFF);
   return true;
+}
+
+void BootLoader::ApplyStuckBit() {
+  if (AdapterRegion* region = stuckBitAddress ? RegionOf(stuckBitAddress, 1) : nullptr) {
+    region->bytes[stuckBitAddress - region->base] &= 0xFE;
+  }
 }
 
 uint16_t BootLoader::FirmwareIdWord(int which) const {

@@ -35,6 +35,8 @@ class OlderMemory {
   // Places a record table as a host would.
   void Load(std::span<const protocol::FirmwareRecord> table);
   void PowerCycle() { bytes_.fill(0); }
+  // Fault: a defective cell that keeps its content on writes (-1: none).
+  int stuckAddress = -1;
   const std::array<uint8_t, protocol::kAdapterMemorySize>& bytes() const { return bytes_; }
 
  private:
@@ -97,6 +99,9 @@ class BootLoader {
   // Faults.
   bool neverReady = false;       // the loader never reports ready
   uint64_t eraseUsPerKb = 2000;  // erase time
+  uint32_t stuckBitAddress = 0;  // a flash byte whose bit 0 stays 0 (0: none)
+  // Counters for tests.
+  int erases = 0;
 
  private:
   enum class Mode { kRunning, kLoader, kRamLoad };
@@ -104,6 +109,7 @@ class BootLoader {
   const AdapterRegion* RegionOf(uint32_t address, size_t n) const;
   RunningImage Validate(uint32_t address) const;
   void Run();
+  void ApplyStuckBit();
 
   int hwVersion_;
   uint32_t flashApp_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "sim/adapter_identity.h"
 #include "sim/bench.h"
 #include "sim/personality.h"
 
@@ -20,6 +21,9 @@ struct AdapterOption {
 };
 const AdapterOption kAdapterOptions[] = {
     {"name", "a label for reports"},
+    {"aux", "1: an older adapter with the auxiliary measurement channel"},
+    {"vtarget", "the target's own supply in mV"},
+    {"load", "the target's load on the supply in ohms"},
 };
 
 bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
@@ -58,6 +62,11 @@ bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
   }
   for (const AdapterOption& option : kAdapterOptions) {
     if (line.Has(option.key)) config.options[option.key] = line.Text(option.key, "");
+  }
+  if (!AdapterIdentity::SerialFits(config.type, config.serial)) {
+    *error = "serial number " + std::to_string(serial) + " does not fit an adapter of type " +
+             std::to_string(type);
+    return false;
   }
   if (bench.FindAdapter(config.serial)) {
     *error = "two adapters with serial number " + std::to_string(serial);

@@ -10,11 +10,16 @@
 //               serial    serial number (required), 20000001..20999999
 //               type      adapter type 0, 2..8 (default 8)
 //               hw        hardware version (default: the type's own,
-//                         1 for type 0, 2 for 2..6, 17 for 7, 21 for 8)
+//                         1 for types 0, 2 and 3, 2 for 4..6, 17 for 7,
+//                         21 for 8)
 //               firmware  firmware state: current, old or none (default current)
 //               pid       USB product id (default: the type's own)
 //               version   version number in a newer adapter's serial string
 //               name      a label for reports
+//               aux       1: an older adapter with the auxiliary measurement
+//                         channel (default 0)
+//               vtarget   the target's own supply in mV (default 0)
+//               load      the target's load on the supply in ohms (default 330)
 //             Further keys are one row each in kAdapterOptions
 //             (bench_file.cpp); their values land in AdapterConfig::options.
 //   Lines that describe targets belong to the adapter above them

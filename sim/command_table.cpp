@@ -9,6 +9,8 @@ std::span<const std::span<const CommandRow>> CommandGroups() {
   static const std::span<const CommandRow> groups[] = {
       LinkCommandRows(),
       DebugCommandRows(),
+      IdentityCommandRows(),
+      SupplyCommandRows(),
   };
   return groups;
 }

@@ -25,7 +25,9 @@ CommandHandler FindHandler(uint8_t opcode);
 std::span<const std::span<const CommandRow>> CommandGroups();
 
 // The groups.
-std::span<const CommandRow> LinkCommandRows();   // commands_link.cpp
-std::span<const CommandRow> DebugCommandRows();  // commands_debug.cpp
+std::span<const CommandRow> LinkCommandRows();      // commands_link.cpp
+std::span<const CommandRow> DebugCommandRows();     // commands_debug.cpp
+std::span<const CommandRow> IdentityCommandRows();  // commands_identity.cpp
+std::span<const CommandRow> SupplyCommandRows();    // commands_supply.cpp
 
 }  // namespace sim

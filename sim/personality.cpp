@@ -8,8 +8,8 @@ namespace {
 
 constexpr AdapterPersonality kPersonalities[] = {
     {0, 1, protocol::kProductIdOlder, 0},
-    {2, 2, protocol::kProductIdOlder, 0},
-    {3, 2, protocol::kProductIdOlder, 0},
+    {2, 1, protocol::kProductIdOlder, 0},
+    {3, 1, protocol::kProductIdOlder, 0},
     {4, 2, protocol::kProductIdOlder, 0},
     {5, 2, protocol::kProductIdOlder, 0},
     {6, 2, protocol::kProductIdOlder, 0},

@@ -11,7 +11,7 @@ namespace {
 std::atomic<Backend*> g_installed{nullptr};
 
 HeadlessBackend& DefaultBackend() {
-  static HeadlessBackend backend(true);
+  static HeadlessBackend backend;
   return backend;
 }
 

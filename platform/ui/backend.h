@@ -86,8 +86,7 @@ class Backend {
 };
 
 // The process's backend: the installed one, else a headless backend that
-// answers every box with its default button, cancels file dialogs and
-// modal dialogs, and runs every thread's calls directly.
+// answers every box with its default button and cancels file dialogs.
 Backend& CurrentBackend();
 // Installs `backend` (nullptr restores the default) and returns the one
 // it replaces. The caller keeps `backend` alive while it is installed.

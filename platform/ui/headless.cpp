@@ -26,8 +26,7 @@ class HeadlessBackend::HeadlessView final : public View {
   Dialog& dialog_;
 };
 
-HeadlessBackend::HeadlessBackend(bool everyThreadIsGui)
-    : guiThread_(std::this_thread::get_id()), everyThreadIsGui_(everyThreadIsGui) {}
+HeadlessBackend::HeadlessBackend() : guiThread_(std::this_thread::get_id()) {}
 
 HeadlessBackend::~HeadlessBackend() = default;
 

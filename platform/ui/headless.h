@@ -37,10 +37,7 @@ class HeadlessBackend final : public Backend {
     std::optional<std::string> answer;
   };
 
-  // With `everyThreadIsGui` every thread's calls run directly (the
-  // process's fallback backend, which nobody pumps); otherwise the thread
-  // that makes the backend is the GUI thread.
-  explicit HeadlessBackend(bool everyThreadIsGui = false);
+  HeadlessBackend();
   ~HeadlessBackend() override;
 
   // Backend.
@@ -126,7 +123,6 @@ class HeadlessBackend final : public Backend {
   void Attach(Dialog& dialog);
 
   std::thread::id guiThread_;
-  bool everyThreadIsGui_;
   mutable std::mutex mutex_;  // guards the job queue
   std::condition_variable posted_;
   std::deque<std::function<void()>> jobs_;

@@ -98,7 +98,6 @@ inline constexpr uint32_t kDisabled = 0x20;    // starts disabled
 inline constexpr uint32_t kVScroll = 0x40;     // vertical scroll bar
 inline constexpr uint32_t kCentered = 0x80;    // static text centred
 inline constexpr uint32_t kRightText = 0x100;  // static text right-aligned
-inline constexpr uint32_t kFixedFont = 0x200;  // fixed-pitch font (listings)
 
 // A place in the dialog's client area, in pixels.
 struct Rect {
@@ -137,7 +136,6 @@ struct DialogSpec {
   std::vector<MenuSpec> menu{};
   std::vector<MenuSpec> systemMenu{};
   bool popup = false;  // borderless, without caption (a splash picture)
-  int icon = 0;        // picture id of the window's icon, 0 for none
 };
 
 // What a control or menu reports to the dialog.

@@ -94,6 +94,7 @@ int BenchBackend::Open(const DeviceInfo& info, std::unique_ptr<Device>* device) 
     sim::Adapter& a = bench_->adapter(i);
     if (a.position() == info.position && a.productId() == info.productId) {
       if (!a.Present()) return kUsbErrNoDevice;
+      a.Opened();
       *device = std::make_unique<BenchDevice>(bench_, a);
       return kUsbOk;
     }

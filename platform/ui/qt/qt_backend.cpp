@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -21,7 +20,6 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -171,23 +169,17 @@ class QtView final : public View {
       if (dialog.Control(id)->spec.kind == ControlKind::kGroupBox) widget->lower();
     }
     UpdateCaption();
-    if (spec.icon != 0) {
-      if (const std::optional<Picture> icon = FindPicture(spec.icon)) {
-        window_->setWindowIcon(QIcon(QPixmap::fromImage(ToImage(*icon))));
-      }
-    }
     window_->adjustSize();
   }
 
   ~QtView() override {
     for (auto& [id, timer] : timers_) delete timer;
-    delete window_.data();  // null when a parent window took it along
+    delete window_;
   }
 
   DialogWindow* Window() { return window_; }
   Dialog& Model() { return dialog_; }
   QWidget* Widget(int id) {
-    if (!window_) return nullptr;
     auto it = widgets_.find(id);
     return it == widgets_.end() ? nullptr : it->second;
   }
@@ -236,7 +228,6 @@ class QtView final : public View {
   }
 
   void UpdateMenu(int id) override {
-    if (!window_) return;
     auto it = actions_.find(id);
     const MenuItemState* m = dialog_.MenuItem(id);
     if (it == actions_.end() || !m) return;
@@ -245,15 +236,13 @@ class QtView final : public View {
     it->second->setChecked(m->checked);
   }
 
-  void UpdateCaption() override {
-    if (window_) window_->setWindowTitle(ToQt(dialog_.Caption()));
-  }
+  void UpdateCaption() override { window_->setWindowTitle(ToQt(dialog_.Caption())); }
 
   void StartTimer(int id, uint32_t periodMs) override {
     StopTimer(id);
     auto* timer = new QTimer();
     timer->setInterval(static_cast<int>(periodMs));
-    QObject::connect(timer, &QTimer::timeout, timer, [this, id] { dialog_.TimerTick(id); });
+    QObject::connect(timer, &QTimer::timeout, window_, [this, id] { dialog_.TimerTick(id); });
     timer->start();
     timers_[id] = timer;
   }
@@ -268,7 +257,6 @@ class QtView final : public View {
   void End(int result) override {
     for (auto& [id, timer] : timers_) delete timer;
     timers_.clear();
-    if (!window_) return;
     if (window_->inModalLoop) {
       window_->done(result);
     } else {
@@ -276,9 +264,7 @@ class QtView final : public View {
     }
   }
 
-  void Repaint() override {
-    if (window_) window_->repaint();
-  }
+  void Repaint() override { window_->repaint(); }
 
  private:
   void AddMenu(QMenu* menu, const std::vector<MenuSpec>& items, bool system = false) {
@@ -404,7 +390,6 @@ class QtView final : public View {
         w = new QGroupBox(client_);
         break;
     }
-    if (c.spec.style & kFixedFont) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     w->setGeometry(c.spec.place.x, c.spec.place.y, c.spec.place.width, c.spec.place.height);
     w->installEventFilter(window_);
     widgets_[id] = w;
@@ -485,7 +470,7 @@ class QtView final : public View {
   };
 
   Dialog& dialog_;
-  QPointer<DialogWindow> window_;
+  DialogWindow* window_ = nullptr;
   QWidget* client_ = nullptr;
   QMenu* systemMenu_ = nullptr;
   std::map<int, QWidget*> widgets_;

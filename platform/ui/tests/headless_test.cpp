@@ -272,45 +272,6 @@ TEST_F(HeadlessDialog, PostedCommandsComeAfterTheCurrentHandler) {
   EXPECT_EQ(ui_.Pump(), 1u);  // the job runs, the dialog it named is gone
 }
 
-class Splash : public Dialog {
- public:
-  Splash() : Dialog(Spec()) {}
-  static DialogSpec Spec() {
-    DialogSpec s;
-    s.id = 202;
-    s.popup = true;
-    s.width = 64;
-    s.height = 40;
-    s.controls = {{1300, ControlKind::kPicture, "", {0, 0, 64, 40}}};
-    return s;
-  }
-
- protected:
-  void OnInit() override {
-    SetPicture(1300, kPicLogo);
-    SetTimer(5, 1500);
-  }
-  void OnTimer(int id) override {
-    KillTimer(id);
-    EndDialog(IDOK);
-  }
-};
-
-TEST_F(HeadlessDialog, AModalDialogRunsItsTimersInSimulatedTime) {
-  const uint64_t start = clock_.NowMs();
-  ui_.OnModal(202, [&](Dialog& splash) {
-    EXPECT_EQ(splash.PictureOf(1300), kPicLogo);
-    ui_.Advance(1499);
-    EXPECT_TRUE(splash.IsOpen());
-    ui_.Advance(1);
-    EXPECT_FALSE(splash.IsOpen());
-  });
-  Splash splash;
-  EXPECT_EQ(splash.DoModal(), IDOK);
-  EXPECT_EQ(clock_.NowMs() - start, 1500u);
-  EXPECT_TRUE(ui_.ScriptProblems().empty());
-}
-
 TEST(FileFilter, ParsesTheWindowsFilterText) {
   EXPECT_EQ(ParseFileFilter("Config format(*.cfg)|*.cfg||"),
             (std::vector<FileFilter>{{"Config format(*.cfg)", {"*.cfg"}}}));

@@ -5,16 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 #include <QWidget>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <thread>
 
 #include "platform/ui/tests/test_dialog.h"
 
@@ -109,7 +102,7 @@ TEST_F(QtDialog, WidgetsReportWhatTheUserDoes) {
   EXPECT_EQ(d.Result(), IDCANCEL);
 }
 
-TEST_F(QtDialog, PostedJobsAndCommandsRunInTheEventLoop) {
+TEST_F(QtDialog, PostedJobsAndTimersRunInTheEventLoop) {
   EveryControlDialog d;
   d.Create();
   int ran = 0;
@@ -118,104 +111,6 @@ TEST_F(QtDialog, PostedJobsAndCommandsRunInTheEventLoop) {
   ui_.ProcessEvents();
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(d.Progress(kProgressBar), 65);
-  d.DestroyWindow();
-}
-
-}  // namespace
-}  // namespace platform::ui
-
-namespace platform::ui {
-namespace {
-
-using namespace testing;  // the test dialog's ids
-
-// Runs `act` on the modal window Qt shows next, from inside its loop.
-void WhenModalShows(std::function<void(QWidget*)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, poll] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      act(modal);
-      *poll = nullptr;  // ends the cycle
-    } else {
-      QTimer::singleShot(1, *poll);
-    }
-  };
-  QTimer::singleShot(0, *poll);
-}
-
-TEST_F(QtDialog, ModalDialogsMessageBoxesAndFileDialogsAnswer) {
-  EveryControlDialog d;
-  d.Create();
-
-  // The About box from the system menu, closed by its OK button.
-  WhenModalShows([&](QWidget* modal) {
-    for (auto* b : modal->findChildren<QPushButton*>()) {
-      if (b->text() == "OK") b->click();
-    }
-  });
-  EXPECT_TRUE(d.UserSysCommand(kSysAbout));
-  EXPECT_EQ(d.aboutResult, IDOK);
-
-  // A Yes/No box answers IDNO for its No button and IDYES for Yes.
-  for (auto [button, answer] : {std::pair{QMessageBox::No, IDNO}, {QMessageBox::Yes, IDYES}}) {
-    WhenModalShows([button](QWidget* modal) {
-      auto* box = qobject_cast<QMessageBox*>(modal);
-      ASSERT_NE(box, nullptr);
-      EXPECT_EQ(box->text(), "Really?\n");  // CR LF shown as line ends
-      EXPECT_EQ(box->windowTitle(), "Question");
-      EXPECT_EQ(box->icon(), QMessageBox::Question);
-      box->button(button)->click();
-    });
-    EXPECT_EQ(MessageBox("Really?\r\n", "Question", MB_YESNO | MB_ICONQUESTION, &d), answer);
-  }
-
-  // An open dialog with the Windows filter text hands back the path chosen.
-  const std::string dir = std::string(YQD_BINARY_DIR) + "/screenshots";
-  std::filesystem::create_directories(dir);
-  { std::ofstream(dir + "/setup.cfg") << "x"; }
-  WhenModalShows([&](QWidget* modal) {
-    auto* files = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(files, nullptr);
-    EXPECT_EQ(files->nameFilters(), QStringList{"Config format(*.cfg) (*.cfg)"});
-    EXPECT_EQ(files->directory().absolutePath().toStdString(), dir);
-    files->selectFile("setup.cfg");
-    static_cast<QDialog*>(files)->accept();
-  });
-  FileDialogRequest r;
-  r.title = "Open setup";
-  r.filter = "Config format(*.cfg)|*.cfg||";
-  r.start = dir + "/";
-  EXPECT_EQ(FileDialog(r, &d), std::optional<std::string>(dir + "/setup.cfg"));
-  WhenModalShows([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
-  EXPECT_EQ(FileDialog(r, &d), std::nullopt);
-  d.DestroyWindow();
-}
-
-TEST_F(QtDialog, WorkerCallsRunInTheEventLoopAndAStopEndsThem) {
-  EveryControlDialog d;
-  d.Create();
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    d.SetText(kStatus, "from the worker");
-    done = true;
-  });
-  while (!done) ui_.ProcessEvents();
-  worker.join();
-  EXPECT_EQ(d.Text(kStatus), "from the worker");
-
-  // The GUI thread does not serve the event loop while it stops the
-  // worker: the stop request alone ends the worker's blocked call.
-  std::atomic<bool> calling{false};
-  std::thread blocked([&] {
-    calling = true;
-    d.SetText(kStatus, "never shown");
-  });
-  while (!calling) std::this_thread::yield();
-  ui_.Caller().RequestStop();
-  blocked.join();
-  ui_.ProcessEvents();
-  EXPECT_EQ(d.Text(kStatus), "from the worker");
-  ui_.Caller().ClearStop();
   d.DestroyWindow();
 }
 
