@@ -122,6 +122,13 @@ int Link_Send_Raw(int length, const uint8_t* data);
 int Link_Receive(int delayUs, int length, uint8_t* buffer);
 int Link_Read_Words_Slow(int count, uint16_t* words);
 
+// Called at every packet boundary: when a send has put out everything
+// that was queued and no reply is awaited. Work that talks to the adapter
+// between the engine's own requests (the supply display's refresh) runs
+// from here. Returns the previous hook.
+using LinkBoundaryHook = void (*)();
+LinkBoundaryHook Link_Set_Boundary_Hook(LinkBoundaryHook hook);
+
 // True for a newer adapter (hardware version 16 or more).
 inline bool Link_Is_Newer() {
   return protocol::IsNewerHw(g_link.hwVersion);

@@ -129,6 +129,10 @@ int Link_Send_Byte(uint8_t b) {
   return Link_Flush(kFlushNow);
 }
 
+namespace {
+LinkBoundaryHook g_linkBoundaryHook = nullptr;
+}  // namespace
+
 int Link_Flush_Core(int flags) {
   if (g_link.overrun) return 0;
   if (g_link.packetLength < 1) Link_New_Packet();
@@ -145,7 +149,18 @@ int Link_Flush_Core(int flags) {
   }
   const int result = Link_Send_Frame(g_link.packetLength, g_link.packet);
   if (result != -2) Link_New_Packet();
+  // A packet boundary: everything queued has gone out and no reply is
+  // awaited.
+  if (result != -2 && g_link.sendFlags == 0 && g_link.framePackets == 0 && g_linkBoundaryHook) {
+    g_linkBoundaryHook();
+  }
   return result == 0 ? 0 : 1;
+}
+
+LinkBoundaryHook Link_Set_Boundary_Hook(LinkBoundaryHook hook) {
+  const LinkBoundaryHook previous = g_linkBoundaryHook;
+  g_linkBoundaryHook = hook;
+  return previous;
 }
 
 int Link_Send_Frame(int length, const uint8_t* packet) {
