@@ -1,15 +1,24 @@
 #include "sim/target_port.h"
 
+#include <algorithm>
 #include <initializer_list>
 
+#include "sim/adapter_hardware.h"
 #include "sim/timing.h"
 
 namespace sim {
 
 TargetPort::TargetPort(Adapter& adapter) : adapter_(adapter) {
-  supplyMv = [this](uint64_t) { return ownSupplyMv; };
-  clockKhz = [this] {
-    return adapter_.newer() ? timing::kDebugClockNewerDefaultKhz : timing::kDebugClockOlderKhz;
+  // The target runs from its own supply or from the adapter's, whichever
+  // is higher.
+  supplyMv = [this](uint64_t nowUs) {
+    return std::max(ownSupplyMv, adapter_.Part<AdapterHardware>().supply.VoltageMv(nowUs));
+  };
+  // A newer adapter runs the interface at the clock the host set.
+  clockKhz = [this]() -> uint32_t {
+    if (!adapter_.newer()) return timing::kDebugClockOlderKhz;
+    const int set = adapter_.Part<AdapterHardware>().clock.kHz;
+    return set > 0 ? static_cast<uint32_t>(set) : timing::kDebugClockNewerDefaultKhz;
   };
 }
 

@@ -22,8 +22,8 @@ class TargetPort final : public AdapterPart {
   void Attach(std::unique_ptr<cc::CcChip> chip);
   cc::CcChip* chip() { return chip_.get(); }
 
-  // The target's supply at a time, in mV. By default the target's own
-  // supply (`ownSupplyMv`) while the adapter's supply model is not wired.
+  // The target's supply at a time, in mV. By default the higher of the
+  // target's own supply (`ownSupplyMv`) and the adapter's supply.
   std::function<int(uint64_t nowUs)> supplyMv;
   int ownSupplyMv = 0;
   // The debug interface clock in kHz.
