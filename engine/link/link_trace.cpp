@@ -18,7 +18,9 @@ void Link_Trace(const char* direction, const uint8_t* data, size_t length) {
   if (!Link_Trace_On()) return;
   for (size_t at = 0; at < length; at += protocol::kPacketSize) {
     size_t end = at + protocol::kPacketSize < length ? at + protocol::kPacketSize : length;
-    while (end > at + 1 && data[end - 1] == 0) --end;  // trailing padding
+    if (end < length) {
+      while (end > at + 1 && data[end - 1] == 0) --end;  // slot padding
+    }
     char line[3 * protocol::kPacketSize + 16];
     int n = std::snprintf(line, sizeof line, "yqd %s", direction);
     for (size_t i = at; i < end && n < static_cast<int>(sizeof line) - 4; ++i) {

@@ -127,19 +127,19 @@ std::unique_ptr<BenchBackend> LoadBenchBackend(const std::string& path, std::str
 }
 
 Backend* EnvBenchBackend() {
+  // Made once and never destroyed: the clock stays installed until the
+  // process has ended.
   static Backend* const backend = []() -> Backend* {
     const char* path = std::getenv("YQD_SIM");
     if (!path || !*path) return nullptr;
     std::string error;
-    static std::unique_ptr<BenchBackend> chosen = LoadBenchBackend(path, &error);
+    std::unique_ptr<BenchBackend> chosen = LoadBenchBackend(path, &error);
     if (!chosen) {
       std::fprintf(stderr, "YQD_SIM: %s\n", error.c_str());
-      static BrokenBench broken;
-      return &broken;
+      return new BrokenBench;
     }
-    static BenchClock clock(chosen->shared());
-    os::InstallClock(&clock);
-    return chosen.get();
+    os::InstallClock(new BenchClock(chosen->shared()));
+    return chosen.release();
   }();
   return backend;
 }

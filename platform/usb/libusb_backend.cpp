@@ -183,7 +183,9 @@ std::unique_ptr<Backend> MakeLibusbBackend(int startError) {
 }
 
 Backend& LibusbBackend() {
-  static const std::unique_ptr<Backend> backend = MakeLibusbBackend();
+  // Never destroyed: devices still open while the process ends (the
+  // engine's link among them) close against a live libusb.
+  static Backend* const backend = MakeLibusbBackend().release();
   return *backend;
 }
 
