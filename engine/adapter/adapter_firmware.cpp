@@ -278,6 +278,9 @@ int32_t Adapter_Load_Firmware() {
 
 int32_t Adapter_Check_Firmware() {
   if (!Adapter_Verify_Selected()) return 502;
+  // An adapter listed from its identity block alone was never probed; its
+  // generation decides every command that follows.
+  if (g_link.hwVersion == 0 && !Adapter_Probe_Hw_Version()) return 502;
   const int64_t id = Adapter_Read_Firmware_Id();
   g_adapterFirmware.configuration = SoCSpeedIndex;
   bool accepted = false;

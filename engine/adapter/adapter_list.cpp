@@ -29,9 +29,9 @@ int32_t Verified() {
   return 1;
 }
 
-// Opens the adapter found at list index i, whose identity block was missing
-// or incomplete: probe, base firmware, entry and a new identity block.
-int32_t TakeUnknown(int32_t i) {
+// Takes the open adapter at list index i into use: probe, base firmware,
+// its entry and a new identity block.
+int32_t TakeInUse(int32_t i) {
   if (!Adapter_Probe_Hw_Version()) return 0;
   g_adapterList[i].present = 1;
   g_selectedAdapter = i;
@@ -88,15 +88,7 @@ int32_t Adapter_Open_Index(int32_t i) {
   if (i < 0 || i >= kAdapterListSize) i = 0;
   Adapter_Reset_Entry(i);
   if (Link_Select_Adapter(i) != 1) return 0;
-  if (!Adapter_Probe_Hw_Version()) return 0;
-  g_adapterList[i].present = 1;
-  g_selectedAdapter = i;
-  Adapter_Load_Base_Firmware();
-  Adapter_Fill_Entry(i);
-  Adapter_Set_Model_Name(i);
-  Adapter_Build_Info_Block(i);
-  Adapter_Write_Info_Block();
-  return 1;
+  return TakeInUse(i);
 }
 
 int32_t Adapter_Enumerate() {
@@ -126,7 +118,8 @@ int32_t Adapter_Enumerate() {
       ++counted;
       continue;
     }
-    if (TakeUnknown(i)) ++counted;
+    // No identity block, or one without a model byte.
+    if (TakeInUse(i)) ++counted;
   }
   return counted;
 }

@@ -171,6 +171,38 @@ TEST_F(AdapterBench, IdentifiesAnOlderAdapter) {
   EXPECT_EQ(g_adapterType, 4);
 }
 
+TEST_F(AdapterBench, IdentifiesAFirstGenerationAdapter) {
+  Start("adapter serial=20071314 type=0\n");
+  OpenBySerial(20071314);
+  EXPECT_EQ(g_link.hwVersion, 1);
+  EXPECT_EQ(Adapter_Identify(), 1);
+  EXPECT_EQ(g_adapterType, 0);
+  EXPECT_EQ(g_adapterIdentity.serial, 20071314);
+  EXPECT_STREQ(g_adapterIdentity.versionText, "YQD-1X-4.0");
+  EXPECT_EQ(g_adapterIdentity.auxChannel, 0);
+}
+
+TEST_F(AdapterBench, TheHardwareProbeTriesFourTimes) {
+  Start("adapter serial=20041234 type=8\n");
+  ASSERT_EQ(Link_Open_Adapter(-1), 1);
+  ASSERT_EQ(Link_Select_Adapter(0), 1);
+  auto lose = [&](int n) {
+    auto faults = At(20041234).faults();
+    faults.lostReplies = n;
+    At(20041234).SetFaults(faults);
+  };
+  lose(3);
+  EXPECT_EQ(Adapter_Probe_Hw_Version(), 1);
+  EXPECT_EQ(g_link.hwVersion, 21);
+  // Replies that never came are no answer: the adapter stays unopened.
+  lose(4);
+  EXPECT_EQ(Adapter_Probe_Hw_Version(), 0);
+  EXPECT_EQ(g_link.hwVersion, 0);
+  lose(4);
+  EXPECT_EQ(Adapter_Open_Index(0), 0);
+  EXPECT_EQ(g_adapterList[0].present, 0);
+}
+
 // ---- Firmware ----
 
 void ExpectShippedImages(sim::BootLoader& boot, int hwVersion) {
@@ -279,6 +311,19 @@ TEST_F(AdapterBench, OlderFirmwareTablesLoadAndAreChecked) {
   EXPECT_EQ(g_adapterFirmware.configuration, 1);
 }
 
+TEST_F(AdapterBench, TheCheckProbesAnAdapterListedFromItsIdentityBlock) {
+  Start("adapter serial=20030003 type=4 aux=1 firmware=none\n");
+  Adapter_Enumerate();  // writes the identity block
+  Link_Construct();
+  Adapter_Enumerate();  // lists the adapter from it, without a probe
+  ASSERT_EQ(g_adapterList[0].type, 4);
+  EXPECT_EQ(g_link.hwVersion, 0);
+  std::strcpy(g_link.rememberedSerialText, "20030003");
+  EXPECT_EQ(Adapter_Check_Firmware(), 1);
+  EXPECT_EQ(g_link.hwVersion, 2);
+  EXPECT_EQ(At(20030003).Part<sim::AdapterHardware>().memory.FirmwareId(), 137);
+}
+
 TEST_F(AdapterBench, AnOlderLoadThatDoesNotTakeFails) {
   Start("adapter serial=20050005 type=6 firmware=none\n");
   At(20050005).Part<sim::AdapterHardware>().memory.stuckAddress =
@@ -353,6 +398,22 @@ TEST_F(AdapterBench, Type6FollowsTheTargetsOwnSupply) {
   Adapter_Set_Vcc();
   EXPECT_NEAR(g_vccMillivolts, 2800, 40);
   EXPECT_NEAR(At(20050005).Part<sim::AdapterHardware>().supply.levelMv(), 2800, 100);
+}
+
+TEST_F(AdapterBench, ASupplyChangeSwitchesTheAdaptersSupplyOnWhenItPowersTheTarget) {
+  Start("adapter serial=20041234 type=8\n");
+  OpenBySerial(20041234);
+  sim::TargetSupply& supply = At(20041234).Part<sim::AdapterHardware>().supply;
+  Vcc_in_mV = 2800;
+  EXPECT_EQ(Adapter_Vcc_Changed(0), 0);
+  EXPECT_EQ(supply.levelMv(), 2800);
+  EXPECT_FALSE(supply.on());
+  EXPECT_EQ(Adapter_Vcc_Changed(1), 1);
+  EXPECT_TRUE(supply.on());
+  PowerFromPODEnable = 0;
+  Link_Send_Byte(76);
+  EXPECT_EQ(Adapter_Vcc_Changed(1), 1);
+  EXPECT_FALSE(supply.on());
 }
 
 TEST_F(AdapterBench, AuxiliaryChannelInAndOutOfStep) {
