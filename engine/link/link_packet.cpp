@@ -13,14 +13,21 @@ LinkContext g_link;
 LinkContext::LinkContext() = default;
 LinkContext::~LinkContext() = default;
 
-// A guarded operation at the outermost level meets a stop request: the
-// queued commands are dropped and a fresh packet begins.
-bool Link_Stop_Here() {
-  if (g_link.depth != 1 || !Link_Stopped()) return false;
+namespace {
+
+// Drops the collected frame and the current packet; a fresh packet begins.
+void DropQueued() {
   g_link.framePackets = 0;
   g_link.frameLength = 0;
   g_link.frameMode = 0;
   Link_New_Packet();
+}
+
+}  // namespace
+
+bool Link_Stop_Here() {
+  if (g_link.depth != 1 || !Link_Stopped()) return false;
+  DropQueued();
   return true;
 }
 
@@ -69,10 +76,7 @@ int Link_Put_Byte(uint8_t b) {
     // The command does not fit: drop what was queued rather than send a
     // command cut in two. The next receive reports the failure.
     g_link.overrun = 1;
-    g_link.framePackets = 0;
-    g_link.frameLength = 0;
-    g_link.frameMode = 0;
-    Link_New_Packet();
+    DropQueued();
     return 0;
   }
   g_link.packet[g_link.packetLength++] = b;
