@@ -5,8 +5,10 @@
 #include "protocol/adapter_firmware.h"
 #include "protocol/adapter_identity.h"
 #include "sim/adapter_firmware.h"
+#include "sim/adapter_hardware.h"
 #include "sim/adapter_identity.h"
 #include "sim/adapter_supply.h"
+#include "sim/bench.h"
 
 namespace sim {
 namespace {
@@ -188,6 +190,47 @@ TEST(SupplyModel, AuxConverterSyncsAndSlips) {
   aux.ResetA();
   aux.ResetB();
   EXPECT_FALSE(sync());
+}
+
+TEST(AdapterHardwarePart, BenchFileOptions) {
+  std::string error;
+  auto bench = Bench::Parse(
+      "adapter serial=20030003 type=4 aux=1 vtarget=3000 load=100 firmware=none\n"
+      "adapter serial=20050005 type=6\n",
+      &error);
+  ASSERT_TRUE(bench) << error;
+  AdapterHardware& a = bench->adapter(0).Part<AdapterHardware>();
+  EXPECT_TRUE(a.identity.auxChannel());
+  EXPECT_EQ(a.supply.VoltageMv(0), 3000);
+  EXPECT_DOUBLE_EQ(a.supply.CurrentMa(0), 30.0);
+  EXPECT_EQ(a.memory.FirmwareId(), 0);
+  AdapterHardware& b = bench->adapter(1).Part<AdapterHardware>();
+  EXPECT_FALSE(b.identity.auxChannel());
+  EXPECT_EQ(b.memory.FirmwareId(), 139);  // the current firmware, configuration 1
+
+  // A serial number the adapter's information bytes cannot hold.
+  EXPECT_FALSE(Bench::Parse("adapter serial=20008192 type=4\n", &error));
+  EXPECT_NE(error.find("does not fit"), std::string::npos);
+}
+
+TEST(AdapterHardwarePart, PowerCycleLosesRamButKeepsTheSerialText) {
+  std::string error;
+  auto bench =
+      Bench::Parse("adapter serial=20040004 type=5\nadapter serial=20041234 type=8\n", &error);
+  ASSERT_TRUE(bench) << error;
+  Adapter& older = bench->adapter(0);
+  const uint8_t text[10] = {'2', '0', '0', '4', '0', '0', '0', '5', ' ', ' '};
+  older.Part<AdapterHardware>().identity.SetSerialText(text);
+  EXPECT_EQ(older.Part<AdapterHardware>().memory.FirmwareId(), 141);
+  older.PowerCycle();
+  EXPECT_EQ(older.Part<AdapterHardware>().memory.FirmwareId(), 0);
+  EXPECT_EQ(older.SerialString(), "20040005");
+
+  Adapter& newer = bench->adapter(1);
+  EXPECT_EQ(newer.Part<AdapterHardware>().boot->FirmwareIdWord(1), 0xA521);
+  newer.PowerCycle();
+  EXPECT_EQ(newer.Part<AdapterHardware>().boot->FirmwareIdWord(0), 0xC111);
+  EXPECT_EQ(newer.Part<AdapterHardware>().boot->FirmwareIdWord(1), 0);
 }
 
 }  // namespace
