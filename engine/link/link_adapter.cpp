@@ -9,6 +9,7 @@
 #include "engine/link/link.h"
 #include "engine/usb/cyusb.h"
 #include "engine/usb/winusb_device.h"
+#include "engine/util/text.h"
 #include "platform/os/clock.h"
 
 namespace {
@@ -27,20 +28,14 @@ void SetSerialText(const std::string& text) {
   std::snprintf(g_link.serialText, sizeof g_link.serialText, "%.8s", text.c_str());
 }
 
-bool DriverTakesFrames(const std::string& name) {
-  const char* separators = " \t,;";
-  size_t at = name.find_first_not_of(separators);
-  if (at == std::string::npos) return true;
-  at = name.find_first_of(separators, at);  // past the first word
-  if (at == std::string::npos) return true;
-  at = name.find_first_not_of(separators, at);
-  if (at == std::string::npos) return true;
+bool DriverTakesFrames(const char* name) {
+  char text[257];
+  std::snprintf(text, sizeof text, "%s", name);
+  Text_Skip_Separators(-1, text);  // leading separators
+  Text_Skip_Separators(1, text);   // the first word
   static const char kPrefix[] = "(x64-d";
   for (size_t i = 0; kPrefix[i]; ++i) {
-    if (at + i >= name.size() ||
-        std::tolower(static_cast<unsigned char>(name[at + i])) != kPrefix[i]) {
-      return true;
-    }
+    if (std::tolower(static_cast<unsigned char>(text[i])) != kPrefix[i]) return true;
   }
   return false;
 }
