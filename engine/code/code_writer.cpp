@@ -203,83 +203,16 @@ std::string Code_Image_File_Text(int32_t type, const uint8_t* data, const uint8_
 }
 
 std::string Code_Memory_File_Text(int32_t type, const uint8_t* data) {
-  int32_t start = g_selectedDevice.start;
-  int32_t end = g_selectedDevice.end;
-  int32_t flags = (type & 7) | (end >= 0x10000 ? kCodeFileExtended : 0);
-  std::string out;
-  char text[32];
-  int32_t next = -1;
-  int32_t segment = 0;
-  for (int32_t a = start & ~0xF; a <= end && a < kImageSize; a += 16) {
-    if (a < 0 || !Devtable_Range_In_Flash(0, a, 16)) continue;
-    unsigned sum = 0;
-    switch (flags & 7) {
-      case kCodeFileTiTxt:
-        if (a != next || a % 256 == 0) {
-          std::snprintf(text, sizeof text, "@%4.4X\r\n", static_cast<unsigned>(a));
-          out += text;
-        }
-        for (int32_t i = 0; i < 16; ++i) {
-          std::snprintf(text, sizeof text, "%2.2X  ", data[a + i]);
-          out += text;
-        }
-        break;
-      case kCodeFileSrec:
-        if (flags & kCodeFileExtended) {
-          std::snprintf(text, sizeof text, "S2%2.2X%6.6X", 20u, static_cast<unsigned>(a));
-          sum = 20 + (a >> 16 & 0xFF) + (a >> 8 & 0xFF) + (a & 0xFF);
-        } else {
-          std::snprintf(text, sizeof text, "S1%2.2X%4.4X", 19u, static_cast<unsigned>(a & 0xFFFF));
-          sum = 19 + (a >> 8 & 0xFF) + (a & 0xFF);
-        }
-        out += text;
-        for (int32_t i = 0; i < 16; ++i) {
-          std::snprintf(text, sizeof text, "%2.2X", data[a + i]);
-          out += text;
-          sum += data[a + i];
-        }
-        std::snprintf(text, sizeof text, "%2.2X", ~sum & 0xFF);
-        out += text;
-        break;
-      case kCodeFileIntelHex: {
-        int32_t s = a >> 16;
-        if (s != segment) {
-          unsigned check = (0x100 - ((2 + 4 + (s >> 8) + (s & 0xFF)) & 0xFF)) & 0xFF;
-          std::snprintf(text, sizeof text, ":02000004%4.4X%2.2X\r\n", static_cast<unsigned>(s),
-                        check);
-          out += text;
-          segment = s;
-        }
-        std::snprintf(text, sizeof text, ":%2.2X%4.4X00", 16u, static_cast<unsigned>(a & 0xFFFF));
-        out += text;
-        sum = 16 + (a >> 8 & 0xFF) + (a & 0xFF);
-        for (int32_t i = 0; i < 16; ++i) {
-          std::snprintf(text, sizeof text, "%2.2X", data[a + i]);
-          out += text;
-          sum += data[a + i];
-        }
-        std::snprintf(text, sizeof text, "%2.2X", (0x100 - (sum & 0xFF)) & 0xFF);
-        out += text;
-        break;
-      }
-      default:
-        return {};
-    }
-    out += "\r\n";
-    next = a + 16;
+  // Full 16-byte lines over the selected device's flash: the record rules
+  // give an "@" line at the start and at each 256-byte boundary, and a
+  // segment record wherever a 64 KB segment begins.
+  int32_t flags = (type & 7) | (g_selectedDevice.end >= 0x10000 ? kCodeFileExtended : 0);
+  RecordWriter writer(flags);
+  for (int32_t a = g_selectedDevice.start & ~0xF; a <= g_selectedDevice.end && a < kImageSize;
+       a += 16) {
+    if (a >= 0 && Devtable_Range_In_Flash(0, a, 16)) writer.Record(a, data + a, 16);
   }
-  switch (flags & 7) {
-    case kCodeFileTiTxt:
-      out += "q\r\n";
-      break;
-    case kCodeFileSrec:
-      out += (flags & kCodeFileExtended) ? "S804000000FB\r\n" : "S9030000FC\r\n";
-      break;
-    default:
-      out += ":00000001FF\r\n";
-      break;
-  }
-  return out;
+  return writer.Finish();
 }
 
 int32_t Code_Write_Main_File(int32_t type, const char* path) {

@@ -118,6 +118,19 @@ class CodeFileInterop : public ::testing::Test {
     return args;
   }
 
+  // The tool's file of `inputs` in `format`.
+  std::string ToolFile(const std::vector<std::string>& inputs, const Format& format,
+                       const std::string& prefix) {
+    std::string path = Path(prefix + format.name + "." + format.ext);
+    std::vector<std::string> cat = {"srec_cat"};
+    cat.insert(cat.end(), inputs.begin(), inputs.end());
+    cat.push_back("-o");
+    cat.push_back(path);
+    cat.insert(cat.end(), format.toolArgs.begin(), format.toolArgs.end());
+    EXPECT_EQ(RunTool(cat), 0) << path;
+    return path;
+  }
+
   static void ExpectMainImage(const Image& want) {
     int32_t wrong = 0;
     for (int32_t a = 0; a < kImageSize && wrong < 5; ++a) {
@@ -142,13 +155,7 @@ class CodeFileInterop : public ::testing::Test {
     std::vector<std::string> inputs = ToolInputs(image);
     for (const Format& format : Formats()) {
       SCOPED_TRACE(format.name);
-      std::string ref = Path(std::string("ref-") + format.name + "." + format.ext);
-      std::vector<std::string> cat = {"srec_cat"};
-      cat.insert(cat.end(), inputs.begin(), inputs.end());
-      cat.push_back("-o");
-      cat.push_back(ref);
-      cat.insert(cat.end(), format.toolArgs.begin(), format.toolArgs.end());
-      ASSERT_EQ(RunTool(cat), 0);
+      std::string ref = ToolFile(inputs, format, "ref-");
 
       // The tool's file, read here.
       ASSERT_EQ(Code_Read_File(kImageMain, format.type, ref.c_str(), ref.c_str()), 1);
@@ -250,13 +257,7 @@ TEST_F(CodeFileInterop, BankedPlacementFoldsTheToolsBanks) {
   BankedPlacementCode = 1;
   for (const Format& format : Formats()) {
     SCOPED_TRACE(format.name);
-    std::string ref = Path(std::string("banked-") + format.name + "." + format.ext);
-    std::vector<std::string> cat = {"srec_cat"};
-    cat.insert(cat.end(), inputs.begin(), inputs.end());
-    cat.push_back("-o");
-    cat.push_back(ref);
-    cat.insert(cat.end(), format.toolArgs.begin(), format.toolArgs.end());
-    ASSERT_EQ(RunTool(cat), 0);
+    std::string ref = ToolFile(inputs, format, "banked-");
     ASSERT_EQ(Code_Read_File(kImageMain, format.type, ref.c_str(), ref.c_str()), 1);
     ExpectMainImage(flat);
     EXPECT_EQ(g_codeOutsideWarning, 0);
@@ -279,12 +280,8 @@ TEST_F(CodeFileInterop, MemoryFilesMatchTheTool) {
     std::vector<std::string> inputs = ToolInputs(image);
     for (const Format& format : Formats()) {
       SCOPED_TRACE(format.name);
-      std::string ref = Path(std::string("mem-ref-") + format.name + "." + format.ext);
+      std::string ref = ToolFile(inputs, format, "mem-ref-");
       std::string ours = Path(std::string("mem-") + format.name + "." + format.ext);
-      std::vector<std::string> cat = {"srec_cat"};
-      cat.insert(cat.end(), inputs.begin(), inputs.end());
-      cat.insert(cat.end(), {"-o", ref, format.toolArgs[0]});
-      ASSERT_EQ(RunTool(cat), 0);
       ASSERT_EQ(Code_Write_Memory_File(format.type, ours.c_str(), memory.data()), 1);
       EXPECT_EQ(RunTool({"srec_cmp", ours, format.toolArgs[0], ref, format.toolArgs[0]}), 0);
       ASSERT_EQ(Code_Read_File(kImageMain, format.type, ours.c_str(), ours.c_str()), 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/checksum/checksum_banks.h"
 #include "engine/device/device_table.h"
@@ -121,6 +122,43 @@ TEST_F(CodeImageTest, EraseModes) {
     EXPECT_EQ(erased, c.erasedPages) << "mode " << c.mode;
     EXPECT_EQ(first, c.firstErased);
     EXPECT_EQ(Count(g_writeMask), 16);
+  }
+}
+
+// Every erase mode, with and without a retained range: the retained bytes
+// are never written or verified, and what is erased follows the mode.
+TEST_F(CodeImageTest, MasksInEachEraseModeWithRetainedRange) {
+  PutRange(0x0400, 0x0BFF, 0x3C);  // pages 1 and 2
+  EraseDefMainMemEn1 = 1;
+  EraseFlashStart1 = 0x0800;
+  EraseFlashStop1 = 0x0FFF;
+  RetainStartAddr = 0x0A00;
+  RetainStopAddr = 0x0AFF;
+  struct Case {
+    int32_t mode, retain;
+    int32_t written, erased;
+    std::vector<int32_t> erasedPages;
+  } cases[] = {
+      {0, 0, 0x800, 0, {}},         {0, 1, 0x700, 0, {}},         {1, 0, 0x800, 0x8000, {}},
+      {1, 1, 0x700, 0x8000, {}},    {2, 0, 0x800, 0x800, {1, 2}}, {2, 1, 0x700, 0x700, {1, 2}},
+      {3, 0, 0x400, 0x800, {2, 3}}, {3, 1, 0x300, 0x800, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " retain " << c.retain);
+    FlashEraseModeIndex = c.mode;
+    RetainFlashDataEn = c.retain;
+    ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+    EXPECT_EQ(Count(g_writeMask), c.written);
+    EXPECT_EQ(Count(g_verifyMask), c.written);
+    EXPECT_EQ(Count(g_eraseMask), c.erased);
+    EXPECT_EQ(g_writeMask[0x0A00] | g_verifyMask[0x0AFF], c.retain ? 0 : 1);
+    if (c.mode >= 2) {
+      std::vector<int32_t> pages;
+      for (int32_t k = 0; k < g_pageCount; ++k) {
+        if (g_pageTable[k].erase) pages.push_back(k);
+      }
+      EXPECT_EQ(pages, c.erasedPages);
+    }
   }
 }
 

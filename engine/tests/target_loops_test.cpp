@@ -53,7 +53,9 @@ int32_t FakeErase(int32_t) {
 }
 
 std::vector<int32_t> g_progress;
-void RecordProgress(int32_t p) { g_progress.push_back(p); }
+void RecordProgress(int32_t p) {
+  g_progress.push_back(p);
+}
 
 class TargetLoops : public ::testing::Test {
  protected:
@@ -102,7 +104,7 @@ class TargetLoops : public ::testing::Test {
 TEST_F(TargetLoops, WriteRangeSendsOnlyChunksHoldingData) {
   Place(0x100, {1, 2, 3, 4});
   Place(0x1000, {0x55});
-  Place(0x2000, {0xFF, 0xFF});  // defined but blank: nothing to write
+  Place(0x2000, {0xFF, 0xFF});       // defined but blank: nothing to write
   g_writeImage.data[0x3000] = 0x12;  // not selected by the write mask
   ASSERT_EQ(Tgt_Write_Range(0, 0x8000), 1);
   EXPECT_EQ(fake_.writeAddrs, (std::vector<int32_t>{0x100, 0x1000}));
