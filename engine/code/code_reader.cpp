@@ -176,7 +176,8 @@ void Code_Store_Byte(int32_t image, uint8_t byte, int64_t addr) {
     std::snprintf(line, sizeof line, "\r\nAddr %4.4X overwritten %2.2X %2.2X", a, target.data[a],
                   byte);
     g_codeWarnings += line;
-    KeepLast(g_codeWarnings);
+    // Trimmed now and then, and to the exact length when a read ends.
+    if (g_codeWarnings.size() > 2 * kWarningsKeep) KeepLast(g_codeWarnings);
   }
   target.data[a] = byte;
   target.defined[a] = 1;
@@ -268,6 +269,7 @@ int32_t Code_Read_Raw_Stream(int32_t image, int32_t start, std::FILE* file) {
       if (total < INT32_MAX) ++total;
     }
   }
+  KeepLast(g_codeWarnings);
   return total;
 }
 
