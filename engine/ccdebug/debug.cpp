@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/adapter/supply.h"
 #include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
@@ -475,6 +476,7 @@ void Tgt_Dbg_Detect_Size(int32_t id, int32_t* ram, int32_t* flash) {
 }
 
 int32_t Tgt_Dbg_Connect() {
+  Tgt_Refresh_Reset();
   Tgt_Clear_Sum_Cache();
   const int32_t id = Tgt_Dbg_Connect_Probe();
   if (id == 0) return g_debugAccess == 2 ? 601 : 600;
