@@ -32,9 +32,9 @@ struct Part {
   int32_t selected;  // the device record the user selected
 };
 
-class DebugBench : public ::testing::TestWithParam<Part> {
+// One CC chip behind a newer adapter.
+class BenchTarget : public ::testing::Test {
  protected:
-  void SetUp() override { Start(GetParam().chip, {}); }
   void TearDown() override {
     Link_Close();
     for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
@@ -42,7 +42,9 @@ class DebugBench : public ::testing::TestWithParam<Part> {
     g_unblockPermission = 0;
   }
 
-  void Start(const char* part, const sim::cc::ChipFaults& faults) {
+  void Start(const char* part, int32_t selected, const sim::cc::ChipFaults& faults = {},
+             bool attach = true) {
+    scoped_.reset();
     bench_ = std::make_shared<sim::Bench>();
     sim::AdapterConfig config;
     config.type = 8;
@@ -52,15 +54,17 @@ class DebugBench : public ::testing::TestWithParam<Part> {
     port.ownSupplyMv = 3300;
     figures_ = sim::cc::FindChip(part);
     ASSERT_NE(figures_, nullptr);
-    port.Attach(std::make_unique<sim::cc::CcChip>(*figures_, faults));
-    chip_ = port.chip();
+    if (attach) {
+      port.Attach(std::make_unique<sim::cc::CcChip>(*figures_, faults));
+      chip_ = port.chip();
+    }
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     Link_Construct();
     ASSERT_EQ(Link_Open_Adapter(-1), 1);
     ASSERT_EQ(Link_Open_Adapter(0), 1);
     g_link.hwVersion = adapter_->hwVersion();
     Setup_Reset_Defaults();
-    SelectedProcessorIndex = GetParam().selected;
+    SelectedProcessorIndex = selected;
     ASSERT_GT(Devtable_Select(), 0);
     Code_Clear_Main_Image();
   }
@@ -85,11 +89,33 @@ class DebugBench : public ::testing::TestWithParam<Part> {
 
   std::vector<uint8_t>& Flash() { return chip_->Flash().main; }
 
+  // Builds the write image and masks, erases as the setup says, writes.
+  int32_t Program() {
+    int32_t r = Code_Build_Masks(1, 0);
+    if (r != 1) return r;
+    r = Tgt_Erase_Pages();
+    if (r != 1) return r;
+    return Tgt_Write_Range(0, g_flashEnd + 1);
+  }
+  // The chip's flash equals the write image where it is selected and is
+  // blank elsewhere.
+  void ExpectFlashIsWriteImage() {
+    for (int32_t a = 0; a <= g_flashEnd; ++a) {
+      const uint8_t want = g_writeMask[a] ? g_writeImage.data[a] : 0xFF;
+      ASSERT_EQ(Flash()[a], want) << "at " << a;
+    }
+  }
+
   std::shared_ptr<sim::Bench> bench_;
   std::unique_ptr<platform::usb::ScopedBench> scoped_;
   sim::Adapter* adapter_ = nullptr;
   sim::cc::CcChip* chip_ = nullptr;
   const sim::cc::ChipFigures* figures_ = nullptr;
+};
+
+class DebugBench : public BenchTarget, public ::testing::WithParamInterface<Part> {
+ protected:
+  void SetUp() override { Start(GetParam().chip, GetParam().selected); }
 };
 
 TEST_P(DebugBench, ConnectsAndMatchesTheChip) {
@@ -102,23 +128,18 @@ TEST_P(DebugBench, ConnectsAndMatchesTheChip) {
   EXPECT_NEAR(g_clockKhz, static_cast<int32_t>(figures_->rcClockKhz), 400);
 }
 
-TEST_P(DebugBench, ErasesWritesAndVerifies) {
+TEST_P(DebugBench, ErasesWritesAndVerifiesASparseImage) {
   ASSERT_EQ(Tgt_Connect(), 1);
   std::fill(Flash().begin(), Flash().end(), 0x00);
-  ASSERT_EQ(Tgt_Erase_All(), 1);
-  EXPECT_EQ(Tgt_Blank_Check(), 1);
-  LoadRandomImage(1.0, 7);
-  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-  ASSERT_EQ(Tgt_Write_Range(0, g_flashEnd + 1), 1);
-  for (int32_t a = 0; a <= g_flashEnd; ++a) {
-    const uint8_t want = g_writeMask[a] ? g_writeImage.data[a] : 0xFF;
-    ASSERT_EQ(Flash()[a], want) << "at " << a;
-  }
+  FlashEraseModeIndex = 1;
+  LoadRandomImage(0.04, 7);
+  ASSERT_EQ(Program(), 1);
+  ExpectFlashIsWriteImage();
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 1);
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
   EXPECT_EQ(Tgt_Verify_Checksum(), 1);
+  Code_Build_Read_Mask(1);
   Tgt_Clear_Read_Back();
-  std::memset(g_readMask, 1, g_flashEnd + 1);
   ASSERT_EQ(Tgt_Read_Range(0, g_flashEnd + 1), 1);
   EXPECT_EQ(std::memcmp(g_readBackImage, Flash().data(), g_flashEnd + 1), 0);
 }
@@ -130,5 +151,182 @@ INSTANTIATE_TEST_SUITE_P(Parts, DebugBench,
                          [](const ::testing::TestParamInfo<Part>& info) {
                            return std::string(info.param.chip);
                          });
+
+// A full random image on a 32 KB part; the full 256 KB image runs in the
+// benchmark.
+class FullImage : public BenchTarget {};
+
+TEST_F(FullImage, EveryByteWrittenAndVerified) {
+  Start("CC2510F32", 12);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  FlashEraseModeIndex = 1;
+  LoadRandomImage(1.0, 11);
+  ASSERT_EQ(Program(), 1);
+  ExpectFlashIsWriteImage();
+  EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 1);
+  ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
+  EXPECT_EQ(Tgt_Verify_Checksum(), 1);
+}
+
+class Connect : public BenchTarget {};
+
+TEST_F(Connect, AnotherChipIsReportedAsAMismatch) {
+  Start("CC2530F256", 34);  // CC2541F256 selected
+  ASSERT_EQ(Tgt_Connect(), 1);
+  EXPECT_EQ(g_chipMatch, 0);
+  EXPECT_EQ(g_chipIdRead, 0xA5);
+  EXPECT_STREQ(g_targetName, "CC2530F256");
+}
+
+TEST_F(Connect, AWrongChipIdIsNoMatch) {
+  sim::cc::ChipFaults faults;
+  faults.chipIdOverride = 0x41;
+  Start("CC2530F256", 26, faults);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  EXPECT_EQ(g_chipMatch, 0);
+  EXPECT_EQ(g_chipIdRead, 0x41);
+}
+
+TEST_F(Connect, AnAbsentTargetFails) {
+  Start("CC2530F256", 26, {}, false);
+  EXPECT_EQ(Tgt_Connect(), 600);
+  EXPECT_EQ(g_targetInitialised, 0);
+}
+
+TEST_F(Connect, ALockedChipIsErasedOnlyWhenAllowed) {
+  for (const char* part : {"CC2530F256", "CC2430F128"}) {
+    SCOPED_TRACE(part);
+    Start(part, std::string(part) == "CC2530F256" ? 26 : 6);
+    Flash()[0x100] = 0x12;
+    chip_->LockDebug();
+    g_unblockPermission = 0;
+    EXPECT_EQ(Tgt_Connect(), 601);
+    EXPECT_EQ(Flash()[0x100], 0x12);
+    g_unblockPermission = 2;
+    ASSERT_EQ(Tgt_Connect(), 1);
+    EXPECT_EQ(Flash()[0x100], 0xFF);
+    EXPECT_FALSE(chip_->Locked());
+    Link_Close();
+  }
+}
+
+class Flashing : public BenchTarget {};
+
+TEST_F(Flashing, PageEraseTouchesOnlyPagesWithCode) {
+  Start("CC2530F256", 26);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  // Old data everywhere but in the last page, which holds the lock bits.
+  std::fill(Flash().begin(), Flash().end() - 2048, 0x00);
+  FlashEraseModeIndex = 2;
+  LoadRandomImage(0.02, 3);
+  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+  EXPECT_EQ(Tgt_Blank_Check_Used(0), 630);  // the old data is in the way
+  ASSERT_EQ(Tgt_Erase_Pages(), 1);
+  EXPECT_EQ(Tgt_Blank_Check_Used(0), 1);
+  ASSERT_EQ(Tgt_Write_Range(0, g_flashEnd + 1), 1);
+  for (int32_t k = 0; k < g_pageCount; ++k) {
+    const PageRecord& page = g_pageTable[k];
+    const uint8_t untouched = page.erase || page.start >= g_flashEnd + 1 - 2048 ? 0xFF : 0x00;
+    for (int32_t a = page.start; a <= page.end; ++a) {
+      const uint8_t want = g_writeMask[a] ? g_writeImage.data[a] : untouched;
+      ASSERT_EQ(Flash()[a], want) << "at " << a;
+    }
+  }
+}
+
+TEST_F(Flashing, AStuckBitIsFoundByBothVerifies) {
+  sim::cc::ChipFaults faults;
+  faults.stuck.push_back({0x1234, 0x01, 0x00});
+  Start("CC2530F256", 26, faults);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  FlashEraseModeIndex = 1;
+  g_codeImage.data[0x1234] = 0xFF;
+  g_codeImage.defined[0x1234] = 1;
+  g_codeImage.data[0x1235] = 0x00;
+  g_codeImage.defined[0x1235] = 1;
+  ASSERT_EQ(Program(), 1);
+  EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 632);
+  ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
+  EXPECT_EQ(Tgt_Verify_Checksum(), 638);
+}
+
+TEST_F(Flashing, LostAndBusyRepliesAreRetriedOrReported) {
+  Start("CC2530F256", 26);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  sim::AdapterFaults faults;
+  faults.busyReplies = 2;
+  adapter_->SetFaults(faults);
+  EXPECT_EQ(Tgt_Blank_Check(), 1);  // the link reads again while the adapter is busy
+  faults = {};
+  faults.lostReplies = 100;
+  adapter_->SetFaults(faults);
+  EXPECT_EQ(Tgt_Blank_Check(), 630);
+  uint8_t buffer[16];
+  EXPECT_EQ(Tgt_Read_Block(0, buffer, 16), 0);
+  EXPECT_EQ(Tgt_Erase_All(), 631);
+  adapter_->SetFaults({});
+}
+
+TEST_F(Flashing, DebugLockLeavesOnlyTheErase) {
+  for (const char* part : {"CC2530F256", "CC1110F32"}) {
+    SCOPED_TRACE(part);
+    Start(part, std::string(part) == "CC2530F256" ? 26 : 3);
+    ASSERT_EQ(Tgt_Connect(), 1);
+    FlashEraseModeIndex = 1;
+    LoadRandomImage(0.02, 5);
+    ASSERT_EQ(Program(), 1);
+    LockBitsFromCodeEnable = 0;
+    FlashLockProtectionBits = 0;  // lock the debug interface
+    EXPECT_EQ(Tgt_Write_Lock_Bits(), 1);
+    EXPECT_EQ(g_lockVerified, 1);
+    EXPECT_EQ(Tgt_Connect(), 601);
+    EXPECT_EQ(Tgt_Read_Lock_Bits(), 0x00);
+    g_unblockPermission = 1;
+    UnblockDebugEn = 1;
+    ASSERT_EQ(Tgt_Connect(), 1);
+    EXPECT_EQ(Tgt_Blank_Check(), 1);
+    g_unblockPermission = 0;
+    UnblockDebugEn = 0;
+    Link_Close();
+  }
+}
+
+TEST_F(Flashing, IeeeAddressFromTheInfoPageAndFlash) {
+  Start("CC2530F256", 26);
+  chip_->SetIeeeAddress(0x0012345678ABCDEFull);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  IEEEAddressOption = 0;
+  ASSERT_EQ(Tgt_Read_Ieee_Address(), 1);
+  EXPECT_EQ(g_targetIeeeAddress, 0x0012345678ABCDEFull);
+  // Written into the flash location, least significant byte first.
+  IEEEAddressOption = 5;
+  IEEEAddrLSBfirst = 1;
+  EXPECT_EQ(Tgt_Write_Ieee_Address(0x44332211u, 0x88776655u), 1);
+  const int32_t loc = Code_Ieee_Location(0);
+  EXPECT_EQ(Flash()[loc], 0x11);
+  EXPECT_EQ(Flash()[loc + 7], 0x88);
+  ASSERT_EQ(Tgt_Read_Ieee_Address(), 1);
+  EXPECT_EQ(g_targetIeeeAddress, 0x8877665544332211ull);
+  EXPECT_EQ(Tgt_Write_Ieee_Address(0x44332211u, 0x88776655u), 1);  // already there
+  EXPECT_EQ(Tgt_Write_Ieee_Address(1u, 2u), 637);                  // not blank
+  EXPECT_EQ(Tgt_Write_Ieee_Page(1u, 2u), 1);
+  EXPECT_EQ(Flash()[loc], 0x01);
+}
+
+TEST_F(Flashing, ARetainedRangeSurvivesTheErase) {
+  Start("CC2430F128", 6);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  for (int32_t i = 0; i < 88; ++i) Flash()[0x5010 + i] = static_cast<uint8_t>(i * 3);
+  RetainFlashDataEn = 1;
+  RetainStartAddr = 0x5010;
+  RetainStopAddr = 0x5010 + 87;  // 88 bytes: a burst whose last piece is full on newer chips
+  ASSERT_EQ(Tgt_Read_Retain_Data(), 1);
+  ASSERT_EQ(Tgt_Erase_All(), 1);
+  EXPECT_EQ(Flash()[0x5010 + 5], 0xFF);
+  ASSERT_EQ(Tgt_Restore_Retain_Data(), 1);
+  for (int32_t i = 0; i < 88; ++i) ASSERT_EQ(Flash()[0x5010 + i], static_cast<uint8_t>(i * 3));
+  Flash()[0x5011] = 0x00;
+  EXPECT_EQ(Tgt_Restore_Retain_Data(), 637);  // neither the saved bytes nor blank
+}
 
 }  // namespace
