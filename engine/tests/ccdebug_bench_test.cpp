@@ -18,6 +18,7 @@
 #include "engine/target/dispatch.h"
 #include "engine/target/family_ops.h"
 #include "engine/target/loops.h"
+#include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "platform/usb/bench.h"
 #include "sim/bench.h"
@@ -191,6 +192,18 @@ TEST_F(Connect, AnAbsentTargetFails) {
   Start("CC2530F256", 26, {}, false);
   EXPECT_EQ(Tgt_Connect(), 600);
   EXPECT_EQ(g_targetInitialised, 0);
+}
+
+TEST_F(Connect, AnUnpoweredTargetFailsUntilTheAdapterPowersIt) {
+  Start("CC2541F256", 34);
+  adapter_->Part<sim::TargetPort>().ownSupplyMv = 0;
+  PowerFromPODEnable = 1;  // the adapter supplies the target
+  EXPECT_EQ(Tgt_Connect(), 600);
+  ASSERT_EQ(Tgt_Power(1), 1);
+  EXPECT_EQ(g_targetSupplyOn, 1);
+  EXPECT_EQ(Tgt_Connect(), 1);
+  ASSERT_EQ(Tgt_Power(0), 1);
+  EXPECT_EQ(Tgt_Connect(), 600);
 }
 
 TEST_F(Connect, ALockedChipIsErasedOnlyWhenAllowed) {

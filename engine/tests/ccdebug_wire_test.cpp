@@ -3,68 +3,27 @@
 // bytes, and the pieces of long writes collected into one frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "engine/adapter/supply.h"
 #include "engine/ccdebug/debug.h"
 #include "engine/ccdebug/flash.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
+#include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "platform/os/clock.h"
-#include "platform/usb/usb.h"
+#include "platform/usb/scripted.h"
 
 namespace {
 
-using platform::usb::Backend;
-using platform::usb::Device;
-using platform::usb::DeviceInfo;
-
-struct Recording {
-  std::vector<std::vector<uint8_t>> transfers;
-};
-
-class RecordingDevice final : public Device {
- public:
-  explicit RecordingDevice(Recording& r) : r_(r) {}
-  int BulkOut(uint8_t, const uint8_t* data, size_t length, size_t* sent, unsigned) override {
-    r_.transfers.emplace_back(data, data + length);
-    *sent = length;
-    return 0;
-  }
-  int BulkIn(uint8_t, uint8_t*, size_t, size_t* received, unsigned) override {
-    *received = 0;
-    return platform::usb::kUsbErrTimeout;
-  }
-  int ClearHalt(uint8_t) override { return 0; }
-  int Reset() override { return 0; }
-
- private:
-  Recording& r_;
-};
-
-class RecordingBackend final : public Backend {
- public:
-  const char* Name() const override { return "recording"; }
-  int List(std::vector<DeviceInfo>* devices) override {
-    DeviceInfo info;
-    info.vendorId = protocol::kVendorId;
-    info.productId = protocol::kProductIdType8;
-    info.serial = "20041234_0100_3100";
-    info.bus = 1;
-    info.position = "1-1";
-    devices->assign(1, info);
-    return 0;
-  }
-  int Open(const DeviceInfo&, std::unique_ptr<Device>* device) override {
-    *device = std::make_unique<RecordingDevice>(recording);
-    return 0;
-  }
-  Recording recording;
-};
+using platform::usb::ScriptedBackend;
+using Recording = std::vector<std::vector<uint8_t>>;
 
 // Operand bytes after each opcode this family sends; -1: a count byte
 // follows (then that many bytes), -2: address then count (then bytes).
@@ -109,9 +68,9 @@ struct Parsed {
 };
 
 // Splits transfers into 64-byte slots and each packet into whole commands.
-Parsed Parse(const Recording& r) {
+Parsed Parse(const Recording& transfers) {
   Parsed p;
-  for (const auto& t : r.transfers) {
+  for (const auto& t : transfers) {
     const size_t length = t.size() - 1;  // the transport's trailing zero byte
     int packets = 0;
     for (size_t slot = 0; slot < length; slot += 64, ++packets) {
@@ -143,21 +102,28 @@ class DebugWire : public ::testing::Test {
     Setup_Reset_Defaults();
     SelectedProcessorIndex = 26;  // CC2530F256
     ASSERT_GT(Devtable_Select(), 0);
+    platform::usb::DeviceInfo info;
+    info.vendorId = protocol::kVendorId;
+    info.productId = protocol::kProductIdType8;
+    info.serial = "20041234_0100_3100";
+    info.position = "1-1";
+    backend_.AddDevice(info);
     Link_Construct();
     ASSERT_EQ(Link_Open_Adapter(-1), 1);
     ASSERT_EQ(Link_Open_Adapter(0), 1);
     g_link.hwVersion = 21;
     Link_New_Packet();
+    backend_.ClearTransfers();
   }
   void TearDown() override {
     Link_Close();
     Setup_Reset_Defaults();
   }
-  Recording& recording() { return backend_.recording; }
+  Recording recording() const { return backend_.Outs(); }
 
   platform::os::VirtualClock clock_;
   platform::os::ScopedClock scopedClock_{clock_};
-  RecordingBackend backend_;
+  ScriptedBackend backend_;
   platform::usb::ScopedBackend scoped_{backend_};
 };
 
@@ -165,7 +131,7 @@ TEST_F(DebugWire, XdataWriteOf120BytesIsThreePiecesInOneTransfer) {
   std::vector<uint8_t> data(120);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i + 1);
   ASSERT_EQ(Tgt_Dbg_Write_Xdata(0x1000, data.data(), 120), 1);
-  ASSERT_EQ(recording().transfers.size(), 1u);
+  ASSERT_EQ(recording().size(), 1u);
   Parsed p = Parse(recording());
   ASSERT_TRUE(p.ok);
   ASSERT_EQ(p.commands.size(), 4u);
@@ -197,7 +163,7 @@ TEST_F(DebugWire, RefusedRanges) {
 TEST_F(DebugWire, BurstWritesNeverOverfillAPacket) {
   for (int len = 1; len <= 259; ++len) {
     SCOPED_TRACE(len);
-    recording().transfers.clear();
+    backend_.ClearTransfers();
     std::vector<uint8_t> data(len);
     for (int i = 0; i < len; ++i) data[i] = static_cast<uint8_t>(0xC0 ^ i);
     ASSERT_NE(Tgt_Dbg_Burst_Write(data.data(), len), 0);
@@ -243,6 +209,50 @@ TEST_F(DebugWire, SilenceIsNeverSuccess) {
   uint32_t sum = 0;
   EXPECT_EQ(Tgt_Dbg_Range_Sum(0, 0x1000, 1024, &sum), 0);
   EXPECT_EQ(Tgt_Range_Blank(0x1000, 1024), 630);
+}
+
+bool Contains(const Recording& transfers, std::vector<uint8_t> run) {
+  for (const auto& t : transfers) {
+    if (std::search(t.begin(), t.end(), run.begin(), run.end()) != t.end()) return true;
+  }
+  return false;
+}
+
+TEST_F(DebugWire, ResetLineAndDelays) {
+  const int32_t cases[4][3] = {{0, 0, 52}, {0, 1, 53}, {1, 0, 54}, {1, 1, 55}};
+  for (const auto& c : cases) {
+    Reset3stEn = c[0];
+    EXPECT_EQ(Reset_Line_Opcode(c[1]), c[2]);
+  }
+  const struct {
+    int32_t index;
+    uint64_t us;
+  } delays[] = {{0, 10000}, {1, 100000}, {2, 200000}, {3, 500000}, {4, 7000}, {5, 0}};
+  ResetPulseTime = 7;
+  for (const auto& d : delays) {
+    ResetTimeIndex = d.index;
+    const uint64_t start = clock_.NowUs();
+    Tgt_Reset_Delay(0);
+    EXPECT_EQ(clock_.NowUs() - start, d.us) << d.index;
+  }
+}
+
+TEST_F(DebugWire, PowerSwitchesBySupplySource) {
+  PowerFromPODEnable = 0;
+  uint64_t start = clock_.NowUs();
+  EXPECT_EQ(Tgt_Power(1), 1);
+  EXPECT_TRUE(Contains(recording(), {76, 85}));
+  EXPECT_LT(clock_.NowUs() - start, 50000u);
+  EXPECT_EQ(g_targetSupplyOn, 1);
+  backend_.ClearTransfers();
+  PowerFromPODEnable = 1;
+  start = clock_.NowUs();
+  EXPECT_EQ(Tgt_Power(1), 1);
+  EXPECT_TRUE(Contains(recording(), {77, 84}));
+  EXPECT_GE(clock_.NowUs() - start, 60000u);
+  EXPECT_EQ(Tgt_Power(0), 1);
+  EXPECT_EQ(g_targetSupplyOn, 0);
+  EXPECT_EQ(g_vccMillivolts, 0);
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+// The reset and power sequences that set the target supply.
+#include <initializer_list>
+
+#include "engine/adapter/supply.h"
+#include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/power.h"
+#include "engine/target/target_state.h"
+#include "engine/util/timing.h"
+
+namespace {
+
+void AddCommands(std::initializer_list<uint8_t> commands) {
+  for (uint8_t c : commands) Link_Add_Byte(c);
+}
+
+}  // namespace
+
+int32_t Tgt_Reset_Pulse() {
+  const int32_t oldLevel = g_vccMillivolts;
+  const bool lowSupply = oldLevel < 1000;
+  if (lowSupply) Adapter_Set_Vcc();
+  Tgt_Reset_Assert();
+  Tgt_Reset_Delay(0);
+  Tgt_Reset_Line(1);
+  if (lowSupply) Adapter_Set_Vcc_Level(oldLevel);
+  Link_Flush(1);
+  return 1;
+}
+
+int32_t Tgt_Power(int32_t mode) {
+  const int32_t on = mode & 1;
+  g_targetInitialised = 0;
+  Tgt_Reset_Assert();
+  if (on) {
+    Adapter_Set_Vcc();
+  } else {
+    Adapter_Set_Vcc_Level(0);
+  }
+  if (PowerFromPODEnable == 0) {
+    AddCommands({76, static_cast<uint8_t>(84 | on)});
+    Link_Flush(1);
+  } else {
+    AddCommands({static_cast<uint8_t>(76 | on), 84});
+    Link_Flush(1);
+    Delay_Ms(50);
+  }
+  g_targetSupplyOn = on;
+  Delay_Ms(10);
+  return 1;
+}
+
+void Tgt_Vcc_Toggle_Reset() {
+  Tgt_Reset_Assert();
+  Tgt_Power(0);
+  Delay_Ms(VccAsResetOffTime);
+  Tgt_Power(1);
+  Tgt_Reset_Line(1);
+}
