@@ -15,15 +15,23 @@ std::shared_ptr<Bench> Bench::Load(const std::string& path, std::string* error) 
   }
   std::ostringstream text;
   text << file.rdbuf();
-  auto bench = Parse(text.str(), error);
+  const size_t slash = path.rfind('/');
+  auto bench = Parse(text.str(), error, slash == std::string::npos ? "" : path.substr(0, slash));
   if (!bench) *error = path + ": " + *error;
   return bench;
 }
 
-std::shared_ptr<Bench> Bench::Parse(std::string_view text, std::string* error) {
+std::shared_ptr<Bench> Bench::Parse(std::string_view text, std::string* error,
+                                    const std::string& folder) {
   auto bench = std::make_shared<Bench>();
+  bench->folder_ = folder;
   if (!ParseBenchText(text, *bench, error)) return nullptr;
   return bench;
+}
+
+std::string Bench::ResolvePath(const std::string& name) const {
+  if (name.empty() || name[0] == '/' || folder_.empty()) return name;
+  return folder_ + "/" + name;
 }
 
 Adapter& Bench::AddAdapter(const AdapterConfig& config) {

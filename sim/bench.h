@@ -23,7 +23,13 @@ class Bench {
 
   // Reads a bench file; nullptr with `*error` set when it is not valid.
   static std::shared_ptr<Bench> Load(const std::string& path, std::string* error);
-  static std::shared_ptr<Bench> Parse(std::string_view text, std::string* error);
+  // `folder` is where relative file names in the text are found.
+  static std::shared_ptr<Bench> Parse(std::string_view text, std::string* error,
+                                      const std::string& folder = "");
+  // The bench file's folder ("" for the working folder), and a file name
+  // of the bench file resolved against it.
+  const std::string& folder() const { return folder_; }
+  std::string ResolvePath(const std::string& name) const;
 
   SimClock& clock() { return clock_; }
 
@@ -41,6 +47,7 @@ class Bench {
 
  private:
   SimClock clock_;
+  std::string folder_;
   mutable std::mutex mutex_;
   std::deque<Adapter> adapters_;  // a deque keeps references stable
 };

@@ -79,6 +79,8 @@ bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
 // One row per keyword of the bench file.
 const BenchKeyword kBenchKeywords[] = {
     {"adapter", &AdapterLine, "serial type hw firmware pid version"},
+    {"target", &TargetBenchLine,
+     "chip flash save ieee supply faults stuck slowerase chipid lost garbled busy"},
 };
 
 bool KeyAllowed(const BenchKeyword& row, const std::string& key) {

@@ -24,6 +24,23 @@
 //             (bench_file.cpp); their values land in AdapterConfig::options.
 //   Lines that describe targets belong to the adapter above them
 //   (Bench::LastAdapter()).
+//   target    the CC debug-interface chip on the adapter above (one per
+//             adapter). Keys (bench_target.cpp):
+//               chip      part number from sim/cc/figures.cpp (required)
+//               flash     file to load the flash from: Intel HEX (.hex) or
+//                         a raw binary image; a missing file leaves it erased
+//               save      file the flash is written to when the bench ends
+//                         (may be the same file as flash)
+//               ieee      the factory IEEE address, a 64-bit hex number
+//               supply    the target's own supply in mV (default none: it
+//                         runs from the adapter's supply)
+//               faults    comma-separated: absent, unpowered, locked
+//               stuck     stuck flash bits addr:mask:value[,addr:mask:value...]
+//               slowerase erases take this many times longer
+//               chipid    the chip answers this chip ID
+//               lost, garbled, busy
+//                         this many of the adapter's replies are lost, carry
+//                         a spoilt check word, or are answered busy first
 #pragma once
 
 #include <map>
@@ -56,5 +73,8 @@ struct BenchKeyword {
 };
 
 bool ParseBenchText(std::string_view text, Bench& bench, std::string* error);
+
+// The target line's handler (bench_target.cpp).
+bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error);
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "sim/adapter_hardware.h"
+#include "sim/flash_file.h"
 #include "sim/timing.h"
 
 namespace sim {
@@ -22,6 +23,16 @@ TargetPort::TargetPort(Adapter& adapter) : adapter_(adapter) {
   };
 }
 
+TargetPort::~TargetPort() {
+  std::string error;
+  SaveFlash(&error);
+}
+
+bool TargetPort::SaveFlash(std::string* error) {
+  if (savePath.empty() || !chip_) return true;
+  return SaveFlashFile(savePath, chip_->Flash().main, error);
+}
+
 void TargetPort::Attach(std::unique_ptr<cc::CcChip> chip) {
   chip_ = std::move(chip);
 }
@@ -29,7 +40,7 @@ void TargetPort::Attach(std::unique_ptr<cc::CcChip> chip) {
 void TargetPort::Sync() {
   if (!chip_) return;
   const uint64_t now = adapter_.NowUs();
-  chip_->SetSupply(supplyMv(now), now);
+  chip_->SetSupply(unpowered ? 0 : supplyMv(now), now);
   chip_->AdvanceTo(now);
   if (!chip_->Breaches().empty()) {
     for (const auto& b : chip_->Breaches()) adapter_.Record("target-" + b.rule, b.detail);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "sim/adapter.h"
 #include "sim/cc/chip.h"
@@ -17,6 +18,8 @@ namespace sim {
 class TargetPort final : public AdapterPart {
  public:
   explicit TargetPort(Adapter& adapter);
+  // Saves the chip's flash when the bench file asked for it.
+  ~TargetPort() override;
 
   // Wires a chip to the port (replacing any); nullptr leaves it empty.
   void Attach(std::unique_ptr<cc::CcChip> chip);
@@ -26,6 +29,11 @@ class TargetPort final : public AdapterPart {
   // target's own supply (`ownSupplyMv`) and the adapter's supply.
   std::function<int(uint64_t nowUs)> supplyMv;
   int ownSupplyMv = 0;
+  bool unpowered = false;  // fault: the target's supply line is broken
+  bool described = false;  // a bench-file target line set this port up
+  // Where the chip's flash goes when the bench ends (empty: nowhere).
+  std::string savePath;
+  bool SaveFlash(std::string* error);
   // The debug interface clock in kHz.
   std::function<uint32_t()> clockKhz;
 

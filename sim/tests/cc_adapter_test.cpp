@@ -13,19 +13,22 @@
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
 #include "sim/target_port.h"
+#include "sim/tests/cc_wire.h"
 
 namespace sim {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using testing::Bytes;
 
-struct Wire {
+// A bench with one adapter and a chip wired to it (own supply 3300 mV).
+struct Rig {
   Bench bench;
   Adapter& adapter;
   cc::CcChip* chip = nullptr;
-  int seq = 0;
+  testing::Wire wire;
 
-  Wire(const char* part, int type) : adapter(bench.AddAdapter(Config(type))) {
+  Rig(const char* part, int type)
+      : adapter(bench.AddAdapter(Config(type))), wire{adapter, bench.clock()} {
     TargetPort& port = adapter.Part<TargetPort>();
     port.ownSupplyMv = 3300;
     port.Attach(std::make_unique<cc::CcChip>(*cc::FindChip(part)));
@@ -37,55 +40,10 @@ struct Wire {
     c.serial = 20041234;
     return c;
   }
-  // One packet; with `reply` the answer is read back.
-  Bytes Send(const Bytes& commands, bool reply = false) {
-    seq = (seq + 1) & 15;
-    Bytes packet{static_cast<uint8_t>(0x10 | seq | (reply ? 0x20 : 0))};
-    packet.insert(packet.end(), commands.begin(), commands.end());
-    if (reply && commands.empty()) packet.insert(packet.end(), {0x20, 0x20});
-    EXPECT_LE(packet.size(), 63u);
-    packet.push_back(0);
-    uint64_t done = 0;
-    EXPECT_EQ(adapter.Out(packet.data(), packet.size(), bench.clock().NowUs(), &done),
-              WireResult::kOk);
-    bench.clock().AdvanceTo(done);
-    if (!reply) return {};
-    Bytes in(1344);
-    size_t got = 0;
-    EXPECT_EQ(adapter.In(in.data(), in.size(), &got, bench.clock().NowUs(), 500000, &done),
-              WireResult::kOk);
-    bench.clock().AdvanceTo(done);
-    in.resize(got);
-    return in;
-  }
-  // The fast word fetch of `bytes` result bytes (newer adapter: 4 words a
-  // count).
-  Bytes Fetch(Bytes commands, size_t bytes) {
-    size_t words = (bytes + 1) / 2;
-    uint8_t count = static_cast<uint8_t>((words + 3) / 4);
-    commands.push_back(protocol::ADP_FETCH_WORDS);
-    commands.push_back(count);
-    Bytes r = Send(commands, true);
-    EXPECT_EQ(r[1], protocol::kFetchMark);
-    Bytes out;
-    for (size_t i = 0; i < bytes; ++i) out.push_back(r[2 + i]);  // result word 0 at offset 2
-    return out;
-  }
-  std::set<std::string> Rules() {
-    std::set<std::string> rules;
-    for (const auto& b : adapter.Breaches()) rules.insert(b.rule);
-    return rules;
-  }
-  // Port set-up and debug entry as the programmer does it.
-  Bytes Probe(bool newer) {
-    Send({53, 128, 60, 130, 89, 80, 69, 64, 56});
-    Send({52});
-    Send({61, 60, 61, 60, 136, 0x00, 0x0F});
-    Send({53});
-    Send({136, 0xFF, 0xFF});
-    return Send({static_cast<uint8_t>(newer ? 165 : 164), 124, 97, 0x34, 132, 0x68, 97, 0x34},
-                true);
-  }
+  Bytes Send(const Bytes& commands, bool reply = false) { return wire.Send(commands, reply); }
+  Bytes Fetch(const Bytes& commands, size_t bytes) { return wire.Fetch(commands, bytes); }
+  Bytes Probe(bool newer) { return wire.Probe(newer); }
+  std::set<std::string> Rules() { return wire.Rules(); }
 };
 
 TEST(CcOnAdapter, ProbeReadsStatusChipIdAndRevision) {
@@ -97,7 +55,7 @@ TEST(CcOnAdapter, ProbeReadsStatusChipIdAndRevision) {
   for (const Case& c :
        {Case{"CC2530F256", 8, 0xA5}, Case{"CC2430F128", 4, 0x85}, Case{"CC1110F32", 6, 0x01}}) {
     SCOPED_TRACE(c.part);
-    Wire w(c.part, c.type);
+    Rig w(c.part, c.type);
     Bytes r = w.Probe(w.chip->Newer());
     EXPECT_EQ(r[1] & cc::status::kCpuHalted, cc::status::kCpuHalted);
     EXPECT_EQ(r[2], c.id);
@@ -108,18 +66,18 @@ TEST(CcOnAdapter, ProbeReadsStatusChipIdAndRevision) {
 }
 
 TEST(CcOnAdapter, AbsentAndUnpoweredTargetsAnswerNoChip) {
-  Wire absent("CC2530F64", 8);
+  Rig absent("CC2530F64", 8);
   absent.adapter.Part<TargetPort>().Attach(nullptr);
   Bytes r = absent.Probe(true);
   EXPECT_EQ(r[2], 0xFF);
-  Wire unpowered("CC2530F64", 8);
+  Rig unpowered("CC2530F64", 8);
   unpowered.adapter.Part<TargetPort>().ownSupplyMv = 0;
   r = unpowered.Probe(true);
   EXPECT_EQ(r[2], 0x00);
 }
 
 TEST(CcOnAdapter, MemoryAccessThroughTheResultBuffer) {
-  Wire w("CC2530F128", 8);
+  Rig w("CC2530F128", 8);
   w.Probe(true);
   // XDATA write at DPTR, then read back with the word fetch.
   w.Send({108, 0x57, 0x90, 0x01, 0x00, 112, 4, 0xDE, 0xAD, 0xBE, 0xEF});
@@ -140,7 +98,7 @@ TEST(CcOnAdapter, MemoryAccessThroughTheResultBuffer) {
 }
 
 TEST(CcOnAdapter, OpeningAndClosingCommandsKeepTheProgramsRegisters) {
-  Wire w("CC2530F64", 8);
+  Rig w("CC2530F64", 8);
   w.Probe(true);
   w.chip->Cpu().SetA(0x77);
   w.chip->Cpu().SetDptr(0x1234);
@@ -155,7 +113,7 @@ TEST(CcOnAdapter, OpeningAndClosingCommandsKeepTheProgramsRegisters) {
 }
 
 TEST(CcOnAdapter, WaitLineReturnsWhenTheRoutineHalts) {
-  Wire w("CC2430F64", 4);
+  Rig w("CC2430F64", 4);
   w.Probe(false);
   // A routine in RAM at F000h that spins about 50000 cycles, then halts:
   //   F000 MOV R6,#100    7E 64
@@ -179,7 +137,7 @@ TEST(CcOnAdapter, WaitLineReturnsWhenTheRoutineHalts) {
 }
 
 TEST(CcOnAdapter, BurstWriteThroughRawBytesFillsRamByDma) {
-  Wire w("CC2530F256", 8);
+  Rig w("CC2530F256", 8);
   w.Probe(true);
   // Descriptor at 0070h, DMA armed, WR_CONFIG 22h, then the burst: header
   // and the first bytes raw (168), the last byte as a one-byte command.
@@ -192,14 +150,14 @@ TEST(CcOnAdapter, BurstWriteThroughRawBytesFillsRamByDma) {
 }
 
 TEST(CcOnAdapter, DebugTrafficWithTheDebugPortDetachedIsABreach) {
-  Wire w("CC2530F256", 8);
+  Rig w("CC2530F256", 8);
   w.Send({53});
   w.Send({97, 0x34});
   EXPECT_TRUE(w.Rules().count("debug-port-detached"));
 }
 
 TEST(CcOnAdapter, DebugBytesCostTimeAtTheInterfaceClock) {
-  Wire w("CC2530F256", 8);
+  Rig w("CC2530F256", 8);
   w.Probe(true);
   uint64_t before = w.bench.clock().NowUs();
   Bytes cmds;

@@ -1,0 +1,168 @@
+#include "sim/flash_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+void Record(std::string& out, uint16_t addr, uint8_t type, const uint8_t* data, size_t n) {
+  char buf[16];
+  uint8_t sum = static_cast<uint8_t>(n + (addr >> 8) + (addr & 0xFF) + type);
+  std::snprintf(buf, sizeof buf, ":%02X%04X%02X", unsigned(n), unsigned(addr), unsigned(type));
+  out += buf;
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(buf, sizeof buf, "%02X", data[i]);
+    out += buf;
+    sum = static_cast<uint8_t>(sum + data[i]);
+  }
+  std::snprintf(buf, sizeof buf, "%02X\r\n", unsigned(uint8_t(-sum)));
+  out += buf;
+}
+
+}  // namespace
+
+bool IsHexFileName(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".hex";
+}
+
+std::string FlashToHex(const std::vector<uint8_t>& flash) {
+  std::string out;
+  uint32_t upper = 0;
+  for (size_t at = 0; at < flash.size(); at += 16) {
+    size_t n = std::min<size_t>(16, flash.size() - at);
+    if (std::all_of(flash.begin() + at, flash.begin() + at + n,
+                    [](uint8_t b) { return b == 0xFF; }))
+      continue;
+    if ((at >> 16) != upper) {
+      upper = static_cast<uint32_t>(at >> 16);
+      const uint8_t ext[2] = {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)};
+      Record(out, 0, 4, ext, 2);
+    }
+    Record(out, static_cast<uint16_t>(at), 0, flash.data() + at, n);
+  }
+  Record(out, 0, 1, nullptr, 0);
+  return out;
+}
+
+bool HexToFlash(const std::string& text, std::vector<uint8_t>& flash, std::string* error) {
+  std::istringstream in(text);
+  std::string line;
+  uint32_t base = 0;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    while (!line.empty() && (line.back() == '\r' || std::isspace(uint8_t(line.back()))))
+      line.pop_back();
+    if (line.empty()) continue;
+    auto fail = [&](const std::string& what) {
+      *error = "line " + std::to_string(number) + ": " + what;
+      return false;
+    };
+    if (line[0] != ':' || line.size() < 11 || (line.size() - 1) % 2 != 0)
+      return fail("not an Intel HEX record");
+    std::vector<uint8_t> rec;
+    for (size_t i = 1; i < line.size(); i += 2) {
+      int hi = HexDigit(line[i]), lo = HexDigit(line[i + 1]);
+      if (hi < 0 || lo < 0) return fail("bad hex digit");
+      rec.push_back(static_cast<uint8_t>(hi << 4 | lo));
+    }
+    uint8_t sum = 0;
+    for (uint8_t b : rec) sum = static_cast<uint8_t>(sum + b);
+    if (sum != 0) return fail("bad checksum");
+    size_t n = rec[0];
+    if (rec.size() != n + 5) return fail("length does not match");
+    uint32_t addr = uint32_t(rec[1]) << 8 | rec[2];
+    switch (rec[3]) {
+      case 0:
+        for (size_t i = 0; i < n; ++i) {
+          uint32_t a = base + addr + static_cast<uint32_t>(i);
+          if (a >= flash.size()) return fail("data beyond the flash");
+          flash[a] = rec[4 + i];
+        }
+        break;
+      case 1:
+        return true;
+      case 2:
+        if (n != 2) return fail("bad segment record");
+        base = (uint32_t(rec[4]) << 8 | rec[5]) << 4;
+        break;
+      case 4:
+        if (n != 2) return fail("bad linear address record");
+        base = (uint32_t(rec[4]) << 8 | rec[5]) << 16;
+        break;
+      default:
+        break;  // start addresses
+    }
+  }
+  return true;
+}
+
+bool LoadFlashFile(const std::string& path, std::vector<uint8_t>& flash, std::string* error) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (IsHexFileName(path)) {
+    std::string why;
+    if (!HexToFlash(data, flash, &why)) {
+      *error = path + ": " + why;
+      return false;
+    }
+    return true;
+  }
+  if (data.size() > flash.size()) {
+    *error = path + ": image larger than the flash";
+    return false;
+  }
+  std::copy(data.begin(), data.end(), flash.begin());
+  return true;
+}
+
+bool SaveFlashFile(const std::string& path, const std::vector<uint8_t>& flash, std::string* error) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) {
+      *error = "cannot write " + path;
+      return false;
+    }
+    if (IsHexFileName(path)) {
+      std::string text = FlashToHex(flash);
+      f.write(text.data(), static_cast<std::streamsize>(text.size()));
+    } else {
+      f.write(reinterpret_cast<const char*>(flash.data()),
+              static_cast<std::streamsize>(flash.size()));
+    }
+    if (!f) {
+      *error = "cannot write " + path;
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    *error = "cannot replace " + path;
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sim
