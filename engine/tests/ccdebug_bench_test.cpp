@@ -226,25 +226,39 @@ TEST_F(Connect, ALockedChipIsErasedOnlyWhenAllowed) {
 class Flashing : public BenchTarget {};
 
 TEST_F(Flashing, PageEraseTouchesOnlyPagesWithCode) {
-  Start("CC2530F256", 26);
-  ASSERT_EQ(Tgt_Connect(), 1);
-  // Old data everywhere but in the last page, which holds the lock bits.
-  std::fill(Flash().begin(), Flash().end() - 2048, 0x00);
-  FlashEraseModeIndex = 2;
-  LoadRandomImage(0.02, 3);
-  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-  EXPECT_EQ(Tgt_Blank_Check_Used(0), 630);  // the old data is in the way
-  ASSERT_EQ(Tgt_Erase_Pages(), 1);
-  EXPECT_EQ(Tgt_Blank_Check_Used(0), 1);
-  ASSERT_EQ(Tgt_Write_Range(0, g_flashEnd + 1), 1);
-  for (int32_t k = 0; k < g_pageCount; ++k) {
-    const PageRecord& page = g_pageTable[k];
-    const uint8_t untouched = page.erase || page.start >= g_flashEnd + 1 - 2048 ? 0xFF : 0x00;
-    for (int32_t a = page.start; a <= page.end; ++a) {
-      const uint8_t want = g_writeMask[a] ? g_writeImage.data[a] : untouched;
-      ASSERT_EQ(Flash()[a], want) << "at " << a;
+  for (const Part& part : {Part{"CC2530F256", 26}, Part{"CC2430F128", 6}}) {
+    SCOPED_TRACE(part.chip);
+    Start(part.chip, part.selected);
+    ASSERT_EQ(Tgt_Connect(), 1);
+    // Old data everywhere but in the last page, which holds the newer
+    // chips' lock bits.
+    std::fill(Flash().begin(), Flash().end() - 2048, 0x00);
+    FlashEraseModeIndex = 2;
+    LoadRandomImage(0.02, 3);
+    ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+    EXPECT_EQ(Tgt_Blank_Check_Used(0), 630);  // the old data is in the way
+    ASSERT_EQ(Tgt_Erase_Pages(), 1);
+    EXPECT_EQ(Tgt_Blank_Check_Used(0), 1);
+    ASSERT_EQ(Tgt_Write_Range(0, g_flashEnd + 1), 1);
+    for (int32_t k = 0; k < g_pageCount; ++k) {
+      const PageRecord& page = g_pageTable[k];
+      const uint8_t untouched = page.erase || page.start >= g_flashEnd + 1 - 2048 ? 0xFF : 0x00;
+      for (int32_t a = page.start; a <= page.end; ++a) {
+        const uint8_t want = g_writeMask[a] ? g_writeImage.data[a] : untouched;
+        ASSERT_EQ(Flash()[a], want) << "at " << a;
+      }
     }
+    Link_Close();
   }
+}
+
+TEST_F(Flashing, AnEraseThatNeverEndsIsReported) {
+  sim::cc::ChipFaults faults;
+  faults.eraseSlowdown = 20;
+  Start("CC2530F256", 26, faults);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  EXPECT_EQ(Tgt_Erase_All(), 631);
+  EXPECT_EQ(Tgt_Dbg_Erase_Page(0x4000), 631);
 }
 
 TEST_F(Flashing, AStuckBitIsFoundByBothVerifies) {
