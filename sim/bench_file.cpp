@@ -80,7 +80,7 @@ bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
 const BenchKeyword kBenchKeywords[] = {
     {"adapter", &AdapterLine, "serial type hw firmware pid version"},
     {"target", &TargetBenchLine,
-     "chip flash save ieee supply faults stuck slowerase chipid lost garbled busy"},
+     "chip flash save ieee faults stuck slowerase chipid lost garbled busy"},
 };
 
 bool KeyAllowed(const BenchKeyword& row, const std::string& key) {

@@ -25,15 +25,14 @@
 //   Lines that describe targets belong to the adapter above them
 //   (Bench::LastAdapter()).
 //   target    the CC debug-interface chip on the adapter above (one per
-//             adapter). Keys (bench_target.cpp):
+//             adapter; its own supply is the adapter's vtarget). Keys
+//             (bench_target.cpp):
 //               chip      part number from sim/cc/figures.cpp (required)
 //               flash     file to load the flash from: Intel HEX (.hex) or
 //                         a raw binary image; a missing file leaves it erased
 //               save      file the flash is written to when the bench ends
 //                         (may be the same file as flash)
 //               ieee      the factory IEEE address, a 64-bit hex number
-//               supply    the target's own supply in mV (default none: it
-//                         runs from the adapter's supply)
 //               faults    comma-separated: absent, unpowered, locked
 //               stuck     stuck flash bits addr:mask:value[,addr:mask:value...]
 //               slowerase erases take this many times longer

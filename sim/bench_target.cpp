@@ -1,5 +1,6 @@
 // The bench file's target line: a CC debug-interface chip on the adapter
-// above it, with its flash file, IEEE address, supply and faults.
+// above it, with its flash file, IEEE address and faults. The target's own
+// supply is the adapter line's vtarget.
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -82,13 +83,13 @@ bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
   }
   cc::ChipFaults faults;
   if (!ParseStuck(line.Text("stuck", ""), &faults.stuck, error)) return false;
-  long slow = 1, chipId = -1, supply = 0, lost = 0, garbled = 0, busy = 0;
+  long slow = 1, chipId = -1, lost = 0, garbled = 0, busy = 0;
   if (!line.Int("slowerase", 1, &slow, error) || !line.Int("chipid", -1, &chipId, error) ||
-      !line.Int("supply", 0, &supply, error) || !line.Int("lost", 0, &lost, error) ||
-      !line.Int("garbled", 0, &garbled, error) || !line.Int("busy", 0, &busy, error)) {
+      !line.Int("lost", 0, &lost, error) || !line.Int("garbled", 0, &garbled, error) ||
+      !line.Int("busy", 0, &busy, error)) {
     return false;
   }
-  if (slow < 1 || chipId > 0xFF || supply < 0 || lost < 0 || garbled < 0 || busy < 0) {
+  if (slow < 1 || chipId > 0xFF || lost < 0 || garbled < 0 || busy < 0) {
     *error = "target value out of range";
     return false;
   }
@@ -125,7 +126,6 @@ bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
     }
     port.described = true;
     port.Attach(absent ? nullptr : std::move(chip));
-    port.ownSupplyMv = static_cast<int>(supply);
     port.unpowered = unpowered;
     port.savePath = line.Has("save") ? bench.ResolvePath(line.Text("save", "")) : "";
   });

@@ -44,8 +44,8 @@ TEST(BenchTargets, LinesThatAreRefused) {
 TEST(BenchTargets, FaultsReachChipAndAdapter) {
   std::string error;
   auto bench = Bench::Parse(
-      "adapter serial=20041001\n"
-      "target chip=cc2530f32 supply=3300 faults=locked,unpowered stuck=0x10:0x81:0x01 "
+      "adapter serial=20041001 vtarget=3300\n"
+      "target chip=cc2530f32 faults=locked,unpowered stuck=0x10:0x81:0x01 "
       "slowerase=3 chipid=0x12 lost=2 garbled=1\n"
       "adapter serial=20041002\n"
       "target chip=CC2510F32 faults=absent\n",
@@ -126,10 +126,10 @@ TEST(BenchTargets, TwoAdaptersRunAndSaveFlashThatTheNextRunReadsBack) {
   {
     std::ofstream f(dir / "bench.txt");
     f << "# two adapters, each with a chip; flash kept between runs\n"
-         "adapter serial=20041001 type=8\n"
-         "target chip=CC2530F256 flash=a.hex save=a.hex ieee=0x00124B0001020304 supply=3300\n"
-         "adapter serial=20041002 type=4 hw=2\n"
-         "target chip=CC2430F128 flash=b.bin save=b.bin supply=3300\n";
+         "adapter serial=20041001 type=8 vtarget=3300\n"
+         "target chip=CC2530F256 flash=a.hex save=a.hex ieee=0x00124B0001020304\n"
+         "adapter serial=20041002 type=4 hw=2 vtarget=3300\n"
+         "target chip=CC2430F128 flash=b.bin save=b.bin\n";
   }
   const Bytes dataA = {0x02, 0x00, 0x10, 0x80, 0xFE, 0x11, 0x22, 0x33};
   const Bytes dataB = {0xDE, 0xAD, 0xBE, 0xEF, 0x01, 0x02, 0x03, 0x04,

@@ -27,10 +27,10 @@ struct Rig {
   cc::CcChip* chip = nullptr;
   testing::Wire wire;
 
-  Rig(const char* part, int type)
+  Rig(const char* part, int type, int ownSupplyMv = 3300)
       : adapter(bench.AddAdapter(Config(type))), wire{adapter, bench.clock()} {
     TargetPort& port = adapter.Part<TargetPort>();
-    port.ownSupplyMv = 3300;
+    port.ownSupplyMv = ownSupplyMv;
     port.Attach(std::make_unique<cc::CcChip>(*cc::FindChip(part)));
     chip = port.chip();
   }
@@ -147,6 +147,30 @@ TEST(CcOnAdapter, BurstWriteThroughRawBytesFillsRamByDma) {
   EXPECT_EQ(w.Fetch({108, 0x57, 0x90, 0x00, 0x80, 124, 120, 0x00, 0x06}, 6),
             (Bytes{1, 2, 3, 4, 5, 6}));
   EXPECT_TRUE(w.adapter.Breaches().empty());
+}
+
+TEST(CcOnAdapter, TheChipFollowsTheAdaptersSupplyUpAndDown) {
+  Rig w("CC2530F256", 8, 0);
+  EXPECT_EQ(w.Probe(true)[2], 0x00);  // no supply yet
+  // 3300 mV and the supply switched on; 5 ms for it to rise.
+  w.Send({19, 0x0C, 0xE4, 0x00, 0xD2, 0x00, 0x05, 77, 136, 0x13, 0x88});
+  EXPECT_EQ(w.Probe(true)[2], 0xA5);
+  EXPECT_TRUE(w.chip->InDebug());
+  // Off: the supply falls through the brown-out level and the chip loses
+  // debug mode and its RAM.
+  w.chip->Sram()[0x100] = 0x5A;
+  w.Send({76});
+  for (int i = 0; i < 5; ++i) w.Send({136, 0xEA, 0x60});  // 5 x 60 ms
+  w.Send({97, 0x34});
+  EXPECT_FALSE(w.chip->Powered());
+  EXPECT_FALSE(w.chip->InDebug());
+  EXPECT_EQ(w.chip->Sram()[0x100], 0x00);
+  // Back on, the chip comes up running until it is entered again.
+  w.Send({77, 136, 0x13, 0x88});
+  w.Send({97, 0x34});
+  EXPECT_TRUE(w.chip->Powered());
+  EXPECT_FALSE(w.chip->InDebug());
+  EXPECT_EQ(w.Probe(true)[2], 0xA5);
 }
 
 TEST(CcOnAdapter, DebugTrafficWithTheDebugPortDetachedIsABreach) {
