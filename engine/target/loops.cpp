@@ -88,7 +88,8 @@ int32_t Tgt_Verify_Block(int32_t addr, int32_t count) {
 }
 
 int32_t Tgt_Verify_Read_Back(int32_t addr, int32_t count) {
-  if (!ClampToSpace(addr, count)) return 1;
+  if (count <= 0) return 1;  // nothing to verify
+  if (!ClampToSpace(addr, count)) return 16;
   int32_t result = 1;
   for (int32_t pass = 0; pass < 2; ++pass) {
     result = 1;
@@ -113,7 +114,8 @@ int32_t Tgt_Read_Kbyte(int32_t addr, int32_t len) {
 }
 
 int32_t Tgt_Read_Span(int32_t addr, int32_t count) {
-  if (!ClampToSpace(addr, count)) return 1;
+  if (count <= 0) return 1;
+  if (!ClampToSpace(addr, count)) return 0;
   for (int32_t a = addr; a < addr + count; a += kKbyte) {
     if (Tgt_Read_Kbyte(a, std::min(kKbyte, addr + count - a)) != 1) return 0;
   }

@@ -129,6 +129,8 @@ TEST_F(TargetLoops, RangesBeyondTheFlashAreRefusedUntouched) {
     EXPECT_EQ(Tgt_Write_Range(c.addr, c.len), 16);
   }
   EXPECT_EQ(fake_.writes, 1);
+  EXPECT_EQ(Tgt_Verify_Read_Back(0x40000, 16), 16);  // never folded back to 0
+  EXPECT_EQ(Tgt_Verify_Read_Back(0x100, 0), 1);
 }
 
 TEST_F(TargetLoops, VerifyFindsMismatchesAndStrayBytesBesideSelectedOnes) {
