@@ -42,10 +42,13 @@ CcChip::CcChip(const ChipFigures& figures, const ChipFaults& faults)
   mem_.ApplyStuck();
   flash_.eraseSlowdown = faults_.eraseSlowdown;
   if (Newer()) {
-    flash_.pageProtected = [this](uint32_t page) {
-      if (page >= 127) return false;  // bit 127 is the debug lock
-      uint32_t at = fig_.flashSize - 16 + page / 8;
-      return ((mem_.main[at] >> (page % 8)) & 1) == 0;
+    // The last 16 flash bytes hold one write-protect bit per lock unit
+    // (0 = protected) and, in bit 127, the debug lock.
+    flash_.writeProtected = [this](uint32_t addr) {
+      const uint32_t unit = addr / fig_.lockUnit;
+      if (unit >= 127) return false;
+      const uint32_t at = fig_.flashSize - 16 + unit / 8;
+      return ((mem_.main[at] >> (unit % 8)) & 1) == 0;
     };
   }
   cpu_.MapIdata(&sram_[SramOffset(Newer() ? 0x1F00 : 0xFF00)]);

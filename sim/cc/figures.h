@@ -22,6 +22,7 @@ struct ChipFigures {
   uint32_t ramSize;
   uint8_t flashWord;  // bytes programmed at once by the flash controller
   uint16_t pageSize;  // erase unit
+  uint16_t lockUnit;  // bytes one write-protect bit covers (newer chips)
   Generation generation;
   uint16_t infoSize;      // information page (newer: XDATA 0x7800; older: lock page)
   uint8_t ieeeOffset;     // factory IEEE address in the information page

@@ -68,7 +68,7 @@ void FlashController::WriteFctl(uint8_t v) {
     uint32_t page = WordAddress() * fig_.flashWord / fig_.pageSize;
     if (infoSelected) {
       mem_.Erase(true, 0, static_cast<uint32_t>(mem_.info.size()));
-    } else if (pageProtected && pageProtected(page)) {
+    } else if (writeProtected && writeProtected(page * fig_.pageSize)) {
       abort_ = true;
       return;
     } else {
@@ -99,7 +99,7 @@ void FlashController::WriteFwdata(uint8_t v) {
   uint32_t word = WordAddress();
   uint32_t addr = word * fig_.flashWord;
   bool info = infoSelected;
-  if (!info && pageProtected && pageProtected(addr / fig_.pageSize)) {
+  if (!info && writeProtected && writeProtected(addr)) {
     abort_ = true;
   } else {
     for (size_t i = 0; i < buffer_.size(); ++i)

@@ -53,8 +53,9 @@ class FlashController {
   uint8_t faddrl = 0, faddrh = 0, fwt = 0;
   bool infoSelected = false;   // older chips: the debug configuration selects the info page
   double eraseSlowdown = 1.0;  // fault: erases take this many times longer
-  // Newer chips: 1 when the page may not be written or erased.
-  std::function<bool(uint32_t page)> pageProtected;
+  // Newer chips: true when the flash byte at `addr` may not be written or
+  // erased (its lock unit is protected).
+  std::function<bool(uint32_t addr)> writeProtected;
 
   bool Busy() const;
   uint32_t WordAddress() const { return uint32_t(faddrh) << 8 | faddrl; }
