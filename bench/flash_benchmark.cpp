@@ -3,7 +3,8 @@
 //   host CPU time (the table's CPU column),
 //   usb_transfers    OUT and IN transfers on the bus,
 //   usb_out_B/KB     bytes sent per KB of image written,
-//   sim_s            the simulated hardware time of erase + write + verify,
+//   sim_s            the simulated hardware time of connect, erase, write and
+//                    verify by sums (erase_s, write_s, verify_s: the parts),
 //   floor_s          the chip's own flash timing: chip erase and every word.
 #include <benchmark/benchmark.h>
 
@@ -81,6 +82,9 @@ class CountingBackend final : public Backend {
 void FullImageCc2530(benchmark::State& state) {
   const sim::cc::ChipFigures* figures = sim::cc::FindChip("CC2530F256");
   double simSeconds = 0;
+  double eraseSeconds = 0;
+  double writeSeconds = 0;
+  double verifySeconds = 0;
   UsbCount count;
   for (auto _ : state) {
     state.PauseTiming();
@@ -114,9 +118,18 @@ void FullImageCc2530(benchmark::State& state) {
     const uint64_t start = platform::os::CurrentClock().NowUs();
     state.ResumeTiming();
 
-    bool ok = Tgt_Connect() == 1 && Code_Build_Masks(1, 0) == 1 && Tgt_Erase_Pages() == 1 &&
-              Tgt_Write_Range(0, 0x40000) == 1 && Code_Word_Sum_Verify_Mask() == 1 &&
-              Tgt_Verify_Checksum() == 1;
+    auto now = [] { return platform::os::CurrentClock().NowUs(); };
+    bool ok = Tgt_Connect() == 1 && Code_Build_Masks(1, 0) == 1;
+    const uint64_t t1 = now();
+    ok = ok && Tgt_Erase_Pages() == 1;
+    const uint64_t t2 = now();
+    ok = ok && Tgt_Write_Range(0, 0x40000) == 1;
+    const uint64_t t3 = now();
+    ok = ok && Code_Word_Sum_Verify_Mask() == 1 && Tgt_Verify_Checksum() == 1;
+    const uint64_t t4 = now();
+    eraseSeconds = (t2 - t1) / 1e6;
+    writeSeconds = (t3 - t2) / 1e6;
+    verifySeconds = (t4 - t3) / 1e6;
 
     state.PauseTiming();
     simSeconds = (platform::os::CurrentClock().NowUs() - start) / 1e6;
@@ -132,6 +145,9 @@ void FullImageCc2530(benchmark::State& state) {
   state.counters["usb_transfers"] = static_cast<double>(count.transfers);
   state.counters["usb_out_B/KB"] = count.bytesOut / kb;
   state.counters["sim_s"] = simSeconds;
+  state.counters["erase_s"] = eraseSeconds;
+  state.counters["write_s"] = writeSeconds;
+  state.counters["verify_s"] = verifySeconds;
   state.counters["floor_s"] =
       (sim::timing::kChipEraseUs + words * sim::timing::kFlashWordWriteUs) / 1e6;
 }

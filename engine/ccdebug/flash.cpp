@@ -216,6 +216,9 @@ int32_t Tgt_Dbg_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
     }
     std::memset(block + 3 + n, 0xFF, 4);
     if (!blank) {
+      // The block before goes out on its own; the last one goes out with
+      // the status query below, in the same transfer.
+      if (sent) Link_Flush(1);
       if (IsNewer()) {
         Tgt_Dbg_Burst_Write(block, w * words + 3);
       } else {
@@ -225,7 +228,6 @@ int32_t Tgt_Dbg_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
       Tgt_Dbg_Run_From_Flagged(g_ramRunAddr);
       Tgt_Dbg_Add_Delay((n / w) * 18 + 100);
       Adapter_Wait_Line(kLineHalted, (n / w) * 60 + 100);
-      Link_Flush(1);
       sent = true;
     }
     start += n;
