@@ -109,7 +109,11 @@ void CcChip::AdvanceTo(uint64_t nowUs) {
   inRun_ = false;
   if (stop == core::Stop::kTrap || stop == core::Stop::kBreakpoint) {
     halted_ = true;
-    haltStatus_ = stop == core::Stop::kTrap;
+    haltStatus_ = stop == core::Stop::kBreakpoint;
+    // A hardware breakpoint stops the CPU with the opcode at the
+    // breakpoint fetched: the PC reads one past it, and a debugger sets it
+    // back before going on.
+    if (stop == core::Stop::kBreakpoint) cpu_.SetPc(static_cast<uint16_t>(cpu_.Pc() + 1));
   }
   timeUs_ = target;
 }
@@ -453,7 +457,7 @@ void CcChip::Execute(uint8_t cmd, const uint8_t* args, int n) {
     case dbg::kHalt:
       if (!halted_) {
         halted_ = true;
-        haltStatus_ = true;
+        haltStatus_ = false;
       }
       Answer(Status(now));
       break;

@@ -83,23 +83,26 @@ TEST(CcDebugSession, EntryIdHaltStepPcBreakpointResume) {
     EXPECT_EQ(h.Cmd({0x28}, 2), (std::vector<uint8_t>{0x00, 0x40}));
     EXPECT_EQ(h.Instr({0xE5, 0x30}), 1);  // MOV A,30h
 
-    // A hardware breakpoint on the routine stops the running program.
+    // A hardware breakpoint on the routine stops the running program. The
+    // PC then reads one past the breakpoint; the debugger sets it back,
+    // steps over the breakpoint and resumes.
     h.Cmd({0x3F, part.bpControl1, 0x00, 0x40});
-    // RESUME at the breakpoint itself stops there at once; a step moves
-    // past it, and the next RESUME runs until the program comes back.
-    h.Cmd({0x4C});
+    h.Cmd({0x4C});  // RESUME at the breakpoint itself stops there at once
     ASSERT_TRUE(h.WaitHalted(1000));
-    EXPECT_EQ(h.Cmd({0x28}, 2), (std::vector<uint8_t>{0x00, 0x40}));
+    EXPECT_EQ(h.Status() & status::kHaltStatus, status::kHaltStatus);
+    EXPECT_EQ(h.Cmd({0x28}, 2), (std::vector<uint8_t>{0x00, 0x41}));
+    h.Instr({0x02, 0x00, 0x40});  // LJMP 0040h: PC back on the breakpoint
     h.Cmd({0x5C});
     uint64_t before = chip.Cpu().State().instructions;
     h.Cmd({0x4C});
     ASSERT_TRUE(h.WaitHalted(1000));
     EXPECT_EQ(chip.Cpu().State().instructions - before, 4u);  // RET, SJMP, INC, LCALL
     st = h.Status();
-    EXPECT_EQ(st & status::kHaltStatus, 0);  // stopped by a breakpoint
-    EXPECT_EQ(h.Cmd({0x28}, 2), (std::vector<uint8_t>{0x00, 0x40}));
+    EXPECT_EQ(st & status::kHaltStatus, status::kHaltStatus);
+    EXPECT_EQ(h.Cmd({0x28}, 2), (std::vector<uint8_t>{0x00, 0x41}));
     EXPECT_EQ(h.Instr({0xE5, 0x31}), 1);  // the routine ran once
     EXPECT_EQ(h.Instr({0xE5, 0x30}), 2);
+    h.Instr({0x02, 0x00, 0x40});
 
     // Without the breakpoint the program runs in simulated time until
     // HALT.
@@ -110,8 +113,7 @@ TEST(CcDebugSession, EntryIdHaltStepPcBreakpointResume) {
     h.Wait(1000);
     h.Cmd({0x44});
     st = h.Status();
-    EXPECT_EQ(st & (status::kCpuHalted | status::kHaltStatus),
-              status::kCpuHalted | status::kHaltStatus);
+    EXPECT_EQ(st & (status::kCpuHalted | status::kHaltStatus), status::kCpuHalted);
     // 1000 us at 16 MHz: 16000 machine cycles, 5 instructions in 8 cycles.
     EXPECT_NEAR(double(chip.Cpu().State().instructions - before), 10000, 200);
     uint8_t count = h.Instr({0xE5, 0x30});
