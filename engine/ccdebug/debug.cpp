@@ -92,6 +92,21 @@ bool IsNewer() {
   return g_newGeneration != 0;
 }
 
+// Reads len consecutive CODE or XDATA bytes from DPTR on, in pieces that
+// the word fetch carries; false at the first piece without a valid reply.
+bool ReadFromDptr(uint8_t opcode, uint8_t* buffer, int32_t len) {
+  for (int32_t done = 0; done < len;) {
+    const int32_t n = std::min(kReadPiece, len - done);
+    Room(4);
+    Link_Add_Byte(kResultClear);
+    Link_Add_Byte(opcode);
+    Link_Add_U16(static_cast<uint16_t>(n));
+    if (Link_Read_Bytes(0, n, buffer + done) != 1) return false;
+    done += n;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Tgt_Dbg_Instr1(int32_t keep, uint8_t b) {
@@ -243,15 +258,7 @@ int32_t Tgt_Dbg_Read_Block(int32_t addr, uint8_t* buffer, int32_t len) {
     const int32_t inBank = std::min(len - done, 0x8000 - (a & 0x7FFF));
     Tgt_Dbg_Select_Bank(0, Cpu_Bank(a));
     MovDptr(Cpu_Address(a));
-    for (int32_t off = 0; off < inBank;) {
-      const int32_t n = std::min(kReadPiece, inBank - off);
-      Room(4);
-      Link_Add_Byte(kResultClear);
-      Link_Add_Byte(kCodeRead);
-      Link_Add_U16(static_cast<uint16_t>(n));
-      if (Link_Read_Bytes(0, n, buffer + done + off) != 1) return 0;
-      off += n;
-    }
+    if (!ReadFromDptr(kCodeRead, buffer + done, inBank)) return 0;
     done += inBank;
   }
   return 1;
@@ -261,16 +268,7 @@ int32_t Tgt_Dbg_Read_Xdata(int32_t addr, uint8_t* buffer, int32_t len) {
   if (addr < 0 || len < 0 || addr + len > 0x10000) return 0;
   if (IsNewer()) addr &= 0x7FFF;
   MovDptr(addr);
-  for (int32_t done = 0; done < len;) {
-    const int32_t n = std::min(kReadPiece, len - done);
-    Room(4);
-    Link_Add_Byte(kResultClear);
-    Link_Add_Byte(kXdataRead);
-    Link_Add_U16(static_cast<uint16_t>(n));
-    if (Link_Read_Bytes(0, n, buffer + done) != 1) return 0;
-    done += n;
-  }
-  return 1;
+  return ReadFromDptr(kXdataRead, buffer, len) ? 1 : 0;
 }
 
 int32_t Tgt_Dbg_Read_Xdata_Byte(int32_t addr) {
