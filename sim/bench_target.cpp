@@ -127,7 +127,7 @@ bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
     port.described = true;
     port.Attach(absent ? nullptr : std::move(chip));
     port.unpowered = unpowered;
-    port.savePath = line.Has("save") ? bench.ResolvePath(line.Text("save", "")) : "";
+    if (line.Has("save")) port.SaveFlashTo(bench.ResolvePath(line.Text("save", "")));
   });
   if (twice) {
     *error = "one target per adapter";

@@ -1,7 +1,10 @@
 #include "sim/target_port.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
+#include <mutex>
+#include <set>
 
 #include "sim/adapter_hardware.h"
 #include "sim/flash_file.h"
@@ -23,14 +26,59 @@ TargetPort::TargetPort(Adapter& adapter) : adapter_(adapter) {
   };
 }
 
+namespace {
+
+// Ports whose flash is saved at the process's normal exit. The set is
+// never destroyed, so the exit handler finds it whatever the order of
+// static destruction.
+struct SaveRegistry {
+  std::mutex mutex;
+  std::set<TargetPort*> ports;
+};
+
+SaveRegistry& Registry() {
+  static SaveRegistry* const registry = [] {
+    auto* r = new SaveRegistry;
+    std::atexit([] {
+      SaveRegistry& reg = Registry();
+      std::lock_guard<std::mutex> lock(reg.mutex);
+      for (TargetPort* port : reg.ports) {
+        std::string error;
+        port->SaveFlash(&error);
+      }
+      reg.ports.clear();
+    });
+    return r;
+  }();
+  return *registry;
+}
+
+}  // namespace
+
 TargetPort::~TargetPort() {
+  if (savePath_.empty()) return;
+  {
+    SaveRegistry& reg = Registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    reg.ports.erase(this);
+  }
   std::string error;
   SaveFlash(&error);
 }
 
+void TargetPort::SaveFlashTo(const std::string& path) {
+  savePath_ = path;
+  SaveRegistry& reg = Registry();
+  std::lock_guard<std::mutex> lock(reg.mutex);
+  if (path.empty())
+    reg.ports.erase(this);
+  else
+    reg.ports.insert(this);
+}
+
 bool TargetPort::SaveFlash(std::string* error) {
-  if (savePath.empty() || !chip_) return true;
-  return SaveFlashFile(savePath, chip_->Flash().main, error);
+  if (savePath_.empty() || !chip_) return true;
+  return SaveFlashFile(savePath_, chip_->Flash().main, error);
 }
 
 void TargetPort::Attach(std::unique_ptr<cc::CcChip> chip) {

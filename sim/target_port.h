@@ -31,8 +31,10 @@ class TargetPort final : public AdapterPart {
   int ownSupplyMv = 0;
   bool unpowered = false;  // fault: the target's supply line is broken
   bool described = false;  // a bench-file target line set this port up
-  // Where the chip's flash goes when the bench ends (empty: nowhere).
-  std::string savePath;
+  // Writes the chip's flash to `path` when the bench ends, or at the
+  // process's normal exit for a bench that lives until then.
+  void SaveFlashTo(const std::string& path);
+  const std::string& savePath() const { return savePath_; }
   bool SaveFlash(std::string* error);
   // The debug interface clock in kHz.
   std::function<uint32_t()> clockKhz;
@@ -66,6 +68,7 @@ class TargetPort final : public AdapterPart {
 
  private:
   Adapter& adapter_;
+  std::string savePath_;
   std::unique_ptr<cc::CcChip> chip_;
   std::map<uint8_t, bool> lines_;
   bool resetActive_ = false;

@@ -1,6 +1,8 @@
 // Targets in the bench file: chips on adapters, their flash loaded from
 // and saved to files, IEEE addresses and faults.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -169,6 +171,35 @@ TEST(BenchTargets, TwoAdaptersRunAndSaveFlashThatTheNextRunReadsBack) {
   EXPECT_EQ(b.ReadCode(false, 2, 0x9000, 16), dataB);
   Bytes ieee = a.Fetch({108, 0x57, 0x90, 0x78, 0x0C, 124, 120, 0x00, 0x08}, 8);
   EXPECT_EQ(ieee, (Bytes{0x04, 0x03, 0x02, 0x01, 0x00, 0x4B, 0x12, 0x00}));
+}
+
+// A bench that lives until the process ends (as the one YQD_SIM names)
+// still saves its flash at a normal exit.
+TEST(BenchTargets, FlashIsSavedAtExitWhenTheBenchIsNeverDestroyed) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(YQD_BINARY_DIR) / "sim_bench_exit";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string text =
+      "adapter serial=20041001\ntarget chip=CC2510F8 save=" + (dir / "flash.bin").string() + "\n";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string error;
+    static auto* kept = new std::shared_ptr<Bench>(Bench::Parse(text, &error));
+    if (!*kept) _exit(2);
+    (*kept)->adapter(0).Part<TargetPort>().chip()->Flash().main[5] = 0x42;
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::vector<uint8_t> flash(0x2000, 0xFF);
+  std::string error;
+  ASSERT_TRUE(LoadFlashFile((dir / "flash.bin").string(), flash, &error)) << error;
+  EXPECT_EQ(flash[5], 0x42);
+  EXPECT_EQ(flash[6], 0xFF);
 }
 
 }  // namespace
