@@ -318,6 +318,44 @@ TEST_F(Flashing, DebugLockLeavesOnlyTheErase) {
   }
 }
 
+TEST_F(Flashing, LockBitsProtectPagesUntilTheChipIsErased) {
+  Start("CC2530F256", 26);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  LockBitsFromCodeEnable = 0;
+  LockBitsPage7_0 = 0xFE;       // page 0 protected
+  FlashLockProtectionBits = 1;  // the debug interface stays open
+  EXPECT_EQ(Tgt_Write_Lock_Bits(), 1);
+  EXPECT_EQ(g_lockVerified, 1);
+  EXPECT_EQ(Flash()[g_lockLocation], 0xFE);
+  EXPECT_EQ(Tgt_Read_Lock_Bits(), 0xFF);  // newer chips keep no lock byte
+  ASSERT_EQ(Tgt_Connect(), 1);
+  FlashEraseModeIndex = 0;
+  for (int32_t a : {0x10, 0x810}) {
+    g_codeImage.data[a] = 0x42;
+    g_codeImage.defined[a] = 1;
+  }
+  ASSERT_EQ(Program(), 1);
+  EXPECT_EQ(Flash()[0x10], 0xFF);  // protected
+  EXPECT_EQ(Flash()[0x810], 0x42);
+  EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 632);
+  ASSERT_EQ(Tgt_Erase_All(), 1);  // the chip erase clears the lock bits too
+  FlashEraseModeIndex = 0;
+  ASSERT_EQ(Program(), 1);
+  EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 1);
+}
+
+TEST_F(Flashing, OlderChipsKeepTheirLockByteInTheInformationPage) {
+  Start("CC1110F32", 3);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  EXPECT_EQ(Tgt_Read_Lock_Bits(), 0xFF);
+  FlashLockProtectionBits = 0x1F;  // nothing protected, debug interface open
+  EXPECT_EQ(Tgt_Write_Lock_Bits(), 1);
+  EXPECT_EQ(g_lockVerified, 1);
+  EXPECT_EQ(chip_->Flash().info[0], 0x1F);
+  EXPECT_EQ(Tgt_Read_Lock_Bits(), 0x1F);
+  EXPECT_EQ(Tgt_Connect(), 1);
+}
+
 TEST_F(Flashing, IeeeAddressFromTheInfoPageAndFlash) {
   Start("CC2530F256", 26);
   chip_->SetIeeeAddress(0x0012345678ABCDEFull);
@@ -325,6 +363,10 @@ TEST_F(Flashing, IeeeAddressFromTheInfoPageAndFlash) {
   IEEEAddressOption = 0;
   ASSERT_EQ(Tgt_Read_Ieee_Address(), 1);
   EXPECT_EQ(g_targetIeeeAddress, 0x0012345678ABCDEFull);
+  InfoMemoryReadEn = 1;
+  ASSERT_EQ(Tgt_Read_Info_Memory(), 1);
+  EXPECT_EQ(g_infoMemory[12], 0xEF);
+  EXPECT_EQ(g_infoMemory[19], 0x00);
   // Written into the flash location, least significant byte first.
   IEEEAddressOption = 5;
   IEEEAddrLSBfirst = 1;
