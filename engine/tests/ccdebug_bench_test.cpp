@@ -294,6 +294,23 @@ TEST_F(Flashing, LostAndBusyRepliesAreRetriedOrReported) {
   adapter_->SetFaults({});
 }
 
+TEST_F(Flashing, AStoppedProcedureFailsAtOnce) {
+  Start("CC2530F256", 26);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  FlashEraseModeIndex = 0;
+  LoadRandomImage(0.5, 9);
+  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+  ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
+  const auto before = adapter_->counters().transfersOut;
+  g_link.stopFlag.store(1);
+  EXPECT_EQ(Tgt_Write_Range(0, g_flashEnd + 1), 604);
+  EXPECT_EQ(Tgt_Verify_Checksum(), 638);
+  EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 633);
+  EXPECT_EQ(adapter_->counters().transfersOut, before);  // nothing reached the adapter
+  g_link.stopFlag.store(0);
+  EXPECT_EQ(Tgt_Connect(), 1);
+}
+
 TEST_F(Flashing, DebugLockLeavesOnlyTheErase) {
   for (const char* part : {"CC2530F256", "CC1110F32"}) {
     SCOPED_TRACE(part);
