@@ -400,19 +400,30 @@ TEST_F(Flashing, IeeeAddressFromTheInfoPageAndFlash) {
 }
 
 TEST_F(Flashing, ARetainedRangeSurvivesTheErase) {
-  Start("CC2430F128", 6);
-  ASSERT_EQ(Tgt_Connect(), 1);
-  for (int32_t i = 0; i < 88; ++i) Flash()[0x5010 + i] = static_cast<uint8_t>(i * 3);
-  RetainFlashDataEn = 1;
-  RetainStartAddr = 0x5010;
-  RetainStopAddr = 0x5010 + 87;  // 88 bytes: a burst whose last piece is full on newer chips
-  ASSERT_EQ(Tgt_Read_Retain_Data(), 1);
-  ASSERT_EQ(Tgt_Erase_All(), 1);
-  EXPECT_EQ(Flash()[0x5010 + 5], 0xFF);
-  ASSERT_EQ(Tgt_Restore_Retain_Data(), 1);
-  for (int32_t i = 0; i < 88; ++i) ASSERT_EQ(Flash()[0x5010 + i], static_cast<uint8_t>(i * 3));
-  Flash()[0x5011] = 0x00;
-  EXPECT_EQ(Tgt_Restore_Retain_Data(), 637);  // neither the saved bytes nor blank
+  // 88 bytes at 0x5010 and 0x1B011: on the newer chips a burst whose last
+  // piece fills its packet, once word-aligned and once not.
+  const struct {
+    Part part;
+    int32_t start;
+  } cases[] = {
+      {{"CC2430F128", 6}, 0x5010}, {{"CC2530F256", 26}, 0x5010}, {{"CC2530F256", 26}, 0x1B011}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.part.chip) + " " + std::to_string(c.start));
+    Start(c.part.chip, c.part.selected);
+    ASSERT_EQ(Tgt_Connect(), 1);
+    for (int32_t i = 0; i < 88; ++i) Flash()[c.start + i] = static_cast<uint8_t>(i * 3);
+    RetainFlashDataEn = 1;
+    RetainStartAddr = c.start;
+    RetainStopAddr = c.start + 87;
+    ASSERT_EQ(Tgt_Read_Retain_Data(), 1);
+    ASSERT_EQ(Tgt_Erase_All(), 1);
+    EXPECT_EQ(Flash()[c.start + 5], 0xFF);
+    ASSERT_EQ(Tgt_Restore_Retain_Data(), 1);
+    for (int32_t i = 0; i < 88; ++i) ASSERT_EQ(Flash()[c.start + i], static_cast<uint8_t>(i * 3));
+    Flash()[c.start + 1] = 0x00;
+    EXPECT_EQ(Tgt_Restore_Retain_Data(), 637);  // neither the saved bytes nor blank
+    Link_Close();
+  }
 }
 
 }  // namespace
