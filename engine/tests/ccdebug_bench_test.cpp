@@ -143,6 +143,14 @@ TEST_P(DebugBench, ErasesWritesAndVerifiesASparseImage) {
   Tgt_Clear_Read_Back();
   ASSERT_EQ(Tgt_Read_Range(0, g_flashEnd + 1), 1);
   EXPECT_EQ(std::memcmp(g_readBackImage, Flash().data(), g_flashEnd + 1), 0);
+  // A read across a 32 KB bank boundary, and the last XDATA byte.
+  if (g_flashEnd >= 0x8000) {
+    std::vector<uint8_t> bytes(0x100);
+    ASSERT_EQ(Tgt_Read_Block(0x7F80, bytes.data(), 0x100), 1);
+    EXPECT_EQ(std::memcmp(bytes.data(), Flash().data() + 0x7F80, 0x100), 0);
+  }
+  uint8_t last = 0;
+  EXPECT_EQ(Tgt_Dbg_Read_Xdata(0xFFFF, &last, 1), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, DebugBench,
