@@ -19,4 +19,7 @@ echo "== Programming $here/cc2530-demo.hex on the simulated bench ($work/bench.t
 YQD_SIM="$work/bench.txt" "$build/bin/cc_program_demo" "$here/cc2530-demo.hex" CC2530F256
 if [ -f "$work/flash-after.hex" ]; then
   echo "== The bench saved the chip's flash to $work/flash-after.hex"
+  if srec_cmp "$here/cc2530-demo.hex" -intel "$work/flash-after.hex" -intel; then
+    echo "== srec_cmp: the chip's flash holds exactly the code file's bytes"
+  fi
 fi
