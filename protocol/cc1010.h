@@ -11,6 +11,14 @@ namespace protocol::cc1010 {
 constexpr uint32_t kFlashSize = 0x8000;
 constexpr uint32_t kPageSize = 128;
 
+// Adapter commands that carry the instructions (opcode role ADP_SPI).
+constexpr uint8_t kAdpInstr = 172;      // 4 instruction bytes, nothing kept
+constexpr uint8_t kAdpRead = 176;       // 3 bytes; the answer to the 4th is kept
+constexpr uint8_t kAdpEnable = 177;     // 3 bytes; the answer to the 3rd is kept
+constexpr uint8_t kAdpSetup = 180;      // divider, mode, 16-bit value
+constexpr uint8_t kAdpBlockRead = 184;  // 16-bit address, count: flash bytes kept
+constexpr int kBlockReadMax = 46;       // bytes a block read may ask for
+
 // First instruction byte.
 constexpr uint8_t kInstrControl = 0xAC;        // second byte says which
 constexpr uint8_t kInstrReadLock = 0x58;       // 0x58 0x00 0x00 -> lock bits

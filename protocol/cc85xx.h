@@ -38,6 +38,17 @@ constexpr uint16_t kGuardFirst = 0x8550;
 constexpr uint16_t kGuardSecond = 0xC0DE;
 constexpr uint8_t kEntryValue[4] = {kGuardFirst >> 8, kGuardFirst & 0xFF, 0x0A, 0x55};
 
+// Adapter commands (opcode role ADP_BOOT_MCU); + n addresses MCU n.
+constexpr uint8_t kAdpCommand = 192;    // command id, length, parameters
+constexpr uint8_t kAdpRamWrite = 196;   // count, bytes at the RAM address set
+constexpr uint8_t kAdpRead = 200;       // count: answer bytes kept
+constexpr uint8_t kAdpResetBoth = 204;  // RESET line to both MCUs
+constexpr uint8_t kAdpMode0 = 208;      // 16-bit hold time: restart in mode 0
+constexpr uint8_t kAdpMode1 = 210;      // 16-bit hold time: restart in mode 1
+constexpr uint8_t kAdpStatus = 212;     // status word kept
+constexpr uint8_t kAdpRamAddr = 216;    // 16-bit RAM address
+constexpr int kRamPieceMax = 54;        // bytes a RAM write carries
+
 // Boot-loader command ids with their parameter lengths.
 constexpr uint8_t kCmdEntry = 0x00;         // the 4-byte entry value
 constexpr uint8_t kCmdErase = 0x03;         // guard words

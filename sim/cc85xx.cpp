@@ -42,13 +42,21 @@ void Cc85xx::Restart(uint64_t nowUs) {
 }
 
 void Cc85xx::SetReset(bool active, uint64_t nowUs) {
-  if (resetActive_ && !active) Restart(nowUs);
+  const bool wasHeld = Held();
   resetActive_ = active;
+  if (wasHeld && !Held()) Restart(nowUs);
+}
+
+void Cc85xx::SetPowered(bool on, uint64_t nowUs) {
+  if (on == powered_) return;
+  const bool wasHeld = Held();
+  powered_ = on;
+  if (wasHeld && !Held()) Restart(nowUs);
 }
 
 void Cc85xx::SetModeLine(int mode, uint64_t nowUs) {
   modeLine_ = mode;
-  if (!resetActive_) Restart(nowUs);
+  if (!Held()) Restart(nowUs);
 }
 
 void Cc85xx::Refuse(uint16_t status, const char* why) {
@@ -63,7 +71,7 @@ void Cc85xx::Finish(uint16_t status, uint64_t nowUs, uint32_t durationUs) {
 
 bool Cc85xx::Ready(uint8_t id, uint64_t nowUs) {
   char text[80];
-  if (resetActive_ || nowUs < readyUs_) {
+  if (Held() || nowUs < readyUs_) {
     std::snprintf(text, sizeof text, "command %02X before the chip started", id);
     Breach(text);
     return false;
@@ -198,7 +206,9 @@ uint32_t Cc85xx::PairingWord() const {
 }
 
 void Cc85xx::WriteRam(uint32_t addr, const uint8_t* bytes, size_t count, uint64_t nowUs) {
-  if (!Ready(0xFF, nowUs)) return;  // dropped: the loader is not listening
+  // Dropped when the loader is not listening.
+  if (Held() || nowUs < readyUs_) return Breach("RAM write before the chip started");
+  if (Busy(nowUs)) return Breach("RAM write while a command runs");
   if (mode_ != cc::kModeBoot || !entered_) return Breach("RAM write outside the boot interface");
   if (addr < cc::kRamStart || addr + count > cc::kRamEnd) {
     return Breach("RAM write outside RAM");
@@ -208,13 +218,13 @@ void Cc85xx::WriteRam(uint32_t addr, const uint8_t* bytes, size_t count, uint64_
 
 std::vector<uint8_t> Cc85xx::ReadAnswer(size_t count, uint64_t nowUs) {
   std::vector<uint8_t> out(count, 0xFF);
-  if (resetActive_ || nowUs < readyUs_) return out;
+  if (Held() || nowUs < readyUs_) return out;
   for (size_t i = 0; i < count && answerPos_ < answer_.size(); ++i) out[i] = answer_[answerPos_++];
   return out;
 }
 
 uint16_t Cc85xx::Status(uint64_t nowUs) {
-  if (resetActive_ || nowUs < readyUs_) return 0xFFFF;
+  if (Held() || nowUs < readyUs_) return 0xFFFF;
   return Busy(nowUs) ? cc::kStatusBusy : status_;
 }
 

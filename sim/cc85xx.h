@@ -39,6 +39,8 @@ class Cc85xx {
   // The RESET line: while active the chip does nothing; when released it
   // starts again in the mode its mode line asks for.
   void SetReset(bool active, uint64_t nowUs);
+  // Supply below the brown-out level holds the chip like RESET does.
+  void SetPowered(bool on, uint64_t nowUs);
   // The adapter's mode line sequence: restarts the chip in `mode`
   // (protocol::cc85xx::kModeBoot or kModePairing).
   void SetModeLine(int mode, uint64_t nowUs);
@@ -84,7 +86,10 @@ class Cc85xx {
   std::vector<std::pair<uint32_t, uint8_t>> stuck_;
   int mode_ = protocol::cc85xx::kModeBoot;
   int modeLine_ = protocol::cc85xx::kModeBoot;
+  bool Held() const { return resetActive_ || !powered_; }
+
   bool resetActive_ = false;
+  bool powered_ = true;
   bool entered_ = false;  // interface entry taken since the last restart
   uint64_t readyUs_ = 0;  // end of the start-up after a restart
   uint64_t busyUntilUs_ = 0;
