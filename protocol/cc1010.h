@@ -6,18 +6,20 @@
 
 #include <cstdint>
 
+#include "protocol/opcodes.h"
+
 namespace protocol::cc1010 {
 
 constexpr uint32_t kFlashSize = 0x8000;
 constexpr uint32_t kPageSize = 128;
 
 // Adapter commands that carry the instructions (opcode role ADP_SPI).
-constexpr uint8_t kAdpInstr = 172;      // 4 instruction bytes, nothing kept
-constexpr uint8_t kAdpRead = 176;       // 3 bytes; the answer to the 4th is kept
-constexpr uint8_t kAdpEnable = 177;     // 3 bytes; the answer to the 3rd is kept
-constexpr uint8_t kAdpSetup = 180;      // divider, mode, 16-bit value
-constexpr uint8_t kAdpBlockRead = 184;  // 16-bit address, count: flash bytes kept
-constexpr int kBlockReadMax = 46;       // bytes a block read may ask for
+constexpr uint8_t kAdpInstr = ADP_SPI;           // 4 instruction bytes, nothing kept
+constexpr uint8_t kAdpRead = ADP_SPI + 4;        // 3 bytes; the answer to a 4th is kept
+constexpr uint8_t kAdpEnable = ADP_SPI + 5;      // 3 bytes; the answer to the 3rd is kept
+constexpr uint8_t kAdpSetup = ADP_SPI + 8;       // divider, mode, 16-bit value
+constexpr uint8_t kAdpBlockRead = ADP_SPI + 12;  // 16-bit address, count: flash bytes kept
+constexpr int kBlockReadMax = 46;                // bytes a block read may ask for
 
 // First instruction byte.
 constexpr uint8_t kInstrControl = 0xAC;        // second byte says which

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/opcodes.h"
+
 namespace protocol::cc85xx {
 
 constexpr uint32_t kFlashStart = 0x8000;
@@ -39,15 +41,17 @@ constexpr uint16_t kGuardSecond = 0xC0DE;
 constexpr uint8_t kEntryValue[4] = {kGuardFirst >> 8, kGuardFirst & 0xFF, 0x0A, 0x55};
 
 // Adapter commands (opcode role ADP_BOOT_MCU); + n addresses MCU n.
-constexpr uint8_t kAdpCommand = 192;    // command id, length, parameters
-constexpr uint8_t kAdpRamWrite = 196;   // count, bytes at the RAM address set
-constexpr uint8_t kAdpRead = 200;       // count: answer bytes kept
-constexpr uint8_t kAdpResetBoth = 204;  // RESET line to both MCUs
-constexpr uint8_t kAdpMode0 = 208;      // 16-bit hold time: restart in mode 0
-constexpr uint8_t kAdpMode1 = 210;      // 16-bit hold time: restart in mode 1
-constexpr uint8_t kAdpStatus = 212;     // status word kept
-constexpr uint8_t kAdpRamAddr = 216;    // 16-bit RAM address
-constexpr int kRamPieceMax = 54;        // bytes a RAM write carries
+constexpr uint8_t kAdpCommand = ADP_BOOT_MCU;         // command id, length, parameters
+constexpr uint8_t kAdpRamWrite = ADP_BOOT_MCU + 4;    // count, bytes at the RAM address set
+constexpr uint8_t kAdpRead = ADP_BOOT_MCU + 8;        // count: answer bytes kept
+constexpr uint8_t kAdpResetBoth = ADP_BOOT_MCU + 12;  // RESET line to both MCUs
+constexpr uint8_t kAdpMode0 = ADP_BOOT_MCU + 16;      // 16-bit hold time: restart in mode 0
+constexpr uint8_t kAdpMode1 = ADP_BOOT_MCU + 18;      // 16-bit hold time: restart in mode 1
+constexpr uint8_t kAdpStatus = ADP_BOOT_MCU + 20;     // status word kept
+constexpr uint8_t kAdpRamAddr = ADP_BOOT_MCU + 24;    // 16-bit RAM address
+// The SPI set-up (shared with the CC1010): divider, mode, 16-bit value.
+constexpr uint8_t kAdpSpiSetup = ADP_SPI + 8;
+constexpr int kRamPieceMax = 54;  // bytes a RAM write carries
 
 // Boot-loader command ids with their parameter lengths.
 constexpr uint8_t kCmdEntry = 0x00;         // the 4-byte entry value

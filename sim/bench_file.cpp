@@ -8,6 +8,7 @@
 #include "sim/adapter_identity.h"
 #include "sim/bench.h"
 #include "sim/personality.h"
+#include "sim/spi_port.h"
 
 namespace sim {
 
@@ -81,6 +82,8 @@ const BenchKeyword kBenchKeywords[] = {
     {"adapter", &AdapterLine, "serial type hw firmware pid version"},
     {"target", &TargetBenchLine,
      "chip flash save ieee faults stuck slowerase chipid lost garbled busy"},
+    {"cc1010", &BenchCc1010Line, "xtal chip revision lock"},
+    {"cc85xx", &BenchCc85xxLine, "mcu chip revision id stuck stuckmask"},
 };
 
 bool KeyAllowed(const BenchKeyword& row, const std::string& key) {

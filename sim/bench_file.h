@@ -22,6 +22,8 @@
 //               load      the target's load on the supply in ohms (default 330)
 //             Further keys are one row each in kAdapterOptions
 //             (bench_file.cpp); their values land in AdapterConfig::options.
+//   cc1010    a CC1010 on the adapter's SPI port (sim/spi_port.h)
+//   cc85xx    a CC85xx boot loader on the SPI port, MCU 0 or 1
 //   Lines that describe targets belong to the adapter above them
 //   (Bench::LastAdapter()).
 //   target    the CC debug-interface chip on the adapter above (one per

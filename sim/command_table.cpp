@@ -11,6 +11,7 @@ std::span<const std::span<const CommandRow>> CommandGroups() {
       DebugCommandRows(),
       IdentityCommandRows(),
       SupplyCommandRows(),
+      SpiCommandRows(),
   };
   return groups;
 }

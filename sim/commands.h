@@ -29,5 +29,6 @@ std::span<const CommandRow> LinkCommandRows();      // commands_link.cpp
 std::span<const CommandRow> DebugCommandRows();     // commands_debug.cpp
 std::span<const CommandRow> IdentityCommandRows();  // commands_identity.cpp
 std::span<const CommandRow> SupplyCommandRows();    // commands_supply.cpp
+std::span<const CommandRow> SpiCommandRows();       // commands_spi.cpp: CC1010 and CC85xx
 
 }  // namespace sim

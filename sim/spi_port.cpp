@@ -2,10 +2,23 @@
 
 #include <algorithm>
 
+#include "sim/bench.h"
+#include "sim/bench_file.h"
+
 namespace sim {
 
 namespace {
 constexpr int kBrownOutMv = 1800;
+}
+
+void SpiPort::AttachCc1010(std::unique_ptr<Cc1010> chip) {
+  chip->SetBreachSink([this](const std::string& what) { adapter_.Record("spi-target", what); });
+  cc1010_ = std::move(chip);
+}
+
+void SpiPort::AttachCc85xx(int n, std::unique_ptr<Cc85xx> chip) {
+  chip->SetBreachSink([this](const std::string& what) { adapter_.Record("boot-target", what); });
+  mcu_[n & 1] = std::move(chip);
 }
 
 void SpiPort::SetReset(bool active, uint64_t nowUs) {
@@ -88,6 +101,69 @@ uint64_t SpiPort::Status(int n, uint64_t nowUs, std::vector<uint8_t>& keep) {
   keep.push_back(static_cast<uint8_t>(s >> 8));
   keep.push_back(static_cast<uint8_t>(s));
   return 3 * ByteUs();
+}
+
+namespace {
+
+Adapter* TargetAdapter(Bench& bench, const BenchLine& line, std::string* error) {
+  Adapter* a = bench.LastAdapter();
+  if (!a) *error = line.keyword + " before any adapter";
+  return a;
+}
+
+}  // namespace
+
+bool BenchCc1010Line(Bench& bench, const BenchLine& line, std::string* error) {
+  Adapter* a = TargetAdapter(bench, line, error);
+  long xtal = 0, chip = 0, revision = 0, lock = 0;
+  Cc1010Config config;
+  if (!a || !line.Int("xtal", config.xtalKhz, &xtal, error) ||
+      !line.Int("chip", config.signature[4], &chip, error) ||
+      !line.Int("revision", config.signature[5], &revision, error) ||
+      !line.Int("lock", protocol::cc1010::kLockMask, &lock, error)) {
+    return false;
+  }
+  if (xtal < 1000 || xtal > 30000) {
+    *error = "cc1010 crystal out of range: " + std::to_string(xtal) + " kHz";
+    return false;
+  }
+  config.xtalKhz = static_cast<uint32_t>(xtal);
+  config.signature[4] = static_cast<uint8_t>(chip);
+  config.signature[5] = static_cast<uint8_t>(revision);
+  auto chipModel = std::make_unique<Cc1010>(config);
+  chipModel->SetLockBits(static_cast<uint8_t>(lock));
+  a->Part<SpiPort>().AttachCc1010(std::move(chipModel));
+  return true;
+}
+
+bool BenchCc85xxLine(Bench& bench, const BenchLine& line, std::string* error) {
+  Adapter* a = TargetAdapter(bench, line, error);
+  Cc85xxConfig config;
+  long mcu = 0, chip = 0, revision = 0, id = 0, stuck = 0, mask = 0;
+  if (!a || !line.Int("mcu", 0, &mcu, error) || !line.Int("chip", config.chipId, &chip, error) ||
+      !line.Int("revision", config.revision, &revision, error) ||
+      !line.Int("id", config.deviceId, &id, error) || !line.Int("stuck", 0, &stuck, error) ||
+      !line.Int("stuckmask", 0, &mask, error)) {
+    return false;
+  }
+  if (mcu != 0 && mcu != 1) {
+    *error = "cc85xx mcu must be 0 (master) or 1 (slave)";
+    return false;
+  }
+  config.chipId = static_cast<uint16_t>(chip);
+  config.revision = static_cast<uint16_t>(revision);
+  config.deviceId = static_cast<uint32_t>(id);
+  auto chipModel = std::make_unique<Cc85xx>(config);
+  if (mask != 0) {
+    if (stuck < static_cast<long>(protocol::cc85xx::kFlashStart) ||
+        stuck >= static_cast<long>(protocol::cc85xx::kFlashEnd)) {
+      *error = "cc85xx stuck address outside flash";
+      return false;
+    }
+    chipModel->StickBits(static_cast<uint32_t>(stuck), static_cast<uint8_t>(mask));
+  }
+  a->Part<SpiPort>().AttachCc85xx(static_cast<int>(mcu), std::move(chipModel));
+  return true;
 }
 
 }  // namespace sim

@@ -9,18 +9,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "sim/adapter.h"
 #include "sim/cc1010.h"
 #include "sim/cc85xx.h"
 
 namespace sim {
 
-class SpiPort {
+class SpiPort final : public AdapterPart {
  public:
-  // What hangs on the port (the bench file sets it up).
-  void AttachCc1010(std::unique_ptr<Cc1010> chip) { cc1010_ = std::move(chip); }
-  void AttachCc85xx(int n, std::unique_ptr<Cc85xx> chip) { mcu_[n & 1] = std::move(chip); }
+  explicit SpiPort(Adapter& adapter) : adapter_(adapter) {}
+
+  // What hangs on the port (the bench file sets it up). The chips' breaches
+  // are recorded as the adapter's.
+  void AttachCc1010(std::unique_ptr<Cc1010> chip);
+  void AttachCc85xx(int n, std::unique_ptr<Cc85xx> chip);
   Cc1010* cc1010() { return cc1010_.get(); }
   Cc85xx* mcu(int n) { return mcu_[n & 1].get(); }
   bool Empty() const { return !cc1010_ && !mcu_[0] && !mcu_[1]; }
@@ -49,6 +54,7 @@ class SpiPort {
   uint64_t Status(int n, uint64_t nowUs, std::vector<uint8_t>& keep);
 
  private:
+  Adapter& adapter_;
   std::unique_ptr<Cc1010> cc1010_;
   std::unique_ptr<Cc85xx> mcu_[2];
   uint16_t ramAddr_[2] = {0, 0};
@@ -56,5 +62,13 @@ class SpiPort {
   uint8_t mode_ = 0;
   uint16_t value_ = 0;
 };
+
+// Bench-file lines of the targets on the SPI port (rows in bench_file.cpp):
+//   cc1010 xtal=14746 chip=0x95 revision=2 lock=0x1F
+//   cc85xx mcu=0 chip=0x8530 revision=2 id=0x00C0FFEE stuck=0x8010 stuckmask=0x01
+class Bench;
+struct BenchLine;
+bool BenchCc1010Line(Bench& bench, const BenchLine& line, std::string* error);
+bool BenchCc85xxLine(Bench& bench, const BenchLine& line, std::string* error);
 
 }  // namespace sim
