@@ -82,8 +82,8 @@ const BenchKeyword kBenchKeywords[] = {
     {"adapter", &AdapterLine, "serial type hw firmware pid version"},
     {"target", &TargetBenchLine,
      "chip flash save ieee faults stuck slowerase chipid lost garbled busy"},
-    {"cc1010", &BenchCc1010Line, "xtal chip revision lock"},
-    {"cc85xx", &BenchCc85xxLine, "mcu chip revision id stuck stuckmask"},
+    {"cc1010", &BenchCc1010Line, "xtal chip revision lock vcc"},
+    {"cc85xx", &BenchCc85xxLine, "mcu chip revision id stuck stuckmask vcc"},
 };
 
 bool KeyAllowed(const BenchKeyword& row, const std::string& key) {

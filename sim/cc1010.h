@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "protocol/cc1010.h"
+#include "sim/timing.h"
 
 namespace sim {
 
 struct Cc1010Timing {
-  uint32_t pageWriteUs = 4000;
-  uint32_t chipEraseUs = 400000;
+  uint64_t pageWriteUs = timing::kCc1010PageWriteUs;
+  uint64_t chipEraseUs = timing::kCc1010ChipEraseUs;
 };
 
 struct Cc1010Config {

@@ -64,7 +64,7 @@ void Cc85xx::Refuse(uint16_t status, const char* why) {
   Breach(why);
 }
 
-void Cc85xx::Finish(uint16_t status, uint64_t nowUs, uint32_t durationUs) {
+void Cc85xx::Finish(uint16_t status, uint64_t nowUs, uint64_t durationUs) {
   status_ = status;
   busyUntilUs_ = nowUs + durationUs;
 }
@@ -177,7 +177,7 @@ void Cc85xx::Crc(const uint8_t* p, size_t, uint64_t nowUs) {
   PutWord(answer_, static_cast<uint16_t>(crc));
   busyCommand_ = cc::kCmdCrc;
   Finish(imageOk ? cc::kStatusCrcImageOk : cc::kStatusCrc, nowUs,
-         static_cast<uint32_t>(uint64_t{length} * config_.timing.crcUsPerKb / 1024));
+         uint64_t{length} * config_.timing.crcUsPerKb / 1024);
 }
 
 void Cc85xx::Info() {

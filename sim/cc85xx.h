@@ -12,15 +12,16 @@
 #include <vector>
 
 #include "protocol/cc85xx.h"
+#include "sim/timing.h"
 
 namespace sim {
 
 struct Cc85xxTiming {
-  uint32_t bootUs = 1500;         // from a reset to the first command taken
-  uint32_t eraseUs = 20000;       // mass erase
-  uint32_t pageProgramUs = 4000;  // one 1 KB page from RAM
-  uint32_t crcUsPerKb = 100;      // CRC over flash
-  uint32_t pairingWriteUs = 5000;
+  uint64_t bootUs = timing::kCc85xxBootUs;  // from a reset to the first command taken
+  uint64_t eraseUs = timing::kCc85xxEraseUs;
+  uint64_t pageProgramUs = timing::kCc85xxPageProgramUs;
+  uint64_t crcUsPerKb = timing::kCc85xxCrcUsPerKb;
+  uint64_t pairingWriteUs = timing::kCc85xxPairingWriteUs;
 };
 
 struct Cc85xxConfig {
@@ -72,7 +73,7 @@ class Cc85xx {
   void Restart(uint64_t nowUs);
   bool Ready(uint8_t id, uint64_t nowUs);
   void Refuse(uint16_t status, const char* why);
-  void Finish(uint16_t status, uint64_t nowUs, uint32_t durationUs);
+  void Finish(uint16_t status, uint64_t nowUs, uint64_t durationUs);
   void ApplyStuckBits();
   void Erase(const uint8_t* p, size_t length, uint64_t nowUs);
   void Program(const uint8_t* p, size_t length, uint64_t nowUs);

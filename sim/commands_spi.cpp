@@ -23,8 +23,10 @@ namespace c8 = protocol::cc85xx;
 template <typename Work>
 void OnPort(Command& c, Work work) {
   Adapter& a = c.adapter();
+  SpiPort& port = a.Part<SpiPort>();
+  port.Sync();
   std::vector<uint8_t> keep;
-  a.Spend(work(a.Part<SpiPort>(), a.NowUs(), keep));
+  a.Spend(work(port, a.NowUs(), keep));
   for (uint8_t b : keep) a.Answer(b);
 }
 

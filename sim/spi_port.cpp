@@ -4,11 +4,19 @@
 
 #include "sim/bench.h"
 #include "sim/bench_file.h"
+#include "sim/target_port.h"
 
 namespace sim {
 
-namespace {
-constexpr int kBrownOutMv = 1800;
+SpiPort::SpiPort(Adapter& adapter) : adapter_(adapter) {
+  adapter_.Part<TargetPort>().resetFollowers.push_back(
+      [this](bool active, uint64_t nowUs) { SetReset(active, nowUs); });
+}
+
+void SpiPort::Sync() {
+  if (Empty()) return;
+  const uint64_t now = adapter_.NowUs();
+  SetSupply(adapter_.Part<TargetPort>().supplyMv(now), now);
 }
 
 void SpiPort::AttachCc1010(std::unique_ptr<Cc1010> chip) {
@@ -29,7 +37,7 @@ void SpiPort::SetReset(bool active, uint64_t nowUs) {
 }
 
 void SpiPort::SetSupply(int millivolts, uint64_t nowUs) {
-  const bool on = millivolts >= kBrownOutMv;
+  const bool on = millivolts >= timing::kBrownOutMv;
   if (cc1010_) cc1010_->SetPowered(on);
   for (auto& m : mcu_) {
     if (m) m->SetPowered(on, nowUs);
@@ -105,9 +113,17 @@ uint64_t SpiPort::Status(int n, uint64_t nowUs, std::vector<uint8_t>& keep) {
 
 namespace {
 
+// The adapter the target line belongs to; its key vcc gives the target
+// its own supply in mV (else the adapter's supply feeds it).
 Adapter* TargetAdapter(Bench& bench, const BenchLine& line, std::string* error) {
   Adapter* a = bench.LastAdapter();
-  if (!a) *error = line.keyword + " before any adapter";
+  if (!a) {
+    *error = line.keyword + " before any adapter";
+    return nullptr;
+  }
+  long vcc = 0;
+  if (!line.Int("vcc", 0, &vcc, error)) return nullptr;
+  if (line.Has("vcc")) a->Part<TargetPort>().ownSupplyMv = static_cast<int>(vcc);
   return a;
 }
 

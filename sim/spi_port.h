@@ -20,7 +20,9 @@ namespace sim {
 
 class SpiPort final : public AdapterPart {
  public:
-  explicit SpiPort(Adapter& adapter) : adapter_(adapter) {}
+  // Follows the RESET line and the target supply of the adapter's target
+  // connector (sim/target_port.h).
+  explicit SpiPort(Adapter& adapter);
 
   // What hangs on the port (the bench file sets it up). The chips' breaches
   // are recorded as the adapter's.
@@ -33,10 +35,13 @@ class SpiPort final : public AdapterPart {
   // Lines shared with the other target kinds.
   void SetReset(bool active, uint64_t nowUs);
   void SetSupply(int millivolts, uint64_t nowUs);
+  // Brings the chips' supply up to the connector's at the adapter's time;
+  // the command handlers call it first.
+  void Sync();
 
-  // The port's clock: one SPI byte takes 4 * divider microseconds.
+  // The port's clock: the set-up's divider sets the time of an SPI byte.
   uint64_t Setup(uint8_t divider, uint8_t mode, uint16_t value);
-  uint64_t ByteUs() const { return 4ull * divider_; }
+  uint64_t ByteUs() const { return timing::kSpiByteUsPerDivider * divider_; }
 
   // CC1010: `count` instruction bytes (3 or 4; a fourth 0 is shifted when
   // 3 are given); keepIndex is the byte whose answer is kept, -1 none.
@@ -64,8 +69,9 @@ class SpiPort final : public AdapterPart {
 };
 
 // Bench-file lines of the targets on the SPI port (rows in bench_file.cpp):
-//   cc1010 xtal=14746 chip=0x95 revision=2 lock=0x1F
+//   cc1010 xtal=14746 chip=0x95 revision=2 lock=0x1F vcc=3300
 //   cc85xx mcu=0 chip=0x8530 revision=2 id=0x00C0FFEE stuck=0x8010 stuckmask=0x01
+// vcc: the target's own supply in mV (without it the adapter feeds it).
 class Bench;
 struct BenchLine;
 bool BenchCc1010Line(Bench& bench, const BenchLine& line, std::string* error);

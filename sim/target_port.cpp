@@ -100,6 +100,7 @@ void TargetPort::SetReset(bool active) {
   resetActive_ = active;
   Sync();
   if (chip_) chip_->SetReset(active, adapter_.NowUs());
+  for (const auto& follower : resetFollowers) follower(active, adapter_.NowUs());
 }
 
 void TargetPort::SetLine(uint8_t opcode) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/adapter.h"
 #include "sim/cc/chip.h"
@@ -36,6 +37,9 @@ class TargetPort final : public AdapterPart {
   void SaveFlashTo(const std::string& path);
   const std::string& savePath() const { return savePath_; }
   bool SaveFlash(std::string* error);
+  // Other targets on the connector that follow the RESET line (the SPI
+  // port's chips), told of every change with the adapter's time.
+  std::vector<std::function<void(bool active, uint64_t nowUs)>> resetFollowers;
   // The debug interface clock in kHz.
   std::function<uint32_t()> clockKhz;
 

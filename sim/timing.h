@@ -46,6 +46,21 @@ inline constexpr uint32_t kDebugClockNewerDefaultKhz = 4000;
 // One poll of the debug status in a wait-for-line command.
 inline constexpr uint64_t kWaitLinePollUs = 13;
 
+// --- The SPI programming port (CC1010, CC85xx boot loader) ----------------
+// One SPI byte at the port's divider: the adapter clocks SPI at 2 MHz
+// divided by the set-up's divider.
+inline constexpr uint64_t kSpiByteUsPerDivider = 4;
+// CC1010: one 128-byte page written from the page buffer; the chip erase.
+inline constexpr uint64_t kCc1010PageWriteUs = 4000;
+inline constexpr uint64_t kCc1010ChipEraseUs = 400000;
+// CC85xx boot loader: start-up after a reset, mass erase, one 1 KB page
+// programmed from RAM, CRC per KB of flash, the pairing word written.
+inline constexpr uint64_t kCc85xxBootUs = 1500;
+inline constexpr uint64_t kCc85xxEraseUs = 20000;
+inline constexpr uint64_t kCc85xxPageProgramUs = 4000;
+inline constexpr uint64_t kCc85xxCrcUsPerKb = 100;
+inline constexpr uint64_t kCc85xxPairingWriteUs = 5000;
+
 constexpr uint64_t DebugByteUs(uint32_t clockKhz) {
   return (kDebugBitsPerByte * 1000 + clockKhz - 1) / clockKhz + kDebugByteGapUs;
 }

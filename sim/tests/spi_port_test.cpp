@@ -88,7 +88,7 @@ TEST(SpiPortBenchFile, TargetLinesBuildTheChips) {
 }
 
 TEST(SpiPortCommands, Cc1010InstructionsAndBlockReadOverTheWire) {
-  Wire w("cc1010\n");
+  Wire w("cc1010 vcc=3300\n");
   w.port().cc1010()->Flash()[0x101] = 0xA5;
   w.port().cc1010()->Flash()[0x102] = 0x5A;
   w.Run({c1::kAdpSetup, 2, 2, 0, 2}, false);
@@ -100,10 +100,26 @@ TEST(SpiPortCommands, Cc1010InstructionsAndBlockReadOverTheWire) {
              5, c1::kAdpBlockRead, 0x01, 0x00, 3});
   EXPECT_EQ(Bytes(r.begin() + 1, r.begin() + 6), (Bytes{0x95, 0x02, 0xFF, 0xA5, 0x5A}));
   EXPECT_TRUE(w.Breaches().empty());
+
+  // Past the programming mode's lifetime only a RESET pulse on the
+  // connector lets programming enable in again.
+  w.Wait(300000);
+  const Bytes enable = {c1::kAdpEnable, c1::kInstrControl, c1::kControlEnable, 0x00};
+  EXPECT_NE(w.Run(enable)[1], c1::kEnableAnswer);
+  Bytes pulse = {protocol::ADP_RESET_LINE, protocol::ADP_DELAY, 0, 50,
+                 protocol::ADP_RESET_LINE + 1};
+  pulse.insert(pulse.end(), enable.begin(), enable.end());
+  EXPECT_EQ(w.Run(pulse)[1], c1::kEnableAnswer);
+}
+
+TEST(SpiPortCommands, ChipsWithoutSupplyDoNotAnswer) {
+  Wire w("cc1010\n");
+  const Bytes r = w.Run({c1::kAdpEnable, c1::kInstrControl, c1::kControlEnable, 0x00});
+  EXPECT_EQ(r[1], 0xFF);
 }
 
 TEST(SpiPortCommands, BootLoaderPairOverTheWire) {
-  Wire w("cc85xx mcu=0 chip=0x8531\n");  // no slave
+  Wire w("cc85xx mcu=0 chip=0x8531 vcc=3300\n");  // no slave
   w.Run({c1::kAdpSetup, 2, 0xF0, 0x4E, 0x20, c8::kAdpMode0, 0x09, 0xC4, c8::kAdpMode0 + 1, 0x09,
          0xC4, protocol::ADP_DELAY, 0x0B, 0xB8},
         false);
