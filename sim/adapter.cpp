@@ -90,7 +90,9 @@ std::string Adapter::SerialString() {
 
 WireResult Adapter::Out(const uint8_t* data, size_t length, uint64_t nowUs, uint64_t* doneUs) {
   std::lock_guard<std::mutex> lock(mutex_);
-  *doneUs = nowUs + timing::TransferUs(length);
+  // The adapter takes a transfer in only when it has run what it got
+  // before: until then its endpoint answers NAK and the host's send waits.
+  *doneUs = std::max(nowUs, readyAtUs_) + timing::TransferUs(length);
   if (faults_.unplugged) return WireResult::kGone;
   ++counters_.transfersOut;
   if (length == 0) return WireResult::kOk;

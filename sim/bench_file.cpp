@@ -8,7 +8,6 @@
 #include "sim/adapter_identity.h"
 #include "sim/bench.h"
 #include "sim/personality.h"
-#include "sim/spi_port.h"
 
 namespace sim {
 
@@ -81,9 +80,8 @@ bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
 const BenchKeyword kBenchKeywords[] = {
     {"adapter", &AdapterLine, "serial type hw firmware pid version"},
     {"target", &TargetBenchLine,
-     "chip flash save ieee faults stuck slowerase chipid lost garbled busy"},
-    {"cc1010", &BenchCc1010Line, "xtal chip revision lock vcc"},
-    {"cc85xx", &BenchCc85xxLine, "mcu chip revision id stuck stuckmask vcc"},
+     "chip flash save ieee faults stuck slowerase chipid lost garbled busy "
+     "mcu xtal lock revision id"},
 };
 
 bool KeyAllowed(const BenchKeyword& row, const std::string& key) {

@@ -22,8 +22,6 @@
 //               load      the target's load on the supply in ohms (default 330)
 //             Further keys are one row each in kAdapterOptions
 //             (bench_file.cpp); their values land in AdapterConfig::options.
-//   cc1010    a CC1010 on the adapter's SPI port (sim/spi_port.h)
-//   cc85xx    a CC85xx boot loader on the SPI port, MCU 0 or 1
 //   Lines that describe targets belong to the adapter above them
 //   (Bench::LastAdapter()).
 //   target    the CC debug-interface chip on the adapter above (one per
@@ -42,6 +40,16 @@
 //               lost, garbled, busy
 //                         this many of the adapter's replies are lost, carry
 //                         a spoilt check word, or are answered busy first
+//             Chips on the adapter's SPI programming port (sim/spi_port.h):
+//             chip=CC1010, and chip=CC8520, CC8521, CC8530 or CC8531 for a
+//             CC85xx boot loader, one line per MCU. Their own keys:
+//               mcu       CC85xx: 0 the master (default), 1 the slave
+//               xtal      CC1010: crystal in kHz (default 14746)
+//               lock      CC1010: lock bits (default 0x1F, unlocked)
+//               revision  the chip's revision
+//               id        CC85xx: the 32-bit device ID
+//             flash, save (CC1010), stuck, faults=absent and the reply
+//             faults work as for the other chips.
 #pragma once
 
 #include <map>

@@ -12,6 +12,7 @@
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
 #include "sim/flash_file.h"
+#include "sim/spi_port.h"
 #include "sim/target_port.h"
 
 namespace sim {
@@ -55,6 +56,14 @@ bool FileExists(const std::string& path) {
   return std::ifstream(path).good();
 }
 
+void ApplyReplyFaults(Adapter& adapter, long lost, long garbled, long busy) {
+  AdapterFaults f = adapter.faults();
+  f.lostReplies += static_cast<int>(lost);
+  f.garbledChecks += static_cast<int>(garbled);
+  f.busyReplies += static_cast<int>(busy);
+  adapter.SetFaults(f);
+}
+
 }  // namespace
 
 bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
@@ -63,8 +72,9 @@ bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
     *error = "a target needs an adapter line above it";
     return false;
   }
-  const cc::ChipFigures* figures = cc::FindChip(line.Text("chip", ""));
-  if (!figures) {
+  const bool spiChip = IsSpiPortChip(line.Text("chip", ""));
+  const cc::ChipFigures* figures = spiChip ? nullptr : cc::FindChip(line.Text("chip", ""));
+  if (!figures && !spiChip) {
     *error = line.Has("chip") ? "unknown chip " + line.Text("chip", "") : "a target needs a chip";
     return false;
   }
@@ -95,7 +105,14 @@ bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
   }
   faults.eraseSlowdown = static_cast<double>(slow);
   faults.chipIdOverride = static_cast<int>(chipId);
+  if (spiChip && !AttachSpiPortTarget(bench, *adapter, line, absent, faults.stuck, error)) {
+    return false;
+  }
 
+  if (spiChip) {
+    ApplyReplyFaults(*adapter, lost, garbled, busy);
+    return true;
+  }
   auto chip = std::make_unique<cc::CcChip>(*figures, faults);
   if (line.Has("flash")) {
     const std::string path = bench.ResolvePath(line.Text("flash", ""));
@@ -133,11 +150,7 @@ bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
     *error = "one target per adapter";
     return false;
   }
-  AdapterFaults f = adapter->faults();
-  f.lostReplies += static_cast<int>(lost);
-  f.garbledChecks += static_cast<int>(garbled);
-  f.busyReplies += static_cast<int>(busy);
-  adapter->SetFaults(f);
+  ApplyReplyFaults(*adapter, lost, garbled, busy);
   return true;
 }
 

@@ -16,6 +16,17 @@ void Cc1010::Breach(const std::string& what) {
   if (sink_) sink_(breaches_.back());
 }
 
+void Cc1010::StickBits(uint32_t addr, uint8_t mask, uint8_t value) {
+  stuck_.push_back({addr, mask, value});
+  ApplyStuckBits();
+}
+
+void Cc1010::ApplyStuckBits() {
+  for (const auto& [addr, mask, value] : stuck_) {
+    flash_[addr] = static_cast<uint8_t>((flash_[addr] & ~mask) | (value & mask));
+  }
+}
+
 void Cc1010::SetReset(bool active, uint64_t nowUs) {
   // A reset stops a running flash operation only on paper; the bench lets
   // it finish, as the host never pulses RESET while the flash is busy.
@@ -105,6 +116,7 @@ uint8_t Cc1010::Execute(const Instruction& in, uint64_t nowUs) {
         case cc::kControlChipErase:
           if (!FlashWriteAllowed("chip erase")) return 0x00;
           std::fill(flash_.begin(), flash_.end(), 0xFF);
+          ApplyStuckBits();
           lock_ = cc::kLockMask;
           busyUntilUs_ = nowUs + config_.timing.chipEraseUs;
           return 0x00;
@@ -137,6 +149,7 @@ uint8_t Cc1010::Execute(const Instruction& in, uint64_t nowUs) {
       if (!FlashWriteAllowed("page write")) return 0x00;
       if (readable && base + cc::kPageSize <= flash_.size()) {
         for (uint32_t i = 0; i < cc::kPageSize; ++i) flash_[base + i] &= pageBuffer_[i];
+        ApplyStuckBits();
       }
       pageBuffer_.fill(0xFF);
       busyUntilUs_ = nowUs + config_.timing.pageWriteUs;

@@ -46,6 +46,8 @@ class Cc1010 {
   bool Busy(uint64_t nowUs) const { return nowUs < busyUntilUs_; }
   uint8_t LockBits() const { return lock_; }
   void SetLockBits(uint8_t lock) { lock_ = lock & protocol::cc1010::kLockMask; }
+  // Fault: the bits of `mask` at `addr` keep the level they have in `value`.
+  void StickBits(uint32_t addr, uint8_t mask, uint8_t value);
   std::vector<uint8_t>& Flash() { return flash_; }
   const std::vector<uint8_t>& Flash() const { return flash_; }
   const Cc1010Config& Config() const { return config_; }
@@ -60,9 +62,11 @@ class Cc1010 {
   void LeaveProgramMode();
   uint8_t Execute(const Instruction& in, uint64_t nowUs);
   bool FlashWriteAllowed(const char* what);
+  void ApplyStuckBits();
 
   Cc1010Config config_;
   std::vector<uint8_t> flash_;
+  std::vector<std::array<uint32_t, 3>> stuck_;  // address, mask, value
   std::array<uint8_t, protocol::cc1010::kPageSize> pageBuffer_;
   uint8_t lock_ = protocol::cc1010::kLockMask;
   bool powered_ = true;

@@ -228,13 +228,16 @@ uint16_t Cc85xx::Status(uint64_t nowUs) {
   return Busy(nowUs) ? cc::kStatusBusy : status_;
 }
 
-void Cc85xx::StickBits(uint32_t addr, uint8_t mask) {
-  stuck_.emplace_back(addr, mask);
+void Cc85xx::StickBits(uint32_t addr, uint8_t mask, uint8_t value) {
+  stuck_.push_back({addr, mask, value});
   ApplyStuckBits();
 }
 
 void Cc85xx::ApplyStuckBits() {
-  for (const auto& [addr, mask] : stuck_) flash_[addr - cc::kFlashStart] &= ~mask;
+  for (const auto& [addr, mask, value] : stuck_) {
+    uint8_t& b = flash_[addr - cc::kFlashStart];
+    b = static_cast<uint8_t>((b & ~mask) | (value & mask));
+  }
 }
 
 }  // namespace sim

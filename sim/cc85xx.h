@@ -5,6 +5,7 @@
 // of these make a master and slave pair on one adapter.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -62,8 +63,9 @@ class Cc85xx {
   uint8_t FlashAt(uint32_t addr) const { return flash_[addr - protocol::cc85xx::kFlashStart]; }
   uint32_t PairingWord() const;
   const Cc85xxConfig& Config() const { return config_; }
-  // Fault: the bits of `mask` at `addr` stay 0 whatever is written or erased.
-  void StickBits(uint32_t addr, uint8_t mask);
+  // Fault: the bits of `mask` at `addr` keep the level they have in `value`
+  // whatever is written or erased.
+  void StickBits(uint32_t addr, uint8_t mask, uint8_t value = 0);
 
   void SetBreachSink(BreachSink sink) { sink_ = std::move(sink); }
   const std::vector<std::string>& Breaches() const { return breaches_; }
@@ -84,7 +86,7 @@ class Cc85xx {
   Cc85xxConfig config_;
   std::vector<uint8_t> flash_;
   std::vector<uint8_t> ram_;
-  std::vector<std::pair<uint32_t, uint8_t>> stuck_;
+  std::vector<std::array<uint32_t, 3>> stuck_;  // address, mask, value
   int mode_ = protocol::cc85xx::kModeBoot;
   int modeLine_ = protocol::cc85xx::kModeBoot;
   bool Held() const { return resetActive_ || !powered_; }

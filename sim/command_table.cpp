@@ -7,11 +7,8 @@ namespace sim {
 std::span<const std::span<const CommandRow>> CommandGroups() {
   // One line per group of commands.
   static const std::span<const CommandRow> groups[] = {
-      LinkCommandRows(),
-      DebugCommandRows(),
-      IdentityCommandRows(),
-      SupplyCommandRows(),
-      SpiCommandRows(),
+      LinkCommandRows(),   DebugCommandRows(), IdentityCommandRows(),
+      SupplyCommandRows(), SpiCommandRows(),
   };
   return groups;
 }

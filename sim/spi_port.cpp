@@ -1,9 +1,11 @@
 #include "sim/spi_port.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include "sim/bench.h"
 #include "sim/bench_file.h"
+#include "sim/flash_file.h"
 #include "sim/target_port.h"
 
 namespace sim {
@@ -11,6 +13,12 @@ namespace sim {
 SpiPort::SpiPort(Adapter& adapter) : adapter_(adapter) {
   adapter_.Part<TargetPort>().resetFollowers.push_back(
       [this](bool active, uint64_t nowUs) { SetReset(active, nowUs); });
+}
+
+SpiPort::~SpiPort() {
+  if (savePath.empty() || !cc1010_) return;
+  std::string error;
+  SaveFlashFile(savePath, cc1010_->Flash(), &error);
 }
 
 void SpiPort::Sync() {
@@ -111,74 +119,76 @@ uint64_t SpiPort::Status(int n, uint64_t nowUs, std::vector<uint8_t>& keep) {
   return 3 * ByteUs();
 }
 
-namespace {
-
-// The adapter the target line belongs to; its key vcc gives the target
-// its own supply in mV (else the adapter's supply feeds it).
-Adapter* TargetAdapter(Bench& bench, const BenchLine& line, std::string* error) {
-  Adapter* a = bench.LastAdapter();
-  if (!a) {
-    *error = line.keyword + " before any adapter";
-    return nullptr;
+bool IsSpiPortChip(const std::string& name) {
+  for (const char* chip : {"CC1010", "CC8520", "CC8521", "CC8530", "CC8531"}) {
+    if (name == chip) return true;
   }
-  long vcc = 0;
-  if (!line.Int("vcc", 0, &vcc, error)) return nullptr;
-  if (line.Has("vcc")) a->Part<TargetPort>().ownSupplyMv = static_cast<int>(vcc);
-  return a;
+  return false;
 }
 
-}  // namespace
-
-bool BenchCc1010Line(Bench& bench, const BenchLine& line, std::string* error) {
-  Adapter* a = TargetAdapter(bench, line, error);
-  long xtal = 0, chip = 0, revision = 0, lock = 0;
-  Cc1010Config config;
-  if (!a || !line.Int("xtal", config.xtalKhz, &xtal, error) ||
-      !line.Int("chip", config.signature[4], &chip, error) ||
-      !line.Int("revision", config.signature[5], &revision, error) ||
-      !line.Int("lock", protocol::cc1010::kLockMask, &lock, error)) {
-    return false;
+bool AttachSpiPortTarget(Bench& bench, Adapter& adapter, const BenchLine& line, bool absent,
+                         const std::vector<cc::StuckBits>& stuck, std::string* error) {
+  const std::string name = line.Text("chip", "");
+  SpiPort& port = adapter.Part<SpiPort>();
+  if (name == "CC1010") {
+    Cc1010Config config;
+    long xtal = 0, revision = 0, lock = 0;
+    if (!line.Int("xtal", config.xtalKhz, &xtal, error) ||
+        !line.Int("revision", config.signature[5], &revision, error) ||
+        !line.Int("lock", protocol::cc1010::kLockMask, &lock, error)) {
+      return false;
+    }
+    if (xtal < 1000 || xtal > 30000) {
+      *error = "CC1010 crystal out of range: " + std::to_string(xtal) + " kHz";
+      return false;
+    }
+    config.xtalKhz = static_cast<uint32_t>(xtal);
+    config.signature[5] = static_cast<uint8_t>(revision);
+    auto chip = std::make_unique<Cc1010>(config);
+    chip->SetLockBits(static_cast<uint8_t>(lock));
+    for (const auto& s : stuck) {
+      if (s.addr >= protocol::cc1010::kFlashSize) {
+        *error = "stuck bits outside the CC1010's flash";
+        return false;
+      }
+      chip->StickBits(s.addr, s.mask, s.value);
+    }
+    if (line.Has("flash")) {
+      const std::string path = bench.ResolvePath(line.Text("flash", ""));
+      std::ifstream probe(path);
+      if (probe.good() && !LoadFlashFile(path, chip->Flash(), error)) return false;
+    }
+    port.savePath = line.Has("save") ? bench.ResolvePath(line.Text("save", "")) : "";
+    if (!absent) port.AttachCc1010(std::move(chip));
+    return true;
   }
-  if (xtal < 1000 || xtal > 30000) {
-    *error = "cc1010 crystal out of range: " + std::to_string(xtal) + " kHz";
-    return false;
-  }
-  config.xtalKhz = static_cast<uint32_t>(xtal);
-  config.signature[4] = static_cast<uint8_t>(chip);
-  config.signature[5] = static_cast<uint8_t>(revision);
-  auto chipModel = std::make_unique<Cc1010>(config);
-  chipModel->SetLockBits(static_cast<uint8_t>(lock));
-  a->Part<SpiPort>().AttachCc1010(std::move(chipModel));
-  return true;
-}
-
-bool BenchCc85xxLine(Bench& bench, const BenchLine& line, std::string* error) {
-  Adapter* a = TargetAdapter(bench, line, error);
   Cc85xxConfig config;
-  long mcu = 0, chip = 0, revision = 0, id = 0, stuck = 0, mask = 0;
-  if (!a || !line.Int("mcu", 0, &mcu, error) || !line.Int("chip", config.chipId, &chip, error) ||
+  config.chipId = static_cast<uint16_t>(std::stoi(name.substr(2), nullptr, 16));
+  long mcu = 0, revision = 0, id = 0;
+  if (!line.Int("mcu", 0, &mcu, error) ||
       !line.Int("revision", config.revision, &revision, error) ||
-      !line.Int("id", config.deviceId, &id, error) || !line.Int("stuck", 0, &stuck, error) ||
-      !line.Int("stuckmask", 0, &mask, error)) {
+      !line.Int("id", config.deviceId, &id, error)) {
     return false;
   }
   if (mcu != 0 && mcu != 1) {
-    *error = "cc85xx mcu must be 0 (master) or 1 (slave)";
+    *error = "mcu must be 0 (master) or 1 (slave)";
     return false;
   }
-  config.chipId = static_cast<uint16_t>(chip);
+  if (port.mcu(static_cast<int>(mcu))) {
+    *error = "MCU " + std::to_string(mcu) + " described twice";
+    return false;
+  }
   config.revision = static_cast<uint16_t>(revision);
   config.deviceId = static_cast<uint32_t>(id);
-  auto chipModel = std::make_unique<Cc85xx>(config);
-  if (mask != 0) {
-    if (stuck < static_cast<long>(protocol::cc85xx::kFlashStart) ||
-        stuck >= static_cast<long>(protocol::cc85xx::kFlashEnd)) {
-      *error = "cc85xx stuck address outside flash";
+  auto chip = std::make_unique<Cc85xx>(config);
+  for (const auto& s : stuck) {
+    if (s.addr < protocol::cc85xx::kFlashStart || s.addr >= protocol::cc85xx::kFlashEnd) {
+      *error = "stuck bits outside the CC85xx flash";
       return false;
     }
-    chipModel->StickBits(static_cast<uint32_t>(stuck), static_cast<uint8_t>(mask));
+    chip->StickBits(s.addr, s.mask, s.value);
   }
-  a->Part<SpiPort>().AttachCc85xx(static_cast<int>(mcu), std::move(chipModel));
+  if (!absent) port.AttachCc85xx(static_cast<int>(mcu), std::move(chip));
   return true;
 }
 

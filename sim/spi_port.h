@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim/adapter.h"
+#include "sim/cc/flash.h"
 #include "sim/cc1010.h"
 #include "sim/cc85xx.h"
 
@@ -23,6 +24,8 @@ class SpiPort final : public AdapterPart {
   // Follows the RESET line and the target supply of the adapter's target
   // connector (sim/target_port.h).
   explicit SpiPort(Adapter& adapter);
+  // Writes the CC1010's flash to `savePath` when one is set.
+  ~SpiPort() override;
 
   // What hangs on the port (the bench file sets it up). The chips' breaches
   // are recorded as the adapter's.
@@ -31,6 +34,8 @@ class SpiPort final : public AdapterPart {
   Cc1010* cc1010() { return cc1010_.get(); }
   Cc85xx* mcu(int n) { return mcu_[n & 1].get(); }
   bool Empty() const { return !cc1010_ && !mcu_[0] && !mcu_[1]; }
+  // Where the CC1010's flash goes when the bench ends (empty: nowhere).
+  std::string savePath;
 
   // Lines shared with the other target kinds.
   void SetReset(bool active, uint64_t nowUs);
@@ -68,13 +73,12 @@ class SpiPort final : public AdapterPart {
   uint16_t value_ = 0;
 };
 
-// Bench-file lines of the targets on the SPI port (rows in bench_file.cpp):
-//   cc1010 xtal=14746 chip=0x95 revision=2 lock=0x1F vcc=3300
-//   cc85xx mcu=0 chip=0x8530 revision=2 id=0x00C0FFEE stuck=0x8010 stuckmask=0x01
-// vcc: the target's own supply in mV (without it the adapter feeds it).
+// Bench-file target lines for the SPI port's chips (bench_file.h): chip
+// CC1010, or CC8520, CC8521, CC8530, CC8531 for MCU `mcu` of the pair.
 class Bench;
 struct BenchLine;
-bool BenchCc1010Line(Bench& bench, const BenchLine& line, std::string* error);
-bool BenchCc85xxLine(Bench& bench, const BenchLine& line, std::string* error);
+bool IsSpiPortChip(const std::string& name);
+bool AttachSpiPortTarget(Bench& bench, Adapter& adapter, const BenchLine& line, bool absent,
+                         const std::vector<cc::StuckBits>& stuck, std::string* error);
 
 }  // namespace sim

@@ -23,9 +23,11 @@ struct Wire {
   sim::Adapter* adapter = nullptr;
   uint8_t sequence = 0;
 
-  explicit Wire(const std::string& lines) {
+  explicit Wire(const std::string& lines, bool powered = true) {
     std::string error;
-    bench = sim::Bench::Parse("adapter serial=20041234 type=8\n" + lines, &error);
+    bench = sim::Bench::Parse(std::string("adapter serial=20041234 type=8") +
+                                  (powered ? " vtarget=3300\n" : "\n") + lines,
+                              &error);
     EXPECT_TRUE(bench) << error;
     if (bench) adapter = &bench->adapter(0);
   }
@@ -66,9 +68,9 @@ TEST(SpiPortCommands, EverySpiAndBootRowHasAHandler) {
 
 TEST(SpiPortBenchFile, TargetLinesBuildTheChips) {
   Wire w(
-      "cc1010 xtal=12000 chip=0x95 revision=3 lock=0x1E\n"
-      "cc85xx mcu=0 chip=0x8531\n"
-      "cc85xx mcu=1 chip=0x8530 id=0x12345678 stuck=0x8010 stuckmask=0x01\n");
+      "target chip=CC1010 xtal=12000 revision=3 lock=0x1E\n"
+      "target chip=CC8531\n"
+      "target chip=CC8530 mcu=1 id=0x12345678 stuck=0x8010:0x01:0x00\n");
   ASSERT_TRUE(w.adapter);
   ASSERT_NE(w.port().cc1010(), nullptr);
   EXPECT_EQ(w.port().cc1010()->Config().xtalKhz, 12000u);
@@ -84,11 +86,11 @@ TEST(SpiPortBenchFile, TargetLinesBuildTheChips) {
     EXPECT_FALSE(error.empty());
   }
   std::string error;
-  EXPECT_FALSE(sim::Bench::Parse("cc1010\n", &error));
+  EXPECT_FALSE(sim::Bench::Parse("target chip=CC1010\n", &error));
 }
 
 TEST(SpiPortCommands, Cc1010InstructionsAndBlockReadOverTheWire) {
-  Wire w("cc1010 vcc=3300\n");
+  Wire w("target chip=CC1010\n");
   w.port().cc1010()->Flash()[0x101] = 0xA5;
   w.port().cc1010()->Flash()[0x102] = 0x5A;
   w.Run({c1::kAdpSetup, 2, 2, 0, 2}, false);
@@ -113,13 +115,13 @@ TEST(SpiPortCommands, Cc1010InstructionsAndBlockReadOverTheWire) {
 }
 
 TEST(SpiPortCommands, ChipsWithoutSupplyDoNotAnswer) {
-  Wire w("cc1010\n");
+  Wire w("target chip=CC1010\n", false);
   const Bytes r = w.Run({c1::kAdpEnable, c1::kInstrControl, c1::kControlEnable, 0x00});
   EXPECT_EQ(r[1], 0xFF);
 }
 
 TEST(SpiPortCommands, BootLoaderPairOverTheWire) {
-  Wire w("cc85xx mcu=0 chip=0x8531 vcc=3300\n");  // no slave
+  Wire w("target chip=CC8531\n");  // no slave
   w.Run({c1::kAdpSetup, 2, 0xF0, 0x4E, 0x20, c8::kAdpMode0, 0x09, 0xC4, c8::kAdpMode0 + 1, 0x09,
          0xC4, protocol::ADP_DELAY, 0x0B, 0xB8},
         false);
