@@ -6,13 +6,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "engine/ccdebug/ram_routines.h"
 #include "sim/bench.h"
 #include "sim/flash_file.h"
 #include "sim/target_port.h"
-#include "sim/tests/cc_routines.h"
 #include "sim/tests/cc_wire.h"
 
 namespace sim {
@@ -105,7 +106,7 @@ void WriteNewer(Wire& w, uint32_t addr, const Bytes& data) {
 // Writes `data` at `addr` of an older W = 4 chip with the RAM routine, the
 // way the programmer does.
 void WriteOlder(Wire& w, uint32_t addr, const Bytes& data) {
-  w.WriteXdata(0xF000, cc::testing::kWriteW4);
+  w.WriteXdata(0xF000, Bytes(std::begin(kWriteRoutineW4), std::end(kWriteRoutineW4)));
   const uint32_t word = addr / 4;
   Bytes cmd{148,
             0x20,

@@ -2,20 +2,28 @@
 // on the modelled chips the way the programmer runs them: loaded through
 // the debug interface, given their parameters, started with a bank
 // selection, LJMP and RESUME, and waited for until they halt on 0xA5.
+#include "engine/ccdebug/ram_routines.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
 #include "sim/tests/cc_debug_host.h"
-#include "sim/tests/cc_routines.h"
 
 namespace sim::cc {
 namespace {
 
 using namespace testing;
+
+// A routine as the programmer ships it, ready to be loaded.
+template <size_t N>
+std::vector<uint8_t> Routine(const uint8_t (&bytes)[N]) {
+  return std::vector<uint8_t>(std::begin(bytes), std::end(bytes));
+}
 
 struct Bench {
   explicit Bench(const char* part) : chip(*FindChip(part)), host(chip) { host.PowerAndEnter(); }
@@ -68,7 +76,7 @@ TEST(RamRoutines, WriteW2ProgramsWordsOnACc2510) {
   std::vector<uint8_t> data = Pattern(16, 0x31);
   data[6] = 0xF0;
   data[7] = 0xFF;
-  RunOlderWrite(b, kWriteW2, 0x1000, data);
+  RunOlderWrite(b, Routine(kWriteRoutineW2), 0x1000, data);
   for (size_t i = 0; i < data.size(); ++i) {
     uint8_t expected = i == 6 ? 0x00 : i == 7 ? 0x00 : data[i];
     EXPECT_EQ(flash[0x1000 + i], expected) << i;
@@ -86,7 +94,7 @@ TEST(RamRoutines, WriteW4OlderProgramsABankedAddressOnACc2430) {
   flash[addr + 9] = 0x3C;
   std::vector<uint8_t> data = Pattern(64, 5);
   data[9] = 0xFF;  // over 0x3C: stays 0x3C
-  RunOlderWrite(b, kWriteW4, addr, data);
+  RunOlderWrite(b, Routine(kWriteRoutineW4), addr, data);
   for (size_t i = 0; i < data.size(); ++i) EXPECT_EQ(flash[addr + i], i == 9 ? 0x3C : data[i]) << i;
   EXPECT_EQ(flash[addr + 64], 0xFF);
   EXPECT_EQ(b.chip.FlashCtl().wordsWritten, 16u);
@@ -111,7 +119,7 @@ TEST(RamRoutines, WriteNewerProgramsThroughTheBurstAndDmaOnACc2530) {
   auto& flash = b.chip.Flash().main;
   const uint32_t addr = 0x3E100;  // bank 7
   flash[addr + 1] = 0x55;
-  h.WriteXdata(0x0000, kWriteNewer);
+  h.WriteXdata(0x0000, Routine(kWriteRoutineNewer));
   // DMA descriptor: DBGDATA -> 0080h, 672 bytes, trigger 31, destination +1.
   h.WriteXdata(0x0070, {0x62, 0x60, 0x00, 0x80, 0x02, 0xA0, 0x1F, 0x12});
   std::vector<uint8_t> data = Pattern(256, 9);
@@ -136,7 +144,7 @@ TEST(RamRoutines, WriteNewerIntoALockedPageAborts) {
   DebugHost& h = b.host;
   auto& flash = b.chip.Flash().main;
   flash[0xFFF0] = 0xFE;  // lock bit of page 0: write-protected
-  h.WriteXdata(0x0000, kWriteNewer);
+  h.WriteXdata(0x0000, Routine(kWriteRoutineNewer));
   h.WriteXdata(0x0080, {0x00, 0x10, 1, 0x12, 0x34, 0x56, 0x78});
   SelectBankForRun(h, true, 1);
   h.RunFrom(0x8000);
@@ -150,7 +158,7 @@ TEST(RamRoutines, WriteNewerIntoALockedPageAborts) {
 int MeasureClockKhz(Bench& b, uint16_t load, uint16_t run) {
   DebugHost& h = b.host;
   h.Cmd({0x44});
-  h.WriteXdata(load, kClockCount);
+  h.WriteXdata(load, Routine(kClockCountRoutine));
   auto count = [&](uint64_t us) {
     SelectBankForRun(h, b.chip.Newer(), run >> 15);
     h.RunFrom(run);
@@ -205,7 +213,7 @@ TEST(RamRoutines, BlockSumsOlderSumABankOnACc2430) {
   const uint32_t addr = 0x10000;  // bank 2
   std::vector<uint8_t> p = Pattern(32 * 128 - 256, 3);
   std::copy(p.begin(), p.end(), flash.begin() + addr);  // the last two blocks stay erased
-  h.WriteXdata(0xF000, kSumsOlder);
+  h.WriteXdata(0xF000, Routine(kBlockSumRoutineOlder));
   uint8_t bank = static_cast<uint8_t>((((addr >> 15) << 4) + 1) | 0x40);
   h.WriteXdata(0xF080, {bank, 0x80, 0x00, 64, 32});
   SelectBankForRun(h, false, 0);
@@ -223,7 +231,7 @@ TEST(RamRoutines, BlockSumsNewerSumABankOnACc2530) {
   const uint32_t addr = 0x38000 + 0x1000;  // bank 7, CPU address 9000h
   std::vector<uint8_t> p = Pattern(32 * 128, 11);
   std::copy(p.begin(), p.end(), flash.begin() + addr);
-  h.WriteXdata(0x0000, kSumsNewer);
+  h.WriteXdata(0x0000, Routine(kBlockSumRoutineNewer));
   h.WriteXdata(0x0080, {static_cast<uint8_t>((addr >> 15) | 8), 0x90, 0x00, 64, 16});
   SelectBankForRun(h, true, 1);
   h.RunFrom(0x8000);
