@@ -1,5 +1,6 @@
 #include "engine/target/dispatch.h"
 
+#include "engine/boot/boot_family.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
@@ -37,6 +38,7 @@ int32_t Tgt_Connect() {
   g_chipIdRead = 0;
   g_lastIdWord = 0;
   g_chipIdText[0] = '\0';
+  Boot_Clear_Identity();
   return g_familyOps.connect != nullptr ? g_familyOps.connect() : 0;
 }
 

@@ -1,0 +1,278 @@
+#include "engine/spi/spi_family.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/adapter/adapter.h"
+#include "engine/adapter/supply.h"
+#include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/loops.h"
+#include "engine/target/power.h"
+#include "engine/target/progress.h"
+#include "engine/target/target_state.h"
+#include "engine/util/timing.h"
+#include "protocol/cc1010.h"
+
+namespace cc = protocol::cc1010;
+
+int32_t g_spiDivider = 2;
+int32_t g_spiTimingByte = 19;
+int32_t g_spiLifetimeMs = 284;
+double g_spiEntryMs = 0;
+
+namespace {
+
+constexpr int32_t kReplyBytes = 64;  // one reply packet
+constexpr int32_t kEnableTries = 33;
+constexpr int32_t kPageWriteDelayUs = 7000;
+constexpr int32_t kEraseWaitUs = 600000;
+constexpr int32_t kEraseStepUs = 500;
+constexpr int32_t kLoadsPerSend = 12;
+
+// Pin commands of the programming port.
+constexpr uint8_t kLine56 = 56, kLine60 = 60, kLine80 = 80, kLine81 = 81, kLine88 = 88;
+constexpr uint8_t kLine128 = 128, kLine130 = 130;
+constexpr uint8_t kPortDetachA = 65, kPortDetachB = 68;
+constexpr uint8_t kResultClear = 124;
+
+// The reply of the request just queued; false when none came.
+bool Receive(uint8_t* reply) {
+  return Link_Send_Receive(kReplyBytes, reply) > 0;
+}
+
+void Instr(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+  Link_Add_Byte(cc::kAdpInstr);
+  Link_Add_Byte(a);
+  Link_Add_Byte(b);
+  Link_Add_Byte(c);
+  Link_Add_Byte(d);
+}
+
+void Read(uint8_t a, uint8_t b, uint8_t c) {
+  Link_Add_Byte(cc::kAdpRead);
+  Link_Add_Byte(a);
+  Link_Add_Byte(b);
+  Link_Add_Byte(c);
+}
+
+void Read_Program_Byte(int32_t addr) {
+  Read(addr & 1 ? cc::kInstrReadHigh : cc::kInstrReadLow, static_cast<uint8_t>(addr >> 7),
+       cc::WordField(static_cast<uint32_t>(addr)));
+}
+
+// A device record carries `chip`; the CC1010's ID is also a CC2533's, so
+// past the first records the first two are passed over.
+bool Record_Carries(int32_t chip) {
+  for (int32_t i = 0; g_deviceTable[i].flashSize != 0; ++i) {
+    if (chip == 0x95 && SelectedProcessorIndex > 2 && i < 2) continue;
+    if (g_deviceTable[i].chipId == chip) return true;
+  }
+  return false;
+}
+
+int32_t Spi_Write_Ieee(uint32_t low, uint32_t high) {
+  return Tgt_Dbg_Write_Ieee(low, high);
+}
+int32_t Spi_Read_Ieee() {
+  return Tgt_Dbg_Read_Ieee();
+}
+
+int32_t Spi_Blank_Check() {
+  Code_Update_Page_Flags();
+  return Tgt_Blank_Check_All();
+}
+
+int32_t Spi_Write_Pair(int32_t addr, const uint8_t* main, const uint8_t*, int32_t len) {
+  return Spi_Write_Flash(addr, main, len);
+}
+
+}  // namespace
+
+int32_t Spi_Set_Clock_Params() {
+  XTAL_freq_kHz = std::clamp<int32_t>(XTAL_freq_kHz, 3000, 24000);
+  const double f = XTAL_freq_kHz;
+  g_spiDivider = static_cast<int32_t>(std::clamp(48000.0 / f / 3.0, 0.5, 5.5)) + 1;
+  g_spiTimingByte = std::clamp<int32_t>(1 + XTAL_freq_kHz / 800, 4, 31);
+  g_spiLifetimeMs = 4194304 / XTAL_freq_kHz;
+  g_clockKhz = XTAL_freq_kHz;
+  return g_spiLifetimeMs;
+}
+
+int32_t Spi_Enter_Program_Mode() {
+  g_spiEntryMs = Clock_Ms();
+  Link_Add_Byte(kLine88);
+  Link_Add_Byte(kLine60);
+  Link_Add_Byte(kLine81);
+  Link_Add_Byte(Reset_Line_Opcode(0));
+  Link_Add_Delay(50);
+  Link_Add_Byte(Reset_Line_Opcode(1));
+  Link_Add_Delay(20);
+  Link_Add_Byte(kLine80);
+  Link_Add_Delay(20);
+  uint8_t reply[kReplyBytes];
+  bool entered = false;
+  for (int32_t i = 0; i < kEnableTries && !entered; ++i) {
+    Link_Add_Byte(kResultClear);
+    Link_Add_Byte(cc::kAdpEnable);
+    Link_Add_Byte(cc::kInstrControl);
+    Link_Add_Byte(cc::kControlEnable);
+    Link_Add_Byte(0x00);
+    entered = Receive(reply) && reply[1] == cc::kEnableAnswer;
+  }
+  if (!entered) return 0;
+  Instr(cc::kInstrControl, cc::kControlFlashTiming, 0x00, static_cast<uint8_t>(g_spiTimingByte));
+  Link_Flush(1);
+  return 1;
+}
+
+int32_t Spi_Check_Resync(int32_t margin) {
+  if (Clock_Ms() - g_spiEntryMs > g_spiLifetimeMs - margin) return Spi_Enter_Program_Mode();
+  return 1;
+}
+
+int32_t Spi_Read_Code_Byte(int32_t addr) {
+  Spi_Check_Resync(100);
+  Link_Add_Byte(kResultClear);
+  Read_Program_Byte(addr);
+  uint8_t reply[kReplyBytes];
+  return Receive(reply) ? reply[1] : 0;
+}
+
+int32_t Spi_Read_Block(int32_t addr, uint8_t* buffer, int32_t len) {
+  uint8_t reply[kReplyBytes];
+  for (int32_t done = 0; done < len;) {
+    const int32_t n = std::min(len - done, cc::kBlockReadMax);
+    Spi_Check_Resync(50);
+    Link_Add_Byte(cc::kAdpBlockRead);
+    Link_Add_U16(static_cast<uint16_t>(addr + done));
+    Link_Add_Byte(static_cast<uint8_t>(n));
+    // A read without an answer has no data: zeros would pass for flash.
+    if (!Receive(reply)) return 633;
+    std::memcpy(buffer + done, reply + 1, n);
+    done += n;
+  }
+  return 1;
+}
+
+int32_t Spi_Read_Lock_Bits() {
+  Spi_Check_Resync(100);
+  Link_Add_Byte(kResultClear);
+  Read(cc::kInstrReadLock, 0x00, 0x00);
+  uint8_t reply[kReplyBytes];
+  return Receive(reply) ? reply[1] : 0xFF;
+}
+
+int32_t Spi_Erase_Chip(int32_t progress) {
+  if (progress) Show_Progress(1);
+  Spi_Check_Resync(500);
+  Instr(cc::kInstrControl, cc::kControlChipErase, 0x00, 0x00);
+  Link_Flush(1);
+  for (int32_t elapsed = 0; elapsed < kEraseWaitUs; elapsed += kEraseStepUs) {
+    Delay_Us(kEraseStepUs);
+    if (progress) Show_Progress((elapsed + kEraseStepUs) / 1000 * 100 / 600);
+  }
+  return 1;
+}
+
+int32_t Spi_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
+  const int32_t page = cc::kPageSize;
+  for (int32_t done = 0; done < len;) {
+    const int32_t a = addr + done;
+    const int32_t base = a & ~(page - 1);
+    const int32_t n = std::min(len - done, base + page - a);
+    Spi_Check_Resync(80);
+    for (int32_t j = 0; j < page; ++j) {
+      const int32_t k = base + j - a;  // index into this piece
+      const uint8_t b = k >= 0 && k < n ? data[done + k] : 0xFF;
+      Instr(j & 1 ? cc::kInstrLoadHigh : cc::kInstrLoadLow, 0x00,
+            cc::WordField(static_cast<uint32_t>(j)), b);
+      if ((j + 1) % kLoadsPerSend == 0) Link_Flush(1);
+    }
+    Link_Flush(1);
+    Instr(cc::kInstrWritePage, static_cast<uint8_t>(base >> 7), 0x00, 0x00);
+    Link_Add_Delay(kPageWriteDelayUs);
+    Link_Flush(1);
+    done += n;
+  }
+  return 1;
+}
+
+int32_t Spi_Write_Lock_Bits() {
+  const uint8_t lock = FlashLockProtectionBits & cc::kLockMask;
+  Spi_Check_Resync(100);
+  Instr(cc::kInstrControl, cc::kControlWriteLock, 0x00, lock);
+  Link_Flush(1);
+  const int32_t read = Spi_Read_Lock_Bits();
+  g_lockVerified = (read & cc::kLockMask) == lock ? 1 : 0;
+  return g_lockVerified;
+}
+
+int32_t Spi_Probe(int32_t* state) {
+  Spi_Set_Clock_Params();
+  if (g_adapterType == 7) Adapter_Set_Clock(2000 / g_spiDivider);
+  Link_Add_Byte(cc::kAdpSetup);
+  Link_Add_Byte(static_cast<uint8_t>(g_spiDivider));
+  Link_Add_Byte(2);
+  Link_Add_U16(2);
+  Link_Add_Byte(kLine88);
+  Link_Add_Byte(kLine60);
+  Link_Add_Byte(kLine128);
+  Link_Add_Byte(kPortDetachA);
+  Link_Add_Byte(kPortDetachB);
+  Link_Add_Byte(Reset_Line_Opcode(1));
+  Link_Add_Byte(kLine81);
+  Link_Add_Byte(kLine130);
+  Link_Add_Byte(kLine56);
+  Link_Flush(1);
+  *state = 0;
+  g_debugAccess = 0;
+  if (!Spi_Enter_Program_Mode()) return 1;
+  Link_Add_Byte(kResultClear);
+  for (uint8_t n : {3, 4, 5}) Read(cc::kInstrReadSignature, 0x00, n);
+  Read(cc::kInstrReadLock, 0x00, 0x00);
+  uint8_t reply[kReplyBytes];
+  if (!Receive(reply)) return 1;
+  g_dbgChipId = reply[2];
+  g_dbgChipRevision = reply[3];
+  g_dbgStatus = reply[4];
+  g_clockMeasured = 1;
+  *state = reply[4] & cc::kLockReadWrite ? 1 : 2;
+  g_debugAccess = *state;
+  return *state == 1 ? 0 : 1;
+}
+
+int32_t Spi_Connect_Probe() {
+  int32_t state = 0;
+  bool found = false;
+  for (int32_t round = 0; round < 2 && !found; ++round) {
+    for (int32_t i = 0; i < 2 && !found; ++i) found = Spi_Probe(&state) == 0;
+    if (found || Tgt_Unblock() != 1) continue;
+    for (int32_t i = 0; i < 2 && !found; ++i) found = Spi_Probe(&state) == 0;
+  }
+  if (!found || state != 1 || !Record_Carries(g_dbgChipId)) return 0;
+  return g_dbgChipId << 8 | g_dbgChipRevision;
+}
+
+int32_t Spi_Connect() {
+  Tgt_Refresh_Reset();
+  const int32_t id = Spi_Connect_Probe();
+  if (id == 0) return g_debugAccess == 2 ? 601 : 600;
+  g_targetInitialised = 1;
+  const DeviceRecord* selected = Devtable_Record(SelectedProcessorIndex);
+  Devtable_Match_Chip(id, selected ? selected->ramSize : 0, selected ? selected->flashSize : 0);
+  Code_Build_Page_Table();
+  Code_Update_Page_Flags();
+  return 1;
+}
+
+const TargetFamilyOps g_spiFamilyOps = {
+    Spi_Write_Ieee,  Spi_Read_Lock_Bits,  Spi_Erase_Chip,     nullptr,       Spi_Write_Pair,
+    Spi_Write_Flash, Spi_Read_Block,      Spi_Read_Code_Byte, Spi_Read_Ieee, Tgt_Verify_Sum,
+    Spi_Blank_Check, Spi_Write_Lock_Bits, Spi_Connect,
+};

@@ -1,0 +1,179 @@
+// The boot-command family end to end on the simulated bench: CC85xx boot
+// loaders behind a newer adapter, alone and as a master and slave pair.
+#include "engine/boot/boot_family.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/loops.h"
+#include "engine/target/target_state.h"
+#include "platform/usb/bench.h"
+#include "protocol/cc85xx.h"
+#include "sim/bench.h"
+#include "sim/spi_port.h"
+#include "spi_port_bench.h"
+
+namespace {
+
+namespace cc = protocol::cc85xx;
+
+constexpr int32_t kCc8530Record = 41;
+constexpr uint32_t kMasterId = 0x11112222;
+constexpr uint32_t kSlaveId = 0x33334444;
+
+// An image of `length` bytes with its length word and its CRC behind it,
+// as a build writes it, into `image` at 0x8000.
+void BuildImage(CodeImage& image, uint32_t length, uint8_t seed) {
+  std::vector<uint8_t> bytes(length + 4);
+  for (uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i * seed + (i >> 7));
+  for (int k = 0; k < 4; ++k) bytes[0x1C + k] = static_cast<uint8_t>(length >> (24 - 8 * k));
+  const uint32_t crc = cc::Crc32(bytes.data(), length);
+  for (int k = 0; k < 4; ++k) bytes[length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+  for (uint32_t i = 0; i < bytes.size(); ++i) {
+    image.data[cc::kFlashStart + i] = bytes[i];
+    image.defined[cc::kFlashStart + i] = 1;
+  }
+}
+
+class BootBench : public SpiPortBench {
+ protected:
+  // `targets`: the target lines; `pair` sets TwoMCUEnable.
+  void Start(const std::string& targets, bool pair) {
+    StartBench(targets, kCc8530Record);
+    TwoMCUEnable = pair ? 1 : 0;
+  }
+  void StartPair(const std::string& slaveExtra = "", const std::string& masterExtra = "") {
+    Start("target chip=CC8530 id=0x11112222 " + masterExtra +
+              "\ntarget chip=CC8530 mcu=1 id=0x33334444 " + slaveExtra + "\n",
+          true);
+  }
+  sim::Cc85xx& Mcu(int n) { return *port_->mcu(n); }
+
+  // Loads the images, erases and writes them as a programming run does.
+  int32_t Program(uint32_t mainLength, uint32_t slaveLength) {
+    BuildImage(g_codeImage, mainLength, 7);
+    g_codeLoaded = 1;
+    if (slaveLength) {
+      BuildImage(g_slaveCodeImage, slaveLength, 13);
+      g_slaveCodeLoaded = 1;
+    }
+    int32_t r = Code_Build_Masks(1, 0);
+    if (r != 1) return r;
+    r = Tgt_Erase_All();
+    if (r != 1) return r;
+    return Tgt_Write_Range(cc::kFlashStart, cc::kImageArea);
+  }
+  // The chip's flash holds `image` over its image area.
+  void ExpectFlashIs(int n, const CodeImage& image) {
+    for (uint32_t a = cc::kFlashStart; a < cc::kLastPage; ++a) {
+      const uint8_t want = image.defined[a] ? image.data[a] : 0xFF;
+      ASSERT_EQ(Mcu(n).FlashAt(a), want) << "MCU " << n << " at " << std::hex << a;
+    }
+  }
+};
+
+TEST_F(BootBench, ASingleChipIsErasedWrittenAndVerified) {
+  Start("target chip=CC8530 id=0x11112222\n", false);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  EXPECT_EQ(g_chipMatch, 1);
+  EXPECT_EQ(g_chipIdRead, 0x8530);
+  EXPECT_EQ(g_twoMcuMode, 1);
+  EXPECT_EQ(g_bootMasterIdWord, kMasterId);
+  ASSERT_EQ(Program(5000, 0), 1);
+  ExpectFlashIs(0, g_codeImage);
+  EXPECT_EQ(Tgt_Verify_Checksum(), 1);
+  EXPECT_EQ(g_bootTargetCrc[0], cc::Crc32(&Mcu(0).Flash()[0], 5000));
+  // Another sound image in the chip is no pass: its CRC is not this file's.
+  BuildImage(g_codeImage, 5000, 9);
+  EXPECT_EQ(Tgt_Verify_Checksum(), 0);
+  BuildImage(g_codeImage, 5000, 7);
+  EXPECT_EQ(Tgt_Read_Ieee_Address(), 1);
+  EXPECT_EQ(g_targetIeeeAddress, kMasterId);
+  // Outside pair mode the pairing word is not written.
+  EXPECT_EQ(Tgt_Write_Ieee_Address(kMasterId, 0), 1);
+  EXPECT_EQ(Tgt_Erase_All(), 1);
+  EXPECT_EQ(Tgt_Blank_Check(), 1);
+}
+
+TEST_F(BootBench, APairIsProgrammedVerifiedAndPaired) {
+  StartPair();
+  ASSERT_EQ(Tgt_Connect(), 1);
+  EXPECT_EQ(g_bootSlaveIdWord, kSlaveId);
+  EXPECT_EQ(g_bootSameChip, 1);
+  EXPECT_EQ(Tgt_Blank_Check(), 1);
+  ASSERT_EQ(Program(cc::kMaxImageLength, 9000), 1);
+  ExpectFlashIs(0, g_codeImage);
+  ExpectFlashIs(1, g_slaveCodeImage);
+  EXPECT_EQ(Tgt_Verify_Checksum(), 1);
+  EXPECT_EQ(Tgt_Blank_Check(), 0x00);  // neither is blank
+  // The slave keeps the master's ID as its pairing word.
+  EXPECT_EQ(Tgt_Write_Ieee_Address(g_bootMasterIdWord, 0), 1);
+  EXPECT_EQ(Mcu(1).PairingWord(), kMasterId);
+  EXPECT_EQ(Mcu(0).PairingWord(), 0xFFFFFFFFu);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  EXPECT_EQ(g_bootPairingId, kMasterId);
+  EXPECT_EQ(Tgt_Read_Ieee_Address(), 1);
+  EXPECT_EQ(g_targetIeeeAddress, kMasterId);
+}
+
+TEST_F(BootBench, OnlyTheMasterOrOnlyTheSlavePassingGives16Or32) {
+  struct Case {
+    const char* slaveExtra;
+    const char* masterExtra;
+    int32_t verify;
+  };
+  for (const Case& c :
+       {Case{"stuck=0x8100:0x01:0x01", "", 16}, Case{"", "stuck=0x8100:0x01:0x01", 32}}) {
+    StartPair(c.slaveExtra, c.masterExtra);
+    ASSERT_EQ(Tgt_Connect(), 1);
+    ASSERT_EQ(Program(4000, 4000), 1);
+    EXPECT_EQ(Tgt_Verify_Checksum(), c.verify);
+    EXPECT_EQ(g_bootResultFlags, c.verify);
+    TearDown();
+  }
+}
+
+TEST_F(BootBench, ASlaveThatDoesNotAnswerLeavesTheMasterAlone) {
+  Start("target chip=CC8530 id=0x11112222\n", true);
+  EXPECT_EQ(Tgt_Connect(), 0x10);
+  EXPECT_EQ(g_targetInitialised, 1);
+  EXPECT_EQ(Tgt_Erase_All(), 0x10);
+  EXPECT_EQ(Tgt_Write_Ieee_Address(kMasterId, 0), 0x10);
+}
+
+TEST_F(BootBench, NoChipFailsTheConnect) {
+  Start("target chip=CC8530 faults=absent\n", false);
+  EXPECT_EQ(Tgt_Connect(), 600);
+}
+
+TEST_F(BootBench, PagesAreWrittenOnlyWholeAndInsideTheImageArea) {
+  Start("target chip=CC8530\n", false);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  std::vector<uint8_t> page(cc::kPageSize, 0x42);
+  EXPECT_EQ(Boot_Write_Page(0, 0x8400, page.data(), page.data(), 1024), 1);
+  EXPECT_EQ(Mcu(0).FlashAt(0x8400), 0x42);
+  EXPECT_EQ(Boot_Write_Page(0, 0x8200, page.data(), page.data(), 1024), 0);
+  EXPECT_EQ(Boot_Write_Page(0, 0x8800, page.data(), page.data(), 512), 0);
+  // The last page holds the chip's own data: the boot loader keeps it.
+  EXPECT_EQ(Boot_Write_Page(0, 0xFC00, page.data(), page.data(), 1024), 0);
+  EXPECT_EQ(Mcu(0).FlashAt(0xFC00), 0xFF);
+}
+
+TEST_F(BootBench, AnOversizedLengthWordIsVerifiedOverTheLargestImage) {
+  Start("target chip=CC8530\n", false);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  ASSERT_EQ(Program(cc::kMaxImageLength, 0), 1);
+  for (int k = 0; k < 4; ++k) g_codeImage.data[cc::kImageLengthAddr + k] = k == 1 ? 1 : 0;
+  EXPECT_EQ(Tgt_Verify_Checksum(), 1);
+  EXPECT_EQ(g_bootTargetCrc[0], cc::Crc32(&Mcu(0).Flash()[0], cc::kMaxImageLength));
+}
+
+}  // namespace

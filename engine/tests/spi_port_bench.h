@@ -1,0 +1,58 @@
+// A bench with one newer adapter and the chips of its SPI programming
+// port, opened through the link as a programming run opens it. Every
+// breach the bench records fails the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/target_state.h"
+#include "platform/usb/bench.h"
+#include "sim/bench.h"
+#include "sim/spi_port.h"
+
+class SpiPortBench : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    Link_Close();
+    if (bench_) {
+      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
+    }
+    Setup_Reset_Defaults();
+    g_unblockPermission = 0;
+  }
+
+  // `targets`: the bench file's target lines; `powered`: the targets run
+  // from their own 3.3 V supply (else from the adapter's, which is off).
+  void StartBench(const std::string& targets, int32_t record, bool powered = true) {
+    scoped_.reset();
+    std::string error;
+    bench_ = sim::Bench::Parse(std::string("adapter serial=20041234 type=8") +
+                                   (powered ? " vtarget=3300\n" : "\n") + targets + "\n",
+                               &error);
+    ASSERT_TRUE(bench_) << error;
+    adapter_ = &bench_->adapter(0);
+    port_ = &adapter_->Part<sim::SpiPort>();
+    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
+    Link_Construct();
+    ASSERT_EQ(Link_Open_Adapter(-1), 1);
+    ASSERT_EQ(Link_Open_Adapter(0), 1);
+    g_link.hwVersion = adapter_->hwVersion();
+    Setup_Reset_Defaults();
+    SelectedProcessorIndex = record;
+    ASSERT_GT(Devtable_Select(), 0);
+    Code_Clear_Main_Image();
+    Code_Clear_Slave_Image();
+  }
+
+  std::shared_ptr<sim::Bench> bench_;
+  std::unique_ptr<platform::usb::ScopedBench> scoped_;
+  sim::Adapter* adapter_ = nullptr;
+  sim::SpiPort* port_ = nullptr;
+};
