@@ -160,12 +160,22 @@ int32_t Spi_Read_Block(int32_t addr, uint8_t* buffer, int32_t len) {
   return 1;
 }
 
-int32_t Spi_Read_Lock_Bits() {
+namespace {
+
+// The lock byte, -1 when no reply came.
+int32_t Read_Lock_Checked() {
   Spi_Check_Resync(100);
   Link_Add_Byte(kResultClear);
   Read(cc::kInstrReadLock, 0x00, 0x00);
   uint8_t reply[kReplyBytes];
-  return Receive(reply) ? reply[1] : 0xFF;
+  return Receive(reply) ? reply[1] : -1;
+}
+
+}  // namespace
+
+int32_t Spi_Read_Lock_Bits() {
+  const int32_t lock = Read_Lock_Checked();
+  return lock < 0 ? 0xFF : lock;  // 0xFF: no lock byte known
 }
 
 int32_t Spi_Erase_Chip(int32_t progress) {
@@ -208,8 +218,9 @@ int32_t Spi_Write_Lock_Bits() {
   Spi_Check_Resync(100);
   Instr(cc::kInstrControl, cc::kControlWriteLock, 0x00, lock);
   Link_Flush(1);
-  const int32_t read = Spi_Read_Lock_Bits();
-  g_lockVerified = (read & cc::kLockMask) == lock ? 1 : 0;
+  // A lock byte that never came back verifies nothing.
+  const int32_t read = Read_Lock_Checked();
+  g_lockVerified = read >= 0 && (read & cc::kLockMask) == lock ? 1 : 0;
   return g_lockVerified;
 }
 

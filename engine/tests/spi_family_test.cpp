@@ -174,6 +174,17 @@ TEST_F(SpiBench, LockBitsAreWrittenVerifiedAndLockTheChip) {
   EXPECT_EQ(chip_->LockBits(), 0x1F);
 }
 
+TEST_F(SpiBench, ALockByteThatNeverCameBackVerifiesNothing) {
+  Start();
+  ASSERT_EQ(Tgt_Connect(), 1);
+  FlashLockProtectionBits = 0x1F;
+  sim::AdapterFaults faults;
+  faults.lostReplies = 1;
+  adapter_->SetFaults(faults);
+  EXPECT_EQ(Tgt_Write_Lock_Bits(), 0);
+  EXPECT_EQ(g_lockVerified, 0);
+}
+
 TEST_F(SpiBench, LockBitsThatDoNotTakeAreReported) {
   Start("target chip=CC1010 lock=0x1D");  // bit 1 already programmed
   ASSERT_EQ(Tgt_Connect(), 1);
