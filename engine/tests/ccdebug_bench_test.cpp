@@ -153,20 +153,18 @@ TEST_P(DebugBench, ErasesWritesAndVerifiesASparseImage) {
   EXPECT_EQ(Tgt_Dbg_Read_Xdata(0xFFFF, &last, 1), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, DebugBench,
-                         ::testing::Values(Part{"CC2530F256", 26}, Part{"CC2430F128", 6},
-                                           Part{"CC1110F32", 3}, Part{"CC2541F256", 34},
-                                           Part{"CC2510F32", 12}),
-                         [](const ::testing::TestParamInfo<Part>& info) {
-                           return std::string(info.param.chip);
-                         });
+// The five parts of both generations and of every flash word size.
+const auto kParts =
+    ::testing::Values(Part{"CC2530F256", 26}, Part{"CC2430F128", 6}, Part{"CC1110F32", 3},
+                      Part{"CC2541F256", 34}, Part{"CC2510F32", 12});
+std::string PartName(const ::testing::TestParamInfo<Part>& info) {
+  return info.param.chip;
+}
 
-// A full random image on a 32 KB part; the full 256 KB image runs in the
-// benchmark.
-class FullImage : public BenchTarget {};
+INSTANTIATE_TEST_SUITE_P(Parts, DebugBench, kParts, PartName);
 
-TEST_F(FullImage, EveryByteWrittenAndVerified) {
-  Start("CC2510F32", 12);
+// Every byte of the flash written with random data and verified.
+TEST_P(DebugBench, WritesAndVerifiesAFullRandomImage) {
   ASSERT_EQ(Tgt_Connect(), 1);
   FlashEraseModeIndex = 1;
   LoadRandomImage(1.0, 11);
