@@ -20,6 +20,7 @@
 #include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
+#include "engine/tests/write_image_helpers.h"
 #include "platform/usb/bench.h"
 #include "sim/bench.h"
 #include "sim/cc/chip.h"
@@ -70,42 +71,7 @@ class BenchTarget : public ::testing::Test {
     Code_Clear_Main_Image();
   }
 
-  // A code image of random bytes over `fraction` of the flash (1.0: all
-  // of it), in runs that start and end anywhere.
-  void LoadRandomImage(double fraction, uint32_t seed) {
-    std::mt19937 random(seed);
-    const int32_t size = g_flashEnd + 1;
-    for (int32_t a = 0; a < size;) {
-      const int32_t run = 1 + static_cast<int32_t>(random() % 700);
-      const bool keep = fraction >= 1.0 || (random() % 1000) < fraction * 1000;
-      for (int32_t i = a; i < std::min(a + run, size); ++i) {
-        if (!keep) continue;
-        g_codeImage.data[i] = static_cast<uint8_t>(random());
-        g_codeImage.defined[i] = 1;
-      }
-      a += run;
-    }
-    g_codeLoaded = 1;
-  }
-
   std::vector<uint8_t>& Flash() { return chip_->Flash().main; }
-
-  // Builds the write image and masks, erases as the setup says, writes.
-  int32_t Program() {
-    int32_t r = Code_Build_Masks(1, 0);
-    if (r != 1) return r;
-    r = Tgt_Erase_Pages();
-    if (r != 1) return r;
-    return Tgt_Write_Range(0, g_flashEnd + 1);
-  }
-  // The chip's flash equals the write image where it is selected and is
-  // blank elsewhere.
-  void ExpectFlashIsWriteImage() {
-    for (int32_t a = 0; a <= g_flashEnd; ++a) {
-      const uint8_t want = g_writeMask[a] ? g_writeImage.data[a] : 0xFF;
-      ASSERT_EQ(Flash()[a], want) << "at " << a;
-    }
-  }
 
   std::shared_ptr<sim::Bench> bench_;
   std::unique_ptr<platform::usb::ScopedBench> scoped_;
@@ -133,9 +99,9 @@ TEST_P(DebugBench, ErasesWritesAndVerifiesASparseImage) {
   ASSERT_EQ(Tgt_Connect(), 1);
   std::fill(Flash().begin(), Flash().end(), 0x00);
   FlashEraseModeIndex = 1;
-  LoadRandomImage(0.04, 7);
-  ASSERT_EQ(Program(), 1);
-  ExpectFlashIsWriteImage();
+  LoadRandomCodeImage(0.04, 7);
+  ASSERT_EQ(ProgramWriteImage(), 1);
+  ExpectFlashIsWriteImage(Flash());
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 1);
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
   EXPECT_EQ(Tgt_Verify_Checksum(), 1);
@@ -167,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Parts, DebugBench, kParts, PartName);
 TEST_P(DebugBench, WritesAndVerifiesAFullRandomImage) {
   ASSERT_EQ(Tgt_Connect(), 1);
   FlashEraseModeIndex = 1;
-  LoadRandomImage(1.0, 11);
-  ASSERT_EQ(Program(), 1);
-  ExpectFlashIsWriteImage();
+  LoadRandomCodeImage(1.0, 11);
+  ASSERT_EQ(ProgramWriteImage(), 1);
+  ExpectFlashIsWriteImage(Flash());
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 1);
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
   EXPECT_EQ(Tgt_Verify_Checksum(), 1);
@@ -240,7 +206,7 @@ TEST_F(Flashing, PageEraseTouchesOnlyPagesWithCode) {
     // chips' lock bits.
     std::fill(Flash().begin(), Flash().end() - 2048, 0x00);
     FlashEraseModeIndex = 2;
-    LoadRandomImage(0.02, 3);
+    LoadRandomCodeImage(0.02, 3);
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
     EXPECT_EQ(Tgt_Blank_Check_Used(0), 630);  // the old data is in the way
     ASSERT_EQ(Tgt_Erase_Pages(), 1);
@@ -277,7 +243,7 @@ TEST_F(Flashing, AStuckBitIsFoundByBothVerifies) {
   g_codeImage.defined[0x1234] = 1;
   g_codeImage.data[0x1235] = 0x00;
   g_codeImage.defined[0x1235] = 1;
-  ASSERT_EQ(Program(), 1);
+  ASSERT_EQ(ProgramWriteImage(), 1);
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 632);
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
   EXPECT_EQ(Tgt_Verify_Checksum(), 638);
@@ -304,7 +270,7 @@ TEST_F(Flashing, AStoppedProcedureFailsAtOnce) {
   Start("CC2530F256", 26);
   ASSERT_EQ(Tgt_Connect(), 1);
   FlashEraseModeIndex = 0;
-  LoadRandomImage(0.5, 9);
+  LoadRandomCodeImage(0.5, 9);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
   const auto before = adapter_->counters().transfersOut;
@@ -323,8 +289,8 @@ TEST_F(Flashing, DebugLockLeavesOnlyTheErase) {
     Start(part, std::string(part) == "CC2530F256" ? 26 : 3);
     ASSERT_EQ(Tgt_Connect(), 1);
     FlashEraseModeIndex = 1;
-    LoadRandomImage(0.02, 5);
-    ASSERT_EQ(Program(), 1);
+    LoadRandomCodeImage(0.02, 5);
+    ASSERT_EQ(ProgramWriteImage(), 1);
     LockBitsFromCodeEnable = 0;
     FlashLockProtectionBits = 0;  // lock the debug interface
     EXPECT_EQ(Tgt_Write_Lock_Bits(), 1);
@@ -357,13 +323,13 @@ TEST_F(Flashing, LockBitsProtectPagesUntilTheChipIsErased) {
     g_codeImage.data[a] = 0x42;
     g_codeImage.defined[a] = 1;
   }
-  ASSERT_EQ(Program(), 1);
+  ASSERT_EQ(ProgramWriteImage(), 1);
   EXPECT_EQ(Flash()[0x10], 0xFF);  // protected
   EXPECT_EQ(Flash()[0x810], 0x42);
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 632);
   ASSERT_EQ(Tgt_Erase_All(), 1);  // the chip erase clears the lock bits too
   FlashEraseModeIndex = 0;
-  ASSERT_EQ(Program(), 1);
+  ASSERT_EQ(ProgramWriteImage(), 1);
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 1);
 }
 

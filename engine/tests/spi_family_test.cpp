@@ -19,6 +19,7 @@
 #include "engine/target/dispatch.h"
 #include "engine/target/loops.h"
 #include "engine/target/target_state.h"
+#include "engine/tests/write_image_helpers.h"
 #include "platform/os/clock.h"
 #include "platform/usb/bench.h"
 #include "protocol/cc1010.h"
@@ -37,35 +38,14 @@ class SpiBench : public SpiPortBench {
     chip_ = port_->cc1010();
   }
 
-  void LoadRandomImage(double fraction, uint32_t seed) {
-    std::mt19937 random(seed);
-    for (int32_t a = 0; a <= g_flashEnd;) {
-      const int32_t run = 1 + static_cast<int32_t>(random() % 500);
-      const bool keep = fraction >= 1.0 || (random() % 1000) < fraction * 1000;
-      for (int32_t i = a; keep && i < std::min(a + run, g_flashEnd + 1); ++i) {
-        g_codeImage.data[i] = static_cast<uint8_t>(random());
-        g_codeImage.defined[i] = 1;
-      }
-      a += run;
-    }
-    g_codeLoaded = 1;
-  }
+  void LoadRandomImage(double fraction, uint32_t seed) { LoadRandomCodeImage(fraction, seed, 500); }
 
   int32_t Program() {
     FlashEraseModeIndex = 1;
-    int32_t r = Code_Build_Masks(1, 0);
-    if (r != 1) return r;
-    r = Tgt_Erase_Pages();
-    if (r != 1) return r;
-    return Tgt_Write_Range(0, g_flashEnd + 1);
+    return ProgramWriteImage();
   }
 
-  void ExpectFlashIsWriteImage() {
-    for (int32_t a = 0; a <= g_flashEnd; ++a) {
-      const uint8_t want = g_writeMask[a] ? g_writeImage.data[a] : 0xFF;
-      ASSERT_EQ(chip_->Flash()[a], want) << "at " << a;
-    }
-  }
+  void ExpectFlashIsWriteImage() { ::ExpectFlashIsWriteImage(chip_->Flash()); }
 
   sim::Cc1010* chip_ = nullptr;
 };

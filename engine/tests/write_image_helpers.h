@@ -1,0 +1,50 @@
+// Shared by the tests that program the bench's chips through the engine:
+// a random code image, the write procedure and the check of the chip's
+// flash against the write image.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/target/loops.h"
+
+// Random bytes over `fraction` of the flash (1.0: all of it), in runs of up
+// to `maxRun` bytes that start and end anywhere.
+inline void LoadRandomCodeImage(double fraction, uint32_t seed, int32_t maxRun = 700) {
+  std::mt19937 random(seed);
+  const int32_t size = g_flashEnd + 1;
+  for (int32_t a = 0; a < size;) {
+    const int32_t run = 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(maxRun));
+    const bool keep = fraction >= 1.0 || (random() % 1000) < fraction * 1000;
+    for (int32_t i = a; keep && i < std::min(a + run, size); ++i) {
+      g_codeImage.data[i] = static_cast<uint8_t>(random());
+      g_codeImage.defined[i] = 1;
+    }
+    a += run;
+  }
+  g_codeLoaded = 1;
+}
+
+// Builds the write image and masks, erases as the setup says, writes.
+inline int32_t ProgramWriteImage() {
+  int32_t r = Code_Build_Masks(1, 0);
+  if (r != 1) return r;
+  r = Tgt_Erase_Pages();
+  if (r != 1) return r;
+  return Tgt_Write_Range(0, g_flashEnd + 1);
+}
+
+// The chip's flash equals the write image where it is selected and is
+// blank elsewhere.
+inline void ExpectFlashIsWriteImage(const std::vector<uint8_t>& flash) {
+  for (int32_t a = 0; a <= g_flashEnd; ++a) {
+    const uint8_t want = g_writeMask[a] ? g_writeImage.data[a] : 0xFF;
+    ASSERT_EQ(flash[a], want) << "at " << a;
+  }
+}
