@@ -33,12 +33,6 @@ const FirmwareRecord* Table(OldFirmwareTableId id) {
   return protocol::OldFirmwareTable(id).data();
 }
 
-// Makes room for `n` more bytes in the current packet: a packet that could
-// not take them is collected into the frame first.
-void Room(int n) {
-  if (g_link.packetLength + n > static_cast<int>(protocol::kPacketMax)) Link_Flush(kFlushCollect);
-}
-
 // Sends one chunk of an image: pieces of at most 13 words, each word's
 // bytes in reverse order, collected into a frame that goes out after the
 // last piece.
@@ -46,7 +40,7 @@ void SendChunk(const uint8_t* data, uint32_t size) {
   const uint32_t words = size / 4;
   for (uint32_t w = 0; w < words; w += protocol::kBootPieceWords) {
     const uint32_t count = std::min<uint32_t>(protocol::kBootPieceWords, words - w);
-    Room(static_cast<int>(3 + 4 * count));
+    Link_Make_Room(static_cast<int>(3 + 4 * count));
     Link_Add_Byte(protocol::ADP_BOOT_LOAD);
     Link_Add_Byte(static_cast<uint8_t>(count));
     Link_Add_Byte(static_cast<uint8_t>(w));
@@ -58,14 +52,14 @@ void SendChunk(const uint8_t* data, uint32_t size) {
 }
 
 void AddGuard(uint8_t target, uint32_t word) {
-  Room(6);
+  Link_Make_Room(6);
   Link_Add_Byte(protocol::ADP_MEM_WRITE);
   Link_Add_Byte(target);
   Link_Add_U32(word);
 }
 
 void AddProgram(uint32_t address) {
-  Room(5);
+  Link_Make_Room(5);
   Link_Add_Byte(protocol::ADP_BOOT_PROGRAM);
   Link_Add_U32(address);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 
 #include "engine/adapter/supply.h"
 #include "engine/ccdebug/flash.h"
@@ -59,18 +58,6 @@ constexpr uint8_t kOpClrA = 0xE4;
 constexpr uint8_t kOpMovxRead = 0xE0;
 constexpr uint8_t kOpMovxWrite = 0xF0;
 
-// Makes room for `n` more bytes in the current packet, collecting it into
-// the frame first when they would not fit.
-void Room(int32_t n) {
-  if (g_link.packetLength + n > kPacketMax) Link_Flush(0);
-}
-
-// Appends a group of bytes that stays within one packet.
-void Add(std::initializer_list<uint8_t> bytes) {
-  Room(static_cast<int32_t>(bytes.size()));
-  for (uint8_t b : bytes) Link_Add_Byte(b);
-}
-
 int32_t PacketFree() {
   return kPacketMax - g_link.packetLength;
 }
@@ -97,7 +84,7 @@ bool IsNewer() {
 bool ReadFromDptr(uint8_t opcode, uint8_t* buffer, int32_t len) {
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(kReadPiece, len - done);
-    Room(4);
+    Link_Make_Room(4);
     Link_Add_Byte(kResultClear);
     Link_Add_Byte(opcode);
     Link_Add_U16(static_cast<uint16_t>(n));
@@ -110,44 +97,44 @@ bool ReadFromDptr(uint8_t opcode, uint8_t* buffer, int32_t len) {
 }  // namespace
 
 void Tgt_Dbg_Instr1(int32_t keep, uint8_t b) {
-  Room(3);
-  Add({static_cast<uint8_t>(kCmdArg1 | (keep ? 1 : 0)), kDbgInstr1, b});
+  Link_Make_Room(3);
+  Link_Add_Command({static_cast<uint8_t>(kCmdArg1 | (keep ? 1 : 0)), kDbgInstr1, b});
 }
 
 void Tgt_Dbg_Instr2(int32_t keep, uint8_t b1, uint8_t b2) {
-  Room(4);
-  Add({static_cast<uint8_t>(kCmdArg2 | (keep ? 1 : 0)), kDbgInstr1 + 1, b1, b2});
+  Link_Make_Room(4);
+  Link_Add_Command({static_cast<uint8_t>(kCmdArg2 | (keep ? 1 : 0)), kDbgInstr1 + 1, b1, b2});
 }
 
 void Tgt_Dbg_Instr3(int32_t keep, uint8_t b1, uint8_t b2, uint8_t b3) {
-  Room(5);
-  Add({static_cast<uint8_t>(kCmdArg3 | (keep ? 1 : 0)), kDbgInstr1 + 2, b1, b2, b3});
+  Link_Make_Room(5);
+  Link_Add_Command({static_cast<uint8_t>(kCmdArg3 | (keep ? 1 : 0)), kDbgInstr1 + 2, b1, b2, b3});
 }
 
 void Tgt_Dbg_Command(int32_t keep, uint8_t command) {
-  Room(2);
-  Add({static_cast<uint8_t>(kCmd | (keep ? 1 : 0)), command});
+  Link_Make_Room(2);
+  Link_Add_Command({static_cast<uint8_t>(kCmd | (keep ? 1 : 0)), command});
 }
 
 void Tgt_Dbg_Command_Arg(int32_t keep, uint8_t command, uint8_t arg) {
-  Room(3);
-  Add({static_cast<uint8_t>(kCmdArg1 | (keep ? 1 : 0)), command, arg});
+  Link_Make_Room(3);
+  Link_Add_Command({static_cast<uint8_t>(kCmdArg1 | (keep ? 1 : 0)), command, arg});
 }
 
 void Tgt_Dbg_Result_Clear() {
-  Add({kResultClear});
+  Link_Add_Command({kResultClear});
 }
 
 void Tgt_Dbg_Add_Delay(int32_t us) {
-  Room(3);
+  Link_Make_Room(3);
   Link_Add_Delay(static_cast<uint32_t>(std::max(us, 0)));
 }
 
 void Tgt_Dbg_Port_Attach() {
-  Add({69, 64});
+  Link_Add_Command({69, 64});
 }
 void Tgt_Dbg_Port_Detach() {
-  Add({65, 68});
+  Link_Add_Command({65, 68});
 }
 
 int32_t Tgt_Dbg_Read_Status_Checked() {
@@ -187,9 +174,9 @@ void Tgt_Dbg_Run_From_Flagged(int32_t address) {
 }
 
 void Adapter_Wait_Line(int32_t spec, int32_t us) {
-  Room(5);
-  Add({kWaitLine, static_cast<uint8_t>(1 << (spec & 7)),
-       static_cast<uint8_t>((spec & 0x80) ? 0xFF : 0x00)});
+  Link_Make_Room(5);
+  Link_Add_Command({kWaitLine, static_cast<uint8_t>(1 << (spec & 7)),
+                    static_cast<uint8_t>((spec & 0x80) ? 0xFF : 0x00)});
   Link_Add_U16(static_cast<uint16_t>(std::min(us / 13 + 1, 0xFFFF)));
 }
 
@@ -198,8 +185,8 @@ int32_t Tgt_Dbg_Write_Data(int32_t addr, const uint8_t* data, int32_t len) {
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(kPiece, len - done);
     if (done > 0) Link_Flush(0);
-    Room(3 + n);
-    Add({kDataWrite, static_cast<uint8_t>(addr + done), static_cast<uint8_t>(n)});
+    Link_Make_Room(3 + n);
+    Link_Add_Command({kDataWrite, static_cast<uint8_t>(addr + done), static_cast<uint8_t>(n)});
     for (int32_t i = 0; i < n; ++i) Link_Add_Byte(data[done + i]);
     done += n;
   }
@@ -221,8 +208,9 @@ int32_t Tgt_Dbg_Read_Data(int32_t addr, uint8_t* buffer, int32_t len) {
   // The count is one byte: reads of 256 bytes go in two commands.
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(128, len - done);
-    Room(4);
-    Add({kResultClear, kDataRead, static_cast<uint8_t>(addr + done), static_cast<uint8_t>(n)});
+    Link_Make_Room(4);
+    Link_Add_Command(
+        {kResultClear, kDataRead, static_cast<uint8_t>(addr + done), static_cast<uint8_t>(n)});
     if (Link_Read_Bytes(0, n, buffer + done) != 1) return 0;
     done += n;
   }
@@ -287,8 +275,8 @@ int32_t Tgt_Dbg_Write_Xdata(int32_t addr, const uint8_t* data, int32_t len) {
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(kPiece, len - done);
     if (done > 0) Link_Flush(0);
-    Room(2 + n);
-    Add({kXdataWrite, static_cast<uint8_t>(n)});
+    Link_Make_Room(2 + n);
+    Link_Add_Command({kXdataWrite, static_cast<uint8_t>(n)});
     for (int32_t i = 0; i < n; ++i) Link_Add_Byte(data[done + i]);
     done += n;
   }
@@ -312,24 +300,25 @@ int32_t Tgt_Dbg_Burst_Write(const uint8_t* data, int32_t len) {
   if (len < 1 || len > 0x3FF) return 0;
   // Descriptor at XDATA 0x0070, arm channel 0.
   const uint8_t dmaStart[3] = {0x70, 0x00, 0x01};
-  Room(6 + 3 + 4 + std::min(len - 1, 38));
+  Link_Make_Room(6 + 3 + 4 + std::min(len - 1, 38));
   Tgt_Dbg_Write_Data(kSfrDma0Cfg, dmaStart, 3);
   Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x22);
   const int32_t first = std::min(len - 1, 38);
-  Add({kRaw, static_cast<uint8_t>(first + 2),
-       static_cast<uint8_t>(kDbgBurstWrite | ((len >> 8) & 3)), static_cast<uint8_t>(len)});
+  Link_Add_Command({kRaw, static_cast<uint8_t>(first + 2),
+                    static_cast<uint8_t>(kDbgBurstWrite | ((len >> 8) & 3)),
+                    static_cast<uint8_t>(len)});
   for (int32_t i = 0; i < first; ++i) Link_Add_Byte(data[i]);
   for (int32_t done = first; done < len - 1;) {
     const int32_t n = std::min(kPiece, len - 1 - done);
     Link_Flush(0);
-    Add({kRaw, static_cast<uint8_t>(n)});
+    Link_Add_Command({kRaw, static_cast<uint8_t>(n)});
     for (int32_t i = 0; i < n; ++i) Link_Add_Byte(data[done + i]);
     done += n;
   }
   // The last byte completes the burst; then the DMA channel is disarmed.
   // These 9 bytes stay together, in the next packet of the frame when the
   // last piece left no room for them.
-  Room(9);
+  Link_Make_Room(9);
   Tgt_Dbg_Command(0, data[len - 1]);
   Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x26);
   const uint8_t dmaAbort = 0x81;
@@ -346,22 +335,22 @@ void Tgt_Dbg_Set_Dma_Descriptor(int32_t on) {
 }
 
 void Tgt_Dbg_Enter_Debug() {
-  Add({Reset_Line_Opcode(0)});
+  Link_Add_Command({Reset_Line_Opcode(0)});
   Link_Flush(1);
   Tgt_Reset_Delay(0);
-  Add({61, 60, 61, 60});  // two pulses on the debug clock line
+  Link_Add_Command({61, 60, 61, 60});  // two pulses on the debug clock line
   Tgt_Dbg_Add_Delay(20);
-  Add({Reset_Line_Opcode(1)});
+  Link_Add_Command({Reset_Line_Opcode(1)});
   Link_Flush(1);
   Tgt_Reset_Delay(1);
   Devtable_Apply_Target();
   if (IsNewer()) {
-    Add({kEntryNewer});
+    Link_Add_Command({kEntryNewer});
   } else {
-    Add({kEntryOlder});
+    Link_Add_Command({kEntryOlder});
     Tgt_Dbg_Instr1(0, kOpNop);
   }
-  Add({kResultClear, kCmdWord, kDbgGetChipId});
+  Link_Add_Command({kResultClear, kCmdWord, kDbgGetChipId});
   Link_Flush(1);
 }
 
@@ -371,15 +360,15 @@ int32_t Tgt_Dbg_Probe() {
   g_dbgStatus = 0xFF;
   g_dbgChipId = 0;
   g_dbgChipRevision = 0;
-  Add({Reset_Line_Opcode(1), 128, 60, 130, 89, 80});
+  Link_Add_Command({Reset_Line_Opcode(1), 128, 60, 130, 89, 80});
   Tgt_Dbg_Port_Attach();
-  Add({56});
+  Link_Add_Command({56});
   Link_Flush(1);
   Tgt_Reset_Delay(1);
   for (int32_t attempt = 0; attempt < 2; ++attempt) {
     Tgt_Dbg_Enter_Debug();
-    Add({kResultClear, kCmd + 1, kDbgReadStatus, kCmdWord, kDbgGetChipId, kCmd + 1,
-         kDbgReadStatus});
+    Link_Add_Command({kResultClear, kCmd + 1, kDbgReadStatus, kCmdWord, kDbgGetChipId, kCmd + 1,
+                      kDbgReadStatus});
     uint8_t reply[protocol::kPacketSize];
     // No reply is no chip: a silent adapter never counts as an answer.
     if (!Receive(reply)) {
@@ -417,7 +406,7 @@ int32_t Tgt_Dbg_Connect_Probe() {
   } else {
     Devtable_Set_Generation(g_dbgChipId);
   }
-  Add({IsNewer() ? kEntryNewer : kEntryOlder});
+  Link_Add_Command({IsNewer() ? kEntryNewer : kEntryOlder});
   // Internal RAM must hold what is written: the chip is really there.
   const uint8_t probe = 0x5A;
   Tgt_Dbg_Write_Data(0x70, &probe, 1);

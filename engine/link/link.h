@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "protocol/link.h"
@@ -90,6 +91,12 @@ int Link_Add_U32(uint32_t v);
 int Link_Add_Delay(uint32_t us);
 int Link_Flush(int flags);
 int Link_Send_Byte(uint8_t b);
+// Makes room for `n` more bytes in the current packet: a packet that could
+// not take them is collected into the frame first, so a command is never
+// split across packets.
+void Link_Make_Room(int n);
+// Queues one group of command bytes whole in one packet.
+int Link_Add_Command(std::initializer_list<uint8_t> bytes);
 
 // Flush flags.
 inline constexpr int kFlushCollect = 0;

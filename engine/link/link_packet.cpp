@@ -89,6 +89,19 @@ int Link_Add_Byte(uint8_t b) {
   return Link_Put_Byte(b);
 }
 
+void Link_Make_Room(int n) {
+  if (g_link.packetLength + n > static_cast<int>(protocol::kPacketMax)) Link_Flush(kFlushCollect);
+}
+
+int Link_Add_Command(std::initializer_list<uint8_t> bytes) {
+  LinkBusy busy;
+  if (Link_Stop_Here()) return 0;
+  Link_Make_Room(static_cast<int>(bytes.size()));
+  int r = g_link.packetLength;
+  for (uint8_t b : bytes) r = Link_Put_Byte(b);
+  return r;
+}
+
 int Link_Add_U16(uint16_t v) {
   LinkBusy busy;
   if (Link_Stop_Here()) return 0;

@@ -1,19 +1,9 @@
 #include "engine/target/power.h"
 
-#include <initializer_list>
-
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/target_state.h"
 #include "engine/util/timing.h"
-
-namespace {
-
-void Add(std::initializer_list<uint8_t> commands) {
-  for (uint8_t c : commands) Link_Add_Byte(c);
-}
-
-}  // namespace
 
 void Tgt_Reset_Line(int32_t level) {
   Link_Add_Byte(Reset_Line_Opcode(level));
@@ -60,21 +50,21 @@ int32_t Tgt_Soft_Reset() {
 
 void Adapter_Init_Port() {
   Link_New_Packet();
-  Add({48, Reset_Line_Opcode(1), 69, 64, 130, 89});
+  Link_Add_Command({48, Reset_Line_Opcode(1), 69, 64, 130, 89});
   Link_Flush(1);
 }
 
 void Adapter_Release_Pins(int32_t state) {
-  Add({65, 68, 84, 56, 80, 88, 60, 73, 129, 131});
+  Link_Add_Command({65, 68, 84, 56, 80, 88, 60, 73, 129, 131});
   switch (state) {
     case 1:
-      Add({81, 89, 61, 128, 130});
+      Link_Add_Command({81, 89, 61, 128, 130});
       break;
     case 2:
-      Add({80, 88, 60, 128, 130});
+      Link_Add_Command({80, 88, 60, 128, 130});
       break;
     default:
-      Add({80, 88, 60, 129, 131});
+      Link_Add_Command({80, 88, 60, 129, 131});
       break;
   }
   Link_Flush(1);

@@ -1,5 +1,4 @@
 // The reset and power sequences that set the target supply.
-#include <initializer_list>
 
 #include "engine/adapter/supply.h"
 #include "engine/link/link.h"
@@ -7,14 +6,6 @@
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/timing.h"
-
-namespace {
-
-void AddCommands(std::initializer_list<uint8_t> commands) {
-  for (uint8_t c : commands) Link_Add_Byte(c);
-}
-
-}  // namespace
 
 int32_t Tgt_Reset_Pulse() {
   const int32_t oldLevel = g_vccMillivolts;
@@ -38,10 +29,10 @@ int32_t Tgt_Power(int32_t mode) {
     Adapter_Set_Vcc_Level(0);
   }
   if (PowerFromPODEnable == 0) {
-    AddCommands({76, static_cast<uint8_t>(84 | on)});
+    Link_Add_Command({76, static_cast<uint8_t>(84 | on)});
     Link_Flush(1);
   } else {
-    AddCommands({static_cast<uint8_t>(76 | on), 84});
+    Link_Add_Command({static_cast<uint8_t>(76 | on), 84});
     Link_Flush(1);
     Delay_Ms(50);
   }
