@@ -61,14 +61,7 @@ class BenchTarget : public ::testing::Test {
       chip_ = port.chip();
     }
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
-    Link_Construct();
-    ASSERT_EQ(Link_Open_Adapter(-1), 1);
-    ASSERT_EQ(Link_Open_Adapter(0), 1);
-    g_link.hwVersion = adapter_->hwVersion();
-    Setup_Reset_Defaults();
-    SelectedProcessorIndex = selected;
-    ASSERT_GT(Devtable_Select(), 0);
-    Code_Clear_Main_Image();
+    OpenAdapterAndSelect(adapter_->hwVersion(), selected);
   }
 
   std::vector<uint8_t>& Flash() { return chip_->Flash().main; }

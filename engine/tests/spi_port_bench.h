@@ -13,6 +13,7 @@
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/target_state.h"
+#include "engine/tests/write_image_helpers.h"
 #include "platform/usb/bench.h"
 #include "sim/bench.h"
 #include "sim/spi_port.h"
@@ -40,14 +41,7 @@ class SpiPortBench : public ::testing::Test {
     adapter_ = &bench_->adapter(0);
     port_ = &adapter_->Part<sim::SpiPort>();
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
-    Link_Construct();
-    ASSERT_EQ(Link_Open_Adapter(-1), 1);
-    ASSERT_EQ(Link_Open_Adapter(0), 1);
-    g_link.hwVersion = adapter_->hwVersion();
-    Setup_Reset_Defaults();
-    SelectedProcessorIndex = record;
-    ASSERT_GT(Devtable_Select(), 0);
-    Code_Clear_Main_Image();
+    OpenAdapterAndSelect(adapter_->hwVersion(), record);
     Code_Clear_Slave_Image();
   }
 

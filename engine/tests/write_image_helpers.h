@@ -1,6 +1,6 @@
 // Shared by the tests that program the bench's chips through the engine:
-// a random code image, the write procedure and the check of the chip's
-// flash against the write image.
+// opening the adapter, a random code image, the write procedure and the
+// check of the chip's flash against the write image.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,22 @@
 
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
 #include "engine/target/loops.h"
+
+// Opens the bench's first adapter through the link, as a programming run
+// does, and selects device record `record` with an empty code image.
+inline void OpenAdapterAndSelect(int hwVersion, int32_t record) {
+  Link_Construct();
+  ASSERT_EQ(Link_Open_Adapter(-1), 1);
+  ASSERT_EQ(Link_Open_Adapter(0), 1);
+  g_link.hwVersion = hwVersion;
+  Setup_Reset_Defaults();
+  SelectedProcessorIndex = record;
+  ASSERT_GT(Devtable_Select(), 0);
+  Code_Clear_Main_Image();
+}
 
 // Random bytes over `fraction` of the flash (1.0: all of it), in runs of up
 // to `maxRun` bytes that start and end anywhere.
