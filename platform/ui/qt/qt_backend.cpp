@@ -531,6 +531,18 @@ struct QtBackend::Impl {
     QtView* view = ViewOf(*dialog);
     return view ? view->Window() : nullptr;
   }
+
+  // Builds the dialog's window from its resource table, starts its timers
+  // and runs its initialisation; the window is shown by the caller.
+  static DialogWindow* StartWindow(Dialog& dialog) {
+    ResetDialog(dialog);
+    auto view = std::make_unique<QtView>(dialog, ParentOf(dialog.Parent()));
+    DialogWindow* window = view->Window();
+    AttachView(dialog, std::move(view));
+    for (const auto& [id, period] : dialog.Timers()) window->View().StartTimer(id, period);
+    InitDialog(dialog);
+    return window;
+  }
 };
 
 QtBackend::QtBackend() : impl_(std::make_unique<Impl>()) {
@@ -562,12 +574,7 @@ void QtBackend::ProcessEvents() {
 }
 
 int QtBackend::RunModal(Dialog& dialog) {
-  ResetDialog(dialog);
-  auto view = std::make_unique<QtView>(dialog, Impl::ParentOf(dialog.Parent()));
-  DialogWindow* window = view->Window();
-  AttachView(dialog, std::move(view));
-  for (const auto& [id, period] : dialog.Timers()) window->View().StartTimer(id, period);
-  InitDialog(dialog);
+  DialogWindow* window = Impl::StartWindow(dialog);
   if (dialog.IsOpen()) {
     window->setModal(true);
     window->inModalLoop = true;
@@ -579,12 +586,7 @@ int QtBackend::RunModal(Dialog& dialog) {
 }
 
 void QtBackend::Open(Dialog& dialog) {
-  ResetDialog(dialog);
-  auto view = std::make_unique<QtView>(dialog, Impl::ParentOf(dialog.Parent()));
-  DialogWindow* window = view->Window();
-  AttachView(dialog, std::move(view));
-  for (const auto& [id, period] : dialog.Timers()) window->View().StartTimer(id, period);
-  InitDialog(dialog);
+  DialogWindow* window = Impl::StartWindow(dialog);
   if (dialog.IsOpen()) window->show();
 }
 
