@@ -97,6 +97,7 @@ int Link_Send_Byte(uint8_t b);
 void Link_Make_Room(int n);
 // Queues one group of command bytes whole in one packet.
 int Link_Add_Command(std::initializer_list<uint8_t> bytes);
+int Link_Add_Command(const uint8_t* bytes, int n);
 
 // Flush flags.
 inline constexpr int kFlushCollect = 0;

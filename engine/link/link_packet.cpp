@@ -93,13 +93,17 @@ void Link_Make_Room(int n) {
   if (g_link.packetLength + n > static_cast<int>(protocol::kPacketMax)) Link_Flush(kFlushCollect);
 }
 
-int Link_Add_Command(std::initializer_list<uint8_t> bytes) {
+int Link_Add_Command(const uint8_t* bytes, int n) {
   LinkBusy busy;
   if (Link_Stop_Here()) return 0;
-  Link_Make_Room(static_cast<int>(bytes.size()));
+  Link_Make_Room(n);
   int r = g_link.packetLength;
-  for (uint8_t b : bytes) r = Link_Put_Byte(b);
+  for (int i = 0; i < n; ++i) r = Link_Put_Byte(bytes[i]);
   return r;
+}
+
+int Link_Add_Command(std::initializer_list<uint8_t> bytes) {
+  return Link_Add_Command(bytes.begin(), static_cast<int>(bytes.size()));
 }
 
 int Link_Add_U16(uint16_t v) {
