@@ -44,8 +44,10 @@ inline constexpr int kNewerHwVersion = 16;  // hardware versions from 16 on are 
 inline constexpr int kFrameLimitOlder = 16;
 inline constexpr int kFrameLimitNewer = 21;
 inline constexpr size_t kFrameBufferSize = kPacketSize * kFrameLimitNewer;  // 1344
-// Longest transfer: 20 full slots and a last packet of 63 bytes.
-inline constexpr size_t kTransferMax = kFrameBufferSize - 1;  // 1343
+// Longest transfer an adapter receives, counted before the zero byte that
+// ends every transfer. A frame of 21 full packets would be 1343 bytes: its
+// last packet goes out in the next transfer instead.
+inline constexpr size_t kTransferMax = 1342;
 
 // Replies are read in whole packets, at most 21 of them.
 inline constexpr size_t kReplyMax = kPacketSize * kFrameLimitNewer;  // 1344

@@ -96,6 +96,13 @@ WireResult Adapter::Out(const uint8_t* data, size_t length, uint64_t nowUs, uint
   if (faults_.unplugged) return WireResult::kGone;
   ++counters_.transfersOut;
   if (length == 0) return WireResult::kOk;
+  // The adapter takes at most kTransferMax bytes in one transfer, counted
+  // before the zero byte that ends it.
+  const size_t content = data[length - 1] == 0 ? length - 1 : length;
+  if (content > protocol::kTransferMax) {
+    Record("transfer-length", std::to_string(content) + " bytes in one transfer, limit " +
+                                  std::to_string(protocol::kTransferMax));
+  }
 
   // The transfer in 64-byte slots; the host ends it with one zero byte,
   // which lands in the last slot or, after a full last slot, in a slot of

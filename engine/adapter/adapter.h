@@ -88,8 +88,14 @@ int32_t Adapter_Open_Index(int32_t index);
 int32_t Adapter_Enumerate();
 int32_t Adapter_Verify_Selected();
 
-// Firmware. Check and load return 1, or the engine errors 501 and 502.
+// Firmware. The check returns 1, or kErrFirmwareDownload and
+// kErrAdapterAccess; when the firmware that the adapter needs cannot be had
+// (on a real adapter: the maker's files, see firmware_supply.h), the check
+// fails with kErrFirmwareDownload before anything is sent and
+// Firmware_Problem() tells why.
 int32_t Adapter_Check_Firmware();
+// 1 when the firmware that a load of the open adapter sends is at hand.
+int32_t Adapter_Firmware_Available();
 int32_t Adapter_Load_Firmware();
 int32_t Adapter_Load_Base_Firmware();
 int32_t Adapter_Load_Old_Firmware(const protocol::FirmwareRecord* table);

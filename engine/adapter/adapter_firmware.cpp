@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/adapter/adapter.h"
+#include "engine/adapter/firmware_supply.h"
 #include "engine/adapter/supply.h"
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/util/errors.h"
 #include "engine/util/timing.h"
 #include "protocol/adapter_identity.h"
 #include "protocol/opcodes.h"
@@ -30,7 +32,7 @@ struct Piece {
 };
 
 const FirmwareRecord* Table(OldFirmwareTableId id) {
-  return protocol::OldFirmwareTable(id).data();
+  return Firmware_Old_Table(id);
 }
 
 // Sends one chunk of an image: pieces of at most 13 words, each word's
@@ -40,28 +42,22 @@ void SendChunk(const uint8_t* data, uint32_t size) {
   const uint32_t words = size / 4;
   for (uint32_t w = 0; w < words; w += protocol::kBootPieceWords) {
     const uint32_t count = std::min<uint32_t>(protocol::kBootPieceWords, words - w);
-    Link_Make_Room(static_cast<int>(3 + 4 * count));
-    Link_Add_Byte(protocol::ADP_BOOT_LOAD);
-    Link_Add_Byte(static_cast<uint8_t>(count));
-    Link_Add_Byte(static_cast<uint8_t>(w));
+    LinkCommand piece(protocol::ADP_BOOT_LOAD);
+    piece.U8(static_cast<uint8_t>(count)).U8(static_cast<uint8_t>(w));
     for (uint32_t k = 0; k < count; ++k) {
-      for (int j = 3; j >= 0; --j) Link_Add_Byte(data[4 * (w + k) + j]);
+      for (int j = 3; j >= 0; --j) piece.U8(data[4 * (w + k) + j]);
     }
+    piece.Add();
     Link_Flush(w + count == words ? kFlushNow : kFlushCollect);
   }
 }
 
 void AddGuard(uint8_t target, uint32_t word) {
-  Link_Make_Room(6);
-  Link_Add_Byte(protocol::ADP_MEM_WRITE);
-  Link_Add_Byte(target);
-  Link_Add_U32(word);
+  LinkCommand(protocol::ADP_MEM_WRITE).U8(target).U32(word).Add();
 }
 
 void AddProgram(uint32_t address) {
-  Link_Make_Room(5);
-  Link_Add_Byte(protocol::ADP_BOOT_PROGRAM);
-  Link_Add_U32(address);
+  LinkCommand(protocol::ADP_BOOT_PROGRAM).U32(address).Add();
 }
 
 bool TypeIsOneOf(int type, int low, int high) {
@@ -136,10 +132,11 @@ int32_t Adapter_Load_Old_Firmware(const FirmwareRecord* table) {
   }
   for (size_t k = 0; k < pieces.size(); ++k) {
     const Piece& p = pieces[k];
-    Link_Add_Byte(protocol::ADP_MEM_WRITE);
-    Link_Add_Byte(p.length);
-    Link_Add_U16(p.address);
-    for (int i = 0; i < p.length; ++i) Link_Add_Byte(image[p.address + i]);
+    LinkCommand(protocol::ADP_MEM_WRITE)
+        .U8(p.length)
+        .U16(p.address)
+        .Bytes(image.data() + p.address, p.length)
+        .Add();
     const bool send = k % kPiecesAFrame == kPiecesAFrame - 1 || k + 1 == pieces.size();
     Link_Flush(send ? kFlushNow : kFlushCollect);
   }
@@ -148,9 +145,7 @@ int32_t Adapter_Load_Old_Firmware(const FirmwareRecord* table) {
     return 1;
   }
   for (const Piece& p : pieces) {
-    Link_Add_Byte(protocol::ADP_MEM_READ);
-    Link_Add_Byte(p.length);
-    Link_Add_U16(p.address);
+    LinkCommand(protocol::ADP_MEM_READ).U8(p.length).U16(p.address).Add();
     if (Link_Send_Receive(p.length + 1, nullptr) <= 0) return 0;
     for (int i = 0; i < p.length; ++i) {
       if (Link_Reply_Byte(1 + i) != image[p.address + i]) return 0;
@@ -174,9 +169,10 @@ int32_t Adapter_Old_Firmware_Matches(const FirmwareRecord* table) {
     }
   }
   if (found != 7) return 0;
-  Link_Add_Byte(protocol::ADP_MEM_READ);
-  Link_Add_Byte(protocol::kOldFirmwareHeaderSize);
-  Link_Add_U16(protocol::kOldFirmwareHeaderAddress);
+  LinkCommand(protocol::ADP_MEM_READ)
+      .U8(protocol::kOldFirmwareHeaderSize)
+      .U16(protocol::kOldFirmwareHeaderAddress)
+      .Add();
   if (Link_Send_Receive(protocol::kOldFirmwareHeaderSize + 1, nullptr) <= 0) return 0;
   for (int i = 0; i < protocol::kOldFirmwareHeaderSize; ++i) {
     if (Link_Reply_Byte(1 + i) != expected[i]) return 0;
@@ -185,11 +181,10 @@ int32_t Adapter_Old_Firmware_Matches(const FirmwareRecord* table) {
 }
 
 int32_t Adapter_Load_Flash_Image() {
-  const auto set = protocol::FlashImageSet(g_link.hwVersion);
+  const auto set = Firmware_Flash_Set(g_link.hwVersion);
   if (set.empty()) return 0;
   const FirmwareImageDescriptor& d = set[protocol::kFlashImageSlot];
-  Link_Add_Byte(protocol::ADP_FW_INFO_A);
-  Link_Add_Byte(34);
+  Link_Add_Command({protocol::ADP_FW_INFO_A, 34});
   if (Link_Send_Receive(5, nullptr) <= 0) return 0;
   const uint16_t current = Link_Reply_U16(1);
   const uint16_t version = Link_Reply_U16(3);
@@ -198,9 +193,7 @@ int32_t Adapter_Load_Flash_Image() {
   const uint8_t target = static_cast<uint8_t>(d.bootTarget);
   AddGuard(target, protocol::kBootGuardEnter);
   if (Link_Send_Receive(5, nullptr) <= 0) return 0;
-  Link_Add_Byte(protocol::ADP_BOOT_ERASE);
-  Link_Add_U32(d.loadAddress);
-  Link_Add_U32(d.loadAddress + d.size - 1);
+  LinkCommand(protocol::ADP_BOOT_ERASE).U32(d.loadAddress).U32(d.loadAddress + d.size - 1).Add();
   Link_Flush(kFlushNow);
   Delay_Ms(500);
   bool ready = false;
@@ -224,7 +217,7 @@ int32_t Adapter_Load_Flash_Image() {
 
 int32_t Adapter_Load_Ram_Images() {
   if (!Link_Is_Newer()) return 0;
-  const auto set = protocol::RamImageSet(g_link.hwVersion);
+  const auto set = Firmware_Ram_Set(g_link.hwVersion);
   if (set.empty()) return 0;
   for (int slot : {protocol::kRamImageSlotB, protocol::kRamImageSlotA}) {
     const FirmwareImageDescriptor& d = set[slot];
@@ -253,7 +246,29 @@ int32_t Adapter_Load_Base_Firmware() {
   return Adapter_Load_Old_Firmware(Table(OldFirmwareTableId::kBaseV2));
 }
 
+int32_t Adapter_Firmware_Available() {
+  if (Link_Is_Newer()) {
+    return !Firmware_Flash_Set(g_link.hwVersion).empty() &&
+                   !Firmware_Ram_Set(g_link.hwVersion).empty()
+               ? 1
+               : 0;
+  }
+  if (g_link.hwVersion != 2) {
+    if (!Table(OldFirmwareTableId::kBaseV1)) return 0;
+  } else if (!Table(OldFirmwareTableId::kBaseV2Probe) || !Table(OldFirmwareTableId::kBaseV2)) {
+    return 0;
+  }
+  // Types without a configuration table have nothing more to load.
+  if (TypeIsOneOf(g_adapterType, 4, 6) && !Adapter_Old_Firmware_Table()) return 0;
+  return 1;
+}
+
 int32_t Adapter_Load_Firmware() {
+  // Without the firmware fit for this adapter nothing is sent at all.
+  if (!Adapter_Firmware_Available()) {
+    g_adapterFirmware.confirmed = 0;
+    return 0;
+  }
   Adapter_Load_Base_Firmware();
   Adapter_Detect_Model();
   int32_t confirmed;
@@ -271,10 +286,10 @@ int32_t Adapter_Load_Firmware() {
 }
 
 int32_t Adapter_Check_Firmware() {
-  if (!Adapter_Verify_Selected()) return 502;
+  if (!Adapter_Verify_Selected()) return kErrAdapterAccess;
   // An adapter listed from its identity block alone was never probed; its
   // generation decides every command that follows.
-  if (g_link.hwVersion == 0 && !Adapter_Probe_Hw_Version()) return 502;
+  if (g_link.hwVersion == 0 && !Adapter_Probe_Hw_Version()) return kErrAdapterAccess;
   const int64_t id = Adapter_Read_Firmware_Id();
   g_adapterFirmware.configuration = SoCSpeedIndex;
   bool accepted = false;
@@ -287,7 +302,7 @@ int32_t Adapter_Check_Firmware() {
       accepted = static_cast<uint64_t>(id) == Adapter_Expected_Firmware_Id();
     }
   }
-  if (!accepted && Adapter_Load_Firmware() != 1) return 501;
+  if (!accepted && Adapter_Load_Firmware() != 1) return kErrFirmwareDownload;
   if (Link_Is_Newer()) {
     const int32_t config = g_adapterFirmware.configuration;
     Adapter_Set_Clock(config == 0 ? 8000 : config == 2 ? 1000 : 3000);

@@ -33,14 +33,20 @@ void CopyText(char* out, size_t size, const uint8_t* from, size_t n) {
   out[i] = 0;
 }
 
+// Reads the identity block from the adapter's memory.
+LinkCommand ReadInfoBlockCommand() {
+  return LinkCommand(protocol::ADP_MEM_READ).U8(protocol::kInfoBlockSize).U16(protocol::kInfoBlockAddress);
+}
+
 // Requests `count` information words from `first` on (newer adapters) and
 // stores them; each word's bytes come in reverse order.
 int ReadInfoWords(int first, int count) {
-  Link_Add_Byte(protocol::ADP_INFO);
-  Link_Add_Byte(protocol::kInfoRequestKey);
-  Link_Add_U16(protocol::kInfoRequestMagic);
-  Link_Add_Byte(static_cast<uint8_t>(count));
-  Link_Add_Byte(static_cast<uint8_t>(first));
+  LinkCommand(protocol::ADP_INFO)
+      .U8(protocol::kInfoRequestKey)
+      .U16(protocol::kInfoRequestMagic)
+      .U8(static_cast<uint8_t>(count))
+      .U8(static_cast<uint8_t>(first))
+      .Add();
   if (Link_Send_Receive(4 * count + 1, nullptr) <= 0) return 0;
   for (int w = 0; w < count; ++w) {
     for (int j = 0; j < 4; ++j) {
@@ -53,8 +59,7 @@ int ReadInfoWords(int first, int count) {
 // Requests single information bytes in one reply (older adapters).
 int ReadInfoByteList(const int* indexes, int n) {
   for (int i = 0; i < n; ++i) {
-    Link_Add_Byte(protocol::ADP_INFO);
-    Link_Add_Byte(static_cast<uint8_t>(indexes[i]));
+    Link_Add_Command({protocol::ADP_INFO, static_cast<uint8_t>(indexes[i])});
   }
   if (Link_Send_Receive(n + 1, nullptr) <= 0) return 0;
   for (int i = 0; i < n; ++i) g_adapterInfoBytes[indexes[i]] = Link_Reply_Byte(1 + i);
@@ -89,7 +94,7 @@ void Adapter_Reset_State() {
 int32_t Adapter_Probe_Hw_Version() {
   for (int attempt = 0; attempt < 4; ++attempt) {
     Link_New_Packet();
-    Link_Add_Byte(protocol::ADP_HW_PROBE);
+    Link_Add_Command({protocol::ADP_HW_PROBE});
     if (Link_Send_Receive(3, nullptr) <= 0) continue;
     const int version = Adapter_Hw_Version_Of_Probe(Link_Reply_U16(1));
     if (version) {
@@ -111,8 +116,7 @@ int32_t Adapter_Detect_Model() {
                        : g_link.hwVersion == 2 ? protocol::kModelMaskV2
                                                : protocol::kModelMaskV1;
   for (uint8_t pattern : patterns) {
-    Link_Add_Byte(protocol::ADP_PATTERN);
-    Link_Add_Byte(pattern);
+    Link_Add_Command({protocol::ADP_PATTERN, pattern});
   }
   if (Link_Send_Receive(4, nullptr) <= 0) {
     g_adapterType = 0;
@@ -156,7 +160,7 @@ int32_t Adapter_Read_Serial(int32_t cached) {
 }
 
 int32_t Adapter_Read_Status(int32_t serial) {
-  Link_Add_Byte(protocol::ADP_STATUS);
+  Link_Add_Command({protocol::ADP_STATUS});
   if (Link_Send_Receive(14, nullptr) <= 0) return 0;
   for (int i = 0; i < 3; ++i) g_adapterIdentity.statusWords[i] = Link_Reply_U32(1 + 4 * i);
   g_adapterIdentity.statusByte = Link_Reply_Byte(13);
@@ -166,10 +170,9 @@ int32_t Adapter_Read_Status(int32_t serial) {
   if (!Link_Is_Newer() && version >= protocol::kSerialTextVersionFrom) {
     char text[16];
     std::snprintf(text, sizeof text, "%8.8li  ", static_cast<long>(serial));
-    Link_Add_Byte(protocol::ADP_SET_SERIAL_TEXT);
-    for (int i = 0; i < protocol::kSerialTextLength; ++i) {
-      Link_Add_Byte(static_cast<uint8_t>(text[i]));
-    }
+    LinkCommand(protocol::ADP_SET_SERIAL_TEXT)
+        .Bytes(reinterpret_cast<const uint8_t*>(text), protocol::kSerialTextLength)
+        .Add();
     Link_Flush(kFlushNow);
   }
   return 1;
@@ -177,11 +180,11 @@ int32_t Adapter_Read_Status(int32_t serial) {
 
 int64_t Adapter_Read_Firmware_Id() {
   if (!Link_Is_Newer()) {
-    Link_Add_Byte(protocol::ADP_FW_ID);
+    Link_Add_Command({protocol::ADP_FW_ID});
     if (Link_Send_Receive(2, nullptr) <= 0) return -1;
     return Link_Reply_Byte(1);
   }
-  for (uint8_t code = 37; code <= 39; ++code) Link_Add_Byte(code);
+  for (uint8_t code = 37; code <= 39; ++code) Link_Add_Command({code});
   if (Link_Send_Receive(7, nullptr) <= 0) return -1;
   return static_cast<int64_t>(uint64_t{Link_Reply_U16(1)} << 32 |
                               uint64_t{Link_Reply_U16(3)} << 16 | Link_Reply_U16(5));
@@ -193,7 +196,7 @@ int32_t Adapter_Firmware_Id_Unchanged() {
 }
 
 int32_t Adapter_Read_Unique_Id() {
-  Link_Add_Byte(protocol::ADP_UNIQUE_ID);
+  Link_Add_Command({protocol::ADP_UNIQUE_ID});
   if (Link_Send_Receive(17, nullptr) <= 0) return 0;
   for (int i = 0; i < 4; ++i) g_adapterIdentity.uniqueId[i] = Link_Reply_U32(1 + 4 * i);
   return 1;
@@ -212,8 +215,7 @@ int32_t Adapter_Read_Firmware_Info() {
   g_adapterIdentity.serial = SerialFromInfo();
   static constexpr uint8_t kRecords[4][2] = {{29, 18}, {29, 34}, {30, 18}, {30, 34}};
   for (int r = 0; r < 4; ++r) {
-    Link_Add_Byte(kRecords[r][0]);
-    Link_Add_Byte(kRecords[r][1]);
+    Link_Add_Command(kRecords[r], 2);
     if (Link_Send_Receive(17, nullptr) <= 0) return 0;
     g_adapterIdentity.firmwareInfoShort[r][0] = Link_Reply_U16(1);
     g_adapterIdentity.firmwareInfoShort[r][1] = Link_Reply_U16(3);
@@ -222,8 +224,7 @@ int32_t Adapter_Read_Firmware_Info() {
   }
   static constexpr uint8_t kTexts[5][2] = {{29, 17}, {29, 16}, {29, 32}, {30, 16}, {30, 32}};
   for (int t = 0; t < 5; ++t) {
-    Link_Add_Byte(kTexts[t][0]);
-    Link_Add_Byte(kTexts[t][1]);
+    Link_Add_Command(kTexts[t], 2);
     if (Link_Send_Receive(34, nullptr) <= 0) return 0;
     char* text = g_adapterIdentity.firmwareTexts[t];
     for (int i = 0; i < 33; ++i) text[i] = static_cast<char>(Link_Reply_Byte(1 + i));
@@ -263,9 +264,7 @@ int32_t Adapter_Identify() {
 }
 
 int32_t Adapter_Read_Info_Block() {
-  Link_Add_Byte(protocol::ADP_MEM_READ);
-  Link_Add_Byte(protocol::kInfoBlockSize);
-  Link_Add_U16(protocol::kInfoBlockAddress);
+  ReadInfoBlockCommand().Add();
   const int received = Link_Send_Receive(protocol::kInfoBlockSize + 1, nullptr);
   g_adapterType = -1;
   if (received <= 0) return 0;
@@ -285,14 +284,13 @@ void Adapter_Build_Info_Block(int32_t index) {
 
 int32_t Adapter_Write_Info_Block() {
   if (Link_Is_Newer()) return 1;
-  Link_Add_Byte(protocol::ADP_MEM_WRITE);
-  Link_Add_Byte(protocol::kInfoBlockSize);
-  Link_Add_U16(protocol::kInfoBlockAddress);
-  for (uint8_t b : g_adapterInfoBlock.bytes) Link_Add_Byte(b);
+  LinkCommand(protocol::ADP_MEM_WRITE)
+      .U8(protocol::kInfoBlockSize)
+      .U16(protocol::kInfoBlockAddress)
+      .Bytes(g_adapterInfoBlock.bytes, protocol::kInfoBlockSize)
+      .Add();
   Link_Flush(kFlushNow);
-  Link_Add_Byte(protocol::ADP_MEM_READ);
-  Link_Add_Byte(protocol::kInfoBlockSize);
-  Link_Add_U16(protocol::kInfoBlockAddress);
+  ReadInfoBlockCommand().Add();
   if (Link_Send_Receive(protocol::kInfoBlockSize + 1, nullptr) <= 0) return 0;
   for (int i = 0; i < protocol::kInfoBlockSize; ++i) {
     if (Link_Reply_Byte(1 + i) != g_adapterInfoBlock.bytes[i]) return 0;

@@ -33,8 +33,7 @@ bool g_refreshPending = false;
 bool g_refreshRunning = false;
 
 void AuxByte(uint8_t b) {
-  Link_Add_Byte(protocol::ADP_AUX_BYTE);
-  Link_Add_Byte(b);
+  Link_Add_Command({protocol::ADP_AUX_BYTE, b});
 }
 
 // Runs the refresh when the link holds no queued commands. The reply of the
@@ -62,10 +61,11 @@ void RunRefreshAtBoundary() {
 void Adapter_Set_Vcc_Level(int32_t millivolts) {
   g_vccMillivolts = millivolts;
   if (Link_Is_Newer()) {
-    Link_Add_Byte(protocol::ADP_VCC);
-    Link_Add_U16(static_cast<uint16_t>(millivolts));
-    Link_Add_U16(protocol::kNewerSupplyFixedA);
-    Link_Add_U16(protocol::kNewerSupplyFixedB);
+    LinkCommand(protocol::ADP_VCC)
+        .U16(static_cast<uint16_t>(millivolts))
+        .U16(protocol::kNewerSupplyFixedA)
+        .U16(protocol::kNewerSupplyFixedB)
+        .Add();
     return;
   }
   Adapter_Set_Vcc_Code(Adapter_Vcc_Level_Code(g_adapterType, millivolts));
@@ -73,9 +73,8 @@ void Adapter_Set_Vcc_Level(int32_t millivolts) {
 
 void Adapter_Set_Vcc_Code(int32_t code) {
   const AdapterVccCommand command = Adapter_Vcc_Code_Command(g_link.hwVersion, g_adapterType, code);
-  Link_Add_Byte(command.opcode);
-  Link_Add_Byte(command.operand);
-  Link_Add_Byte(code & 0x80 ? kSupplyOn : kSupplyOff);
+  Link_Add_Command({command.opcode, command.operand});
+  Link_Add_Command({code & 0x80 ? kSupplyOn : kSupplyOff});
 }
 
 void Adapter_Set_Vcc() {
@@ -103,7 +102,7 @@ int32_t Adapter_Vcc_Changed(int32_t supplyOn) {
 // ---- Measurements ----
 
 int32_t Adapter_Read_Measurements() {
-  Link_Add_Byte(protocol::ADP_MEASURE_BLOCK);
+  Link_Add_Command({protocol::ADP_MEASURE_BLOCK});
   if (Link_Send_Receive(37, nullptr) <= 0) return -1;
   uint8_t payload[36];
   for (int i = 0; i < 36; ++i) payload[i] = Link_Reply_Byte(1 + i);
@@ -132,7 +131,7 @@ int32_t Adapter_Measure_Target(int32_t code, int32_t* second, int32_t* target) {
   *target = 0;
   if (Link_Is_Newer()) {
     Link_Add_Delay(20000);
-    Link_Add_Byte(kMeasureNewer);
+    Link_Add_Command({kMeasureNewer});
     if (Link_Send_Receive(5, nullptr) <= 0) return 0;
     *target = Link_Reply_U16(1) / 10;
     *second = Link_Reply_U16(3) / 10;
@@ -144,8 +143,8 @@ int32_t Adapter_Measure_Target(int32_t code, int32_t* second, int32_t* target) {
     if (*target > 1000) *target = 0;
   } else {
     for (int i = 0; i < 6; ++i) {
-      Link_Add_Byte(static_cast<uint8_t>(code));
-      Link_Add_Byte(static_cast<uint8_t>(code | 1));
+      Link_Add_Command({static_cast<uint8_t>(code)});
+      Link_Add_Command({static_cast<uint8_t>(code | 1)});
     }
     if (Link_Send_Receive(13, nullptr) <= 0) return 0;
     uint8_t answers[12];
@@ -161,10 +160,10 @@ int32_t Adapter_Measure_Target(int32_t code, int32_t* second, int32_t* target) {
 // ---- Auxiliary channel ----
 
 void Adapter_Aux_Reset() {
-  Link_Add_Byte(protocol::ADP_AUX_RESET_A);
+  Link_Add_Command({protocol::ADP_AUX_RESET_A});
   Link_Send_Receive(1, nullptr);
   Delay_Ms(1);
-  Link_Add_Byte(protocol::ADP_AUX_RESET_B);
+  Link_Add_Command({protocol::ADP_AUX_RESET_B});
   Link_Send_Receive(1, nullptr);
   Delay_Ms(100);
 }
@@ -217,10 +216,11 @@ int32_t Adapter_Aux_Measure(int32_t* second, int32_t* target) {
 int32_t Adapter_Set_Clock(int32_t kHz) {
   const AdapterClockSetting s = Adapter_Clock_Search(kHz);
   if (Link_Is_Newer()) {
-    Link_Add_Byte(protocol::ADP_CLOCK);
-    Link_Add_Byte(static_cast<uint8_t>(s.baseMHz));
-    Link_Add_U16(static_cast<uint16_t>(s.kHz));
-    Link_Add_U16(static_cast<uint16_t>(s.divider));
+    LinkCommand(protocol::ADP_CLOCK)
+        .U8(static_cast<uint8_t>(s.baseMHz))
+        .U16(static_cast<uint16_t>(s.kHz))
+        .U16(static_cast<uint16_t>(s.divider))
+        .Add();
     Link_Flush(kFlushNow);
   }
   return s.kHz;

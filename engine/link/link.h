@@ -18,7 +18,31 @@
 #include "protocol/link.h"
 #include "protocol/opcodes.h"
 
-class CypressUsbDevice;
+class CyUsbTransport;
+class WinUsbTransport;
+class LinkTransport;
+
+// The figures in which the editions of the link differ: packet and frame
+// limits, time-outs, piece sizes and retry counts. The defaults are the
+// programmer's; the API library and the debug library set their own. The
+// link's buffers hold the largest figures, so a profile may only lower
+// them.
+struct LinkProfile {
+  int frameLimitOlder = protocol::kFrameLimitOlder;  // packets of a frame, hardware version < 16
+  int frameLimitNewer = protocol::kFrameLimitNewer;
+  int transferMax = static_cast<int>(protocol::kTransferMax);  // bytes before the zero byte
+  int replyMax = static_cast<int>(protocol::kReplyMax);        // bytes of one reply read
+  int wordsMaxOlder = 512;  // words of one word read
+  int wordsMaxNewer = 768;
+  int slowReadMinimum = 34;  // the piecewise read fetches at least this many words
+  int fetchPieceWords = protocol::kFetchPieceMax;
+  int wordReadTries = 3;
+  int readTriesCyUsb = 8;  // reply reads of one receive
+  int readTriesWinUsb = 1;
+  uint32_t readGiveUpUs = 350000;    // one read that took longer ends the receive
+  uint32_t endpointTimeoutMs = 500;  // the vendor driver's endpoints
+  uint32_t pipeTimeoutMs = 2000;     // the WinUSB pipes
+};
 
 // One adapter known to the link.
 struct LinkAdapterSlot {
@@ -41,9 +65,10 @@ struct LinkContext {
   char serialText[22] = {};
   char rememberedSerialText[22] = {};
   int openIndex = -1;
-  // The transfer as handed to the transport: the longest transfer, then
-  // the zero byte the transport adds and one more zero.
-  uint8_t sendBuffer[protocol::kTransferMax + 2] = {};
+  // The transfer as handed to the transport: up to 21 slots of 64 bytes
+  // (a frame never fills the last one), then the zero byte the transport
+  // adds and one more zero.
+  uint8_t sendBuffer[protocol::kFrameBufferSize + 2] = {};
   uint8_t replyBuffer[protocol::kReplyMax] = {};
   int replyLength = 0;  // bytes of the last reply actually received
   int packetLength = 0;
@@ -63,7 +88,10 @@ struct LinkContext {
   std::atomic<uint8_t> stopFlag{0};  // written by the GUI thread
   std::atomic<uint8_t> idleFlag{0};  // read by the GUI thread
   int framesAllowed = 1;
-  std::unique_ptr<CypressUsbDevice> cyUsb;
+  // The two transports, each with the device object it owns; `transport`
+  // says which one the open adapter is on.
+  std::unique_ptr<CyUsbTransport> cyUsb;
+  std::unique_ptr<WinUsbTransport> winUsb;
   uint8_t sendFlags = 0;
   // Depth of nested link operations; the idle flag is set only when the
   // outermost one returns.
@@ -73,6 +101,7 @@ struct LinkContext {
   int overrun = 0;
   // Set when the last send failed; the receive that follows fails at once.
   int sendFailed = 0;
+  LinkProfile profile;
 
   LinkContext();
   ~LinkContext();
@@ -84,20 +113,59 @@ extern LinkContext g_link;
 void Link_Construct();
 void Link_Reset_State();
 void Link_New_Packet();
-int Link_Put_Byte(uint8_t b);
-int Link_Add_Byte(uint8_t b);
-int Link_Add_U16(uint16_t v);
-int Link_Add_U32(uint32_t v);
-int Link_Add_Delay(uint32_t us);
-int Link_Flush(int flags);
-int Link_Send_Byte(uint8_t b);
-// Makes room for `n` more bytes in the current packet: a packet that could
-// not take them is collected into the frame first, so a command is never
-// split across packets.
-void Link_Make_Room(int n);
-// Queues one group of command bytes whole in one packet.
+// Every adder below queues its bytes whole in one packet: a packet that
+// cannot take them all is collected into the frame first. A command longer
+// than a packet can hold (62 bytes) is refused: the queued request is
+// dropped and the next receive fails. Each returns the packet's new length,
+// or 0 when stopped or refused.
 int Link_Add_Command(std::initializer_list<uint8_t> bytes);
 int Link_Add_Command(const uint8_t* bytes, int n);
+// A 16- or 32-bit value, high byte first.
+int Link_Add_U16(uint16_t v);
+int Link_Add_U32(uint32_t v);
+// The adapter's delay command; a wait longer than one command holds goes
+// out as several.
+int Link_Add_Delay(uint32_t us);
+// Makes room for `n` more bytes in the current packet: a packet that could
+// not take them is collected into the frame first. For a command that is
+// queued in several adds.
+void Link_Make_Room(int n);
+int Link_Flush(int flags);
+int Link_Send_Byte(uint8_t b);
+
+// To be removed once no family queues single bytes: appends one byte
+// with no regard for the command it belongs to (see link_internal.h).
+int Link_Add_Byte(uint8_t b);
+
+// One command put together before it is queued whole: the opcode, then
+// operands, 16- and 32-bit ones high byte first.
+class LinkCommand {
+ public:
+  explicit LinkCommand(uint8_t opcode) { U8(opcode); }
+  LinkCommand& U8(uint8_t b) {
+    if (length_ < kMax) bytes_[length_] = b;
+    ++length_;
+    return *this;
+  }
+  LinkCommand& U16(uint16_t v) { return U8(static_cast<uint8_t>(v >> 8)).U8(static_cast<uint8_t>(v)); }
+  LinkCommand& U32(uint32_t v) {
+    return U16(static_cast<uint16_t>(v >> 16)).U16(static_cast<uint16_t>(v));
+  }
+  LinkCommand& Bytes(const uint8_t* data, int n) {
+    for (int i = 0; i < n; ++i) U8(data[i]);
+    return *this;
+  }
+  int length() const { return length_; }
+  const uint8_t* data() const { return bytes_; }
+  // Queues the command whole (see Link_Add_Command); a command longer than
+  // a packet holds is refused.
+  int Add() const;
+
+ private:
+  static constexpr int kMax = static_cast<int>(protocol::kPacketMax) - 1;
+  uint8_t bytes_[kMax] = {};
+  int length_ = 0;
+};
 
 // Flush flags.
 inline constexpr int kFlushCollect = 0;
@@ -123,12 +191,10 @@ int Link_Serial_Text(char* text);
 // name text, past the first word, begins with "(x64-d" (in any case), else 1.
 int Link_Frames_For_Driver(uint32_t driverVersion, const char* name2);
 
-// The inner steps, for the link's own files and tests.
-int Link_Flush_Core(int flags);
-int Link_Send_Frame(int length, const uint8_t* packet);
-int Link_Send_Raw(int length, const uint8_t* data);
-int Link_Receive(int delayUs, int length, uint8_t* buffer);
-int Link_Read_Words_Slow(int count, uint16_t* words);
+// The transport the open adapter is on; nullptr when none is open.
+LinkTransport* Link_Transport();
+// The packets of one frame for the open adapter's generation.
+int Link_Frame_Limit();
 
 // Called at every packet boundary: when a send has put out everything
 // that was queued and no reply is awaited. Work that talks to the adapter

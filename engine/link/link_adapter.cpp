@@ -47,10 +47,9 @@ void Enumerate() {
   g_link.cyUsbCount = 0;
   for (LinkAdapterSlot& slot : g_link.slots) slot = LinkAdapterSlot{};
   int count = 0;
-  if (WinUsb_List(&count, g_link.slots, kLinkSlots) != 0) count = 0;
+  if (g_link.winUsb->List(&count, g_link.slots, kLinkSlots) != 0) count = 0;
   g_link.winUsbCount = count;
-  if (!g_link.cyUsb) g_link.cyUsb = std::make_unique<CypressUsbDevice>();
-  int cy = g_link.cyUsb->DeviceCount();
+  int cy = g_link.cyUsb->Device().DeviceCount();
   cy = std::clamp(cy, 0, kListMax);
   g_link.cyUsbCount = cy;
   for (int k = 0; k < cy && g_link.winUsbCount + k < kListMax; ++k) {
@@ -65,21 +64,21 @@ int OpenWinUsb(int index, bool resetFirst) {
   if (index < 0 || index >= g_link.winUsbCount) return -1;
   const uint32_t path = static_cast<uint32_t>(g_link.slots[index].deviceId);
   g_link.requestedIndex = static_cast<int>(path);
+  WinUsbTransport& winUsb = *g_link.winUsb;
   if (resetFirst) {
-    WinUsb_ResetOut();
-    WinUsb_ResetIn();
+    winUsb.ResetOut();
+    winUsb.ResetIn();
     Wait(500);
   }
-  if (WinUsb_Open(path) != 0) return 0;
-  WinUsb_SetPolicies();
+  if (winUsb.Open(path) != 0) return 0;
+  winUsb.SetPolicies();
   g_link.framesAllowed = 1;
   std::snprintf(g_link.serialText, sizeof g_link.serialText, "%8.8d", g_link.slots[index].serial);
   return 1;
 }
 
 int OpenCyUsb(int k, bool resetFirst) {
-  if (!g_link.cyUsb) g_link.cyUsb = std::make_unique<CypressUsbDevice>();
-  CypressUsbDevice& dev = *g_link.cyUsb;
+  CypressUsbDevice& dev = g_link.cyUsb->Device();
   int count = dev.DeviceCount();
   if (count == 0) count = 1;
   if (k < 0 || k >= count) return -1;
@@ -103,7 +102,7 @@ int OpenCyUsb(int k, bool resetFirst) {
   // Only adapters of the adapter vendor are ever accepted.
   const bool accepted = dev.IsOpen() && dev.VendorID == protocol::kVendorId;
   if (accepted) {
-    dev.BulkInEndPt->TimeOut = 500;
+    dev.BulkInEndPt->TimeOut = g_link.profile.endpointTimeoutMs;
     SetSerialText(dev.SerialNumber);
     const int frames = Link_Frames_For_Driver(dev.DriverVersion, dev.DriverName2.c_str());
     if (frames >= 0) g_link.framesAllowed = frames;
@@ -156,15 +155,15 @@ int Link_Select_Adapter(int index) {
 }
 
 void Link_Close() {
-  g_link.cyUsb.reset();
-  WinUsb_Close();
+  g_link.cyUsb->Close();
+  g_link.winUsb->Close();
   g_link.openFlag = 0;
   g_link.transport = kLinkTransportNone;
 }
 
 int Link_Serial_Text(char* text) {
-  if (g_link.transport == kLinkTransportCyUsb && g_link.cyUsb) {
-    CypressUsbDevice& dev = *g_link.cyUsb;
+  if (g_link.transport == kLinkTransportCyUsb && g_link.cyUsb->HasDevice()) {
+    CypressUsbDevice& dev = g_link.cyUsb->Device();
     if (dev.Open(g_link.requestedIndex)) SetSerialText(dev.SerialNumber);
   }
   std::snprintf(text, sizeof g_link.serialText, "%s", g_link.serialText);

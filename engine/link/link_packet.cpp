@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/link/link.h"
+#include "engine/link/link_internal.h"
 #include "engine/link/link_trace.h"
 #include "engine/usb/cyusb.h"
 #include "engine/usb/winusb_device.h"
@@ -10,10 +11,14 @@
 
 LinkContext g_link;
 
-LinkContext::LinkContext() = default;
+LinkContext::LinkContext()
+    : cyUsb(std::make_unique<CyUsbTransport>()), winUsb(std::make_unique<WinUsbTransport>()) {}
 LinkContext::~LinkContext() = default;
 
 namespace {
+
+constexpr int kPacketMax = static_cast<int>(protocol::kPacketMax);
+constexpr int kSlot = static_cast<int>(protocol::kPacketSize);
 
 // Drops the collected frame and the current packet; a fresh packet begins.
 void DropQueued() {
@@ -21,6 +26,26 @@ void DropQueued() {
   g_link.frameLength = 0;
   g_link.frameMode = 0;
   Link_New_Packet();
+}
+
+// The longest transfer this link sends, within what its buffers hold.
+int TransferMax() {
+  return std::clamp(g_link.profile.transferMax, kSlot, static_cast<int>(protocol::kFrameBufferSize));
+}
+
+// Queues `n` bytes whole in the current packet.
+int Reserve_And_Put(const uint8_t* bytes, int n) {
+  if (g_link.overrun) return 0;
+  if (n > kPacketMax - 1) {
+    // No packet can hold it: drop the request rather than cut it.
+    g_link.overrun = 1;
+    DropQueued();
+    return 0;
+  }
+  Link_Make_Room(n);
+  int r = g_link.packetLength;
+  for (int i = 0; i < n; ++i) r = Link_Put_Byte(bytes[i]);
+  return r;
 }
 
 }  // namespace
@@ -56,10 +81,27 @@ void Link_Reset_State() {
   g_link.sentSequence = 0;
   g_link.openFlag = 0;
   g_link.framesAllowed = 1;
-  g_link.cyUsb.reset();
+  g_link.cyUsb->Close();
   g_link.sendFlags = 0;
   g_link.overrun = 0;
   g_link.sendFailed = 0;
+}
+
+LinkTransport* Link_Transport() {
+  if (!g_link.openFlag) return nullptr;
+  switch (g_link.transport) {
+    case kLinkTransportCyUsb:
+      return g_link.cyUsb.get();
+    case kLinkTransportWinUsb:
+      return g_link.winUsb.get();
+    default:
+      return nullptr;
+  }
+}
+
+int Link_Frame_Limit() {
+  const int limit = Link_Is_Newer() ? g_link.profile.frameLimitNewer : g_link.profile.frameLimitOlder;
+  return std::clamp(limit, 1, protocol::kFrameLimitNewer);
 }
 
 void Link_New_Packet() {
@@ -72,7 +114,7 @@ void Link_New_Packet() {
 int Link_Put_Byte(uint8_t b) {
   if (g_link.overrun) return 0;
   if (g_link.packetLength < 1) Link_New_Packet();
-  if (g_link.packetLength >= static_cast<int>(protocol::kPacketMax)) {
+  if (g_link.packetLength >= kPacketMax) {
     // The command does not fit: drop what was queued rather than send a
     // command cut in two. The next receive reports the failure.
     g_link.overrun = 1;
@@ -90,34 +132,30 @@ int Link_Add_Byte(uint8_t b) {
 }
 
 void Link_Make_Room(int n) {
-  if (g_link.packetLength + n > static_cast<int>(protocol::kPacketMax)) Link_Flush(kFlushCollect);
+  if (g_link.packetLength + n > kPacketMax) Link_Flush(kFlushCollect);
 }
 
 int Link_Add_Command(const uint8_t* bytes, int n) {
   LinkBusy busy;
   if (Link_Stop_Here()) return 0;
-  Link_Make_Room(n);
-  int r = g_link.packetLength;
-  for (int i = 0; i < n; ++i) r = Link_Put_Byte(bytes[i]);
-  return r;
+  return Reserve_And_Put(bytes, n);
 }
 
 int Link_Add_Command(std::initializer_list<uint8_t> bytes) {
   return Link_Add_Command(bytes.begin(), static_cast<int>(bytes.size()));
 }
 
+int LinkCommand::Add() const {
+  return Link_Add_Command(bytes_, length_);
+}
+
 int Link_Add_U16(uint16_t v) {
-  LinkBusy busy;
-  if (Link_Stop_Here()) return 0;
-  Link_Add_Byte(static_cast<uint8_t>(v >> 8));
-  return Link_Add_Byte(static_cast<uint8_t>(v));
+  return Link_Add_Command({static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
 }
 
 int Link_Add_U32(uint32_t v) {
-  LinkBusy busy;
-  if (Link_Stop_Here()) return 0;
-  Link_Add_U16(static_cast<uint16_t>(v >> 16));
-  return Link_Add_U16(static_cast<uint16_t>(v));
+  return Link_Add_Command({static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                           static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
 }
 
 int Link_Add_Delay(uint32_t us) {
@@ -130,8 +168,7 @@ int Link_Add_Delay(uint32_t us) {
     const uint32_t part = std::min<uint32_t>(us, 0xFFFF + overhead);
     us -= part;
     const uint32_t count = part <= overhead ? 1 : part - overhead;
-    Link_Add_Byte(protocol::ADP_DELAY);
-    result = Link_Add_U16(static_cast<uint16_t>(count));
+    result = LinkCommand(protocol::ADP_DELAY).U16(static_cast<uint16_t>(count)).Add();
   } while (us > 0);
   return result;
 }
@@ -146,12 +183,28 @@ int Link_Send_Byte(uint8_t b) {
   LinkBusy busy;
   if (Link_Stop_Here()) return 1;
   Link_New_Packet();
-  Link_Add_Byte(b);
+  Link_Add_Command({b});
   return Link_Flush(kFlushNow);
 }
 
 namespace {
 LinkBoundaryHook g_linkBoundaryHook = nullptr;
+
+// Sends the packets collected so far as one transfer of their own: the
+// last of them becomes the frame's last, and the reply request (when one
+// is being sent) stays with the packets that follow.
+int Send_Collected_Frame() {
+  const int last = g_link.framePackets - 1;
+  g_link.frameBuffer[kSlot * last] &= static_cast<uint8_t>(~protocol::kHeaderMore);
+  const int mode = g_link.frameMode;
+  const uint8_t flags = g_link.sendFlags;
+  g_link.sendFlags = 0;
+  const int result = Link_Send_Raw(g_link.frameLength, g_link.frameBuffer);
+  g_link.sendFlags = flags;
+  g_link.frameMode = mode;
+  return result;
+}
+
 }  // namespace
 
 int Link_Flush_Core(int flags) {
@@ -165,7 +218,7 @@ int Link_Flush_Core(int flags) {
     if (g_link.packetLength <= 1) return 1;
   }
   if (g_link.transport == kLinkTransportWinUsb && !(flags & kFlushNoEndMark) &&
-      g_link.packetLength < static_cast<int>(protocol::kPacketMax)) {
+      g_link.packetLength < kPacketMax) {
     g_link.packet[g_link.packetLength++] = protocol::kEndMark;
   }
   const int result = Link_Send_Frame(g_link.packetLength, g_link.packet);
@@ -186,49 +239,50 @@ LinkBoundaryHook Link_Set_Boundary_Hook(LinkBoundaryHook hook) {
 
 int Link_Send_Frame(int length, const uint8_t* packet) {
   if (length <= 1 && g_link.framePackets == 0) return -2;
-  if (g_link.frameMode == 0 && g_link.framePackets == 0) return Link_Send_Raw(length, packet);
+  length = std::clamp(length, 1, kPacketMax);
+  // A transfer never passes the longest one the adapter takes: a packet
+  // that would carry the frame past it starts the next transfer instead.
+  int early = 1;
+  if (g_link.framePackets > 0 && kSlot * g_link.framePackets + length > TransferMax()) {
+    early = Send_Collected_Frame();
+  }
+  if (g_link.frameMode == 0 && g_link.framePackets == 0) {
+    return std::min(early, Link_Send_Raw(length, packet));
+  }
   const int k = g_link.framePackets;
   if (k == 0) std::memset(g_link.frameBuffer, 0, sizeof g_link.frameBuffer);
-  length = std::clamp(length, 1, static_cast<int>(protocol::kPacketMax));
   g_link.framePackets = k + 1;
-  g_link.frameLength = static_cast<int>(protocol::kPacketSize) * k + length;
-  uint8_t* slot = g_link.frameBuffer + protocol::kPacketSize * k;
+  g_link.frameLength = kSlot * k + length;
+  uint8_t* slot = g_link.frameBuffer + kSlot * k;
   std::memcpy(slot, packet, static_cast<size_t>(length));
-  const int limit = protocol::FrameLimit(g_link.hwVersion);
+  const int limit = Link_Frame_Limit();
   if (g_link.framePackets < limit && g_link.frameMode == 1) slot[0] |= protocol::kHeaderMore;
   if (g_link.framePackets >= limit || g_link.frameMode == 0) {
-    return Link_Send_Raw(g_link.frameLength, g_link.frameBuffer);
+    return std::min(early, Link_Send_Raw(g_link.frameLength, g_link.frameBuffer));
   }
-  return 1;
+  return early;
 }
 
 int Link_Send_Raw(int length, const uint8_t* data) {
-  g_link.sentSequence = g_link.sequence;
   g_link.framePackets = 0;
   g_link.frameLength = 0;
   g_link.frameMode = 0;
-  length = std::clamp(length, 1, static_cast<int>(protocol::kTransferMax));
+  length = std::clamp(length, 1, TransferMax());
+  // A reply must carry the number of the transfer's last packet.
+  g_link.sentSequence = data[(length - 1) / kSlot * kSlot] & protocol::kSequenceMask;
   std::memmove(g_link.sendBuffer, data, static_cast<size_t>(length));
   g_link.sendBuffer[length] = 0;
   g_link.sendBuffer[length + 1] = 0;
   g_link.sendBuffer[0] |= g_link.sendFlags;
   Link_Trace(">", g_link.sendBuffer, static_cast<size_t>(length));
-  int ok = 0;
-  if (!g_link.openFlag) {
-    ok = 0;
-  } else if (g_link.transport == kLinkTransportCyUsb && g_link.cyUsb &&
-             g_link.cyUsb->BulkOutEndPt) {
-    g_link.cyUsb->BulkOutEndPt->TimeOut = 500;
-    g_link.cyUsb->BulkInEndPt->TimeOut = 500;
-    int32_t n = length + 1;
-    ok = g_link.cyUsb->BulkOutEndPt->Transfer(g_link.sendBuffer, n) ? 1 : 0;
-    platform::os::CurrentClock().DelayUs(20);
-  } else if (g_link.transport == kLinkTransportWinUsb) {
-    ok = WinUsb_Write(g_link.sendBuffer, static_cast<uint32_t>(length + 1)) == 0 ? 1 : 0;
-    if (!ok && WinUsb_Open(static_cast<uint32_t>(g_link.requestedIndex)) == 0) {
-      WinUsb_SetPolicies();
-    }
+  bool ok = false;
+  if (LinkTransport* transport = Link_Transport()) {
+    const LinkRetryPolicy policy = transport->Retry(g_link.profile);
+    // The transport always ends a transfer with one zero byte.
+    ok = transport->Write(g_link.sendBuffer, length + 1);
+    if (policy.afterWriteUs) platform::os::CurrentClock().DelayUs(policy.afterWriteUs);
+    if (!ok && policy.reopenAfterFailure) transport->Reopen();
   }
   g_link.sendFailed = ok ? 0 : 1;
-  return ok;
+  return ok ? 1 : 0;
 }

@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "engine/link/link.h"
+#include "engine/link/link_internal.h"
 #include "engine/link/link_trace.h"
-#include "engine/usb/cyusb.h"
-#include "engine/usb/winusb_device.h"
+#include "engine/link/link_transport.h"
 #include "platform/os/clock.h"
 
 namespace {
-
-constexpr uint64_t kGiveUpUs = 350000;  // one read that took longer ends the receive
 
 void Wait(uint64_t us) {
   platform::os::CurrentClock().DelayUs(us);
@@ -56,32 +54,20 @@ int Link_Receive(int delayUs, int length, uint8_t* buffer) {
   g_link.sendFlags = 0;
   if (delayUs > 0) Wait(static_cast<uint64_t>(delayUs));
 
-  const int size = std::clamp((length + 63) / 64 * 64, 64, static_cast<int>(protocol::kReplyMax));
+  const int replyMax = std::clamp(g_link.profile.replyMax, 64, static_cast<int>(protocol::kReplyMax));
+  const int size = std::clamp((length + 63) / 64 * 64, 64, replyMax);
   std::memset(buffer, 0, static_cast<size_t>(size));
-  if (!g_link.openFlag || !sent) return Fail();  // the request never went out
+  LinkTransport* transport = Link_Transport();
+  if (!transport || !sent) return Fail();  // the request never went out
 
-  const bool cyUsb = g_link.transport == kLinkTransportCyUsb;
-  const int tries = cyUsb ? 8 : 1;
-  for (int k = 1; k <= tries; ++k) {
+  const LinkRetryPolicy policy = transport->Retry(g_link.profile);
+  const uint64_t giveUpUs = g_link.profile.readGiveUpUs;
+  for (int k = 1; k <= policy.readTries; ++k) {
     const uint64_t start = Now();
-    bool ok = false;
+    if (policy.beforeReadUs) Wait(policy.beforeReadUs);
     int received = 0;
-    if (cyUsb) {
-      Wait(100);
-      if (g_link.cyUsb && g_link.cyUsb->BulkInEndPt) {
-        g_link.cyUsb->BulkInEndPt->TimeOut = 500;
-        int32_t n = size;
-        ok = g_link.cyUsb->BulkInEndPt->Transfer(buffer, n);
-        received = n;
-      }
-    } else if (g_link.transport == kLinkTransportWinUsb) {
-      uint32_t n = 0;
-      ok = WinUsb_Read(buffer, static_cast<uint32_t>(size), &n) == 0;
-      received = static_cast<int>(n);
-      if (!ok && WinUsb_Open(static_cast<uint32_t>(g_link.requestedIndex)) == 0) {
-        WinUsb_SetPolicies();
-      }
-    }
+    const bool ok = transport->Read(buffer, size, &received);
+    if (!ok && policy.reopenAfterFailure) transport->Reopen();
     const uint64_t elapsed = Now() - start;
     received = std::clamp(received, 0, size);
     // Bytes that did not come are not data.
@@ -101,13 +87,13 @@ int Link_Receive(int delayUs, int length, uint8_t* buffer) {
       }
       // A busy or foreign reply: read again, never resend the request.
       if (buffer[0] == protocol::kReplyBusy) Wait(200);
-      if (cyUsb) {
-        if (elapsed < 1000) Wait(2000);
-        Wait(500u * static_cast<unsigned>(k));
+      if (policy.foreignStepUs) {
+        if (policy.foreignQuickPause && elapsed < 1000) Wait(2000);
+        Wait(uint64_t{policy.foreignStepUs} * static_cast<unsigned>(k));
       }
-      if (elapsed > kGiveUpUs) break;
+      if (elapsed > giveUpUs) break;
     } else {
-      if (elapsed > kGiveUpUs) break;
+      if (elapsed > giveUpUs) break;
       if (elapsed < 1000) Wait(2000);
       Wait(1000u * static_cast<unsigned>(k));
     }

@@ -6,27 +6,33 @@
 #include <vector>
 
 #include "engine/link/link.h"
+#include "engine/link/link_internal.h"
 
 namespace {
 
-constexpr int kMaxWordsOlder = 512;
-constexpr int kMaxWordsNewer = 768;
-constexpr int kSlowMinimum = 34;  // the slow read fetches at least this many words
-constexpr int kTries = 3;
+// The most words any profile reads in one block.
+constexpr int kWordsLimit = 768;
 
 // Every word read ends here before it reaches the caller, so no read ever
 // writes past the caller's `count` words.
 struct WordBlock {
-  uint16_t words[kMaxWordsNewer + 8] = {};
+  uint16_t words[kWordsLimit + 8] = {};
 };
+
+int MaxWords(bool newer) {
+  const LinkProfile& p = g_link.profile;
+  return std::clamp(newer ? p.wordsMaxNewer : p.wordsMaxOlder, 1, kWordsLimit);
+}
 
 }  // namespace
 
 int Link_Read_Words_Slow(int count, uint16_t* words) {
   LinkBusy busy;
-  count = std::clamp(count, 0, kMaxWordsNewer);
+  const LinkProfile& profile = g_link.profile;
+  count = std::clamp(count, 0, kWordsLimit);
   std::fill(words, words + count, 0);
-  for (int attempt = 0; attempt < kTries; ++attempt) {
+  const int pieceMax = std::clamp(profile.fetchPieceWords, 1, protocol::kFetchPieceMax);
+  for (int attempt = 0; attempt < profile.wordReadTries; ++attempt) {
     protocol::CheckWord check;
     bool complete = true;
     uint16_t lastCheck = 0;
@@ -35,9 +41,9 @@ int Link_Read_Words_Slow(int count, uint16_t* words) {
         Link_New_Packet();
         return 0;
       }
-      const int piece = std::min(count - done, protocol::kFetchPieceMax);
-      Link_Add_Byte(done == 0 ? protocol::ADP_FETCH_FIRST : protocol::ADP_FETCH_NEXT);
-      Link_Add_Byte(static_cast<uint8_t>(piece));
+      const int piece = std::min(count - done, pieceMax);
+      Link_Add_Command({done == 0 ? protocol::ADP_FETCH_FIRST : protocol::ADP_FETCH_NEXT,
+                        static_cast<uint8_t>(piece)});
       if (Link_Send_Receive(64, g_link.replyBuffer) < 0) {
         complete = false;
         break;
@@ -56,30 +62,30 @@ int Link_Read_Words_Slow(int count, uint16_t* words) {
 
 int Link_Read_Words(int delayUs, int count, uint16_t* words) {
   LinkBusy busy;
+  const LinkProfile& profile = g_link.profile;
   const bool newer = Link_Is_Newer();
-  const int maxWords = newer ? kMaxWordsNewer : kMaxWordsOlder;
+  const int maxWords = MaxWords(newer);
   if (count <= 0) return 0;
   count = std::min(count, maxWords);
   WordBlock block;
+  const int slowMinimum = std::clamp(profile.slowReadMinimum, 1, kWordsLimit);
 
   if (!g_link.framesAllowed) {
-    const int result = Link_Read_Words_Slow(std::max(count, kSlowMinimum), block.words);
+    const int result = Link_Read_Words_Slow(std::max(count, slowMinimum), block.words);
     std::copy(block.words, block.words + count, words);
     return result;
   }
 
-  int n = (std::max(count, kSlowMinimum) + 1) & ~1;
+  int n = (std::max(count, slowMinimum) + 1) & ~1;
   if (n % 32 > 28) n += 6;
   if (n % 32 < 4) n += 4;
-  if (newer) {
-    n = std::min((n + 3) & ~3, kMaxWordsNewer);
-  } else {
-    n = std::min(n, kMaxWordsOlder);
-  }
+  if (newer) n = (n + 3) & ~3;
+  n = std::min(n, maxWords);
   const int perCount = protocol::FetchWordsPerCount(g_link.hwVersion);
   // A block whose reply would not fit the reply buffer, or whose count does
   // not fit its byte, is fetched in pieces instead of being cut short.
-  if (2 * n + 6 > static_cast<int>(protocol::kReplyMax) || n / perCount > 0xFF) {
+  const int replyMax = std::min(profile.replyMax, static_cast<int>(protocol::kReplyMax));
+  if (2 * n + 6 > replyMax || n / perCount > 0xFF) {
     const int result = Link_Read_Words_Slow(count, block.words);
     std::copy(block.words, block.words + count, words);
     return result;
@@ -87,14 +93,13 @@ int Link_Read_Words(int delayUs, int count, uint16_t* words) {
 
   int delay = std::max(delayUs - 8000, 0);
   bool matched = false;
-  for (int attempt = 0; attempt < kTries; ++attempt) {
+  for (int attempt = 0; attempt < profile.wordReadTries; ++attempt) {
     if (Link_Stopped()) {
       Link_New_Packet();
       std::fill(words, words + count, 0);
       return 0;
     }
-    Link_Add_Byte(protocol::ADP_FETCH_WORDS);
-    Link_Add_Byte(static_cast<uint8_t>(n / perCount));
+    Link_Add_Command({protocol::ADP_FETCH_WORDS, static_cast<uint8_t>(n / perCount)});
     const int got = Link_Send_Receive_Delay(delay, 2 * n + 4, g_link.replyBuffer);
     delay = 0;
     if (got < 0) {

@@ -168,7 +168,7 @@ TEST_P(LinkBench, StopDropsQueuedCommandsAndLeavesTheLinkIdle) {
   Link_New_Packet();
   Link_Add_Delay(100);
   g_link.stopFlag = 1;
-  EXPECT_EQ(Link_Add_Byte(protocol::ADP_REPLY), 0);
+  EXPECT_EQ(Link_Add_Command({protocol::ADP_REPLY}), 0);
   EXPECT_EQ(Link_Flush(kFlushNow), 1);
   EXPECT_EQ(Link_Send_Receive(64, nullptr), -2);
   uint16_t words[4];

@@ -2,6 +2,8 @@
 // transport, on both transports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/link/link.h"
@@ -61,9 +63,9 @@ class LinkPackets : public ::testing::TestWithParam<int> {
 TEST_P(LinkPackets, SinglePacketsCarryTheirNumberEndMarkAndZeroByte) {
   Link_New_Packet();
   EXPECT_EQ(g_link.packet[0], 0x11);
-  Link_Add_Byte(0x30);
+  Link_Add_Command({0x30});
   EXPECT_EQ(Link_Flush(kFlushNow), 1);
-  Link_Add_Byte(0x31);
+  Link_Add_Command({0x31});
   Link_Flush(kFlushNow | kFlushNoEndMark);
   const auto outs = Outs();
   ASSERT_EQ(outs.size(), 2u);
@@ -89,13 +91,13 @@ TEST_P(LinkPackets, EmptyFlushes) {
 
 TEST_P(LinkPackets, FramesJoinPacketsInSlotsAndOnlyTheLastLacksTheMoreFlag) {
   Link_New_Packet();
-  Link_Add_Byte(0x30);
+  Link_Add_Command({0x30});
   Link_Flush(kFlushCollect);
-  Link_Add_Byte(0x31);
-  Link_Add_Byte(0x32);
+  Link_Add_Command({0x31});
+  Link_Add_Command({0x32});
   Link_Flush(kFlushCollect);
   EXPECT_TRUE(Outs().empty());
-  Link_Add_Byte(0x33);
+  Link_Add_Command({0x33});
   Link_Flush(kFlushNow);
   ASSERT_EQ(Outs().size(), 1u);
   Bytes expected(128, 0);
@@ -108,6 +110,9 @@ TEST_P(LinkPackets, FramesJoinPacketsInSlotsAndOnlyTheLastLacksTheMoreFlag) {
 }
 
 TEST_P(LinkPackets, AFrameGoesOutByItselfAtItsPacketLimitWholeAndUncut) {
+  // 60 command bytes a packet: even with the end mark, 21 of them stay
+  // within the longest transfer.
+  const Bytes commands(60, protocol::ADP_REPLY);
   for (const int hw : {2, 21}) {
     backend_.ClearTransfers();
     g_link.hwVersion = hw;
@@ -116,21 +121,116 @@ TEST_P(LinkPackets, AFrameGoesOutByItselfAtItsPacketLimitWholeAndUncut) {
     const uint8_t first = g_link.sequence;
     for (int p = 0; p < limit; ++p) {
       ASSERT_TRUE(Outs().empty()) << "sent after " << p << " packets";
-      for (int i = 0; i < 62; ++i) ASSERT_EQ(Link_Add_Byte(0x20), i + 2);
+      ASSERT_EQ(Link_Add_Command(commands.data(), 60), 61);
       Link_Flush(kFlushCollect);
     }
     ASSERT_EQ(Outs().size(), 1u);
     const Bytes out = Outs()[0];
-    ASSERT_EQ(out.size(), 64u * limit) << "full packets, then the zero byte";
+    const size_t last = 61 + End().size();
+    ASSERT_EQ(out.size(), 64u * (limit - 1) + last + 1) << "slots, the last cut, the zero byte";
     for (int p = 0; p < limit; ++p) {
       const uint8_t more = p < limit - 1 ? 0x80 : 0;
       EXPECT_EQ(out[64 * p], more | 0x10 | ((first + p) & 15)) << p;
-      EXPECT_EQ(out[64 * p + 62], 0x20);
+      EXPECT_EQ(out[64 * p + 60], protocol::ADP_REPLY);
       if (p < limit - 1) {
         EXPECT_EQ(out[64 * p + 63], 0x00) << "slot padding";
       }
     }
     EXPECT_EQ(out.back(), 0x00);
+  }
+}
+
+TEST_P(LinkPackets, AFramePastTheLongestTransferEndsBeforeThePacketThatWouldCrossIt) {
+  // Full packets: 21 of them would make a transfer of 1343 bytes.
+  g_link.hwVersion = 21;
+  const Bytes commands(62, protocol::ADP_REPLY);
+  Link_New_Packet();
+  const uint8_t first = g_link.sequence;
+  for (int p = 0; p < 21; ++p) {
+    ASSERT_EQ(Link_Add_Command(commands.data(), 62), 63);
+    Link_Flush(kFlushCollect);
+  }
+  ASSERT_EQ(Outs().size(), 1u) << "the 20 packets before the crossing one";
+  EXPECT_EQ(Outs()[0].size(), 64u * 19 + 63 + 1);
+  EXPECT_EQ(Outs()[0][64 * 19], 0x10 | ((first + 19) & 15)) << "the frame's last packet";
+  // The 21st packet leads the next transfer, which asks for the reply.
+  backend_.QueueReply({0x5A});
+  Link_Add_Command({protocol::ADP_RESULT_CLEAR});
+  EXPECT_EQ(Link_Send_Receive(64, nullptr), 64);
+  EXPECT_EQ(Link_Reply_Byte(1), 0x5A);
+  const auto outs = Outs();
+  ASSERT_EQ(outs.size(), 2u);
+  ASSERT_EQ(outs[1].size(), 64u + 2 + 1);
+  EXPECT_EQ(outs[1][0], 0x80 | 0x20 | 0x10 | ((first + 20) & 15));
+  EXPECT_EQ(outs[1][64], 0x10 | ((first + 21) & 15));
+  EXPECT_EQ(outs[1][65], protocol::ADP_RESULT_CLEAR);
+  size_t carried = 0;
+  for (const Bytes& out : outs) {
+    EXPECT_LE(out.size() - 1, protocol::kTransferMax);
+    carried += static_cast<size_t>(std::count(out.begin(), out.end(), protocol::ADP_REPLY));
+  }
+  EXPECT_EQ(carried, 21u * 62) << "no command byte lost";
+}
+
+TEST_P(LinkPackets, EveryAdderKeepsItsCommandWholeOnAFullOrNearlyFullPacket) {
+  struct Case {
+    const char* adder;
+    std::function<void()> add;
+    std::vector<Bytes> commands;  // what goes out, each command whole
+  };
+  const Bytes span = {112, 8, 1, 2, 3, 4, 5, 6, 7, 8};
+  const Case cases[] = {
+      {"Add_Command list", [] { Link_Add_Command({50, 8, 0x1F, 0x40, 0x00, 0x01}); },
+       {{50, 8, 0x1F, 0x40, 0x00, 0x01}}},
+      {"Add_Command span", [&] { Link_Add_Command(span.data(), static_cast<int>(span.size())); },
+       {span}},
+      {"LinkCommand", [] { LinkCommand(8).U8(1).U32(0xB0E7A11D).Add(); },
+       {{8, 1, 0xB0, 0xE7, 0xA1, 0x1D}}},
+      {"Add_U16", [] { Link_Add_U16(0xABCD); }, {{0xAB, 0xCD}}},
+      {"Add_U32", [] { Link_Add_U32(0x01020304); }, {{1, 2, 3, 4}}},
+      {"Add_Delay", [] { Link_Add_Delay(100); }, {{136, 0, 95}}},
+      {"Add_Delay long", [] { Link_Add_Delay(70000); }, {{136, 0xFF, 0xFF}, {136, 0x11, 0x67}}},
+      {"Make_Room and parts",
+       [] {
+         Link_Make_Room(5);
+         Link_Add_Command({148, 0x80, 2});
+         Link_Add_Command({0x5A, 0xA5});
+       },
+       {{148, 0x80, 2, 0x5A, 0xA5}}},
+  };
+  const uint8_t kFiller = protocol::ADP_RESULT_CLEAR;
+  g_link.hwVersion = 21;  // the delay counts above are a newer adapter's
+  for (const Case& c : cases) {
+    for (const int held : {61, 62, 63}) {
+      backend_.ClearTransfers();
+      Link_New_Packet();
+      const uint8_t first = g_link.sequence;
+      const Bytes filler(static_cast<size_t>(held - 1), kFiller);
+      ASSERT_EQ(Link_Add_Command(filler.data(), held - 1), held);
+      c.add();
+      Link_Flush(kFlushNow);
+
+      // The packets as they must go out: a command that does not fit the
+      // packet starts the next one.
+      std::vector<Bytes> packets = {filler};
+      for (const Bytes& command : c.commands) {
+        if (packets.back().size() + command.size() > 62) packets.emplace_back();
+        packets.back().insert(packets.back().end(), command.begin(), command.end());
+      }
+      Bytes expected;
+      for (size_t k = 0; k < packets.size(); ++k) {
+        const bool last = k + 1 == packets.size();
+        Bytes packet = {uint8_t((last ? 0 : 0x80) | 0x10 | ((first + k) & 15))};
+        packet.insert(packet.end(), packets[k].begin(), packets[k].end());
+        if (packet.size() < 63) packet = Cat(packet, End());
+        if (!last) packet.resize(64, 0);
+        expected = Cat(expected, packet);
+      }
+      expected.push_back(0);
+      const auto outs = Outs();
+      ASSERT_EQ(outs.size(), 1u) << c.adder << " on " << held;
+      EXPECT_EQ(outs[0], expected) << c.adder << " on a packet of " << held << " bytes";
+    }
   }
 }
 
@@ -171,11 +271,16 @@ TEST_P(LinkPackets, DelayCountsAndSequenceWrap) {
   EXPECT_EQ(g_link.packet[0], 0x11);
 }
 
-TEST_P(LinkPackets, ACommandThatDoesNotFitFailsTheCallNotTheProcess) {
+TEST_P(LinkPackets, ACommandLongerThanAPacketFailsTheCallNotTheProcess) {
   Link_New_Packet();
-  for (int i = 0; i < 62; ++i) ASSERT_EQ(Link_Add_Byte(0x20), i + 2);
-  EXPECT_EQ(Link_Add_Byte(0x20), 0);
-  EXPECT_EQ(Link_Add_Byte(0x20), 0);
+  Link_Add_Command({0x20, 0x20});
+  Link_Flush(kFlushCollect);
+  Link_Add_Command({0x20});
+  const Bytes tooLong(63, 0x20);
+  EXPECT_EQ(Link_Add_Command(tooLong.data(), 63), 0);
+  LinkCommand built(0x20);
+  for (int i = 0; i < 62; ++i) built.U8(0x20);
+  EXPECT_EQ(built.Add(), 0);
   EXPECT_EQ(Link_Flush(kFlushNow), 0);
   EXPECT_EQ(Link_Send_Receive(64, nullptr), -1);
   EXPECT_TRUE(backend_.Transfers().empty()) << "nothing of the spoiled request went out";
@@ -187,11 +292,11 @@ TEST_P(LinkPackets, ACommandThatDoesNotFitFailsTheCallNotTheProcess) {
 TEST_P(LinkPackets, AFailedSendIsReportedAndNotWaitedFor) {
   backend_.FailNextOut(platform::usb::kUsbErrIo);
   Link_New_Packet();
-  Link_Add_Byte(0x30);
+  Link_Add_Command({0x30});
   EXPECT_EQ(Link_Flush(kFlushNow), 0);
   backend_.FailNextOut(platform::usb::kUsbErrIo);
   backend_.QueueReply({0x55});
-  Link_Add_Byte(0x31);
+  Link_Add_Command({0x31});
   EXPECT_EQ(Link_Send_Receive(64, nullptr), -1);
   EXPECT_EQ(Ins(), 0);
   EXPECT_EQ(g_link.receiveOk, 0);

@@ -108,9 +108,9 @@ TEST(WinUsbTransport, TheVersionGateAndAnOffTransportListNothing) {
   backend.AddDevice(Device(protocol::kProductIdType8, "20051234_0001_3100", 1));
   platform::usb::ScopedBackend scoped(backend);
   Link_Construct();
-  WinUsb_SetOn(false);
+  g_link.winUsb->SetOn(false);
   EXPECT_EQ(Link_Open_Adapter(-1), 0);
-  WinUsb_SetOn(true);
+  g_link.winUsb->SetOn(true);
   EXPECT_EQ(Link_Open_Adapter(-1), 1);
   Link_Close();
 }

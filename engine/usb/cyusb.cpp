@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/link/link.h"
 #include "protocol/link.h"
 
 namespace {
@@ -13,18 +14,28 @@ bool IsWinUsbProduct(uint16_t productId) {
 }  // namespace
 
 bool CypressUsbEndpoint::Transfer(uint8_t* buffer, int32_t& length) {
+  if (!(m_address & 0x80)) return Transfer(static_cast<const uint8_t*>(buffer), length);
   platform::usb::Device* device = m_device.m_device.get();
   if (!device || length < 0) {
     length = 0;
     return false;
   }
   size_t moved = 0;
-  const int rc =
-      (m_address & 0x80)
-          ? device->BulkIn(m_address, buffer, static_cast<size_t>(length), &moved, TimeOut)
-          : device->BulkOut(m_address, buffer, static_cast<size_t>(length), &moved, TimeOut);
-  const bool complete =
-      rc == platform::usb::kUsbOk && ((m_address & 0x80) || moved == static_cast<size_t>(length));
+  const int rc = device->BulkIn(m_address, buffer, static_cast<size_t>(length), &moved, TimeOut);
+  length = static_cast<int32_t>(moved);
+  if (rc != platform::usb::kUsbOk) m_device.m_lastUsbError = rc;
+  return rc == platform::usb::kUsbOk;
+}
+
+bool CypressUsbEndpoint::Transfer(const uint8_t* buffer, int32_t& length) {
+  platform::usb::Device* device = m_device.m_device.get();
+  if (!device || length < 0 || (m_address & 0x80)) {
+    length = 0;
+    return false;
+  }
+  size_t moved = 0;
+  const int rc = device->BulkOut(m_address, buffer, static_cast<size_t>(length), &moved, TimeOut);
+  const bool complete = rc == platform::usb::kUsbOk && moved == static_cast<size_t>(length);
   length = static_cast<int32_t>(moved);
   if (rc != platform::usb::kUsbOk) m_device.m_lastUsbError = rc;
   return complete;
@@ -109,4 +120,42 @@ bool CypressUsbDevice::Reconnect() {
   const bool ok = Reset();
   Close();
   return ok;
+}
+
+int CyUsbTransport::Kind() const {
+  return kLinkTransportCyUsb;
+}
+
+CypressUsbDevice& CyUsbTransport::Device() {
+  if (!device_) device_ = std::make_unique<CypressUsbDevice>();
+  return *device_;
+}
+
+bool CyUsbTransport::Write(const uint8_t* data, int length) {
+  if (!device_ || !device_->BulkOutEndPt) return false;
+  device_->BulkOutEndPt->TimeOut = g_link.profile.endpointTimeoutMs;
+  device_->BulkInEndPt->TimeOut = g_link.profile.endpointTimeoutMs;
+  int32_t n = length;
+  return device_->BulkOutEndPt->Transfer(data, n);
+}
+
+bool CyUsbTransport::Read(uint8_t* data, int capacity, int* received) {
+  *received = 0;
+  if (!device_ || !device_->BulkInEndPt) return false;
+  device_->BulkInEndPt->TimeOut = g_link.profile.endpointTimeoutMs;
+  int32_t n = capacity;
+  const bool ok = device_->BulkInEndPt->Transfer(data, n);
+  *received = n;
+  return ok;
+}
+
+LinkRetryPolicy CyUsbTransport::Retry(const LinkProfile& profile) const {
+  LinkRetryPolicy policy;
+  policy.readTries = profile.readTriesCyUsb;
+  policy.afterWriteUs = 20;
+  policy.beforeReadUs = 100;
+  policy.foreignStepUs = 500;
+  policy.foreignQuickPause = true;
+  policy.reopenAfterFailure = false;
+  return policy;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/link/link_transport.h"
 #include "platform/usb/usb.h"
 
 class CypressUsbDevice;
@@ -20,6 +21,8 @@ class CypressUsbEndpoint {
   // Moves up to `length` bytes; `length` is updated to the bytes moved.
   // True when the transfer completed.
   bool Transfer(uint8_t* buffer, int32_t& length);
+  // The same for an OUT endpoint, which only reads the buffer.
+  bool Transfer(const uint8_t* buffer, int32_t& length);
   uint8_t Address() const { return m_address; }
 
   uint32_t TimeOut = 10000;  // ms
@@ -68,4 +71,25 @@ class CypressUsbDevice {
   CypressUsbEndpoint m_out{*this, 0x01};
   CypressUsbEndpoint m_in{*this, 0x81};
   int m_lastUsbError = 0;
+};
+
+// The link's transport over the vendor driver's objects. The device object
+// is made on first use and deleted by Close.
+class CyUsbTransport final : public LinkTransport {
+ public:
+  int Kind() const override;
+  bool Write(const uint8_t* data, int length) override;
+  bool Read(uint8_t* data, int capacity, int* received) override;
+  // The driver keeps its device across a failed transfer.
+  void Reopen() override {}
+  LinkRetryPolicy Retry(const LinkProfile& profile) const override;
+
+  CypressUsbDevice& Device();
+  bool HasDevice() const { return device_ != nullptr; }
+  void Close() { device_.reset(); }
+  // The USB layer's result of the device's last failed operation.
+  int LastUsbError() const { return device_ ? device_->LastUsbError() : 0; }
+
+ private:
+  std::unique_ptr<CypressUsbDevice> device_;
 };

@@ -159,79 +159,81 @@ uint32_t CWinUsbDevice::ListAdapters(int* count, LinkAdapterSlot* slots, int max
 
 // --- The transport ---
 
-namespace {
-
-bool g_winUsbOn = true;
-std::unique_ptr<CWinUsbDevice> g_winUsb;
-
-CWinUsbDevice& Device() {
-  if (!g_winUsb) g_winUsb = std::make_unique<CWinUsbDevice>();
-  return *g_winUsb;
-}
-
-}  // namespace
-
 bool WinUsb_Gate(int majorVersion, int minorVersion) {
   return (majorVersion == 5 && minorVersion == 1) || majorVersion >= 6;
 }
 
-void WinUsb_SetOn(bool on) {
-  g_winUsbOn = on;
-}
-bool WinUsb_IsOn() {
-  return g_winUsbOn;
+CWinUsbDevice& WinUsbTransport::Dev() {
+  if (!m_device) m_device = std::make_unique<CWinUsbDevice>();
+  return *m_device;
 }
 
-uint32_t WinUsb_List(int* count, LinkAdapterSlot* slots, int max) {
+uint32_t WinUsbTransport::List(int* count, LinkAdapterSlot* slots, int max) {
   *count = 0;
-  if (!g_winUsbOn) return 0;
-  return Device().ListAdapters(count, slots, max);
+  if (!m_on) return 0;
+  return Dev().ListAdapters(count, slots, max);
 }
 
-uint32_t WinUsb_Open(uint32_t pathIndex) {
-  if (!g_winUsbOn) return 0;
-  return Device().OpenDevice(pathIndex);
+uint32_t WinUsbTransport::Open(uint32_t pathIndex) {
+  if (!m_on) return 0;
+  return Dev().OpenDevice(pathIndex);
 }
 
-uint32_t WinUsb_SetPolicies() {
-  if (!g_winUsbOn) return 0;
-  CWinUsbDevice& d = Device();
+uint32_t WinUsbTransport::SetPolicies() {
+  if (!m_on) return 0;
+  CWinUsbDevice& d = Dev();
+  const uint32_t timeout = g_link.profile.pipeTimeoutMs;
   uint32_t rc = d.SetPipePolicy(protocol::kEndpointOut, kShortPacketTerminate, 0);
-  if (!rc) rc = d.SetPipePolicy(protocol::kEndpointOut, kPipeTransferTimeout, 2000);
-  if (!rc) rc = d.SetPipePolicy(protocol::kEndpointIn, kPipeTransferTimeout, 2000);
+  if (!rc) rc = d.SetPipePolicy(protocol::kEndpointOut, kPipeTransferTimeout, timeout);
+  if (!rc) rc = d.SetPipePolicy(protocol::kEndpointIn, kPipeTransferTimeout, timeout);
   return rc;
 }
 
-uint32_t WinUsb_Write(const uint8_t* buffer, uint32_t length) {
-  if (!g_winUsbOn) return 0;
-  CWinUsbDevice& d = Device();
-  if (!d.IsOpen()) return kWinErrorDeviceNotConnected;
-  uint32_t done = 0;
-  return d.WritePipe(protocol::kEndpointOut, buffer, length, &done);
+uint32_t WinUsbTransport::ResetOut() {
+  return m_on ? Dev().ResetPipe(protocol::kEndpointOut) : 0;
 }
 
-uint32_t WinUsb_Read(uint8_t* buffer, uint32_t length, uint32_t* received) {
-  *received = 0;
-  if (!g_winUsbOn) return 0;
-  CWinUsbDevice& d = Device();
-  if (!d.IsOpen()) return kWinErrorDeviceNotConnected;
-  return d.ReadPipe(protocol::kEndpointIn, buffer, length, received);
+uint32_t WinUsbTransport::ResetIn() {
+  return m_on ? Dev().ResetPipe(protocol::kEndpointIn) : 0;
 }
 
-uint32_t WinUsb_ResetOut() {
-  return g_winUsbOn ? Device().ResetPipe(protocol::kEndpointOut) : 0;
-}
-uint32_t WinUsb_ResetIn() {
-  return g_winUsbOn ? Device().ResetPipe(protocol::kEndpointIn) : 0;
-}
-
-void WinUsb_Close() {
-  if (g_winUsb && g_winUsbOn) {
-    g_winUsb->CloseDevice();
-    g_winUsb.reset();
+void WinUsbTransport::Close() {
+  if (m_device && m_on) {
+    m_device->CloseDevice();
+    m_device.reset();
   }
 }
 
-CWinUsbDevice* WinUsb_Device() {
-  return g_winUsb.get();
+int WinUsbTransport::Kind() const {
+  return kLinkTransportWinUsb;
+}
+
+bool WinUsbTransport::Write(const uint8_t* data, int length) {
+  if (!m_on) return true;
+  CWinUsbDevice& d = Dev();
+  if (!d.IsOpen()) return false;
+  uint32_t done = 0;
+  return d.WritePipe(protocol::kEndpointOut, data, static_cast<uint32_t>(length), &done) == 0;
+}
+
+bool WinUsbTransport::Read(uint8_t* data, int capacity, int* received) {
+  *received = 0;
+  if (!m_on) return true;
+  CWinUsbDevice& d = Dev();
+  if (!d.IsOpen()) return false;
+  uint32_t n = 0;
+  const bool ok = d.ReadPipe(protocol::kEndpointIn, data, static_cast<uint32_t>(capacity), &n) == 0;
+  *received = static_cast<int>(n);
+  return ok;
+}
+
+void WinUsbTransport::Reopen() {
+  if (Open(static_cast<uint32_t>(g_link.requestedIndex)) == 0) SetPolicies();
+}
+
+LinkRetryPolicy WinUsbTransport::Retry(const LinkProfile& profile) const {
+  LinkRetryPolicy policy;
+  policy.readTries = profile.readTriesWinUsb;
+  policy.reopenAfterFailure = true;
+  return policy;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/link/link_transport.h"
 #include "platform/usb/usb.h"
 
 struct LinkAdapterSlot;
@@ -74,17 +75,37 @@ class CWinUsbDevice {
   int m_lastUsbError = 0;
 };
 
-// The WinUSB transport of the link.
+// The gate of the WinUSB transport: on from Windows 5.1 and 6 on, off for
+// every other version.
 bool WinUsb_Gate(int majorVersion, int minorVersion);
-void WinUsb_SetOn(bool on);
-bool WinUsb_IsOn();
-uint32_t WinUsb_List(int* count, LinkAdapterSlot* slots, int max);
-uint32_t WinUsb_Open(uint32_t pathIndex);
-uint32_t WinUsb_SetPolicies();
-uint32_t WinUsb_Write(const uint8_t* buffer, uint32_t length);
-uint32_t WinUsb_Read(uint8_t* buffer, uint32_t length, uint32_t* received);
-uint32_t WinUsb_ResetOut();
-uint32_t WinUsb_ResetIn();
-void WinUsb_Close();
-// The device object, when one exists (tests look at it).
-CWinUsbDevice* WinUsb_Device();
+
+// The link's WinUSB transport. Each operation does nothing (and answers 0)
+// while the transport is off; the device object is made on first use and
+// deleted by Close.
+class WinUsbTransport final : public LinkTransport {
+ public:
+  void SetOn(bool on) { m_on = on; }
+  bool IsOn() const { return m_on; }
+  uint32_t List(int* count, LinkAdapterSlot* slots, int max);
+  uint32_t Open(uint32_t pathIndex);
+  // SHORT_PACKET_TERMINATE off on the OUT pipe, the profile's time-out on
+  // both pipes.
+  uint32_t SetPolicies();
+  uint32_t ResetOut();
+  uint32_t ResetIn();
+  void Close();
+  // The device object, when one exists (tests look at it).
+  CWinUsbDevice* Device() const { return m_device.get(); }
+
+  int Kind() const override;
+  bool Write(const uint8_t* data, int length) override;
+  bool Read(uint8_t* data, int capacity, int* received) override;
+  void Reopen() override;
+  LinkRetryPolicy Retry(const LinkProfile& profile) const override;
+
+ private:
+  CWinUsbDevice& Dev();
+
+  bool m_on = true;
+  std::unique_ptr<CWinUsbDevice> m_device;
+};
