@@ -133,8 +133,10 @@ void Link_Make_Room(int n);
 int Link_Flush(int flags);
 int Link_Send_Byte(uint8_t b);
 
-// To be removed once no family queues single bytes: appends one byte
-// with no regard for the command it belongs to (see link_internal.h).
+// TO BE REMOVED once the target families queue whole commands: appends one
+// byte with no regard for the command it belongs to, so a command can be
+// cut across packets. New code uses the adders above; the link's own code
+// appends single bytes through link_internal.h.
 int Link_Add_Byte(uint8_t b);
 
 // One command put together before it is queued whole: the opcode, then

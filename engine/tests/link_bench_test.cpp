@@ -88,6 +88,19 @@ TEST_P(LinkBench, FullFramesGoOutWhole) {
   EXPECT_EQ(adapter().counters().packets, limit + 4);
 }
 
+TEST_P(LinkBench, FramesOfFullPacketsStayWithinTheLongestTransfer) {
+  // Full packets, more than two frames' worth: the adapter sees every one
+  // and records no breach (the fixture checks).
+  const std::vector<uint8_t> commands(62, protocol::ADP_RESULT_CLEAR);
+  for (int p = 0; p < 45; ++p) {
+    Link_Add_Command(commands.data(), 62);
+    Link_Flush(kFlushCollect);
+  }
+  EXPECT_EQ(Link_Send_Receive(64, nullptr), 64);
+  EXPECT_EQ(adapter().counters().packets, 46);
+  EXPECT_EQ(adapter().counters().commands, 45 * 62 + 2);
+}
+
 TEST_P(LinkBench, WordReadsOfManyLengthsMatchTheirCheckWords) {
   std::vector<uint8_t> result(2 * 700);
   for (size_t i = 0; i < result.size(); ++i) result[i] = static_cast<uint8_t>(i * 37 + 11);
@@ -212,6 +225,41 @@ TEST_P(LinkBench, AVanishedAdapterFailsTheCallAtOnce) {
   Link_Add_Delay(10);
   EXPECT_EQ(Link_Flush(kFlushNow), 0);
   EXPECT_EQ(Link_Send_Receive(64, nullptr), -1);
+}
+
+// The adapter's side: a transfer of more than 1342 bytes before its zero
+// byte is a breach of the protocol.
+TEST(BenchTransferLength, MoreThan1342BytesIsABreach) {
+  std::string error;
+  auto bench = sim::Bench::Parse("adapter serial=20041234 type=8\n", &error);
+  ASSERT_TRUE(bench) << error;
+  platform::usb::ScopedBench scoped(bench);
+  std::vector<platform::usb::DeviceInfo> devices;
+  ASSERT_EQ(platform::usb::CurrentBackend().List(&devices), 0);
+  std::unique_ptr<platform::usb::Device> device;
+  ASSERT_EQ(platform::usb::CurrentBackend().Open(devices.at(0), &device), 0);
+  uint8_t sequence = 0;
+  // A frame of 21 packets whose last one holds `last` bytes, and the zero
+  // byte.
+  auto frame = [&](size_t last) {
+    std::vector<uint8_t> bytes(64 * 20 + last + 1, 0);
+    for (int p = 0; p < 21; ++p) {
+      sequence = (sequence + 1) & 15;
+      bytes[64 * p] = static_cast<uint8_t>((p < 20 ? 0x80 : 0) | 0x10 | sequence);
+      const size_t end = p < 20 ? 63 : last;
+      for (size_t i = 1; i < end; ++i) bytes[64 * p + i] = protocol::ADP_RESULT_CLEAR;
+    }
+    return bytes;
+  };
+  for (const size_t last : {62u, 63u}) {
+    const auto bytes = frame(last);
+    size_t sent = 0;
+    ASSERT_EQ(device->BulkOut(protocol::kEndpointOut, bytes.data(), bytes.size(), &sent, 100), 0);
+  }
+  const auto breaches = bench->Breaches();
+  ASSERT_EQ(breaches.size(), 1u);
+  EXPECT_EQ(breaches[0].rule, "transfer-length");
+  EXPECT_NE(breaches[0].detail.find("1343 bytes"), std::string::npos) << breaches[0].detail;
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, LinkBench, ::testing::Values(0, 1),
