@@ -35,7 +35,9 @@ void CopyText(char* out, size_t size, const uint8_t* from, size_t n) {
 
 // Reads the identity block from the adapter's memory.
 LinkCommand ReadInfoBlockCommand() {
-  return LinkCommand(protocol::ADP_MEM_READ).U8(protocol::kInfoBlockSize).U16(protocol::kInfoBlockAddress);
+  return LinkCommand(protocol::ADP_MEM_READ)
+      .U8(protocol::kInfoBlockSize)
+      .U16(protocol::kInfoBlockAddress);
 }
 
 // Requests `count` information words from `first` on (newer adapters) and

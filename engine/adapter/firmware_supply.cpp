@@ -30,7 +30,7 @@ using ImageSet = std::array<FirmwareImageDescriptor, protocol::kImageSetSize>;
 // made, so what a load holds stays valid while it sends.
 struct Supply {
   std::mutex mutex;
-  std::string folder;  // empty: the program folder
+  std::string folder;                                         // empty: the program folder
   std::map<std::string, std::vector<FirmwareRecord>> tables;  // by path
   std::map<std::string, std::vector<uint8_t>> images;         // by path
   std::map<const FirmwareImageDescriptor*, ImageSet> sets;    // by stand-in set
@@ -123,8 +123,8 @@ bool ParseTable(const std::vector<uint8_t>& bytes, uint32_t headerAddress, int h
     records->push_back(r);
   }
   if (headerSize > 0 && header != (1u << headerSize) - 1) {
-    *why = "it does not hold the firmware header at adapter address " +
-           std::to_string(headerAddress);
+    *why =
+        "it does not hold the firmware header at adapter address " + std::to_string(headerAddress);
     return false;
   }
   return true;
@@ -223,8 +223,9 @@ std::span<const FirmwareImageDescriptor> Firmware_Supply_Images(
         return {};
       }
       if (bytes.size() != standIns[i].size) {
-        SetProblem(s, path, std::to_string(bytes.size()) + " bytes where the image has " +
-                                std::to_string(standIns[i].size));
+        SetProblem(s, path,
+                   std::to_string(bytes.size()) + " bytes where the image has " +
+                       std::to_string(standIns[i].size));
         return {};
       }
       found = s.images.emplace(path, std::move(bytes)).first;

@@ -47,9 +47,9 @@ std::string Firmware_Image_File_Name(const protocol::FirmwareImageDescriptor& d)
 // whose maker's file is `fileName`; `headerAddress`/`headerSize` name
 // adapter memory that the table must define (0 size: none). nullptr when
 // there is none to send.
-const protocol::FirmwareRecord* Firmware_Supply_Table(std::span<const protocol::FirmwareRecord> standIn,
-                                                      const std::string& fileName,
-                                                      uint32_t headerAddress, int headerSize);
+const protocol::FirmwareRecord* Firmware_Supply_Table(
+    std::span<const protocol::FirmwareRecord> standIn, const std::string& fileName,
+    uint32_t headerAddress, int headerSize);
 // The descriptor set to send for `standIns`: every descriptor with an image
 // gets the maker's bytes. Empty when one of them has none.
 std::span<const protocol::FirmwareImageDescriptor> Firmware_Supply_Images(

@@ -32,7 +32,7 @@ struct LinkProfile {
   int frameLimitNewer = protocol::kFrameLimitNewer;
   int transferMax = static_cast<int>(protocol::kTransferMax);  // bytes before the zero byte
   int replyMax = static_cast<int>(protocol::kReplyMax);        // bytes of one reply read
-  int wordsMaxOlder = 512;  // words of one word read
+  int wordsMaxOlder = 512;                                     // words of one word read
   int wordsMaxNewer = 768;
   int slowReadMinimum = 34;  // the piecewise read fetches at least this many words
   int fetchPieceWords = protocol::kFetchPieceMax;
@@ -149,7 +149,9 @@ class LinkCommand {
     ++length_;
     return *this;
   }
-  LinkCommand& U16(uint16_t v) { return U8(static_cast<uint8_t>(v >> 8)).U8(static_cast<uint8_t>(v)); }
+  LinkCommand& U16(uint16_t v) {
+    return U8(static_cast<uint8_t>(v >> 8)).U8(static_cast<uint8_t>(v));
+  }
   LinkCommand& U32(uint32_t v) {
     return U16(static_cast<uint16_t>(v >> 16)).U16(static_cast<uint16_t>(v));
   }

@@ -30,7 +30,8 @@ void DropQueued() {
 
 // The longest transfer this link sends, within what its buffers hold.
 int TransferMax() {
-  return std::clamp(g_link.profile.transferMax, kSlot, static_cast<int>(protocol::kFrameBufferSize));
+  return std::clamp(g_link.profile.transferMax, kSlot,
+                    static_cast<int>(protocol::kFrameBufferSize));
 }
 
 // Queues `n` bytes whole in the current packet.
@@ -100,7 +101,8 @@ LinkTransport* Link_Transport() {
 }
 
 int Link_Frame_Limit() {
-  const int limit = Link_Is_Newer() ? g_link.profile.frameLimitNewer : g_link.profile.frameLimitOlder;
+  const int limit =
+      Link_Is_Newer() ? g_link.profile.frameLimitNewer : g_link.profile.frameLimitOlder;
   return std::clamp(limit, 1, protocol::kFrameLimitNewer);
 }
 

@@ -54,7 +54,8 @@ int Link_Receive(int delayUs, int length, uint8_t* buffer) {
   g_link.sendFlags = 0;
   if (delayUs > 0) Wait(static_cast<uint64_t>(delayUs));
 
-  const int replyMax = std::clamp(g_link.profile.replyMax, 64, static_cast<int>(protocol::kReplyMax));
+  const int replyMax =
+      std::clamp(g_link.profile.replyMax, 64, static_cast<int>(protocol::kReplyMax));
   const int size = std::clamp((length + 63) / 64 * 64, 64, replyMax);
   std::memset(buffer, 0, static_cast<size_t>(size));
   LinkTransport* transport = Link_Transport();

@@ -115,7 +115,8 @@ class FirmwareGuard : public ::testing::Test {
   void Write(const std::string& name, const Bytes& bytes, mode_t mode = 0644) {
     const std::string path = folder_ + "/" + name;
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
   }
   // The maker's images of a hardware version; returns them by file name.

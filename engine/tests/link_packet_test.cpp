@@ -38,7 +38,10 @@ class LinkPackets : public ::testing::TestWithParam<int> {
     g_link.hwVersion = WinUsb() ? 21 : 2;
     backend_.ClearTransfers();
   }
-  void TearDown() override { Link_Close(); }
+  void TearDown() override {
+    Link_Close();
+    g_link.profile = LinkProfile{};
+  }
 
   bool WinUsb() const { return GetParam() == 0; }
   std::vector<Bytes> Outs() const { return backend_.Outs(); }
@@ -180,11 +183,16 @@ TEST_P(LinkPackets, EveryAdderKeepsItsCommandWholeOnAFullOrNearlyFullPacket) {
   };
   const Bytes span = {112, 8, 1, 2, 3, 4, 5, 6, 7, 8};
   const Case cases[] = {
-      {"Add_Command list", [] { Link_Add_Command({50, 8, 0x1F, 0x40, 0x00, 0x01}); },
+      {"Add_Command list",
+       [] {
+         Link_Add_Command({50, 8, 0x1F, 0x40, 0x00, 0x01});
+       },
        {{50, 8, 0x1F, 0x40, 0x00, 0x01}}},
-      {"Add_Command span", [&] { Link_Add_Command(span.data(), static_cast<int>(span.size())); },
+      {"Add_Command span",
+       [&] { Link_Add_Command(span.data(), static_cast<int>(span.size())); },
        {span}},
-      {"LinkCommand", [] { LinkCommand(8).U8(1).U32(0xB0E7A11D).Add(); },
+      {"LinkCommand",
+       [] { LinkCommand(8).U8(1).U32(0xB0E7A11D).Add(); },
        {{8, 1, 0xB0, 0xE7, 0xA1, 0x1D}}},
       {"Add_U16", [] { Link_Add_U16(0xABCD); }, {{0xAB, 0xCD}}},
       {"Add_U32", [] { Link_Add_U32(0x01020304); }, {{1, 2, 3, 4}}},
@@ -394,6 +402,29 @@ TEST_P(LinkPackets, TheIdleFlagStaysClearUntilTheOutermostCallReturns) {
   ASSERT_GE(seen.size(), 4u);
   for (const int idle : seen) EXPECT_EQ(idle, 0);
   EXPECT_EQ(g_link.idleFlag, 1);
+}
+
+TEST_P(LinkPackets, AnEditionsProfileSetsItsFrameLimitAndRetries) {
+  // An edition with smaller frames and fewer reply reads.
+  g_link.profile.frameLimitNewer = 16;
+  g_link.profile.readTriesCyUsb = 2;
+  g_link.hwVersion = 21;
+  Link_New_Packet();
+  for (int p = 0; p < 16; ++p) {
+    ASSERT_TRUE(Outs().empty()) << p;
+    Link_Add_Command({protocol::ADP_RESULT_CLEAR});
+    Link_Flush(kFlushCollect);
+  }
+  ASSERT_EQ(Outs().size(), 1u);
+  EXPECT_EQ(Outs()[0][64 * 15] & 0x80, 0) << "the 16th packet ends the frame";
+
+  ScriptedBackend::Answer busy;
+  busy.bytes.assign(64, 0);
+  busy.bytes[0] = protocol::kReplyBusy;
+  for (int i = 0; i < 3; ++i) backend_.QueueAnswer(busy);
+  backend_.ClearTransfers();
+  EXPECT_EQ(Link_Send_Receive(64, nullptr), -1);
+  EXPECT_EQ(Ins(), WinUsb() ? 1 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, LinkPackets, ::testing::Values(0, 1),
