@@ -177,6 +177,7 @@ void Adapter::RunPacket(const uint8_t* slot, size_t length, bool last) {
       Record("unknown-opcode", "opcode " + Hex(opcode) + " at packet byte " + std::to_string(at));
       break;  // the rest of the packet cannot be parsed
     }
+    ReplyFaultsDue(opcode);
     Command command(*this, opcode, slot + at + 1, end - at - 1);
     workUs_ += timing::kCommandUs;
     handler(command);
@@ -199,7 +200,7 @@ void Adapter::BuildReply(uint8_t header) {
       check.Add(static_cast<uint16_t>((reply_[i] << 8) | (i + 1 < end ? reply_[i + 1] : 0)));
     }
     uint16_t value = check.Value();
-    if (faults_.garbledChecks > 0) {
+    if (faults_.garbledChecks > 0 && ReplyFaultsDue()) {
       --faults_.garbledChecks;
       value ^= 0x5AA5;
     }
@@ -217,7 +218,7 @@ void Adapter::BuildReply(uint8_t header) {
   answers_.clear();
   checkAt_.clear();
   replyPending_ = true;
-  if (faults_.lostReplies > 0) {
+  if (faults_.lostReplies > 0 && ReplyFaultsDue()) {
     --faults_.lostReplies;
     replyPending_ = false;
   }
@@ -236,7 +237,7 @@ WireResult Adapter::In(uint8_t* data, size_t capacity, size_t* received, uint64_
     return WireResult::kTimeout;
   }
   const uint64_t start = std::max(nowUs, readyAtUs_);
-  if (faults_.busyReplies > 0) {
+  if (faults_.busyReplies > 0 && ReplyFaultsDue()) {
     --faults_.busyReplies;
     const size_t n = std::min(capacity, protocol::kPacketSize);
     std::memset(data, 0, n);
@@ -303,7 +304,7 @@ void Adapter::SetResult(const std::vector<uint8_t>& bytes) {
 }
 
 void Adapter::AnswerCheckValue(uint16_t value) {
-  if (faults_.garbledChecks > 0) {
+  if (faults_.garbledChecks > 0 && ReplyFaultsDue()) {
     --faults_.garbledChecks;
     value ^= 0x5AA5;
   }
@@ -317,7 +318,16 @@ AdapterFaults Adapter::faults() const {
 
 void Adapter::SetFaults(const AdapterFaults& faults) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (faults.afterTransfers != faults_.afterTransfers || faults.atCommand != faults_.atCommand) {
+    replyFaultsBegun_ = false;
+  }
   faults_ = faults;
+}
+
+bool Adapter::ReplyFaultsDue(int opcode) {
+  if (counters_.transfersOut <= faults_.afterTransfers) return false;
+  if (faults_.atCommand >= 0 && opcode == faults_.atCommand) replyFaultsBegun_ = true;
+  return faults_.atCommand < 0 || replyFaultsBegun_;
 }
 
 Adapter::Counters Adapter::counters() const {

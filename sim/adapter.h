@@ -60,6 +60,16 @@ struct AdapterFaults {
   int lostReplies = 0;     // drop this many replies: the reads time out
   int garbledChecks = 0;   // spoil this many check words
   bool unplugged = false;  // the adapter has left the bus
+  // Where the three reply faults above begin, so that one can strike in
+  // the middle of a run: once the adapter has taken `afterTransfers` OUT
+  // transfers (counted from the bench's start, as Counters::transfersOut),
+  // and then, when `atCommand` is an opcode, at the first command with that
+  // opcode. The first reply hit is that of transfer afterTransfers + 1, or
+  // that of the transfer carrying the command (a check word it answers
+  // after that command included); a transfer that asks for no reply passes
+  // the fault on to the next reply. Replies before that are sound.
+  int afterTransfers = 0;
+  int atCommand = -1;  // -1: no command to wait for
 };
 
 enum class WireResult { kOk, kTimeout, kGone };
@@ -177,6 +187,9 @@ class Adapter {
  private:
   void RunPacket(const uint8_t* slot, size_t length, bool last);
   void BuildReply(uint8_t header);
+  // Whether the reply faults have begun (see AdapterFaults); `opcode` is
+  // the command being run, -1 outside a command.
+  bool ReplyFaultsDue(int opcode = -1);
 
   const AdapterConfig config_;
   SimClock& clock_;
@@ -197,6 +210,7 @@ class Adapter {
   size_t fetchCursor_ = 0;
   protocol::CheckWord fetchCheck_;
   AdapterFaults faults_;
+  bool replyFaultsBegun_ = false;  // the command faults_.atCommand names was seen
   std::map<std::type_index, std::unique_ptr<AdapterPart>> parts_;
   std::vector<Breach> breaches_;
   Counters counters_;

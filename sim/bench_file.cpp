@@ -79,12 +79,11 @@ bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
 // One row per keyword of the bench file.
 const BenchKeyword kBenchKeywords[] = {
     {"adapter", &AdapterLine, "serial type hw firmware pid version"},
-    {"target", &TargetBenchLine,
-     "chip flash save ieee faults stuck slowerase chipid lost garbled busy "
-     "mcu xtal lock revision id"},
+    {"target", &TargetBenchLine, nullptr},  // keys by chip kind (bench_target.cpp)
 };
 
 bool KeyAllowed(const BenchKeyword& row, const std::string& key) {
+  if (!row.keys) return true;  // the handler checks them
   std::istringstream keys(row.keys);
   for (std::string k; keys >> k;) {
     if (k == key) return true;

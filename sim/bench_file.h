@@ -24,32 +24,41 @@
 //             (bench_file.cpp); their values land in AdapterConfig::options.
 //   Lines that describe targets belong to the adapter above them
 //   (Bench::LastAdapter()).
-//   target    the CC debug-interface chip on the adapter above (one per
-//             adapter; its own supply is the adapter's vtarget). Keys
-//             (bench_target.cpp):
-//               chip      part number from sim/cc/figures.cpp (required)
-//               flash     file to load the flash from: Intel HEX (.hex) or
-//                         a raw binary image; a missing file leaves it erased
+//   target    a chip on the adapter above. Each kind of chip is one row of
+//             kTargetKinds (bench_target.cpp): the part numbers it answers
+//             to, its own keys and faults, and how it is wired. Keys of
+//             every kind:
+//               chip      part number (required): a CC debug-interface chip
+//                         from sim/cc/figures.cpp (one per adapter), CC1010
+//                         on the SPI port, or CC8520, CC8521, CC8530, CC8531
+//                         for a CC85xx boot loader on the SPI port
+//               flash     file to load the flash from: Intel HEX (.hex, chip
+//                         addresses: a CC85xx's flash starts at 0x8000) or a
+//                         raw binary image from the flash's first byte; a
+//                         missing file leaves it erased
 //               save      file the flash is written to when the bench ends
 //                         (may be the same file as flash)
-//               ieee      the factory IEEE address, a 64-bit hex number
-//               faults    comma-separated: absent, unpowered, locked
+//               faults    comma-separated: absent, unpowered (the connector's
+//                         supply line is broken), and locked for a CC debug
+//                         chip
 //               stuck     stuck flash bits addr:mask:value[,addr:mask:value...]
 //               slowerase erases take this many times longer
-//               chipid    the chip answers this chip ID
+//               chipid    the chip answers this chip ID (a CC85xx: 16 bits)
 //               lost, garbled, busy
 //                         this many of the adapter's replies are lost, carry
 //                         a spoilt check word, or are answered busy first
-//             Chips on the adapter's SPI programming port (sim/spi_port.h):
-//             chip=CC1010, and chip=CC8520, CC8521, CC8530 or CC8531 for a
-//             CC85xx boot loader, one line per MCU. Their own keys:
-//               mcu       CC85xx: 0 the master (default), 1 the slave
+//               after     the reply faults begin after this many OUT
+//                         transfers to the adapter (counted from the start)
+//               at        ... and then at the first command with this opcode
+//                         (the reply of its transfer is the first one hit)
+//             Keys of one kind:
+//               ieee      CC debug chip: the factory IEEE address, 64-bit hex
 //               xtal      CC1010: crystal in kHz (default 14746)
 //               lock      CC1010: lock bits (default 0x1F, unlocked)
-//               revision  the chip's revision
+//               revision  CC1010, CC85xx: the chip's revision
+//               mcu       CC85xx: 0 the master (default), 1 the slave; one
+//                         line per MCU, each with its own flash and save
 //               id        CC85xx: the 32-bit device ID
-//             flash, save (CC1010), stuck, faults=absent and the reply
-//             faults work as for the other chips.
 #pragma once
 
 #include <map>
@@ -78,7 +87,9 @@ using BenchKeywordHandler = bool (*)(Bench& bench, const BenchLine& line, std::s
 struct BenchKeyword {
   const char* keyword;
   BenchKeywordHandler handler;
-  const char* keys;  // the keys a line may carry, separated by blanks
+  // The keys a line may carry, separated by blanks; nullptr when the
+  // handler checks them itself.
+  const char* keys;
 };
 
 bool ParseBenchText(std::string_view text, Bench& bench, std::string* error);

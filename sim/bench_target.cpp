@@ -1,16 +1,26 @@
-// The bench file's target line: a CC debug-interface chip on the adapter
-// above it, with its flash file, IEEE address and faults. The target's own
-// supply is the adapter line's vtarget.
+// The bench file's target lines: a chip on the adapter above. Each kind of
+// chip is one row of kTargetKinds: the part numbers it answers to, the keys
+// and faults it takes beyond the common ones, and how it is made and wired
+// to the adapter. The common keys (flash and save, faults, stuck bits, slow
+// erase, chip ID and the reply faults) are read once for every kind, and
+// every kind loads and saves its flash the same way.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
+#include "protocol/cc1010.h"
+#include "protocol/cc85xx.h"
 #include "sim/bench.h"
 #include "sim/bench_file.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
+#include "sim/cc1010.h"
+#include "sim/cc85xx.h"
 #include "sim/flash_file.h"
 #include "sim/spi_port.h"
 #include "sim/target_port.h"
@@ -36,13 +46,30 @@ std::vector<std::string> Split(const std::string& text, char sep) {
   return parts;
 }
 
+bool InList(const char* list, const std::string& word) {
+  std::istringstream words(list);
+  for (std::string w; words >> w;) {
+    if (w == word) return true;
+  }
+  return false;
+}
+
+bool SameName(const std::string& a, const char* b) {
+  const std::string_view other(b);
+  return a.size() == other.size() &&
+         std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
 // addr:mask:value[,addr:mask:value...]
 bool ParseStuck(const std::string& text, std::vector<cc::StuckBits>* out, std::string* error) {
   for (const std::string& item : Split(text, ',')) {
     std::vector<std::string> f = Split(item, ':');
     unsigned long long addr = 0, mask = 0, value = 0;
     if (f.size() != 3 || !ParseNumber(f[0], &addr) || !ParseNumber(f[1], &mask) ||
-        !ParseNumber(f[2], &value) || mask > 0xFF || value > 0xFF) {
+        !ParseNumber(f[2], &value) || addr > 0xFFFFFFFF || mask > 0xFF || value > 0xFF) {
       *error = "stuck bits are addr:mask:value, found " + item;
       return false;
     }
@@ -52,16 +79,254 @@ bool ParseStuck(const std::string& text, std::vector<cc::StuckBits>* out, std::s
   return true;
 }
 
-bool FileExists(const std::string& path) {
-  return std::ifstream(path).good();
+// The keys every target line may carry, whatever its chip.
+constexpr const char* kCommonKeys =
+    "chip flash save faults stuck slowerase chipid lost garbled busy after at";
+
+// What a target line says in its common keys.
+struct TargetOptions {
+  std::string chip;
+  std::string flashPath;  // resolved against the bench file's folder; "" none
+  std::string savePath;
+  std::set<std::string> faults;  // the words of faults=
+  std::vector<cc::StuckBits> stuck;
+  long slowErase = 1;
+  long chipId = -1;  // -1: the part's own
+  long lost = 0, garbled = 0, busy = 0;
+  long after = 0, at = -1;  // where the reply faults begin
+
+  bool Fault(const char* word) const { return faults.count(word) != 0; }
+};
+
+// Fills a new chip's flash (`flash`, whose byte 0 is chip address `base`)
+// from the line's flash file, when there is one. Stuck bits must lie in the
+// flash.
+bool LoadFlash(const TargetOptions& o, std::vector<uint8_t>& flash, uint32_t base,
+               std::string* error) {
+  for (const cc::StuckBits& s : o.stuck) {
+    if (s.addr < base || s.addr - base >= flash.size()) {
+      *error = "stuck bits outside the flash of " + o.chip;
+      return false;
+    }
+  }
+  if (o.flashPath.empty() || !std::ifstream(o.flashPath).good()) return true;
+  return LoadFlashFile(o.flashPath, flash, error, base);
 }
 
-void ApplyReplyFaults(Adapter& adapter, long lost, long garbled, long busy) {
+// --- CC debug-interface chips ------------------------------------------
+
+bool IsCcDebugChip(const std::string& name) {
+  return cc::FindChip(name) != nullptr;
+}
+
+bool AttachCcChip(Adapter& adapter, const BenchLine& line, const TargetOptions& o,
+                  std::string* error) {
+  cc::ChipFaults faults;
+  faults.stuck = o.stuck;
+  faults.eraseSlowdown = static_cast<double>(o.slowErase);
+  faults.chipIdOverride = static_cast<int>(o.chipId);
+  auto chip = std::make_unique<cc::CcChip>(*cc::FindChip(o.chip), faults);
+  if (!LoadFlash(o, chip->Flash().main, 0, error)) return false;
+  chip->Flash().ApplyStuck();
+  if (line.Has("ieee")) {
+    unsigned long long ieee = 0;
+    if (!ParseNumber(line.Text("ieee", ""), &ieee)) {
+      *error = "ieee is not a number: " + line.Text("ieee", "");
+      return false;
+    }
+    chip->SetIeeeAddress(ieee);
+  }
+  if (o.Fault("locked")) chip->LockDebug();
+  return adapter.WithPart<TargetPort>([&](TargetPort& port) {
+    if (port.described) {
+      *error = "one CC debug-interface chip per adapter";
+      return false;
+    }
+    port.described = true;
+    port.Attach(o.Fault("absent") ? nullptr : std::move(chip));
+    port.SaveFlashTo(o.savePath);
+    return true;
+  });
+}
+
+// --- the CC1010 on the SPI port ------------------------------------------
+
+bool IsCc1010(const std::string& name) {
+  return SameName(name, "CC1010");
+}
+
+bool AttachCc1010(Adapter& adapter, const BenchLine& line, const TargetOptions& o,
+                  std::string* error) {
+  Cc1010Config config;
+  long xtal = 0, revision = 0, lock = 0;
+  if (!line.Int("xtal", config.xtalKhz, &xtal, error) ||
+      !line.Int("revision", config.signature[5], &revision, error) ||
+      !line.Int("lock", protocol::cc1010::kLockMask, &lock, error)) {
+    return false;
+  }
+  if (xtal < 1000 || xtal > 30000) {
+    *error = "CC1010 crystal out of range: " + std::to_string(xtal) + " kHz";
+    return false;
+  }
+  if (revision < 0 || revision > 0xFF || lock < 0 || lock > 0xFF) {
+    *error = "CC1010 revision and lock bits are bytes";
+    return false;
+  }
+  config.xtalKhz = static_cast<uint32_t>(xtal);
+  config.signature[5] = static_cast<uint8_t>(revision);
+  if (o.chipId >= 0) config.signature[4] = static_cast<uint8_t>(o.chipId);
+  config.timing.chipEraseUs *= static_cast<uint64_t>(o.slowErase);
+  auto chip = std::make_unique<Cc1010>(config);
+  chip->SetLockBits(static_cast<uint8_t>(lock));
+  if (!LoadFlash(o, chip->Flash(), 0, error)) return false;
+  for (const cc::StuckBits& s : o.stuck) chip->StickBits(s.addr, s.mask, s.value);
+  return adapter.WithPart<SpiPort>([&](SpiPort& port) {
+    if (port.cc1010()) {
+      *error = "one CC1010 per adapter";
+      return false;
+    }
+    if (!o.Fault("absent")) port.AttachCc1010(std::move(chip));
+    port.SaveCc1010FlashTo(o.savePath);
+    return true;
+  });
+}
+
+// --- the CC85xx boot loaders on the SPI port ------------------------------
+
+bool IsCc85xx(const std::string& name) {
+  for (const char* part : {"CC8520", "CC8521", "CC8530", "CC8531"}) {
+    if (SameName(name, part)) return true;
+  }
+  return false;
+}
+
+bool AttachCc85xx(Adapter& adapter, const BenchLine& line, const TargetOptions& o,
+                  std::string* error) {
+  Cc85xxConfig config;
+  config.chipId = static_cast<uint16_t>(std::strtoul(o.chip.c_str() + 2, nullptr, 16));
+  long mcu = 0, revision = 0, id = 0;
+  if (!line.Int("mcu", 0, &mcu, error) ||
+      !line.Int("revision", config.revision, &revision, error) ||
+      !line.Int("id", config.deviceId, &id, error)) {
+    return false;
+  }
+  if (mcu != 0 && mcu != 1) {
+    *error = "mcu must be 0 (master) or 1 (slave)";
+    return false;
+  }
+  if (revision < 0 || revision > 0xFFFF) {
+    *error = "CC85xx revision out of range";
+    return false;
+  }
+  config.revision = static_cast<uint16_t>(revision);
+  config.deviceId = static_cast<uint32_t>(id);
+  if (o.chipId >= 0) config.chipId = static_cast<uint16_t>(o.chipId);
+  config.timing.eraseUs *= static_cast<uint64_t>(o.slowErase);
+  auto chip = std::make_unique<Cc85xx>(config);
+  if (!LoadFlash(o, chip->Flash(), protocol::cc85xx::kFlashStart, error)) return false;
+  for (const cc::StuckBits& s : o.stuck) chip->StickBits(s.addr, s.mask, s.value);
+  const int n = static_cast<int>(mcu);
+  return adapter.WithPart<SpiPort>([&](SpiPort& port) {
+    if (port.mcu(n)) {
+      *error = "MCU " + std::to_string(n) + " described twice";
+      return false;
+    }
+    if (!o.Fault("absent")) port.AttachCc85xx(n, std::move(chip));
+    port.SaveMcuFlashTo(n, o.savePath);
+    return true;
+  });
+}
+
+// One row per kind of chip a target line can name.
+struct TargetKind {
+  const char* what;  // for messages
+  bool (*matches)(const std::string& chip);
+  const char* keys;    // the kind's own keys, beside kCommonKeys
+  const char* faults;  // the words faults= takes
+  long chipIdMax;      // the largest chipid=
+  // Makes the chip from the line, fills its flash, wires it to the adapter
+  // (or leaves it off for faults=absent) and arranges its save.
+  bool (*attach)(Adapter& adapter, const BenchLine& line, const TargetOptions& o,
+                 std::string* error);
+};
+
+const TargetKind kTargetKinds[] = {
+    {"CC debug-interface chip", &IsCcDebugChip, "ieee", "absent unpowered locked", 0xFF,
+     &AttachCcChip},
+    {"CC1010", &IsCc1010, "xtal lock revision", "absent unpowered", 0xFF, &AttachCc1010},
+    {"CC85xx boot loader", &IsCc85xx, "mcu id revision", "absent unpowered", 0xFFFF, &AttachCc85xx},
+};
+
+const TargetKind* FindKind(const std::string& chip) {
+  for (const TargetKind& kind : kTargetKinds) {
+    if (kind.matches(chip)) return &kind;
+  }
+  return nullptr;
+}
+
+bool IsAnyKindsKey(const std::string& key) {
+  return std::any_of(std::begin(kTargetKinds), std::end(kTargetKinds),
+                     [&](const TargetKind& kind) { return InList(kind.keys, key); });
+}
+
+// Reads the common keys of a line whose chip is of `kind`.
+bool ReadOptions(const Bench& bench, const BenchLine& line, const TargetKind& kind,
+                 TargetOptions* o, std::string* error) {
+  for (const auto& [key, value] : line.values) {
+    if (InList(kCommonKeys, key) || InList(kind.keys, key)) continue;
+    *error = IsAnyKindsKey(key) ? key + " does not apply to a " + kind.what
+                                : "unknown key " + key + " for target";
+    return false;
+  }
+  o->chip = line.Text("chip", "");
+  if (line.Has("flash")) o->flashPath = bench.ResolvePath(line.Text("flash", ""));
+  if (line.Has("save")) o->savePath = bench.ResolvePath(line.Text("save", ""));
+  for (const std::string& fault : Split(line.Text("faults", ""), ',')) {
+    if (!InList(kind.faults, fault)) {
+      *error = "unknown fault " + fault + " for a " + kind.what;
+      return false;
+    }
+    o->faults.insert(fault);
+  }
+  if (!ParseStuck(line.Text("stuck", ""), &o->stuck, error)) return false;
+  if (!line.Int("slowerase", 1, &o->slowErase, error) ||
+      !line.Int("chipid", -1, &o->chipId, error) || !line.Int("lost", 0, &o->lost, error) ||
+      !line.Int("garbled", 0, &o->garbled, error) || !line.Int("busy", 0, &o->busy, error) ||
+      !line.Int("after", 0, &o->after, error) || !line.Int("at", -1, &o->at, error)) {
+    return false;
+  }
+  if (o->slowErase < 1 || o->slowErase > 1000 || o->chipId < -1 || o->chipId > kind.chipIdMax ||
+      o->lost < 0 || o->garbled < 0 || o->busy < 0 || o->after < 0 || o->after > 1000000000 ||
+      (line.Has("at") && (o->at < 1 || o->at > 0xFF))) {
+    *error = "target value out of range";
+    return false;
+  }
+  if ((line.Has("after") || line.Has("at")) && o->lost + o->garbled + o->busy == 0) {
+    *error = "after= and at= place reply faults: give lost=, garbled= or busy=";
+    return false;
+  }
+  return true;
+}
+
+// The reply faults belong to the adapter; the lines of one adapter add up
+// their counts, and where they begin is said once.
+bool ApplyReplyFaults(Adapter& adapter, const BenchLine& line, const TargetOptions& o,
+                      std::string* error) {
   AdapterFaults f = adapter.faults();
-  f.lostReplies += static_cast<int>(lost);
-  f.garbledChecks += static_cast<int>(garbled);
-  f.busyReplies += static_cast<int>(busy);
+  if (line.Has("after") || line.Has("at")) {
+    const bool placed = f.afterTransfers != 0 || f.atCommand != -1;
+    if (placed && (f.afterTransfers != o.after || f.atCommand != o.at)) {
+      *error = "the reply faults of one adapter begin at one place";
+      return false;
+    }
+    f.afterTransfers = static_cast<int>(o.after);
+    f.atCommand = static_cast<int>(o.at);
+  }
+  f.lostReplies += static_cast<int>(o.lost);
+  f.garbledChecks += static_cast<int>(o.garbled);
+  f.busyReplies += static_cast<int>(o.busy);
   adapter.SetFaults(f);
+  return true;
 }
 
 }  // namespace
@@ -72,86 +337,23 @@ bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
     *error = "a target needs an adapter line above it";
     return false;
   }
-  const bool spiChip = IsSpiPortChip(line.Text("chip", ""));
-  const cc::ChipFigures* figures = spiChip ? nullptr : cc::FindChip(line.Text("chip", ""));
-  if (!figures && !spiChip) {
-    *error = line.Has("chip") ? "unknown chip " + line.Text("chip", "") : "a target needs a chip";
+  if (!line.Has("chip")) {
+    *error = "a target needs a chip";
     return false;
   }
-  bool absent = false, unpowered = false, locked = false;
-  for (const std::string& fault : Split(line.Text("faults", ""), ',')) {
-    if (fault == "absent") {
-      absent = true;
-    } else if (fault == "unpowered") {
-      unpowered = true;
-    } else if (fault == "locked") {
-      locked = true;
-    } else {
-      *error = "unknown fault " + fault;
-      return false;
-    }
-  }
-  cc::ChipFaults faults;
-  if (!ParseStuck(line.Text("stuck", ""), &faults.stuck, error)) return false;
-  long slow = 1, chipId = -1, lost = 0, garbled = 0, busy = 0;
-  if (!line.Int("slowerase", 1, &slow, error) || !line.Int("chipid", -1, &chipId, error) ||
-      !line.Int("lost", 0, &lost, error) || !line.Int("garbled", 0, &garbled, error) ||
-      !line.Int("busy", 0, &busy, error)) {
+  const TargetKind* kind = FindKind(line.Text("chip", ""));
+  if (!kind) {
+    *error = "unknown chip " + line.Text("chip", "");
     return false;
   }
-  if (slow < 1 || chipId > 0xFF || lost < 0 || garbled < 0 || busy < 0) {
-    *error = "target value out of range";
+  TargetOptions o;
+  if (!ReadOptions(bench, line, *kind, &o, error) || !kind->attach(*adapter, line, o, error)) {
     return false;
   }
-  faults.eraseSlowdown = static_cast<double>(slow);
-  faults.chipIdOverride = static_cast<int>(chipId);
-  if (spiChip && !AttachSpiPortTarget(bench, *adapter, line, absent, faults.stuck, error)) {
-    return false;
-  }
-
-  if (spiChip) {
-    ApplyReplyFaults(*adapter, lost, garbled, busy);
-    return true;
-  }
-  auto chip = std::make_unique<cc::CcChip>(*figures, faults);
-  if (line.Has("flash")) {
-    const std::string path = bench.ResolvePath(line.Text("flash", ""));
-    if (FileExists(path)) {
-      std::string why;
-      if (!LoadFlashFile(path, chip->Flash().main, &why)) {
-        *error = why;
-        return false;
-      }
-      chip->Flash().ApplyStuck();
-    }
-  }
-  if (line.Has("ieee")) {
-    unsigned long long ieee = 0;
-    if (!ParseNumber(line.Text("ieee", ""), &ieee)) {
-      *error = "ieee is not a number: " + line.Text("ieee", "");
-      return false;
-    }
-    chip->SetIeeeAddress(ieee);
-  }
-  if (locked) chip->LockDebug();
-
-  bool twice = false;
-  adapter->WithPart<TargetPort>([&](TargetPort& port) {
-    if (port.described) {
-      twice = true;
-      return;
-    }
-    port.described = true;
-    port.Attach(absent ? nullptr : std::move(chip));
-    port.unpowered = unpowered;
-    if (line.Has("save")) port.SaveFlashTo(bench.ResolvePath(line.Text("save", "")));
-  });
-  if (twice) {
-    *error = "one target per adapter";
-    return false;
-  }
-  ApplyReplyFaults(*adapter, lost, garbled, busy);
-  return true;
+  // The connector's supply line feeds every chip on it.
+  if (o.Fault("unpowered"))
+    adapter->WithPart<TargetPort>([](TargetPort& p) { p.unpowered = true; });
+  return ApplyReplyFaults(*adapter, line, o, error);
 }
 
 }  // namespace sim

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 namespace sim {
@@ -42,29 +45,33 @@ bool IsHexFileName(const std::string& path) {
   return ext == ".hex";
 }
 
-std::string FlashToHex(const std::vector<uint8_t>& flash) {
+std::string FlashToHex(const std::vector<uint8_t>& flash, uint32_t base) {
   std::string out;
   uint32_t upper = 0;
-  for (size_t at = 0; at < flash.size(); at += 16) {
-    size_t n = std::min<size_t>(16, flash.size() - at);
-    if (std::all_of(flash.begin() + at, flash.begin() + at + n,
-                    [](uint8_t b) { return b == 0xFF; }))
+  for (size_t at = 0, n = 0; at < flash.size(); at += n) {
+    // Records of 16 bytes that never cross a 64 KB boundary of the chip's
+    // addresses.
+    const uint32_t addr = base + static_cast<uint32_t>(at);
+    n = std::min<size_t>({16, flash.size() - at, 0x10000 - (addr & 0xFFFF)});
+    const auto first = flash.begin() + static_cast<long>(at);
+    if (std::all_of(first, first + static_cast<long>(n), [](uint8_t b) { return b == 0xFF; }))
       continue;
-    if ((at >> 16) != upper) {
-      upper = static_cast<uint32_t>(at >> 16);
+    if ((addr >> 16) != upper) {
+      upper = addr >> 16;
       const uint8_t ext[2] = {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)};
       Record(out, 0, 4, ext, 2);
     }
-    Record(out, static_cast<uint16_t>(at), 0, flash.data() + at, n);
+    Record(out, static_cast<uint16_t>(addr), 0, flash.data() + at, n);
   }
   Record(out, 0, 1, nullptr, 0);
   return out;
 }
 
-bool HexToFlash(const std::string& text, std::vector<uint8_t>& flash, std::string* error) {
+bool HexToFlash(const std::string& text, std::vector<uint8_t>& flash, std::string* error,
+                uint32_t base) {
   std::istringstream in(text);
   std::string line;
-  uint32_t base = 0;
+  uint32_t segment = 0;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
@@ -92,20 +99,20 @@ bool HexToFlash(const std::string& text, std::vector<uint8_t>& flash, std::strin
     switch (rec[3]) {
       case 0:
         for (size_t i = 0; i < n; ++i) {
-          uint32_t a = base + addr + static_cast<uint32_t>(i);
-          if (a >= flash.size()) return fail("data beyond the flash");
-          flash[a] = rec[4 + i];
+          const uint32_t a = segment + addr + static_cast<uint32_t>(i);
+          if (a < base || a - base >= flash.size()) return fail("data outside the flash");
+          flash[a - base] = rec[4 + i];
         }
         break;
       case 1:
         return true;
       case 2:
         if (n != 2) return fail("bad segment record");
-        base = (uint32_t(rec[4]) << 8 | rec[5]) << 4;
+        segment = (uint32_t(rec[4]) << 8 | rec[5]) << 4;
         break;
       case 4:
         if (n != 2) return fail("bad linear address record");
-        base = (uint32_t(rec[4]) << 8 | rec[5]) << 16;
+        segment = (uint32_t(rec[4]) << 8 | rec[5]) << 16;
         break;
       default:
         break;  // start addresses
@@ -114,7 +121,8 @@ bool HexToFlash(const std::string& text, std::vector<uint8_t>& flash, std::strin
   return true;
 }
 
-bool LoadFlashFile(const std::string& path, std::vector<uint8_t>& flash, std::string* error) {
+bool LoadFlashFile(const std::string& path, std::vector<uint8_t>& flash, std::string* error,
+                   uint32_t base) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     *error = "cannot read " + path;
@@ -123,7 +131,7 @@ bool LoadFlashFile(const std::string& path, std::vector<uint8_t>& flash, std::st
   std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (IsHexFileName(path)) {
     std::string why;
-    if (!HexToFlash(data, flash, &why)) {
+    if (!HexToFlash(data, flash, &why, base)) {
       *error = path + ": " + why;
       return false;
     }
@@ -137,7 +145,8 @@ bool LoadFlashFile(const std::string& path, std::vector<uint8_t>& flash, std::st
   return true;
 }
 
-bool SaveFlashFile(const std::string& path, const std::vector<uint8_t>& flash, std::string* error) {
+bool SaveFlashFile(const std::string& path, const std::vector<uint8_t>& flash, std::string* error,
+                   uint32_t base) {
   const std::string tmp = path + ".tmp";
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
@@ -146,7 +155,7 @@ bool SaveFlashFile(const std::string& path, const std::vector<uint8_t>& flash, s
       return false;
     }
     if (IsHexFileName(path)) {
-      std::string text = FlashToHex(flash);
+      std::string text = FlashToHex(flash, base);
       f.write(text.data(), static_cast<std::streamsize>(text.size()));
     } else {
       f.write(reinterpret_cast<const char*>(flash.data()),
@@ -163,6 +172,57 @@ bool SaveFlashFile(const std::string& path, const std::vector<uint8_t>& flash, s
     return false;
   }
   return true;
+}
+
+namespace {
+
+// Savers whose flash is written at the process's normal exit. The set is
+// never destroyed, so the exit handler finds it whatever the order of
+// static destruction.
+struct SaverRegistry {
+  std::mutex mutex;
+  std::set<const FlashSaver*> savers;
+};
+
+SaverRegistry& Registry() {
+  static SaverRegistry* const registry = [] {
+    auto* r = new SaverRegistry;
+    std::atexit([] {
+      SaverRegistry& reg = Registry();
+      std::lock_guard<std::mutex> lock(reg.mutex);
+      for (const FlashSaver* saver : reg.savers) {
+        std::string error;
+        saver->Save(&error);
+      }
+      reg.savers.clear();
+    });
+    return r;
+  }();
+  return *registry;
+}
+
+}  // namespace
+
+FlashSaver::FlashSaver(std::string path, Image image, uint32_t base)
+    : path_(std::move(path)), image_(std::move(image)), base_(base) {
+  SaverRegistry& reg = Registry();
+  std::lock_guard<std::mutex> lock(reg.mutex);
+  reg.savers.insert(this);
+}
+
+FlashSaver::~FlashSaver() {
+  {
+    SaverRegistry& reg = Registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    reg.savers.erase(this);
+  }
+  std::string error;
+  Save(&error);
+}
+
+bool FlashSaver::Save(std::string* error) const {
+  const std::vector<uint8_t>* flash = image_ ? image_() : nullptr;
+  return !flash || SaveFlashFile(path_, *flash, error, base_);
 }
 
 }  // namespace sim

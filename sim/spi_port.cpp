@@ -1,11 +1,7 @@
 #include "sim/spi_port.h"
 
 #include <algorithm>
-#include <fstream>
 
-#include "sim/bench.h"
-#include "sim/bench_file.h"
-#include "sim/flash_file.h"
 #include "sim/target_port.h"
 
 namespace sim {
@@ -15,16 +11,27 @@ SpiPort::SpiPort(Adapter& adapter) : adapter_(adapter) {
       [this](bool active, uint64_t nowUs) { SetReset(active, nowUs); });
 }
 
-SpiPort::~SpiPort() {
-  if (savePath.empty() || !cc1010_) return;
-  std::string error;
-  SaveFlashFile(savePath, cc1010_->Flash(), &error);
+void SpiPort::SaveCc1010FlashTo(const std::string& path) {
+  cc1010Saver_.reset();
+  if (path.empty()) return;
+  cc1010Saver_ = std::make_unique<FlashSaver>(
+      path, [this]() { return cc1010_ ? &cc1010_->Flash() : nullptr; });
+}
+
+void SpiPort::SaveMcuFlashTo(int n, const std::string& path) {
+  n &= 1;
+  mcuSaver_[n].reset();
+  if (path.empty()) return;
+  mcuSaver_[n] = std::make_unique<FlashSaver>(
+      path, [this, n]() { return mcu_[n] ? &mcu_[n]->Flash() : nullptr; },
+      protocol::cc85xx::kFlashStart);
 }
 
 void SpiPort::Sync() {
   if (Empty()) return;
   const uint64_t now = adapter_.NowUs();
-  SetSupply(adapter_.Part<TargetPort>().supplyMv(now), now);
+  const TargetPort& connector = adapter_.Part<TargetPort>();
+  SetSupply(connector.unpowered ? 0 : connector.supplyMv(now), now);
 }
 
 void SpiPort::AttachCc1010(std::unique_ptr<Cc1010> chip) {
@@ -117,79 +124,6 @@ uint64_t SpiPort::Status(int n, uint64_t nowUs, std::vector<uint8_t>& keep) {
   keep.push_back(static_cast<uint8_t>(s >> 8));
   keep.push_back(static_cast<uint8_t>(s));
   return 3 * ByteUs();
-}
-
-bool IsSpiPortChip(const std::string& name) {
-  for (const char* chip : {"CC1010", "CC8520", "CC8521", "CC8530", "CC8531"}) {
-    if (name == chip) return true;
-  }
-  return false;
-}
-
-bool AttachSpiPortTarget(Bench& bench, Adapter& adapter, const BenchLine& line, bool absent,
-                         const std::vector<cc::StuckBits>& stuck, std::string* error) {
-  const std::string name = line.Text("chip", "");
-  SpiPort& port = adapter.Part<SpiPort>();
-  if (name == "CC1010") {
-    Cc1010Config config;
-    long xtal = 0, revision = 0, lock = 0;
-    if (!line.Int("xtal", config.xtalKhz, &xtal, error) ||
-        !line.Int("revision", config.signature[5], &revision, error) ||
-        !line.Int("lock", protocol::cc1010::kLockMask, &lock, error)) {
-      return false;
-    }
-    if (xtal < 1000 || xtal > 30000) {
-      *error = "CC1010 crystal out of range: " + std::to_string(xtal) + " kHz";
-      return false;
-    }
-    config.xtalKhz = static_cast<uint32_t>(xtal);
-    config.signature[5] = static_cast<uint8_t>(revision);
-    auto chip = std::make_unique<Cc1010>(config);
-    chip->SetLockBits(static_cast<uint8_t>(lock));
-    for (const auto& s : stuck) {
-      if (s.addr >= protocol::cc1010::kFlashSize) {
-        *error = "stuck bits outside the CC1010's flash";
-        return false;
-      }
-      chip->StickBits(s.addr, s.mask, s.value);
-    }
-    if (line.Has("flash")) {
-      const std::string path = bench.ResolvePath(line.Text("flash", ""));
-      std::ifstream probe(path);
-      if (probe.good() && !LoadFlashFile(path, chip->Flash(), error)) return false;
-    }
-    port.savePath = line.Has("save") ? bench.ResolvePath(line.Text("save", "")) : "";
-    if (!absent) port.AttachCc1010(std::move(chip));
-    return true;
-  }
-  Cc85xxConfig config;
-  config.chipId = static_cast<uint16_t>(std::stoi(name.substr(2), nullptr, 16));
-  long mcu = 0, revision = 0, id = 0;
-  if (!line.Int("mcu", 0, &mcu, error) ||
-      !line.Int("revision", config.revision, &revision, error) ||
-      !line.Int("id", config.deviceId, &id, error)) {
-    return false;
-  }
-  if (mcu != 0 && mcu != 1) {
-    *error = "mcu must be 0 (master) or 1 (slave)";
-    return false;
-  }
-  if (port.mcu(static_cast<int>(mcu))) {
-    *error = "MCU " + std::to_string(mcu) + " described twice";
-    return false;
-  }
-  config.revision = static_cast<uint16_t>(revision);
-  config.deviceId = static_cast<uint32_t>(id);
-  auto chip = std::make_unique<Cc85xx>(config);
-  for (const auto& s : stuck) {
-    if (s.addr < protocol::cc85xx::kFlashStart || s.addr >= protocol::cc85xx::kFlashEnd) {
-      *error = "stuck bits outside the CC85xx flash";
-      return false;
-    }
-    chip->StickBits(s.addr, s.mask, s.value);
-  }
-  if (!absent) port.AttachCc85xx(static_cast<int>(mcu), std::move(chip));
-  return true;
 }
 
 }  // namespace sim

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "sim/adapter.h"
-#include "sim/cc/flash.h"
 #include "sim/cc1010.h"
 #include "sim/cc85xx.h"
+#include "sim/flash_file.h"
 
 namespace sim {
 
@@ -24,8 +24,6 @@ class SpiPort final : public AdapterPart {
   // Follows the RESET line and the target supply of the adapter's target
   // connector (sim/target_port.h).
   explicit SpiPort(Adapter& adapter);
-  // Writes the CC1010's flash to `savePath` when one is set.
-  ~SpiPort() override;
 
   // What hangs on the port (the bench file sets it up). The chips' breaches
   // are recorded as the adapter's.
@@ -34,8 +32,10 @@ class SpiPort final : public AdapterPart {
   Cc1010* cc1010() { return cc1010_.get(); }
   Cc85xx* mcu(int n) { return mcu_[n & 1].get(); }
   bool Empty() const { return !cc1010_ && !mcu_[0] && !mcu_[1]; }
-  // Where the CC1010's flash goes when the bench ends (empty: nowhere).
-  std::string savePath;
+  // Write the CC1010's flash, or MCU n's, to `path` when the bench ends
+  // (or at the process's normal exit for a bench that lives until then).
+  void SaveCc1010FlashTo(const std::string& path);
+  void SaveMcuFlashTo(int n, const std::string& path);
 
   // Lines shared with the other target kinds.
   void SetReset(bool active, uint64_t nowUs);
@@ -71,14 +71,9 @@ class SpiPort final : public AdapterPart {
   uint8_t divider_ = 2;
   uint8_t mode_ = 0;
   uint16_t value_ = 0;
+  // After the chips: they save while the chips are there.
+  std::unique_ptr<FlashSaver> cc1010Saver_;
+  std::unique_ptr<FlashSaver> mcuSaver_[2];
 };
-
-// Bench-file target lines for the SPI port's chips (bench_file.h): chip
-// CC1010, or CC8520, CC8521, CC8530, CC8531 for MCU `mcu` of the pair.
-class Bench;
-struct BenchLine;
-bool IsSpiPortChip(const std::string& name);
-bool AttachSpiPortTarget(Bench& bench, Adapter& adapter, const BenchLine& line, bool absent,
-                         const std::vector<cc::StuckBits>& stuck, std::string* error);
 
 }  // namespace sim

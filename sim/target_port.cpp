@@ -1,13 +1,9 @@
 #include "sim/target_port.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <initializer_list>
-#include <mutex>
-#include <set>
 
 #include "sim/adapter_hardware.h"
-#include "sim/flash_file.h"
 #include "sim/timing.h"
 
 namespace sim {
@@ -26,59 +22,11 @@ TargetPort::TargetPort(Adapter& adapter) : adapter_(adapter) {
   };
 }
 
-namespace {
-
-// Ports whose flash is saved at the process's normal exit. The set is
-// never destroyed, so the exit handler finds it whatever the order of
-// static destruction.
-struct SaveRegistry {
-  std::mutex mutex;
-  std::set<TargetPort*> ports;
-};
-
-SaveRegistry& Registry() {
-  static SaveRegistry* const registry = [] {
-    auto* r = new SaveRegistry;
-    std::atexit([] {
-      SaveRegistry& reg = Registry();
-      std::lock_guard<std::mutex> lock(reg.mutex);
-      for (TargetPort* port : reg.ports) {
-        std::string error;
-        port->SaveFlash(&error);
-      }
-      reg.ports.clear();
-    });
-    return r;
-  }();
-  return *registry;
-}
-
-}  // namespace
-
-TargetPort::~TargetPort() {
-  if (savePath_.empty()) return;
-  {
-    SaveRegistry& reg = Registry();
-    std::lock_guard<std::mutex> lock(reg.mutex);
-    reg.ports.erase(this);
-  }
-  std::string error;
-  SaveFlash(&error);
-}
-
 void TargetPort::SaveFlashTo(const std::string& path) {
-  savePath_ = path;
-  SaveRegistry& reg = Registry();
-  std::lock_guard<std::mutex> lock(reg.mutex);
-  if (path.empty())
-    reg.ports.erase(this);
-  else
-    reg.ports.insert(this);
-}
-
-bool TargetPort::SaveFlash(std::string* error) {
-  if (savePath_.empty() || !chip_) return true;
-  return SaveFlashFile(savePath_, chip_->Flash().main, error);
+  saver_.reset();
+  if (path.empty()) return;
+  saver_ = std::make_unique<FlashSaver>(
+      path, [this]() { return chip_ ? &chip_->Flash().main : nullptr; });
 }
 
 void TargetPort::Attach(std::unique_ptr<cc::CcChip> chip) {

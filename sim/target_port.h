@@ -13,14 +13,13 @@
 
 #include "sim/adapter.h"
 #include "sim/cc/chip.h"
+#include "sim/flash_file.h"
 
 namespace sim {
 
 class TargetPort final : public AdapterPart {
  public:
   explicit TargetPort(Adapter& adapter);
-  // Saves the chip's flash when the bench file asked for it.
-  ~TargetPort() override;
 
   // Wires a chip to the port (replacing any); nullptr leaves it empty.
   void Attach(std::unique_ptr<cc::CcChip> chip);
@@ -35,8 +34,6 @@ class TargetPort final : public AdapterPart {
   // Writes the chip's flash to `path` when the bench ends, or at the
   // process's normal exit for a bench that lives until then.
   void SaveFlashTo(const std::string& path);
-  const std::string& savePath() const { return savePath_; }
-  bool SaveFlash(std::string* error);
   // Other targets on the connector that follow the RESET line (the SPI
   // port's chips), told of every change with the adapter's time.
   std::vector<std::function<void(bool active, uint64_t nowUs)>> resetFollowers;
@@ -72,8 +69,8 @@ class TargetPort final : public AdapterPart {
 
  private:
   Adapter& adapter_;
-  std::string savePath_;
   std::unique_ptr<cc::CcChip> chip_;
+  std::unique_ptr<FlashSaver> saver_;  // after chip_: it saves while the chip is there
   std::map<uint8_t, bool> lines_;
   bool resetActive_ = false;
   bool attached_ = false;

@@ -226,9 +226,13 @@ struct Exec {
       case 0x93:
         c.SetA(c.bus_.ReadCode(static_cast<uint16_t>(c.Dptr() + c.A())));
         return;
-      case 0xC0:
-        c.Push(c.ReadDirect(Fetch()));
+      case 0xC0: {  // PUSH dir: SP moves up first, then the byte is read
+        uint8_t d = Fetch();
+        uint8_t sp = static_cast<uint8_t>(c.Sfr(sfr::kSp) + 1);
+        c.Sfr(sfr::kSp) = sp;
+        At(sp) = c.ReadDirect(d);
         return;
+      }
       case 0xD0: {
         uint8_t d = Fetch();
         c.WriteDirect(d, c.Pop());

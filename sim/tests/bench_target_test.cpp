@@ -11,8 +11,11 @@
 #include <string>
 
 #include "engine/ccdebug/ram_routines.h"
+#include "protocol/cc1010.h"
+#include "protocol/cc85xx.h"
 #include "sim/bench.h"
 #include "sim/flash_file.h"
+#include "sim/spi_port.h"
 #include "sim/target_port.h"
 #include "sim/tests/cc_wire.h"
 
@@ -34,7 +37,25 @@ TEST(BenchTargets, LinesThatAreRefused) {
       {"adapter serial=20041001\ntarget chip=CC2530F64 faults=melted", "unknown fault"},
       {"adapter serial=20041001\ntarget chip=CC2530F64 stuck=0x10:0x1", "addr:mask:value"},
       {"adapter serial=20041001\ntarget chip=CC2530F64 colour=red", "unknown key"},
-      {"adapter serial=20041001\ntarget chip=CC2530F64\ntarget chip=CC2530F64", "one target"},
+      {"adapter serial=20041001\ntarget chip=CC2530F64\ntarget chip=CC2530F64",
+       "one CC debug-interface chip"},
+      {"adapter serial=20041001\ntarget chip=CC1010\ntarget chip=cc1010", "one CC1010"},
+      {"adapter serial=20041001\ntarget chip=CC8530\ntarget chip=CC8531 mcu=0", "twice"},
+      // Each kind takes its own keys and faults.
+      {"adapter serial=20041001\ntarget chip=CC2530F64 xtal=12000", "does not apply"},
+      {"adapter serial=20041001\ntarget chip=CC1010 ieee=0x1", "does not apply"},
+      {"adapter serial=20041001\ntarget chip=CC8530 faults=locked", "unknown fault"},
+      {"adapter serial=20041001\ntarget chip=CC1010 chipid=0x100", "out of range"},
+      // Stuck bits lie in the chip's flash (a CC85xx's from 0x8000).
+      {"adapter serial=20041001\ntarget chip=CC2530F32 stuck=0x8000:1:0", "outside the flash"},
+      {"adapter serial=20041001\ntarget chip=CC8530 stuck=0x7FFF:1:0", "outside the flash"},
+      // Where reply faults begin.
+      {"adapter serial=20041001\ntarget chip=CC2530F64 after=10", "give lost="},
+      {"adapter serial=20041001\ntarget chip=CC2530F64 lost=1 at=0", "out of range"},
+      {"adapter serial=20041001\ntarget chip=CC2530F64 lost=1 after=-1", "out of range"},
+      {"adapter serial=20041001\ntarget chip=CC8530 lost=1 after=5\n"
+       "target chip=CC8530 mcu=1 busy=1 after=6",
+       "begin at one place"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -172,6 +193,122 @@ TEST(BenchTargets, TwoAdaptersRunAndSaveFlashThatTheNextRunReadsBack) {
   EXPECT_EQ(b.ReadCode(false, 2, 0x9000, 16), dataB);
   Bytes ieee = a.Fetch({108, 0x57, 0x90, 0x78, 0x0C, 124, 120, 0x00, 0x08}, 8);
   EXPECT_EQ(ieee, (Bytes{0x04, 0x03, 0x02, 0x01, 0x00, 0x4B, 0x12, 0x00}));
+}
+
+// Runs the CC1010's programming instructions over the adapter's SPI
+// commands (the first packet sets the port up).
+struct SpiWire : Wire {
+  void Cc1010Enter() {
+    namespace c1 = protocol::cc1010;
+    Send({c1::kAdpSetup, 2, 2, 0, 2});
+    const Bytes r = Send({c1::kAdpEnable, c1::kInstrControl, c1::kControlEnable, 0x00}, true);
+    EXPECT_EQ(r.at(1), c1::kEnableAnswer);
+    Send({c1::kAdpInstr, c1::kInstrControl, c1::kControlFlashTiming, 0, 19});
+  }
+  // `data` at the start of CC1010 page `page` through the page buffer.
+  void Cc1010WritePage(uint8_t page, const Bytes& data) {
+    namespace c1 = protocol::cc1010;
+    Bytes cmd;
+    for (uint32_t j = 0; j < data.size(); ++j) {
+      cmd.insert(cmd.end(), {c1::kAdpInstr, j & 1 ? c1::kInstrLoadHigh : c1::kInstrLoadLow, 0,
+                             c1::WordField(j), data[j]});
+    }
+    cmd.insert(cmd.end(), {c1::kAdpInstr, c1::kInstrWritePage, page, 0, 0});
+    Send(cmd);
+    Send({protocol::ADP_DELAY, 0x27, 0x10});  // 10 ms for the page write
+  }
+  Bytes Cc1010Read(uint16_t addr, uint8_t count) {
+    const Bytes r = Send({protocol::cc1010::kAdpBlockRead, static_cast<uint8_t>(addr >> 8),
+                          static_cast<uint8_t>(addr), count},
+                         true);
+    return Bytes(r.begin() + 1, r.begin() + 1 + count);
+  }
+  // Boot mode and the interface entry for both CC85xx MCUs.
+  void BootEnter() {
+    namespace c8 = protocol::cc85xx;
+    Send({protocol::cc1010::kAdpSetup, 2, 0xF0, 0x4E, 0x20, c8::kAdpMode0, 0x09, 0xC4,
+          c8::kAdpMode0 + 1, 0x09, 0xC4, protocol::ADP_DELAY, 0x0B, 0xB8});
+    for (uint8_t n = 0; n < 2; ++n) {
+      Bytes entry = {static_cast<uint8_t>(c8::kAdpCommand + n), c8::kCmdEntry, 4};
+      entry.insert(entry.end(), c8::kEntryValue, c8::kEntryValue + 4);
+      Send(entry);
+    }
+  }
+  // `data` at the start of the 1 KB page at `addr` of MCU n, through RAM.
+  void BootProgram(uint8_t n, uint16_t addr, const Bytes& data) {
+    namespace c8 = protocol::cc85xx;
+    Bytes load = {static_cast<uint8_t>(c8::kAdpRamAddr + n), 0x60, 0x00,
+                  static_cast<uint8_t>(c8::kAdpRamWrite + n), static_cast<uint8_t>(data.size())};
+    load.insert(load.end(), data.begin(), data.end());
+    Send(load);
+    Send({static_cast<uint8_t>(c8::kAdpCommand + n), c8::kCmdProgram, 10, 0x60, 0x00,
+          static_cast<uint8_t>(addr >> 8), static_cast<uint8_t>(addr), 0x01, 0x00,
+          c8::kGuardFirst >> 8, c8::kGuardFirst & 0xFF, c8::kGuardSecond >> 8,
+          c8::kGuardSecond & 0xFF, protocol::ADP_DELAY, 0x27, 0x10});
+    const Bytes r = Send({static_cast<uint8_t>(c8::kAdpStatus + n)}, true);
+    EXPECT_EQ(r.at(1) << 8 | r.at(2), c8::kStatusPageDone);
+  }
+};
+
+// Every kind of chip that is not a CC debug-interface chip (those are
+// above) takes its flash from a file and leaves it in one: the CC1010, and
+// the CC85xx master and slave each with a file of its own. A HEX file
+// carries the CC85xx's own addresses, from 0x8000.
+TEST(BenchTargets, SpiPortChipsLoadAndSaveTheirFlash) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(YQD_BINARY_DIR) / "sim_bench_spi_flash";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::ofstream f(dir / "bench.txt");
+    f << "adapter serial=20041001 type=8 vtarget=3300\n"
+         "target chip=CC1010 flash=cc1010.bin save=cc1010.bin\n"
+         "adapter serial=20041002 type=8 vtarget=3300\n"
+         "target chip=CC8530 mcu=0 flash=master.hex save=master.hex\n"
+         "target chip=CC8530 mcu=1 flash=slave.bin save=slave.bin\n";
+    // The master starts with two bytes at 0x8000 from a HEX file.
+    std::ofstream m(dir / "master.hex");
+    m << ":02800000123438\r\n:00000001FF\r\n";
+  }
+  const Bytes cc1010 = {0x02, 0x01, 0x00, 0xA5};
+  const Bytes master = {0x11, 0x22, 0x33, 0x44};
+  const Bytes slave = {0x55, 0x66, 0x77, 0x88};
+  std::string error;
+  {
+    auto bench = Bench::Load((dir / "bench.txt").string(), &error);
+    ASSERT_NE(bench, nullptr) << error;
+    SpiWire a{{bench->adapter(0), bench->clock()}};
+    SpiWire b{{bench->adapter(1), bench->clock()}};
+    EXPECT_EQ(b.adapter.Part<SpiPort>().mcu(0)->FlashAt(0x8001), 0x34);
+    a.Cc1010Enter();
+    a.Cc1010WritePage(2, cc1010);
+    EXPECT_EQ(a.Cc1010Read(0x100, 4), cc1010);
+    b.BootEnter();
+    b.BootProgram(0, 0x8400, master);
+    b.BootProgram(1, 0x8800, slave);
+    EXPECT_TRUE(bench->Breaches().empty());
+  }
+  {
+    std::ifstream f(dir / "master.hex");
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(":108000"), std::string::npos) << text;
+    EXPECT_NE(text.find(":1084000011223344"), std::string::npos) << text;
+  }
+  EXPECT_EQ(fs::file_size(dir / "slave.bin"), 0x8000u);
+  EXPECT_EQ(fs::file_size(dir / "cc1010.bin"), protocol::cc1010::kFlashSize);
+  // The second run starts from what the first saved.
+  auto bench = Bench::Load((dir / "bench.txt").string(), &error);
+  ASSERT_NE(bench, nullptr) << error;
+  SpiWire a{{bench->adapter(0), bench->clock()}};
+  a.Cc1010Enter();
+  EXPECT_EQ(a.Cc1010Read(0x100, 4), cc1010);
+  SpiPort& port = bench->adapter(1).Part<SpiPort>();
+  EXPECT_EQ(port.mcu(0)->FlashAt(0x8001), 0x34);
+  for (uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(port.mcu(0)->FlashAt(0x8400 + i), master[i]);
+    EXPECT_EQ(port.mcu(1)->FlashAt(0x8800 + i), slave[i]);
+    EXPECT_EQ(port.mcu(1)->FlashAt(0x8400 + i), 0xFF);  // the master's page is not the slave's
+  }
 }
 
 // A bench that lives until the process ends (as the one YQD_SIM names)

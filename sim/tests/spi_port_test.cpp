@@ -68,14 +68,19 @@ TEST(SpiPortCommands, EverySpiAndBootRowHasAHandler) {
 
 TEST(SpiPortBenchFile, TargetLinesBuildTheChips) {
   Wire w(
-      "target chip=CC1010 xtal=12000 revision=3 lock=0x1E\n"
+      "target chip=CC1010 xtal=12000 revision=3 lock=0x1E chipid=0x96 slowerase=3\n"
       "target chip=CC8531\n"
-      "target chip=CC8530 mcu=1 id=0x12345678 stuck=0x8010:0x01:0x00\n");
+      "target chip=CC8530 mcu=1 id=0x12345678 stuck=0x8010:0x01:0x00 chipid=0x8520 "
+      "slowerase=2\n");
   ASSERT_TRUE(w.adapter);
   ASSERT_NE(w.port().cc1010(), nullptr);
   EXPECT_EQ(w.port().cc1010()->Config().xtalKhz, 12000u);
   EXPECT_EQ(w.port().cc1010()->LockBits(), 0x1E);
+  EXPECT_EQ(w.port().cc1010()->Config().signature[4], 0x96);
+  EXPECT_EQ(w.port().cc1010()->Config().timing.chipEraseUs, 3 * sim::timing::kCc1010ChipEraseUs);
   EXPECT_EQ(w.port().mcu(0)->Config().chipId, 0x8531);
+  EXPECT_EQ(w.port().mcu(1)->Config().chipId, 0x8520);
+  EXPECT_EQ(w.port().mcu(1)->Config().timing.eraseUs, 2 * sim::timing::kCc85xxEraseUs);
   EXPECT_EQ(w.port().mcu(1)->Config().deviceId, 0x12345678u);
   EXPECT_EQ(w.port().mcu(1)->FlashAt(0x8010), 0xFE);
 
@@ -115,9 +120,17 @@ TEST(SpiPortCommands, Cc1010InstructionsAndBlockReadOverTheWire) {
 }
 
 TEST(SpiPortCommands, ChipsWithoutSupplyDoNotAnswer) {
-  Wire w("target chip=CC1010\n", false);
-  const Bytes r = w.Run({c1::kAdpEnable, c1::kInstrControl, c1::kControlEnable, 0x00});
-  EXPECT_EQ(r[1], 0xFF);
+  // No supply on the connector, or a broken supply line to the target.
+  for (const auto& [line, powered] : {std::pair{"target chip=CC1010\n", false},
+                                      std::pair{"target chip=CC1010 faults=unpowered\n", true}}) {
+    SCOPED_TRACE(line);
+    Wire w(line, powered);
+    const Bytes r = w.Run({c1::kAdpEnable, c1::kInstrControl, c1::kControlEnable, 0x00});
+    EXPECT_EQ(r[1], 0xFF);
+  }
+  Wire w("target chip=CC1010\n", true);
+  EXPECT_EQ(w.Run({c1::kAdpEnable, c1::kInstrControl, c1::kControlEnable, 0x00})[1],
+            c1::kEnableAnswer);
 }
 
 TEST(SpiPortCommands, BootLoaderPairOverTheWire) {
