@@ -34,6 +34,9 @@ struct Line {
   bool checked = false;  // kWaiting: it has looked at `check` and is done waiting
   std::shared_ptr<Line> following;  // kJoining: the line it waits to end
   uint64_t endUs = 0;               // kEnded
+  uint64_t parent = 0;              // the line that forked it
+  bool held = false;                // forked, and its parent has not gone on yet
+  std::atomic<int> heldChildren{0};  // read by the line's own thread without the lock
 };
 
 std::atomic<uint64_t> g_nextSerial{1};
@@ -73,8 +76,19 @@ struct SimClock::Core {
     if (waiting > 0) changed.notify_all();
   }
 
+  // `me` goes on after forking: the threads it started may now take time.
+  void ReleaseChildrenLocked(Line& me) {
+    if (me.heldChildren == 0) return;
+    for (const auto& line : lines) {
+      if (line->parent == me.id && line->held) line->held = false;
+    }
+    me.heldChildren.store(0);
+    changed.notify_all();
+  }
+
   void EndLocked(Line& line) {
     if (line.state == State::kEnded) return;
+    ReleaseChildrenLocked(line);
     line.endUs = line.now.load();
     line.state = State::kEnded;
     line.following.reset();
@@ -206,24 +220,24 @@ uint64_t SimClock::NowUs() const {
 
 void SimClock::Advance(uint64_t us) {
   Line& me = LineOf(core_);
-  if (us == 0) return;
   AdvanceTo(SaturatingAdd(me.now.load(), us));
 }
 
 void SimClock::AdvanceTo(uint64_t us) {
   Line& me = LineOf(core_);
-  if (us <= me.now.load()) return;
+  if (us <= me.now.load() && me.heldChildren == 0) return;
   std::unique_lock<std::mutex> lock(core_->mutex);
+  core_->ReleaseChildrenLocked(me);
   core_->MoveLocked(lock, me, us);
 }
 
 bool SimClock::WaitFor(const std::function<bool()>& done, uint64_t timeoutUs, uint64_t pollUs) {
   Line& me = LineOf(core_);
-  if (done()) return true;
   const uint64_t step = std::max<uint64_t>(pollUs, 1);
   const uint64_t deadline = SaturatingAdd(me.now.load(), timeoutUs);
   Core& core = *core_;
   std::unique_lock<std::mutex> lock(core.mutex);
+  core.ReleaseChildrenLocked(me);
   me.state = State::kWaiting;
   me.check = me.now.load();
   me.checked = false;
@@ -283,14 +297,27 @@ bool SimClock::WaitFor(const std::function<bool()>& done, uint64_t timeoutUs, ui
 uint64_t SimClock::Fork() {
   Line& me = LineOf(core_);
   std::lock_guard<std::mutex> lock(core_->mutex);
-  return core_->MakeLine(me.now.load(), true)->id;
+  core_->ReleaseChildrenLocked(me);
+  const std::shared_ptr<Line> line = core_->MakeLine(me.now.load(), true);
+  line->parent = me.id;
+  line->held = true;
+  ++me.heldChildren;
+  return line->id;
 }
 
 void SimClock::Enter(uint64_t id) {
   std::shared_ptr<Line> line;
   {
-    std::lock_guard<std::mutex> lock(core_->mutex);
+    std::unique_lock<std::mutex> lock(core_->mutex);
     line = core_->Find(id);
+    // The new thread starts once its parent has gone on (waits, joins,
+    // takes time, starts another thread or ends), so a parent that waits
+    // for it right after starting it is waiting before it moves. A parent
+    // that blocks outside the clock instead lets it go after a while.
+    if (line) {
+      core_->changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return !line->held; });
+      line->held = false;
+    }
   }
   if (line) t_lines.Bind(core_, std::move(line));
 }
@@ -305,6 +332,7 @@ void SimClock::Join(uint64_t id, const std::function<void()>& join) {
   std::shared_ptr<Line> line;
   {
     std::lock_guard<std::mutex> lock(core_->mutex);
+    core_->ReleaseChildrenLocked(me);
     line = core_->Find(id);
     if (line && line.get() != &me) {
       me.state = State::kJoining;
