@@ -5,6 +5,10 @@
 // met before starts at the time of the first thread it met (the one that
 // built the bench, as a rule); a thread made with Fork starts at its
 // parent's time, and Join brings the parent on to the later of the two.
+// A forked thread takes time only once its parent has gone on (waits,
+// joins, takes time, forks again or ends), so a parent that waits for it
+// right after starting it is already waiting when it moves; a parent that
+// blocks outside the clock instead lets it go after 200 ms of real time.
 //
 // Waits between threads. WaitFor looks at its predicate at the waiter's
 // start time and every poll step after it, up to its deadline. It looks at
