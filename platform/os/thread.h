@@ -16,7 +16,8 @@ namespace platform::os {
 class WorkerThread {
  public:
   WorkerThread() = default;
-  // Starts `body` on a new thread, on the clock installed now.
+  // Starts `body` on a new thread, on the clock installed now, which must
+  // stay installed until the thread is joined.
   explicit WorkerThread(std::function<void()> body);
   // Joins a thread that is still joinable.
   ~WorkerThread();
