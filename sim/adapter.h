@@ -118,8 +118,12 @@ class Adapter {
   // kept in its configuration memory.
   std::string SerialString();
 
-  // The wire, used by the bench's USB backend. `nowUs` is when the
-  // transfer starts; `*doneUs` gets when it ends.
+  // The wire, used by the bench's USB backend. `nowUs` is the calling
+  // thread's time, when it starts the transfer; `*doneUs` gets when the
+  // transfer ends, which the thread's time moves on to. The adapter keeps a
+  // time of its own (when it has run what it got, and its chips with it):
+  // a transfer starts at the later of the two, so threads that drive
+  // different adapters side by side never wait for each other's work.
   WireResult Out(const uint8_t* data, size_t length, uint64_t nowUs, uint64_t* doneUs);
   WireResult In(uint8_t* data, size_t capacity, size_t* received, uint64_t nowUs,
                 uint64_t timeoutUs, uint64_t* doneUs);

@@ -1,5 +1,6 @@
 // A simulated bench: the adapters on the bus (and, through them, their
-// targets) and the simulated time they share. Built from a bench file
+// targets) and its simulated clock, which keeps a time line per host thread
+// (each adapter keeps its own time besides). Built from a bench file
 // (format in bench_file.h) or by tests directly.
 #pragma once
 

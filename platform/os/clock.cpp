@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 namespace platform::os {
 
 namespace {
@@ -30,6 +32,17 @@ void RealClock::DelayUs(uint64_t us) {
                   static_cast<long>((sleepUs % 1000000u) * 1000u)};
       nanosleep(&ts, nullptr);
     }
+  }
+}
+
+bool Clock::WaitFor(const std::function<bool()>& done, uint64_t timeoutUs, uint64_t pollUs) {
+  const uint64_t start = NowUs();
+  const uint64_t step = pollUs ? pollUs : 1;
+  for (;;) {
+    if (done()) return true;
+    const uint64_t waited = NowUs() - start;
+    if (waited >= timeoutUs) return false;
+    DelayUs(std::min(step, timeoutUs - waited));
   }
 }
 

@@ -108,6 +108,22 @@ uint64_t BenchClock::NowUs() {
 void BenchClock::DelayUs(uint64_t us) {
   bench_->clock().Advance(us);
 }
+bool BenchClock::WaitFor(const std::function<bool()>& done, uint64_t timeoutUs,
+                         uint64_t pollUs) {
+  return bench_->clock().WaitFor(done, timeoutUs, pollUs);
+}
+uint64_t BenchClock::ForkLine() {
+  return bench_->clock().Fork();
+}
+void BenchClock::EnterLine(uint64_t line) {
+  bench_->clock().Enter(line);
+}
+void BenchClock::EndLine(uint64_t line) {
+  bench_->clock().End(line);
+}
+void BenchClock::JoinLine(uint64_t line, const std::function<void()>& join) {
+  bench_->clock().Join(line, join);
+}
 
 ScopedBench::ScopedBench(std::shared_ptr<sim::Bench> bench)
     : bench_(bench), backend_(bench), clock_(bench) {

@@ -29,12 +29,19 @@ class BenchBackend final : public Backend {
   std::shared_ptr<sim::Bench> bench_;
 };
 
-// The bench's simulated time as a process clock.
+// The bench's simulated time as a process clock: one time line per thread
+// (see sim/sim_time.h), so threads that wait on each other and workers that
+// drive adapters side by side are timed as on hardware.
 class BenchClock final : public os::Clock {
  public:
   explicit BenchClock(std::shared_ptr<sim::Bench> bench) : bench_(std::move(bench)) {}
   uint64_t NowUs() override;
   void DelayUs(uint64_t us) override;
+  bool WaitFor(const std::function<bool()>& done, uint64_t timeoutUs, uint64_t pollUs) override;
+  uint64_t ForkLine() override;
+  void EnterLine(uint64_t line) override;
+  void EndLine(uint64_t line) override;
+  void JoinLine(uint64_t line, const std::function<void()>& join) override;
 
  private:
   std::shared_ptr<sim::Bench> bench_;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "platform/os/thread.h"
+
 namespace platform::os {
 namespace {
 
@@ -38,6 +42,51 @@ TEST(Clock, RealClockIsMonotonic) {
   }
   // A zero delay returns at once; no test waits in real time.
   clock.DelayUs(0);
+}
+
+// On a clock with one time line the wait polls on that line: it looks at
+// the start, every step and at the deadline.
+TEST(Clock, WaitForLooksEveryStepAndAtTheDeadline) {
+  struct Case {
+    uint64_t trueFromUs;  // the predicate holds from this time on
+    uint64_t timeoutUs, pollUs;
+    bool expectDone;
+    uint64_t expectEndUs;
+  };
+  const Case cases[] = {
+      {0, 5000, 1000, true, 0},        // already true: no time passes
+      {2500, 5000, 1000, true, 3000},  // seen at the first look after it
+      {3000, 5000, 1000, true, 3000},  // seen at a look that falls on it
+      {5000, 5000, 1000, true, 5000},  // true exactly at the deadline still counts
+      {9000, 5000, 1000, false, 5000},
+      {9000, 2500, 1000, false, 2500},  // a step that does not divide the budget
+      {9000, 0, 1000, false, 0},
+  };
+  for (const Case& c : cases) {
+    VirtualClock clock;
+    ScopedClock scope(clock);
+    const bool done = CurrentClock().WaitFor([&] { return clock.NowUs() >= c.trueFromUs; },
+                                             c.timeoutUs, c.pollUs);
+    EXPECT_EQ(done, c.expectDone) << "true from " << c.trueFromUs << ", budget " << c.timeoutUs;
+    EXPECT_EQ(clock.NowUs(), c.expectEndUs) << "true from " << c.trueFromUs;
+  }
+}
+
+// On the real clock the helpers are the plain operations; nothing here
+// waits in real time.
+TEST(Clock, OnTheRealClockAWaitAndAWorkerArePlain) {
+  ASSERT_NE(dynamic_cast<RealClock*>(&CurrentClock()), nullptr);
+  EXPECT_TRUE(CurrentClock().WaitFor([] { return true; }, 1000000));
+  EXPECT_FALSE(CurrentClock().WaitFor([] { return false; }, 0));
+  std::atomic<int> ran{0};
+  {
+    WorkerThread worker([&] { ++ran; });
+    WorkerThread other([&] { ++ran; });
+    worker.Join();
+    EXPECT_FALSE(worker.Joinable());
+    EXPECT_TRUE(other.Joinable());
+  }  // a worker still joinable is joined when it goes
+  EXPECT_EQ(ran.load(), 2);
 }
 
 }  // namespace
