@@ -19,9 +19,48 @@ function(yqd_sources out dir)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
+# The include rules (cmake/layers.cmake): checked before anything compiles,
+# in every build; the same step stages each unit's include root, and every
+# source file is compiled against its own unit's root alone, so that an
+# include outside the unit's arrows is a missing file for the compiler.
+# Tests and fuzz targets see the whole tree.
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+set(YQD_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include-roots)
+add_custom_target(yqd_include_rules
+  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DSTAGE=${YQD_INCLUDE_ROOTS}
+          -P ${CMAKE_SOURCE_DIR}/cmake/check_includes.cmake
+  COMMENT "Checking the include rules and staging the include roots"
+  VERBATIM)
+
+function(yqd_include_roots name)
+  get_target_property(srcs ${name} SOURCES)
+  foreach(src IN LISTS srcs)
+    if(src MATCHES "^\\$<")
+      continue()  # objects of another target, compiled there
+    endif()
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    if(rel MATCHES "^\\.\\./" OR NOT rel MATCHES "\\.(c|cc|cpp)$")
+      continue()
+    endif()
+    if(rel MATCHES "(^|/)(tests|fuzz)/")
+      set(root ${CMAKE_SOURCE_DIR})
+    else()
+      yqd_layer_unit_of(unit ${rel})
+      if(unit STREQUAL "")
+        message(FATAL_ERROR "${rel}: no include rule covers this folder (cmake/layers.cmake)")
+      endif()
+      yqd_layer_root_name(root_name ${unit})
+      set(root ${YQD_INCLUDE_ROOTS}/${root_name})
+    endif()
+    set_source_files_properties(${src} PROPERTIES INCLUDE_DIRECTORIES ${root})
+  endforeach()
+endfunction()
+
 function(yqd_project_target name)
   target_compile_options(${name} PRIVATE ${YQD_WARNINGS})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  yqd_include_roots(${name})
+  add_dependencies(${name} yqd_include_rules)
 endfunction()
 
 # yqd_library(name STATIC|SHARED SOURCES ... [LIBS ...])

@@ -3,7 +3,10 @@
 // connect, erase, blank check, write, verify by read-back and by sums.
 // It stands in for the programmer application until that exists.
 //
-//   YQD_SIM=examples/demo-bench.txt cc_program_demo <code file> [device]
+//   YQD_SIM=examples/bench.txt cc_program_demo <code file> [device]
+//
+// examples/bench.txt describes the bench file; examples/demo.sh writes one
+// of its own and runs this program on it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,7 +82,9 @@ int main(int argc, char** argv) {
   if (!Step("Target supply on", Tgt_Power(1))) return 1;
   if (!Step("Connect target", Tgt_Connect())) return 1;
 
-  FlashEraseModeIndex = 1;  // erase the pages that the code uses
+  // Erase mode 1, "All Memory": the erase step erases the whole chip (a
+  // chip erase), and the blank check covers the pages that the code uses.
+  FlashEraseModeIndex = 1;
   bool ok = Step("Build flash masks", Code_Build_Masks(1, 0)) &&
             Step("Erase flash", Tgt_Erase_Pages()) &&
             Step("Blank check", Tgt_Blank_Check_Used(0)) &&

@@ -7,6 +7,7 @@
 
 #include "engine/code/code_file.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/util/files.h"
 #include "engine/util/numbers.h"
 #include "engine/util/text.h"
 
@@ -249,7 +250,7 @@ int32_t Code_Read_Stream(int32_t image, int32_t format, std::FILE* file) {
 }
 
 int32_t Code_Read_File(int32_t image, int32_t format, const char* path, const char* /*name*/) {
-  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  std::FILE* file = File_Open_Read(path);
   if (file == nullptr) return 0;
   int32_t result = Code_Read_Stream(image, format, file);
   std::fclose(file);
@@ -274,7 +275,7 @@ int32_t Code_Read_Raw_Stream(int32_t image, int32_t start, std::FILE* file) {
 }
 
 int32_t Code_Read_Raw_File(int32_t image, int32_t start, const char* path) {
-  std::FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
+  std::FILE* file = File_Open_Read(path);
   if (file == nullptr) return -1;
   int32_t result = Code_Read_Raw_Stream(image, start, file);
   std::fclose(file);

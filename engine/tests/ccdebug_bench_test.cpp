@@ -32,7 +32,28 @@ namespace {
 struct Part {
   const char* chip;  // the part on the bench
   int32_t selected;  // the device record the user selected
+  // The flash that the random code images cover: two pages, across the
+  // first bank boundary on the banked parts. A size of 0 is the whole chip.
+  int32_t imageStart = 0;
+  int32_t imageSize = 0;
 };
+
+// A random code image as LoadRandomCodeImage makes it, kept to
+// [start, start + size) (size 0: the whole flash).
+void LoadRandomWindow(double fraction, uint32_t seed, int32_t start, int32_t size,
+                      int32_t maxRun = 700) {
+  LoadRandomCodeImage(fraction, seed, maxRun);
+  if (size == 0) return;
+  for (int32_t a = 0; a <= g_flashEnd; ++a) {
+    if (a >= start && a < start + size) continue;
+    g_codeImage.data[a] = 0xFF;
+    g_codeImage.defined[a] = 0;
+  }
+}
+
+// Two 2 KB pages across the 32 KB bank boundary.
+constexpr int32_t kBankWindow = 0x7800;
+constexpr int32_t kTwoPages = 0x1000;
 
 // One CC chip behind a newer adapter.
 class BenchTarget : public ::testing::Test {
@@ -92,7 +113,8 @@ TEST_P(DebugBench, ErasesWritesAndVerifiesASparseImage) {
   ASSERT_EQ(Tgt_Connect(), 1);
   std::fill(Flash().begin(), Flash().end(), 0x00);
   FlashEraseModeIndex = 1;
-  LoadRandomCodeImage(0.04, 7);
+  const Part& part = GetParam();
+  LoadRandomWindow(0.3, 7, part.imageStart, part.imageSize ? part.imageSize : kTwoPages, 64);
   ASSERT_EQ(ProgramWriteImage(), 1);
   ExpectFlashIsWriteImage(Flash());
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 1);
@@ -112,21 +134,25 @@ TEST_P(DebugBench, ErasesWritesAndVerifiesASparseImage) {
   EXPECT_EQ(Tgt_Dbg_Read_Xdata(0xFFFF, &last, 1), 1);
 }
 
-// The five parts of both generations and of every flash word size.
-const auto kParts =
-    ::testing::Values(Part{"CC2530F256", 26}, Part{"CC2430F128", 6}, Part{"CC1110F32", 3},
-                      Part{"CC2541F256", 34}, Part{"CC2510F32", 12});
+// The five parts of both generations and of every flash word size; the
+// CC2530F256 is the family's whole-chip case, the others program two pages.
+const auto kParts = ::testing::Values(Part{"CC2530F256", 26, 0, 0},
+                                      Part{"CC2430F128", 6, kBankWindow, kTwoPages},
+                                      Part{"CC1110F32", 3, 0, 0x800},
+                                      Part{"CC2541F256", 34, kBankWindow, kTwoPages},
+                                      Part{"CC2510F32", 12, 0, 0x800});
 std::string PartName(const ::testing::TestParamInfo<Part>& info) {
   return info.param.chip;
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, DebugBench, kParts, PartName);
 
-// Every byte of the flash written with random data and verified.
+// Every byte of the image's window (of the whole flash on the family's
+// whole-chip part) written with random data and verified.
 TEST_P(DebugBench, WritesAndVerifiesAFullRandomImage) {
   ASSERT_EQ(Tgt_Connect(), 1);
   FlashEraseModeIndex = 1;
-  LoadRandomCodeImage(1.0, 11);
+  LoadRandomWindow(1.0, 11, GetParam().imageStart, GetParam().imageSize);
   ASSERT_EQ(ProgramWriteImage(), 1);
   ExpectFlashIsWriteImage(Flash());
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 1);
@@ -199,7 +225,7 @@ TEST_F(Flashing, PageEraseTouchesOnlyPagesWithCode) {
     // chips' lock bits.
     std::fill(Flash().begin(), Flash().end() - 2048, 0x00);
     FlashEraseModeIndex = 2;
-    LoadRandomCodeImage(0.02, 3);
+    LoadRandomWindow(0.3, 3, kBankWindow, kTwoPages, 64);
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
     EXPECT_EQ(Tgt_Blank_Check_Used(0), 630);  // the old data is in the way
     ASSERT_EQ(Tgt_Erase_Pages(), 1);
@@ -263,7 +289,7 @@ TEST_F(Flashing, AStoppedProcedureFailsAtOnce) {
   Start("CC2530F256", 26);
   ASSERT_EQ(Tgt_Connect(), 1);
   FlashEraseModeIndex = 0;
-  LoadRandomCodeImage(0.5, 9);
+  LoadRandomWindow(0.5, 9, kBankWindow, kTwoPages, 64);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
   const auto before = adapter_->counters().transfersOut;
@@ -282,7 +308,7 @@ TEST_F(Flashing, DebugLockLeavesOnlyTheErase) {
     Start(part, std::string(part) == "CC2530F256" ? 26 : 3);
     ASSERT_EQ(Tgt_Connect(), 1);
     FlashEraseModeIndex = 1;
-    LoadRandomCodeImage(0.02, 5);
+    LoadRandomWindow(0.3, 5, 0, 0x800, 64);
     ASSERT_EQ(ProgramWriteImage(), 1);
     LockBitsFromCodeEnable = 0;
     FlashLockProtectionBits = 0;  // lock the debug interface

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,49 @@ TEST_F(CodeFileTest, EmptyAndUnknownInput) {
   EXPECT_EQ(Code_Count_Defined(0), 0);
   EXPECT_EQ(ReadText(0, 0, "@0\r\n01\r\n"), kCodeFileError);
   EXPECT_EQ(Code_Read_File(0, 1, "/nonexistent/file.txt", "file.txt"), 0);
+}
+
+TEST_F(CodeFileTest, AFolderNamedLikeACodeFileCannotBeRead) {
+  const std::string folder = ::testing::TempDir() + "/yqd_folder_code.hex";
+  std::filesystem::create_directories(folder);
+  g_codeImage.defined[0x10] = 1;
+  EXPECT_EQ(Code_Read_File(0, 3, folder.c_str(), "yqd_folder_code.hex"), 0);
+  EXPECT_EQ(Code_Read_File(0, 5, folder.c_str(), "yqd_folder_code.hex"), 0);
+  EXPECT_EQ(Code_Read_Raw_File(0, 0, folder.c_str()), -1);
+  EXPECT_EQ(g_codeImage.defined[0x10], 1);  // the image is left as it was
+  std::filesystem::remove(folder);
+}
+
+// A UTF-8 byte-order mark before the first record, as editors on Windows
+// save it, reads as if it were not there: the first record is kept, in
+// every text format and in format detection, from a stream and a file.
+TEST_F(CodeFileTest, AByteOrderMarkBeforeTheFirstRecordIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const struct Case {
+    int32_t format;
+    const char* text;
+    std::vector<int32_t> want;
+  } cases[] = {
+      {3, ":0400000001020304F2\r\n:00000001FF\r\n", {0, 1, 2, 3}},
+      {2, "S1050010001FCB\r\nS9030000FC\r\n", {0x10, 0x11}},
+      {1, "@1000\r\n01 02\r\nq\r\n", {0x1000, 0x1001}},
+      {5, ":0400000001020304F2\r\n:00000001FF\r\n", {0, 1, 2, 3}},
+      {5, "S1050010001FCB\n", {0x10, 0x11}},
+  };
+  const std::string path = ::testing::TempDir() + "/yqd_bom_code.txt";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = mark + c.text;
+    ASSERT_EQ(ReadText(0, c.format, text), 1);
+    EXPECT_EQ(DefinedAddresses(), c.want);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    ASSERT_EQ(Code_Read_File(0, c.format, path.c_str(), "yqd_bom_code.txt"), 1);
+    EXPECT_EQ(DefinedAddresses(), c.want);
+  }
+  std::remove(path.c_str());
 }
 
 TEST_F(CodeFileTest, AddressesBeyondTheSpace) {

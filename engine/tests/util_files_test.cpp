@@ -56,6 +56,20 @@ TEST_F(FilesTest, FileCanOpen) {
   EXPECT_EQ(ReadFile(dir_ + "/there.txt"), "x");  // "rb" left it alone
 }
 
+TEST_F(FilesTest, AFolderIsNoFileToRead) {
+  // Linux opens a folder for reading; every read of it then fails.
+  fs::create_directories(dir_ + "/code.hex");
+  EXPECT_EQ(File_Can_Open(dir_ + "/code.hex", "rb"), 0);
+  EXPECT_EQ(File_Can_Open(dir_ + "/code.hex", "r"), 0);
+  EXPECT_EQ(File_Open_Read((dir_ + "/code.hex").c_str()), nullptr);
+  EXPECT_EQ(File_Open_Read(nullptr), nullptr);
+  WriteFile(dir_ + "/there.hex", "x");
+  std::FILE* f = File_Open_Read((dir_ + "/there.hex").c_str());
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fgetc(f), 'x');
+  std::fclose(f);
+}
+
 TEST_F(FilesTest, CopyFileBesideItself) {
   const std::string path = dir_ + "/setup.ini";
   WriteFile(path, "new contents\r\n");

@@ -52,6 +52,12 @@ TEST(LineReader, LineEndsCaseModesAndEmptyLines) {
       {"MiXed\n", 'X', {"MiXed"}},
       {"", 'N', {}},
       {"\r\n\r\n", 'N', {}},
+      // A UTF-8 byte-order mark is skipped at the start of the file only.
+      {"\xEF\xBB\xBF:ab\r\ncd\r\n", 'N', {":ab", "cd"}},
+      {"\xEF\xBB\xBF\r\nab", 'N', {"ab"}},
+      {"\xEF\xBB\xBF", 'N', {}},
+      {"ab\n\xEF\xBB\xBF" "cd\n", 'N', {"ab", "\xEF\xBB\xBF" "cd"}},
+      {"\xEF\xBB" "ab\n", 'N', {"\xEF\xBB" "ab"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadAll(c.bytes, c.mode), c.want) << c.bytes;
@@ -106,6 +112,18 @@ TEST(LineReader, RawModesTakeBytesAsTheyAre) {
   EXPECT_EQ(std::string(g_lineBuffer), bytes.substr(1024));
   EXPECT_EQ(Line_Read_Raw(f.get()), 0);
   EXPECT_EQ(g_lineBuffer[0], 0);
+  // Raw reads keep a byte-order mark: it is data there.
+  for (int mode : {int{'B'}, 0}) {
+    File g = FileWith("\xEF\xBB\xBFxy");
+    EXPECT_EQ(mode == 'B' ? Line_Read('B', g.get()) : Line_Read_Raw(g.get()), 5);
+    EXPECT_EQ(std::string(g_lineBuffer), "\xEF\xBB\xBFxy");
+  }
+}
+
+TEST(LineReader, EachFileIsCheckedForItsOwnByteOrderMark) {
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(ReadAll("\xEF\xBB\xBFline\n", 'N'), Lines{"line"}) << round;
+  }
 }
 
 // Splits `line` with the tokenizer: the first token with mode `first`, the

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "platform/os/folders.h"
 #include "platform/os/process.h"
 
@@ -17,18 +19,36 @@ bool WriteWhole(const std::string& path, const std::string& text) {
   return std::fclose(f) == 0 && ok;
 }
 
+// Asked of the open file itself, so that nothing can swap the path between
+// the test and the open.
+bool IsFolder(std::FILE* f) {
+  struct stat st;
+  return fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace
 
+std::FILE* File_Open_Read(const char* path) {
+  if (path == nullptr) return nullptr;
+  std::FILE* f = std::fopen(path, "rb");
+  if (f != nullptr && IsFolder(f)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  return f;
+}
+
 int File_Can_Open(const std::string& path, const char* mode) {
   if (!mode) return 0;
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (!f) return 0;
+  const bool folder = IsFolder(f);
   std::fclose(f);
-  return 1;
+  return folder ? 0 : 1;
 }
 
 bool Write_Public_Text_And_Open(const std::string& text, const std::string& name,

@@ -2,14 +2,20 @@
 // and show it, copy a file beside itself, compare an extension.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // The program that shows texts for the user; empty means the default viewer
 // (see platform::os::ViewerProgram). The preferences set it.
 extern std::string g_textViewer;
 
+// Opens the file `path` for reading ("rb"); nullptr when it cannot be
+// opened or is a folder (Linux opens a folder for reading, and every read of
+// it then fails as if the file were empty).
+std::FILE* File_Open_Read(const char* path);
+
 // 1 when `path` can be opened with the fopen mode `mode` (it is closed again
-// at once), else 0.
+// at once), else 0. A folder is never a file that can be opened.
 int File_Can_Open(const std::string& path, const char* mode);
 
 // Writes `text` as it stands (CR LF included) to the public user folder +

@@ -14,6 +14,9 @@ constexpr int kBlockSize = 1024;
 unsigned char g_lineBlock[kBlockSize];
 int g_lineBlockPos = 0;
 int g_lineBlockCount = 0;
+// Nothing of the file has been read yet: a UTF-8 byte-order mark there is
+// not part of the first line.
+bool g_lineAtFileStart = true;
 
 // The next byte of the file through the block buffer; -1 at the end.
 int NextByte(std::FILE* file) {
@@ -27,6 +30,21 @@ int NextByte(std::FILE* file) {
     }
   }
   return g_lineBlock[g_lineBlockPos++];
+}
+
+// Skips a UTF-8 byte-order mark (EF BB BF) at the start of the file, as
+// editors on Windows write it; it would otherwise spoil the first line.
+void SkipByteOrderMark(std::FILE* file) {
+  if (!g_lineAtFileStart) return;
+  g_lineAtFileStart = false;
+  const int c = NextByte(file);
+  if (c < 0) return;
+  --g_lineBlockPos;  // the first fill holds the whole block, so the byte stays
+  static const unsigned char kMark[3] = {0xEF, 0xBB, 0xBF};
+  if (g_lineBlockCount - g_lineBlockPos >= 3 &&
+      std::memcmp(g_lineBlock + g_lineBlockPos, kMark, 3) == 0) {
+    g_lineBlockPos += 3;
+  }
 }
 
 bool IsLineEnd(int c) {
@@ -67,9 +85,11 @@ void Line_Reader_Reset() {
   g_lineBlock[0] = 0;
   g_lineBuffer[0] = 0;
   g_lineLength = 0;
+  g_lineAtFileStart = true;
 }
 
 int Line_Read_Raw(std::FILE* file) {
+  g_lineAtFileStart = false;  // raw bytes are taken as they are
   int n = 0;
   while (n < kLineMax) {
     const int c = NextByte(file);
@@ -86,6 +106,7 @@ int Line_Read(int mode, std::FILE* file) {
   g_lineBuffer[0] = 0;
   g_lineLength = 0;
   if (mode == 'B') return Line_Read_Raw(file);
+  SkipByteOrderMark(file);
 
   int len = 0;
   for (;;) {

@@ -4,7 +4,8 @@
 //
 // The reader keeps its state in globals and is not re-entrant: one file is
 // parsed at a time, by the thread that started it. Lines end at CR, LF or
-// 0x1A, so CR LF files and LF-only files read alike.
+// 0x1A, so CR LF files and LF-only files read alike. A UTF-8 byte-order mark
+// at the start of a file is skipped by the line reads (not by raw reads).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,8 @@ extern char g_lineBuffer[kLineMax + 1];
 // The length of the line being built; Line_Next_Token stores its result here.
 extern int g_lineLength;
 
-// Forgets any buffered bytes and empties the line. Call before a file is read.
+// Forgets any buffered bytes and empties the line. Call before a file is
+// read: the next line read looks for the file's byte-order mark.
 void Line_Reader_Reset();
 
 // Reads the next line of `file` into g_lineBuffer. Mode (either case): 'L'

@@ -1,0 +1,169 @@
+# The include arrows: which folders the code of a folder may include.
+#
+# Read by the build (cmake/yqd.cmake gives every source file an include root
+# that holds only the folders its arrows allow, so the compiler itself
+# refuses a wrong include) and by the checker (cmake/check_includes.cmake,
+# run in every build and by scripts/check-includes), which applies the
+# arrows exactly, file by file.
+#
+# yqd_arrows(<unit> <folder>...): code in <unit> may include its own files
+# and those of the folders named. A unit is a folder ("engine/link"), or the
+# files of a folder whose names begin with a stem ("platform/usb/bench" is
+# bench.h and bench.cpp); a file belongs to the longest unit that holds it,
+# so a unit inside another is a layer of its own. An arrow to a folder
+# reaches the units inside it. Tests (<folder>/tests/) and fuzz targets
+# (<folder>/fuzz/) may include anything; nothing else includes them.
+# Includes are root-relative ("engine/link/link.h"); toolkit (Qt) headers
+# appear only in platform/ui/qt.
+
+set(YQD_LAYER_UNITS "")
+macro(yqd_arrows unit)
+  list(APPEND YQD_LAYER_UNITS ${unit})
+  set(YQD_ARROWS_${unit} ${ARGN})
+endmacro()
+# Arrows that are still in the tree but on their way out: reported, not
+# refused, while YQD_LAYERS_PENDING is ON.
+macro(yqd_pending_arrows unit)
+  set(YQD_PENDING_${unit} ${ARGN})
+endmacro()
+
+# TODO(merge): set to OFF once engine/target and engine/ccdebug no longer
+# include each other (the pending arrows below then become errors).
+if(NOT DEFINED YQD_LAYERS_PENDING)
+  set(YQD_LAYERS_PENDING ON)
+endif()
+
+# ---- below the engine -------------------------------------------------
+yqd_arrows(protocol)
+yqd_arrows(sim                 protocol)
+yqd_arrows(platform)
+yqd_arrows(platform/os)
+yqd_arrows(platform/usb        platform/usb/bench platform/os protocol)
+# Only the bench backend of the USB layer reaches the simulated bench.
+yqd_arrows(platform/usb/bench  platform/usb platform/os protocol sim)
+yqd_arrows(platform/ui         platform/os)
+yqd_arrows(platform/ui/qt      platform/ui platform/os)
+yqd_arrows(platform/hosts)     # declared host interfaces: headers only
+
+# ---- the engine ---------------------------------------------------------
+# Outside it, an arrow to "engine" reaches all of it. Inside, the folders
+# stack: util and setup; device and checksum; code; usb and link (the
+# device facades and the link report through each other); adapter; target
+# (the dispatcher and the loops over TargetFamilyOps); the families
+# (ccdebug, spi, boot), which never include one another. The dispatcher
+# meets the families only in its registration table.
+set(engine_below protocol platform/usb platform/os)
+yqd_arrows(engine              ${engine_below})
+yqd_arrows(engine/util         platform/os)
+yqd_arrows(engine/setup        engine/util)
+yqd_arrows(engine/device       engine/setup engine/util)
+yqd_arrows(engine/checksum     engine/setup engine/util)
+yqd_arrows(engine/code         engine/checksum engine/device engine/setup engine/util platform/os)
+yqd_arrows(engine/usb          engine/link engine/util ${engine_below})
+yqd_arrows(engine/link         engine/usb engine/util ${engine_below})
+set(engine_core engine/adapter engine/link engine/usb engine/code engine/device engine/checksum
+    engine/setup engine/util ${engine_below})
+yqd_arrows(engine/adapter      engine/link engine/usb engine/code engine/device engine/setup
+                               engine/util ${engine_below})
+yqd_arrows(engine/target       ${engine_core})
+yqd_arrows(engine/target/family_table engine/target engine/ccdebug engine/spi engine/boot
+                               ${engine_core})
+yqd_arrows(engine/ccdebug      engine/target ${engine_core})
+yqd_arrows(engine/spi          engine/target ${engine_core})
+yqd_arrows(engine/boot         engine/target ${engine_core})
+# TODO(merge): the cross includes that the engine/target - engine/ccdebug
+# split removes; delete these three lines with the switch above.
+yqd_pending_arrows(engine/target engine/ccdebug engine/boot)
+yqd_pending_arrows(engine/spi    engine/ccdebug)
+yqd_pending_arrows(engine/boot   engine/ccdebug)
+
+# ---- above the engine ---------------------------------------------------
+set(above_engine engine protocol platform/os)
+yqd_arrows(programmer          ${above_engine} platform/ui)
+yqd_arrows(gang/engine         ${above_engine})
+yqd_arrows(gang                ${above_engine} gang/engine programmer platform/ui)
+yqd_arrows(apilib              ${above_engine} gang/engine apilib/include)
+yqd_arrows(apilib/include)     # the public C headers
+yqd_arrows(selector            ${above_engine} selector/include apilib/include)
+yqd_arrows(selector/include    apilib/include)  # apilib/include/yqd_string.h is shared
+yqd_arrows(calldemo            ${above_engine} selector/include apilib/include)
+yqd_arrows(selftest            ${above_engine} selector/include apilib/include platform/ui)
+yqd_arrows(debuglib            ${above_engine} debuglib/include)
+yqd_arrows(debuglib/include)
+# The drivers' binding to the debug library and their breakpoint table.
+yqd_arrows(debuglib/client     debuglib/include platform/os)
+set(debug_driver ${above_engine} debuglib/include debuglib/client platform/hosts platform/ui)
+yqd_arrows(idedriver           ${debug_driver} idedriver/kit)
+yqd_arrows(idedriver/kit       platform/hosts platform/os)
+yqd_arrows(idedriver/harness   platform/hosts engine/code platform/os)
+yqd_arrows(uvdriver            ${debug_driver})
+yqd_arrows(uvdriver/harness    platform/hosts engine/code platform/os)
+yqd_arrows(controlsample       ${above_engine})
+
+# ---- around the suite -----------------------------------------------------
+yqd_arrows(bench               engine protocol platform sim)   # benchmarks
+yqd_arrows(examples            ${above_engine})
+
+# ---- look-ups -------------------------------------------------------------
+
+# The unit that holds the root-relative `path`, or "" when none does.
+function(yqd_layer_unit_of out path)
+  set(best "")
+  set(bestLength 0)
+  foreach(unit IN LISTS YQD_LAYER_UNITS)
+    string(LENGTH "${unit}" length)
+    if(length GREATER bestLength)
+      yqd_layer_within(inside "${path}" "${unit}")
+      if(inside)
+        set(best "${unit}")
+        set(bestLength ${length})
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# TRUE when the unit `owner` lies in `folder` (is it or is inside it).
+function(yqd_layer_within out owner folder)
+  string(LENGTH "${folder}" length)
+  string(LENGTH "${owner}" have)
+  if(have LESS length)
+    set(${out} FALSE PARENT_SCOPE)
+    return()
+  endif()
+  string(SUBSTRING "${owner}/" 0 ${length} head)
+  string(SUBSTRING "${owner}/" ${length} 1 sep)
+  if(head STREQUAL folder AND (sep STREQUAL "/" OR sep STREQUAL "."))
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# "yes", "pending" or "no": may code of `unit` include a file of `owner`?
+function(yqd_layer_verdict out unit owner)
+  if(owner STREQUAL unit)
+    set(${out} yes PARENT_SCOPE)
+    return()
+  endif()
+  foreach(kind ARROWS PENDING)
+    foreach(folder IN LISTS YQD_${kind}_${unit})
+      yqd_layer_within(inside "${owner}" "${folder}")
+      if(inside)
+        if(kind STREQUAL ARROWS)
+          set(${out} yes PARENT_SCOPE)
+        else()
+          set(${out} pending PARENT_SCOPE)
+        endif()
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} no PARENT_SCOPE)
+endfunction()
+
+# The folder name of a unit's include root under the build tree.
+function(yqd_layer_root_name out unit)
+  string(REPLACE "/" "+" name "${unit}")
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
