@@ -4,8 +4,6 @@
 
 #include "engine/adapter/adapter.h"
 #include "engine/adapter/supply.h"
-#include "engine/ccdebug/debug.h"
-#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
@@ -240,7 +238,7 @@ int32_t Boot_Probe(int32_t* state) {
   }
   g_bootMasterChipId = g_bootInfo[0][cc::kInfoChipId];
   g_bootMasterRevision = g_bootInfo[0][cc::kInfoRevision];
-  g_dbgStatus = 0;
+  g_targetStatus = 0;
   g_clockMeasured = 1;
   int32_t flags = 0;
   *state = 0;
@@ -393,18 +391,42 @@ int32_t Boot_Read_Id() {
   return 1;
 }
 
-const TargetFamilyOps g_bootFamilyOps = {
-    Boot_Write_Pair_Id_Slot,
-    Boot_Read_Nothing,
-    Boot_Erase,
-    nullptr,
-    Boot_Write_Block_Pair,
-    Boot_Write_Block,
-    Boot_Read_Block_Nothing,
-    Boot_Code_Byte_Nothing,
-    Boot_Read_Id,
-    Boot_Verify,
-    Boot_Blank_Check,
-    Boot_Read_Nothing,
-    Boot_Connect,
+namespace {
+
+// One boot-loader page a call.
+int32_t WriteChunk() {
+  return static_cast<int32_t>(cc::kPageSize);
+}
+
+}  // namespace
+
+const TargetFamilyRow g_bootFamilyRow = {
+    .name = "CC85xx boot-command pair",
+    .pairMode = 1,
+    .ops =
+        {
+            .writeIeeeAddress = Boot_Write_Pair_Id_Slot,
+            .readLockBits = Boot_Read_Nothing,
+            .chipErase = Boot_Erase,
+            .empty = nullptr,
+            .writeBlockPair = Boot_Write_Block_Pair,
+            .writeBlock = Boot_Write_Block,
+            .readBlock = Boot_Read_Block_Nothing,
+            .readCodeByte = Boot_Code_Byte_Nothing,
+            .readIeeeAddress = Boot_Read_Id,
+            .verifyChecksum = Boot_Verify,
+            .blankCheck = Boot_Blank_Check,
+            .writeLockBits = Boot_Read_Nothing,
+            .connect = Boot_Connect,
+        },
+    // The boot loader neither reads flash back nor erases single pages.
+    .hooks =
+        {
+            .writeChunk = WriteChunk,
+            .clearIdentity = Boot_Clear_Identity,
+            .quickFillKbyte = nullptr,
+            .readXdata = nullptr,
+            .erasePage = nullptr,
+            .rangeSum = nullptr,
+        },
 };

@@ -13,9 +13,6 @@
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 
-int32_t g_dbgStatus = 0xFF;
-int32_t g_dbgChipId = 0;
-int32_t g_dbgChipRevision = 0;
 int32_t g_ramWindowStart = 0xDF00;
 int32_t g_ramWindowEnd = 0xFFFF;
 
@@ -143,7 +140,7 @@ int32_t Tgt_Dbg_Read_Status_Checked() {
   Tgt_Dbg_Command(1, kDbgReadStatus);
   uint8_t reply[protocol::kPacketSize];
   if (!Receive(reply)) return -1;
-  g_dbgStatus = reply[1];
+  g_targetStatus = reply[1];
   return reply[1];
 }
 
@@ -357,9 +354,9 @@ void Tgt_Dbg_Enter_Debug() {
 int32_t Tgt_Dbg_Probe() {
   const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
   if (record != nullptr) g_targetFamily = record->family;
-  g_dbgStatus = 0xFF;
-  g_dbgChipId = 0;
-  g_dbgChipRevision = 0;
+  g_targetStatus = 0xFF;
+  g_targetChipId = 0;
+  g_targetRevision = 0;
   Link_Add_Command({Reset_Line_Opcode(1), 128, 60, 130, 89, 80});
   Tgt_Dbg_Port_Attach();
   Link_Add_Command({56});
@@ -375,13 +372,13 @@ int32_t Tgt_Dbg_Probe() {
       g_debugAccess = 0;
       continue;
     }
-    g_dbgStatus = reply[1];
-    g_dbgChipId = reply[2];
-    g_dbgChipRevision = reply[3];
-    if (g_dbgChipId == 0x00 || g_dbgChipId == 0xFF || g_dbgChipRevision == 0x00 ||
-        g_dbgChipRevision == 0xFF) {
+    g_targetStatus = reply[1];
+    g_targetChipId = reply[2];
+    g_targetRevision = reply[3];
+    if (g_targetChipId == 0x00 || g_targetChipId == 0xFF || g_targetRevision == 0x00 ||
+        g_targetRevision == 0xFF) {
       g_debugAccess = 0;
-    } else if (g_dbgStatus & kStatusDebugLocked) {
+    } else if (g_targetStatus & kStatusDebugLocked) {
       g_debugAccess = 2;
     } else {
       g_debugAccess = 1;
@@ -401,10 +398,10 @@ int32_t Tgt_Dbg_Connect_Probe() {
   }
   if (!reached) return 0;
   int32_t id = 0;
-  if (g_debugAccess == 1 && Devtable_Set_Generation(g_dbgChipId) == 1) {
-    id = (g_dbgChipId << 8) | g_dbgChipRevision;
+  if (g_debugAccess == 1 && Devtable_Set_Generation(g_targetChipId) == 1) {
+    id = (g_targetChipId << 8) | g_targetRevision;
   } else {
-    Devtable_Set_Generation(g_dbgChipId);
+    Devtable_Set_Generation(g_targetChipId);
   }
   Link_Add_Command({IsNewer() ? kEntryNewer : kEntryOlder});
   // Internal RAM must hold what is written: the chip is really there.

@@ -5,13 +5,12 @@
 
 #include "engine/adapter/adapter.h"
 #include "engine/adapter/supply.h"
-#include "engine/ccdebug/debug.h"
-#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
+#include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
@@ -74,13 +73,6 @@ bool Record_Carries(int32_t chip) {
     if (g_deviceTable[i].chipId == chip) return true;
   }
   return false;
-}
-
-int32_t Spi_Write_Ieee(uint32_t low, uint32_t high) {
-  return Tgt_Dbg_Write_Ieee(low, high);
-}
-int32_t Spi_Read_Ieee() {
-  return Tgt_Dbg_Read_Ieee();
 }
 
 int32_t Spi_Blank_Check() {
@@ -249,9 +241,9 @@ int32_t Spi_Probe(int32_t* state) {
   Read(cc::kInstrReadLock, 0x00, 0x00);
   uint8_t reply[kReplyBytes];
   if (!Receive(reply)) return 1;
-  g_dbgChipId = reply[2];
-  g_dbgChipRevision = reply[3];
-  g_dbgStatus = reply[4];
+  g_targetChipId = reply[2];
+  g_targetRevision = reply[3];
+  g_targetStatus = reply[4];
   g_clockMeasured = 1;
   *state = reply[4] & cc::kLockReadWrite ? 1 : 2;
   g_debugAccess = *state;
@@ -266,8 +258,8 @@ int32_t Spi_Connect_Probe() {
     if (found || Tgt_Unblock() != 1) continue;
     for (int32_t i = 0; i < 2 && !found; ++i) found = Spi_Probe(&state) == 0;
   }
-  if (!found || state != 1 || !Record_Carries(g_dbgChipId)) return 0;
-  return g_dbgChipId << 8 | g_dbgChipRevision;
+  if (!found || state != 1 || !Record_Carries(g_targetChipId)) return 0;
+  return g_targetChipId << 8 | g_targetRevision;
 }
 
 int32_t Spi_Connect() {
@@ -282,8 +274,43 @@ int32_t Spi_Connect() {
   return 1;
 }
 
-const TargetFamilyOps g_spiFamilyOps = {
-    Spi_Write_Ieee,  Spi_Read_Lock_Bits,  Spi_Erase_Chip,     nullptr,       Spi_Write_Pair,
-    Spi_Write_Flash, Spi_Read_Block,      Spi_Read_Code_Byte, Spi_Read_Ieee, Tgt_Verify_Sum,
-    Spi_Blank_Check, Spi_Write_Lock_Bits, Spi_Connect,
+namespace {
+
+// One page of the CC1010 a call.
+int32_t WriteChunk() {
+  return static_cast<int32_t>(cc::kPageSize);
+}
+
+}  // namespace
+
+const TargetFamilyRow g_spiFamilyRow = {
+    .name = "CC1010 over SPI",
+    .pairMode = 0,
+    .ops =
+        {
+            .writeIeeeAddress = Tgt_Ieee_Write,
+            .readLockBits = Spi_Read_Lock_Bits,
+            .chipErase = Spi_Erase_Chip,
+            .empty = nullptr,
+            .writeBlockPair = Spi_Write_Pair,
+            .writeBlock = Spi_Write_Flash,
+            .readBlock = Spi_Read_Block,
+            .readCodeByte = Spi_Read_Code_Byte,
+            .readIeeeAddress = Tgt_Ieee_Read,
+            .verifyChecksum = Tgt_Verify_Sum,
+            .blankCheck = Spi_Blank_Check,
+            .writeLockBits = Spi_Write_Lock_Bits,
+            .connect = Spi_Connect,
+        },
+    // No XDATA, no page erase and no sums on the chip: the loops read and
+    // sum through slot 6.
+    .hooks =
+        {
+            .writeChunk = WriteChunk,
+            .clearIdentity = nullptr,
+            .quickFillKbyte = nullptr,
+            .readXdata = nullptr,
+            .erasePage = nullptr,
+            .rangeSum = nullptr,
+        },
 };

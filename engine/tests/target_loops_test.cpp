@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
@@ -71,6 +70,7 @@ class TargetLoops : public ::testing::Test {
     std::memset(g_readBackImage, 0xFF, kImageSize);
     g_fake = &fake_;
     g_familyOps = TargetFamilyOps{};
+    g_familyHooks = TargetFamilyHooks{};
     g_familyOps.writeBlockPair = FakeWritePair;
     g_familyOps.writeBlock = FakeWrite;
     g_familyOps.readBlock = FakeRead;
