@@ -65,7 +65,8 @@ int32_t Tgt_Verify_Block(int32_t addr, int32_t count) {
   const uint8_t* mask = g_verifyMask + addr;
   int32_t result = 0;
   for (int32_t attempt = 0; attempt < 3; ++attempt) {
-    if (g_familyOps.readBlock == nullptr || g_familyOps.readBlock(addr, buffer, count) != kResultOk) {
+    if (g_familyOps.readBlock == nullptr ||
+        g_familyOps.readBlock(addr, buffer, count) != kResultOk) {
       result = kErrDataRead;
       continue;
     }
@@ -104,10 +105,12 @@ int32_t Tgt_Verify_Read_Back(int32_t addr, int32_t count) {
 
 int32_t Tgt_Read_Kbyte(int32_t addr, int32_t len) {
   if (len > kKbyte || len <= 0 || !ClampToSpace(addr, len)) return 0;
-  if (g_familyHooks.quickFillKbyte != nullptr && g_familyHooks.quickFillKbyte(addr, len) == kResultOk)
+  if (g_familyHooks.quickFillKbyte != nullptr &&
+      g_familyHooks.quickFillKbyte(addr, len) == kResultOk)
     return kResultOk;
   if (g_familyOps.readBlock == nullptr) return kErrDataRead;
-  return g_familyOps.readBlock(addr, g_readBackImage + addr, len) == kResultOk ? kResultOk : kErrDataRead;
+  return g_familyOps.readBlock(addr, g_readBackImage + addr, len) == kResultOk ? kResultOk
+                                                                               : kErrDataRead;
 }
 
 int32_t Tgt_Read_Span(int32_t addr, int32_t count) {
@@ -150,7 +153,8 @@ int32_t Tgt_Read_Info_Memory() {
   if (g_infoSize <= 0 || InfoMemoryReadEn == 0) return kResultOk;
   const int32_t size = std::min<int32_t>(g_infoSize, sizeof g_infoMemory);
   if (g_familyHooks.readXdata == nullptr) return kErrDataRead;
-  return g_familyHooks.readXdata(g_infoAddr, g_infoMemory, size) == kResultOk ? kResultOk : kErrDataRead;
+  return g_familyHooks.readXdata(g_infoAddr, g_infoMemory, size) == kResultOk ? kResultOk
+                                                                              : kErrDataRead;
 }
 
 int32_t Tgt_Blank_Check_All() {
@@ -285,7 +289,8 @@ int32_t Tgt_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum)
   for (int32_t done = 0; done < d;) {
     const int32_t n = std::min(256, d - done);
     if (addr + done < 0 || addr + done + n > kImageSize) return 0;
-    if (g_familyOps.readBlock == nullptr || g_familyOps.readBlock(addr + done, buffer, n) != kResultOk)
+    if (g_familyOps.readBlock == nullptr ||
+        g_familyOps.readBlock(addr + done, buffer, n) != kResultOk)
       return 0;
     for (int32_t i = 0; i + 1 < n; i += 2) *sum += buffer[i] | (buffer[i + 1] << 8);
     done += n;

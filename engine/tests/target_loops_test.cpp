@@ -280,26 +280,25 @@ const TargetFamilyRow kAddedRow = {
             .writeLockBits = nullptr,
             .connect = nullptr,
         },
-    .hooks =
-        {
-            .writeChunk = [] { return 256; },
-            .clearIdentity = [] { ++g_hookCalls.identity; },
-            .quickFillKbyte = [](int32_t, int32_t) { return ++g_hookCalls.quickFills, 0; },
-            .readXdata = nullptr,
-            .erasePage =
-                [](int32_t addr) {
-                  g_hookCalls.erased.push_back(addr);
-                  return 1;
-                },
-            .rangeSum =
-                [](int32_t compare, int32_t addr, int32_t len, uint32_t* sum) {
-                  ++g_hookCalls.rangeSums;
-                  *sum = 0;
-                  for (int32_t i = 0; i + 1 < (len & ~1); i += 2)
-                    *sum += g_fake->flash[addr + i] | (g_fake->flash[addr + i + 1] << 8);
-                  return compare && *sum != Code_Word_Sum_Range(addr, len & ~1) ? 0 : 1;
-                },
-        },
+    .hooks = {
+        .writeChunk = [] { return 256; },
+        .clearIdentity = [] { ++g_hookCalls.identity; },
+        .quickFillKbyte = [](int32_t, int32_t) { return ++g_hookCalls.quickFills, 0; },
+        .readXdata = nullptr,
+        .erasePage =
+            [](int32_t addr) {
+              g_hookCalls.erased.push_back(addr);
+              return 1;
+            },
+        .rangeSum =
+            [](int32_t compare, int32_t addr, int32_t len, uint32_t* sum) {
+              ++g_hookCalls.rangeSums;
+              *sum = 0;
+              for (int32_t i = 0; i + 1 < (len & ~1); i += 2)
+                *sum += g_fake->flash[addr + i] | (g_fake->flash[addr + i + 1] << 8);
+              return compare && *sum != Code_Word_Sum_Range(addr, len & ~1) ? 0 : 1;
+            },
+    },
 };
 
 TEST_F(TargetLoops, AnAddedFamilyRowDrivesTheLoopsThroughItsHooks) {
