@@ -11,6 +11,7 @@
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 #include "protocol/cc85xx.h"
 
 namespace cc = protocol::cc85xx;
@@ -280,7 +281,7 @@ int32_t Boot_Connect() {
   g_bootResultFlags = 0;
   Tgt_Refresh_Reset();
   const int32_t chip = Boot_Connect_Probe();
-  if (chip == 0) return 600;
+  if (chip == 0) return kErrTargetInit;
   g_targetInitialised = 1;
   const DeviceRecord* selected = Devtable_Record(SelectedProcessorIndex);
   Devtable_Match_Chip(chip, selected ? selected->ramSize : 0, selected ? selected->flashSize : 0);

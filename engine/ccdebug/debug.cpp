@@ -12,6 +12,7 @@
 #include "engine/target/dispatch.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 
 int32_t g_ramWindowStart = 0xDF00;
 int32_t g_ramWindowEnd = 0xFFFF;
@@ -463,7 +464,7 @@ int32_t Tgt_Dbg_Connect() {
   Tgt_Refresh_Reset();
   Tgt_Clear_Sum_Cache();
   const int32_t id = Tgt_Dbg_Connect_Probe();
-  if (id == 0) return g_debugAccess == 2 ? 601 : 600;
+  if (id == 0) return g_debugAccess == 2 ? kErrTargetBlocked : kErrTargetInit;
   g_targetInitialised = 1;
   int32_t ram = 0;
   int32_t flash = 0;
@@ -472,5 +473,5 @@ int32_t Tgt_Dbg_Connect() {
   Code_Build_Page_Table();
   Code_Update_Page_Flags();
   Tgt_Dbg_Set_Flash_Timing();
-  return 1;
+  return kResultOk;
 }

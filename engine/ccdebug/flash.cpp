@@ -14,6 +14,7 @@
 #include "engine/target/family_ops.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 #include "engine/util/timing.h"
 
 namespace {
@@ -226,11 +227,12 @@ int32_t Tgt_Dbg_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
     start += n;
     done += n;
   }
-  if (!sent) return 1;
+  if (!sent) return kResultOk;
   // The routine halts the chip when it has written its last word: a chip
   // that does not answer, or still runs, did not write.
   const int32_t status = ReadStatusOnly();
-  return status >= 0 && status != 0xFF && (status & kStatusCpuHalted) ? 1 : 604;
+  return status >= 0 && status != 0xFF && (status & kStatusCpuHalted) ? kResultOk
+                                                                      : kErrFlashProgram;
 }
 
 int32_t Tgt_Dbg_Write_Pair(int32_t addr, const uint8_t* main, const uint8_t*, int32_t len) {
@@ -258,7 +260,7 @@ int32_t Tgt_Dbg_Erase_Chip(int32_t progress) {
   Delay_Ms(20);
   if (progress) Show_Progress(100);
   Tgt_Clear_Sum_Cache();
-  return done ? 1 : 631;
+  return done ? kResultOk : kErrEraseFailed;
 }
 
 int32_t Tgt_Dbg_Erase_Page(int32_t addr) {
@@ -279,9 +281,9 @@ int32_t Tgt_Dbg_Erase_Page(int32_t addr) {
     Delay_Ms(1);
     const int32_t fctl =
         IsNewer() ? Tgt_Dbg_Read_Xdata_Byte(kXFctl) : Tgt_Dbg_Read_Data_Byte(kSfrFctl);
-    if (fctl >= 0 && (fctl & kFctlBusy) == 0) return 1;
+    if (fctl >= 0 && (fctl & kFctlBusy) == 0) return kResultOk;
   }
-  return 631;
+  return kErrEraseFailed;
 }
 
 int32_t Tgt_Dbg_Block_Sums(int32_t count, int32_t addr, int32_t len, uint32_t* sums) {
@@ -399,7 +401,7 @@ int32_t Tgt_Dbg_Write_Lock_Bits() {
     }
   }
   Tgt_Dbg_Enter_Debug();
-  return 1;
+  return kResultOk;
 }
 
 int32_t Tgt_Dbg_Read_Lock_Bits() {

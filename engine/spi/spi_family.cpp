@@ -15,6 +15,7 @@
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 #include "engine/util/timing.h"
 #include "protocol/cc1010.h"
 
@@ -145,11 +146,11 @@ int32_t Spi_Read_Block(int32_t addr, uint8_t* buffer, int32_t len) {
     Link_Add_U16(static_cast<uint16_t>(addr + done));
     Link_Add_Byte(static_cast<uint8_t>(n));
     // A read without an answer has no data: zeros would pass for flash.
-    if (!Receive(reply)) return 633;
+    if (!Receive(reply)) return kErrDataRead;
     std::memcpy(buffer + done, reply + 1, n);
     done += n;
   }
-  return 1;
+  return kResultOk;
 }
 
 namespace {
@@ -179,7 +180,7 @@ int32_t Spi_Erase_Chip(int32_t progress) {
     Delay_Us(kEraseStepUs);
     if (progress) Show_Progress((elapsed + kEraseStepUs) / 1000 * 100 / 600);
   }
-  return 1;
+  return kResultOk;
 }
 
 int32_t Spi_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
@@ -202,7 +203,7 @@ int32_t Spi_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
     Link_Flush(1);
     done += n;
   }
-  return 1;
+  return kResultOk;
 }
 
 int32_t Spi_Write_Lock_Bits() {
@@ -265,13 +266,13 @@ int32_t Spi_Connect_Probe() {
 int32_t Spi_Connect() {
   Tgt_Refresh_Reset();
   const int32_t id = Spi_Connect_Probe();
-  if (id == 0) return g_debugAccess == 2 ? 601 : 600;
+  if (id == 0) return g_debugAccess == 2 ? kErrTargetBlocked : kErrTargetInit;
   g_targetInitialised = 1;
   const DeviceRecord* selected = Devtable_Record(SelectedProcessorIndex);
   Devtable_Match_Chip(id, selected ? selected->ramSize : 0, selected ? selected->flashSize : 0);
   Code_Build_Page_Table();
   Code_Update_Page_Flags();
-  return 1;
+  return kResultOk;
 }
 
 namespace {
