@@ -52,10 +52,11 @@ uint32_t Be32(const uint8_t* p) {
 
 // A boot-loader command to MCU n: id, parameter length, parameters.
 void Command(int32_t n, uint8_t id, std::initializer_list<uint8_t> params) {
-  Link_Add_Byte(static_cast<uint8_t>(cc::kAdpCommand + n));
-  Link_Add_Byte(id);
-  Link_Add_Byte(static_cast<uint8_t>(params.size()));
-  for (uint8_t b : params) Link_Add_Byte(b);
+  uint8_t command[3 + 16] = {static_cast<uint8_t>(cc::kAdpCommand + n), id,
+                             static_cast<uint8_t>(params.size())};
+  const int32_t length = std::min<int32_t>(static_cast<int32_t>(params.size()), 16);
+  std::copy(params.begin(), params.begin() + length, command + 3);
+  Link_Add_Command(command, 3 + length);
 }
 
 uint8_t Hi(uint32_t w) {
@@ -66,8 +67,7 @@ uint8_t Lo(uint32_t w) {
 }
 
 void Read_Answer(int32_t n, int32_t count) {
-  Link_Add_Byte(static_cast<uint8_t>(cc::kAdpRead + n));
-  Link_Add_Byte(static_cast<uint8_t>(count));
+  Link_Add_Command({static_cast<uint8_t>(cc::kAdpRead + n), static_cast<uint8_t>(count)});
 }
 
 bool Record_Carries(int32_t chip) {
@@ -124,14 +124,10 @@ void Boot_Set_Mode(int32_t force, int32_t mode) {
   g_bootMode = mode;
   const int32_t pair = Boot_Pair_Mode();
   if (g_adapterType == 7) Adapter_Set_Clock(1000);
-  Link_Add_Byte(cc::kAdpSpiSetup);
-  Link_Add_Byte(2);
-  Link_Add_Byte(0xF0);
-  Link_Add_U16(kSpiSetupValue);
+  Link_Add_Command({cc::kAdpSpiSetup, 2, 0xF0, Hi(kSpiSetupValue), Lo(kSpiSetupValue)});
   const uint8_t line = mode == 0 ? cc::kAdpMode0 : cc::kAdpMode1;
   for (int32_t n = 0; n <= pair; ++n) {
-    Link_Add_Byte(static_cast<uint8_t>(line + n));
-    Link_Add_U16(kModeHoldUs);
+    Link_Add_Command({static_cast<uint8_t>(line + n), Hi(kModeHoldUs), Lo(kModeHoldUs)});
   }
   Link_Add_Delay(kModeDelayUs);
   Link_Flush(1);
@@ -147,10 +143,9 @@ void Boot_Set_Mode(int32_t force, int32_t mode) {
 int32_t Boot_Status(int32_t which) {
   uint8_t reply[kReplyBytes];
   if (which == 2) {
-    Link_Add_Byte(cc::kAdpStatus);
-    Link_Add_Byte(cc::kAdpStatus + 1);
+    Link_Add_Command({cc::kAdpStatus, cc::kAdpStatus + 1});
   } else {
-    Link_Add_Byte(static_cast<uint8_t>(cc::kAdpStatus + which));
+    Link_Add_Command({static_cast<uint8_t>(cc::kAdpStatus + which)});
   }
   if (!Receive(reply)) {
     g_bootStatus[0] = g_bootStatus[1] = 0;
@@ -221,10 +216,9 @@ int32_t Boot_Result(int32_t flags) {
 
 int32_t Boot_Probe(int32_t* state) {
   const int32_t pair = Boot_Pair_Mode();
-  Link_Add_Byte(cc::kAdpResetBoth);
-  Link_Add_Byte(Reset_Line_Opcode(0));
+  Link_Add_Command({cc::kAdpResetBoth, Reset_Line_Opcode(0)});
   Link_Add_Delay(kResetDelayUs);
-  Link_Add_Byte(Reset_Line_Opcode(1));
+  Link_Add_Command({Reset_Line_Opcode(1)});
   Link_Add_Delay(kResetDelayUs);
   Link_Flush(1);
   Boot_Set_Mode(1, 0);
@@ -321,11 +315,12 @@ int32_t Boot_Write_Page(int32_t pair, int32_t addr, const uint8_t* main, const u
     int32_t pieces = 0;
     for (int32_t off = 0; off < len; off += cc::kRamPieceMax) {
       const int32_t count = std::min<int32_t>(cc::kRamPieceMax, len - off);
-      Link_Add_Byte(static_cast<uint8_t>(cc::kAdpRamAddr + n));
-      Link_Add_U16(static_cast<uint16_t>(cc::kProgramRamAddr + off));
-      Link_Add_Byte(static_cast<uint8_t>(cc::kAdpRamWrite + n));
-      Link_Add_Byte(static_cast<uint8_t>(count));
-      for (int32_t i = 0; i < count; ++i) Link_Add_Byte(bytes[off + i]);
+      const uint32_t ram = cc::kProgramRamAddr + off;
+      Link_Add_Command({static_cast<uint8_t>(cc::kAdpRamAddr + n), Hi(ram), Lo(ram)});
+      uint8_t write[2 + cc::kRamPieceMax] = {static_cast<uint8_t>(cc::kAdpRamWrite + n),
+                                             static_cast<uint8_t>(count)};
+      std::copy(bytes + off, bytes + off + count, write + 2);
+      Link_Add_Command(write, 2 + count);
       Link_Flush(++pieces % kPiecesPerSend == 0 ? 1 : 0);
     }
     const uint32_t a = static_cast<uint32_t>(addr);

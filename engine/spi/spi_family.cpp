@@ -35,11 +35,7 @@ constexpr int32_t kEraseWaitUs = 600000;
 constexpr int32_t kEraseStepUs = 500;
 constexpr int32_t kLoadsPerSend = 12;
 
-// Pin commands of the programming port.
-constexpr uint8_t kLine56 = 56, kLine60 = 60, kLine80 = 80, kLine81 = 81, kLine88 = 88;
-constexpr uint8_t kLine128 = 128, kLine130 = 130;
-constexpr uint8_t kPortDetachA = 65, kPortDetachB = 68;
-constexpr uint8_t kResultClear = 124;
+constexpr uint8_t kResultClear = protocol::ADP_RESULT_CLEAR;
 
 // The reply of the request just queued; false when none came.
 bool Receive(uint8_t* reply) {
@@ -47,18 +43,11 @@ bool Receive(uint8_t* reply) {
 }
 
 void Instr(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-  Link_Add_Byte(cc::kAdpInstr);
-  Link_Add_Byte(a);
-  Link_Add_Byte(b);
-  Link_Add_Byte(c);
-  Link_Add_Byte(d);
+  Link_Add_Command({cc::kAdpInstr, a, b, c, d});
 }
 
 void Read(uint8_t a, uint8_t b, uint8_t c) {
-  Link_Add_Byte(cc::kAdpRead);
-  Link_Add_Byte(a);
-  Link_Add_Byte(b);
-  Link_Add_Byte(c);
+  Link_Add_Command({cc::kAdpRead, a, b, c});
 }
 
 void Read_Program_Byte(int32_t addr) {
@@ -99,23 +88,17 @@ int32_t Spi_Set_Clock_Params() {
 
 int32_t Spi_Enter_Program_Mode() {
   g_spiEntryMs = Clock_Ms();
-  Link_Add_Byte(kLine88);
-  Link_Add_Byte(kLine60);
-  Link_Add_Byte(kLine81);
-  Link_Add_Byte(Reset_Line_Opcode(0));
+  Link_Add_Command({protocol::ADP_IO_B_LOW, protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_A_HIGH,
+                    Reset_Line_Opcode(0)});
   Link_Add_Delay(50);
-  Link_Add_Byte(Reset_Line_Opcode(1));
+  Link_Add_Command({Reset_Line_Opcode(1)});
   Link_Add_Delay(20);
-  Link_Add_Byte(kLine80);
+  Link_Add_Command({protocol::ADP_IO_A_LOW});
   Link_Add_Delay(20);
   uint8_t reply[kReplyBytes];
   bool entered = false;
   for (int32_t i = 0; i < kEnableTries && !entered; ++i) {
-    Link_Add_Byte(kResultClear);
-    Link_Add_Byte(cc::kAdpEnable);
-    Link_Add_Byte(cc::kInstrControl);
-    Link_Add_Byte(cc::kControlEnable);
-    Link_Add_Byte(0x00);
+    Link_Add_Command({kResultClear, cc::kAdpEnable, cc::kInstrControl, cc::kControlEnable, 0x00});
     entered = Receive(reply) && reply[1] == cc::kEnableAnswer;
   }
   if (!entered) return 0;
@@ -131,7 +114,7 @@ int32_t Spi_Check_Resync(int32_t margin) {
 
 int32_t Spi_Read_Code_Byte(int32_t addr) {
   Spi_Check_Resync(100);
-  Link_Add_Byte(kResultClear);
+  Link_Add_Command({kResultClear});
   Read_Program_Byte(addr);
   uint8_t reply[kReplyBytes];
   return Receive(reply) ? reply[1] : 0;
@@ -142,9 +125,9 @@ int32_t Spi_Read_Block(int32_t addr, uint8_t* buffer, int32_t len) {
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(len - done, cc::kBlockReadMax);
     Spi_Check_Resync(50);
-    Link_Add_Byte(cc::kAdpBlockRead);
-    Link_Add_U16(static_cast<uint16_t>(addr + done));
-    Link_Add_Byte(static_cast<uint8_t>(n));
+    const int32_t a = addr + done;
+    Link_Add_Command({cc::kAdpBlockRead, static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a),
+                      static_cast<uint8_t>(n)});
     // A read without an answer has no data: zeros would pass for flash.
     if (!Receive(reply)) return kErrDataRead;
     std::memcpy(buffer + done, reply + 1, n);
@@ -158,7 +141,7 @@ namespace {
 // The lock byte, -1 when no reply came.
 int32_t Read_Lock_Checked() {
   Spi_Check_Resync(100);
-  Link_Add_Byte(kResultClear);
+  Link_Add_Command({kResultClear});
   Read(cc::kInstrReadLock, 0x00, 0x00);
   uint8_t reply[kReplyBytes];
   return Receive(reply) ? reply[1] : -1;
@@ -220,24 +203,16 @@ int32_t Spi_Write_Lock_Bits() {
 int32_t Spi_Probe(int32_t* state) {
   Spi_Set_Clock_Params();
   if (g_adapterType == 7) Adapter_Set_Clock(2000 / g_spiDivider);
-  Link_Add_Byte(cc::kAdpSetup);
-  Link_Add_Byte(static_cast<uint8_t>(g_spiDivider));
-  Link_Add_Byte(2);
-  Link_Add_U16(2);
-  Link_Add_Byte(kLine88);
-  Link_Add_Byte(kLine60);
-  Link_Add_Byte(kLine128);
-  Link_Add_Byte(kPortDetachA);
-  Link_Add_Byte(kPortDetachB);
-  Link_Add_Byte(Reset_Line_Opcode(1));
-  Link_Add_Byte(kLine81);
-  Link_Add_Byte(kLine130);
-  Link_Add_Byte(kLine56);
+  Link_Add_Command({cc::kAdpSetup, static_cast<uint8_t>(g_spiDivider), 2, 0x00, 0x02});
+  Link_Add_Command({protocol::ADP_IO_B_LOW, protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_LOW,
+                    protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_DETACH_2,
+                    Reset_Line_Opcode(1), protocol::ADP_IO_A_HIGH, protocol::ADP_IO_D_LOW,
+                    protocol::ADP_IO_E_LOW});
   Link_Flush(1);
   *state = 0;
   g_debugAccess = 0;
   if (!Spi_Enter_Program_Mode()) return 1;
-  Link_Add_Byte(kResultClear);
+  Link_Add_Command({kResultClear});
   for (uint8_t n : {3, 4, 5}) Read(cc::kInstrReadSignature, 0x00, n);
   Read(cc::kInstrReadLock, 0x00, 0x00);
   uint8_t reply[kReplyBytes];
