@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // Writes the write image (bytes selected by g_writeMask) over
-// [addr, addr + len) in chunks through slot 4; chunks that would write only
-// 0xFF are skipped.
+// [addr, addr + len) through slot 4, in chunks of the family's writeChunk
+// hook; chunks that would write only 0xFF are skipped.
 int32_t Tgt_Write_Range(int32_t addr, int32_t len);
 // Verifies [addr, addr + count) by reading it back in 1024-byte blocks, up
 // to two passes.
