@@ -50,11 +50,11 @@ uint32_t Be32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
-// A boot-loader command to MCU n: id, parameter length, parameters.
+// A boot-loader command to MCU n: id, parameter length, parameters (at
+// most the program command's ten).
 void Command(int32_t n, uint8_t id, std::initializer_list<uint8_t> params) {
-  uint8_t command[3 + 16] = {static_cast<uint8_t>(cc::kAdpCommand + n), id,
-                             static_cast<uint8_t>(params.size())};
-  const int32_t length = std::min<int32_t>(static_cast<int32_t>(params.size()), 16);
+  const uint8_t length = static_cast<uint8_t>(std::min<size_t>(params.size(), cc::kLenProgram));
+  uint8_t command[3 + cc::kLenProgram] = {static_cast<uint8_t>(cc::kAdpCommand + n), id, length};
   std::copy(params.begin(), params.begin() + length, command + 3);
   Link_Add_Command(command, 3 + length);
 }

@@ -21,12 +21,14 @@ int32_t g_ramWindowEnd = 0xFFFF;
 namespace {
 
 // Opcodes of the adapter commands that carry debug commands.
-constexpr uint8_t kCmd = protocol::ADP_DBG_CMD;  // one-byte debug command (+1 keeps the answer)
-constexpr uint8_t kCmdArg1 =
-    protocol::ADP_DBG_CMD_ARG;  // command and one byte (+1 keeps the answer)
+// One-byte debug command, and a command with one to three bytes (+4 each);
+// +1 keeps the answer.
+constexpr uint8_t kCmd = protocol::ADP_DBG_CMD;
+constexpr uint8_t kCmdArg1 = protocol::ADP_DBG_CMD_ARG;
 constexpr uint8_t kCmdArg2 = protocol::ADP_DBG_CMD_ARG + 4;
 constexpr uint8_t kCmdArg3 = protocol::ADP_DBG_CMD_ARG + 8;
-constexpr uint8_t kCmdWord = protocol::ADP_DBG_CMD_WORD;  // command with a kept 2-byte answer
+// A debug command with a kept 2-byte answer.
+constexpr uint8_t kCmdWord = protocol::ADP_DBG_CMD_WORD;
 constexpr uint8_t kXdataWrite = protocol::ADP_XDATA_WRITE;
 constexpr uint8_t kXdataRead = protocol::ADP_XDATA_READ;
 constexpr uint8_t kCodeRead = protocol::ADP_CODE_READ;
@@ -79,7 +81,7 @@ bool IsNewer() {
   return g_newGeneration != 0;
 }
 
-// A command, its count byte and `n` data bytes, queued whole.
+// A command's head and its `n` data bytes, queued whole in one packet.
 void AddWithData(const uint8_t* head, int32_t headLen, const uint8_t* data, int32_t n) {
   uint8_t command[protocol::kPacketSize];
   std::memcpy(command, head, headLen);
