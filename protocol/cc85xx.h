@@ -34,11 +34,12 @@ constexpr uint16_t kProgramWords = 256;  // 4-byte flash words: one page
 constexpr uint32_t kFlashWordBytes = 4;
 
 // Guard words that authorise erase and program. The interface-entry value
-// begins with the first guard word, and the boot loader identifies itself
-// with it in word 0 of its device information.
-constexpr uint16_t kGuardFirst = 0x8550;
+// 0x25 0x05 0xB0 0x07 begins with the first guard word, and the boot loader
+// identifies itself with it in word 0 of its device information. The second
+// guard word is our own choice.
+constexpr uint16_t kGuardFirst = 0x2505;
 constexpr uint16_t kGuardSecond = 0xC0DE;
-constexpr uint8_t kEntryValue[4] = {kGuardFirst >> 8, kGuardFirst & 0xFF, 0x0A, 0x55};
+constexpr uint8_t kEntryValue[4] = {kGuardFirst >> 8, kGuardFirst & 0xFF, 0xB0, 0x07};
 
 // Adapter commands (opcode role ADP_BOOT_MCU); + n addresses MCU n.
 constexpr uint8_t kAdpCommand = ADP_BOOT_MCU;         // command id, length, parameters

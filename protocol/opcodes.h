@@ -38,6 +38,46 @@ inline constexpr uint8_t ADP_RESET_LINE = 52;  // 52..55
 inline constexpr uint8_t ADP_LINE = 56;        // 56, 60, 61, 73, 80, 81, 88, 89, 128..131
 inline constexpr uint8_t ADP_DEBUG_PORT = 64;  // 64, 65, 68, 69
 inline constexpr uint8_t ADP_SUPPLY = 76;      // 76, 77, 84, 85
+
+// The target connector's lines, one byte each. Where two codes differ only
+// in bit 0, the even one sets the line low and the odd one high.
+//
+// RESET: + 1 releases it; + 2 selects the three-state drive (Reset3stEn).
+inline constexpr uint8_t ADP_RESET_ACTIVE = 52;
+inline constexpr uint8_t ADP_RESET_RELEASED = 53;
+inline constexpr uint8_t ADP_RESET_3ST_ACTIVE = 54;
+inline constexpr uint8_t ADP_RESET_3ST_RELEASED = 55;
+// The RESET command for a level (false active, true released).
+constexpr uint8_t ResetLineOpcode(bool threeState, bool released) {
+  return static_cast<uint8_t>(ADP_RESET_ACTIVE | (threeState ? 2 : 0) | (released ? 1 : 0));
+}
+// The debug clock line.
+inline constexpr uint8_t ADP_DEBUG_CLOCK_LOW = 60;
+inline constexpr uint8_t ADP_DEBUG_CLOCK_HIGH = 61;
+// The debug port: attach is ATTACH_1 then ATTACH_2, detach DETACH_1 then
+// DETACH_2.
+inline constexpr uint8_t ADP_DEBUG_ATTACH_1 = 69;
+inline constexpr uint8_t ADP_DEBUG_ATTACH_2 = 64;
+inline constexpr uint8_t ADP_DEBUG_DETACH_1 = 65;
+inline constexpr uint8_t ADP_DEBUG_DETACH_2 = 68;
+// The target supply from the adapter, and the second supply switch.
+inline constexpr uint8_t ADP_SUPPLY_OFF = 76;
+inline constexpr uint8_t ADP_SUPPLY_ON = 77;
+inline constexpr uint8_t ADP_SUPPLY2_OFF = 84;
+inline constexpr uint8_t ADP_SUPPLY2_ON = 85;
+// The other interface lines (A to D), and the two line states used when the
+// interface is attached and released (E low, F high).
+inline constexpr uint8_t ADP_IO_A_LOW = 80;
+inline constexpr uint8_t ADP_IO_A_HIGH = 81;
+inline constexpr uint8_t ADP_IO_B_LOW = 88;
+inline constexpr uint8_t ADP_IO_B_HIGH = 89;
+inline constexpr uint8_t ADP_IO_C_LOW = 128;
+inline constexpr uint8_t ADP_IO_C_HIGH = 129;
+inline constexpr uint8_t ADP_IO_D_LOW = 130;
+inline constexpr uint8_t ADP_IO_D_HIGH = 131;
+inline constexpr uint8_t ADP_IO_E_LOW = 56;
+inline constexpr uint8_t ADP_IO_F_HIGH = 73;
+
 inline constexpr uint8_t ADP_MEASURE = 78;
 inline constexpr uint8_t ADP_MEASURE_BLOCK = 79;
 inline constexpr uint8_t ADP_SAMPLE = 92;        // 92, 93

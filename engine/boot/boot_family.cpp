@@ -4,8 +4,6 @@
 
 #include "engine/adapter/adapter.h"
 #include "engine/adapter/supply.h"
-#include "engine/ccdebug/debug.h"
-#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
@@ -13,6 +11,7 @@
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 #include "protocol/cc85xx.h"
 
 namespace cc = protocol::cc85xx;
@@ -51,12 +50,13 @@ uint32_t Be32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
-// A boot-loader command to MCU n: id, parameter length, parameters.
+// A boot-loader command to MCU n: id, parameter length, parameters (at
+// most the program command's ten).
 void Command(int32_t n, uint8_t id, std::initializer_list<uint8_t> params) {
-  Link_Add_Byte(static_cast<uint8_t>(cc::kAdpCommand + n));
-  Link_Add_Byte(id);
-  Link_Add_Byte(static_cast<uint8_t>(params.size()));
-  for (uint8_t b : params) Link_Add_Byte(b);
+  const uint8_t length = static_cast<uint8_t>(std::min<size_t>(params.size(), cc::kLenProgram));
+  uint8_t command[3 + cc::kLenProgram] = {static_cast<uint8_t>(cc::kAdpCommand + n), id, length};
+  std::copy(params.begin(), params.begin() + length, command + 3);
+  Link_Add_Command(command, 3 + length);
 }
 
 uint8_t Hi(uint32_t w) {
@@ -67,8 +67,7 @@ uint8_t Lo(uint32_t w) {
 }
 
 void Read_Answer(int32_t n, int32_t count) {
-  Link_Add_Byte(static_cast<uint8_t>(cc::kAdpRead + n));
-  Link_Add_Byte(static_cast<uint8_t>(count));
+  Link_Add_Command({static_cast<uint8_t>(cc::kAdpRead + n), static_cast<uint8_t>(count)});
 }
 
 bool Record_Carries(int32_t chip) {
@@ -125,14 +124,10 @@ void Boot_Set_Mode(int32_t force, int32_t mode) {
   g_bootMode = mode;
   const int32_t pair = Boot_Pair_Mode();
   if (g_adapterType == 7) Adapter_Set_Clock(1000);
-  Link_Add_Byte(cc::kAdpSpiSetup);
-  Link_Add_Byte(2);
-  Link_Add_Byte(0xF0);
-  Link_Add_U16(kSpiSetupValue);
+  Link_Add_Command({cc::kAdpSpiSetup, 2, 0xF0, Hi(kSpiSetupValue), Lo(kSpiSetupValue)});
   const uint8_t line = mode == 0 ? cc::kAdpMode0 : cc::kAdpMode1;
   for (int32_t n = 0; n <= pair; ++n) {
-    Link_Add_Byte(static_cast<uint8_t>(line + n));
-    Link_Add_U16(kModeHoldUs);
+    Link_Add_Command({static_cast<uint8_t>(line + n), Hi(kModeHoldUs), Lo(kModeHoldUs)});
   }
   Link_Add_Delay(kModeDelayUs);
   Link_Flush(1);
@@ -148,10 +143,9 @@ void Boot_Set_Mode(int32_t force, int32_t mode) {
 int32_t Boot_Status(int32_t which) {
   uint8_t reply[kReplyBytes];
   if (which == 2) {
-    Link_Add_Byte(cc::kAdpStatus);
-    Link_Add_Byte(cc::kAdpStatus + 1);
+    Link_Add_Command({cc::kAdpStatus, cc::kAdpStatus + 1});
   } else {
-    Link_Add_Byte(static_cast<uint8_t>(cc::kAdpStatus + which));
+    Link_Add_Command({static_cast<uint8_t>(cc::kAdpStatus + which)});
   }
   if (!Receive(reply)) {
     g_bootStatus[0] = g_bootStatus[1] = 0;
@@ -222,10 +216,9 @@ int32_t Boot_Result(int32_t flags) {
 
 int32_t Boot_Probe(int32_t* state) {
   const int32_t pair = Boot_Pair_Mode();
-  Link_Add_Byte(cc::kAdpResetBoth);
-  Link_Add_Byte(Reset_Line_Opcode(0));
+  Link_Add_Command({cc::kAdpResetBoth, Reset_Line_Opcode(0)});
   Link_Add_Delay(kResetDelayUs);
-  Link_Add_Byte(Reset_Line_Opcode(1));
+  Link_Add_Command({Reset_Line_Opcode(1)});
   Link_Add_Delay(kResetDelayUs);
   Link_Flush(1);
   Boot_Set_Mode(1, 0);
@@ -240,7 +233,7 @@ int32_t Boot_Probe(int32_t* state) {
   }
   g_bootMasterChipId = g_bootInfo[0][cc::kInfoChipId];
   g_bootMasterRevision = g_bootInfo[0][cc::kInfoRevision];
-  g_dbgStatus = 0;
+  g_targetStatus = 0;
   g_clockMeasured = 1;
   int32_t flags = 0;
   *state = 0;
@@ -282,7 +275,7 @@ int32_t Boot_Connect() {
   g_bootResultFlags = 0;
   Tgt_Refresh_Reset();
   const int32_t chip = Boot_Connect_Probe();
-  if (chip == 0) return 600;
+  if (chip == 0) return kErrTargetInit;
   g_targetInitialised = 1;
   const DeviceRecord* selected = Devtable_Record(SelectedProcessorIndex);
   Devtable_Match_Chip(chip, selected ? selected->ramSize : 0, selected ? selected->flashSize : 0);
@@ -322,11 +315,12 @@ int32_t Boot_Write_Page(int32_t pair, int32_t addr, const uint8_t* main, const u
     int32_t pieces = 0;
     for (int32_t off = 0; off < len; off += cc::kRamPieceMax) {
       const int32_t count = std::min<int32_t>(cc::kRamPieceMax, len - off);
-      Link_Add_Byte(static_cast<uint8_t>(cc::kAdpRamAddr + n));
-      Link_Add_U16(static_cast<uint16_t>(cc::kProgramRamAddr + off));
-      Link_Add_Byte(static_cast<uint8_t>(cc::kAdpRamWrite + n));
-      Link_Add_Byte(static_cast<uint8_t>(count));
-      for (int32_t i = 0; i < count; ++i) Link_Add_Byte(bytes[off + i]);
+      const uint32_t ram = cc::kProgramRamAddr + off;
+      Link_Add_Command({static_cast<uint8_t>(cc::kAdpRamAddr + n), Hi(ram), Lo(ram)});
+      uint8_t write[2 + cc::kRamPieceMax] = {static_cast<uint8_t>(cc::kAdpRamWrite + n),
+                                             static_cast<uint8_t>(count)};
+      std::copy(bytes + off, bytes + off + count, write + 2);
+      Link_Add_Command(write, 2 + count);
       Link_Flush(++pieces % kPiecesPerSend == 0 ? 1 : 0);
     }
     const uint32_t a = static_cast<uint32_t>(addr);
@@ -393,18 +387,42 @@ int32_t Boot_Read_Id() {
   return 1;
 }
 
-const TargetFamilyOps g_bootFamilyOps = {
-    Boot_Write_Pair_Id_Slot,
-    Boot_Read_Nothing,
-    Boot_Erase,
-    nullptr,
-    Boot_Write_Block_Pair,
-    Boot_Write_Block,
-    Boot_Read_Block_Nothing,
-    Boot_Code_Byte_Nothing,
-    Boot_Read_Id,
-    Boot_Verify,
-    Boot_Blank_Check,
-    Boot_Read_Nothing,
-    Boot_Connect,
+namespace {
+
+// One boot-loader page a call.
+int32_t WriteChunk() {
+  return static_cast<int32_t>(cc::kPageSize);
+}
+
+}  // namespace
+
+const TargetFamilyRow g_bootFamilyRow = {
+    .name = "CC85xx boot-command pair",
+    .pairMode = 1,
+    .ops =
+        {
+            .writeIeeeAddress = Boot_Write_Pair_Id_Slot,
+            .readLockBits = Boot_Read_Nothing,
+            .chipErase = Boot_Erase,
+            .empty = nullptr,
+            .writeBlockPair = Boot_Write_Block_Pair,
+            .writeBlock = Boot_Write_Block,
+            .readBlock = Boot_Read_Block_Nothing,
+            .readCodeByte = Boot_Code_Byte_Nothing,
+            .readIeeeAddress = Boot_Read_Id,
+            .verifyChecksum = Boot_Verify,
+            .blankCheck = Boot_Blank_Check,
+            .writeLockBits = Boot_Read_Nothing,
+            .connect = Boot_Connect,
+        },
+    // The boot loader neither reads flash back nor erases single pages.
+    .hooks =
+        {
+            .writeChunk = WriteChunk,
+            .clearIdentity = Boot_Clear_Identity,
+            .quickFillKbyte = nullptr,
+            .readXdata = nullptr,
+            .erasePage = nullptr,
+            .rangeSum = nullptr,
+        },
 };

@@ -28,7 +28,8 @@ extern uint32_t g_bootTargetCrc[2];  // CRC of master and slave from the last ve
 
 // 1 while a master and slave pair is programmed.
 int32_t Boot_Pair_Mode();
-// Forgets the identity words of the last connect.
+// Forgets the identity words of the last connect (the row's clearIdentity
+// hook, which every connect calls).
 void Boot_Clear_Identity();
 
 // force 0 does nothing when `mode` is already set. Mode 0 (boot loader)
@@ -59,4 +60,4 @@ int32_t Boot_Verify();
 int32_t Boot_Write_Pair_Id(uint32_t value);
 int32_t Boot_Read_Id();
 
-extern const TargetFamilyOps g_bootFamilyOps;
+extern const TargetFamilyRow g_bootFamilyRow;

@@ -12,31 +12,33 @@
 #include "engine/target/dispatch.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
+#include "protocol/opcodes.h"
 
-int32_t g_dbgStatus = 0xFF;
-int32_t g_dbgChipId = 0;
-int32_t g_dbgChipRevision = 0;
 int32_t g_ramWindowStart = 0xDF00;
 int32_t g_ramWindowEnd = 0xFFFF;
 
 namespace {
 
 // Opcodes of the adapter commands that carry debug commands.
-constexpr uint8_t kCmd = 96;       // one-byte debug command (+1 keeps the answer)
-constexpr uint8_t kCmdArg1 = 100;  // command and one byte (+1 keeps the answer)
-constexpr uint8_t kCmdArg2 = 104;
-constexpr uint8_t kCmdArg3 = 108;
-constexpr uint8_t kCmdWord = 132;  // command with a kept 2-byte answer
-constexpr uint8_t kXdataWrite = 112;
-constexpr uint8_t kXdataRead = 120;
-constexpr uint8_t kCodeRead = 122;
-constexpr uint8_t kResultClear = 124;
-constexpr uint8_t kWaitLine = 140;
-constexpr uint8_t kDataRead = 144;
-constexpr uint8_t kDataWrite = 148;
-constexpr uint8_t kEntryOlder = 164;
-constexpr uint8_t kEntryNewer = 165;
-constexpr uint8_t kRaw = 168;
+// One-byte debug command, and a command with one to three bytes (+4 each);
+// +1 keeps the answer.
+constexpr uint8_t kCmd = protocol::ADP_DBG_CMD;
+constexpr uint8_t kCmdArg1 = protocol::ADP_DBG_CMD_ARG;
+constexpr uint8_t kCmdArg2 = protocol::ADP_DBG_CMD_ARG + 4;
+constexpr uint8_t kCmdArg3 = protocol::ADP_DBG_CMD_ARG + 8;
+// A debug command with a kept 2-byte answer.
+constexpr uint8_t kCmdWord = protocol::ADP_DBG_CMD_WORD;
+constexpr uint8_t kXdataWrite = protocol::ADP_XDATA_WRITE;
+constexpr uint8_t kXdataRead = protocol::ADP_XDATA_READ;
+constexpr uint8_t kCodeRead = protocol::ADP_CODE_READ;
+constexpr uint8_t kResultClear = protocol::ADP_RESULT_CLEAR;
+constexpr uint8_t kWaitLine = protocol::ADP_WAIT_LINE;
+constexpr uint8_t kDataRead = protocol::ADP_DATA_READ;
+constexpr uint8_t kDataWrite = protocol::ADP_DATA_WRITE;
+constexpr uint8_t kEntryOlder = protocol::ADP_DEBUG_ENTRY;
+constexpr uint8_t kEntryNewer = protocol::ADP_DEBUG_ENTRY + 1;
+constexpr uint8_t kRaw = protocol::ADP_DBG_RAW;
 
 constexpr int32_t kPacketMax = static_cast<int32_t>(protocol::kPacketMax);
 constexpr int32_t kPiece = 52;       // data bytes per write command
@@ -79,15 +81,20 @@ bool IsNewer() {
   return g_newGeneration != 0;
 }
 
+// A command's head and its `n` data bytes, queued whole in one packet.
+void AddWithData(const uint8_t* head, int32_t headLen, const uint8_t* data, int32_t n) {
+  uint8_t command[protocol::kPacketSize];
+  std::memcpy(command, head, headLen);
+  std::memcpy(command + headLen, data, n);
+  Link_Add_Command(command, headLen + n);
+}
+
 // Reads len consecutive CODE or XDATA bytes from DPTR on, in pieces that
 // the word fetch carries; false at the first piece without a valid reply.
 bool ReadFromDptr(uint8_t opcode, uint8_t* buffer, int32_t len) {
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(kReadPiece, len - done);
-    Link_Make_Room(4);
-    Link_Add_Byte(kResultClear);
-    Link_Add_Byte(opcode);
-    Link_Add_U16(static_cast<uint16_t>(n));
+    Link_Add_Command({kResultClear, opcode, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
     if (Link_Read_Bytes(0, n, buffer + done) != 1) return false;
     done += n;
   }
@@ -97,27 +104,22 @@ bool ReadFromDptr(uint8_t opcode, uint8_t* buffer, int32_t len) {
 }  // namespace
 
 void Tgt_Dbg_Instr1(int32_t keep, uint8_t b) {
-  Link_Make_Room(3);
   Link_Add_Command({static_cast<uint8_t>(kCmdArg1 | (keep ? 1 : 0)), kDbgInstr1, b});
 }
 
 void Tgt_Dbg_Instr2(int32_t keep, uint8_t b1, uint8_t b2) {
-  Link_Make_Room(4);
   Link_Add_Command({static_cast<uint8_t>(kCmdArg2 | (keep ? 1 : 0)), kDbgInstr1 + 1, b1, b2});
 }
 
 void Tgt_Dbg_Instr3(int32_t keep, uint8_t b1, uint8_t b2, uint8_t b3) {
-  Link_Make_Room(5);
   Link_Add_Command({static_cast<uint8_t>(kCmdArg3 | (keep ? 1 : 0)), kDbgInstr1 + 2, b1, b2, b3});
 }
 
 void Tgt_Dbg_Command(int32_t keep, uint8_t command) {
-  Link_Make_Room(2);
   Link_Add_Command({static_cast<uint8_t>(kCmd | (keep ? 1 : 0)), command});
 }
 
 void Tgt_Dbg_Command_Arg(int32_t keep, uint8_t command, uint8_t arg) {
-  Link_Make_Room(3);
   Link_Add_Command({static_cast<uint8_t>(kCmdArg1 | (keep ? 1 : 0)), command, arg});
 }
 
@@ -131,10 +133,10 @@ void Tgt_Dbg_Add_Delay(int32_t us) {
 }
 
 void Tgt_Dbg_Port_Attach() {
-  Link_Add_Command({69, 64});
+  Link_Add_Command({protocol::ADP_DEBUG_ATTACH_1, protocol::ADP_DEBUG_ATTACH_2});
 }
 void Tgt_Dbg_Port_Detach() {
-  Link_Add_Command({65, 68});
+  Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_DETACH_2});
 }
 
 int32_t Tgt_Dbg_Read_Status_Checked() {
@@ -143,7 +145,7 @@ int32_t Tgt_Dbg_Read_Status_Checked() {
   Tgt_Dbg_Command(1, kDbgReadStatus);
   uint8_t reply[protocol::kPacketSize];
   if (!Receive(reply)) return -1;
-  g_dbgStatus = reply[1];
+  g_targetStatus = reply[1];
   return reply[1];
 }
 
@@ -174,10 +176,10 @@ void Tgt_Dbg_Run_From_Flagged(int32_t address) {
 }
 
 void Adapter_Wait_Line(int32_t spec, int32_t us) {
-  Link_Make_Room(5);
+  const int32_t count = std::min(us / 13 + 1, 0xFFFF);
   Link_Add_Command({kWaitLine, static_cast<uint8_t>(1 << (spec & 7)),
-                    static_cast<uint8_t>((spec & 0x80) ? 0xFF : 0x00)});
-  Link_Add_U16(static_cast<uint16_t>(std::min(us / 13 + 1, 0xFFFF)));
+                    static_cast<uint8_t>((spec & 0x80) ? 0xFF : 0x00),
+                    static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
 }
 
 int32_t Tgt_Dbg_Write_Data(int32_t addr, const uint8_t* data, int32_t len) {
@@ -185,9 +187,9 @@ int32_t Tgt_Dbg_Write_Data(int32_t addr, const uint8_t* data, int32_t len) {
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(kPiece, len - done);
     if (done > 0) Link_Flush(0);
-    Link_Make_Room(3 + n);
-    Link_Add_Command({kDataWrite, static_cast<uint8_t>(addr + done), static_cast<uint8_t>(n)});
-    for (int32_t i = 0; i < n; ++i) Link_Add_Byte(data[done + i]);
+    const uint8_t head[3] = {kDataWrite, static_cast<uint8_t>(addr + done),
+                             static_cast<uint8_t>(n)};
+    AddWithData(head, 3, data + done, n);
     done += n;
   }
   return std::max(PacketFree(), 1);
@@ -208,7 +210,6 @@ int32_t Tgt_Dbg_Read_Data(int32_t addr, uint8_t* buffer, int32_t len) {
   // The count is one byte: reads of 256 bytes go in two commands.
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(128, len - done);
-    Link_Make_Room(4);
     Link_Add_Command(
         {kResultClear, kDataRead, static_cast<uint8_t>(addr + done), static_cast<uint8_t>(n)});
     if (Link_Read_Bytes(0, n, buffer + done) != 1) return 0;
@@ -275,9 +276,8 @@ int32_t Tgt_Dbg_Write_Xdata(int32_t addr, const uint8_t* data, int32_t len) {
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(kPiece, len - done);
     if (done > 0) Link_Flush(0);
-    Link_Make_Room(2 + n);
-    Link_Add_Command({kXdataWrite, static_cast<uint8_t>(n)});
-    for (int32_t i = 0; i < n; ++i) Link_Add_Byte(data[done + i]);
+    const uint8_t head[2] = {kXdataWrite, static_cast<uint8_t>(n)};
+    AddWithData(head, 2, data + done, n);
     done += n;
   }
   Link_Flush(1);
@@ -304,15 +304,15 @@ int32_t Tgt_Dbg_Burst_Write(const uint8_t* data, int32_t len) {
   Tgt_Dbg_Write_Data(kSfrDma0Cfg, dmaStart, 3);
   Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x22);
   const int32_t first = std::min(len - 1, 38);
-  Link_Add_Command({kRaw, static_cast<uint8_t>(first + 2),
-                    static_cast<uint8_t>(kDbgBurstWrite | ((len >> 8) & 3)),
-                    static_cast<uint8_t>(len)});
-  for (int32_t i = 0; i < first; ++i) Link_Add_Byte(data[i]);
+  const uint8_t head[4] = {kRaw, static_cast<uint8_t>(first + 2),
+                           static_cast<uint8_t>(kDbgBurstWrite | ((len >> 8) & 3)),
+                           static_cast<uint8_t>(len)};
+  AddWithData(head, 4, data, first);
   for (int32_t done = first; done < len - 1;) {
     const int32_t n = std::min(kPiece, len - 1 - done);
     Link_Flush(0);
-    Link_Add_Command({kRaw, static_cast<uint8_t>(n)});
-    for (int32_t i = 0; i < n; ++i) Link_Add_Byte(data[done + i]);
+    const uint8_t piece[2] = {kRaw, static_cast<uint8_t>(n)};
+    AddWithData(piece, 2, data + done, n);
     done += n;
   }
   // The last byte completes the burst; then the DMA channel is disarmed.
@@ -338,7 +338,8 @@ void Tgt_Dbg_Enter_Debug() {
   Link_Add_Command({Reset_Line_Opcode(0)});
   Link_Flush(1);
   Tgt_Reset_Delay(0);
-  Link_Add_Command({61, 60, 61, 60});  // two pulses on the debug clock line
+  Link_Add_Command({protocol::ADP_DEBUG_CLOCK_HIGH, protocol::ADP_DEBUG_CLOCK_LOW,
+                    protocol::ADP_DEBUG_CLOCK_HIGH, protocol::ADP_DEBUG_CLOCK_LOW});
   Tgt_Dbg_Add_Delay(20);
   Link_Add_Command({Reset_Line_Opcode(1)});
   Link_Flush(1);
@@ -357,12 +358,13 @@ void Tgt_Dbg_Enter_Debug() {
 int32_t Tgt_Dbg_Probe() {
   const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
   if (record != nullptr) g_targetFamily = record->family;
-  g_dbgStatus = 0xFF;
-  g_dbgChipId = 0;
-  g_dbgChipRevision = 0;
-  Link_Add_Command({Reset_Line_Opcode(1), 128, 60, 130, 89, 80});
+  g_targetStatus = 0xFF;
+  g_targetChipId = 0;
+  g_targetRevision = 0;
+  Link_Add_Command({Reset_Line_Opcode(1), protocol::ADP_IO_C_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
+                    protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH, protocol::ADP_IO_A_LOW});
   Tgt_Dbg_Port_Attach();
-  Link_Add_Command({56});
+  Link_Add_Command({protocol::ADP_IO_E_LOW});
   Link_Flush(1);
   Tgt_Reset_Delay(1);
   for (int32_t attempt = 0; attempt < 2; ++attempt) {
@@ -375,13 +377,13 @@ int32_t Tgt_Dbg_Probe() {
       g_debugAccess = 0;
       continue;
     }
-    g_dbgStatus = reply[1];
-    g_dbgChipId = reply[2];
-    g_dbgChipRevision = reply[3];
-    if (g_dbgChipId == 0x00 || g_dbgChipId == 0xFF || g_dbgChipRevision == 0x00 ||
-        g_dbgChipRevision == 0xFF) {
+    g_targetStatus = reply[1];
+    g_targetChipId = reply[2];
+    g_targetRevision = reply[3];
+    if (g_targetChipId == 0x00 || g_targetChipId == 0xFF || g_targetRevision == 0x00 ||
+        g_targetRevision == 0xFF) {
       g_debugAccess = 0;
-    } else if (g_dbgStatus & kStatusDebugLocked) {
+    } else if (g_targetStatus & kStatusDebugLocked) {
       g_debugAccess = 2;
     } else {
       g_debugAccess = 1;
@@ -401,10 +403,10 @@ int32_t Tgt_Dbg_Connect_Probe() {
   }
   if (!reached) return 0;
   int32_t id = 0;
-  if (g_debugAccess == 1 && Devtable_Set_Generation(g_dbgChipId) == 1) {
-    id = (g_dbgChipId << 8) | g_dbgChipRevision;
+  if (g_debugAccess == 1 && Devtable_Set_Generation(g_targetChipId) == 1) {
+    id = (g_targetChipId << 8) | g_targetRevision;
   } else {
-    Devtable_Set_Generation(g_dbgChipId);
+    Devtable_Set_Generation(g_targetChipId);
   }
   Link_Add_Command({IsNewer() ? kEntryNewer : kEntryOlder});
   // Internal RAM must hold what is written: the chip is really there.
@@ -466,7 +468,7 @@ int32_t Tgt_Dbg_Connect() {
   Tgt_Refresh_Reset();
   Tgt_Clear_Sum_Cache();
   const int32_t id = Tgt_Dbg_Connect_Probe();
-  if (id == 0) return g_debugAccess == 2 ? 601 : 600;
+  if (id == 0) return g_debugAccess == 2 ? kErrTargetBlocked : kErrTargetInit;
   g_targetInitialised = 1;
   int32_t ram = 0;
   int32_t flash = 0;
@@ -475,5 +477,5 @@ int32_t Tgt_Dbg_Connect() {
   Code_Build_Page_Table();
   Code_Update_Page_Flags();
   Tgt_Dbg_Set_Flash_Timing();
-  return 1;
+  return kResultOk;
 }

@@ -21,10 +21,8 @@ constexpr uint8_t kDbgBurstWrite = 0x80;
 constexpr uint8_t kStatusDebugLocked = 0x04;
 constexpr uint8_t kStatusChipErase = 0x80;  // older: erase done; newer: erase busy
 
-// State of the last probe.
-extern int32_t g_dbgStatus;  // last debug status byte, 0xFF before the first read
-extern int32_t g_dbgChipId;
-extern int32_t g_dbgChipRevision;
+// The probe leaves the chip's ID, revision and debug status in
+// g_targetChipId, g_targetRevision and g_targetStatus (target_state.h).
 // The CODE addresses that show the target's RAM; flash there cannot be
 // summed by a target routine and is read directly.
 extern int32_t g_ramWindowStart;

@@ -1,23 +1,48 @@
-// The debug-interface family's row of the operation table.
+// The debug-interface family's row of the family table.
 #include "engine/ccdebug/family.h"
 
 #include "engine/ccdebug/debug.h"
 #include "engine/ccdebug/flash.h"
+#include "engine/device/device_table.h"
 #include "engine/target/family_ops.h"
+#include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
 
-const TargetFamilyOps g_debugFamilyOps = {
-    Tgt_Dbg_Write_Ieee,       // 0
-    Tgt_Dbg_Read_Lock_Bits,   // 1
-    Tgt_Dbg_Erase_Chip,       // 2
-    nullptr,                  // 3
-    Tgt_Dbg_Write_Pair,       // 4
-    Tgt_Dbg_Write_Flash,      // 5
-    Tgt_Dbg_Read_Block,       // 6
-    Tgt_Dbg_Read_Code_Byte,   // 7
-    Tgt_Dbg_Read_Ieee,        // 8
-    Tgt_Verify_Sum,           // 9
-    Tgt_Blank_Check_All,      // 10
-    Tgt_Dbg_Write_Lock_Bits,  // 11
-    Tgt_Dbg_Connect,          // 12
+namespace {
+
+// Flash write blocks: the newer chips' RAM routine takes 256 bytes a run.
+int32_t WriteChunk() {
+  return g_newGeneration ? 256 : 64;
+}
+
+}  // namespace
+
+const TargetFamilyRow g_debugFamilyRow = {
+    .name = "CC debug interface",
+    .pairMode = 0,
+    .ops =
+        {
+            .writeIeeeAddress = Tgt_Ieee_Write,
+            .readLockBits = Tgt_Dbg_Read_Lock_Bits,
+            .chipErase = Tgt_Dbg_Erase_Chip,
+            .empty = nullptr,
+            .writeBlockPair = Tgt_Dbg_Write_Pair,
+            .writeBlock = Tgt_Dbg_Write_Flash,
+            .readBlock = Tgt_Dbg_Read_Block,
+            .readCodeByte = Tgt_Dbg_Read_Code_Byte,
+            .readIeeeAddress = Tgt_Ieee_Read,
+            .verifyChecksum = Tgt_Verify_Sum,
+            .blankCheck = Tgt_Blank_Check_All,
+            .writeLockBits = Tgt_Dbg_Write_Lock_Bits,
+            .connect = Tgt_Dbg_Connect,
+        },
+    .hooks =
+        {
+            .writeChunk = WriteChunk,
+            .clearIdentity = nullptr,
+            .quickFillKbyte = Tgt_Dbg_Quick_Fill_Kbyte,
+            .readXdata = Tgt_Dbg_Read_Xdata,
+            .erasePage = Tgt_Dbg_Erase_Page,
+            .rangeSum = Tgt_Dbg_Range_Sum,
+        },
 };

@@ -1,6 +1,6 @@
-// The debug-interface family's operations, for the family table.
+// The debug-interface family's row of the family table.
 #pragma once
 
 #include "engine/target/family_ops.h"
 
-extern const TargetFamilyOps g_debugFamilyOps;
+extern const TargetFamilyRow g_debugFamilyRow;

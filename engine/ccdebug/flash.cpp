@@ -14,11 +14,8 @@
 #include "engine/target/family_ops.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 #include "engine/util/timing.h"
-
-int32_t g_clockKhz = 16000;
-int32_t g_clockMeasured = 0;
-uint8_t g_retainBuffer[2048];
 
 namespace {
 
@@ -42,9 +39,6 @@ int32_t g_cachedCount = 0;
 bool IsNewer() {
   return g_newGeneration != 0;
 }
-bool IsDebugFamily() {
-  return g_targetFamily == kFamilyDebug || g_targetFamily == 0;
-}
 int32_t WordSize() {
   return g_flashWordSize == 2 ? 2 : 4;
 }
@@ -56,7 +50,7 @@ int32_t ReadStatusOnly() {
   Tgt_Dbg_Command(1, kDbgReadStatus);
   uint8_t reply[protocol::kPacketSize];
   if (Link_Send_Receive(protocol::kPacketSize, reply) < 2) return -1;
-  g_dbgStatus = reply[1];
+  g_targetStatus = reply[1];
   return reply[1];
 }
 
@@ -233,11 +227,12 @@ int32_t Tgt_Dbg_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
     start += n;
     done += n;
   }
-  if (!sent) return 1;
+  if (!sent) return kResultOk;
   // The routine halts the chip when it has written its last word: a chip
   // that does not answer, or still runs, did not write.
   const int32_t status = ReadStatusOnly();
-  return status >= 0 && status != 0xFF && (status & kStatusCpuHalted) ? 1 : 604;
+  return status >= 0 && status != 0xFF && (status & kStatusCpuHalted) ? kResultOk
+                                                                      : kErrFlashProgram;
 }
 
 int32_t Tgt_Dbg_Write_Pair(int32_t addr, const uint8_t* main, const uint8_t*, int32_t len) {
@@ -265,12 +260,11 @@ int32_t Tgt_Dbg_Erase_Chip(int32_t progress) {
   Delay_Ms(20);
   if (progress) Show_Progress(100);
   Tgt_Clear_Sum_Cache();
-  return done ? 1 : 631;
+  return done ? kResultOk : kErrEraseFailed;
 }
 
 int32_t Tgt_Dbg_Erase_Page(int32_t addr) {
   Tgt_Clear_Sum_Cache();
-  if (!IsDebugFamily()) return 0;
   const int32_t a = addr / WordSize();
   Tgt_Dbg_Instr1(0, 0x00);
   if (IsNewer()) {
@@ -287,9 +281,9 @@ int32_t Tgt_Dbg_Erase_Page(int32_t addr) {
     Delay_Ms(1);
     const int32_t fctl =
         IsNewer() ? Tgt_Dbg_Read_Xdata_Byte(kXFctl) : Tgt_Dbg_Read_Data_Byte(kSfrFctl);
-    if (fctl >= 0 && (fctl & kFctlBusy) == 0) return 1;
+    if (fctl >= 0 && (fctl & kFctlBusy) == 0) return kResultOk;
   }
-  return 631;
+  return kErrEraseFailed;
 }
 
 int32_t Tgt_Dbg_Block_Sums(int32_t count, int32_t addr, int32_t len, uint32_t* sums) {
@@ -299,12 +293,6 @@ int32_t Tgt_Dbg_Block_Sums(int32_t count, int32_t addr, int32_t len, uint32_t* s
   if (count < 1) return 0;
   if (n == 0) return 1;
   if (addr < 0 || addr + count * n > 0x40000) return 0;
-  if (!IsDebugFamily()) {
-    for (int32_t b = 0; b < count; ++b) {
-      if (!HostBlockSum(addr + b * n, n, &sums[b])) return 0;
-    }
-    return 1;
-  }
   // Runs of blocks that the CPU sees outside the RAM window go to the
   // target routine; the others are read and summed here.
   for (int32_t b = 0; b < count;) {
@@ -331,7 +319,7 @@ int32_t Tgt_Dbg_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* 
   if (g_sumCacheAddr != kSumCacheEmpty && Cpu_Bank(addr) != Cpu_Bank(g_sumCacheAddr))
     Tgt_Clear_Sum_Cache();
   bool ok = true;
-  if (IsDebugFamily() && d >= kBlock) {
+  if (d >= kBlock) {
     const int32_t k = d / kBlock;
     const int32_t whole = k * kBlock;
     if (Summable(addr, whole) && k <= kMaxBlocks) {
@@ -365,16 +353,6 @@ int32_t Tgt_Dbg_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* 
   }
   if (!ok) return 0;
   return compare && *sum != expected ? 0 : 1;
-}
-
-int32_t Tgt_Range_Blank(int32_t addr, int32_t len) {
-  const uint32_t blank = static_cast<uint32_t>((len & 0xFFFE) / 2) * 0xFFFFu;
-  for (int32_t attempt = 0; attempt < 3; ++attempt) {
-    uint32_t sum = 0;
-    if (Tgt_Dbg_Range_Sum(0, addr, len, &sum) == 1 && sum == blank) return 1;
-    Tgt_Clear_Sum_Cache();
-  }
-  return 630;
 }
 
 int32_t Tgt_Dbg_Quick_Fill_Kbyte(int32_t addr, int32_t len) {
@@ -423,7 +401,7 @@ int32_t Tgt_Dbg_Write_Lock_Bits() {
     }
   }
   Tgt_Dbg_Enter_Debug();
-  return 1;
+  return kResultOk;
 }
 
 int32_t Tgt_Dbg_Read_Lock_Bits() {
@@ -438,93 +416,4 @@ int32_t Tgt_Dbg_Read_Lock_Bits() {
   }
   Tgt_Dbg_Enter_Debug();
   return result;
-}
-
-int32_t Tgt_Dbg_Ieee_Lsb_First() {
-  if (IEEEAddressOption == 0 && g_ieeeSize > 0 && g_infoSize > 0) return 1;
-  return IEEEAddrLSBfirst;
-}
-
-namespace {
-
-void IeeeBytes(uint32_t low, uint32_t high, uint8_t* bytes) {
-  const uint64_t value = (static_cast<uint64_t>(high) << 32) | low;
-  for (int32_t i = 0; i < 8; ++i) {
-    const int32_t shift = IEEEAddrLSBfirst ? 8 * i : 8 * (7 - i);
-    bytes[i] = static_cast<uint8_t>(value >> shift);
-  }
-}
-
-bool AllBlank(const uint8_t* bytes, int32_t len) {
-  return std::all_of(bytes, bytes + len, [](uint8_t b) { return b == 0xFF; });
-}
-
-}  // namespace
-
-int32_t Tgt_Dbg_Read_Ieee() {
-  uint8_t bytes[8] = {};
-  if (IEEEAddressOption == 0 && g_ieeeSize > 0) {
-    if (Tgt_Dbg_Read_Xdata(g_infoAddr + g_ieeeOffset, bytes, std::min(g_ieeeSize, 8)) != 1)
-      return 634;
-  } else if (!ReadFlash(Code_Ieee_Location(0), bytes, 8)) {
-    return 634;
-  }
-  const bool lsbFirst = Tgt_Dbg_Ieee_Lsb_First() != 0;
-  uint64_t value = 0;
-  for (int32_t i = 0; i < 8; ++i) {
-    value |= static_cast<uint64_t>(bytes[i]) << (lsbFirst ? 8 * i : 8 * (7 - i));
-  }
-  g_targetIeeeAddress = value;
-  return 1;
-}
-
-int32_t Tgt_Dbg_Write_Ieee(uint32_t low, uint32_t high) {
-  uint8_t wanted[8];
-  IeeeBytes(low, high, wanted);
-  const int32_t loc = Code_Ieee_Location(0);
-  uint8_t current[8];
-  if (!ReadFlash(loc, current, 8)) return 634;
-  if (std::memcmp(current, wanted, 8) == 0) return 1;
-  if (!AllBlank(current, 8)) return 637;
-  if (Tgt_Write_Block(loc, wanted, 8) != 1) return 635;
-  if (!ReadFlash(loc, current, 8)) return 634;
-  return std::memcmp(current, wanted, 8) == 0 ? 1 : 636;
-}
-
-int32_t Tgt_Write_Ieee_Page(uint32_t low, uint32_t high) {
-  if (Tgt_Write_Ieee_Address(low, high) == 1) return 1;
-  const int32_t loc = Code_Ieee_Location(0);
-  const int32_t size = std::clamp(g_pageSize, 1, 2048);
-  const int32_t pageStart = loc - loc % size;
-  uint8_t page[2048];
-  uint8_t check[2048];
-  if (!ReadFlash(pageStart, page, size)) return 634;
-  if (!AllBlank(page, size)) {
-    const int32_t erased = Tgt_Dbg_Erase_Page(pageStart + 10);
-    if (erased != 1) return erased == 0 ? 631 : erased;
-  }
-  IeeeBytes(low, high, page + (loc - pageStart));
-  if (Tgt_Write_Block(pageStart, page, size) != 1) return 635;
-  if (!ReadFlash(pageStart, check, size)) return 634;
-  return std::memcmp(page, check, size) == 0 ? 1 : 636;
-}
-
-int32_t Tgt_Read_Retain_Data() {
-  if (RetainFlashDataEn != 1) return 1;
-  const int32_t size = Code_Retain_Size();
-  if (size == 0) return 639;
-  return ReadFlash(RetainStartAddr, g_retainBuffer, size) ? 1 : 634;
-}
-
-int32_t Tgt_Restore_Retain_Data() {
-  if (RetainFlashDataEn != 1) return 1;
-  const int32_t size = Code_Retain_Size();
-  if (size == 0) return 639;
-  uint8_t current[2048];
-  if (!ReadFlash(RetainStartAddr, current, size)) return 634;
-  if (std::memcmp(current, g_retainBuffer, size) == 0) return 1;
-  if (!AllBlank(current, size)) return 637;
-  if (Tgt_Write_Block(RetainStartAddr, g_retainBuffer, size) != 1) return 635;
-  if (!ReadFlash(RetainStartAddr, current, size)) return 634;
-  return std::memcmp(current, g_retainBuffer, size) == 0 ? 1 : 636;
 }

@@ -6,15 +6,11 @@
 #include <cstdint>
 #include <string>
 
-enum DeviceFamily : int32_t {
-  kFamilyDebug = 1,  // CC debug interface
-  kFamilySpi = 2,    // CC1010 over SPI
-  kFamilyBoot = 3,   // CC85xx boot-command master and slave pair
-};
+#include "engine/target/families.h"
 
 struct DeviceRecord {
   char name[20];
-  int32_t family;
+  int32_t family;  // TargetFamilyNumber
   int32_t flashStart;
   int32_t flashSize;  // 0 ends the table
   int32_t ramStart;

@@ -5,17 +5,17 @@
 
 #include "engine/adapter/adapter.h"
 #include "engine/adapter/supply.h"
-#include "engine/ccdebug/debug.h"
-#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
+#include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 #include "engine/util/timing.h"
 #include "protocol/cc1010.h"
 
@@ -35,11 +35,7 @@ constexpr int32_t kEraseWaitUs = 600000;
 constexpr int32_t kEraseStepUs = 500;
 constexpr int32_t kLoadsPerSend = 12;
 
-// Pin commands of the programming port.
-constexpr uint8_t kLine56 = 56, kLine60 = 60, kLine80 = 80, kLine81 = 81, kLine88 = 88;
-constexpr uint8_t kLine128 = 128, kLine130 = 130;
-constexpr uint8_t kPortDetachA = 65, kPortDetachB = 68;
-constexpr uint8_t kResultClear = 124;
+constexpr uint8_t kResultClear = protocol::ADP_RESULT_CLEAR;
 
 // The reply of the request just queued; false when none came.
 bool Receive(uint8_t* reply) {
@@ -47,18 +43,11 @@ bool Receive(uint8_t* reply) {
 }
 
 void Instr(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
-  Link_Add_Byte(cc::kAdpInstr);
-  Link_Add_Byte(a);
-  Link_Add_Byte(b);
-  Link_Add_Byte(c);
-  Link_Add_Byte(d);
+  Link_Add_Command({cc::kAdpInstr, a, b, c, d});
 }
 
 void Read(uint8_t a, uint8_t b, uint8_t c) {
-  Link_Add_Byte(cc::kAdpRead);
-  Link_Add_Byte(a);
-  Link_Add_Byte(b);
-  Link_Add_Byte(c);
+  Link_Add_Command({cc::kAdpRead, a, b, c});
 }
 
 void Read_Program_Byte(int32_t addr) {
@@ -74,13 +63,6 @@ bool Record_Carries(int32_t chip) {
     if (g_deviceTable[i].chipId == chip) return true;
   }
   return false;
-}
-
-int32_t Spi_Write_Ieee(uint32_t low, uint32_t high) {
-  return Tgt_Dbg_Write_Ieee(low, high);
-}
-int32_t Spi_Read_Ieee() {
-  return Tgt_Dbg_Read_Ieee();
 }
 
 int32_t Spi_Blank_Check() {
@@ -106,23 +88,17 @@ int32_t Spi_Set_Clock_Params() {
 
 int32_t Spi_Enter_Program_Mode() {
   g_spiEntryMs = Clock_Ms();
-  Link_Add_Byte(kLine88);
-  Link_Add_Byte(kLine60);
-  Link_Add_Byte(kLine81);
-  Link_Add_Byte(Reset_Line_Opcode(0));
+  Link_Add_Command({protocol::ADP_IO_B_LOW, protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_A_HIGH,
+                    Reset_Line_Opcode(0)});
   Link_Add_Delay(50);
-  Link_Add_Byte(Reset_Line_Opcode(1));
+  Link_Add_Command({Reset_Line_Opcode(1)});
   Link_Add_Delay(20);
-  Link_Add_Byte(kLine80);
+  Link_Add_Command({protocol::ADP_IO_A_LOW});
   Link_Add_Delay(20);
   uint8_t reply[kReplyBytes];
   bool entered = false;
   for (int32_t i = 0; i < kEnableTries && !entered; ++i) {
-    Link_Add_Byte(kResultClear);
-    Link_Add_Byte(cc::kAdpEnable);
-    Link_Add_Byte(cc::kInstrControl);
-    Link_Add_Byte(cc::kControlEnable);
-    Link_Add_Byte(0x00);
+    Link_Add_Command({kResultClear, cc::kAdpEnable, cc::kInstrControl, cc::kControlEnable, 0x00});
     entered = Receive(reply) && reply[1] == cc::kEnableAnswer;
   }
   if (!entered) return 0;
@@ -138,7 +114,7 @@ int32_t Spi_Check_Resync(int32_t margin) {
 
 int32_t Spi_Read_Code_Byte(int32_t addr) {
   Spi_Check_Resync(100);
-  Link_Add_Byte(kResultClear);
+  Link_Add_Command({kResultClear});
   Read_Program_Byte(addr);
   uint8_t reply[kReplyBytes];
   return Receive(reply) ? reply[1] : 0;
@@ -149,15 +125,15 @@ int32_t Spi_Read_Block(int32_t addr, uint8_t* buffer, int32_t len) {
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(len - done, cc::kBlockReadMax);
     Spi_Check_Resync(50);
-    Link_Add_Byte(cc::kAdpBlockRead);
-    Link_Add_U16(static_cast<uint16_t>(addr + done));
-    Link_Add_Byte(static_cast<uint8_t>(n));
+    const int32_t a = addr + done;
+    Link_Add_Command({cc::kAdpBlockRead, static_cast<uint8_t>(a >> 8), static_cast<uint8_t>(a),
+                      static_cast<uint8_t>(n)});
     // A read without an answer has no data: zeros would pass for flash.
-    if (!Receive(reply)) return 633;
+    if (!Receive(reply)) return kErrDataRead;
     std::memcpy(buffer + done, reply + 1, n);
     done += n;
   }
-  return 1;
+  return kResultOk;
 }
 
 namespace {
@@ -165,7 +141,7 @@ namespace {
 // The lock byte, -1 when no reply came.
 int32_t Read_Lock_Checked() {
   Spi_Check_Resync(100);
-  Link_Add_Byte(kResultClear);
+  Link_Add_Command({kResultClear});
   Read(cc::kInstrReadLock, 0x00, 0x00);
   uint8_t reply[kReplyBytes];
   return Receive(reply) ? reply[1] : -1;
@@ -187,7 +163,7 @@ int32_t Spi_Erase_Chip(int32_t progress) {
     Delay_Us(kEraseStepUs);
     if (progress) Show_Progress((elapsed + kEraseStepUs) / 1000 * 100 / 600);
   }
-  return 1;
+  return kResultOk;
 }
 
 int32_t Spi_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
@@ -210,7 +186,7 @@ int32_t Spi_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
     Link_Flush(1);
     done += n;
   }
-  return 1;
+  return kResultOk;
 }
 
 int32_t Spi_Write_Lock_Bits() {
@@ -227,31 +203,23 @@ int32_t Spi_Write_Lock_Bits() {
 int32_t Spi_Probe(int32_t* state) {
   Spi_Set_Clock_Params();
   if (g_adapterType == 7) Adapter_Set_Clock(2000 / g_spiDivider);
-  Link_Add_Byte(cc::kAdpSetup);
-  Link_Add_Byte(static_cast<uint8_t>(g_spiDivider));
-  Link_Add_Byte(2);
-  Link_Add_U16(2);
-  Link_Add_Byte(kLine88);
-  Link_Add_Byte(kLine60);
-  Link_Add_Byte(kLine128);
-  Link_Add_Byte(kPortDetachA);
-  Link_Add_Byte(kPortDetachB);
-  Link_Add_Byte(Reset_Line_Opcode(1));
-  Link_Add_Byte(kLine81);
-  Link_Add_Byte(kLine130);
-  Link_Add_Byte(kLine56);
+  Link_Add_Command({cc::kAdpSetup, static_cast<uint8_t>(g_spiDivider), 2, 0x00, 0x02});
+  Link_Add_Command({protocol::ADP_IO_B_LOW, protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_LOW,
+                    protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_DETACH_2,
+                    Reset_Line_Opcode(1), protocol::ADP_IO_A_HIGH, protocol::ADP_IO_D_LOW,
+                    protocol::ADP_IO_E_LOW});
   Link_Flush(1);
   *state = 0;
   g_debugAccess = 0;
   if (!Spi_Enter_Program_Mode()) return 1;
-  Link_Add_Byte(kResultClear);
+  Link_Add_Command({kResultClear});
   for (uint8_t n : {3, 4, 5}) Read(cc::kInstrReadSignature, 0x00, n);
   Read(cc::kInstrReadLock, 0x00, 0x00);
   uint8_t reply[kReplyBytes];
   if (!Receive(reply)) return 1;
-  g_dbgChipId = reply[2];
-  g_dbgChipRevision = reply[3];
-  g_dbgStatus = reply[4];
+  g_targetChipId = reply[2];
+  g_targetRevision = reply[3];
+  g_targetStatus = reply[4];
   g_clockMeasured = 1;
   *state = reply[4] & cc::kLockReadWrite ? 1 : 2;
   g_debugAccess = *state;
@@ -266,24 +234,59 @@ int32_t Spi_Connect_Probe() {
     if (found || Tgt_Unblock() != 1) continue;
     for (int32_t i = 0; i < 2 && !found; ++i) found = Spi_Probe(&state) == 0;
   }
-  if (!found || state != 1 || !Record_Carries(g_dbgChipId)) return 0;
-  return g_dbgChipId << 8 | g_dbgChipRevision;
+  if (!found || state != 1 || !Record_Carries(g_targetChipId)) return 0;
+  return g_targetChipId << 8 | g_targetRevision;
 }
 
 int32_t Spi_Connect() {
   Tgt_Refresh_Reset();
   const int32_t id = Spi_Connect_Probe();
-  if (id == 0) return g_debugAccess == 2 ? 601 : 600;
+  if (id == 0) return g_debugAccess == 2 ? kErrTargetBlocked : kErrTargetInit;
   g_targetInitialised = 1;
   const DeviceRecord* selected = Devtable_Record(SelectedProcessorIndex);
   Devtable_Match_Chip(id, selected ? selected->ramSize : 0, selected ? selected->flashSize : 0);
   Code_Build_Page_Table();
   Code_Update_Page_Flags();
-  return 1;
+  return kResultOk;
 }
 
-const TargetFamilyOps g_spiFamilyOps = {
-    Spi_Write_Ieee,  Spi_Read_Lock_Bits,  Spi_Erase_Chip,     nullptr,       Spi_Write_Pair,
-    Spi_Write_Flash, Spi_Read_Block,      Spi_Read_Code_Byte, Spi_Read_Ieee, Tgt_Verify_Sum,
-    Spi_Blank_Check, Spi_Write_Lock_Bits, Spi_Connect,
+namespace {
+
+// One page of the CC1010 a call.
+int32_t WriteChunk() {
+  return static_cast<int32_t>(cc::kPageSize);
+}
+
+}  // namespace
+
+const TargetFamilyRow g_spiFamilyRow = {
+    .name = "CC1010 over SPI",
+    .pairMode = 0,
+    .ops =
+        {
+            .writeIeeeAddress = Tgt_Ieee_Write,
+            .readLockBits = Spi_Read_Lock_Bits,
+            .chipErase = Spi_Erase_Chip,
+            .empty = nullptr,
+            .writeBlockPair = Spi_Write_Pair,
+            .writeBlock = Spi_Write_Flash,
+            .readBlock = Spi_Read_Block,
+            .readCodeByte = Spi_Read_Code_Byte,
+            .readIeeeAddress = Tgt_Ieee_Read,
+            .verifyChecksum = Tgt_Verify_Sum,
+            .blankCheck = Spi_Blank_Check,
+            .writeLockBits = Spi_Write_Lock_Bits,
+            .connect = Spi_Connect,
+        },
+    // No XDATA, no page erase and no sums on the chip: the loops read and
+    // sum through slot 6.
+    .hooks =
+        {
+            .writeChunk = WriteChunk,
+            .clearIdentity = nullptr,
+            .quickFillKbyte = nullptr,
+            .readXdata = nullptr,
+            .erasePage = nullptr,
+            .rangeSum = nullptr,
+        },
 };

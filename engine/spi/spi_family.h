@@ -39,4 +39,4 @@ int32_t Spi_Connect_Probe();
 // Slot 12: 1, 600 (no chip) or 601 (locked).
 int32_t Spi_Connect();
 
-extern const TargetFamilyOps g_spiFamilyOps;
+extern const TargetFamilyRow g_spiFamilyRow;

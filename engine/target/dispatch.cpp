@@ -1,31 +1,22 @@
 #include "engine/target/dispatch.h"
 
-#include "engine/boot/boot_family.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/family_ops.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 
 TargetFamilyOps g_familyOps{};
-
-int32_t g_ramRoutine = 0;
-int32_t g_targetSupplyOn = 0;
-int32_t g_targetInitialised = 0;
-int32_t g_lockVerified = 0;
-int32_t g_sumCacheAddr = kSumCacheEmpty;
-int32_t g_unblockPermission = 0;
-int32_t g_twoMcuMode = 0;
-uint64_t g_targetIeeeAddress = 0;
-int32_t g_debugAccess = 0;
-uint8_t g_infoMemory[2048];
+TargetFamilyHooks g_familyHooks{};
 
 void Tgt_Select_Family_Ops() {
-  int32_t family = g_targetFamily == 0 ? kFamilyDebug : g_targetFamily;
-  const TargetFamilyOps* row = family >= 1 && family <= 3 ? g_familyRows[family] : nullptr;
-  g_familyOps = row != nullptr ? *row : TargetFamilyOps{};
-  g_twoMcuMode = family == kFamilyBoot ? 1 : 0;
+  const int32_t family = g_targetFamily == kFamilyNone ? kFamilyDebug : g_targetFamily;
+  const TargetFamilyRow* row = Tgt_Family_Row(family);
+  g_familyOps = row != nullptr ? row->ops : TargetFamilyOps{};
+  g_familyHooks = row != nullptr ? row->hooks : TargetFamilyHooks{};
+  g_twoMcuMode = row != nullptr && row->pairMode ? 1 : 0;
 }
 
 int32_t Tgt_Connect() {
@@ -38,7 +29,7 @@ int32_t Tgt_Connect() {
   g_chipIdRead = 0;
   g_lastIdWord = 0;
   g_chipIdText[0] = '\0';
-  Boot_Clear_Identity();
+  Tgt_Clear_Family_Identities();
   return g_familyOps.connect != nullptr ? g_familyOps.connect() : 0;
 }
 
@@ -65,7 +56,7 @@ int32_t Tgt_Read_Lock_Bits() {
 int32_t Tgt_Write_Block(int32_t addr, const uint8_t* data, int32_t len) {
   Tgt_Clear_Sum_Cache();
   // An address beyond the 256 KB space is out of range, never folded back.
-  if (addr < 0 || addr > kTopAddress || addr + len - 1 > g_flashEnd) return 16;
+  if (addr < 0 || addr > kTopAddress || addr + len - 1 > g_flashEnd) return kResultOutOfRange;
   return g_familyOps.writeBlock != nullptr ? g_familyOps.writeBlock(addr, data, len) : 0;
 }
 

@@ -1,12 +1,18 @@
-// The one table through which the engine reaches a target: thirteen
-// operations filled for the family of the selected device each time a
-// target is connected. Every operation returns 1 for success, 16 for a range
-// beyond the target flash, otherwise an engine error number or 0 (slots 1
-// and 7 return a byte).
+// The table through which the engine reaches a target: for each family a
+// row of thirteen operations and, beside them, the optional hooks that the
+// family-independent loops use. The row of the selected device's family is
+// copied into g_familyOps and g_familyHooks each time a target is
+// connected; nothing outside a family's own folder calls its functions by
+// name.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/target/families.h"
+
+// Every operation returns 1 (kResultOk) for success, 16 (kResultOutOfRange)
+// for a range beyond the target flash, otherwise an engine error number or
+// 0 (slots 1 and 7 return a byte).
 struct TargetFamilyOps {
   // 0: writes the 64-bit IEEE address given as its low and high 32 bits.
   int32_t (*writeIeeeAddress)(uint32_t low, uint32_t high);
@@ -37,15 +43,54 @@ struct TargetFamilyOps {
   int32_t (*connect)();
 };
 
-// The table in use. Tgt_Connect fills it for the selected family; the gang
-// application replaces it with its own.
+// What the loops and the shared target operations ask of a family beyond
+// its thirteen operations. Every hook may be null: the caller then does
+// without (its fallback is stated for each).
+struct TargetFamilyHooks {
+  // Bytes that Tgt_Write_Range hands to slot 4 at a time; null: 64.
+  int32_t (*writeChunk)();
+  // Forgets what the family learnt of the last target. Every connect calls
+  // this hook of every family row before slot 12.
+  void (*clearIdentity)();
+  // Fills 1024 bytes of g_readBackImage at addr without reading them when
+  // the target proves them all 0x00 or all 0xFF; 1 when filled. Null: the
+  // bytes are always read through slot 6.
+  int32_t (*quickFillKbyte)(int32_t addr, int32_t len);
+  // Reads XDATA (the information area, the factory IEEE address): 1 or 0.
+  // Null: the family has no XDATA and such reads fail.
+  int32_t (*readXdata)(int32_t addr, uint8_t* buffer, int32_t len);
+  // Erases the flash page holding addr: 1, or 631 when it did not finish.
+  // Null: the family cannot erase a single page.
+  int32_t (*erasePage)(int32_t addr);
+  // Word sum of [addr, addr + len) computed on the target, as
+  // Tgt_Range_Sum. Null: the bytes are read through slot 6 and summed here.
+  int32_t (*rangeSum)(int32_t compare, int32_t addr, int32_t len, uint32_t* sum);
+};
+
+// One row of the family table.
+struct TargetFamilyRow {
+  const char* name;
+  // 1 when the family programs a master and slave pair (sets g_twoMcuMode).
+  int32_t pairMode;
+  TargetFamilyOps ops;
+  TargetFamilyHooks hooks;
+};
+
+// The row in use. Tgt_Connect fills them for the selected family; a test or
+// another edition may set them directly.
 extern TargetFamilyOps g_familyOps;
+extern TargetFamilyHooks g_familyHooks;
 
-// The operations of each family, by family number (1 debug interface, 2 SPI,
-// 3 boot-command pair); a null row leaves every slot empty. One row per
-// family module.
-extern const TargetFamilyOps* const g_familyRows[4];
+// The row of a family number, or nullptr when it has none.
+const TargetFamilyRow* Tgt_Family_Row(int32_t family);
+// Puts `row` (nullptr for none) at `family` and returns the row it
+// replaces: an edition with its own operations adds or replaces a row here.
+// Numbers outside 1..kFamilySlots - 1 are refused (nullptr, nothing set).
+const TargetFamilyRow* Tgt_Set_Family_Row(int32_t family, const TargetFamilyRow* row);
 
-// Fills g_familyOps for g_targetFamily (0 counts as 1) and sets g_twoMcuMode
-// (1 only for the boot-command pair).
+// Fills g_familyOps and g_familyHooks for g_targetFamily (0 counts as
+// kFamilyDebug) and sets g_twoMcuMode from the row's pairMode. A family
+// without a row leaves every slot and hook empty.
 void Tgt_Select_Family_Ops();
+// Calls the clearIdentity hook of every family row.
+void Tgt_Clear_Family_Identities();

@@ -1,12 +1,36 @@
-// One row per family; a family module adds its row here.
+// The family table: one row per family module, by family number. This is
+// the one place in engine/target that knows the family modules; a new
+// family is a folder of its own and one line here.
 #include "engine/boot/boot_family.h"
 #include "engine/ccdebug/family.h"
 #include "engine/spi/spi_family.h"
 #include "engine/target/family_ops.h"
 
-const TargetFamilyOps* const g_familyRows[4] = {
-    nullptr,            // 0 is treated as 1 by Tgt_Select_Family_Ops
-    &g_debugFamilyOps,  // 1 CC debug interface
-    &g_spiFamilyOps,    // 2 CC1010 over SPI
-    &g_bootFamilyOps,   // 3 CC85xx boot-command pair
+namespace {
+
+const TargetFamilyRow* g_familyRows[kFamilySlots] = {
+    nullptr,            // kFamilyNone: reached as kFamilyDebug
+    &g_debugFamilyRow,  // kFamilyDebug
+    &g_spiFamilyRow,    // kFamilySpi
+    &g_bootFamilyRow,   // kFamilyBoot
 };
+static_assert(kFamilyDebug == 1 && kFamilySpi == 2 && kFamilyBoot == 3);
+
+}  // namespace
+
+const TargetFamilyRow* Tgt_Family_Row(int32_t family) {
+  return family >= 0 && family < kFamilySlots ? g_familyRows[family] : nullptr;
+}
+
+const TargetFamilyRow* Tgt_Set_Family_Row(int32_t family, const TargetFamilyRow* row) {
+  if (family < 1 || family >= kFamilySlots) return nullptr;
+  const TargetFamilyRow* previous = g_familyRows[family];
+  g_familyRows[family] = row;
+  return previous;
+}
+
+void Tgt_Clear_Family_Identities() {
+  for (const TargetFamilyRow* row : g_familyRows) {
+    if (row != nullptr && row->hooks.clearIdentity != nullptr) row->hooks.clearIdentity();
+  }
+}

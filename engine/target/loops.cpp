@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/ccdebug/debug.h"
-#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
@@ -12,6 +10,7 @@
 #include "engine/target/family_ops.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 
 namespace {
 
@@ -21,9 +20,8 @@ uint8_t g_mainChunk[kKbyte];
 uint8_t g_slaveChunk[kKbyte];
 
 int32_t WriteChunkSize() {
-  if (g_targetFamily == kFamilySpi) return 128;
-  if (g_targetFamily == kFamilyBoot) return 1024;
-  return g_newGeneration ? 256 : 64;
+  const int32_t chunk = g_familyHooks.writeChunk != nullptr ? g_familyHooks.writeChunk() : 64;
+  return std::clamp(chunk, 1, kKbyte);
 }
 
 bool AnyMarked(const uint8_t* mask, int32_t addr, int32_t count) {
@@ -41,7 +39,7 @@ bool ClampToSpace(int32_t& addr, int32_t& count) {
 
 int32_t Tgt_Write_Range(int32_t addr, int32_t len) {
   Tgt_Clear_Sum_Cache();
-  if (addr < 0 || addr > kTopAddress || addr + len - 1 > g_flashEnd) return 16;
+  if (addr < 0 || addr > kTopAddress || addr + len - 1 > g_flashEnd) return kResultOutOfRange;
   const int32_t chunk = WriteChunkSize();
   const bool withSlave = TwoMCUEnable != 0 && g_twoMcuMode != 0;
   for (int32_t a = addr; a < addr + len; a += chunk) {
@@ -55,9 +53,9 @@ int32_t Tgt_Write_Range(int32_t addr, int32_t len) {
     if (!send) continue;
     if (g_familyOps.writeBlockPair == nullptr) return 0;
     int32_t result = g_familyOps.writeBlockPair(a, g_mainChunk, g_slaveChunk, n);
-    if (result != 1) return result;
+    if (result != kResultOk) return result;
   }
-  return 1;
+  return kResultOk;
 }
 
 int32_t Tgt_Verify_Block(int32_t addr, int32_t count) {
@@ -67,81 +65,83 @@ int32_t Tgt_Verify_Block(int32_t addr, int32_t count) {
   const uint8_t* mask = g_verifyMask + addr;
   int32_t result = 0;
   for (int32_t attempt = 0; attempt < 3; ++attempt) {
-    if (g_familyOps.readBlock == nullptr || g_familyOps.readBlock(addr, buffer, count) != 1) {
-      result = 633;
+    if (g_familyOps.readBlock == nullptr ||
+        g_familyOps.readBlock(addr, buffer, count) != kResultOk) {
+      result = kErrDataRead;
       continue;
     }
-    result = 1;
-    for (int32_t i = 0; i < count && result == 1; ++i) {
-      if (mask[i] && buffer[i] != expected[i]) result = 632;
+    result = kResultOk;
+    for (int32_t i = 0; i < count && result == kResultOk; ++i) {
+      if (mask[i] && buffer[i] != expected[i]) result = kErrFlashVerify;
     }
     // Words with at least one selected byte must match whole: the flash
     // writes words, so a stray byte beside a selected one is an error too.
-    for (int32_t i = 0; i + 1 < count && result == 1; i += 2) {
+    for (int32_t i = 0; i + 1 < count && result == kResultOk; i += 2) {
       if ((mask[i] || mask[i + 1]) &&
           (buffer[i] != expected[i] || buffer[i + 1] != expected[i + 1]))
-        result = 632;
+        result = kErrFlashVerify;
     }
-    if (result == 1) return 1;
+    if (result == kResultOk) return kResultOk;
   }
   return result;
 }
 
 int32_t Tgt_Verify_Read_Back(int32_t addr, int32_t count) {
-  if (count <= 0) return 1;  // nothing to verify
-  if (!ClampToSpace(addr, count)) return 16;
-  int32_t result = 1;
+  if (count <= 0) return kResultOk;  // nothing to verify
+  if (!ClampToSpace(addr, count)) return kResultOutOfRange;
+  int32_t result = kResultOk;
   for (int32_t pass = 0; pass < 2; ++pass) {
-    result = 1;
+    result = kResultOk;
     for (int32_t a = addr; a < addr + count; a += kKbyte) {
       const int32_t n = std::min(kKbyte, addr + count - a);
       if (!AnyMarked(g_verifyMask, a, n)) continue;
       result = Tgt_Verify_Block(a, n);
-      if (result != 1) break;
+      if (result != kResultOk) break;
     }
-    if (result == 1) return 1;
+    if (result == kResultOk) return kResultOk;
   }
   return result;
 }
 
 int32_t Tgt_Read_Kbyte(int32_t addr, int32_t len) {
   if (len > kKbyte || len <= 0 || !ClampToSpace(addr, len)) return 0;
-  if ((g_targetFamily == kFamilyDebug || g_targetFamily == 0) &&
-      Tgt_Dbg_Quick_Fill_Kbyte(addr, len) == 1)
-    return 1;
-  if (g_familyOps.readBlock == nullptr) return 633;
-  return g_familyOps.readBlock(addr, g_readBackImage + addr, len) == 1 ? 1 : 633;
+  if (g_familyHooks.quickFillKbyte != nullptr &&
+      g_familyHooks.quickFillKbyte(addr, len) == kResultOk)
+    return kResultOk;
+  if (g_familyOps.readBlock == nullptr) return kErrDataRead;
+  return g_familyOps.readBlock(addr, g_readBackImage + addr, len) == kResultOk ? kResultOk
+                                                                               : kErrDataRead;
 }
 
 int32_t Tgt_Read_Span(int32_t addr, int32_t count) {
-  if (count <= 0) return 1;
+  if (count <= 0) return kResultOk;
   if (!ClampToSpace(addr, count)) return 0;
   for (int32_t a = addr; a < addr + count; a += kKbyte) {
-    if (Tgt_Read_Kbyte(a, std::min(kKbyte, addr + count - a)) != 1) return 0;
+    if (Tgt_Read_Kbyte(a, std::min(kKbyte, addr + count - a)) != kResultOk) return 0;
   }
-  return 1;
+  return kResultOk;
 }
 
 namespace {
 int32_t CheckReadRange(int32_t addr, int32_t count) {
-  if (addr < 0 || addr > g_flashEnd || addr + count < g_flashStart) return 628;
-  if (count <= 0) return 629;
-  return 1;
+  if (addr < 0 || addr > g_flashEnd || addr + count < g_flashStart) return kErrReadAddress;
+  if (count <= 0) return kWarnReadNotSelected;
+  return kResultOk;
 }
 }  // namespace
 
 int32_t Tgt_Read_Range(int32_t addr, int32_t count) {
   int32_t check = CheckReadRange(addr, count);
-  if (check != 1) return check;
+  if (check != kResultOk) return check;
   int32_t n = count;
   ClampToSpace(addr, n);
-  if (!AnyMarked(g_readMask, addr, n)) return 629;
+  if (!AnyMarked(g_readMask, addr, n)) return kWarnReadNotSelected;
   return Tgt_Read_Span(addr, count);
 }
 
 int32_t Tgt_Read_Range_Unmasked(int32_t addr, int32_t count) {
   int32_t check = CheckReadRange(addr, count);
-  if (check != 1) return check;
+  if (check != kResultOk) return check;
   return Tgt_Read_Span(addr, count);
 }
 
@@ -150,9 +150,11 @@ void Tgt_Clear_Read_Back() {
 }
 
 int32_t Tgt_Read_Info_Memory() {
-  if (g_infoSize <= 0 || InfoMemoryReadEn == 0) return 1;
+  if (g_infoSize <= 0 || InfoMemoryReadEn == 0) return kResultOk;
   const int32_t size = std::min<int32_t>(g_infoSize, sizeof g_infoMemory);
-  return Tgt_Dbg_Read_Xdata(g_infoAddr, g_infoMemory, size) == 1 ? 1 : 633;
+  if (g_familyHooks.readXdata == nullptr) return kErrDataRead;
+  return g_familyHooks.readXdata(g_infoAddr, g_infoMemory, size) == kResultOk ? kResultOk
+                                                                              : kErrDataRead;
 }
 
 int32_t Tgt_Blank_Check_All() {
@@ -165,15 +167,15 @@ int32_t Tgt_Blank_Check_All() {
     PageRecord& page = g_pageTable[k];
     if (page.start > g_flashEnd) continue;
     page.blank = kBlankYes;
-    if (Tgt_Range_Blank(page.start, page.size) != 1) {
+    if (Tgt_Range_Blank(page.start, page.size) != kResultOk) {
       page.blank = kBlankNo;
-      return 630;
+      return kErrBlankCheck;
     }
     ++done;
     Show_Progress(done * 100 / (pages + 1));
   }
   Show_Progress(100);
-  return 1;
+  return kResultOk;
 }
 
 int32_t Tgt_Blank_Check_Used(int32_t known) {
@@ -187,27 +189,27 @@ int32_t Tgt_Blank_Check_Used(int32_t known) {
     if (known && page.blank != kBlankUnknown) {
       blank = page.blank == kBlankYes;
     } else {
-      blank = Tgt_Range_Blank(page.start, page.size) == 1;
+      blank = Tgt_Range_Blank(page.start, page.size) == kResultOk;
     }
     if (!blank) {
       int32_t start = page.start;
       int32_t size = page.size;
-      if (!ClampToSpace(start, size)) return 630;
-      if (Tgt_Read_Range_Unmasked(start, size) != 1) return 633;
+      if (!ClampToSpace(start, size)) return kErrBlankCheck;
+      if (Tgt_Read_Range_Unmasked(start, size) != kResultOk) return kErrDataRead;
       for (int32_t i = start; i < start + size; ++i) {
-        if (g_writeImage.defined[i] && g_readBackImage[i] != 0xFF) return 630;
+        if (g_writeImage.defined[i] && g_readBackImage[i] != 0xFF) return kErrBlankCheck;
       }
     }
     ++done;
     Show_Progress(done * 100 / (pages + 1));
   }
-  return 1;
+  return kResultOk;
 }
 
 int32_t Tgt_Erase_Pages() {
   switch (FlashEraseModeIndex) {
     case 0:
-      return 1;
+      return kResultOk;
     case 1:
       return Tgt_Erase_All();
     case 2:
@@ -216,17 +218,18 @@ int32_t Tgt_Erase_Pages() {
     default:
       return 0;
   }
-  if (g_targetFamily != kFamilyDebug && g_targetFamily != 0) return 0;
+  // Only a family that erases single pages takes the page modes.
+  if (g_familyHooks.erasePage == nullptr) return 0;
   Show_Progress(0);
   int32_t pages = 0;
   for (int32_t k = 0; k < g_pageCount; ++k) pages += g_pageTable[k].erase ? 1 : 0;
   for (int32_t k = 0, done = 0; k < g_pageCount; ++k) {
     if (!g_pageTable[k].erase) continue;
-    if (Tgt_Dbg_Erase_Page(g_pageTable[k].start + 31) != 1) return 631;
+    if (g_familyHooks.erasePage(g_pageTable[k].start + 31) != kResultOk) return kErrEraseFailed;
     ++done;
     Show_Progress(done * 100 / (pages + 1));
   }
-  return 1;
+  return kResultOk;
 }
 
 int32_t Tgt_Verify_Sum() {
@@ -243,7 +246,7 @@ int32_t Tgt_Verify_Sum() {
   // Sums the open run on the target, comparing it with the write image.
   auto closeRun = [&]() {
     uint32_t sum = 0;
-    if (Tgt_Dbg_Range_Sum(1, runStart, runEnd - runStart, &sum) != 1) ok = false;
+    if (Tgt_Range_Sum(1, runStart, runEnd - runStart, &sum) != kResultOk) ok = false;
     g_targetWordSum += sum;
     runStart = -1;
     Show_Progress(static_cast<int32_t>(100 * pairs / total));
@@ -262,7 +265,7 @@ int32_t Tgt_Verify_Sum() {
     if (m0 != m1) {
       ++pairs;
       uint8_t bytes[2] = {0xFF, 0xFF};
-      if (g_familyOps.readBlock == nullptr || g_familyOps.readBlock(w, bytes, 2) != 1) {
+      if (g_familyOps.readBlock == nullptr || g_familyOps.readBlock(w, bytes, 2) != kResultOk) {
         ok = false;
         break;
       }
@@ -273,5 +276,34 @@ int32_t Tgt_Verify_Sum() {
   }
   if (ok && runStart >= 0) closeRun();
   Show_Progress(static_cast<int32_t>(pairs * 100 / total));
-  return ok && g_targetWordSum == g_expectedSum ? 1 : 638;
+  return ok && g_targetWordSum == g_expectedSum ? kResultOk : kErrChecksumVerify;
+}
+
+int32_t Tgt_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum) {
+  if (g_familyHooks.rangeSum != nullptr) return g_familyHooks.rangeSum(compare, addr, len, sum);
+  // Read through slot 6 and summed here, 256 bytes at a time.
+  const int32_t d = len & 0xFFFE;
+  *sum = 0;
+  Tgt_Clear_Sum_Cache();
+  uint8_t buffer[256];
+  for (int32_t done = 0; done < d;) {
+    const int32_t n = std::min(256, d - done);
+    if (addr + done < 0 || addr + done + n > kImageSize) return 0;
+    if (g_familyOps.readBlock == nullptr ||
+        g_familyOps.readBlock(addr + done, buffer, n) != kResultOk)
+      return 0;
+    for (int32_t i = 0; i + 1 < n; i += 2) *sum += buffer[i] | (buffer[i + 1] << 8);
+    done += n;
+  }
+  return compare && *sum != Code_Word_Sum_Range(addr, d) ? 0 : kResultOk;
+}
+
+int32_t Tgt_Range_Blank(int32_t addr, int32_t len) {
+  const uint32_t blank = static_cast<uint32_t>((len & 0xFFFE) / 2) * 0xFFFFu;
+  for (int32_t attempt = 0; attempt < 3; ++attempt) {
+    uint32_t sum = 0;
+    if (Tgt_Range_Sum(0, addr, len, &sum) == kResultOk && sum == blank) return kResultOk;
+    Tgt_Clear_Sum_Cache();
+  }
+  return kErrBlankCheck;
 }

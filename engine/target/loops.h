@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // Writes the write image (bytes selected by g_writeMask) over
-// [addr, addr + len) in chunks through slot 4; chunks that would write only
-// 0xFF are skipped.
+// [addr, addr + len) through slot 4, in chunks of the family's writeChunk
+// hook; chunks that would write only 0xFF are skipped.
 int32_t Tgt_Write_Range(int32_t addr, int32_t len);
 // Verifies [addr, addr + count) by reading it back in 1024-byte blocks, up
 // to two passes.
@@ -26,4 +26,13 @@ int32_t Tgt_Read_Info_Memory();
 int32_t Tgt_Blank_Check_All();
 int32_t Tgt_Blank_Check_Used(int32_t known);
 int32_t Tgt_Erase_Pages();
+// Slot 9 of the families that verify by sums: the word sums of the
+// verify-masked runs against the write image's. 1, or 638.
 int32_t Tgt_Verify_Sum();
+// Word sum (16-bit little-endian words) of [addr, addr + (len & ~1)) into
+// *sum: on the target through the family's rangeSum hook, else from reads
+// through slot 6. With compare 1 the result is 0 when the sum differs from
+// the write image's. 1, or 0 when the target could not be read.
+int32_t Tgt_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum);
+// 1 when [addr, addr + len) is blank (three tries), else 630.
+int32_t Tgt_Range_Blank(int32_t addr, int32_t len);

@@ -4,14 +4,15 @@
 #include "engine/setup/setup_keys.h"
 #include "engine/target/target_state.h"
 #include "engine/util/timing.h"
+#include "protocol/opcodes.h"
 
 void Tgt_Reset_Line(int32_t level) {
-  Link_Add_Byte(Reset_Line_Opcode(level));
+  Link_Add_Command({Reset_Line_Opcode(level)});
   Link_Flush(1);
 }
 
 uint8_t Reset_Line_Opcode(int32_t level) {
-  return static_cast<uint8_t>(0x34 | ((Reset3stEn & 1) << 1) | (level & 1));
+  return protocol::ResetLineOpcode((Reset3stEn & 1) != 0, (level & 1) != 0);
 }
 
 void Tgt_Reset_Delay(int32_t which) {
@@ -50,21 +51,31 @@ int32_t Tgt_Soft_Reset() {
 
 void Adapter_Init_Port() {
   Link_New_Packet();
-  Link_Add_Command({48, Reset_Line_Opcode(1), 69, 64, 130, 89});
+  Link_Add_Command({protocol::ADP_PORT_INIT, Reset_Line_Opcode(1), protocol::ADP_DEBUG_ATTACH_1,
+                    protocol::ADP_DEBUG_ATTACH_2, protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH});
   Link_Flush(1);
 }
 
 void Adapter_Release_Pins(int32_t state) {
-  Link_Add_Command({65, 68, 84, 56, 80, 88, 60, 73, 129, 131});
+  Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_DETACH_2,
+                    protocol::ADP_SUPPLY2_OFF, protocol::ADP_IO_E_LOW, protocol::ADP_IO_A_LOW,
+                    protocol::ADP_IO_B_LOW, protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_F_HIGH,
+                    protocol::ADP_IO_C_HIGH, protocol::ADP_IO_D_HIGH});
   switch (state) {
     case 1:
-      Link_Add_Command({81, 89, 61, 128, 130});
+      Link_Add_Command({protocol::ADP_IO_A_HIGH, protocol::ADP_IO_B_HIGH,
+                        protocol::ADP_DEBUG_CLOCK_HIGH, protocol::ADP_IO_C_LOW,
+                        protocol::ADP_IO_D_LOW});
       break;
     case 2:
-      Link_Add_Command({80, 88, 60, 128, 130});
+      Link_Add_Command({protocol::ADP_IO_A_LOW, protocol::ADP_IO_B_LOW,
+                        protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_LOW,
+                        protocol::ADP_IO_D_LOW});
       break;
     default:
-      Link_Add_Command({80, 88, 60, 129, 131});
+      Link_Add_Command({protocol::ADP_IO_A_LOW, protocol::ADP_IO_B_LOW,
+                        protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_HIGH,
+                        protocol::ADP_IO_D_HIGH});
       break;
   }
   Link_Flush(1);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The adapter command that drives the RESET line: level 0 active (low), 1
-// released; 52 to 55 by Reset3stEn.
+// released; the three-state codes with Reset3stEn.
 uint8_t Reset_Line_Opcode(int32_t level);
 // Sends the RESET line level alone (0 active, 1 released).
 void Tgt_Reset_Line(int32_t level);

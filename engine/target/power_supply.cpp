@@ -6,6 +6,7 @@
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/timing.h"
+#include "protocol/opcodes.h"
 
 int32_t Tgt_Reset_Pulse() {
   const int32_t oldLevel = g_vccMillivolts;
@@ -28,11 +29,14 @@ int32_t Tgt_Power(int32_t mode) {
   } else {
     Adapter_Set_Vcc_Level(0);
   }
+  // The adapter's own supply, or the second switch, follows `on`.
   if (PowerFromPODEnable == 0) {
-    Link_Add_Command({76, static_cast<uint8_t>(84 | on)});
+    Link_Add_Command(
+        {protocol::ADP_SUPPLY_OFF, on ? protocol::ADP_SUPPLY2_ON : protocol::ADP_SUPPLY2_OFF});
     Link_Flush(1);
   } else {
-    Link_Add_Command({static_cast<uint8_t>(76 | on), 84});
+    Link_Add_Command(
+        {on ? protocol::ADP_SUPPLY_ON : protocol::ADP_SUPPLY_OFF, protocol::ADP_SUPPLY2_OFF});
     Link_Flush(1);
     Delay_Ms(50);
   }

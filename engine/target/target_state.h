@@ -21,6 +21,17 @@ extern int32_t g_twoMcuMode;
 // The IEEE address read by slot 8.
 extern uint64_t g_targetIeeeAddress;
 
+// What the last probe learnt of the target, whatever its family.
+extern int32_t g_targetChipId;
+extern int32_t g_targetRevision;
+// The debug status byte (the lock byte for the SPI family, 0 for the
+// boot-command family); 0xFF before the first read.
+extern int32_t g_targetStatus;
+// The target's clock in kHz: measured, the crystal of the setup, or 16000
+// when no measurement succeeded; g_clockMeasured is then 0, otherwise 1.
+extern int32_t g_clockKhz;
+extern int32_t g_clockMeasured;
+
 inline void Tgt_Clear_Sum_Cache() {
   g_sumCacheAddr = kSumCacheEmpty;
 }

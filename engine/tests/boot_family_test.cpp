@@ -149,6 +149,37 @@ TEST_F(BootBench, ASlaveThatDoesNotAnswerLeavesTheMasterAlone) {
   EXPECT_EQ(Tgt_Write_Ieee_Address(kMasterId, 0), 0x10);
 }
 
+TEST_F(BootBench, TheBootLoaderTakesOnlyItsOwnInterfaceEntryValue) {
+  Start("target chip=CC8530\n", false);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  EXPECT_EQ(g_bootInfo[0][cc::kInfoLoaderId], 0x2505);  // it names itself by the first guard word
+  // A boot-loader command to MCU 0 and its status.
+  auto command = [](uint8_t id, std::initializer_list<uint8_t> params) {
+    std::vector<uint8_t> bytes = {cc::kAdpCommand, id, static_cast<uint8_t>(params.size())};
+    bytes.insert(bytes.end(), params);
+    Link_Add_Command(bytes.data(), static_cast<int>(bytes.size()));
+    Link_Add_Delay(3000);
+    return Boot_Status(0);
+  };
+  auto erase = [&] {
+    return command(cc::kCmdErase, {cc::kGuardFirst >> 8, cc::kGuardFirst & 0xFF,
+                                   cc::kGuardSecond >> 8, cc::kGuardSecond & 0xFF});
+  };
+  const std::initializer_list<uint8_t> wrong[] = {
+      {0x25, 0x05, 0xB0, 0x06},  // last byte off by one
+      {0x05, 0x25, 0x07, 0xB0},  // each word's bytes swapped
+      {0xB0, 0x07, 0x25, 0x05},  // words swapped
+  };
+  for (const auto& value : wrong) {
+    EXPECT_EQ(command(cc::kCmdEntry, value), cc::kStatusRefused);
+    EXPECT_EQ(erase(), cc::kStatusUnknown);  // not entered: nothing is erased
+  }
+  EXPECT_FALSE(bench_->Breaches().empty());
+  adapter_->ClearBreaches();
+  EXPECT_EQ(command(cc::kCmdEntry, {0x25, 0x05, 0xB0, 0x07}), cc::kStatusReady);
+  EXPECT_NE(erase(), cc::kStatusUnknown);
+}
+
 TEST_F(BootBench, NoChipFailsTheConnect) {
   Start("target chip=CC8530 faults=absent\n", false);
   EXPECT_EQ(Tgt_Connect(), 600);

@@ -17,6 +17,7 @@
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
 #include "engine/target/family_ops.h"
+#include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"

@@ -15,6 +15,7 @@
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
+#include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "platform/os/clock.h"

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
@@ -71,6 +70,7 @@ class TargetLoops : public ::testing::Test {
     std::memset(g_readBackImage, 0xFF, kImageSize);
     g_fake = &fake_;
     g_familyOps = TargetFamilyOps{};
+    g_familyHooks = TargetFamilyHooks{};
     g_familyOps.writeBlockPair = FakeWritePair;
     g_familyOps.writeBlock = FakeWrite;
     g_familyOps.readBlock = FakeRead;
@@ -249,6 +249,116 @@ TEST_F(TargetLoops, UnblockErasesALockedChipOnlyWhenAllowed) {
   }
   g_unblockPermission = 0;
   g_debugAccess = 0;
+}
+
+// A family row added by number: the loops reach it only through its
+// operations and hooks.
+struct HookCalls {
+  int identity = 0;
+  int quickFills = 0;
+  int rangeSums = 0;
+  std::vector<int32_t> erased;
+};
+HookCalls g_hookCalls;
+
+const TargetFamilyRow kAddedRow = {
+    .name = "added",
+    .pairMode = 1,
+    .ops =
+        {
+            .writeIeeeAddress = nullptr,
+            .readLockBits = nullptr,
+            .chipErase = FakeErase,
+            .empty = nullptr,
+            .writeBlockPair = FakeWritePair,
+            .writeBlock = FakeWrite,
+            .readBlock = FakeRead,
+            .readCodeByte = nullptr,
+            .readIeeeAddress = nullptr,
+            .verifyChecksum = Tgt_Verify_Sum,
+            .blankCheck = Tgt_Blank_Check_All,
+            .writeLockBits = nullptr,
+            .connect = nullptr,
+        },
+    .hooks = {
+        .writeChunk = [] { return 256; },
+        .clearIdentity = [] { ++g_hookCalls.identity; },
+        .quickFillKbyte = [](int32_t, int32_t) { return ++g_hookCalls.quickFills, 0; },
+        .readXdata = nullptr,
+        .erasePage =
+            [](int32_t addr) {
+              g_hookCalls.erased.push_back(addr);
+              return 1;
+            },
+        .rangeSum =
+            [](int32_t compare, int32_t addr, int32_t len, uint32_t* sum) {
+              ++g_hookCalls.rangeSums;
+              *sum = 0;
+              for (int32_t i = 0; i + 1 < (len & ~1); i += 2)
+                *sum += g_fake->flash[addr + i] | (g_fake->flash[addr + i + 1] << 8);
+              return compare && *sum != Code_Word_Sum_Range(addr, len & ~1) ? 0 : 1;
+            },
+    },
+};
+
+TEST_F(TargetLoops, AnAddedFamilyRowDrivesTheLoopsThroughItsHooks) {
+  constexpr int32_t kAdded = 5;
+  g_hookCalls = HookCalls{};
+  ASSERT_EQ(Tgt_Set_Family_Row(kAdded, &kAddedRow), nullptr);
+  EXPECT_EQ(Tgt_Set_Family_Row(kFamilySlots, &kAddedRow), nullptr);  // no such number
+  g_targetFamily = kAdded;
+  Tgt_Select_Family_Ops();
+  EXPECT_EQ(g_familyOps.readBlock, &FakeRead);
+  EXPECT_EQ(g_twoMcuMode, 1);
+
+  Place(0x100, {1, 2});
+  Place(0x1F0, {3, 4});  // the same 256-byte chunk
+  ASSERT_EQ(Tgt_Write_Range(0, 0x8000), 1);
+  EXPECT_EQ(fake_.writeAddrs, (std::vector<int32_t>{0x100}));
+  ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
+  EXPECT_EQ(Tgt_Verify_Checksum(), 1);
+  EXPECT_GT(g_hookCalls.rangeSums, 0);
+  EXPECT_EQ(Tgt_Read_Kbyte(0x400, 1024), 1);
+  EXPECT_EQ(g_hookCalls.quickFills, 1);
+
+  for (int32_t k = 0; k < g_pageCount; ++k) g_pageTable[k].erase = k == 2;
+  FlashEraseModeIndex = 2;
+  EXPECT_EQ(Tgt_Erase_Pages(), 1);
+  EXPECT_EQ(g_hookCalls.erased, (std::vector<int32_t>{g_pageTable[2].start + 31}));
+
+  Tgt_Clear_Family_Identities();
+  EXPECT_EQ(g_hookCalls.identity, 1);
+  EXPECT_EQ(Tgt_Set_Family_Row(kAdded, nullptr), &kAddedRow);
+  Tgt_Select_Family_Ops();  // a number without a row leaves everything empty
+  EXPECT_EQ(g_familyOps.readBlock, nullptr);
+  EXPECT_EQ(g_twoMcuMode, 0);
+}
+
+TEST(FamilyTable, EveryBuiltInRowFillsEveryOperation) {
+  for (int32_t family : {kFamilyDebug, kFamilySpi, kFamilyBoot}) {
+    SCOPED_TRACE(family);
+    const TargetFamilyRow* row = Tgt_Family_Row(family);
+    ASSERT_NE(row, nullptr);
+    const TargetFamilyOps& ops = row->ops;
+    const void* slots[] = {
+        reinterpret_cast<const void*>(ops.writeIeeeAddress),
+        reinterpret_cast<const void*>(ops.readLockBits),
+        reinterpret_cast<const void*>(ops.chipErase),
+        reinterpret_cast<const void*>(ops.writeBlockPair),
+        reinterpret_cast<const void*>(ops.writeBlock),
+        reinterpret_cast<const void*>(ops.readBlock),
+        reinterpret_cast<const void*>(ops.readCodeByte),
+        reinterpret_cast<const void*>(ops.readIeeeAddress),
+        reinterpret_cast<const void*>(ops.verifyChecksum),
+        reinterpret_cast<const void*>(ops.blankCheck),
+        reinterpret_cast<const void*>(ops.writeLockBits),
+        reinterpret_cast<const void*>(ops.connect),
+    };
+    for (const void* slot : slots) EXPECT_NE(slot, nullptr);
+    EXPECT_NE(row->hooks.writeChunk, nullptr);
+    EXPECT_EQ(row->pairMode, family == kFamilyBoot ? 1 : 0);
+  }
+  EXPECT_EQ(Tgt_Family_Row(kFamilyNone), nullptr);
 }
 
 TEST_F(TargetLoops, EmptySlotsFailInsteadOfCrashing) {
