@@ -4,8 +4,7 @@
 #   cmake -DROOT=<source tree> [-DSTAGE=<folder>] -P cmake/check_includes.cmake
 #
 # The build runs it before anything compiles; scripts/check-includes runs it
-# alone. An include against the arrows fails the run; a pending arrow is
-# reported only.
+# alone. An include against the arrows fails the run.
 #
 # An include root holds symbolic links to the folders that the unit may
 # include (its own, its arrows) and to the single headers that those
@@ -70,7 +69,6 @@ function(project_top out path)
 endfunction()
 
 set(errors "")
-set(pending "")
 set(units_seen "")
 foreach(file IN LISTS files)
   if(file MATCHES "${exempt_regex}")
@@ -108,14 +106,12 @@ foreach(file IN LISTS files)
     endif()
     yqd_layer_unit_of(owner "${path}")
     yqd_layer_verdict(verdict "${unit}" "${owner}")
-    if(verdict STREQUAL "no" OR (verdict STREQUAL "pending" AND NOT YQD_LAYERS_PENDING))
+    if(NOT verdict)
       string(REPLACE ";" ", " allowed "${YQD_ARROWS_${unit}}")
       if(allowed STREQUAL "")
         set(allowed "nothing but itself")
       endif()
       list(APPEND errors "${file}: includes \"${path}\" (${owner}): ${unit} may include only ${allowed}")
-    elseif(verdict STREQUAL "pending")
-      list(APPEND pending "${file}: includes \"${path}\" (${unit} -> ${owner})")
     endif()
   endforeach()
 endforeach()
@@ -147,12 +143,9 @@ function(inside_any out path folders)
 endfunction()
 
 function(stage_root unit)
-  # The folders: the unit's own and its arrows' (pending ones while they
-  # are allowed), those that exist, none inside another.
+  # The folders: the unit's own and its arrows', those that exist, none
+  # inside another.
   set(wanted "${unit}" ${YQD_ARROWS_${unit}})
-  if(YQD_LAYERS_PENDING)
-    list(APPEND wanted ${YQD_PENDING_${unit}})
-  endif()
   set(candidates "")
   foreach(folder IN LISTS wanted)
     if(IS_DIRECTORY "${ROOT}/${folder}")
@@ -221,13 +214,6 @@ if(STAGE)
 endif()
 
 # ---- report ---------------------------------------------------------------
-if(pending)
-  list(LENGTH pending count)
-  message("include rules: ${count} include(s) along pending arrows (cmake/layers.cmake, TODO(merge)):")
-  foreach(line IN LISTS pending)
-    message("  ${line}")
-  endforeach()
-endif()
 if(errors)
   list(LENGTH errors count)
   foreach(line IN LISTS errors)

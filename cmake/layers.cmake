@@ -21,17 +21,6 @@ macro(yqd_arrows unit)
   list(APPEND YQD_LAYER_UNITS ${unit})
   set(YQD_ARROWS_${unit} ${ARGN})
 endmacro()
-# Arrows that are still in the tree but on their way out: reported, not
-# refused, while YQD_LAYERS_PENDING is ON.
-macro(yqd_pending_arrows unit)
-  set(YQD_PENDING_${unit} ${ARGN})
-endmacro()
-
-# TODO(merge): set to OFF once engine/target and engine/ccdebug no longer
-# include each other (the pending arrows below then become errors).
-if(NOT DEFINED YQD_LAYERS_PENDING)
-  set(YQD_LAYERS_PENDING ON)
-endif()
 
 # ---- below the engine -------------------------------------------------
 yqd_arrows(protocol)
@@ -71,11 +60,6 @@ yqd_arrows(engine/target/family_table engine/target engine/ccdebug engine/spi en
 yqd_arrows(engine/ccdebug      engine/target ${engine_core})
 yqd_arrows(engine/spi          engine/target ${engine_core})
 yqd_arrows(engine/boot         engine/target ${engine_core})
-# TODO(merge): the cross includes that the engine/target - engine/ccdebug
-# split removes; delete these three lines with the switch above.
-yqd_pending_arrows(engine/target engine/ccdebug engine/boot)
-yqd_pending_arrows(engine/spi    engine/ccdebug)
-yqd_pending_arrows(engine/boot   engine/ccdebug)
 
 # ---- above the engine ---------------------------------------------------
 set(above_engine engine protocol platform/os)
@@ -140,26 +124,20 @@ function(yqd_layer_within out owner folder)
   endif()
 endfunction()
 
-# "yes", "pending" or "no": may code of `unit` include a file of `owner`?
+# TRUE when code of `unit` may include a file of `owner`.
 function(yqd_layer_verdict out unit owner)
   if(owner STREQUAL unit)
-    set(${out} yes PARENT_SCOPE)
+    set(${out} TRUE PARENT_SCOPE)
     return()
   endif()
-  foreach(kind ARROWS PENDING)
-    foreach(folder IN LISTS YQD_${kind}_${unit})
-      yqd_layer_within(inside "${owner}" "${folder}")
-      if(inside)
-        if(kind STREQUAL ARROWS)
-          set(${out} yes PARENT_SCOPE)
-        else()
-          set(${out} pending PARENT_SCOPE)
-        endif()
-        return()
-      endif()
-    endforeach()
+  foreach(folder IN LISTS YQD_ARROWS_${unit})
+    yqd_layer_within(inside "${owner}" "${folder}")
+    if(inside)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
   endforeach()
-  set(${out} no PARENT_SCOPE)
+  set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
 # The folder name of a unit's include root under the build tree.

@@ -128,7 +128,6 @@ void Tgt_Dbg_Result_Clear() {
 }
 
 void Tgt_Dbg_Add_Delay(int32_t us) {
-  Link_Make_Room(3);
   Link_Add_Delay(static_cast<uint32_t>(std::max(us, 0)));
 }
 

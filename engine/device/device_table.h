@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/target/families.h"
+#include "engine/device/families.h"
 
 struct DeviceRecord {
   char name[20];

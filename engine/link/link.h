@@ -133,12 +133,6 @@ void Link_Make_Room(int n);
 int Link_Flush(int flags);
 int Link_Send_Byte(uint8_t b);
 
-// TO BE REMOVED once the target families queue whole commands: appends one
-// byte with no regard for the command it belongs to, so a command can be
-// cut across packets. New code uses the adders above; the link's own code
-// appends single bytes through link_internal.h.
-int Link_Add_Byte(uint8_t b);
-
 // One command put together before it is queued whole: the opcode, then
 // operands, 16- and 32-bit ones high byte first.
 class LinkCommand {

@@ -127,12 +127,6 @@ int Link_Put_Byte(uint8_t b) {
   return g_link.packetLength;
 }
 
-int Link_Add_Byte(uint8_t b) {
-  LinkBusy busy;
-  if (Link_Stop_Here()) return 0;
-  return Link_Put_Byte(b);
-}
-
 void Link_Make_Room(int n) {
   if (g_link.packetLength + n > kPacketMax) Link_Flush(kFlushCollect);
 }

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/target/families.h"
+#include "engine/device/families.h"
 
 // Every operation returns 1 (kResultOk) for success, 16 (kResultOutOfRange)
 // for a range beyond the target flash, otherwise an engine error number or

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The include checker on small trees of one file each: an include along the
-# arrows passes, one against them fails and names the file and the rule,
-# and a pending arrow passes with a report until its switch is flipped.
+# arrows passes, one against them fails and names the file and the rule.
 # Usage: include_rules_test.sh <source root> <scratch folder>
 set -uo pipefail
 src="$1"
@@ -10,7 +9,7 @@ rm -rf "$scratch"
 mkdir -p "$scratch"
 fail=0
 n=0
-# expected (pass | fail | pending | strict-fail: pending arrow, switch off)
+# expected (pass | fail)
 #   | file | the include line | text the checker must print
 while IFS='|' read -r want file include text; do
   [ -z "$want" ] && continue
@@ -18,12 +17,10 @@ while IFS='|' read -r want file include text; do
   tree="$scratch/$n"
   mkdir -p "$(dirname "$tree/$file")"
   printf '%s\nint x;\n' "$include" > "$tree/$file"
-  switch=()
-  [ "$want" = strict-fail ] && switch=(-DYQD_LAYERS_PENDING=OFF)
-  out=$(cmake "${switch[@]}" -DROOT="$tree" -P "$src/cmake/check_includes.cmake" 2>&1)
+  out=$(cmake -DROOT="$tree" -P "$src/cmake/check_includes.cmake" 2>&1)
   got=$?
   case "$want" in
-    pass|pending) ok=$([ $got -eq 0 ] && echo y) ;;
+    pass) ok=$([ $got -eq 0 ] && echo y) ;;
     *) ok=$([ $got -ne 0 ] && echo y) ;;
   esac
   if [ "$ok" != y ]; then
@@ -45,9 +42,9 @@ fail|engine/util/text.cpp|#include "engine/target/loops.h"|engine/util may inclu
 fail|engine/code/code_reader.cpp|#include "engine/link/link.h"|engine/code may include only
 fail|engine/ccdebug/flash.cpp|#include "engine/spi/spi_family.h"|engine/ccdebug may include only
 fail|engine/boot/boot_family.cpp|#include "engine/spi/spi_family.h"|(engine/spi)
-pending|engine/spi/spi_family.cpp|#include "engine/ccdebug/debug.h"|engine/spi/spi_family.cpp: includes "engine/ccdebug/debug.h" (engine/spi -> engine/ccdebug)
-strict-fail|engine/spi/spi_family.cpp|#include "engine/ccdebug/debug.h"|engine/spi may include only
-strict-fail|engine/target/loops.cpp|#include "engine/ccdebug/flash.h"|engine/target may include only
+fail|engine/spi/spi_family.cpp|#include "engine/ccdebug/debug.h"|engine/spi/spi_family.cpp: includes "engine/ccdebug/debug.h" (engine/ccdebug): engine/spi may include only
+fail|engine/target/loops.cpp|#include "engine/ccdebug/flash.h"|engine/target may include only
+fail|engine/device/device_table.h|#include "engine/target/family_ops.h"|engine/device may include only
 pass|engine/target/family_table.cpp|#include "engine/ccdebug/family.h"|
 pass|engine/ccdebug/family.cpp|#include "engine/target/family_ops.h"|
 fail|sim/cc/chip.cpp|#include "engine/device/device_table.h"|sim may include only protocol
