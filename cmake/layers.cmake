@@ -124,20 +124,26 @@ function(yqd_layer_within out owner folder)
   endif()
 endfunction()
 
-# TRUE when code of `unit` may include a file of `owner`.
-function(yqd_layer_verdict out unit owner)
-  if(owner STREQUAL unit)
-    set(${out} TRUE PARENT_SCOPE)
-    return()
-  endif()
-  foreach(folder IN LISTS YQD_ARROWS_${unit})
-    yqd_layer_within(inside "${owner}" "${folder}")
+# TRUE when `path` lies inside one of `folders`.
+function(yqd_layer_inside_any out path folders)
+  foreach(folder IN LISTS folders)
+    yqd_layer_within(inside "${path}" "${folder}")
     if(inside)
       set(${out} TRUE PARENT_SCOPE)
       return()
     endif()
   endforeach()
   set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# TRUE when code of `unit` may include a file of `owner`.
+function(yqd_layer_verdict out unit owner)
+  if(owner STREQUAL unit)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    yqd_layer_inside_any(inside "${owner}" "${YQD_ARROWS_${unit}}")
+    set(${out} ${inside} PARENT_SCOPE)
+  endif()
 endfunction()
 
 # The folder name of a unit's include root under the build tree.
