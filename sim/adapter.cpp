@@ -1,6 +1,7 @@
 #include "sim/adapter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -43,6 +44,11 @@ uint32_t Command::U32() {
 
 void Command::Bytes(uint8_t* out, size_t n) {
   for (size_t i = 0; i < n; ++i) out[i] = U8();
+}
+
+size_t Adapter::NewPartIndex() {
+  static std::atomic<size_t> next{0};
+  return next++;
 }
 
 Adapter::Adapter(const AdapterConfig& config, SimClock& clock, std::string position)

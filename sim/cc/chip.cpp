@@ -27,6 +27,8 @@ std::string Hex(unsigned v) {
 
 CcChip::CcChip(const ChipFigures& figures, const ChipFaults& faults)
     : fig_(figures),
+      newer_(figures.generation == Generation::kNewer),
+      ramMask_((figures.ramSize & (figures.ramSize - 1)) == 0 ? figures.ramSize - 1 : 0),
       sram_(figures.ramSize, 0),
       cpu_(*this),
       flash_(
@@ -89,7 +91,27 @@ double CcChip::UsPerCycle() const {
 
 double CcChip::Now() const {
   if (!inRun_) return timeUs_;
-  return runBaseUs_ + double(cpu_.State().cycles - runBaseCycles_) * UsPerCycle();
+  return TimeAtCycle(cpu_.State().cycles);
+}
+
+double CcChip::TimeAtCycle(uint64_t cycle) const {
+  return runBaseUs_ + double(cycle - runBaseCycles_) * UsPerCycle();
+}
+
+uint64_t CcChip::QuietUntil(uint64_t cycle) {
+  if (!inRun_) return cycle;
+  const double from = TimeAtCycle(cycle);
+  double next = flash_.NextChangeAfter(from);
+  if (chipEraseUntil_ > from) next = std::min(next, chipEraseUntil_);
+  if (std::isinf(next)) return UINT64_MAX;
+  // The first cycle whose time reaches `next`, by the same sum as Now():
+  // an estimate, then set right one cycle at a time.
+  const double cycles = std::ceil((next - runBaseUs_) / UsPerCycle());
+  uint64_t c = runBaseCycles_ + static_cast<uint64_t>(std::max(cycles, 0.0));
+  if (c < cycle) c = cycle;
+  while (c > cycle && TimeAtCycle(c - 1) >= next) --c;
+  while (TimeAtCycle(c) < next) ++c;
+  return c;
 }
 
 void CcChip::AdvanceTo(uint64_t nowUs) {
@@ -199,8 +221,8 @@ uint8_t CcChip::FlashByte(uint32_t addr) const {
 
 uint32_t CcChip::SramOffset(uint16_t xaddr) const {
   // RAM smaller than its address range repeats through it.
-  uint32_t base = Newer() ? xaddr : static_cast<uint32_t>(xaddr - 0xE000);
-  return base % fig_.ramSize;
+  const uint32_t base = newer_ ? xaddr : static_cast<uint32_t>(xaddr - 0xE000);
+  return ramMask_ ? base & ramMask_ : base % fig_.ramSize;
 }
 
 uint8_t CcChip::ReadCode(uint16_t addr) {
