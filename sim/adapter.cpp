@@ -51,6 +51,15 @@ size_t Adapter::NewPartIndex() {
   return next++;
 }
 
+AdapterPart& Adapter::FindPart(size_t index, const std::type_info& type,
+                               std::unique_ptr<AdapterPart> (*make)(Adapter&)) {
+  std::unique_ptr<AdapterPart>& slot = parts_[std::type_index(type)];
+  if (!slot) slot = make(*this);  // may make other parts first
+  if (index >= partCache_.size()) partCache_.resize(index + 1, nullptr);
+  partCache_[index] = slot.get();
+  return *slot;
+}
+
 Adapter::Adapter(const AdapterConfig& config, SimClock& clock, std::string position)
     : config_(config), clock_(clock), position_(std::move(position)) {
   const AdapterPersonality* personality = FindPersonality(config.type);

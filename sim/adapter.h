@@ -178,11 +178,10 @@ class Adapter {
   T& Part() {
     const size_t index = PartIndex<T>();
     if (index < partCache_.size() && partCache_[index]) return static_cast<T&>(*partCache_[index]);
-    std::unique_ptr<AdapterPart>& slot = parts_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_unique<T>(*this);  // may make other parts first
-    if (index >= partCache_.size()) partCache_.resize(index + 1, nullptr);
-    partCache_[index] = slot.get();
-    return static_cast<T&>(*slot);
+    return static_cast<T&>(
+        FindPart(index, typeid(T), [](Adapter& a) -> std::unique_ptr<AdapterPart> {
+          return std::make_unique<T>(a);
+        }));
   }
   // Runs fn(part) with the adapter's lock held, for code outside a handler.
   template <class T, class Fn>
@@ -201,6 +200,10 @@ class Adapter {
 
   // A small number of its own for each part type, for the look-up cache.
   static size_t NewPartIndex();
+  // The part of a type, made by `make` when there is none yet; cached at
+  // `index`.
+  AdapterPart& FindPart(size_t index, const std::type_info& type,
+                        std::unique_ptr<AdapterPart> (*make)(Adapter&));
   template <class T>
   static size_t PartIndex() {
     static const size_t index = NewPartIndex();

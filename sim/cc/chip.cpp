@@ -239,6 +239,28 @@ uint8_t CcChip::ReadCode(uint16_t addr) {
   return FlashByte(uint32_t(CodeBank()) * 0x8000 + (addr - 0x8000));
 }
 
+const uint8_t* CcChip::FlashPage(uint32_t addr) const {
+  return addr + 0x100 <= mem_.main.size() ? &mem_.main[addr] : nullptr;
+}
+
+// Mirrors ReadCode() a page at a time; pages that reach registers are
+// left to it.
+const uint8_t* CcChip::CodePage(uint8_t page) {
+  const uint16_t addr = static_cast<uint16_t>(page << 8);
+  const uint8_t memctr = cpu_.Sfr(reg::kMemctr);
+  if (newer_) {
+    if (addr < 0x8000) return FlashPage(addr);
+    if ((memctr & kMemctrXmap) && addr < 0xA000) return &sram_[SramOffset(addr - 0x8000)];
+    return FlashPage(uint32_t(CodeBank()) * 0x8000 + (addr - 0x8000));
+  }
+  if (addr >= 0xDF00 && ((memctr & kMemctrMunif) || fig_.flashSize <= 0x8000))
+    return addr >= 0xE000 ? &sram_[SramOffset(addr)] : nullptr;
+  if (config_ & kConfigInfoPage)
+    return mem_.info.size() % 0x100 == 0 ? &mem_.info[addr % mem_.info.size()] : nullptr;
+  if (addr < 0x8000) return FlashPage(addr);
+  return FlashPage(uint32_t(CodeBank()) * 0x8000 + (addr - 0x8000));
+}
+
 uint8_t CcChip::ReadXdata(uint16_t addr) {
   if (Newer()) {
     if (addr < 0x2000) return sram_[SramOffset(addr)];

@@ -142,6 +142,8 @@ class CcChip final : public core::Bus8051 {
   // What the CPU reads changes only with the flash controller's state (and
   // the chip erase): the first cycle at which its next change is due.
   uint64_t QuietUntil(uint64_t cycle) override;
+  // The flash and RAM pages behind CODE, as ReadCode() maps them.
+  const uint8_t* CodePage(uint8_t page) override;
 
  private:
   void PowerOnReset();
@@ -155,6 +157,7 @@ class CcChip final : public core::Bus8051 {
   uint32_t ClockKhz() const;
   int CodeBank() const;
   uint8_t FlashByte(uint32_t addr) const;
+  const uint8_t* FlashPage(uint32_t addr) const;
   uint32_t SramOffset(uint16_t xaddr) const;
   void Execute(uint8_t cmd, const uint8_t* args, int n);
   void Answer(uint8_t b) { out_.push_back(b); }

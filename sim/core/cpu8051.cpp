@@ -172,6 +172,19 @@ void Cpu8051::Reset() {
   st_.pc = 0;
 }
 
+uint8_t Cpu8051::FetchThroughBus(uint16_t pc) {
+  const int page = pc >> 8;
+  if (cacheCode_ && page != noCodePageAt_) {
+    if (const uint8_t* bytes = bus_.CodePage(static_cast<uint8_t>(page))) {
+      codePage_ = bytes;
+      codePageAt_ = page;
+      return bytes[pc & 0xFF];
+    }
+    noCodePageAt_ = page;
+  }
+  return bus_.ReadCode(pc);
+}
+
 bool Cpu8051::BreakpointAt(uint16_t pc) {
   for (const HwBreakpoint& bp : bps_) {
     if (!bp.enabled || bp.addr != pc) continue;
@@ -190,6 +203,8 @@ Stop Cpu8051::Run(uint64_t maxCycles) {
   const bool breakpoints = AnyBreakpoint();
   const bool watch = skipPolls && !onCycles && !inject_;
   trial_.active = false;
+  cacheCode_ = !inject_ && !onCycles;
+  ForgetCodePage();
   Stop stop = Stop::kCycles;
   while (st_.cycles < end) {
     if (breakpoints && BreakpointAt(st_.pc)) {
@@ -208,6 +223,8 @@ Stop Cpu8051::Run(uint64_t maxCycles) {
       WatchBackwardJump();
   }
   trial_.active = false;
+  cacheCode_ = false;
+  ForgetCodePage();
   return stop;
 }
 

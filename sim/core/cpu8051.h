@@ -58,6 +58,14 @@ class Bus8051 {
   // Up to then every read must also be free of side effects. Returning
   // `cycle` promises nothing, and Run() then skips nothing.
   virtual uint64_t QuietUntil(uint64_t cycle) { return cycle; }
+  // The 256 bytes that CODE page `page` (addresses page * 256 on) reads
+  // now, when they are plain memory whose reads have no side effects and
+  // which stays mapped there until the CPU's next SFR or XDATA write;
+  // nullptr otherwise. Run() fetches instructions through it.
+  virtual const uint8_t* CodePage(uint8_t page) {
+    (void)page;
+    return nullptr;
+  }
 };
 
 // A bus with flat 64 KB CODE and XDATA arrays, for tests and simple uses.
@@ -182,6 +190,8 @@ class Cpu8051 {
  private:
   friend struct Exec;
   uint8_t Fetch();
+  uint8_t FetchThroughBus(uint16_t pc);
+  void ForgetCodePage() { codePageAt_ = noCodePageAt_ = -1; }
   uint8_t ReadBit(uint8_t bit);
   void WriteBit(uint8_t bit, bool v);
   bool BreakpointAt(uint16_t pc);
@@ -206,6 +216,12 @@ class Cpu8051 {
   int injectLen_ = 0;
   // Writes that leave the core: bus writes and hooked SFR writes.
   uint64_t outsideWrites_ = 0;
+  // Within Run(): the CODE page instructions come from, and a page the
+  // bus has no plain memory for (-1: none).
+  bool cacheCode_ = false;
+  int codePageAt_ = -1;
+  int noCodePageAt_ = -1;
+  const uint8_t* codePage_ = nullptr;
 
   // One loop turn under watch: where it began and the state it began with.
   struct LoopTrial {
@@ -246,6 +262,7 @@ inline uint8_t Cpu8051::ReadSfr(uint8_t addr) {
 
 inline void Cpu8051::WriteSfr(uint8_t addr, uint8_t v) {
   Sfr(addr) = v;
+  ForgetCodePage();  // the SFR may map memory
   const SfrHook& h = hooks_[addr - 0x80];
   if (h.write) {
     ++outsideWrites_;
@@ -311,7 +328,8 @@ inline uint8_t Cpu8051::Fetch() {
   if (inject_ && static_cast<uint16_t>(pc - injectBase_) < injectLen_)
     return inject_[static_cast<uint16_t>(pc - injectBase_)];
   if (inject_) return 0;  // beyond the injected bytes: a NOP operand
-  return bus_.ReadCode(pc);
+  if ((pc >> 8) == codePageAt_) return codePage_[pc & 0xFF];
+  return FetchThroughBus(pc);
 }
 
 }  // namespace sim::core

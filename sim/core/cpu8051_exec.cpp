@@ -254,11 +254,13 @@ struct Exec {
         return;
       case 0xF0:
         ++c.outsideWrites_;
+        c.ForgetCodePage();
         c.bus_.WriteXdata(c.Dptr(), c.A());
         return;
       case 0xF2:
       case 0xF3:
         ++c.outsideWrites_;
+        c.ForgetCodePage();
         c.bus_.WriteXdata(MovxRiAddr(op), c.A());
         return;
       case 0xE5:
