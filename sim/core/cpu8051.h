@@ -78,6 +78,7 @@ class FlatBus final : public Bus8051 {
   uint8_t ReadCode(uint16_t addr) override { return code[addr]; }
   uint8_t ReadXdata(uint16_t addr) override { return xdata[addr]; }
   void WriteXdata(uint16_t addr, uint8_t value) override { xdata[addr] = value; }
+  const uint8_t* CodePage(uint8_t page) override { return &code[page << 8]; }
   std::array<uint8_t, 0x10000> code;
   std::array<uint8_t, 0x10000> xdata;
 };
