@@ -57,8 +57,15 @@ function(yqd_include_roots name)
   endforeach()
 endfunction()
 
+# Position-independent code (every target here, shared libraries and the
+# static libraries linked into them) otherwise treats each exported
+# function as replaceable at load time and never inlines it into its
+# callers: the bench's core loop and the engine lose their small helpers.
+# Nothing here replaces a function of a library it loads.
+set(YQD_CODEGEN -fno-semantic-interposition)
+
 function(yqd_project_target name)
-  target_compile_options(${name} PRIVATE ${YQD_WARNINGS})
+  target_compile_options(${name} PRIVATE ${YQD_WARNINGS} ${YQD_CODEGEN})
   yqd_include_roots(${name})
   add_dependencies(${name} yqd_include_rules)
 endfunction()

@@ -1,6 +1,7 @@
 #include "sim/adapter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -43,6 +44,20 @@ uint32_t Command::U32() {
 
 void Command::Bytes(uint8_t* out, size_t n) {
   for (size_t i = 0; i < n; ++i) out[i] = U8();
+}
+
+size_t Adapter::NewPartIndex() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
+AdapterPart& Adapter::FindPart(size_t index, const std::type_info& type,
+                               std::unique_ptr<AdapterPart> (*make)(Adapter&)) {
+  std::unique_ptr<AdapterPart>& slot = parts_[std::type_index(type)];
+  if (!slot) slot = make(*this);  // may make other parts first
+  if (index >= partCache_.size()) partCache_.resize(index + 1, nullptr);
+  partCache_[index] = slot.get();
+  return *slot;
 }
 
 Adapter::Adapter(const AdapterConfig& config, SimClock& clock, std::string position)

@@ -176,9 +176,12 @@ class Adapter {
   // transfer runs.
   template <class T>
   T& Part() {
-    std::unique_ptr<AdapterPart>& slot = parts_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_unique<T>(*this);
-    return static_cast<T&>(*slot);
+    const size_t index = PartIndex<T>();
+    if (index < partCache_.size() && partCache_[index]) return static_cast<T&>(*partCache_[index]);
+    return static_cast<T&>(
+        FindPart(index, typeid(T), [](Adapter& a) -> std::unique_ptr<AdapterPart> {
+          return std::make_unique<T>(a);
+        }));
   }
   // Runs fn(part) with the adapter's lock held, for code outside a handler.
   template <class T, class Fn>
@@ -194,6 +197,18 @@ class Adapter {
   // Whether the reply faults have begun (see AdapterFaults); `opcode` is
   // the command being run, -1 outside a command.
   bool ReplyFaultsDue(int opcode = -1);
+
+  // A small number of its own for each part type, for the look-up cache.
+  static size_t NewPartIndex();
+  // The part of a type, made by `make` when there is none yet; cached at
+  // `index`.
+  AdapterPart& FindPart(size_t index, const std::type_info& type,
+                        std::unique_ptr<AdapterPart> (*make)(Adapter&));
+  template <class T>
+  static size_t PartIndex() {
+    static const size_t index = NewPartIndex();
+    return index;
+  }
 
   const AdapterConfig config_;
   SimClock& clock_;
@@ -216,6 +231,7 @@ class Adapter {
   AdapterFaults faults_;
   bool replyFaultsBegun_ = false;  // the command faults_.atCommand names was seen
   std::map<std::type_index, std::unique_ptr<AdapterPart>> parts_;
+  std::vector<AdapterPart*> partCache_;  // by PartIndex<T>(); parts_ owns them
   std::vector<Breach> breaches_;
   Counters counters_;
 };

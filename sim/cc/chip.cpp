@@ -27,6 +27,8 @@ std::string Hex(unsigned v) {
 
 CcChip::CcChip(const ChipFigures& figures, const ChipFaults& faults)
     : fig_(figures),
+      newer_(figures.generation == Generation::kNewer),
+      ramMask_((figures.ramSize & (figures.ramSize - 1)) == 0 ? figures.ramSize - 1 : 0),
       sram_(figures.ramSize, 0),
       cpu_(*this),
       flash_(
@@ -89,7 +91,27 @@ double CcChip::UsPerCycle() const {
 
 double CcChip::Now() const {
   if (!inRun_) return timeUs_;
-  return runBaseUs_ + double(cpu_.State().cycles - runBaseCycles_) * UsPerCycle();
+  return TimeAtCycle(cpu_.State().cycles);
+}
+
+double CcChip::TimeAtCycle(uint64_t cycle) const {
+  return runBaseUs_ + double(cycle - runBaseCycles_) * UsPerCycle();
+}
+
+uint64_t CcChip::QuietUntil(uint64_t cycle) {
+  if (!inRun_) return cycle;
+  const double from = TimeAtCycle(cycle);
+  double next = flash_.NextChangeAfter(from);
+  if (chipEraseUntil_ > from) next = std::min(next, chipEraseUntil_);
+  if (std::isinf(next)) return UINT64_MAX;
+  // The first cycle whose time reaches `next`, by the same sum as Now():
+  // an estimate, then set right one cycle at a time.
+  const double cycles = std::ceil((next - runBaseUs_) / UsPerCycle());
+  uint64_t c = runBaseCycles_ + static_cast<uint64_t>(std::max(cycles, 0.0));
+  if (c < cycle) c = cycle;
+  while (c > cycle && TimeAtCycle(c - 1) >= next) --c;
+  while (TimeAtCycle(c) < next) ++c;
+  return c;
 }
 
 void CcChip::AdvanceTo(uint64_t nowUs) {
@@ -199,8 +221,8 @@ uint8_t CcChip::FlashByte(uint32_t addr) const {
 
 uint32_t CcChip::SramOffset(uint16_t xaddr) const {
   // RAM smaller than its address range repeats through it.
-  uint32_t base = Newer() ? xaddr : static_cast<uint32_t>(xaddr - 0xE000);
-  return base % fig_.ramSize;
+  const uint32_t base = newer_ ? xaddr : static_cast<uint32_t>(xaddr - 0xE000);
+  return ramMask_ ? base & ramMask_ : base % fig_.ramSize;
 }
 
 uint8_t CcChip::ReadCode(uint16_t addr) {
@@ -215,6 +237,28 @@ uint8_t CcChip::ReadCode(uint16_t addr) {
   if (config_ & kConfigInfoPage) return mem_.info[addr % mem_.info.size()];
   if (addr < 0x8000) return FlashByte(addr);
   return FlashByte(uint32_t(CodeBank()) * 0x8000 + (addr - 0x8000));
+}
+
+const uint8_t* CcChip::FlashPage(uint32_t addr) const {
+  return addr + 0x100 <= mem_.main.size() ? &mem_.main[addr] : nullptr;
+}
+
+// Mirrors ReadCode() a page at a time; pages that reach registers are
+// left to it.
+const uint8_t* CcChip::CodePage(uint8_t page) {
+  const uint16_t addr = static_cast<uint16_t>(page << 8);
+  const uint8_t memctr = cpu_.Sfr(reg::kMemctr);
+  if (newer_) {
+    if (addr < 0x8000) return FlashPage(addr);
+    if ((memctr & kMemctrXmap) && addr < 0xA000) return &sram_[SramOffset(addr - 0x8000)];
+    return FlashPage(uint32_t(CodeBank()) * 0x8000 + (addr - 0x8000));
+  }
+  if (addr >= 0xDF00 && ((memctr & kMemctrMunif) || fig_.flashSize <= 0x8000))
+    return addr >= 0xE000 ? &sram_[SramOffset(addr)] : nullptr;
+  if (config_ & kConfigInfoPage)
+    return mem_.info.size() % 0x100 == 0 ? &mem_.info[addr % mem_.info.size()] : nullptr;
+  if (addr < 0x8000) return FlashPage(addr);
+  return FlashPage(uint32_t(CodeBank()) * 0x8000 + (addr - 0x8000));
 }
 
 uint8_t CcChip::ReadXdata(uint16_t addr) {

@@ -85,7 +85,7 @@ class CcChip final : public core::Bus8051 {
   CcChip& operator=(const CcChip&) = delete;
 
   const ChipFigures& Figures() const { return fig_; }
-  bool Newer() const { return fig_.generation == Generation::kNewer; }
+  bool Newer() const { return newer_; }
 
   // --- pins and supply ---
   void SetSupply(int millivolts, uint64_t nowUs);
@@ -139,6 +139,11 @@ class CcChip final : public core::Bus8051 {
   uint8_t ReadCode(uint16_t addr) override;
   uint8_t ReadXdata(uint16_t addr) override;
   void WriteXdata(uint16_t addr, uint8_t value) override;
+  // What the CPU reads changes only with the flash controller's state (and
+  // the chip erase): the first cycle at which its next change is due.
+  uint64_t QuietUntil(uint64_t cycle) override;
+  // The flash and RAM pages behind CODE, as ReadCode() maps them.
+  const uint8_t* CodePage(uint8_t page) override;
 
  private:
   void PowerOnReset();
@@ -146,10 +151,13 @@ class CcChip final : public core::Bus8051 {
   void LeaveReset();
   void Record(const std::string& rule, const std::string& detail);
   double Now() const;
+  // The chip's time when the running CPU's counter reads `cycle`.
+  double TimeAtCycle(uint64_t cycle) const;
   double UsPerCycle() const;
   uint32_t ClockKhz() const;
   int CodeBank() const;
   uint8_t FlashByte(uint32_t addr) const;
+  const uint8_t* FlashPage(uint32_t addr) const;
   uint32_t SramOffset(uint16_t xaddr) const;
   void Execute(uint8_t cmd, const uint8_t* args, int n);
   void Answer(uint8_t b) { out_.push_back(b); }
@@ -158,6 +166,10 @@ class CcChip final : public core::Bus8051 {
   void InstallHooks();
 
   const ChipFigures& fig_;
+  const bool newer_;
+  // RAM smaller than its address range repeats through it: a mask when
+  // its size is a power of two, else 0 and the offset is taken modulo.
+  const uint32_t ramMask_;
   FlashMemory mem_;
   std::vector<uint8_t> sram_;
   std::array<uint8_t, 0x400> xreg_{};     // newer: XDATA 0x6000..0x63FF

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "sim/timing.h"
 
@@ -43,6 +44,13 @@ void FlashController::Reset() {
 bool FlashController::Busy() const {
   double now = now_();
   return now < eraseUntil_ || now < wordUntil_;
+}
+
+double FlashController::NextChangeAfter(double nowUs) const {
+  double next = std::numeric_limits<double>::infinity();
+  if (eraseUntil_ > nowUs) next = eraseUntil_;
+  if (wordUntil_ > nowUs) next = std::min(next, wordUntil_);
+  return next;
 }
 
 uint8_t FlashController::ReadFctl() const {

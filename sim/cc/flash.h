@@ -58,6 +58,9 @@ class FlashController {
   std::function<bool(uint32_t addr)> writeProtected;
 
   bool Busy() const;
+  // The first time after `nowUs` at which what FCTL reads changes by
+  // itself (a word or an erase done); infinity when nothing is under way.
+  double NextChangeAfter(double nowUs) const;
   uint32_t WordAddress() const { return uint32_t(faddrh) << 8 | faddrl; }
   uint64_t wordsWritten = 0;
   uint64_t pagesErased = 0;

@@ -3,6 +3,7 @@
 // cpu8051_exec.cpp, grouped by kind.
 #include "sim/core/cpu8051.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sim::core {
@@ -131,7 +132,7 @@ constexpr Row kRows[] = {
     {0xF8, 0xFF, "MOV Rn,A", 1, 1, Kind::kMove},
 };
 
-std::array<OpInfo, 256> BuildTable() {
+constexpr std::array<OpInfo, 256> BuildTable() {
   std::array<OpInfo, 256> t{};
   for (int op = 0; op < 256; ++op) t[op] = {nullptr, 0, 0, Kind::kNop};
   for (const Row& r : kRows)
@@ -143,11 +144,17 @@ std::array<OpInfo, 256> BuildTable() {
   return t;
 }
 
+constexpr std::array<OpInfo, 256> kOpTable = BuildTable();
+
+// A loop turn longer than this is no polling loop worth watching.
+constexpr uint64_t kLoopMaxInstructions = 64;
+// The longest wait (in jumps back) before a loop is watched again.
+constexpr uint16_t kLoopMaxWait = 1024;
+
 }  // namespace
 
 const std::array<OpInfo, 256>& OpTable() {
-  static const std::array<OpInfo, 256> table = BuildTable();
-  return table;
+  return kOpTable;
 }
 
 Cpu8051::Cpu8051(Bus8051& bus) : bus_(bus) {
@@ -165,89 +172,16 @@ void Cpu8051::Reset() {
   st_.pc = 0;
 }
 
-uint16_t Cpu8051::Dptr() const {
-  uint8_t lo = (st_.sfr[sfr::kDps - 0x80] & 1) ? sfr::kDpl1 : sfr::kDpl0;
-  return static_cast<uint16_t>(st_.sfr[lo + 1 - 0x80] << 8 | st_.sfr[lo - 0x80]);
-}
-
-void Cpu8051::SetDptr(uint16_t v) {
-  uint8_t lo = (Sfr(sfr::kDps) & 1) ? sfr::kDpl1 : sfr::kDpl0;
-  Sfr(lo) = static_cast<uint8_t>(v);
-  Sfr(lo + 1) = static_cast<uint8_t>(v >> 8);
-}
-
-uint8_t Cpu8051::ReadSfr(uint8_t addr) {
-  const SfrHook& h = hooks_[addr - 0x80];
-  return h.read ? h.read() : Sfr(addr);
-}
-
-void Cpu8051::WriteSfr(uint8_t addr, uint8_t v) {
-  Sfr(addr) = v;
-  const SfrHook& h = hooks_[addr - 0x80];
-  if (h.write) h.write(v);
-}
-
-uint8_t Cpu8051::ReadDirect(uint8_t addr) {
-  return addr < 0x80 ? st_.idata[addr] : ReadSfr(addr);
-}
-
-void Cpu8051::WriteDirect(uint8_t addr, uint8_t v) {
-  if (addr < 0x80)
-    st_.idata[addr] = v;
-  else
-    WriteSfr(addr, v);
-}
-
-uint8_t Cpu8051::Reg(int n) const {
-  return st_.idata[(st_.sfr[sfr::kPsw - 0x80] & (kPswRs1 | kPswRs0)) + n];
-}
-
-void Cpu8051::SetReg(int n, uint8_t v) {
-  st_.idata[(Sfr(sfr::kPsw) & (kPswRs1 | kPswRs0)) + n] = v;
-}
-
-uint8_t Cpu8051::ReadBit(uint8_t bit) {
-  uint8_t addr = bit < 0x80 ? static_cast<uint8_t>(0x20 + (bit >> 3)) : (bit & 0xF8);
-  return (ReadDirect(addr) >> (bit & 7)) & 1;
-}
-
-void Cpu8051::WriteBit(uint8_t bit, bool v) {
-  uint8_t addr = bit < 0x80 ? static_cast<uint8_t>(0x20 + (bit >> 3)) : (bit & 0xF8);
-  uint8_t mask = static_cast<uint8_t>(1u << (bit & 7));
-  uint8_t old = addr < 0x80 ? st_.idata[addr] : Sfr(addr);
-  WriteDirect(addr, static_cast<uint8_t>(v ? (old | mask) : (old & ~mask)));
-}
-
-void Cpu8051::Push(uint8_t v) {
-  uint8_t sp = static_cast<uint8_t>(Sfr(sfr::kSp) + 1);
-  Sfr(sfr::kSp) = sp;
-  st_.idata[sp] = v;
-}
-
-uint8_t Cpu8051::Pop() {
-  uint8_t sp = Sfr(sfr::kSp);
-  Sfr(sfr::kSp) = static_cast<uint8_t>(sp - 1);
-  return st_.idata[sp];
-}
-
-void Cpu8051::SetFlag(uint8_t flag, bool on) {
-  uint8_t& psw = Sfr(sfr::kPsw);
-  psw = static_cast<uint8_t>(on ? (psw | flag) : (psw & ~flag));
-}
-
-void Cpu8051::UpdateParity() {
-  uint8_t a = A();
-  a ^= a >> 4;
-  a ^= a >> 2;
-  a ^= a >> 1;
-  SetFlag(kPswP, a & 1);
-}
-
-uint8_t Cpu8051::Fetch() {
-  uint16_t pc = st_.pc++;
-  if (inject_ && static_cast<uint16_t>(pc - injectBase_) < injectLen_)
-    return inject_[static_cast<uint16_t>(pc - injectBase_)];
-  if (inject_) return 0;  // beyond the injected bytes: a NOP operand
+uint8_t Cpu8051::FetchThroughBus(uint16_t pc) {
+  const int page = pc >> 8;
+  if (cacheCode_ && page != noCodePageAt_) {
+    if (const uint8_t* bytes = bus_.CodePage(static_cast<uint8_t>(page))) {
+      codePage_ = bytes;
+      codePageAt_ = page;
+      return bytes[pc & 0xFF];
+    }
+    noCodePageAt_ = page;
+  }
   return bus_.ReadCode(pc);
 }
 
@@ -259,13 +193,104 @@ bool Cpu8051::BreakpointAt(uint16_t pc) {
   return false;
 }
 
+bool Cpu8051::AnyBreakpoint() const {
+  return std::any_of(bps_.begin(), bps_.end(), [](const HwBreakpoint& bp) { return bp.enabled; });
+}
+
 Stop Cpu8051::Run(uint64_t maxCycles) {
-  uint64_t end = st_.cycles + maxCycles;
+  const uint64_t end = st_.cycles + maxCycles;
+  // Breakpoints and hooks do not change while the CPU runs.
+  const bool breakpoints = AnyBreakpoint();
+  const bool watch = skipPolls && !onCycles && !inject_;
+  trial_.active = false;
+  cacheCode_ = !inject_ && !onCycles;
+  ForgetCodePage();
+  Stop stop = Stop::kCycles;
   while (st_.cycles < end) {
-    if (BreakpointAt(st_.pc)) return Stop::kBreakpoint;
-    if (Step() == Stop::kTrap) return Stop::kTrap;
+    if (breakpoints && BreakpointAt(st_.pc)) {
+      stop = Stop::kBreakpoint;
+      break;
+    }
+    const uint16_t pc = st_.pc;
+    if (Step() == Stop::kTrap) {
+      stop = Stop::kTrap;
+      break;
+    }
+    if (!watch) continue;
+    if (trial_.active)
+      WatchStep(end);
+    else if (st_.pc <= pc)
+      WatchBackwardJump();
   }
-  return Stop::kCycles;
+  trial_.active = false;
+  cacheCode_ = false;
+  ForgetCodePage();
+  return stop;
+}
+
+// The loop watch. A jump back (the PC did not move forward) starts a
+// trial at its target, the loop head: the core's registers and internal
+// RAM are copied, and the next turn runs as usual. When the PC is back at
+// the head with nothing written outside the core and every register and
+// RAM byte as at the start, the turn is a fixed point: the next turn does
+// exactly the same, as long as what it reads has not changed. The bus says
+// until which cycle that holds (QuietUntil), and the turns that end by
+// then, and by the end of the run, are counted in one go: a step-by-step
+// run would go round them and leave the same state with the same PC.
+void Cpu8051::WatchBackwardJump() {
+  const uint16_t head = st_.pc;
+  LoopBackoff& slot = backoff_[(head ^ (head >> 3)) & (backoff_.size() - 1)];
+  if (slot.head == head && slot.wait > 0) {
+    --slot.wait;
+    return;
+  }
+  trial_.active = true;
+  trial_.head = head;
+  trial_.cycles = st_.cycles;
+  trial_.instructions = st_.instructions;
+  trial_.outsideWrites = outsideWrites_;
+  trial_.sfr = st_.sfr;
+  std::memcpy(trial_.idata.data(), st_.idata, trial_.idata.size());
+}
+
+void Cpu8051::WatchStep(uint64_t end) {
+  if (outsideWrites_ != trial_.outsideWrites ||
+      st_.instructions - trial_.instructions > kLoopMaxInstructions) {
+    WatchEnd(false);
+    return;
+  }
+  if (st_.pc != trial_.head) return;
+  if (trial_.sfr != st_.sfr ||
+      std::memcmp(trial_.idata.data(), st_.idata, trial_.idata.size()) != 0) {
+    WatchEnd(false);
+    return;
+  }
+  // Turn k (the watched one is turn 0) runs from start + k * turn and
+  // reads the same as turn 0 if it ends by the quiet limit.
+  const uint64_t start = trial_.cycles;
+  const uint64_t turn = st_.cycles - start;
+  const uint64_t quiet = std::min(bus_.QuietUntil(start), end);
+  const uint64_t whole = quiet > start ? (quiet - start) / turn : 0;
+  if (whole >= 2) {
+    const uint64_t skip = whole - 1;
+    const uint64_t turnInstructions = st_.instructions - trial_.instructions;
+    st_.cycles += skip * turn;
+    st_.instructions += skip * turnInstructions;
+    skippedCycles += skip * turn;
+    skippedTurns += skip;
+  }
+  WatchEnd(true);
+}
+
+void Cpu8051::WatchEnd(bool repeated) {
+  const uint16_t head = trial_.head;
+  LoopBackoff& slot = backoff_[(head ^ (head >> 3)) & (backoff_.size() - 1)];
+  if (slot.head != head || repeated) slot = {head, 0, 0};
+  if (!repeated) {
+    slot.next = static_cast<uint16_t>(std::min<int>(kLoopMaxWait, slot.next ? 2 * slot.next : 1));
+    slot.wait = slot.next;
+  }
+  trial_.active = false;
 }
 
 uint8_t Cpu8051::ExecuteInjected(const uint8_t* bytes, int len, bool advance) {

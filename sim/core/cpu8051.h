@@ -4,6 +4,13 @@
 // and CODE and XDATA buses that the chip model maps. It also serves
 // debuggers: single step, run for a number of cycles, injected
 // instructions and hardware breakpoints.
+//
+// Run() skips the idle turns of polling loops: when the CPU goes round a
+// loop whose turn leaves every register and internal RAM byte as it found
+// them and touches nothing outside the core, the turns that the bus
+// promises will read the same values (Bus8051::QuietUntil) are counted
+// instead of executed. Cycles, instruction count, PC and every register
+// come out as a step-by-step run gives them.
 #pragma once
 
 #include <array>
@@ -45,6 +52,20 @@ class Bus8051 {
   virtual uint8_t ReadCode(uint16_t addr) = 0;
   virtual uint8_t ReadXdata(uint16_t addr) = 0;
   virtual void WriteXdata(uint16_t addr, uint8_t value) = 0;
+  // The first cycle count (the core's counter) at which something that
+  // the CPU can read (CODE, XDATA, the SFR hooks the bus's owner installed)
+  // may read differently than at `cycle`, if nothing is written meanwhile.
+  // Up to then every read must also be free of side effects. Returning
+  // `cycle` promises nothing, and Run() then skips nothing.
+  virtual uint64_t QuietUntil(uint64_t cycle) { return cycle; }
+  // The 256 bytes that CODE page `page` (addresses page * 256 on) reads
+  // now, when they are plain memory whose reads have no side effects and
+  // which stays mapped there until the CPU's next SFR or XDATA write;
+  // nullptr otherwise. Run() fetches instructions through it.
+  virtual const uint8_t* CodePage(uint8_t page) {
+    (void)page;
+    return nullptr;
+  }
 };
 
 // A bus with flat 64 KB CODE and XDATA arrays, for tests and simple uses.
@@ -57,6 +78,7 @@ class FlatBus final : public Bus8051 {
   uint8_t ReadCode(uint16_t addr) override { return code[addr]; }
   uint8_t ReadXdata(uint16_t addr) override { return xdata[addr]; }
   void WriteXdata(uint16_t addr, uint8_t value) override { xdata[addr] = value; }
+  const uint8_t* CodePage(uint8_t page) override { return &code[page << 8]; }
   std::array<uint8_t, 0x10000> code;
   std::array<uint8_t, 0x10000> xdata;
 };
@@ -152,8 +174,14 @@ class Cpu8051 {
   // The current flash bank for breakpoint matching (0 when unset).
   std::function<int()> codeBank;
   // Called after every instruction with its machine cycles, so that the
-  // chip's peripherals advance.
+  // chip's peripherals advance. While it is set, Run() skips nothing.
   std::function<void(int)> onCycles;
+  // Run() skips the idle turns of polling loops (see above). Off, it
+  // executes every instruction; the results are the same.
+  bool skipPolls = true;
+  // Machine cycles and loop turns that Run() skipped.
+  uint64_t skippedCycles = 0;
+  uint64_t skippedTurns = 0;
 
   CpuState& State() { return st_; }
   const CpuState& State() const { return st_; }
@@ -163,9 +191,16 @@ class Cpu8051 {
  private:
   friend struct Exec;
   uint8_t Fetch();
+  uint8_t FetchThroughBus(uint16_t pc);
+  void ForgetCodePage() { codePageAt_ = noCodePageAt_ = -1; }
   uint8_t ReadBit(uint8_t bit);
   void WriteBit(uint8_t bit, bool v);
   bool BreakpointAt(uint16_t pc);
+  bool AnyBreakpoint() const;
+  // The loop watch of Run(): see cpu8051.cpp.
+  void WatchBackwardJump();
+  void WatchStep(uint64_t end);
+  void WatchEnd(bool repeated);
   void Push(uint8_t v);
   uint8_t Pop();
   void SetFlag(uint8_t flag, bool on);
@@ -173,12 +208,129 @@ class Cpu8051 {
   void UpdateParity();
 
   Bus8051& bus_;
+  const OpInfo* ops_ = OpTable().data();
   CpuState st_;
   std::array<SfrHook, 128> hooks_;
   std::array<HwBreakpoint, 4> bps_;
   const uint8_t* inject_ = nullptr;
   uint16_t injectBase_ = 0;
   int injectLen_ = 0;
+  // Writes that leave the core: bus writes and hooked SFR writes.
+  uint64_t outsideWrites_ = 0;
+  // Within Run(): the CODE page instructions come from, and a page the
+  // bus has no plain memory for (-1: none).
+  bool cacheCode_ = false;
+  int codePageAt_ = -1;
+  int noCodePageAt_ = -1;
+  const uint8_t* codePage_ = nullptr;
+
+  // One loop turn under watch: where it began and the state it began with.
+  struct LoopTrial {
+    bool active = false;
+    uint16_t head = 0;
+    uint64_t cycles = 0, instructions = 0, outsideWrites = 0;
+    std::array<uint8_t, 128> sfr{};
+    std::array<uint8_t, 256> idata{};
+  };
+  LoopTrial trial_;
+  // Loops whose turns did not repeat are watched again only after a
+  // growing number of jumps back to them, so that counting loops cost
+  // little; one slot per loop head hash.
+  struct LoopBackoff {
+    uint16_t head = 0;
+    uint16_t wait = 0;
+    uint16_t next = 0;
+  };
+  std::array<LoopBackoff, 8> backoff_{};
 };
+
+// The small helpers every instruction uses, inline for the core's loop.
+inline uint16_t Cpu8051::Dptr() const {
+  uint8_t lo = (st_.sfr[sfr::kDps - 0x80] & 1) ? sfr::kDpl1 : sfr::kDpl0;
+  return static_cast<uint16_t>(st_.sfr[lo + 1 - 0x80] << 8 | st_.sfr[lo - 0x80]);
+}
+
+inline void Cpu8051::SetDptr(uint16_t v) {
+  uint8_t lo = (Sfr(sfr::kDps) & 1) ? sfr::kDpl1 : sfr::kDpl0;
+  Sfr(lo) = static_cast<uint8_t>(v);
+  Sfr(lo + 1) = static_cast<uint8_t>(v >> 8);
+}
+
+inline uint8_t Cpu8051::ReadSfr(uint8_t addr) {
+  const SfrHook& h = hooks_[addr - 0x80];
+  return h.read ? h.read() : Sfr(addr);
+}
+
+inline void Cpu8051::WriteSfr(uint8_t addr, uint8_t v) {
+  Sfr(addr) = v;
+  ForgetCodePage();  // the SFR may map memory
+  const SfrHook& h = hooks_[addr - 0x80];
+  if (h.write) {
+    ++outsideWrites_;
+    h.write(v);
+  }
+}
+
+inline uint8_t Cpu8051::ReadDirect(uint8_t addr) {
+  return addr < 0x80 ? st_.idata[addr] : ReadSfr(addr);
+}
+
+inline void Cpu8051::WriteDirect(uint8_t addr, uint8_t v) {
+  if (addr < 0x80)
+    st_.idata[addr] = v;
+  else
+    WriteSfr(addr, v);
+}
+
+inline uint8_t Cpu8051::Reg(int n) const {
+  return st_.idata[(st_.sfr[sfr::kPsw - 0x80] & (kPswRs1 | kPswRs0)) + n];
+}
+
+inline void Cpu8051::SetReg(int n, uint8_t v) {
+  st_.idata[(Sfr(sfr::kPsw) & (kPswRs1 | kPswRs0)) + n] = v;
+}
+
+inline uint8_t Cpu8051::ReadBit(uint8_t bit) {
+  uint8_t addr = bit < 0x80 ? static_cast<uint8_t>(0x20 + (bit >> 3)) : (bit & 0xF8);
+  return (ReadDirect(addr) >> (bit & 7)) & 1;
+}
+
+inline void Cpu8051::WriteBit(uint8_t bit, bool v) {
+  uint8_t addr = bit < 0x80 ? static_cast<uint8_t>(0x20 + (bit >> 3)) : (bit & 0xF8);
+  uint8_t mask = static_cast<uint8_t>(1u << (bit & 7));
+  uint8_t old = addr < 0x80 ? st_.idata[addr] : Sfr(addr);
+  WriteDirect(addr, static_cast<uint8_t>(v ? (old | mask) : (old & ~mask)));
+}
+
+inline void Cpu8051::Push(uint8_t v) {
+  uint8_t sp = static_cast<uint8_t>(Sfr(sfr::kSp) + 1);
+  Sfr(sfr::kSp) = sp;
+  st_.idata[sp] = v;
+}
+
+inline uint8_t Cpu8051::Pop() {
+  uint8_t sp = Sfr(sfr::kSp);
+  Sfr(sfr::kSp) = static_cast<uint8_t>(sp - 1);
+  return st_.idata[sp];
+}
+
+inline void Cpu8051::SetFlag(uint8_t flag, bool on) {
+  uint8_t& psw = Sfr(sfr::kPsw);
+  psw = static_cast<uint8_t>(on ? (psw | flag) : (psw & ~flag));
+}
+
+inline void Cpu8051::UpdateParity() {
+  uint8_t& psw = Sfr(sfr::kPsw);
+  psw = static_cast<uint8_t>((psw & ~kPswP) | __builtin_parity(A()));
+}
+
+inline uint8_t Cpu8051::Fetch() {
+  uint16_t pc = st_.pc++;
+  if (inject_ && static_cast<uint16_t>(pc - injectBase_) < injectLen_)
+    return inject_[static_cast<uint16_t>(pc - injectBase_)];
+  if (inject_) return 0;  // beyond the injected bytes: a NOP operand
+  if ((pc >> 8) == codePageAt_) return codePage_[pc & 0xFF];
+  return FetchThroughBus(pc);
+}
 
 }  // namespace sim::core

@@ -253,10 +253,14 @@ struct Exec {
         c.SetA(c.bus_.ReadXdata(MovxRiAddr(op)));
         return;
       case 0xF0:
+        ++c.outsideWrites_;
+        c.ForgetCodePage();
         c.bus_.WriteXdata(c.Dptr(), c.A());
         return;
       case 0xF2:
       case 0xF3:
+        ++c.outsideWrites_;
+        c.ForgetCodePage();
         c.bus_.WriteXdata(MovxRiAddr(op), c.A());
         return;
       case 0xE5:
@@ -468,7 +472,7 @@ struct Exec {
 
 Stop Cpu8051::Step() {
   uint8_t op = Fetch();
-  const OpInfo& info = OpTable()[op];
+  const OpInfo& info = ops_[op];
   Exec e{*this};
   Stop stop = Stop::kNone;
   switch (info.kind) {
