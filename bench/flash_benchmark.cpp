@@ -149,7 +149,7 @@ void FullImageCc2530(benchmark::State& state) {
   state.counters["write_s"] = writeSeconds;
   state.counters["verify_s"] = verifySeconds;
   state.counters["floor_s"] =
-      (sim::timing::kChipEraseUs + words * sim::timing::kFlashWordWriteUs) / 1e6;
+      (sim::cc::FlashTimesOf(*figures).chipEraseUs + words * sim::cc::FlashTimesOf(*figures).wordWriteUs) / 1e6;
 }
 
 BENCHMARK(FullImageCc2530)->Unit(benchmark::kMillisecond)->Iterations(1);

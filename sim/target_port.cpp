@@ -88,15 +88,41 @@ void TargetPort::InitLines() {
   attachPending_ = false;
 }
 
+void TargetPort::SpendNs(uint64_t ns) {
+  carryNs_ += ns;
+  adapter_.Spend(carryNs_ / 1000);
+  carryNs_ %= 1000;
+}
+
 void TargetPort::Write(uint8_t b) {
   if (!attached_) adapter_.Record("debug-port-detached", "debug byte with the port detached");
-  adapter_.Spend(timing::DebugByteUs(clockKhz()));
+  SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
   Sync();
   if (chip_) chip_->DebugWrite(b, adapter_.NowUs());
 }
 
 uint8_t TargetPort::Read() {
-  adapter_.Spend(timing::DebugByteUs(clockKhz()));
+  const uint32_t khz = clockKhz();
+  const timing::Model model = adapter_.timingModel();
+  if (model == timing::Model::kRealistic) {
+    // The adapter turns DD around, then clocks 8 bits at a time while the
+    // chip holds DD high (its answer is not ready yet).
+    SpendNs(timing::kDebugByteGapNs);
+    Sync();
+    if (chip_) {
+      const double ready = chip_->AnswerReadyUs();
+      for (int i = 0; i < kMaxNotReadyWaits && static_cast<double>(adapter_.NowUs()) +
+                                                       carryNs_ / 1000.0 <
+                                                   ready;
+           ++i) {
+        SpendNs(timing::DebugWaitNs(khz));
+        ++notReadyWaits;
+      }
+    }
+    SpendNs(timing::DebugByteNs(model, khz) - timing::kDebugByteGapNs);
+  } else {
+    SpendNs(timing::DebugByteNs(model, khz));
+  }
   Sync();
   return chip_ ? chip_->DebugRead(adapter_.NowUs()) : 0xFF;
 }
@@ -108,7 +134,7 @@ uint8_t TargetPort::Instr(std::initializer_list<uint8_t> code) {
 }
 
 uint8_t TargetPort::Status() {
-  adapter_.Spend(timing::kWaitLinePollUs);
+  SpendNs(timing::WaitLinePollNs(adapter_.timingModel(), clockKhz()));
   Sync();
   if (!chip_ || !chip_->Powered() || !chip_->InDebug()) return 0;
   return chip_->Status(adapter_.NowUs());

@@ -388,8 +388,7 @@ void CcChip::StartChipErase() {
   mem_.Erase(false, 0, static_cast<uint32_t>(mem_.main.size()));
   if (!Newer()) mem_.Erase(true, 0, static_cast<uint32_t>(mem_.info.size()));
   lockLatched_ = false;
-  uint64_t us = fig_.flashWord == 2 ? timing::kChipEraseSmallUs : timing::kChipEraseUs;
-  chipEraseUntil_ = Now() + us * faults_.eraseSlowdown;
+  chipEraseUntil_ = Now() + FlashTimesOf(fig_).chipEraseUs * faults_.eraseSlowdown;
 }
 
 void CcChip::SetBreakpoint(const uint8_t* args) {
@@ -466,18 +465,24 @@ void CcChip::Execute(uint8_t cmd, const uint8_t* args, int n) {
       Answer(Status(now));
       break;
     case dbg::kDebugInstr:
-    case dbg::kStepReplace:
+    case dbg::kStepReplace: {
       if (n == 0) {
         Record("instruction-length", "command " + Hex(cmd) + " without instruction bytes");
         Answer(cpu_.A());
         break;
       }
+      const uint64_t before = cpu_.State().cycles;
       Answer(cpu_.ExecuteInjected(args, n, op == dbg::kStepReplace));
+      answerReadyUs_ = Now() + double(cpu_.State().cycles - before) * UsPerCycle();
       break;
-    case dbg::kStepInstr:
+    }
+    case dbg::kStepInstr: {
+      const uint64_t before = cpu_.State().cycles;
       cpu_.Step();
+      answerReadyUs_ = Now() + double(cpu_.State().cycles - before) * UsPerCycle();
       Answer(cpu_.A());
       break;
+    }
     case dbg::kGetChipId:
       Answer(faults_.chipIdOverride >= 0 ? static_cast<uint8_t>(faults_.chipIdOverride)
                                          : fig_.chipId);
