@@ -14,9 +14,12 @@ TargetPort::TargetPort(Adapter& adapter) : adapter_(adapter) {
   supplyMv = [this](uint64_t nowUs) {
     return std::max(ownSupplyMv, adapter_.Part<AdapterHardware>().supply.VoltageMv(nowUs));
   };
-  // A newer adapter runs the interface at the clock the host set.
+  // A newer adapter runs the interface at the clock the host set; an older
+  // one at the rate of the firmware configuration it runs.
   clockKhz = [this]() -> uint32_t {
-    if (!adapter_.newer()) return timing::kDebugClockOlderKhz;
+    if (!adapter_.newer()) {
+      return timing::DebugClockOlderKhz(adapter_.Part<AdapterHardware>().memory.FirmwareId());
+    }
     const int set = adapter_.Part<AdapterHardware>().clock.kHz;
     return set > 0 ? static_cast<uint32_t>(set) : timing::kDebugClockNewerDefaultKhz;
   };
@@ -102,27 +105,7 @@ void TargetPort::Write(uint8_t b) {
 }
 
 uint8_t TargetPort::Read() {
-  const uint32_t khz = clockKhz();
-  const timing::Model model = adapter_.timingModel();
-  if (model == timing::Model::kRealistic) {
-    // The adapter turns DD around, then clocks 8 bits at a time while the
-    // chip holds DD high (its answer is not ready yet).
-    SpendNs(timing::kDebugByteGapNs);
-    Sync();
-    if (chip_) {
-      const double ready = chip_->AnswerReadyUs();
-      for (int i = 0; i < kMaxNotReadyWaits && static_cast<double>(adapter_.NowUs()) +
-                                                       carryNs_ / 1000.0 <
-                                                   ready;
-           ++i) {
-        SpendNs(timing::DebugWaitNs(khz));
-        ++notReadyWaits;
-      }
-    }
-    SpendNs(timing::DebugByteNs(model, khz) - timing::kDebugByteGapNs);
-  } else {
-    SpendNs(timing::DebugByteNs(model, khz));
-  }
+  SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
   Sync();
   return chip_ ? chip_->DebugRead(adapter_.NowUs()) : 0xFF;
 }

@@ -53,13 +53,10 @@ class TargetPort final : public AdapterPart {
   bool attached() const { return attached_; }
   void InitLines();
 
-  // One byte each way over the debug interface: 8 clocks each and the
-  // adapter's turnaround; a read first waits, 8 clocks at a time, until the
-  // chip's answer is ready (realistic model, see sim/timing.h).
+  // One byte each way over the debug interface: 8 clocks and the adapter's
+  // turnaround (sim/timing.h).
   void Write(uint8_t b);
   uint8_t Read();
-  // Not-ready waits clocked so far.
-  int notReadyWaits = 0;
   // Runs one instruction on the halted CPU; returns the accumulator.
   uint8_t Instr(std::initializer_list<uint8_t> code);
   // The chip's debug status, as the adapter's status poll reads it (0
@@ -75,9 +72,6 @@ class TargetPort final : public AdapterPart {
   // Spends `ns` of the adapter's time, carrying what is left below a
   // microsecond over to the next byte.
   void SpendNs(uint64_t ns);
-  // A chip that never gets ready: the adapter gives up after this many
-  // waits and reads what DD carries.
-  static constexpr int kMaxNotReadyWaits = 256;
 
   Adapter& adapter_;
   uint64_t carryNs_ = 0;

@@ -4,8 +4,8 @@
 //
 //   realistic   (the default) USB full-speed frames as a host controller
 //               schedules them, the adapter's handling of every packet, the
-//               debug interface at exactly 8 clocks a byte with the chip's
-//               not-ready waits.
+//               debug interface at exactly 8 clocks a byte, and status polls
+//               while the chip is busy timed at the interface clock.
 //   optimistic  the bench's first figures: a flat 250 us per transfer plus
 //               50 us per packet with no frames, 2 us per command, debug
 //               bytes rounded up to whole microseconds and no waits. A lower
@@ -103,17 +103,38 @@ inline constexpr uint32_t kDebugBitsPerByte = 8;
 // The adapter's turnaround before each byte (loading the byte, switching
 // DD between output and input): an estimate, as above.
 inline constexpr uint64_t kDebugByteGapNs = 1000;
-// Not ready: once a command's last byte is in, the chip holds DD high until
+// Not ready. Once a command's last byte is in, the chip holds DD high until
 // its answer is ready, and the programmer clocks 8 more bits and samples
-// again until DD goes low (user guide 3.3). Each wait costs 8 clocks.
-inline constexpr uint32_t kDebugWaitBits = 8;
+// again until DD goes low (user guide 3.3). An instruction run through
+// the debug interface takes at most 4 machine cycles, 0.33 us at the
+// slowest system clock of these chips (12 MHz), and so is done within the
+// adapter's turnaround: these waits do not arise, and none is charged.
+// What does wait for the chip (a flash routine running, an erase) is the
+// status polling of the wait-for-line command, charged per poll below.
 // A status poll in a wait-for-line command: READ_STATUS and its answer
 // (two debug bytes) and the adapter's loop around them.
 inline constexpr uint64_t kWaitLineLoopNs = 1000;
-// Older adapters clock the interface at a fixed rate; newer ones take it
-// from the clock command and start at this rate.
+// Older adapters clock the interface at the rate of the firmware
+// configuration they were loaded with: configuration 1 up to 3 Mbit/s,
+// configuration 2 (the slow one) up to 1 Mbit/s, as the host's speed
+// choice names them; the firmware ids 128 and 136, 138, 140 (types 4, 6,
+// 5) are configuration 2, 129 and 137, 139, 141 configuration 1. Without a
+// model table loaded (base firmware only) the slow rate. Newer adapters
+// take the rate from the clock command and start at 4 MHz.
+inline constexpr uint32_t kDebugClockOlderFastKhz = 3000;
 inline constexpr uint32_t kDebugClockOlderKhz = 1000;
 inline constexpr uint32_t kDebugClockNewerDefaultKhz = 4000;
+constexpr uint32_t DebugClockOlderKhz(uint8_t firmwareId) {
+  switch (firmwareId) {
+    case 129:
+    case 137:
+    case 139:
+    case 141:
+      return kDebugClockOlderFastKhz;
+    default:
+      return kDebugClockOlderKhz;
+  }
+}
 
 // One debug byte at the interface clock, in nanoseconds. Optimistic: the
 // first model's whole microseconds (8 clocks rounded up, plus 1 us).
@@ -123,11 +144,6 @@ constexpr uint64_t DebugByteNs(Model model, uint32_t clockKhz) {
     return ((kDebugBitsPerByte * 1000 + clockKhz - 1) / clockKhz + 1) * 1000;
   }
   return kDebugByteGapNs + (uint64_t{kDebugBitsPerByte} * 1000000 + clockKhz - 1) / clockKhz;
-}
-// One not-ready wait (8 clocks), realistic model.
-constexpr uint64_t DebugWaitNs(uint32_t clockKhz) {
-  if (clockKhz == 0) clockKhz = 1;
-  return (uint64_t{kDebugWaitBits} * 1000000 + clockKhz - 1) / clockKhz;
 }
 // One status poll of a wait-for-line command. Optimistic: 13 us flat.
 constexpr uint64_t WaitLinePollNs(Model model, uint32_t clockKhz) {

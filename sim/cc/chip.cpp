@@ -465,24 +465,18 @@ void CcChip::Execute(uint8_t cmd, const uint8_t* args, int n) {
       Answer(Status(now));
       break;
     case dbg::kDebugInstr:
-    case dbg::kStepReplace: {
+    case dbg::kStepReplace:
       if (n == 0) {
         Record("instruction-length", "command " + Hex(cmd) + " without instruction bytes");
         Answer(cpu_.A());
         break;
       }
-      const uint64_t before = cpu_.State().cycles;
       Answer(cpu_.ExecuteInjected(args, n, op == dbg::kStepReplace));
-      answerReadyUs_ = Now() + double(cpu_.State().cycles - before) * UsPerCycle();
       break;
-    }
-    case dbg::kStepInstr: {
-      const uint64_t before = cpu_.State().cycles;
+    case dbg::kStepInstr:
       cpu_.Step();
-      answerReadyUs_ = Now() + double(cpu_.State().cycles - before) * UsPerCycle();
       Answer(cpu_.A());
       break;
-    }
     case dbg::kGetChipId:
       Answer(faults_.chipIdOverride >= 0 ? static_cast<uint8_t>(faults_.chipIdOverride)
                                          : fig_.chipId);

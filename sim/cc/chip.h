@@ -104,10 +104,6 @@ class CcChip final : public core::Bus8051 {
   // pending the data line's idle level.
   uint8_t DebugRead(uint64_t nowUs);
   size_t PendingAnswers() const { return out_.size(); }
-  // When the answer to the last command is ready: an instruction run on
-  // the halted CPU answers once it has run (its cycles at the system
-  // clock); until then the chip holds DD high (not ready).
-  double AnswerReadyUs() const { return answerReadyUs_; }
   // What READ_STATUS answers now (the adapter's status polls use it).
   uint8_t Status(uint64_t nowUs);
 
@@ -181,7 +177,6 @@ class CcChip final : public core::Bus8051 {
   bool lockLatched_ = false;  // newer chips read the lock bit at reset
   uint8_t config_ = 0;
   double chipEraseUntil_ = 0;
-  double answerReadyUs_ = 0;
 
   // Command being clocked in.
   std::vector<uint8_t> in_;
