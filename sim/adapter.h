@@ -175,6 +175,12 @@ class Adapter {
   void Spend(uint64_t us) { workUs_ += us; }
   // The bench's timing model.
   timing::Model timingModel() const { return bus_.model(); }
+  // When the adapter has run everything it got (its endpoint takes the
+  // next transfer from then on).
+  uint64_t ReadyAtUs() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return readyAtUs_;
+  }
   // The adapter's time at the command being run: when the transfer began
   // to run plus the work done for it so far.
   uint64_t NowUs() const { return startUs_ + workUs_; }
