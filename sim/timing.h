@@ -8,8 +8,13 @@
 //               while the chip is busy timed at the interface clock.
 //   optimistic  the bench's first figures: a flat 250 us per transfer plus
 //               50 us per packet with no frames, 2 us per command, debug
-//               bytes rounded up to whole microseconds and no waits. A lower
-//               bound: no host and bus schedule transfers this tightly.
+//               bytes rounded up to whole microseconds. It runs ahead of
+//               the realistic model where short round trips dominate (a
+//               request and its reply cost 0.6 ms, not two frames); where
+//               the adapter's own work outlasts a frame it can fall behind,
+//               since it charges its 250 us after the adapter is ready,
+//               where a host controller that retries the IN within the
+//               frame has the reply one packet time later.
 //
 // The chips' own flash times (word write, page and chip erase) come from
 // their data sheets and are the same in both models: the data sheets give
