@@ -56,9 +56,9 @@ bool ParseModel(std::string_view text, Model* model);
 // "USB Frames and Microframes").
 inline constexpr uint64_t kFrameUs = 1000;
 // At most 19 bulk transactions of 64 bytes fit a full-speed frame (USB 2.0,
-// 5.8.4, Table 5-9 "Full-speed Non-isochronous Transaction Limits": 64-byte
-// payload, 13 bytes of protocol overhead, 19 transactions, 1216 bytes a
-// frame).
+// 5.8.4 "Bulk Transfer Bandwidth Requirements", its table of full-speed
+// bulk transaction limits: 64-byte payload, 13 bytes of protocol overhead,
+// 19 transactions, 1216 bytes a frame).
 inline constexpr int kBulkPacketsPerFrame = 19;
 // One such transaction on the wire: (64 + 13) bytes at 12 Mbit/s = 51.3 us
 // (USB 2.0, 7.1.11: 12 Mb/s), rounded up; 19 of them fill 988 us of the
@@ -116,6 +116,7 @@ inline constexpr uint64_t kDebugByteGapNs = 1000;
 // adapter's turnaround: these waits do not arise, and none is charged.
 // What does wait for the chip (a flash routine running, an erase) is the
 // status polling of the wait-for-line command, charged per poll below.
+//
 // A status poll in a wait-for-line command: READ_STATUS and its answer
 // (two debug bytes) and the adapter's loop around them.
 inline constexpr uint64_t kWaitLineLoopNs = 1000;
