@@ -1,23 +1,42 @@
-// Erases, writes and verifies a full 256 KB image on a simulated CC2530
-// behind a newer adapter, the way a programming run does, and reports:
-//   host CPU time (the table's CPU column),
-//   usb_transfers    OUT and IN transfers on the bus,
-//   usb_out_B/KB     bytes sent per KB of image written,
-//   sim_s            the simulated hardware time of connect, erase, write and
-//                    verify by sums (erase_s, write_s, verify_s: the parts),
-//   floor_s          the chip's own flash timing: chip erase and every word.
+// Erases, writes and verifies a full 254 KB image on a simulated CC2530F256
+// behind a newer adapter, the way a programming run does, at every speed
+// index the adapter offers (SoCSpeedIndex 0, 1, 2: 8, 3 and 1 MHz, set by
+// the firmware check at the start of the procedure) and under both timing
+// models of the bench (realistic, optimistic: sim/timing.h). Reports per
+// run, as Google Benchmark counters:
+//   engine_cpu_ms    the engine's own host CPU: the thread's CPU time less
+//                    the time spent inside the USB backend's calls
+//   bench_cpu_ms     the CPU time inside those calls (the simulated bench)
+//   usb_transfers    OUT and IN transfers on the bus, all phases
+//   usb_out_B/KB     bytes sent per KB of image
+//   <phase>_s        simulated hardware time of connect, erase, write and
+//                    verify; sim_s their sum
+//   <phase>_xfers    transfers of each phase
+//   floor_s          the chip's own flash time: chip erase and every word
+//                    written, at the data sheet's figures
+// and then a summary: each phase's simulated time under both models side
+// by side with the floor, and each phase's transfers beside the number the
+// procedure needs (kProcedureTransfers below).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 
+#include "engine/adapter/adapter.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
 #include "engine/target/loops.h"
+#include "engine/util/timing.h"
 #include "platform/os/clock.h"
 #include "platform/usb/bench.h"
 #include "platform/usb/usb.h"
@@ -33,26 +52,104 @@ using platform::usb::Backend;
 using platform::usb::Device;
 using platform::usb::DeviceInfo;
 
-struct UsbCount {
-  uint64_t transfers = 0;
-  uint64_t bytesOut = 0;
+enum Phase { kConnect, kErase, kWrite, kVerify, kPhases };
+constexpr const char* kPhaseNames[kPhases] = {"connect", "erase", "write", "verify"};
+
+constexpr int32_t kImageBytes = 0x40000 - 2048;  // the last page holds the lock bits
+constexpr int32_t kBlocks = kImageBytes / 256;    // 1016 blocks of 256 bytes
+
+// The transfers that the procedure needs for this image on a newer adapter
+// with a CC2530F256, counted by hand from the procedure once per phase. A
+// "send" is an OUT alone; a "round trip" an OUT and the IN of its reply
+// (2). One OUT carries a frame of up to 21 packets (1342 bytes): commands
+// collected into the frame go out together at the next send.
+//
+// connect                                                             22
+//   firmware check: firmware id read (round trip); current firmware, so
+//   only the clock command for the speed index (send); the id read again
+//   and saved (round trip)                                         2+1+2
+//   probe: pins and debug port attach (send); debug entry: RESET active
+//   (send), two clock pulses, 20 us, RESET released (send), the memory
+//   map command and GET_CHIP_ID (send); READ_STATUS, GET_CHIP_ID,
+//   READ_STATUS (round trip)                                   1+1+1+1+2
+//   the RAM test: 0x5A written to internal RAM 0x70 and read back
+//   (round trip)                                                       2
+//   chip information: 2 bytes of XDATA at 0x6276 (round trip)          2
+//   flash timing: the clock measured by two runs of the clock routine:
+//   the routine written (send), run 1, 5050 us, HALT (send), DPL/DPH
+//   read (round trip), run 2, 50 us, HALT (send), DPL/DPH read (round
+//   trip)                                                      1+1+2+1+2
+// erase (FlashEraseModeIndex 1: the chip erase)                       12
+//   flash timing as above                                              7
+//   NOP and CHIP_ERASE (send)                                          1
+//   a status read every 10 ms until the erase is over: the 20 ms chip
+//   erase of the data sheet is over at the second (2 round trips)      4
+// write                                                             1025
+//   the flash routine: flash timing as above (7), the 93-byte routine
+//   written to XDATA (send), the DMA descriptor written (send)     7+1+1
+//   each of the 1016 blocks of 256 bytes: the burst write (7 packets
+//   with the commands around it), the routine run, the adapter delay
+//   and the wait for line 0x85, all in one send                     1016
+// verify (the checksum verify: word sums of 128-byte runs)            1047
+//   the block-sum routine written (send)                               1
+//   runs the chip can sum: 32 blocks (4 KB) a routine run: parameters
+//   written (send), run, wait and the 96 bytes of sums read (round trip)
+//   = 3 a run; bank 0 (32 KB) 8 runs, banks 1 to 7 each 6 runs over the
+//   24 KB above the RAM window (the last bank's 22 KB as well: its 6th
+//   run reaches past the image)                            3 * (8 + 7*6)
+//   runs the chip cannot sum: the first 8 KB of banks 1 to 7 lie in the
+//   CPU's RAM window (0x8000..0x9FFF): each 128-byte run is read through
+//   the block read (round trip)                            2 * (7 * 64)
+//
+// The engine today ends every block with a status query of its own: it
+// rides in the block's transfer, but its reply is an IN more per block.
+struct ProcedureCount {
+  uint64_t needed;      // the procedure as derived above
+  uint64_t withStatus;  // with a status reply after every block
+};
+constexpr ProcedureCount kProcedureTransfers[kPhases] = {
+    {5 + 6 + 2 + 2 + 7, 5 + 6 + 2 + 2 + 7},
+    {7 + 1 + 4, 7 + 1 + 4},
+    {9 + kBlocks, 9 + 2 * kBlocks},
+    {1 + 3 * (8 + 7 * 6) + 2 * (7 * 64), 1 + 3 * (8 + 7 * 6) + 2 * (7 * 64)},
 };
 
-// Passes every call to the bench's backend and counts the traffic.
+// CPU time of the calling thread, in nanoseconds.
+uint64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+struct UsbCount {
+  int phase = kConnect;
+  std::array<uint64_t, kPhases> transfers{};
+  uint64_t bytesOut = 0;
+  uint64_t insideNs = 0;  // CPU time inside the backend's calls
+};
+
+// Passes every call to the bench's backend, counts the traffic by phase and
+// the CPU time spent inside the calls.
 class CountingDevice final : public Device {
  public:
   CountingDevice(std::unique_ptr<Device> inner, UsbCount& count)
       : inner_(std::move(inner)), count_(count) {}
   int BulkOut(uint8_t ep, const uint8_t* data, size_t length, size_t* sent,
               unsigned timeoutMs) override {
-    ++count_.transfers;
+    ++count_.transfers[count_.phase];
     count_.bytesOut += length;
-    return inner_->BulkOut(ep, data, length, sent, timeoutMs);
+    const uint64_t start = ThreadCpuNs();
+    const int r = inner_->BulkOut(ep, data, length, sent, timeoutMs);
+    count_.insideNs += ThreadCpuNs() - start;
+    return r;
   }
   int BulkIn(uint8_t ep, uint8_t* data, size_t length, size_t* received,
              unsigned timeoutMs) override {
-    ++count_.transfers;
-    return inner_->BulkIn(ep, data, length, received, timeoutMs);
+    ++count_.transfers[count_.phase];
+    const uint64_t start = ThreadCpuNs();
+    const int r = inner_->BulkIn(ep, data, length, received, timeoutMs);
+    count_.insideNs += ThreadCpuNs() - start;
+    return r;
   }
   int ClearHalt(uint8_t ep) override { return inner_->ClearHalt(ep); }
   int Reset() override { return inner_->Reset(); }
@@ -79,81 +176,187 @@ class CountingBackend final : public Backend {
   UsbCount& count_;
 };
 
-void FullImageCc2530(benchmark::State& state) {
+struct RunResult {
+  bool ok = false;
+  std::array<uint64_t, kPhases> simUs{};
+  std::array<uint64_t, kPhases> transfers{};
+  uint64_t bytesOut = 0;
+  uint64_t engineCpuNs = 0;
+  uint64_t benchCpuNs = 0;
+  uint32_t interfaceKhz = 0;
+};
+
+// Results by speed index and model, for the summary.
+std::map<std::pair<int, int>, RunResult> g_results;
+
+RunResult ProgramOnce(int speedIndex, sim::timing::Model model) {
+  RunResult result;
   const sim::cc::ChipFigures* figures = sim::cc::FindChip("CC2530F256");
-  double simSeconds = 0;
-  double eraseSeconds = 0;
-  double writeSeconds = 0;
-  double verifySeconds = 0;
+  auto bench = std::make_shared<sim::Bench>();
+  bench->SetTimingModel(model);
+  sim::AdapterConfig config;
+  config.type = 8;
+  config.serial = 20041234;
+  sim::Adapter& adapter = bench->AddAdapter(config);
+  sim::TargetPort& port = adapter.Part<sim::TargetPort>();
+  port.ownSupplyMv = 3300;
+  port.Attach(std::make_unique<sim::cc::CcChip>(*figures));
+  platform::usb::ScopedBench scoped(bench);
   UsbCount count;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto bench = std::make_shared<sim::Bench>();
-    sim::AdapterConfig config;
-    config.type = 8;
-    config.serial = 20041234;
-    sim::Adapter& adapter = bench->AddAdapter(config);
-    sim::TargetPort& port = adapter.Part<sim::TargetPort>();
-    port.ownSupplyMv = 3300;
-    port.Attach(std::make_unique<sim::cc::CcChip>(*figures));
-    platform::usb::ScopedBench scoped(bench);
-    count = {};
-    CountingBackend counting(platform::usb::CurrentBackend(), count);
-    platform::usb::ScopedBackend scopedCounting(counting);
-    Link_Construct();
-    Link_Open_Adapter(-1);
-    Link_Open_Adapter(0);
-    g_link.hwVersion = adapter.hwVersion();
-    Setup_Reset_Defaults();
-    SelectedProcessorIndex = 26;
-    Devtable_Select();
-    Code_Clear_Main_Image();
-    std::mt19937 random(1);
-    for (int32_t a = 0; a < 0x40000 - 2048; ++a) {  // the last page holds the lock bits
-      g_codeImage.data[a] = static_cast<uint8_t>(random());
-      g_codeImage.defined[a] = 1;
-    }
-    g_codeLoaded = 1;
-    FlashEraseModeIndex = 1;
-    const uint64_t start = platform::os::CurrentClock().NowUs();
-    state.ResumeTiming();
+  CountingBackend counting(platform::usb::CurrentBackend(), count);
+  platform::usb::ScopedBackend scopedCounting(counting);
 
-    auto now = [] { return platform::os::CurrentClock().NowUs(); };
-    bool ok = Tgt_Connect() == 1 && Code_Build_Masks(1, 0) == 1;
-    const uint64_t t1 = now();
-    ok = ok && Tgt_Erase_Pages() == 1;
-    const uint64_t t2 = now();
-    ok = ok && Tgt_Write_Range(0, 0x40000) == 1;
-    const uint64_t t3 = now();
-    ok = ok && Code_Word_Sum_Verify_Mask() == 1 && Tgt_Verify_Checksum() == 1;
-    const uint64_t t4 = now();
-    eraseSeconds = (t2 - t1) / 1e6;
-    writeSeconds = (t3 - t2) / 1e6;
-    verifySeconds = (t4 - t3) / 1e6;
-
-    state.PauseTiming();
-    simSeconds = (platform::os::CurrentClock().NowUs() - start) / 1e6;
-    ok = ok &&
-         std::memcmp(port.chip()->Flash().main.data(), g_writeImage.data, 0x40000 - 2048) == 0 &&
-         bench->Breaches().empty();
-    if (!ok) state.SkipWithError("the image did not reach the chip intact");
-    Link_Close();
-    state.ResumeTiming();
+  // The program's start-up: the adapter list, the adapter opened, the
+  // setup read; then the image loaded and the masks built.
+  Link_Construct();
+  Adapter_Enumerate();
+  Adapter_Open_Index(0);
+  std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
+  Setup_Reset_Defaults();
+  SoCSpeedIndex = speedIndex;
+  SelectedProcessorIndex = 26;  // CC2530F256
+  FlashEraseModeIndex = 1;      // the chip erase
+  Devtable_Select();
+  Code_Clear_Main_Image();
+  std::mt19937 random(1);
+  for (int32_t a = 0; a < kImageBytes; ++a) {
+    g_codeImage.data[a] = static_cast<uint8_t>(random());
+    g_codeImage.defined[a] = 1;
   }
-  const double kb = (0x40000 - 2048) / 1024.0;
-  const double words = (0x40000 - 2048) / 4.0;
-  state.counters["usb_transfers"] = static_cast<double>(count.transfers);
-  state.counters["usb_out_B/KB"] = count.bytesOut / kb;
-  state.counters["sim_s"] = simSeconds;
-  state.counters["erase_s"] = eraseSeconds;
-  state.counters["write_s"] = writeSeconds;
-  state.counters["verify_s"] = verifySeconds;
-  state.counters["floor_s"] =
-      (sim::timing::kChipEraseUs + words * sim::timing::kFlashWordWriteUs) / 1e6;
+  g_codeLoaded = 1;
+  count = {};
+
+  auto now = [] { return platform::os::CurrentClock().NowUs(); };
+  const uint64_t cpuStart = ThreadCpuNs();
+  std::array<uint64_t, kPhases + 1> at{};
+  at[kConnect] = now();
+  // Connect: the firmware check that starts every procedure sets the
+  // interface clock from the speed index; then the chip is connected.
+  count.phase = kConnect;
+  bool ok = Adapter_Check_Firmware() == 1 && Tgt_Connect() == 1 && Code_Build_Masks(1, 0) == 1;
+  at[kErase] = now();
+  count.phase = kErase;
+  ok = ok && Tgt_Erase_Pages() == 1;
+  at[kWrite] = now();
+  // Write: the flash routine loaded, every page that holds data written,
+  // 20 ms after the last.
+  count.phase = kWrite;
+  if (ok) {
+    Tgt_Dbg_Load_Flash_Routine();
+    for (int32_t p = 0; ok && p < g_pageCount; ++p) {
+      if (g_pageTable[p].write) ok = Tgt_Write_Range(g_pageTable[p].start, g_pageTable[p].size) == 1;
+    }
+    Delay_Ms(20);
+  }
+  at[kVerify] = now();
+  count.phase = kVerify;
+  ok = ok && Code_Word_Sum_Verify_Mask() == 1 && Tgt_Verify_Checksum() == 1;
+  at[kPhases] = now();
+  const uint64_t cpu = ThreadCpuNs() - cpuStart;
+
+  result.ok = ok &&
+              std::memcmp(port.chip()->Flash().main.data(), g_writeImage.data, kImageBytes) == 0 &&
+              bench->Breaches().empty();
+  for (int p = 0; p < kPhases; ++p) {
+    result.simUs[p] = at[p + 1] - at[p];
+    result.transfers[p] = count.transfers[p];
+  }
+  result.bytesOut = count.bytesOut;
+  result.benchCpuNs = count.insideNs;
+  result.engineCpuNs = cpu > count.insideNs ? cpu - count.insideNs : 0;
+  result.interfaceKhz = port.clockKhz();
+  Link_Close();
+  return result;
 }
 
-BENCHMARK(FullImageCc2530)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The chip's own flash time for the image: the chip erase and every word.
+double FloorSeconds() {
+  const sim::timing::FlashTimes& t = sim::cc::FlashTimesOf(*sim::cc::FindChip("CC2530F256"));
+  return (t.chipEraseUs + (kImageBytes / 4) * t.wordWriteUs) / 1e6;
+}
+
+void FullImageCc2530(benchmark::State& state) {
+  const int speedIndex = static_cast<int>(state.range(0));
+  const auto model = static_cast<sim::timing::Model>(state.range(1));
+  state.SetLabel(std::string(sim::timing::ModelName(model)) + ", speed index " +
+                 std::to_string(speedIndex));
+  RunResult r;
+  for (auto _ : state) {
+    r = ProgramOnce(speedIndex, model);
+    if (!r.ok) state.SkipWithError("the image did not reach the chip intact");
+  }
+  g_results[{speedIndex, static_cast<int>(model)}] = r;
+  uint64_t transfers = 0, simUs = 0;
+  for (int p = 0; p < kPhases; ++p) {
+    transfers += r.transfers[p];
+    simUs += r.simUs[p];
+    state.counters[std::string(kPhaseNames[p]) + "_s"] = r.simUs[p] / 1e6;
+    state.counters[std::string(kPhaseNames[p]) + "_xfers"] = static_cast<double>(r.transfers[p]);
+  }
+  state.counters["engine_cpu_ms"] = r.engineCpuNs / 1e6;
+  state.counters["bench_cpu_ms"] = r.benchCpuNs / 1e6;
+  state.counters["usb_transfers"] = static_cast<double>(transfers);
+  state.counters["usb_out_B/KB"] = r.bytesOut / (kImageBytes / 1024.0);
+  state.counters["sim_s"] = simUs / 1e6;
+  state.counters["floor_s"] = FloorSeconds();
+}
+
+BENCHMARK(FullImageCc2530)
+    ->ArgNames({"speed", "model"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void PrintSummary() {
+  std::printf("\nSimulated time per phase (s), realistic / optimistic model; flash floor %.3f s\n",
+              FloorSeconds());
+  std::printf("%-12s %-10s", "speed index", "clock");
+  for (int p = 0; p < kPhases; ++p) std::printf(" %19s", kPhaseNames[p]);
+  std::printf(" %19s\n", "total");
+  for (int speed = 0; speed <= 2; ++speed) {
+    const auto real = g_results.find({speed, 0});
+    const auto opt = g_results.find({speed, 1});
+    if (real == g_results.end() || opt == g_results.end()) continue;
+    std::printf("%-12d %6u kHz", speed, real->second.interfaceKhz);
+    uint64_t totalReal = 0, totalOpt = 0;
+    for (int p = 0; p < kPhases; ++p) {
+      std::printf("     %6.3f / %6.3f", real->second.simUs[p] / 1e6, opt->second.simUs[p] / 1e6);
+      totalReal += real->second.simUs[p];
+      totalOpt += opt->second.simUs[p];
+    }
+    std::printf("     %6.3f / %6.3f\n", totalReal / 1e6, totalOpt / 1e6);
+  }
+  std::printf("\nHost CPU (ms), USB transfers and bytes sent per KB of image\n");
+  std::printf("%-12s %-11s %11s %11s %10s %10s\n", "speed index", "model", "engine CPU",
+              "bench CPU", "transfers", "out B/KB");
+  for (const auto& [key, r] : g_results) {
+    uint64_t transfers = 0;
+    for (uint64_t t : r.transfers) transfers += t;
+    std::printf("%-12d %-11s %11.1f %11.1f %10llu %10.1f\n", key.first,
+                sim::timing::ModelName(static_cast<sim::timing::Model>(key.second)),
+                r.engineCpuNs / 1e6, r.benchCpuNs / 1e6, static_cast<unsigned long long>(transfers),
+                r.bytesOut / (kImageBytes / 1024.0));
+  }
+  const auto any = g_results.find({1, 0});
+  if (any == g_results.end()) return;
+  std::printf("\nUSB transfers per phase: measured, the procedure's count, and that count\n"
+              "with a status round trip after every block (the engine's write today)\n");
+  std::printf("%-10s %10s %10s %14s\n", "phase", "measured", "procedure", "with status");
+  for (int p = 0; p < kPhases; ++p) {
+    std::printf("%-10s %10llu %10llu %14llu\n", kPhaseNames[p],
+                static_cast<unsigned long long>(any->second.transfers[p]),
+                static_cast<unsigned long long>(kProcedureTransfers[p].needed),
+                static_cast<unsigned long long>(kProcedureTransfers[p].withStatus));
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintSummary();
+  return 0;
+}

@@ -60,8 +60,9 @@ AdapterPart& Adapter::FindPart(size_t index, const std::type_info& type,
   return *slot;
 }
 
-Adapter::Adapter(const AdapterConfig& config, SimClock& clock, std::string position)
-    : config_(config), clock_(clock), position_(std::move(position)) {
+Adapter::Adapter(const AdapterConfig& config, SimClock& clock, timing::UsbBus& bus,
+                 std::string position)
+    : config_(config), clock_(clock), bus_(bus), position_(std::move(position)) {
   const AdapterPersonality* personality = FindPersonality(config.type);
   hwVersion_ = config.hwVersion ? config.hwVersion : (personality ? personality->hwVersion : 0);
   productId_ = static_cast<uint16_t>(
@@ -107,8 +108,11 @@ WireResult Adapter::Out(const uint8_t* data, size_t length, uint64_t nowUs, uint
   std::lock_guard<std::mutex> lock(mutex_);
   // The adapter takes a transfer in only when it has run what it got
   // before: until then its endpoint answers NAK and the host's send waits.
-  *doneUs = std::max(nowUs, readyAtUs_) + timing::TransferUs(length);
-  if (faults_.unplugged) return WireResult::kGone;
+  if (faults_.unplugged) {
+    *doneUs = std::max(nowUs, readyAtUs_) + timing::OptimisticTransferUs(length);
+    return WireResult::kGone;
+  }
+  *doneUs = bus_.Transfer(nowUs, readyAtUs_, length);
   ++counters_.transfersOut;
   if (length == 0) return WireResult::kOk;
   // The adapter takes at most kTransferMax bytes in one transfer, counted
@@ -167,6 +171,7 @@ WireResult Adapter::Out(const uint8_t* data, size_t length, uint64_t nowUs, uint
     lastSequence_ = sequence;
     lastHeader = header;
     ++counters_.packets;
+    if (bus_.model() == timing::Model::kRealistic) workUs_ += timing::kAdapterPacketUs;
     RunPacket(slot, slotLength, last);
   }
   readyAtUs_ = startUs_ + workUs_;
@@ -251,20 +256,19 @@ WireResult Adapter::In(uint8_t* data, size_t capacity, size_t* received, uint64_
     *doneUs = nowUs + timeoutUs;
     return WireResult::kTimeout;
   }
-  const uint64_t start = std::max(nowUs, readyAtUs_);
   if (faults_.busyReplies > 0 && ReplyFaultsDue()) {
     --faults_.busyReplies;
     const size_t n = std::min(capacity, protocol::kPacketSize);
     std::memset(data, 0, n);
     if (n) data[0] = protocol::kReplyBusy;
     *received = n;
-    *doneUs = start + timing::TransferUs(n);
+    *doneUs = bus_.Transfer(nowUs, readyAtUs_, n);
     return WireResult::kOk;
   }
   const size_t n = std::min(capacity, reply_.size());
   std::memcpy(data, reply_.data(), n);
   *received = n;
-  *doneUs = start + timing::TransferUs(n);
+  *doneUs = bus_.Transfer(nowUs, readyAtUs_, n);
   replyPending_ = false;
   ++counters_.replies;
   return WireResult::kOk;

@@ -20,6 +20,7 @@
 
 #include "protocol/link.h"
 #include "sim/sim_time.h"
+#include "sim/timing.h"
 
 namespace sim {
 
@@ -107,7 +108,10 @@ class Command {
 
 class Adapter {
  public:
-  Adapter(const AdapterConfig& config, SimClock& clock, std::string position);
+  // `bus` is the USB bus the adapter sits on: its frames and the bench's
+  // timing model.
+  Adapter(const AdapterConfig& config, SimClock& clock, timing::UsbBus& bus,
+          std::string position);
 
   const AdapterConfig& config() const { return config_; }
   int hwVersion() const { return hwVersion_; }
@@ -122,8 +126,9 @@ class Adapter {
   // thread's time, when it starts the transfer; `*doneUs` gets when the
   // transfer ends, which the thread's time moves on to. The adapter keeps a
   // time of its own (when it has run what it got, and its chips with it):
-  // a transfer starts at the later of the two, so threads that drive
-  // different adapters side by side never wait for each other's work.
+  // a transfer's data moves no earlier than the later of the two, so
+  // threads that drive different adapters side by side never wait for each
+  // other's work; they share only the bus's frames (timing::UsbBus).
   WireResult Out(const uint8_t* data, size_t length, uint64_t nowUs, uint64_t* doneUs);
   WireResult In(uint8_t* data, size_t capacity, size_t* received, uint64_t nowUs,
                 uint64_t timeoutUs, uint64_t* doneUs);
@@ -168,6 +173,14 @@ class Adapter {
   protocol::CheckWord& fetchCheck() { return fetchCheck_; }
   // The command takes `us` of the adapter's time.
   void Spend(uint64_t us) { workUs_ += us; }
+  // The bench's timing model.
+  timing::Model timingModel() const { return bus_.model(); }
+  // When the adapter has run everything it got (its endpoint takes the
+  // next transfer from then on).
+  uint64_t ReadyAtUs() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return readyAtUs_;
+  }
   // The adapter's time at the command being run: when the transfer began
   // to run plus the work done for it so far.
   uint64_t NowUs() const { return startUs_ + workUs_; }
@@ -212,6 +225,7 @@ class Adapter {
 
   const AdapterConfig config_;
   SimClock& clock_;
+  timing::UsbBus& bus_;
   const std::string position_;
   int hwVersion_;
   uint16_t productId_;

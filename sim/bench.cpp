@@ -37,7 +37,7 @@ std::string Bench::ResolvePath(const std::string& name) const {
 Adapter& Bench::AddAdapter(const AdapterConfig& config) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string position = "1-" + std::to_string(adapters_.size() + 1);
-  return adapters_.emplace_back(config, clock_, position);
+  return adapters_.emplace_back(config, clock_, bus_, position);
 }
 
 size_t Bench::AdapterCount() const {

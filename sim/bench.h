@@ -13,6 +13,7 @@
 
 #include "sim/adapter.h"
 #include "sim/sim_time.h"
+#include "sim/timing.h"
 
 namespace sim {
 
@@ -34,6 +35,13 @@ class Bench {
 
   SimClock& clock() { return clock_; }
 
+  // The timing model of every adapter and chip on the bench (realistic by
+  // default; see sim/timing.h). Set it before the bench runs.
+  void SetTimingModel(timing::Model model) { bus_.SetModel(model); }
+  timing::Model timingModel() const { return bus_.model(); }
+  // The USB bus that every adapter of the bench sits on.
+  timing::UsbBus& bus() { return bus_; }
+
   // Adds an adapter at the next bus position ("1-1", "1-2", ...).
   Adapter& AddAdapter(const AdapterConfig& config);
   size_t AdapterCount() const;
@@ -48,6 +56,7 @@ class Bench {
 
  private:
   SimClock clock_;
+  timing::UsbBus bus_;
   std::string folder_;
   mutable std::mutex mutex_;
   std::deque<Adapter> adapters_;  // a deque keeps references stable

@@ -76,9 +76,20 @@ bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
   return true;
 }
 
+bool TimingLine(Bench& bench, const BenchLine& line, std::string* error) {
+  timing::Model model;
+  if (!timing::ParseModel(line.Text("model", ""), &model)) {
+    *error = "timing model must be realistic or optimistic";
+    return false;
+  }
+  bench.SetTimingModel(model);
+  return true;
+}
+
 // One row per keyword of the bench file.
 const BenchKeyword kBenchKeywords[] = {
     {"adapter", &AdapterLine, "serial type hw firmware pid version"},
+    {"timing", &TimingLine, "model"},
     {"target", &TargetBenchLine, nullptr},  // keys by chip kind (bench_target.cpp)
 };
 

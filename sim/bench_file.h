@@ -6,6 +6,10 @@
 //   adapter serial=20040017 type=4 hw=2 firmware=old
 //
 // Keywords (one row each in kBenchKeywords, bench_file.cpp):
+//   timing    the bench's timing model (sim/timing.h). Key:
+//               model     realistic (the default: USB frames, the adapter's
+//                         handling, exact debug clocks) or optimistic (flat
+//                         transfer costs, a lower bound)
 //   adapter   an adapter on the bus, in bus order. Keys:
 //               serial    serial number (required), 20000001..20999999
 //               type      adapter type 0, 2..8 (default 8)

@@ -14,9 +14,12 @@ TargetPort::TargetPort(Adapter& adapter) : adapter_(adapter) {
   supplyMv = [this](uint64_t nowUs) {
     return std::max(ownSupplyMv, adapter_.Part<AdapterHardware>().supply.VoltageMv(nowUs));
   };
-  // A newer adapter runs the interface at the clock the host set.
+  // A newer adapter runs the interface at the clock the host set; an older
+  // one at the rate of the firmware configuration it runs.
   clockKhz = [this]() -> uint32_t {
-    if (!adapter_.newer()) return timing::kDebugClockOlderKhz;
+    if (!adapter_.newer()) {
+      return timing::DebugClockOlderKhz(adapter_.Part<AdapterHardware>().memory.FirmwareId());
+    }
     const int set = adapter_.Part<AdapterHardware>().clock.kHz;
     return set > 0 ? static_cast<uint32_t>(set) : timing::kDebugClockNewerDefaultKhz;
   };
@@ -88,15 +91,21 @@ void TargetPort::InitLines() {
   attachPending_ = false;
 }
 
+void TargetPort::SpendNs(uint64_t ns) {
+  carryNs_ += ns;
+  adapter_.Spend(carryNs_ / 1000);
+  carryNs_ %= 1000;
+}
+
 void TargetPort::Write(uint8_t b) {
   if (!attached_) adapter_.Record("debug-port-detached", "debug byte with the port detached");
-  adapter_.Spend(timing::DebugByteUs(clockKhz()));
+  SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
   Sync();
   if (chip_) chip_->DebugWrite(b, adapter_.NowUs());
 }
 
 uint8_t TargetPort::Read() {
-  adapter_.Spend(timing::DebugByteUs(clockKhz()));
+  SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
   Sync();
   return chip_ ? chip_->DebugRead(adapter_.NowUs()) : 0xFF;
 }
@@ -108,7 +117,7 @@ uint8_t TargetPort::Instr(std::initializer_list<uint8_t> code) {
 }
 
 uint8_t TargetPort::Status() {
-  adapter_.Spend(timing::kWaitLinePollUs);
+  SpendNs(timing::WaitLinePollNs(adapter_.timingModel(), clockKhz()));
   Sync();
   if (!chip_ || !chip_->Powered() || !chip_->InDebug()) return 0;
   return chip_->Status(adapter_.NowUs());

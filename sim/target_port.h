@@ -53,7 +53,8 @@ class TargetPort final : public AdapterPart {
   bool attached() const { return attached_; }
   void InitLines();
 
-  // One byte each way over the debug interface.
+  // One byte each way over the debug interface: 8 clocks and the adapter's
+  // turnaround (sim/timing.h).
   void Write(uint8_t b);
   uint8_t Read();
   // Runs one instruction on the halted CPU; returns the accumulator.
@@ -68,7 +69,12 @@ class TargetPort final : public AdapterPart {
   } saved;
 
  private:
+  // Spends `ns` of the adapter's time, carrying what is left below a
+  // microsecond over to the next byte.
+  void SpendNs(uint64_t ns);
+
   Adapter& adapter_;
+  uint64_t carryNs_ = 0;
   std::unique_ptr<cc::CcChip> chip_;
   std::unique_ptr<FlashSaver> saver_;  // after chip_: it saves while the chip is there
   std::map<uint8_t, bool> lines_;

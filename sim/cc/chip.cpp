@@ -432,8 +432,7 @@ void CcChip::StartChipErase() {
   mem_.Erase(false, 0, static_cast<uint32_t>(mem_.main.size()));
   if (!Newer()) mem_.Erase(true, 0, static_cast<uint32_t>(mem_.info.size()));
   lockLatched_ = false;
-  uint64_t us = fig_.flashWord == 2 ? timing::kChipEraseSmallUs : timing::kChipEraseUs;
-  chipEraseUntil_ = Now() + us * faults_.eraseSlowdown;
+  chipEraseUntil_ = Now() + FlashTimesOf(fig_).chipEraseUs * faults_.eraseSlowdown;
 }
 
 void CcChip::SetBreakpoint(const uint8_t* args) {

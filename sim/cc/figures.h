@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "sim/timing.h"
+
 namespace sim::cc {
 
 enum class Generation : uint8_t {
@@ -32,6 +34,14 @@ struct ChipFigures {
   uint32_t xoscClockKhz;  // system clock on the crystal oscillator
   int hwBreakpoints;
 };
+
+// The flash times of the chip's family (sim/timing.h, from the data
+// sheets): CC111x and CC251x have 2-byte words; CC243x are the older parts
+// with 4-byte words; the newer generation is CC253x and CC254x.
+constexpr const timing::FlashTimes& FlashTimesOf(const ChipFigures& chip) {
+  if (chip.generation == Generation::kNewer) return timing::kFlashCc253xCc254x;
+  return chip.flashWord == 2 ? timing::kFlashCc111xCc251x : timing::kFlashCc243x;
+}
 
 std::span<const ChipFigures> ChipTable();
 // The row whose name equals `name` without regard to case, else nullptr.

@@ -83,7 +83,7 @@ void FlashController::WriteFctl(uint8_t v) {
       mem_.Erase(false, page * fig_.pageSize, fig_.pageSize);
     }
     ++pagesErased;
-    eraseUntil_ = now + timing::kFlashPageEraseUs * eraseSlowdown;
+    eraseUntil_ = now + FlashTimesOf(fig_).pageEraseUs * eraseSlowdown;
     return;
   }
   writeMode_ = (v & kFctlWrite) != 0;
@@ -118,7 +118,7 @@ void FlashController::WriteFwdata(uint8_t v) {
   ++word;
   faddrl = static_cast<uint8_t>(word);
   faddrh = static_cast<uint8_t>(word >> 8);
-  wordUntil_ = std::max(now, wordUntil_) + timing::kFlashWordWriteUs;
+  wordUntil_ = std::max(now, wordUntil_) + FlashTimesOf(fig_).wordWriteUs;
 }
 
 }  // namespace sim::cc

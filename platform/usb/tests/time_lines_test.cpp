@@ -130,32 +130,47 @@ TEST(TimeLines, AWorkerThatEndsWithoutStoppingHoldsNoWaitBack) {
 }
 
 TEST(TimeLines, WorkersOnTheirOwnAdaptersTakeTheTimeOfOne) {
-  constexpr int kAdapters = 64;
-  auto work = [](size_t index, std::atomic<uint64_t>* tookUs) {
-    Wire wire(index);
-    const uint64_t start = CurrentClock().NowUs();
-    for (int i = 0; i < 20; ++i) wire.Round(1500, 1000);
-    *tookUs = CurrentClock().NowUs() - start;
+  // The adapters of a bench share the frames of one USB bus (19 packets a
+  // frame, sim/timing.h): six adapters side by side leave room in every
+  // frame; 64 at once would fill them, so they run under the optimistic
+  // model, which has no frames, to show the time lines alone.
+  struct Case {
+    sim::timing::Model model;
+    int adapters;
   };
+  for (const Case c : {Case{sim::timing::Model::kRealistic, 6},
+                       Case{sim::timing::Model::kOptimistic, 64}}) {
+    SCOPED_TRACE(sim::timing::ModelName(c.model));
+    auto work = [](size_t index, std::atomic<uint64_t>* tookUs) {
+      Wire wire(index);
+      const uint64_t start = CurrentClock().NowUs();
+      for (int i = 0; i < 20; ++i) wire.Round(1500, 1000);
+      *tookUs = CurrentClock().NowUs() - start;
+    };
 
-  ScopedBench scoped(Adapters(kAdapters));
-  Clock& clock = CurrentClock();
-  clock.DelayMs(3);
-  uint64_t t0 = clock.NowUs();
-  std::atomic<uint64_t> oneTook{0};
-  WorkerThread(std::bind(work, 0, &oneTook)).Join();
-  const uint64_t one = clock.NowUs() - t0;
-  EXPECT_EQ(one, oneTook.load());
-  EXPECT_GT(one, 20u * 2500u);
+    ScopedBench scoped(Adapters(c.adapters));
+    scoped.bench().SetTimingModel(c.model);
+    Clock& clock = CurrentClock();
+    // Both runs start at a frame start, so that frames fall alike in both.
+    auto atFrameStart = [&clock] { clock.DelayUs(1000 - clock.NowUs() % 1000); };
+    atFrameStart();
+    uint64_t t0 = clock.NowUs();
+    std::atomic<uint64_t> oneTook{0};
+    WorkerThread(std::bind(work, 0, &oneTook)).Join();
+    const uint64_t one = clock.NowUs() - t0;
+    EXPECT_EQ(one, oneTook.load());
+    EXPECT_GT(one, 20u * 2500u);
 
-  t0 = clock.NowUs();
-  std::vector<std::atomic<uint64_t>> took(kAdapters);
-  std::vector<WorkerThread> workers;
-  for (size_t i = 0; i < kAdapters; ++i) workers.emplace_back(std::bind(work, i, &took[i]));
-  for (WorkerThread& w : workers) w.Join();
-  EXPECT_EQ(clock.NowUs() - t0, one);
-  for (size_t i = 0; i < kAdapters; ++i) EXPECT_EQ(took[i].load(), one) << "worker " << i;
-  EXPECT_TRUE(scoped.bench().Breaches().empty());
+    atFrameStart();
+    t0 = clock.NowUs();
+    std::vector<std::atomic<uint64_t>> took(c.adapters);
+    std::vector<WorkerThread> workers;
+    for (int i = 0; i < c.adapters; ++i) workers.emplace_back(std::bind(work, i, &took[i]));
+    for (WorkerThread& w : workers) w.Join();
+    EXPECT_EQ(clock.NowUs() - t0, one);
+    for (int i = 0; i < c.adapters; ++i) EXPECT_EQ(took[i].load(), one) << "worker " << i;
+    EXPECT_TRUE(scoped.bench().Breaches().empty());
+  }
 }
 
 TEST(TimeLines, AJoinTakesTheLatestOfTheWorkersAndTheParent) {
