@@ -1,6 +1,7 @@
 #include "engine/ccdebug/flash.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -31,6 +32,13 @@ constexpr int32_t kXFaddrh = 0x6272;
 constexpr uint8_t kFctlBusy = 0x80;
 constexpr uint8_t kStatusCpuHalted = 0x20;
 constexpr int32_t kLineHalted = 0x85;  // line 5 high: the routine has halted
+
+// A block's worth of erased flash, to compare blocks with.
+constexpr auto kBlankBlock = [] {
+  std::array<uint8_t, 256> bytes{};
+  bytes.fill(0xFF);
+  return bytes;
+}();
 
 // Cached block sums from g_sumCacheAddr on.
 uint32_t g_cachedSums[kMaxBlocks];
@@ -192,8 +200,6 @@ int32_t Tgt_Dbg_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
   const int32_t lead = addr & (w - 1) & 3;
   int32_t start = addr - lead;
   const int32_t total = len + lead;
-  // The byte at offset i of the aligned stream: 0xFF in front of addr.
-  auto at = [&](int32_t i) -> uint8_t { return i < lead ? 0xFF : data[i - lead]; };
   bool sent = false;
   for (int32_t done = 0; done < total;) {
     const int32_t n = std::min(blockSize, total - done);
@@ -203,12 +209,12 @@ int32_t Tgt_Dbg_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
     block[0] = static_cast<uint8_t>(wordAddr >> 8);
     block[1] = static_cast<uint8_t>(wordAddr);
     block[2] = static_cast<uint8_t>(words);
-    bool blank = true;
-    for (int32_t i = 0; i < n; ++i) {
-      block[3 + i] = at(done + i);
-      blank = blank && block[3 + i] == 0xFF;
-    }
+    // The aligned stream: 0xFF in front of addr, then the data.
+    const int32_t pad = std::clamp(lead - done, 0, n);
+    std::memset(block + 3, 0xFF, static_cast<size_t>(pad));
+    std::memcpy(block + 3 + pad, data + done + pad - lead, static_cast<size_t>(n - pad));
     std::memset(block + 3 + n, 0xFF, 4);
+    const bool blank = std::memcmp(block + 3, kBlankBlock.data(), static_cast<size_t>(n)) == 0;
     if (!blank) {
       // The block before goes out on its own; the last one goes out with
       // the status query below, in the same transfer.

@@ -3,7 +3,6 @@
 // or in pieces of at most 30 words (slow).
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "engine/link/link.h"
 #include "engine/link/link_internal.h"
@@ -18,6 +17,11 @@ constexpr int kWordsLimit = 768;
 struct WordBlock {
   uint16_t words[kWordsLimit + 8] = {};
 };
+
+// Word i of the reply, big-endian at offset 2i.
+uint16_t ReplyWord(int i) {
+  return static_cast<uint16_t>((g_link.replyBuffer[2 * i] << 8) | g_link.replyBuffer[2 * i + 1]);
+}
 
 int MaxWords(bool newer) {
   const LinkProfile& p = g_link.profile;
@@ -106,13 +110,14 @@ int Link_Read_Words(int delayUs, int count, uint16_t* words) {
       matched = false;
       continue;
     }
+    // 2n + 6 bytes lie within the reply buffer (checked above).
     protocol::CheckWord check;
-    for (int i = 0; i <= n + 1; ++i) check.Add(Link_Reply_U16(2 * i));
-    matched = check.Value() == Link_Reply_U16(2 * (n + 2));
+    for (int i = 0; i <= n + 1; ++i) check.Add(ReplyWord(i));
+    matched = check.Value() == ReplyWord(n + 2);
     if (matched) break;
   }
-  if (matched && Link_Reply_Byte(1) == protocol::kFetchMark) {
-    for (int i = 0; i < count; ++i) words[i] = Link_Reply_U16(2 * (i + 1));
+  if (matched && g_link.replyBuffer[1] == protocol::kFetchMark) {
+    for (int i = 0; i < count; ++i) words[i] = ReplyWord(i + 1);
     return 1;
   }
   if (Link_Stopped()) {
@@ -127,11 +132,12 @@ int Link_Read_Words(int delayUs, int count, uint16_t* words) {
 int Link_Read_Bytes(int delayUs, int length, uint8_t* bytes) {
   LinkBusy busy;
   if (length <= 0) return 0;
-  const int count = (length + 1) / 2;
-  std::vector<uint16_t> words(static_cast<size_t>(std::max(count, 1)));
-  const int result = Link_Read_Words(delayUs, count, words.data());
+  // Link_Read_Words reads at most kWordsLimit words.
+  const int count = std::min((length + 1) / 2, kWordsLimit);
+  WordBlock block;
+  const int result = Link_Read_Words(delayUs, count, block.words);
   for (int i = 0; i < length; ++i) {
-    const uint16_t w = words[static_cast<size_t>(i / 2)];
+    const uint16_t w = i / 2 < count ? block.words[i / 2] : 0;
     bytes[i] = static_cast<uint8_t>(i % 2 == 0 ? w >> 8 : w);
   }
   return result;
