@@ -185,6 +185,18 @@ uint16_t Link_Reply_U16(int offset);
 uint32_t Link_Reply_U32(int offset);
 int Link_Read_Words(int delayUs, int count, uint16_t* words);
 int Link_Read_Bytes(int delayUs, int length, uint8_t* bytes);
+// A fast word fetch that leads a request: queued first, before the
+// commands whose kept answers are to follow it in the same reply. Queues
+// the fetch of `count` result words and returns the reply offset where the
+// answers queued after it begin, or 0 when nothing was queued (no frames, a
+// block too long, or room for `after` answer bytes lacking): the words are
+// then read on their own with Link_Read_Words.
+int Link_Queue_Word_Fetch(int count, int after);
+// After the request that led with Link_Queue_Word_Fetch(count, after) has
+// been answered: its `count` words, 1 when the reply holds the whole block
+// and the `after` bytes behind it, with a sound mark and check word; else 0
+// (the words then 0).
+int Link_Take_Word_Fetch(int count, int after, uint16_t* words);
 
 // Adapter selection.
 int Link_Open_Adapter(int index);

@@ -28,6 +28,33 @@ int MaxWords(bool newer) {
   return std::clamp(newer ? p.wordsMaxNewer : p.wordsMaxOlder, 1, kWordsLimit);
 }
 
+// The words of the fast fetch block that carries `count` words (count at
+// most MaxWords), or 0 when they must be fetched in pieces: a block whose
+// reply, with `after` more reply bytes behind it, would not fit the reply
+// buffer, or whose count does not fit its byte, is never cut short.
+int FastBlockWords(int count, int after) {
+  const LinkProfile& profile = g_link.profile;
+  const bool newer = Link_Is_Newer();
+  const int slowMinimum = std::clamp(profile.slowReadMinimum, 1, kWordsLimit);
+  int n = (std::max(count, slowMinimum) + 1) & ~1;
+  if (n % 32 > 28) n += 6;
+  if (n % 32 < 4) n += 4;
+  if (newer) n = (n + 3) & ~3;
+  n = std::min(n, MaxWords(newer));
+  const int perCount = protocol::FetchWordsPerCount(g_link.hwVersion);
+  const int replyMax = std::min(profile.replyMax, static_cast<int>(protocol::kReplyMax));
+  if (2 * n + 6 + after > replyMax || n / perCount > 0xFF) return 0;
+  return n;
+}
+
+// Whether the check word of a fast fetch block of n words holds; the
+// block's 2n + 6 bytes lie within the reply buffer (FastBlockWords).
+bool CheckMatches(int n) {
+  protocol::CheckWord check;
+  for (int i = 0; i <= n + 1; ++i) check.Add(ReplyWord(i));
+  return check.Value() == ReplyWord(n + 2);
+}
+
 }  // namespace
 
 int Link_Read_Words_Slow(int count, uint16_t* words) {
@@ -80,16 +107,9 @@ int Link_Read_Words(int delayUs, int count, uint16_t* words) {
     return result;
   }
 
-  int n = (std::max(count, slowMinimum) + 1) & ~1;
-  if (n % 32 > 28) n += 6;
-  if (n % 32 < 4) n += 4;
-  if (newer) n = (n + 3) & ~3;
-  n = std::min(n, maxWords);
+  const int n = FastBlockWords(count, 0);
   const int perCount = protocol::FetchWordsPerCount(g_link.hwVersion);
-  // A block whose reply would not fit the reply buffer, or whose count does
-  // not fit its byte, is fetched in pieces instead of being cut short.
-  const int replyMax = std::min(profile.replyMax, static_cast<int>(protocol::kReplyMax));
-  if (2 * n + 6 > replyMax || n / perCount > 0xFF) {
+  if (n == 0) {
     const int result = Link_Read_Words_Slow(count, block.words);
     std::copy(block.words, block.words + count, words);
     return result;
@@ -110,10 +130,7 @@ int Link_Read_Words(int delayUs, int count, uint16_t* words) {
       matched = false;
       continue;
     }
-    // 2n + 6 bytes lie within the reply buffer (checked above).
-    protocol::CheckWord check;
-    for (int i = 0; i <= n + 1; ++i) check.Add(ReplyWord(i));
-    matched = check.Value() == ReplyWord(n + 2);
+    matched = CheckMatches(n);
     if (matched) break;
   }
   if (matched && g_link.replyBuffer[1] == protocol::kFetchMark) {
@@ -141,4 +158,26 @@ int Link_Read_Bytes(int delayUs, int length, uint8_t* bytes) {
     bytes[i] = static_cast<uint8_t>(i % 2 == 0 ? w >> 8 : w);
   }
   return result;
+}
+
+int Link_Queue_Word_Fetch(int count, int after) {
+  LinkBusy busy;
+  if (count <= 0 || count > MaxWords(Link_Is_Newer()) || after < 0 || !g_link.framesAllowed)
+    return 0;
+  const int n = FastBlockWords(count, after);
+  if (n == 0) return 0;
+  const int perCount = protocol::FetchWordsPerCount(g_link.hwVersion);
+  if (Link_Add_Command({protocol::ADP_FETCH_WORDS, static_cast<uint8_t>(n / perCount)}) == 0)
+    return 0;
+  return 2 * n + 6;
+}
+
+int Link_Take_Word_Fetch(int count, int after, uint16_t* words) {
+  std::fill(words, words + std::max(count, 0), 0);
+  if (count <= 0 || count > MaxWords(Link_Is_Newer())) return 0;
+  const int n = FastBlockWords(count, after);
+  if (n == 0 || g_link.replyLength < 2 * n + 6 + after) return 0;
+  if (!CheckMatches(n) || g_link.replyBuffer[1] != protocol::kFetchMark) return 0;
+  for (int i = 0; i < count; ++i) words[i] = ReplyWord(i + 1);
+  return 1;
 }

@@ -37,25 +37,71 @@ bool ClampToSpace(int32_t& addr, int32_t& count) {
 
 }  // namespace
 
+int32_t g_writeFailAddress = -1;
+
+namespace {
+
+// True when [a, a + n) holds something to write: a selected write-image
+// byte, or (with the slave) a slave byte, other than 0xFF.
+bool ChunkHasData(int32_t a, int32_t n, bool withSlave) {
+  const uint8_t* mask = g_writeMask + a;
+  const uint8_t* data = g_writeImage.data + a;
+  for (int32_t i = 0; i < n; ++i) {
+    if (mask[i] && data[i] != 0xFF) return true;
+  }
+  if (withSlave) {
+    const uint8_t* slave = g_slaveCodeImage.data + a;
+    for (int32_t i = 0; i < n; ++i) {
+      if (slave[i] != 0xFF) return true;
+    }
+  }
+  return false;
+}
+
+// The first chunk from a on, in steps of `chunk` up to end, that holds
+// something to write; end when none does.
+int32_t NextChunk(int32_t a, int32_t end, int32_t chunk, bool withSlave) {
+  for (; a < end; a += chunk) {
+    if (ChunkHasData(a, std::min(chunk, end - a), withSlave)) return a;
+  }
+  return end;
+}
+
+}  // namespace
+
 int32_t Tgt_Write_Range(int32_t addr, int32_t len) {
   Tgt_Clear_Sum_Cache();
+  g_writeFailAddress = -1;
   if (addr < 0 || addr > kTopAddress || addr + len - 1 > g_flashEnd) return kResultOutOfRange;
   const int32_t chunk = WriteChunkSize();
   const bool withSlave = TwoMCUEnable != 0 && g_twoMcuMode != 0;
-  for (int32_t a = addr; a < addr + len; a += chunk) {
-    const int32_t n = std::min(chunk, addr + len - a);
-    bool send = false;
-    for (int32_t i = 0; i < n; ++i) {
-      g_mainChunk[i] = g_writeMask[a + i] ? g_writeImage.data[a + i] : 0xFF;
-      g_slaveChunk[i] = withSlave ? g_slaveCodeImage.data[a + i] : 0xFF;
-      if (g_mainChunk[i] != 0xFF || g_slaveChunk[i] != 0xFF) send = true;
-    }
-    if (!send) continue;
+  const int32_t end = addr + len;
+  const auto follows = g_familyHooks.writeFollows;
+  int32_t result = kResultOk;
+  int32_t a = NextChunk(addr, end, chunk, withSlave);
+  while (a < end) {
     if (g_familyOps.writeBlockPair == nullptr) return 0;
-    int32_t result = g_familyOps.writeBlockPair(a, g_mainChunk, g_slaveChunk, n);
-    if (result != kResultOk) return result;
+    const int32_t n = std::min(chunk, end - a);
+    const uint8_t* mask = g_writeMask + a;
+    const uint8_t* data = g_writeImage.data + a;
+    for (int32_t i = 0; i < n; ++i) g_mainChunk[i] = mask[i] ? data[i] : 0xFF;
+    if (withSlave) {
+      std::memcpy(g_slaveChunk, g_slaveCodeImage.data + a, static_cast<size_t>(n));
+    } else {
+      std::memset(g_slaveChunk, 0xFF, static_cast<size_t>(n));
+    }
+    const int32_t next = NextChunk(a + chunk, end, chunk, withSlave);
+    if (follows != nullptr) follows(next < end ? 1 : 0);
+    result = g_familyOps.writeBlockPair(a, g_mainChunk, g_slaveChunk, n);
+    if (result != kResultOk) break;
+    a = next;
   }
-  return kResultOk;
+  if (follows != nullptr) {
+    const int32_t late = follows(-1);
+    if (result == kResultOk) result = late;
+  }
+  if (result != kResultOk && g_writeFailAddress < 0) g_writeFailAddress = std::min(a, end - 1);
+  return result;
 }
 
 int32_t Tgt_Verify_Block(int32_t addr, int32_t count) {
