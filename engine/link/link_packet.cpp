@@ -263,11 +263,12 @@ int Link_Send_Frame(int length, const uint8_t* packet) {
     return std::min(early, Link_Send_Raw(length, packet));
   }
   const int k = g_link.framePackets;
-  if (k == 0) std::memset(g_link.frameBuffer, 0, sizeof g_link.frameBuffer);
   g_link.framePackets = k + 1;
   g_link.frameLength = kSlot * k + length;
+  // The packet and zeros to the end of its slot.
   uint8_t* slot = g_link.frameBuffer + kSlot * k;
   std::memcpy(slot, packet, static_cast<size_t>(length));
+  std::memset(slot + length, 0, static_cast<size_t>(kSlot - length));
   const int limit = Link_Frame_Limit();
   if (g_link.framePackets < limit && g_link.frameMode == 1) slot[0] |= protocol::kHeaderMore;
   if (g_link.framePackets >= limit || g_link.frameMode == 0) {

@@ -153,10 +153,14 @@ int Link_Read_Bytes(int delayUs, int length, uint8_t* bytes) {
   const int count = std::min((length + 1) / 2, kWordsLimit);
   WordBlock block;
   const int result = Link_Read_Words(delayUs, count, block.words);
-  for (int i = 0; i < length; ++i) {
-    const uint16_t w = i / 2 < count ? block.words[i / 2] : 0;
-    bytes[i] = static_cast<uint8_t>(i % 2 == 0 ? w >> 8 : w);
+  // Each word high byte first; bytes past the words read are 0.
+  const int filled = std::min(length, 2 * count);
+  for (int k = 0; k < filled / 2; ++k) {
+    bytes[2 * k] = static_cast<uint8_t>(block.words[k] >> 8);
+    bytes[2 * k + 1] = static_cast<uint8_t>(block.words[k]);
   }
+  if (filled % 2) bytes[filled - 1] = static_cast<uint8_t>(block.words[filled / 2] >> 8);
+  std::fill(bytes + filled, bytes + length, 0);
   return result;
 }
 

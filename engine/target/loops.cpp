@@ -58,6 +58,12 @@ bool ChunkHasData(int32_t a, int32_t n, bool withSlave) {
   return false;
 }
 
+// out[i] = data[i] where mask[i] is set, else 0xFF.
+void SelectBytes(uint8_t* __restrict out, const uint8_t* __restrict mask,
+                 const uint8_t* __restrict data, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(data[i] | (mask[i] ? 0x00 : 0xFF));
+}
+
 // The first chunk from a on, in steps of `chunk` up to end, that holds
 // something to write; end when none does.
 int32_t NextChunk(int32_t a, int32_t end, int32_t chunk, bool withSlave) {
@@ -82,9 +88,7 @@ int32_t Tgt_Write_Range(int32_t addr, int32_t len) {
   while (a < end) {
     if (g_familyOps.writeBlockPair == nullptr) return 0;
     const int32_t n = std::min(chunk, end - a);
-    const uint8_t* mask = g_writeMask + a;
-    const uint8_t* data = g_writeImage.data + a;
-    for (int32_t i = 0; i < n; ++i) g_mainChunk[i] = mask[i] ? data[i] : 0xFF;
+    SelectBytes(g_mainChunk, g_writeMask + a, g_writeImage.data + a, n);
     if (withSlave) {
       std::memcpy(g_slaveChunk, g_slaveCodeImage.data + a, static_cast<size_t>(n));
     } else {
@@ -281,33 +285,33 @@ int32_t Tgt_Erase_Pages() {
 int32_t Tgt_Verify_Sum() {
   g_targetWordSum = 0;
   const int32_t end = std::min(g_flashEnd, kTopAddress);
+  // The words [w, w + 1] with w + 1 <= end.
+  const int32_t wordsEnd = end < 1 ? 0 : (end + 1) & ~1;
+  const uint8_t* mask = g_verifyMask;
   int64_t total = 2;
-  for (int32_t w = 0; w + 1 <= end; w += 2)
-    total += (g_verifyMask[w] || g_verifyMask[w + 1]) ? 1 : 0;
+  for (int32_t w = 0; w < wordsEnd; w += 2) total += (mask[w] | mask[w + 1]) != 0 ? 1 : 0;
   Show_Progress(0);
   int64_t pairs = 0;
-  int32_t runStart = -1;
-  int32_t runEnd = -1;
   bool ok = true;
-  // Sums the open run on the target, comparing it with the write image.
-  auto closeRun = [&]() {
-    uint32_t sum = 0;
-    if (Tgt_Range_Sum(1, runStart, runEnd - runStart, &sum) != kResultOk) ok = false;
-    g_targetWordSum += sum;
-    runStart = -1;
-    Show_Progress(static_cast<int32_t>(100 * pairs / total));
-  };
-  for (int32_t w = 0; w + 1 <= end && ok; w += 2) {
-    const bool m0 = g_verifyMask[w] != 0;
-    const bool m1 = g_verifyMask[w + 1] != 0;
+  for (int32_t w = 0; w < wordsEnd && ok;) {
+    const bool m0 = mask[w] != 0;
+    const bool m1 = mask[w + 1] != 0;
     if (m0 && m1) {
-      if (runStart < 0) runStart = w;
-      runEnd = w + 2;
-      ++pairs;
-      if (runEnd - runStart >= 128 || (w & 0x7E) == 0x7E) closeRun();
+      // A run of whole selected words, summed on the target and compared
+      // with the write image; it ends at the first word not wholly
+      // selected or at a 128-byte boundary.
+      const int32_t stop = std::min((w | 0x7F) + 1, wordsEnd);
+      const void* gap = std::memchr(mask + w, 0, static_cast<size_t>(stop - w));
+      const int32_t runEnd =
+          gap ? static_cast<int32_t>(static_cast<const uint8_t*>(gap) - mask) & ~1 : stop;
+      pairs += (runEnd - w) / 2;
+      uint32_t sum = 0;
+      if (Tgt_Range_Sum(1, w, runEnd - w, &sum) != kResultOk) ok = false;
+      g_targetWordSum += sum;
+      Show_Progress(static_cast<int32_t>(100 * pairs / total));
+      w = runEnd;
       continue;
     }
-    if (runStart >= 0) closeRun();
     if (m0 != m1) {
       ++pairs;
       uint8_t bytes[2] = {0xFF, 0xFF};
@@ -319,8 +323,8 @@ int32_t Tgt_Verify_Sum() {
       const uint32_t high = m1 ? bytes[1] : 0xFF;
       g_targetWordSum += low + (high << 8);
     }
+    w += 2;
   }
-  if (ok && runStart >= 0) closeRun();
   Show_Progress(static_cast<int32_t>(pairs * 100 / total));
   return ok && g_targetWordSum == g_expectedSum ? kResultOk : kErrChecksumVerify;
 }
