@@ -424,5 +424,6 @@ const TargetFamilyRow g_bootFamilyRow = {
             .readXdata = nullptr,
             .erasePage = nullptr,
             .rangeSum = nullptr,
+            .writeFollows = nullptr,
         },
 };

@@ -83,10 +83,7 @@ bool IsNewer() {
 
 // A command's head and its `n` data bytes, queued whole in one packet.
 void AddWithData(const uint8_t* head, int32_t headLen, const uint8_t* data, int32_t n) {
-  uint8_t command[protocol::kPacketSize];
-  std::memcpy(command, head, headLen);
-  std::memcpy(command + headLen, data, n);
-  Link_Add_Command(command, headLen + n);
+  Link_Add_Command(head, headLen, data, n);
 }
 
 // Reads len consecutive CODE or XDATA bytes from DPTR on, in pieces that

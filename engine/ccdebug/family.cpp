@@ -44,5 +44,6 @@ const TargetFamilyRow g_debugFamilyRow = {
             .readXdata = Tgt_Dbg_Read_Xdata,
             .erasePage = Tgt_Dbg_Erase_Page,
             .rangeSum = Tgt_Dbg_Range_Sum,
+            .writeFollows = Tgt_Dbg_Write_Follows,
         },
 };

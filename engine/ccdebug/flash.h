@@ -16,8 +16,13 @@ constexpr int32_t kRoutineReload = 0xFF;
 int32_t Tgt_Dbg_Measure_Clock();
 void Tgt_Dbg_Set_Flash_Timing();
 void Tgt_Dbg_Load_Flash_Routine();
-// Slot 5. 1, or 604 when the chip did not answer after the last block.
+// Slot 5. 1, or 604 (g_writeFailAddress set) when the chip did not answer
+// or did not halt after a block. While a range write says that more
+// chunks follow, the blocks' statuses are checked with a later chunk.
 int32_t Tgt_Dbg_Write_Flash(int32_t addr, const uint8_t* data, int32_t len);
+// The range write's writeFollows hook: 1, or at the range's end (-1) the
+// result of the checks still pending.
+int32_t Tgt_Dbg_Write_Follows(int32_t more);
 // Slot 4: writes main, ignores slave.
 int32_t Tgt_Dbg_Write_Pair(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len);
 // Slot 2. 1, or 631 when the chip never reported the erase finished.

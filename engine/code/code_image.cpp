@@ -250,6 +250,28 @@ int32_t Code_Build_Write_Image(int32_t check, int32_t mode) {
   return result;
 }
 
+namespace {
+
+// Narrows the three masks over [from, to) to the selection s (0 or 1) and
+// to the bytes the write image defines, as the erase mode says.
+void ApplySelection(int32_t from, int32_t to, uint8_t s, int32_t eraseMode) {
+  const uint8_t* __restrict code = g_writeImage.defined;
+  uint8_t* __restrict write = g_writeMask;
+  uint8_t* __restrict verify = g_verifyMask;
+  uint8_t* __restrict erase = g_eraseMask;
+  for (int32_t a = from; a < to; ++a) {
+    const uint8_t keep = s & code[a];
+    write[a] &= keep;
+    verify[a] &= keep;
+    uint8_t e = erase[a] & s;
+    if (eraseMode == 0) e = 0;
+    if (eraseMode == 2) e &= code[a];
+    erase[a] = e;
+  }
+}
+
+}  // namespace
+
 int32_t Code_Build_Masks(int32_t check, int32_t mode) {
   if (g_targetFamily == kFamilyBoot) FlashEraseModeIndex = 1;
   Code_Build_Page_Table();
@@ -269,16 +291,17 @@ int32_t Code_Build_Masks(int32_t check, int32_t mode) {
                              EraseDefMainMemEn4};
   const int32_t starts[] = {EraseFlashStart1, EraseFlashStart2, EraseFlashStart3, EraseFlashStart4};
   const int32_t stops[] = {EraseFlashStop1, EraseFlashStop2, EraseFlashStop3, EraseFlashStop4};
-  for (int32_t a = 0; a < kImageSize; ++a) {
-    bool selected = FlashEraseModeIndex == 3 ? InEnabledRange(a, enables, starts, stops)
-                                             : (a >= g_flashStart && a <= g_flashEnd);
-    uint8_t s = selected ? 1 : 0;
-    uint8_t code = g_writeImage.defined[a];
-    g_writeMask[a] &= s & code;
-    g_verifyMask[a] &= s & code;
-    g_eraseMask[a] &= s;
-    if (FlashEraseModeIndex == 0) g_eraseMask[a] = 0;
-    if (FlashEraseModeIndex == 2) g_eraseMask[a] &= code;
+  const int32_t eraseMode = FlashEraseModeIndex;
+  if (eraseMode == 3) {
+    for (int32_t a = 0; a < kImageSize; ++a)
+      ApplySelection(a, a + 1, InEnabledRange(a, enables, starts, stops) ? 1 : 0, eraseMode);
+  } else {
+    // The flash range is selected, the rest of the image is not.
+    const int32_t first = std::clamp(g_flashStart, 0, kImageSize);
+    const int32_t end = std::clamp(g_flashEnd + 1, first, kImageSize);
+    ApplySelection(0, first, 0, eraseMode);
+    ApplySelection(first, end, 1, eraseMode);
+    ApplySelection(end, kImageSize, 0, eraseMode);
   }
   Code_Update_Page_Flags();
   return 1;
@@ -340,19 +363,16 @@ uint32_t Code_Word_Sum(const uint8_t* data, const uint8_t* selected, int32_t fir
   uint32_t sum = 0;
   first = std::max(first, 0);
   last = std::min(last, kTopAddress);
-  for (int32_t a = first; a <= last; a += 2) {
-    bool m0 = selected[a] != 0;
-    bool m1 = a + 1 <= last && selected[a + 1] != 0;
-    uint32_t d0 = data[a];
-    uint32_t d1 = a + 1 <= last ? data[a + 1] : 0xFF;
-    if (m0 && m1) {
-      sum += d0 + d1 * 256;
-    } else if (m0) {
-      sum += d0 + 0xFF00;
-    } else if (m1) {
-      sum += d1 * 256 + 0xFF;
-    }
-  }
+  // A word with a selected byte counts, its unselected byte as 0xFF.
+  auto word = [](uint32_t d0, uint32_t d1, uint8_t m0, uint8_t m1) -> uint32_t {
+    const uint32_t low = d0 | (m0 ? 0x00 : 0xFF);
+    const uint32_t high = d1 | (m1 ? 0x00 : 0xFF);
+    return (m0 | m1) ? low + (high << 8) : 0;
+  };
+  int32_t a = first;
+  for (; a + 1 <= last; a += 2)
+    sum += word(data[a], data[a + 1], selected[a], selected[a + 1]);
+  if (a == last) sum += word(data[a], 0xFF, selected[a], 0);
   return sum;
 }
 

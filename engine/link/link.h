@@ -9,9 +9,11 @@
 // Plain functions over one global state, g_link.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 
@@ -120,6 +122,10 @@ void Link_New_Packet();
 // or 0 when stopped or refused.
 int Link_Add_Command(std::initializer_list<uint8_t> bytes);
 int Link_Add_Command(const uint8_t* bytes, int n);
+// A command given as its head (opcode and operands) and its data bytes,
+// queued whole as one: the block data of writes goes in without a copy of
+// its own.
+int Link_Add_Command(const uint8_t* head, int headLength, const uint8_t* data, int n);
 // A 16- or 32-bit value, high byte first.
 int Link_Add_U16(uint16_t v);
 int Link_Add_U32(uint32_t v);
@@ -150,7 +156,8 @@ class LinkCommand {
     return U16(static_cast<uint16_t>(v >> 16)).U16(static_cast<uint16_t>(v));
   }
   LinkCommand& Bytes(const uint8_t* data, int n) {
-    for (int i = 0; i < n; ++i) U8(data[i]);
+    if (n > 0 && length_ < kMax) std::memcpy(bytes_ + length_, data, std::min(n, kMax - length_));
+    if (n > 0) length_ += n;
     return *this;
   }
   int length() const { return length_; }
@@ -178,6 +185,18 @@ uint16_t Link_Reply_U16(int offset);
 uint32_t Link_Reply_U32(int offset);
 int Link_Read_Words(int delayUs, int count, uint16_t* words);
 int Link_Read_Bytes(int delayUs, int length, uint8_t* bytes);
+// A fast word fetch that leads a request: queued first, before the
+// commands whose kept answers are to follow it in the same reply. Queues
+// the fetch of `count` result words and returns the reply offset where the
+// answers queued after it begin, or 0 when nothing was queued (no frames, a
+// block too long, or room for `after` answer bytes lacking): the words are
+// then read on their own with Link_Read_Words.
+int Link_Queue_Word_Fetch(int count, int after);
+// After the request that led with Link_Queue_Word_Fetch(count, after) has
+// been answered: its `count` words, 1 when the reply holds the whole block
+// and the `after` bytes behind it, with a sound mark and check word; else 0
+// (the words then 0).
+int Link_Take_Word_Fetch(int count, int after, uint16_t* words);
 
 // Adapter selection.
 int Link_Open_Adapter(int index);

@@ -34,19 +34,30 @@ int TransferMax() {
                     static_cast<int>(protocol::kFrameBufferSize));
 }
 
-// Queues `n` bytes whole in the current packet.
-int Reserve_And_Put(const uint8_t* bytes, int n) {
+// Queues a command of `n` bytes, `head` then `tail`, whole in the current
+// packet: one room check, then the bytes copied in.
+int Reserve_And_Put(const uint8_t* head, int headLength, const uint8_t* tail, int tailLength) {
   if (g_link.overrun) return 0;
-  if (n > kPacketMax - 1) {
+  const int n = headLength + tailLength;
+  if (n > kPacketMax - 1 || headLength < 0 || tailLength < 0) {
     // No packet can hold it: drop the request rather than cut it.
     g_link.overrun = 1;
     DropQueued();
     return 0;
   }
   Link_Make_Room(n);
-  int r = g_link.packetLength;
-  for (int i = 0; i < n; ++i) r = Link_Put_Byte(bytes[i]);
-  return r;
+  if (g_link.overrun) return 0;
+  if (g_link.packetLength < 1) Link_New_Packet();
+  if (g_link.packetLength + n > kPacketMax) {
+    g_link.overrun = 1;
+    DropQueued();
+    return 0;
+  }
+  uint8_t* at = g_link.packet + g_link.packetLength;
+  if (headLength > 0) std::memcpy(at, head, static_cast<size_t>(headLength));
+  if (tailLength > 0) std::memcpy(at + headLength, tail, static_cast<size_t>(tailLength));
+  g_link.packetLength += n;
+  return g_link.packetLength;
 }
 
 }  // namespace
@@ -134,7 +145,13 @@ void Link_Make_Room(int n) {
 int Link_Add_Command(const uint8_t* bytes, int n) {
   LinkBusy busy;
   if (Link_Stop_Here()) return 0;
-  return Reserve_And_Put(bytes, n);
+  return Reserve_And_Put(bytes, n, nullptr, 0);
+}
+
+int Link_Add_Command(const uint8_t* head, int headLength, const uint8_t* data, int n) {
+  LinkBusy busy;
+  if (Link_Stop_Here()) return 0;
+  return Reserve_And_Put(head, headLength, data, n);
 }
 
 int Link_Add_Command(std::initializer_list<uint8_t> bytes) {
@@ -246,11 +263,12 @@ int Link_Send_Frame(int length, const uint8_t* packet) {
     return std::min(early, Link_Send_Raw(length, packet));
   }
   const int k = g_link.framePackets;
-  if (k == 0) std::memset(g_link.frameBuffer, 0, sizeof g_link.frameBuffer);
   g_link.framePackets = k + 1;
   g_link.frameLength = kSlot * k + length;
+  // The packet and zeros to the end of its slot.
   uint8_t* slot = g_link.frameBuffer + kSlot * k;
   std::memcpy(slot, packet, static_cast<size_t>(length));
+  std::memset(slot + length, 0, static_cast<size_t>(kSlot - length));
   const int limit = Link_Frame_Limit();
   if (g_link.framePackets < limit && g_link.frameMode == 1) slot[0] |= protocol::kHeaderMore;
   if (g_link.framePackets >= limit || g_link.frameMode == 0) {

@@ -288,5 +288,6 @@ const TargetFamilyRow g_spiFamilyRow = {
             .readXdata = nullptr,
             .erasePage = nullptr,
             .rangeSum = nullptr,
+            .writeFollows = nullptr,
         },
 };

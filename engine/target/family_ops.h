@@ -65,6 +65,13 @@ struct TargetFamilyHooks {
   // Word sum of [addr, addr + len) computed on the target, as
   // Tgt_Range_Sum. Null: the bytes are read through slot 6 and summed here.
   int32_t (*rangeSum)(int32_t compare, int32_t addr, int32_t len, uint32_t* sum);
+  // Tgt_Write_Range says before each chunk whether another chunk of the
+  // same range follows it (1) or not (0), and says -1 when the range has
+  // ended, so that the family may check a chunk's outcome with a later
+  // chunk's request. Returns 1, or (-1) the error of a chunk that is
+  // checked only then, with g_writeFailAddress set. Null: each chunk is
+  // checked on its own.
+  int32_t (*writeFollows)(int32_t more);
 };
 
 // One row of the family table.

@@ -37,25 +37,75 @@ bool ClampToSpace(int32_t& addr, int32_t& count) {
 
 }  // namespace
 
+int32_t g_writeFailAddress = -1;
+
+namespace {
+
+// True when [a, a + n) holds something to write: a selected write-image
+// byte, or (with the slave) a slave byte, other than 0xFF.
+bool ChunkHasData(int32_t a, int32_t n, bool withSlave) {
+  const uint8_t* mask = g_writeMask + a;
+  const uint8_t* data = g_writeImage.data + a;
+  for (int32_t i = 0; i < n; ++i) {
+    if (mask[i] && data[i] != 0xFF) return true;
+  }
+  if (withSlave) {
+    const uint8_t* slave = g_slaveCodeImage.data + a;
+    for (int32_t i = 0; i < n; ++i) {
+      if (slave[i] != 0xFF) return true;
+    }
+  }
+  return false;
+}
+
+// out[i] = data[i] where mask[i] is set, else 0xFF.
+void SelectBytes(uint8_t* __restrict out, const uint8_t* __restrict mask,
+                 const uint8_t* __restrict data, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(data[i] | (mask[i] ? 0x00 : 0xFF));
+}
+
+// The first chunk from a on, in steps of `chunk` up to end, that holds
+// something to write; end when none does.
+int32_t NextChunk(int32_t a, int32_t end, int32_t chunk, bool withSlave) {
+  for (; a < end; a += chunk) {
+    if (ChunkHasData(a, std::min(chunk, end - a), withSlave)) return a;
+  }
+  return end;
+}
+
+}  // namespace
+
 int32_t Tgt_Write_Range(int32_t addr, int32_t len) {
   Tgt_Clear_Sum_Cache();
+  g_writeFailAddress = -1;
   if (addr < 0 || addr > kTopAddress || addr + len - 1 > g_flashEnd) return kResultOutOfRange;
   const int32_t chunk = WriteChunkSize();
   const bool withSlave = TwoMCUEnable != 0 && g_twoMcuMode != 0;
-  for (int32_t a = addr; a < addr + len; a += chunk) {
-    const int32_t n = std::min(chunk, addr + len - a);
-    bool send = false;
-    for (int32_t i = 0; i < n; ++i) {
-      g_mainChunk[i] = g_writeMask[a + i] ? g_writeImage.data[a + i] : 0xFF;
-      g_slaveChunk[i] = withSlave ? g_slaveCodeImage.data[a + i] : 0xFF;
-      if (g_mainChunk[i] != 0xFF || g_slaveChunk[i] != 0xFF) send = true;
-    }
-    if (!send) continue;
+  const int32_t end = addr + len;
+  const auto follows = g_familyHooks.writeFollows;
+  int32_t result = kResultOk;
+  int32_t a = NextChunk(addr, end, chunk, withSlave);
+  while (a < end) {
     if (g_familyOps.writeBlockPair == nullptr) return 0;
-    int32_t result = g_familyOps.writeBlockPair(a, g_mainChunk, g_slaveChunk, n);
-    if (result != kResultOk) return result;
+    const int32_t n = std::min(chunk, end - a);
+    SelectBytes(g_mainChunk, g_writeMask + a, g_writeImage.data + a, n);
+    if (withSlave) {
+      std::memcpy(g_slaveChunk, g_slaveCodeImage.data + a, static_cast<size_t>(n));
+    } else {
+      std::memset(g_slaveChunk, 0xFF, static_cast<size_t>(n));
+    }
+    const int32_t next = NextChunk(a + chunk, end, chunk, withSlave);
+    if (follows != nullptr) follows(next < end ? 1 : 0);
+    result = g_familyOps.writeBlockPair(a, g_mainChunk, g_slaveChunk, n);
+    if (result != kResultOk) break;
+    a = next;
   }
-  return kResultOk;
+  if (follows != nullptr) {
+    const int32_t late = follows(-1);
+    if (result == kResultOk) result = late;
+  }
+  if (result != kResultOk && g_writeFailAddress < 0) g_writeFailAddress = std::min(a, end - 1);
+  return result;
 }
 
 int32_t Tgt_Verify_Block(int32_t addr, int32_t count) {
@@ -235,33 +285,33 @@ int32_t Tgt_Erase_Pages() {
 int32_t Tgt_Verify_Sum() {
   g_targetWordSum = 0;
   const int32_t end = std::min(g_flashEnd, kTopAddress);
+  // The words [w, w + 1] with w + 1 <= end.
+  const int32_t wordsEnd = end < 1 ? 0 : (end + 1) & ~1;
+  const uint8_t* mask = g_verifyMask;
   int64_t total = 2;
-  for (int32_t w = 0; w + 1 <= end; w += 2)
-    total += (g_verifyMask[w] || g_verifyMask[w + 1]) ? 1 : 0;
+  for (int32_t w = 0; w < wordsEnd; w += 2) total += (mask[w] | mask[w + 1]) != 0 ? 1 : 0;
   Show_Progress(0);
   int64_t pairs = 0;
-  int32_t runStart = -1;
-  int32_t runEnd = -1;
   bool ok = true;
-  // Sums the open run on the target, comparing it with the write image.
-  auto closeRun = [&]() {
-    uint32_t sum = 0;
-    if (Tgt_Range_Sum(1, runStart, runEnd - runStart, &sum) != kResultOk) ok = false;
-    g_targetWordSum += sum;
-    runStart = -1;
-    Show_Progress(static_cast<int32_t>(100 * pairs / total));
-  };
-  for (int32_t w = 0; w + 1 <= end && ok; w += 2) {
-    const bool m0 = g_verifyMask[w] != 0;
-    const bool m1 = g_verifyMask[w + 1] != 0;
+  for (int32_t w = 0; w < wordsEnd && ok;) {
+    const bool m0 = mask[w] != 0;
+    const bool m1 = mask[w + 1] != 0;
     if (m0 && m1) {
-      if (runStart < 0) runStart = w;
-      runEnd = w + 2;
-      ++pairs;
-      if (runEnd - runStart >= 128 || (w & 0x7E) == 0x7E) closeRun();
+      // A run of whole selected words, summed on the target and compared
+      // with the write image; it ends at the first word not wholly
+      // selected or at a 128-byte boundary.
+      const int32_t stop = std::min((w | 0x7F) + 1, wordsEnd);
+      const void* gap = std::memchr(mask + w, 0, static_cast<size_t>(stop - w));
+      const int32_t runEnd =
+          gap ? static_cast<int32_t>(static_cast<const uint8_t*>(gap) - mask) & ~1 : stop;
+      pairs += (runEnd - w) / 2;
+      uint32_t sum = 0;
+      if (Tgt_Range_Sum(1, w, runEnd - w, &sum) != kResultOk) ok = false;
+      g_targetWordSum += sum;
+      Show_Progress(static_cast<int32_t>(100 * pairs / total));
+      w = runEnd;
       continue;
     }
-    if (runStart >= 0) closeRun();
     if (m0 != m1) {
       ++pairs;
       uint8_t bytes[2] = {0xFF, 0xFF};
@@ -273,8 +323,8 @@ int32_t Tgt_Verify_Sum() {
       const uint32_t high = m1 ? bytes[1] : 0xFF;
       g_targetWordSum += low + (high << 8);
     }
+    w += 2;
   }
-  if (ok && runStart >= 0) closeRun();
   Show_Progress(static_cast<int32_t>(pairs * 100 / total));
   return ok && g_targetWordSum == g_expectedSum ? kResultOk : kErrChecksumVerify;
 }

@@ -7,8 +7,13 @@
 
 // Writes the write image (bytes selected by g_writeMask) over
 // [addr, addr + len) through slot 4, in chunks of the family's writeChunk
-// hook; chunks that would write only 0xFF are skipped.
+// hook; chunks that would write only 0xFF are skipped. A failure sets
+// g_writeFailAddress.
 int32_t Tgt_Write_Range(int32_t addr, int32_t len);
+// Where the last failed flash write stopped: the first address not known
+// to be written (nothing from there on counts as written); -1 after a
+// range write that succeeded.
+extern int32_t g_writeFailAddress;
 // Verifies [addr, addr + count) by reading it back in 1024-byte blocks, up
 // to two passes.
 int32_t Tgt_Verify_Read_Back(int32_t addr, int32_t count);

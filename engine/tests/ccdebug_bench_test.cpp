@@ -3,7 +3,9 @@
 // programming run reaches it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -23,6 +25,7 @@
 #include "engine/target/target_state.h"
 #include "engine/tests/write_image_helpers.h"
 #include "platform/usb/bench.h"
+#include "platform/usb/usb.h"
 #include "sim/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
@@ -415,6 +418,198 @@ TEST_F(Flashing, ARetainedRangeSurvivesTheErase) {
     Flash()[c.start + 1] = 0x00;
     EXPECT_EQ(Tgt_Restore_Retain_Data(), 637);  // neither the saved bytes nor blank
     Link_Close();
+  }
+}
+
+// --- The flash write's status check --------------------------------------
+
+// Passes every call to the bench's backend. Before the OUT transfer that
+// carries the data of the flash block at `cutAt` goes on, `cut` runs once:
+// the chip stops answering from that block on. The block is found by its
+// header in the request (word address and word count, behind the burst
+// write of a newer chip or the internal RAM write of an older one).
+class CutAtBlock final : public platform::usb::Backend {
+ public:
+  CutAtBlock(platform::usb::Backend& inner, std::function<void()> cut)
+      : inner_(inner), cut_(std::move(cut)) {}
+  void Arm(int32_t addr, int32_t wordSize, bool newer) {
+    const int32_t word = addr / wordSize;
+    const auto hi = static_cast<uint8_t>(word >> 8);
+    const auto lo = static_cast<uint8_t>(word);
+    pattern_ = newer ? std::vector<uint8_t>{0xA8, 0x28, 0x81, 0x03, hi, lo}
+                     : std::vector<uint8_t>{0x94, 0x20, 0x34, hi, lo};
+    armed_ = true;
+  }
+  bool Fired() const { return fired_; }
+
+  const char* Name() const override { return "cut"; }
+  int List(std::vector<platform::usb::DeviceInfo>* devices) override {
+    return inner_.List(devices);
+  }
+  int Open(const platform::usb::DeviceInfo& info,
+           std::unique_ptr<platform::usb::Device>* device) override {
+    std::unique_ptr<platform::usb::Device> inner;
+    const int r = inner_.Open(info, &inner);
+    if (r == 0) *device = std::make_unique<Watched>(std::move(inner), *this);
+    return r;
+  }
+
+ private:
+  class Watched final : public platform::usb::Device {
+   public:
+    Watched(std::unique_ptr<platform::usb::Device> inner, CutAtBlock& owner)
+        : inner_(std::move(inner)), owner_(owner) {}
+    int BulkOut(uint8_t ep, const uint8_t* data, size_t length, size_t* sent,
+                unsigned timeoutMs) override {
+      owner_.Look(data, length);
+      return inner_->BulkOut(ep, data, length, sent, timeoutMs);
+    }
+    int BulkIn(uint8_t ep, uint8_t* data, size_t length, size_t* received,
+               unsigned timeoutMs) override {
+      return inner_->BulkIn(ep, data, length, received, timeoutMs);
+    }
+    int ClearHalt(uint8_t ep) override { return inner_->ClearHalt(ep); }
+    int Reset() override { return inner_->Reset(); }
+
+   private:
+    std::unique_ptr<platform::usb::Device> inner_;
+    CutAtBlock& owner_;
+  };
+
+  void Look(const uint8_t* data, size_t length) {
+    if (!armed_ || fired_) return;
+    if (std::search(data, data + length, pattern_.begin(), pattern_.end()) == data + length)
+      return;
+    fired_ = true;
+    cut_();
+  }
+
+  platform::usb::Backend& inner_;
+  std::function<void()> cut_;
+  std::vector<uint8_t> pattern_;
+  bool armed_ = false;
+  bool fired_ = false;
+};
+
+class WriteCheck : public BenchTarget {
+ protected:
+  // Starts `part` with the backend watched, connects, and loads the flash
+  // routine with a first small write, so that what follows is block
+  // traffic only.
+  void StartWatched(const Part& part) {
+    Start(part.chip, part.selected);
+    Link_Close();
+    cut_ = std::make_unique<CutAtBlock>(platform::usb::CurrentBackend(), [this] {
+      adapter_->Part<sim::TargetPort>().unpowered = true;
+    });
+    scopedCut_ = std::make_unique<platform::usb::ScopedBackend>(*cut_);
+    OpenAdapterAndSelect(adapter_->hwVersion(), part.selected);
+    ASSERT_EQ(Tgt_Connect(), 1);
+    const uint8_t word[4] = {0x12, 0x34, 0x56, 0x78};
+    ASSERT_EQ(Tgt_Write_Block(g_flashEnd - 2047, word, 4), 1);
+    FlashEraseModeIndex = 0;
+  }
+  void TearDown() override {
+    Link_Close();
+    scopedCut_.reset();
+    BenchTarget::TearDown();
+  }
+  // A random image over [0, bytes), selected for writing.
+  static void LoadImage(int32_t bytes) {
+    LoadRandomWindow(1.0, 21, 0, bytes);
+    ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+  }
+
+  std::unique_ptr<CutAtBlock> cut_;
+  std::unique_ptr<platform::usb::ScopedBackend> scopedCut_;
+};
+
+TEST_F(WriteCheck, ARangeCostsOneRequestPerBlockAndOneReplyPerBatch) {
+  StartWatched({"CC2530F256", 26});
+  // A 2 KB page is eight blocks and one reply; 64 KB are 256 blocks, whose
+  // statuses are fetched in batches of 64.
+  const struct {
+    int32_t bytes;
+    int outs;
+    int replies;
+  } cases[] = {{0x800, 8, 1}, {0x10000, 256, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    std::fill(Flash().begin(), Flash().end() - 2048, 0xFF);
+    LoadImage(c.bytes);
+    const auto before = adapter_->counters();
+    ASSERT_EQ(Tgt_Write_Range(0, c.bytes), 1);
+    const auto after = adapter_->counters();
+    EXPECT_EQ(after.transfersOut - before.transfersOut, c.outs);
+    EXPECT_EQ(after.replies - before.replies, c.replies);
+    EXPECT_EQ(g_writeFailAddress, -1);
+    EXPECT_TRUE(std::equal(Flash().begin(), Flash().begin() + c.bytes, g_writeImage.data));
+  }
+}
+
+// A chip that stops answering at block N of a write is reported with 604
+// at that block: the blocks before it are written, and the error names it.
+TEST_F(WriteCheck, AChipThatStopsAnsweringIsReportedAtItsBlock) {
+  const struct {
+    Part part;
+    int32_t bytes;    // the range written from 0
+    int32_t cutAt;    // the block where the chip stops answering
+    bool standalone;  // one write call (Tgt_Write_Block) instead of a range
+  } cases[] = {
+      {{"CC2530F256", 26}, 0x5000, 0x0000, false},  // the first block
+      {{"CC2530F256", 26}, 0x5000, 0x0500, false},  // within the first batch
+      {{"CC2530F256", 26}, 0x5000, 0x4100, false},  // in the second batch
+      {{"CC2530F256", 26}, 0x5000, 0x4F00, false},  // the last block
+      {{"CC2530F256", 26}, 0x0C00, 0x0800, true},
+      {{"CC2430F128", 6}, 0x1000, 0x0740, false},   // older chips write 64 bytes a block
+      {{"CC2430F128", 6}, 0x0100, 0x00C0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.part.chip) + " cut at " + std::to_string(c.cutAt));
+    StartWatched(c.part);
+    LoadImage(c.bytes);
+    cut_->Arm(c.cutAt, g_flashWordSize == 2 ? 2 : 4, g_newGeneration != 0);
+    const int32_t result = c.standalone ? Tgt_Write_Block(0, g_writeImage.data, c.bytes)
+                                        : Tgt_Write_Range(0, c.bytes);
+    EXPECT_TRUE(cut_->Fired());
+    EXPECT_EQ(result, 604);
+    EXPECT_EQ(g_writeFailAddress, c.cutAt);
+    EXPECT_TRUE(std::equal(Flash().begin(), Flash().begin() + c.cutAt, g_writeImage.data));
+    EXPECT_TRUE(std::all_of(Flash().begin() + c.cutAt, Flash().begin() + c.bytes,
+                            [](uint8_t b) { return b == 0xFF; }));
+    Link_Close();
+    scopedCut_.reset();
+  }
+}
+
+// Lost or spoilt replies leave the statuses in the adapter's result buffer:
+// they are fetched again. When no reply comes at all, the first block whose
+// status was not read is where the error points.
+TEST_F(WriteCheck, RepliesThatGoAstrayAreFetchedAgainOrReported) {
+  const struct {
+    int lost;
+    int garbled;
+    int32_t result;
+    int32_t failAt;
+  } cases[] = {{1, 0, 1, -1}, {0, 1, 1, -1}, {100, 0, 604, 0x4000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lost) + " lost, " + std::to_string(c.garbled) + " garbled");
+    StartWatched({"CC2530F256", 26});
+    LoadImage(0x5000);
+    sim::AdapterFaults faults;
+    faults.lostReplies = c.lost;
+    faults.garbledChecks = c.garbled;
+    // From the reply that carries the first batch's statuses on (64 blocks:
+    // 64 requests after this one).
+    faults.afterTransfers = adapter_->counters().transfersOut + 64;
+    adapter_->SetFaults(faults);
+    EXPECT_EQ(Tgt_Write_Range(0, 0x5000), c.result);
+    EXPECT_EQ(g_writeFailAddress, c.failAt);
+    adapter_->SetFaults({});
+    EXPECT_TRUE(std::equal(Flash().begin(), Flash().begin() + 0x5000, g_writeImage.data))
+        << "the chip itself wrote every block";
+    Link_Close();
+    scopedCut_.reset();
   }
 }
 

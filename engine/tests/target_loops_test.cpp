@@ -114,6 +114,45 @@ TEST_F(TargetLoops, WriteRangeSendsOnlyChunksHoldingData) {
   EXPECT_EQ(Tgt_Verify_Read_Back(0, 0x8000), 1);
 }
 
+// What the range write tells the family before each chunk and at its end.
+std::vector<int32_t> g_follows;
+int32_t g_lateResult = 1;
+int32_t RecordFollows(int32_t more) {
+  g_follows.push_back(more);
+  if (more >= 0 || g_lateResult == 1) return 1;
+  g_writeFailAddress = 0x1010;  // where the family found the fault
+  return g_lateResult;
+}
+
+TEST_F(TargetLoops, WriteRangeTellsTheFamilyWhichChunkIsTheLastAndTakesItsLateCheck) {
+  g_familyHooks.writeChunk = [] { return 256; };
+  g_familyHooks.writeFollows = RecordFollows;
+  const struct {
+    std::vector<int32_t> places;  // one byte 0x42 at each
+    int32_t late;                 // the family's check at the range's end
+    std::vector<int32_t> follows;
+    int32_t result;
+    int32_t failAt;
+  } cases[] = {
+      // The blank chunk at 0x2000 is not the last one sent: 0x1000 is.
+      {{0x100, 0x1000}, 1, {1, 0, -1}, 1, -1},
+      {{0x100, 0x1000}, 604, {1, 0, -1}, 604, 0x1010},
+      {{0x7FFF}, 1, {0, -1}, 1, -1},
+      {{}, 1, {-1}, 1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.places.size());
+    std::memset(g_writeMask, 0, kImageSize);
+    for (int32_t a : c.places) Place(a, {0x42});
+    Place(0x2000, {0xFF, 0xFF});
+    g_follows.clear();
+    g_lateResult = c.late;
+    EXPECT_EQ(Tgt_Write_Range(0, 0x8000), c.result);
+    EXPECT_EQ(g_follows, c.follows);
+    EXPECT_EQ(g_writeFailAddress, c.failAt);
+  }
+}
+
 TEST_F(TargetLoops, RangesBeyondTheFlashAreRefusedUntouched) {
   Place(0x7FFF, {0x11});
   EXPECT_EQ(Tgt_Write_Block(0x7FFF, g_writeImage.data + 0x7FFF, 1), 1);
@@ -298,6 +337,7 @@ const TargetFamilyRow kAddedRow = {
                 *sum += g_fake->flash[addr + i] | (g_fake->flash[addr + i + 1] << 8);
               return compare && *sum != Code_Word_Sum_Range(addr, len & ~1) ? 0 : 1;
             },
+        .writeFollows = nullptr,
     },
 };
 
