@@ -5,7 +5,8 @@
 // models of the bench (realistic, optimistic: sim/timing.h). Reports per
 // run, as Google Benchmark counters:
 //   engine_cpu_ms    the engine's own host CPU: the thread's CPU time less
-//                    the time spent inside the USB backend's calls
+//                    the time spent inside the USB backend's calls and less
+//                    the cost of the clock reads that measure them
 //   bench_cpu_ms     the CPU time inside those calls (the simulated bench)
 //   usb_transfers    OUT and IN transfers on the bus, all phases
 //   usb_out_B/KB     bytes sent per KB of image
@@ -119,6 +120,21 @@ uint64_t ThreadCpuNs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
+// What one ThreadCpuNs() call costs, measured once. Every timed USB call
+// reads the clock twice; about one read's cost falls outside the call and
+// would otherwise be counted as the engine's.
+uint64_t ClockReadNs() {
+  static const uint64_t cost = [] {
+    constexpr int kReads = 20000;
+    const uint64_t start = ThreadCpuNs();
+    uint64_t sink = 0;
+    for (int i = 0; i < kReads; ++i) sink += ThreadCpuNs();
+    benchmark::DoNotOptimize(sink);
+    return (ThreadCpuNs() - start) / kReads;
+  }();
+  return cost;
 }
 
 struct UsbCount {
@@ -263,7 +279,10 @@ RunResult ProgramOnce(int speedIndex, sim::timing::Model model) {
   }
   result.bytesOut = count.bytesOut;
   result.benchCpuNs = count.insideNs;
-  result.engineCpuNs = cpu > count.insideNs ? cpu - count.insideNs : 0;
+  uint64_t calls = 0;
+  for (uint64_t n : count.transfers) calls += n;
+  const uint64_t measuring = count.insideNs + calls * ClockReadNs();
+  result.engineCpuNs = cpu > measuring ? cpu - measuring : 0;
   result.interfaceKhz = port.clockKhz();
   Link_Close();
   return result;

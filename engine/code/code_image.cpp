@@ -364,10 +364,13 @@ uint32_t Code_Word_Sum(const uint8_t* data, const uint8_t* selected, int32_t fir
   first = std::max(first, 0);
   last = std::min(last, kTopAddress);
   // A word with a selected byte counts, its unselected byte as 0xFF.
+  // Without branches, so that the loop runs a few words at a time.
   auto word = [](uint32_t d0, uint32_t d1, uint8_t m0, uint8_t m1) -> uint32_t {
-    const uint32_t low = d0 | (m0 ? 0x00 : 0xFF);
-    const uint32_t high = d1 | (m1 ? 0x00 : 0xFF);
-    return (m0 | m1) ? low + (high << 8) : 0;
+    const uint32_t s0 = m0 != 0;
+    const uint32_t s1 = m1 != 0;
+    const uint32_t low = d0 | ((s0 - 1) & 0xFF);
+    const uint32_t high = d1 | ((s1 - 1) & 0xFF);
+    return (low + (high << 8)) * (s0 | s1);
   };
   int32_t a = first;
   for (; a + 1 <= last; a += 2)
