@@ -31,8 +31,8 @@ class MainDialog {
 extern MainDialog* g_mainDialog;
 
 // Start-up and window flags.
-extern int32_t g_startingUp;      // 1 while the command line is applied
-extern int32_t g_controlsReady;   // 1 once the adapter and command line are done
+extern int32_t g_startingUp;             // 1 while the command line is applied
+extern int32_t g_controlsReady;          // 1 once the adapter and command line are done
 extern std::atomic<int32_t> g_dialogUp;  // 1 from the end of the dialog's start to shut-down
 
 // Script flags: a start-up script (-rf) was loaded and runs by itself; the

@@ -15,8 +15,8 @@
 namespace programmer {
 
 struct Edition {
-  std::string_view programName;       // the About box and the reports
-  std::string_view partNumber;        // About box
+  std::string_view programName;  // the About box and the reports
+  std::string_view partNumber;   // About box
   std::string_view version;
   std::string_view releaseDate;
   std::string_view manualFile;        // in the program folder

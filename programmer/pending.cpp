@@ -10,14 +10,28 @@
 namespace programmer {
 
 void NewSetup(int32_t /*mode*/) {}
-int32_t LoadSetupFile(const std::string& /*path*/, int32_t /*flags*/) { return 0; }
-int32_t WriteSetupFile(const std::string& /*path*/, int32_t /*flags*/) { return 0; }
-int32_t OpenProject(const std::string& /*path*/) { return 0; }
-int32_t OpenIeeeSnListFile(const std::string& /*path*/) { return 0; }
+int32_t LoadSetupFile(const std::string& /*path*/, int32_t /*flags*/) {
+  return 0;
+}
+int32_t WriteSetupFile(const std::string& /*path*/, int32_t /*flags*/) {
+  return 0;
+}
+int32_t OpenProject(const std::string& /*path*/) {
+  return 0;
+}
+int32_t OpenIeeeSnListFile(const std::string& /*path*/) {
+  return 0;
+}
 void Preferences_Load() {}
-int32_t ReadCodeFile(int32_t /*mode*/) { return 0; }
-int32_t Script_File_Load() { return 0; }
-int32_t RunScriptFile() { return 0; }
+int32_t ReadCodeFile(int32_t /*mode*/) {
+  return 0;
+}
+int32_t Script_File_Load() {
+  return 0;
+}
+int32_t RunScriptFile() {
+  return 0;
+}
 void Serial_Prepare_Next() {}
 void Show_Splash() {}
 
@@ -36,23 +50,35 @@ int Run_Main_Dialog() {
   return 1;
 }
 
-void PendingStartupActions::NewSetup(int32_t mode) { programmer::NewSetup(mode); }
-void PendingStartupActions::PreferencesLoad() { Preferences_Load(); }
+void PendingStartupActions::NewSetup(int32_t mode) {
+  programmer::NewSetup(mode);
+}
+void PendingStartupActions::PreferencesLoad() {
+  Preferences_Load();
+}
 int32_t PendingStartupActions::OpenProject(const std::string& path) {
   return programmer::OpenProject(path);
 }
 int32_t PendingStartupActions::LoadSetupFile(const std::string& path, int32_t flags) {
   return programmer::LoadSetupFile(path, flags);
 }
-int32_t PendingStartupActions::ReadCodeFile(int32_t mode) { return programmer::ReadCodeFile(mode); }
+int32_t PendingStartupActions::ReadCodeFile(int32_t mode) {
+  return programmer::ReadCodeFile(mode);
+}
 int32_t PendingStartupActions::OpenIeeeSnListFile(const std::string& path) {
   return programmer::OpenIeeeSnListFile(path);
 }
 void PendingStartupActions::SetScriptButtonCaption(const std::string& /*caption*/) {}
-int32_t PendingStartupActions::ScriptFileLoad() { return Script_File_Load(); }
-void PendingStartupActions::SerialPrepareNext() { Serial_Prepare_Next(); }
+int32_t PendingStartupActions::ScriptFileLoad() {
+  return Script_File_Load();
+}
+void PendingStartupActions::SerialPrepareNext() {
+  Serial_Prepare_Next();
+}
 void PendingStartupActions::RefreshSetupState() {}
-int32_t PendingStartupActions::RunScriptFile() { return programmer::RunScriptFile(); }
+int32_t PendingStartupActions::RunScriptFile() {
+  return programmer::RunScriptFile();
+}
 void PendingStartupActions::Exit() {}
 void PendingStartupActions::KillIdleTimer() {}
 int32_t PendingStartupActions::WriteSetupFile(const std::string& path, int32_t flags) {

@@ -26,15 +26,15 @@ enum class CaptionRule {
 };
 
 struct ProcedureRow {
-  int32_t code = 0;        // ProcedureOpCode
-  int32_t buttonId = 0;    // the button that starts and stops it
-  std::string_view caption;         // the resource caption
-  std::string_view runningCaption;  // while the worker runs
-  std::string_view endCaption;      // after the worker ends by itself
-  std::string_view stopCaption;     // after a stop
-  std::string_view label;           // given to the stop sequence
-  int32_t repeatCode = 0;           // repeat action set after the run; 0 none
-  std::string_view repeatText;
+  int32_t code = 0;                   // ProcedureOpCode
+  int32_t buttonId = 0;               // the button that starts and stops it
+  std::string_view caption{};         // the resource caption
+  std::string_view runningCaption{};  // while the worker runs
+  std::string_view endCaption{};      // after the worker ends by itself
+  std::string_view stopCaption{};     // after a stop
+  std::string_view label{};           // given to the stop sequence
+  int32_t repeatCode = 0;             // repeat action set after the run; 0 none
+  std::string_view repeatText{};
   CaptionRule rule = CaptionRule::kFixed;
   ProcedureFn run = nullptr;  // null: not built; runs nothing
 };

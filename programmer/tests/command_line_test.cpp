@@ -1,10 +1,10 @@
 // The switch search and the argument cut of the command line.
+#include "programmer/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "programmer/command_line.h"
 
 namespace programmer {
 namespace {
@@ -17,7 +17,9 @@ struct SearchCase {
   std::string argument;
 };
 
-void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SearchCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SwitchSearch : public ::testing::TestWithParam<SearchCase> {};
 
@@ -88,12 +90,9 @@ TEST(CommandLine, ProjectExtensionOfTheWholeLine) {
     const char* line;
     bool project;
   } cases[] = {
-      {"/home/a b/board.QVCCprj", true},
-      {"board.qvccPRJ", true},
-      {"board.QVCCprj.bak", false},
-      {"/dir.QVCCprj/board", false},
-      {"-prj board.QVCCprj -rf x.sf", false},
-      {"", false},
+      {"/home/a b/board.QVCCprj", true},      {"board.qvccPRJ", true},
+      {"board.QVCCprj.bak", false},           {"/dir.QVCCprj/board", false},
+      {"-prj board.QVCCprj -rf x.sf", false}, {"", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Command_Line_Has_Extension(c.line, "QVCCprj"), c.project) << c.line;

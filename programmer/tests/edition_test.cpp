@@ -1,12 +1,13 @@
 // The edition record and the procedure interface: captions of the
 // procedure buttons, and an edition that brings its own procedures.
+#include "programmer/edition.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <set>
 #include <string>
 
-#include "programmer/edition.h"
 #include "programmer/procedure.h"
 
 namespace programmer {
@@ -23,7 +24,8 @@ TEST(Edition, EveryProcedureHasOneCodeAndOneButton) {
   }
   EXPECT_EQ(Procedure_Find(kQuelvaneEdition, 0), nullptr);
   EXPECT_EQ(Procedure_Find(kQuelvaneEdition, 15), nullptr);
-  const ProcedureRow* script = Procedure_For_Button(kQuelvaneEdition, kQuelvaneEdition.scriptButtonId);
+  const ProcedureRow* script =
+      Procedure_For_Button(kQuelvaneEdition, kQuelvaneEdition.scriptButtonId);
   ASSERT_NE(script, nullptr);
   EXPECT_EQ(script->rule, CaptionRule::kScript);
 }
@@ -62,7 +64,9 @@ const CaptionCase kCaptionCases[] = {
     {"ScriptLabel", 10, CaptionPhase::kLabel, kShortScript, "Script File"},
 };
 
-void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CaptionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ProcedureCaption : public ::testing::TestWithParam<CaptionCase> {};
 
@@ -87,10 +91,8 @@ int32_t OtherAutoProgram() {
 }
 
 const std::array<ProcedureRow, 2> kOtherRows = {{
-    {2, 1001, "AUTO PROGRAM", "***CANCEL***", "AUTO PROG.", "AUTO PROG.", "AUTO PROGRAM", 1,
-     "AUTO PROGRAM", CaptionRule::kFixed, &OtherAutoProgram},
-    {4, 1003, "ERASE FLASH", "***CANCEL***", "ERASE FLASH", "ERASE FLASH", "ERASE FLASH", 3,
-     "ERASE FLASH", CaptionRule::kFixed, nullptr},
+    {.code = 2, .buttonId = 1001, .caption = "AUTO PROGRAM", .run = &OtherAutoProgram},
+    {.code = 4, .buttonId = 1003, .caption = "ERASE FLASH"},
 }};
 
 TEST(Edition, AnInstalledEditionRunsItsOwnProcedures) {

@@ -1,5 +1,7 @@
 // Message boxes that answer themselves during script runs, and the time
 // spent in real boxes, which only real boxes add to.
+#include "programmer/message_box.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "platform/os/clock.h"
 #include "platform/ui/headless.h"
 #include "programmer/app_state.h"
-#include "programmer/message_box.h"
 #include "programmer/tests/test_main_dialog.h"
 
 namespace programmer {
@@ -42,12 +43,12 @@ class SlowUserBackend final : public ui::Backend {
 };
 
 enum class Mode {
-  kUser,             // no script
-  kAutoRun,          // a command-line script
-  kScriptRunning,    // the interpreter runs
-  kForcedReal,       // a script, but the interpreter asks for a real box
-  kNegative,         // the interpreter asks for negative answers
-  kNegativeForced,   // negative answers, but a real box
+  kUser,            // no script
+  kAutoRun,         // a command-line script
+  kScriptRunning,   // the interpreter runs
+  kForcedReal,      // a script, but the interpreter asks for a real box
+  kNegative,        // the interpreter asks for negative answers
+  kNegativeForced,  // negative answers, but a real box
 };
 
 struct BoxCase {
@@ -89,7 +90,9 @@ const BoxCase kBoxCases[] = {
     {"NegativeForcedOkCancel", ui::MB_OKCANCEL, Mode::kNegativeForced, ui::IDCANCEL, true},
 };
 
-void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MessageBoxAuto : public ::testing::TestWithParam<BoxCase> {
  protected:
@@ -102,8 +105,8 @@ class MessageBoxAuto : public ::testing::TestWithParam<BoxCase> {
 
   static void SetMode(Mode mode) {
     g_scriptAutoRun = mode == Mode::kAutoRun || mode == Mode::kForcedReal;
-    g_scriptRunning = mode == Mode::kScriptRunning || mode == Mode::kNegative ||
-                      mode == Mode::kNegativeForced;
+    g_scriptRunning =
+        mode == Mode::kScriptRunning || mode == Mode::kNegative || mode == Mode::kNegativeForced;
     g_forceRealBox = mode == Mode::kForcedReal || mode == Mode::kNegativeForced;
     g_negativeAnswers = mode == Mode::kNegative || mode == Mode::kNegativeForced;
   }

@@ -1,7 +1,6 @@
 // The program itself: the display platform it picks, and what it does
 // until its main window exists.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>

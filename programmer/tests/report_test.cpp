@@ -1,5 +1,7 @@
 // The report text and history, the result suffixes, the progress bar and
 // the engine hooks that do nothing while the dialog is down.
+#include "programmer/report.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +12,6 @@
 #include "platform/os/clock.h"
 #include "platform/ui/headless.h"
 #include "programmer/app_state.h"
-#include "programmer/report.h"
 #include "programmer/tests/test_main_dialog.h"
 
 namespace programmer {

@@ -1,6 +1,8 @@
 // Start-up with the command line: which setup, project, code file, list
 // file and script are taken, the lock, the splash, the start-up command
 // and the shut-down.
+#include "programmer/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "programmer/command_line.h"
 #include "programmer/edition.h"
 #include "programmer/report.h"
-#include "programmer/startup.h"
 #include "programmer/tests/recording_actions.h"
 
 namespace programmer {
@@ -35,7 +36,9 @@ struct StartupCase {
   std::string codeFile;
 };
 
-void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StartupCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Startup : public ::testing::TestWithParam<StartupCase> {
  protected:
@@ -70,41 +73,68 @@ const StartupCase kStartupCases[] = {
     {"NothingGivenReadsConfigIniAndItsCode",
      "",
      {"LoadSetupFile " + Ini() + " 19", "ReadCodeFile 0", "SerialPrepareNext"},
-     false, false, false, ""},
+     false,
+     false,
+     false,
+     ""},
     {"SetupFileWithoutCode",
      "-sf /s/board.cfg",
      {"LoadSetupFile /s/board.cfg 3", "ReadCodeFile 0", "SerialPrepareNext"},
-     false, false, false, ""},
+     false,
+     false,
+     false,
+     ""},
     {"CodeFileWithBlankThenList",
      "-cf /home/my files/app.hex -nf /l/list.txt",
      {"LoadSetupFile " + Ini() + " 17", "ReadCodeFile 0", "OpenIeeeSnListFile /l/list.txt",
       "SerialPrepareNext"},
-     false, false, false, "/home/my files/app.hex"},
+     false,
+     false,
+     false,
+     "/home/my files/app.hex"},
     {"SetupAndCode",
      "-SF /s/b.cfg -Cf /c/a.hex",
      {"LoadSetupFile /s/b.cfg 1", "ReadCodeFile 0", "SerialPrepareNext"},
-     false, false, false, "/c/a.hex"},
+     false,
+     false,
+     false,
+     "/c/a.hex"},
     {"WholeLineIsAProject",
      "/p/my board.qvccPRJ",
      {"OpenProject /p/my board.qvccPRJ", "SerialPrepareNext"},
-     true, false, false, ""},
+     true,
+     false,
+     false,
+     ""},
     {"PrjSwitch",
      "-prj /p/board.QVCCprj -nf l.txt",
      {"OpenProject /p/board.QVCCprj", "OpenIeeeSnListFile l.txt", "SerialPrepareNext"},
-     true, false, false, ""},
+     true,
+     false,
+     false,
+     ""},
     {"ScriptWithPrjIsNotLoaded",
      "-prj /p/board.QVCCprj -rf /s/run.sf",
      {"OpenProject /p/board.QVCCprj", "SerialPrepareNext"},
-     true, false, false, ""},
+     true,
+     false,
+     false,
+     ""},
     {"ScriptAlone",
      "-rf /scripts/a very long script name.sf",
-     {"LoadSetupFile " + Ini() + " 19", "ReadCodeFile 0",
-      "Caption Script: a very long scri", "ScriptFileLoad", "SerialPrepareNext"},
-     false, true, false, ""},
+     {"LoadSetupFile " + Ini() + " 19", "ReadCodeFile 0", "Caption Script: a very long scri",
+      "ScriptFileLoad", "SerialPrepareNext"},
+     false,
+     true,
+     false,
+     ""},
     {"LockLocksAfterStartup",
      "-sf b.cfg -LOCK",
      {"LoadSetupFile b.cfg 3", "ReadCodeFile 0", "SerialPrepareNext", "RefreshSetupState"},
-     false, false, true, ""},
+     false,
+     false,
+     true,
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Startup, ::testing::ValuesIn(kStartupCases),
@@ -145,12 +175,9 @@ TEST(Splash, AnyTokenBeginningWithADashSuppressesIt) {
     const char* line;
     bool splash;
   } cases[] = {
-      {"", true},
-      {"/p/board.QVCCprj", true},
-      {"-x", false},
-      {"/p/board.QVCCprj -", false},
-      {"-LOCK", false},
-      {"a-b", true},
+      {"", true},       {"/p/board.QVCCprj", true},
+      {"-x", false},    {"/p/board.QVCCprj -", false},
+      {"-LOCK", false}, {"a-b", true},
   };
   for (const Case& c : cases) {
     g_commandLine = c.line;
