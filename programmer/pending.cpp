@@ -34,6 +34,7 @@ int32_t RunScriptFile() {
 }
 void Serial_Prepare_Next() {}
 void Show_Splash() {}
+void ConnectAdapter() {}
 
 int Run_Main_Dialog() {
   const Edition& edition = CurrentEdition();
@@ -50,6 +51,16 @@ int Run_Main_Dialog() {
   return 1;
 }
 
+void PendingStartupActions::PrepareMenus() {}
+void PendingStartupActions::PrepareControls() {}
+void PendingStartupActions::ShowSplash() {
+  Show_Splash();
+}
+void PendingStartupActions::ConnectAdapter() {
+  programmer::ConnectAdapter();
+}
+void PendingStartupActions::FillVccList() {}
+void PendingStartupActions::RefreshStatusLamps() {}
 void PendingStartupActions::NewSetup(int32_t mode) {
   programmer::NewSetup(mode);
 }

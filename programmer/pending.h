@@ -28,12 +28,20 @@ int32_t RunScriptFile();
 void Serial_Prepare_Next();
 // The splash dialog.
 void Show_Splash();
+// The adapter connection of the procedure frame.
+void ConnectAdapter();
 // The main dialog: runs it modally; result the program's exit status.
 int Run_Main_Dialog();
 
 // Start-up through the functions above.
 class PendingStartupActions final : public StartupActions {
  public:
+  void PrepareMenus() override;
+  void PrepareControls() override;
+  void ShowSplash() override;
+  void ConnectAdapter() override;
+  void FillVccList() override;
+  void RefreshStatusLamps() override;
   void NewSetup(int32_t mode) override;
   void PreferencesLoad() override;
   int32_t OpenProject(const std::string& path) override;

@@ -1,7 +1,10 @@
 #include "programmer/startup.h"
 
+#include "engine/adapter/supply.h"
 #include "engine/link/link.h"
+#include "engine/target/power.h"
 #include "engine/util/timing.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
@@ -9,6 +12,7 @@
 #include "programmer/message_box.h"
 #include "programmer/procedure.h"
 #include "programmer/report.h"
+#include "protocol/opcodes.h"
 
 namespace programmer {
 
@@ -22,6 +26,38 @@ std::string File_Title(const std::string& path) {
 
 bool Startup_Shows_Splash() {
   return Command_Line_Find_Option("-") == 0;
+}
+
+void Main_Dialog_Start(StartupActions& actions, MainDialog& dialog, const Edition& edition) {
+  actions.PrepareMenus();
+  g_mainDialog = &dialog;
+  g_programFolder = Program_Folder();
+  if (Startup_Shows_Splash()) actions.ShowSplash();
+  actions.PrepareControls();
+  g_controlsReady = 0;
+  g_writtenSinceErase = 3;
+
+  actions.ConnectAdapter();
+  ApplyCommandLine(actions, edition);
+
+  Link_New_Packet();
+  actions.FillVccList();
+  if (g_link.openFlag != 0) {
+    Link_Add_Command({protocol::ADP_PORT_INIT});
+    Tgt_Power(0);
+    Adapter_Measure_Vcc();
+    char serial[sizeof g_link.serialText];
+    Link_Serial_Text(serial);
+  }
+
+  g_controlsReady = 1;
+  actions.RefreshSetupState();
+  actions.RefreshStatusLamps();
+
+  platform::ui::Dialog& window = dialog.Window();
+  window.SetTimer(edition.idleTimerId, edition.idleTimerPeriodMs);
+  g_dialogUp = 1;
+  window.PostCommand(edition.startupCommand);
 }
 
 StartupResult ApplyCommandLine(StartupActions& actions, const Edition& edition) {

@@ -15,10 +15,22 @@
 namespace programmer {
 
 struct Edition;
+class MainDialog;
 
 class StartupActions {
  public:
   virtual ~StartupActions() = default;
+  // The window's own start, before the program folder and the splash: the
+  // window menu's About item and the menu.
+  virtual void PrepareMenus() = 0;
+  // After the splash: icon, controls, lamps, the greyed serialization
+  // menu items.
+  virtual void PrepareControls() = 0;
+  virtual void ShowSplash() = 0;
+  // Connects the adapter (honouring -yqd); a failure is reported there.
+  virtual void ConnectAdapter() = 0;
+  virtual void FillVccList() = 0;
+  virtual void RefreshStatusLamps() = 0;
   // Setup defaults (mode 0 at start).
   virtual void NewSetup(int32_t mode) = 0;
   virtual void PreferencesLoad() = 0;
@@ -66,6 +78,14 @@ struct StartupResult {
   bool scriptLoaded = false;   // -rf named a script
   bool locked = false;         // the setup was locked at the end
 };
+
+// The main dialog's start, in its order: menus; the dialog becomes the
+// main dialog; the program folder; the splash unless a token begins with
+// '-'; controls; the adapter; the command line (ApplyCommandLine); the
+// supply list; with an adapter open, the target supply off, measured, and
+// the adapter's serial text; the setup state and lamps; then the idle
+// timer, the dialog-up flag and the posted start-up command.
+void Main_Dialog_Start(StartupActions& actions, MainDialog& dialog, const Edition& edition);
 
 // The start-up routine, called once by the main dialog's start after the
 // adapter is connected.

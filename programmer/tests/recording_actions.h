@@ -1,6 +1,7 @@
 // Start-up actions that record what start-up asks of them, in order.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,18 @@ class RecordingActions final : public StartupActions {
   int32_t scriptLoadResult = 1;
   // Lock options a project or setup load leaves behind (-1: untouched).
   int32_t lockOptionsAfterLoad = -1;
+  // What connecting the adapter does (nothing when empty).
+  std::function<void()> onConnect;
 
+  void PrepareMenus() override { Note("PrepareMenus"); }
+  void PrepareControls() override { Note("PrepareControls"); }
+  void ShowSplash() override { Note("ShowSplash"); }
+  void ConnectAdapter() override {
+    Note("ConnectAdapter");
+    if (onConnect) onConnect();
+  }
+  void FillVccList() override { Note("FillVccList"); }
+  void RefreshStatusLamps() override { Note("RefreshStatusLamps"); }
   void NewSetup(int32_t mode) override { Note("NewSetup " + std::to_string(mode)); }
   void PreferencesLoad() override { Note("PreferencesLoad"); }
   int32_t OpenProject(const std::string& path) override {

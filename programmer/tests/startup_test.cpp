@@ -15,6 +15,7 @@
 #include "programmer/edition.h"
 #include "programmer/report.h"
 #include "programmer/tests/recording_actions.h"
+#include "programmer/tests/test_main_dialog.h"
 
 namespace programmer {
 
@@ -195,6 +196,39 @@ class StartupCommand : public ::testing::Test {
   platform::ui::HeadlessBackend ui_;
   platform::ui::ScopedBackend useUi_;
 };
+
+TEST_F(StartupCommand, TheDialogStartRunsInOrderAndPostsTheStartupCommand) {
+  g_commandLine = "-sf b.cfg";
+  testing::TestMainDialog dialog;
+  ui_.Open(dialog);
+  RecordingActions actions;
+  Main_Dialog_Start(actions, dialog, kQuelvaneEdition);
+  EXPECT_EQ(actions.calls,
+            (std::vector<std::string>{"PrepareMenus", "PrepareControls", "ConnectAdapter",
+                                      "NewSetup 0", "PreferencesLoad", "LoadSetupFile b.cfg 3",
+                                      "ReadCodeFile 0", "SerialPrepareNext", "FillVccList",
+                                      "RefreshSetupState", "RefreshStatusLamps"}));
+  EXPECT_EQ(g_mainDialog, &dialog);
+  EXPECT_EQ(g_controlsReady, 1);
+  EXPECT_EQ(g_dialogUp.load(), 1);
+  EXPECT_EQ(g_writtenSinceErase, 3);
+  ASSERT_TRUE(dialog.HasTimer(5));
+  EXPECT_EQ(dialog.Timers().at(5), 1500u);
+  EXPECT_TRUE(dialog.commands.empty());  // handled after the start returns
+  ui_.Pump();
+  EXPECT_EQ(dialog.commands, std::vector<int>{21});
+}
+
+TEST_F(StartupCommand, TheSplashShowsOnlyWithoutADashToken) {
+  g_commandLine = "/p/board.QVCCprj";
+  testing::TestMainDialog dialog;
+  ui_.Open(dialog);
+  RecordingActions actions;
+  Main_Dialog_Start(actions, dialog, kQuelvaneEdition);
+  ASSERT_GE(actions.calls.size(), 3u);
+  EXPECT_EQ(actions.calls[1], "ShowSplash");
+  EXPECT_EQ(actions.calls[2], "PrepareControls");
+}
 
 TEST_F(StartupCommand, RunsTheCommandLineScriptAndCloses) {
   g_commandLine = "-rf /s/run.sf";

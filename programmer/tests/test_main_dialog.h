@@ -2,6 +2,8 @@
 // hooks that reach the window.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/dialog.h"
 #include "programmer/app_state.h"
 
@@ -30,6 +32,10 @@ class TestMainDialog final : public platform::ui::Dialog, public MainDialog {
     return 1;
   }
   int vccShown = 0;
+  std::vector<int> commands;
+
+ protected:
+  void OnCommand(int id, platform::ui::Notify /*code*/) override { commands.push_back(id); }
 };
 
 }  // namespace programmer::testing
