@@ -21,6 +21,8 @@ int32_t g_writtenSinceErase = 3;
 std::atomic<int64_t> g_pausedMs{0};
 int32_t g_projectLockOptions = 0;
 std::atomic<int32_t> g_setupUnlock{255};
+std::string g_codeFileName;
+std::string g_codeFileTitle;
 std::string g_scriptFileName;
 std::string g_scriptFileTitle;
 std::string g_configIniPath;
@@ -58,6 +60,8 @@ void App_State_Reset() {
   g_pausedMs = 0;
   g_projectLockOptions = 0;
   g_setupUnlock = 255;
+  g_codeFileName.clear();
+  g_codeFileTitle.clear();
   g_scriptFileName.clear();
   g_scriptFileTitle.clear();
   g_configIniPath.clear();

@@ -57,6 +57,10 @@ inline constexpr int32_t kLockAfterStartup = 0x20;
 // Setup unlock: 255 unlocked, 0 locked.
 extern std::atomic<int32_t> g_setupUnlock;
 
+// The code file named last: full path, and name with extension.
+extern std::string g_codeFileName;
+extern std::string g_codeFileTitle;
+
 // The script named on the command line or opened last (path, and name with
 // extension for the button captions).
 extern std::string g_scriptFileName;

@@ -16,9 +16,6 @@
 
 namespace programmer {
 
-std::string g_codeFileName;
-std::string g_codeFileTitle;
-
 std::string File_Title(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);

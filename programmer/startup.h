@@ -61,10 +61,6 @@ inline constexpr int32_t kSetupFlagsBase = 1;
 inline constexpr int32_t kSetupAlsoCode = 2;
 inline constexpr int32_t kSetupConfigIni = 0x10;
 
-// The code file named last: full path, and name with extension.
-extern std::string g_codeFileName;
-extern std::string g_codeFileTitle;
-
 // The file name with extension of `path` (after its last '/' or '\').
 std::string File_Title(const std::string& path);
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "platform/os/clock.h"
 #include "platform/ui/headless.h"
@@ -150,6 +152,24 @@ TEST_F(MessageBoxAuto, ARealBoxBelongsToTheMainDialog) {
   g_mainDialog = &dialog;
   ui_.AnswerMessageBox(ui::IDYES);
   EXPECT_EQ(Message_Box_Auto("Lock ?", "Lock Setup", ui::MB_YESNO), ui::IDYES);
+  EXPECT_EQ(g_pausedMs.load(), static_cast<int64_t>(kOpenMs));
+}
+
+TEST_F(MessageBoxAuto, TheWorkersBoxWaitsForTheGuiThreadsAnswer) {
+  testing::TestMainDialog dialog;
+  ui_.Open(dialog);
+  g_mainDialog = &dialog;
+  ui_.AnswerMessageBox(ui::IDNO, "Continue");
+  std::atomic<bool> done{false};
+  int32_t answer = 0;
+  std::thread worker([&] {
+    answer = Message_Box_Auto("Continue ?", "Warning", ui::MB_YESNO);
+    done = true;
+  });
+  EXPECT_TRUE(ui_.PumpUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_EQ(answer, ui::IDNO);
+  EXPECT_EQ(ui_.MessageBoxes().size(), 1u);
   EXPECT_EQ(g_pausedMs.load(), static_cast<int64_t>(kOpenMs));
 }
 

@@ -43,11 +43,7 @@ void PrintTo(const StartupCase& c, std::ostream* os) {
 
 class Startup : public ::testing::TestWithParam<StartupCase> {
  protected:
-  void SetUp() override {
-    App_State_Reset();
-    g_codeFileName.clear();
-    g_codeFileTitle.clear();
-  }
+  void SetUp() override { App_State_Reset(); }
 };
 
 TEST_P(Startup, TakesWhatTheCommandLineNames) {
@@ -140,6 +136,14 @@ const StartupCase kStartupCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, Startup, ::testing::ValuesIn(kStartupCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Startup, TheCodeFileKeepsItsPathAndName) {
+  g_commandLine = "-cf /home/my files/app v2.hex -lock";
+  RecordingActions actions;
+  ApplyCommandLine(actions, kQuelvaneEdition);
+  EXPECT_EQ(g_codeFileName, "/home/my files/app v2.hex");
+  EXPECT_EQ(g_codeFileTitle, "app v2.hex");
+}
 
 TEST_F(Startup, LockHoldsEvenWhenTheLoadedSetupClearsTheLockOptions) {
   g_commandLine = "-lock";
