@@ -96,6 +96,7 @@ const std::array<ProcedureRow, 2> kOtherRows = {{
 }};
 
 TEST(Edition, AnInstalledEditionRunsItsOwnProcedures) {
+  g_ranAutoProgram = 0;
   Edition other = kQuelvaneEdition;
   other.programName = "Other";
   other.startupCommand = 19;
