@@ -1,0 +1,34 @@
+#include "programmer/app.h"
+
+#include "programmer/app_state.h"
+#include "programmer/command_line.h"
+#include "programmer/edition.h"
+#include "programmer/pending.h"
+#include "programmer/report.h"
+
+namespace programmer {
+
+namespace {
+
+bool Named(const char* value) {
+  return value != nullptr && value[0] != 0;
+}
+
+}  // namespace
+
+bool Needs_Offscreen_Platform(const char* display, const char* waylandDisplay,
+                              const char* qtPlatform) {
+  return !Named(display) && !Named(waylandDisplay) && !Named(qtPlatform);
+}
+
+CVELDRANApp::CVELDRANApp(const Edition& edition) : edition_(edition) {}
+
+int CVELDRANApp::InitInstance(int argc, const char* const* argv) {
+  Edition_Install(&edition_);
+  g_commandLine = Command_Line_From_Args(argc, argv);
+  g_programFolder = Program_Folder();
+  Install_Engine_Hooks();
+  return Run_Main_Dialog();
+}
+
+}  // namespace programmer

@@ -1,0 +1,211 @@
+#include "programmer/report.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "engine/adapter/supply.h"
+#include "engine/target/progress.h"
+#include "engine/util/errors.h"
+#include "platform/ui/dialog.h"
+#include "programmer/app_state.h"
+#include "programmer/edition.h"
+
+namespace programmer {
+
+int32_t g_reportHistoryEnabled = 1;
+
+namespace {
+
+struct ReportTexts {
+  std::mutex guard;
+  std::string report;
+  std::string history;
+  std::string last;
+  std::string usedEntries;
+};
+
+ReportTexts& Texts() {
+  static ReportTexts texts;
+  return texts;
+}
+
+std::atomic<int32_t> g_progress{0};
+
+void KeepLast(std::string& text, size_t keep) {
+  if (text.size() > keep) text.erase(0, text.size() - keep);
+}
+
+// Shows `text` in the report box with its last line in view.
+void ShowInBox(const std::string& text) {
+  if (g_mainDialog == nullptr) return;
+  platform::ui::Dialog& window = g_mainDialog->Window();
+  const int box = CurrentEdition().reportBoxId;
+  window.SetText(box, text);
+  const int lines = window.LineCount(box);
+  window.ScrollToLine(box, std::max(0, lines - 1));
+  window.UpdateWindow();
+}
+
+void ProgressHook(int32_t percent) {
+  Progress_Show(percent);
+}
+
+}  // namespace
+
+void AppendReport(std::string_view text) {
+  std::string shown;
+  {
+    ReportTexts& t = Texts();
+    std::lock_guard lock(t.guard);
+    t.report.append(text);
+    KeepLast(t.report, kReportKeep);
+    shown = t.report;
+  }
+  ShowInBox(shown);
+}
+
+void AppendReportHistory(std::string_view text) {
+  std::string shown;
+  {
+    ReportTexts& t = Texts();
+    std::lock_guard lock(t.guard);
+    if (g_reportHistoryEnabled != 1) {
+      t.history.clear();
+      return;
+    }
+    t.history.append(text);
+    KeepLast(t.history, kHistoryKeep);
+    shown = t.history;
+  }
+  ShowInBox(shown);
+}
+
+void AppendHistoryText(std::string_view text) {
+  AppendReportHistory(text);
+}
+
+std::string Report_Suffix(int32_t code, bool okWord) {
+  if (code == kResultOk) return okWord ? "...\t OK\r\n" : "...\t done\r\n";
+  std::string suffix = "...\t failed\r\n";
+  if (code >= 500) suffix += Engine_Error_Text(code);
+  return suffix;
+}
+
+int32_t ReportDone(int32_t code) {
+  AppendReport(Report_Suffix(code, false));
+  return code;
+}
+
+int32_t ReportOk(int32_t code) {
+  AppendReport(Report_Suffix(code, true));
+  return code;
+}
+
+int32_t Report_Text_If_Up(std::string_view text) {
+  if (g_dialogUp.load() == 0 || g_mainDialog == nullptr) return 0;
+  AppendReport(text);
+  return 1;
+}
+
+int32_t Report_Done_If_Up(int32_t code) {
+  if (g_dialogUp.load() == 0 || g_mainDialog == nullptr) return 0;
+  return ReportDone(code);
+}
+
+void Report_Begin_Run() {
+  ReportTexts& t = Texts();
+  std::lock_guard lock(t.guard);
+  if (g_reportHistoryEnabled == 1) {
+    t.history += t.report;
+    KeepLast(t.history, kHistoryKeep);
+  } else {
+    t.history.clear();
+  }
+  t.report.clear();
+}
+
+void Report_End_Run() {
+  {
+    ReportTexts& t = Texts();
+    std::lock_guard lock(t.guard);
+    if (g_reportHistoryEnabled == 1) {
+      t.history += t.report;
+      KeepLast(t.history, kHistoryKeep);
+    }
+    t.last = t.report;
+    t.report.clear();
+  }
+  AppendHistoryText("");
+}
+
+void Report_Clear_All() {
+  ReportTexts& t = Texts();
+  std::lock_guard lock(t.guard);
+  t.report.clear();
+  t.history.clear();
+  t.usedEntries.clear();
+}
+
+void Report_Clear() {
+  ReportTexts& t = Texts();
+  std::lock_guard lock(t.guard);
+  t.report.clear();
+}
+
+std::string Report_Text() {
+  ReportTexts& t = Texts();
+  std::lock_guard lock(t.guard);
+  return t.report;
+}
+
+std::string Report_History() {
+  ReportTexts& t = Texts();
+  std::lock_guard lock(t.guard);
+  return t.history;
+}
+
+std::string Report_Last() {
+  ReportTexts& t = Texts();
+  std::lock_guard lock(t.guard);
+  return t.last;
+}
+
+std::string Report_Used_Entries() {
+  ReportTexts& t = Texts();
+  std::lock_guard lock(t.guard);
+  return t.usedEntries;
+}
+
+void Report_Set_Used_Entries(std::string text) {
+  ReportTexts& t = Texts();
+  std::lock_guard lock(t.guard);
+  t.usedEntries = std::move(text);
+}
+
+int32_t Progress_Show(int32_t percent) {
+  Tgt_Refresh_Throttled();
+  const int32_t value = std::clamp<int32_t>(percent, 0, 100);
+  g_progress.store(value);
+  if (g_dialogUp.load() == 0 || g_mainDialog == nullptr) return value;
+  platform::ui::Dialog& window = g_mainDialog->Window();
+  const int bar = CurrentEdition().progressBarId;
+  window.SetProgress(bar, value);
+  return window.Progress(bar);
+}
+
+int32_t Progress_Value() {
+  return g_progress.load();
+}
+
+void Refresh_Vcc_Display() {
+  if (g_dialogUp.load() == 0 || g_mainDialog == nullptr) return;
+  g_mainDialog->ShowVccAndCurrent();
+}
+
+void Install_Engine_Hooks() {
+  Engine_Set_Progress_Hook(&ProgressHook);
+  Adapter_Set_Vcc_Refresh_Hook(&Refresh_Vcc_Display);
+}
+
+}  // namespace programmer

@@ -1,0 +1,146 @@
+#include "programmer/startup.h"
+
+#include "engine/adapter/supply.h"
+#include "engine/link/link.h"
+#include "engine/target/power.h"
+#include "engine/util/timing.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/types.h"
+#include "programmer/app_state.h"
+#include "programmer/command_line.h"
+#include "programmer/edition.h"
+#include "programmer/message_box.h"
+#include "programmer/procedure.h"
+#include "programmer/report.h"
+#include "protocol/opcodes.h"
+
+namespace programmer {
+
+std::string File_Title(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool Startup_Shows_Splash() {
+  return Command_Line_Find_Option("-") == 0;
+}
+
+void Main_Dialog_Start(StartupActions& actions, MainDialog& dialog, const Edition& edition) {
+  actions.PrepareMenus();
+  g_mainDialog = &dialog;
+  g_programFolder = Program_Folder();
+  if (Startup_Shows_Splash()) actions.ShowSplash();
+  actions.PrepareControls();
+  g_controlsReady = 0;
+  g_writtenSinceErase = 3;
+
+  actions.ConnectAdapter();
+  ApplyCommandLine(actions, edition);
+
+  Link_New_Packet();
+  actions.FillVccList();
+  if (g_link.openFlag != 0) {
+    Link_Add_Command({protocol::ADP_PORT_INIT});
+    Tgt_Power(0);
+    Adapter_Measure_Vcc();
+    char serial[sizeof g_link.serialText];
+    Link_Serial_Text(serial);
+  }
+
+  g_controlsReady = 1;
+  actions.RefreshSetupState();
+  actions.RefreshStatusLamps();
+
+  platform::ui::Dialog& window = dialog.Window();
+  window.SetTimer(edition.idleTimerId, edition.idleTimerPeriodMs);
+  g_dialogUp = 1;
+  window.PostCommand(edition.startupCommand);
+}
+
+StartupResult ApplyCommandLine(StartupActions& actions, const Edition& edition) {
+  StartupResult result;
+  Report_Clear_All();
+  g_startingUp = 1;
+
+  actions.NewSetup(0);
+  actions.PreferencesLoad();
+  g_configIniPath = Config_Ini_Path();
+
+  const bool lockRequested = Command_Line_Find_Option("-lock") == 1;
+  if (lockRequested) {
+    g_projectLockOptions |= kLockAfterStartup;
+  } else {
+    g_projectLockOptions &= ~kLockAfterStartup;
+  }
+
+  if (Command_Line_Has_Extension(g_commandLine, edition.projectExtension)) {
+    result.projectOpened = true;
+    actions.OpenProject(g_commandLine);
+  } else if (Command_Line_Find_Option("-prj") == 1) {
+    result.projectOpened = true;
+    actions.OpenProject(g_switchArgument);
+  } else {
+    const bool codeGiven = Command_Line_Find_Option("-cf") == 1;
+    const std::string codeFile = g_switchArgument;
+    int32_t flags = codeGiven ? kSetupFlagsBase : kSetupFlagsBase | kSetupAlsoCode;
+    std::string setupFile;
+    if (Command_Line_Find_Option("-sf") == 1) {
+      setupFile = g_switchArgument;
+    } else {
+      setupFile = g_configIniPath;
+      flags |= kSetupConfigIni;
+    }
+    actions.LoadSetupFile(setupFile, flags);
+    if (codeGiven) {
+      g_codeFileName = codeFile;
+      g_codeFileTitle = File_Title(codeFile);
+    }
+    actions.ReadCodeFile(0);
+  }
+
+  if (Command_Line_Find_Option("-nf") == 1) actions.OpenIeeeSnListFile(g_switchArgument);
+
+  if (!result.projectOpened && Command_Line_Find_Option("-rf") == 1) {
+    g_scriptFileName = g_switchArgument;
+    g_scriptFileTitle = File_Title(g_scriptFileName);
+    g_scriptLoaded = 1;
+    g_scriptAutoRun = 1;
+    result.scriptLoaded = true;
+    actions.SetScriptButtonCaption(Script_Button_Caption(g_scriptFileTitle));
+    actions.ScriptFileLoad();
+  }
+
+  actions.SerialPrepareNext();
+
+  // A project or setup read above may have replaced the lock options; the
+  // switch still asks for the lock.
+  if (lockRequested) g_projectLockOptions |= kLockAfterStartup;
+  if ((g_projectLockOptions & kLockAfterStartup) != 0) {
+    g_setupUnlock = 0;
+    result.locked = true;
+    actions.RefreshSetupState();
+  }
+  g_startingUp = 0;
+  return result;
+}
+
+bool OnStartupCommand(StartupActions& actions) {
+  if (g_scriptLoaded != 1 || g_scriptAutoRun.load() != 1) return false;
+  Delay_Ms(100);
+  if (actions.ScriptFileLoad() != 1) {
+    Message_Box_Real("Script File Open or Read Error\r\n\r\n" + g_scriptFileName, "Error",
+                     platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+  }
+  actions.RunScriptFile();
+  actions.Exit();
+  return true;
+}
+
+void ShutDown(StartupActions& actions) {
+  actions.KillIdleTimer();
+  Link_Close();
+  actions.WriteSetupFile(g_configIniPath, kSetupFlagsBase | kSetupConfigIni);
+  g_dialogUp = 0;
+}
+
+}  // namespace programmer
