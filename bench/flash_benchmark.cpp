@@ -16,8 +16,9 @@
 //   floor_s          the chip's own flash time: chip erase and every word
 //                    written, at the data sheet's figures
 // and then a summary: each phase's simulated time under both models side
-// by side with the floor, and each phase's transfers beside the number the
-// procedure needs (kProcedureTransfers below).
+// by side with the floor, and each phase's transfers beside the number
+// derived by hand (kExpectedTransfers below): the procedure's own and the
+// status fetches of the write's check.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -58,13 +59,21 @@ constexpr const char* kPhaseNames[kPhases] = {"connect", "erase", "write", "veri
 
 constexpr int32_t kImageBytes = 0x40000 - 2048;  // the last page holds the lock bits
 constexpr int32_t kBlocks = kImageBytes / 256;    // 1016 blocks of 256 bytes
+constexpr int32_t kPageBytes = 2048;              // the CC2530F256's flash page
+constexpr int32_t kPages = kImageBytes / kPageBytes;  // 127 pages, each a range
+constexpr int32_t kBlocksPerPage = kPageBytes / 256;  // 8
+// The write's status check: statuses kept in the adapter are fetched with
+// a range's last block, and after this many blocks within a range.
+constexpr int32_t kStatusBatch = 64;
 
-// The transfers that the procedure needs for this image on a newer adapter
-// with a CC2530F256, counted by hand from the procedure once per phase. A
-// "send" is an OUT alone; a "round trip" an OUT and the IN of its reply
-// (2). One OUT carries a frame of up to 21 packets (1342 bytes): commands
-// collected into the frame go out together at the next send.
+// The transfers of each phase on a newer adapter with a CC2530F256,
+// counted by hand: first those the procedure itself needs, then the status
+// fetches of the flash write's check, which the engine adds. A "send" is
+// an OUT alone; a "round trip" an OUT and the IN of its reply (2). One OUT
+// carries a frame of up to 21 packets (1342 bytes): commands collected
+// into the frame go out together at the next send.
 //
+// procedure
 // connect                                                             22
 //   firmware check: firmware id read (round trip); current firmware, so
 //   only the clock command for the speed index (send); the id read again
@@ -89,8 +98,9 @@ constexpr int32_t kBlocks = kImageBytes / 256;    // 1016 blocks of 256 bytes
 //   the flash routine: flash timing as above (7), the 93-byte routine
 //   written to XDATA (send), the DMA descriptor written (send)     7+1+1
 //   each of the 1016 blocks of 256 bytes: the burst write (7 packets
-//   with the commands around it), the routine run, the adapter delay
-//   and the wait for line 0x85, all in one send                     1016
+//   with the commands around it), the routine run, the adapter delay,
+//   the wait for line 0x85 and the status query kept in the adapter's
+//   result buffer, all in one send                                  1016
 // verify (the checksum verify: word sums of 128-byte runs)            1047
 //   the block-sum routine written (send)                               1
 //   runs the chip can sum: 32 blocks (4 KB) a routine run: parameters
@@ -102,17 +112,24 @@ constexpr int32_t kBlocks = kImageBytes / 256;    // 1016 blocks of 256 bytes
 //   CPU's RAM window (0x8000..0x9FFF): each 128-byte run is read through
 //   the block read (round trip)                            2 * (7 * 64)
 //
-// The engine today ends every block with a status query of its own: it
-// rides in the block's transfer, but its reply is an IN more per block.
-struct ProcedureCount {
-  uint64_t needed;      // the procedure as derived above
-  uint64_t withStatus;  // with a status reply after every block
+// status fetches (the write's check: every block's status is read)
+// write                                                              127
+//   the run writes each of the 127 pages as a range of its own (8
+//   blocks). The request of a range's last block also asks for the reply
+//   and leads with the fetch of the statuses kept for the range's earlier
+//   blocks; that request is the last block's send above, so the fetch
+//   costs only the IN of its reply: 1 a range, and 1 more for every 64
+//   blocks within a range (none here: a page is 8)        127 * ceil(8/64)
+// connect, erase and verify write no flash                             0
+struct ExpectedCount {
+  uint64_t procedure;      // the procedure as derived above
+  uint64_t statusFetches;  // the replies that fetch the write's statuses
 };
-constexpr ProcedureCount kProcedureTransfers[kPhases] = {
-    {5 + 6 + 2 + 2 + 7, 5 + 6 + 2 + 2 + 7},
-    {7 + 1 + 4, 7 + 1 + 4},
-    {9 + kBlocks, 9 + 2 * kBlocks},
-    {1 + 3 * (8 + 7 * 6) + 2 * (7 * 64), 1 + 3 * (8 + 7 * 6) + 2 * (7 * 64)},
+constexpr ExpectedCount kExpectedTransfers[kPhases] = {
+    {5 + 6 + 2 + 2 + 7, 0},
+    {7 + 1 + 4, 0},
+    {9 + kBlocks, kPages * ((kBlocksPerPage + kStatusBatch - 1) / kStatusBatch)},
+    {1 + 3 * (8 + 7 * 6) + 2 * (7 * 64), 0},
 };
 
 // CPU time of the calling thread, in nanoseconds.
@@ -254,8 +271,9 @@ RunResult ProgramOnce(int speedIndex, sim::timing::Model model) {
   count.phase = kErase;
   ok = ok && Tgt_Erase_Pages() == 1;
   at[kWrite] = now();
-  // Write: the flash routine loaded, every page that holds data written,
-  // 20 ms after the last.
+  // Write: the flash routine loaded, every page that holds data written as
+  // a range of its own (as the programming procedure writes them), 20 ms
+  // after the last.
   count.phase = kWrite;
   if (ok) {
     Tgt_Dbg_Load_Flash_Routine();
@@ -358,14 +376,19 @@ void PrintSummary() {
   }
   const auto any = g_results.find({1, 0});
   if (any == g_results.end()) return;
-  std::printf("\nUSB transfers per phase: measured, the procedure's count, and that count\n"
-              "with a status round trip after every block (the engine's write today)\n");
-  std::printf("%-10s %10s %10s %14s\n", "phase", "measured", "procedure", "with status");
+  std::printf("\nUSB transfers per phase: measured, and derived by hand: the procedure's\n"
+              "own and the status fetches of the write's check\n");
+  std::printf("%-10s %10s %10s %15s %10s\n", "phase", "measured", "procedure", "status fetches",
+              "derived");
   for (int p = 0; p < kPhases; ++p) {
-    std::printf("%-10s %10llu %10llu %14llu\n", kPhaseNames[p],
-                static_cast<unsigned long long>(any->second.transfers[p]),
-                static_cast<unsigned long long>(kProcedureTransfers[p].needed),
-                static_cast<unsigned long long>(kProcedureTransfers[p].withStatus));
+    const uint64_t measured = any->second.transfers[p];
+    const ExpectedCount& e = kExpectedTransfers[p];
+    const uint64_t derived = e.procedure + e.statusFetches;
+    std::printf("%-10s %10llu %10llu %15llu %10llu%s\n", kPhaseNames[p],
+                static_cast<unsigned long long>(measured),
+                static_cast<unsigned long long>(e.procedure),
+                static_cast<unsigned long long>(e.statusFetches),
+                static_cast<unsigned long long>(derived), measured == derived ? "" : "  DIFFERS");
   }
 }
 

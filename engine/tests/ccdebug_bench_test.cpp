@@ -527,12 +527,13 @@ class WriteCheck : public BenchTarget {
 TEST_F(WriteCheck, ARangeCostsOneRequestPerBlockAndOneReplyPerBatch) {
   StartWatched({"CC2530F256", 26});
   // A 2 KB page is eight blocks and one reply; 64 KB are 256 blocks, whose
-  // statuses are fetched in batches of 64.
+  // statuses are fetched in batches of 64; one block past a batch is a
+  // reply of its own.
   const struct {
     int32_t bytes;
     int outs;
     int replies;
-  } cases[] = {{0x800, 8, 1}, {0x10000, 256, 4}};
+  } cases[] = {{0x800, 8, 1}, {0x10000, 256, 4}, {0x4100, 65, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
     std::fill(Flash().begin(), Flash().end() - 2048, 0xFF);
