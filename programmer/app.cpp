@@ -3,7 +3,7 @@
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
 #include "programmer/edition.h"
-#include "programmer/pending.h"
+#include "programmer/main_dialog.h"
 #include "programmer/report.h"
 
 namespace programmer {
@@ -28,7 +28,9 @@ int CVELDRANApp::InitInstance(int argc, const char* const* argv) {
   g_commandLine = Command_Line_From_Args(argc, argv);
   g_programFolder = Program_Folder();
   Install_Engine_Hooks();
-  return Run_Main_Dialog();
+  CVELDRANDlg dialog(edition_);
+  dialog.DoModal();
+  return 0;
 }
 
 }  // namespace programmer

@@ -2,10 +2,8 @@
 // what it would load, so that start-up goes on with the defaults.
 #include "programmer/pending.h"
 
-#include <cstdio>
-
-#include "programmer/command_line.h"
-#include "programmer/edition.h"
+#include "engine/adapter/adapter.h"
+#include "engine/link/link.h"
 
 namespace programmer {
 
@@ -34,66 +32,73 @@ int32_t RunScriptFile() {
 }
 void Serial_Prepare_Next() {}
 void Show_Splash() {}
-void ConnectAdapter() {}
-
-int Run_Main_Dialog() {
-  const Edition& edition = CurrentEdition();
-  std::fprintf(stderr, "%.*s %.*s\n", static_cast<int>(edition.programName.size()),
-               edition.programName.data(), static_cast<int>(edition.version.size()),
-               edition.version.data());
-  for (std::string_view option : kCommandLineSwitches) {
-    if (Command_Line_Find_Option(option) == 1) {
-      std::fprintf(stderr, "  %.*s \"%s\"\n", static_cast<int>(option.size()), option.data(),
-                   g_switchArgument.c_str());
-    }
-  }
-  std::fprintf(stderr, "The main window is not built yet: nothing was done.\n");
-  return 1;
+// The first adapter found is opened; a failure leaves the link closed.
+void ConnectAdapter() {
+  Adapter_Enumerate();
+  if (g_adapterList[0].present != 0) Adapter_Open_Index(0);
 }
 
-void PendingStartupActions::PrepareMenus() {}
-void PendingStartupActions::PrepareControls() {}
-void PendingStartupActions::ShowSplash() {
-  Show_Splash();
+int32_t Check_Adapter() {
+  return g_link.openFlag != 0 ? 1 : 0;
 }
-void PendingStartupActions::ConnectAdapter() {
-  programmer::ConnectAdapter();
+int32_t Read_Code_File_Path(int32_t /*mode*/, const std::string& /*path*/) {
+  return 0;
 }
-void PendingStartupActions::FillVccList() {}
-void PendingStartupActions::RefreshStatusLamps() {}
-void PendingStartupActions::NewSetup(int32_t mode) {
-  programmer::NewSetup(mode);
+int Sn_Format_Length() {
+  return 10;
 }
-void PendingStartupActions::PreferencesLoad() {
-  Preferences_Load();
+std::string Sn_Format_Text() {
+  return {};
 }
-int32_t PendingStartupActions::OpenProject(const std::string& path) {
-  return programmer::OpenProject(path);
+std::string Sn_Format_Caption() {
+  return "Serial Number";
 }
-int32_t PendingStartupActions::LoadSetupFile(const std::string& path, int32_t flags) {
-  return programmer::LoadSetupFile(path, flags);
+std::string Model_Text() {
+  return {};
 }
-int32_t PendingStartupActions::ReadCodeFile(int32_t mode) {
-  return programmer::ReadCodeFile(mode);
+std::string Ieee_Next_Text() {
+  return {};
 }
-int32_t PendingStartupActions::OpenIeeeSnListFile(const std::string& path) {
-  return programmer::OpenIeeeSnListFile(path);
+std::string g_ieeeSnDataFile;
+int32_t Read_Ieee_Sn_Data_File(int32_t /*mode*/) {
+  return 0;
 }
-void PendingStartupActions::SetScriptButtonCaption(const std::string& /*caption*/) {}
-int32_t PendingStartupActions::ScriptFileLoad() {
-  return Script_File_Load();
+int Pending_List_Count() {
+  return 0;
 }
-void PendingStartupActions::SerialPrepareNext() {
-  Serial_Prepare_Next();
+int Pending_List_Kind() {
+  return 0;
 }
-void PendingStartupActions::RefreshSetupState() {}
-int32_t PendingStartupActions::RunScriptFile() {
-  return programmer::RunScriptFile();
+void Code_Questions_Pending() {}
+void Open_Project_Dialog() {}
+void Save_Project_As_Dialog() {}
+void Setup_Menu_Command(int /*menuId*/) {}
+void Open_Script_File_Dialog() {}
+int32_t Combine_Code_Files_Dialog() {
+  return 0;
 }
-void PendingStartupActions::Exit() {}
-void PendingStartupActions::KillIdleTimer() {}
-int32_t PendingStartupActions::WriteSetupFile(const std::string& path, int32_t flags) {
-  return programmer::WriteSetupFile(path, flags);
+std::string Code_Save_As_Dialog() {
+  return {};
 }
+void Memory_Save_As_Dialog() {}
+void Code_View(int /*slave*/) {}
+void Flash_View() {}
+void Compare_Code_And_Flash() {}
+void Compare_Two_Code_Files_View() {}
+void Pending_List_View() {}
+void Memory_Options_Dialog() {}
+void Checksum_Options_Dialog() {}
+void Speed_Dialog() {}
+void Device_Reset_Dialog() {}
+void Preferences_Dialog() {}
+void Serialization_Setup_Dialog() {}
+void Serialization_Report_Dialog() {}
+int32_t Unlock_Password_Dialog() {
+  return 0;
+}
+void About_Dialog(const Edition& /*edition*/) {}
+void Fingerprint_Dialog() {}
+void Open_Document(const std::string& /*path*/) {}
+void Open_Web_Page(bool /*home*/) {}
 
 }  // namespace programmer

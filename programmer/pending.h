@@ -1,7 +1,6 @@
 // Parts of the programmer that are not built yet, under the names their
-// Parts give them, with minimal bodies (pending.cpp). Start-up reaches
-// them through PendingStartupActions until the main dialog brings the
-// real ones; each function here goes away when its Part is built.
+// Parts give them, with minimal bodies (pending.cpp). The main dialog
+// calls them; each function here goes away when its Part is built.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +9,8 @@
 #include "programmer/startup.h"
 
 namespace programmer {
+
+struct Edition;
 
 // Setup files and config.ini: reset, load, write; projects; IEEE/SN list.
 void NewSetup(int32_t mode);
@@ -30,32 +31,51 @@ void Serial_Prepare_Next();
 void Show_Splash();
 // The adapter connection of the procedure frame.
 void ConnectAdapter();
-// The main dialog: runs it modally; result the program's exit status.
-int Run_Main_Dialog();
+// The adapter check of the procedure frame: 1 when an adapter is open.
+int32_t Check_Adapter();
+// A code file read from `path` (mode 1: the second file of a compare,
+// 16: the slave MCU's code).
+int32_t Read_Code_File_Path(int32_t mode, const std::string& path);
+// Serial numbers: the display format's text length, the next number in
+// that format, the format's caption, the model text of the setup and the
+// next IEEE address in the spaced form.
+int Sn_Format_Length();
+std::string Sn_Format_Text();
+std::string Sn_Format_Caption();
+std::string Model_Text();
+std::string Ieee_Next_Text();
+// The IEEE/SN list: its file, reading it, the pending count and kind.
+extern std::string g_ieeeSnDataFile;
+int32_t Read_Ieee_Sn_Data_File(int32_t mode);
+int Pending_List_Count();
+int Pending_List_Kind();
+// The code-size question of the next write is asked again.
+void Code_Questions_Pending();
+// The dialogs and views the menu opens.
+void Open_Project_Dialog();
+void Save_Project_As_Dialog();
+void Setup_Menu_Command(int menuId);
+void Open_Script_File_Dialog();
+int32_t Combine_Code_Files_Dialog();
+std::string Code_Save_As_Dialog();  // the path saved to, empty when not saved
+void Memory_Save_As_Dialog();
+void Code_View(int slave);
+void Flash_View();
+void Compare_Code_And_Flash();
+void Compare_Two_Code_Files_View();
+void Pending_List_View();
+void Memory_Options_Dialog();
+void Checksum_Options_Dialog();
+void Speed_Dialog();
+void Device_Reset_Dialog();
+void Preferences_Dialog();
+void Serialization_Setup_Dialog();
+void Serialization_Report_Dialog();
+int32_t Unlock_Password_Dialog();  // 1 when the password was accepted
+void About_Dialog(const Edition& edition);
+void Fingerprint_Dialog();
+void Open_Document(const std::string& path);
+void Open_Web_Page(bool home);
 
-// Start-up through the functions above.
-class PendingStartupActions final : public StartupActions {
- public:
-  void PrepareMenus() override;
-  void PrepareControls() override;
-  void ShowSplash() override;
-  void ConnectAdapter() override;
-  void FillVccList() override;
-  void RefreshStatusLamps() override;
-  void NewSetup(int32_t mode) override;
-  void PreferencesLoad() override;
-  int32_t OpenProject(const std::string& path) override;
-  int32_t LoadSetupFile(const std::string& path, int32_t flags) override;
-  int32_t ReadCodeFile(int32_t mode) override;
-  int32_t OpenIeeeSnListFile(const std::string& path) override;
-  void SetScriptButtonCaption(const std::string& caption) override;
-  int32_t ScriptFileLoad() override;
-  void SerialPrepareNext() override;
-  void RefreshSetupState() override;
-  int32_t RunScriptFile() override;
-  void Exit() override;
-  void KillIdleTimer() override;
-  int32_t WriteSetupFile(const std::string& path, int32_t flags) override;
-};
 
 }  // namespace programmer

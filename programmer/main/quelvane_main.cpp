@@ -1,6 +1,9 @@
-// Quelvane-CC: the single-target programmer.
+// Quelvane-CC: the single-target programmer. Its window is a real Qt
+// window; without a display it runs on Qt's offscreen platform.
 #include <cstdlib>
 
+#include "platform/ui/backend.h"
+#include "platform/ui/qt/qt_backend.h"
 #include "programmer/app.h"
 #include "programmer/edition.h"
 
@@ -9,6 +12,8 @@ int main(int argc, char** argv) {
                                            std::getenv("QT_QPA_PLATFORM"))) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  platform::ui::qt::QtBackend backend;
+  platform::ui::ScopedBackend useQt(backend);
   programmer::CVELDRANApp app(programmer::kQuelvaneEdition);
   return app.InitInstance(argc, argv);
 }

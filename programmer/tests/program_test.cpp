@@ -1,13 +1,17 @@
-// The program itself: the display platform it picks, and what it does
-// until its main window exists.
+// The program itself: the display platform it picks, and the application
+// object that runs the main dialog until it is closed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "platform/ui/headless.h"
 #include "programmer/app.h"
+#include "programmer/app_state.h"
+#include "programmer/edition.h"
 
 namespace programmer {
 namespace {
@@ -33,20 +37,26 @@ TEST(Program, OffscreenOnlyWithoutAnyDisplay) {
   }
 }
 
-TEST(Program, ParsesItsCommandLineAndSaysTheWindowIsNotBuilt) {
-  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + YQD_BINARY_DIR +
-                              "/bin/Quelvane-CC' -cf '/tmp/my files/app.hex' -NF list.txt 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  std::array<char, 256> chunk{};
-  while (fgets(chunk.data(), chunk.size(), pipe) != nullptr) output += chunk.data();
-  const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_NE(output.find("-cf \"/tmp/my files/app.hex\""), std::string::npos) << output;
-  EXPECT_NE(output.find("-nf \"list.txt\""), std::string::npos) << output;
-  EXPECT_NE(output.find("not built yet"), std::string::npos) << output;
+TEST(Program, RunsTheMainDialogUntilItIsClosed) {
+  App_State_Reset();
+  platform::ui::HeadlessBackend ui;
+  platform::ui::ScopedBackend useUi(ui);
+  std::string caption;
+  int dialogUp = 0;
+  ui.OnModal(23, [&](platform::ui::Dialog& dialog) {
+    caption = dialog.Caption();
+    dialogUp = g_dialogUp.load();
+    ui.Menu(dialog, 128);  // Exit
+  });
+  CVELDRANApp app(kQuelvaneEdition);
+  const char* argv[] = {"Quelvane-CC", "-cf", "/tmp/my files/app.hex"};
+  EXPECT_EQ(app.InitInstance(3, argv), 0);
+  EXPECT_EQ(ui.ModalsRun(), std::vector<int>{23});
+  EXPECT_EQ(caption, "Quelvane-CC");
+  EXPECT_EQ(dialogUp, 1);
+  EXPECT_EQ(g_dialogUp.load(), 0);  // shut down on Exit
+  EXPECT_EQ(g_codeFileName, "/tmp/my files/app.hex");
+  App_State_Reset();
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// The status lamps and the result banner, drawn at start: round lamps for
+// pass, fail, off, in progress, not done and pending, a blank, and the
+// banner's busy, idle, failed and passed faces with their word.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/ui/picture.h"
+#include "programmer/main_dialog.h"
+#include "programmer/main_dialog_ids.h"
+
+namespace programmer {
+
+namespace {
+
+using platform::ui::Picture;
+
+constexpr uint32_t kFace = 0xFFEFEFEF;  // the window's face colour
+constexpr int kLampSize = 24;
+constexpr int kBannerWidth = 170;
+constexpr int kBannerHeight = 52;
+
+// A 5 x 7 face for the banner's words, one string of '#' and '.' a letter.
+struct Glyph {
+  char letter;
+  const char* rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+};
+
+const Glyph* FindGlyph(char letter) {
+  for (const Glyph& g : kGlyphs) {
+    if (g.letter == letter) return &g;
+  }
+  return nullptr;
+}
+
+// A banner: a rounded panel of `fill` with a dark rim and `word` centred
+// in `ink`, each font dot drawn as a square of `scale` pixels.
+Picture Banner(uint32_t fill, uint32_t ink, std::string_view word) {
+  Picture p = platform::ui::SolidPicture(kBannerWidth, kBannerHeight, kFace);
+  const uint32_t rim = 0xFF404040;
+  for (int y = 1; y < kBannerHeight - 1; ++y) {
+    for (int x = 1; x < kBannerWidth - 1; ++x) {
+      const bool corner = (x < 4 || x > kBannerWidth - 5) && (y < 4 || y > kBannerHeight - 5) &&
+                          (x + y < 6 || (kBannerWidth - x) + y < 7 ||
+                           x + (kBannerHeight - y) < 7 || (kBannerWidth - x) + (kBannerHeight - y) < 8);
+      if (corner) continue;
+      const bool edge = x < 3 || y < 3 || x > kBannerWidth - 4 || y > kBannerHeight - 4;
+      p.pixels[static_cast<size_t>(y) * kBannerWidth + x] = edge ? rim : fill;
+    }
+  }
+  constexpr int scale = 4;
+  const int wordWidth = static_cast<int>(word.size()) * 6 * scale - scale;
+  const int left = (kBannerWidth - wordWidth) / 2;
+  const int top = (kBannerHeight - 7 * scale) / 2;
+  for (size_t i = 0; i < word.size(); ++i) {
+    const Glyph* g = FindGlyph(word[i]);
+    if (g == nullptr) continue;
+    for (int gy = 0; gy < 7; ++gy) {
+      for (int gx = 0; gx < 5; ++gx) {
+        if (g->rows[gy][gx] != '#') continue;
+        for (int dy = 0; dy < scale; ++dy) {
+          for (int dx = 0; dx < scale; ++dx) {
+            const int x = left + static_cast<int>(i) * 6 * scale + gx * scale + dx;
+            const int y = top + gy * scale + dy;
+            p.pixels[static_cast<size_t>(y) * kBannerWidth + x] = ink;
+          }
+        }
+      }
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+void Register_Lamp_Pictures() {
+  using platform::ui::LampPicture;
+  using platform::ui::RegisterPicture;
+  RegisterPicture(ids::kPicPass, LampPicture(kLampSize, 0xFF20C020, kFace));
+  RegisterPicture(ids::kPicFail, LampPicture(kLampSize, 0xFFE02020, kFace));
+  RegisterPicture(ids::kPicOff, LampPicture(kLampSize, 0xFF707070, kFace));
+  RegisterPicture(ids::kPicBusy, LampPicture(kLampSize, 0xFFFFD000, kFace));
+  RegisterPicture(ids::kPicNotDone, LampPicture(kLampSize, 0xFFB0B0B0, kFace));
+  RegisterPicture(ids::kPicPending, LampPicture(kLampSize, 0xFF3080FF, kFace));
+  RegisterPicture(ids::kPicBlank, platform::ui::SolidPicture(kLampSize, kLampSize, kFace));
+  RegisterPicture(ids::kBannerBusy, Banner(0xFFFFD000, 0xFF202020, "BUSY"));
+  RegisterPicture(ids::kBannerIdle, Banner(0xFFB8B8B8, 0xFF404040, "READY"));
+  RegisterPicture(ids::kBannerFailed, Banner(0xFFE02020, 0xFFFFFFFF, "FAIL"));
+  RegisterPicture(ids::kBannerPassed, Banner(0xFF20C020, 0xFFFFFFFF, "PASS"));
+}
+
+}  // namespace programmer

@@ -1,0 +1,185 @@
+// The programmer's one window (dialog 23, menu 117): procedure buttons,
+// setup and serialization controls, the report box with its progress bar,
+// the status panel and the column of 20 status lamps. The dialog runs the
+// programmer's start from its init, the start-up command (21) when it is
+// posted, and the shut-down when it closes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ui/dialog.h"
+#include "programmer/app_state.h"
+#include "programmer/startup.h"
+
+namespace programmer {
+
+struct Edition;
+
+// The dialog's resource table.
+platform::ui::DialogSpec Main_Dialog_Spec();
+
+// Registers the lamp and banner pictures (idempotent).
+void Register_Lamp_Pictures();
+
+// One lamp: its control, the picture procedures want shown and the one
+// shown now.
+struct StatusLampRow {
+  int controlId = 0;
+  int wanted = 0;
+  int shown = 0;
+};
+
+// A row of the protection choices: code, long and short text.
+struct ProtectionChoice {
+  int32_t code = 0;
+  std::string longText;
+  std::string shortText;
+};
+
+// The barcode reader's post-amble keys (PostAmbleIndex selects one).
+struct PostambleKey {
+  int key = 0;
+  const char* name = "";
+};
+extern const std::array<PostambleKey, 9> kBarcodePostamble;
+
+// Text the reader typed last, and the flag set while its start runs.
+extern std::string g_barcodeText;
+extern int32_t g_barcodeStart;
+
+// Test seam: every procedure-button press of the dialog goes through this;
+// by default it is Procedure_Button of the worker.
+using ProcedurePress = std::function<void(int32_t buttonId)>;
+void Set_Procedure_Press(ProcedurePress press);  // empty restores the default
+
+class CVELDRANDlg final : public platform::ui::Dialog, public StartupActions, public MainDialog {
+ public:
+  static constexpr int kLampCount = 20;
+  static constexpr int kHistoryLength = 267;
+
+  explicit CVELDRANDlg(const Edition& edition);
+  ~CVELDRANDlg() override;
+
+  // MainDialog.
+  platform::ui::Dialog& Window() override { return *this; }
+  int32_t ShowVccAndCurrent() override;
+
+  // StartupActions.
+  void PrepareMenus() override;
+  void PrepareControls() override;
+  void ShowSplash() override;
+  void ConnectAdapter() override;
+  void FillVccList() override;
+  void RefreshStatusLamps() override;
+  void NewSetup(int32_t mode) override;
+  void PreferencesLoad() override;
+  int32_t OpenProject(const std::string& path) override;
+  int32_t LoadSetupFile(const std::string& path, int32_t flags) override;
+  int32_t ReadCodeFile(int32_t mode) override;
+  int32_t OpenIeeeSnListFile(const std::string& path) override;
+  void SetScriptButtonCaption(const std::string& caption) override;
+  int32_t ScriptFileLoad() override;
+  void SerialPrepareNext() override;
+  void RefreshSetupState() override;
+  int32_t RunScriptFile() override;
+  void Exit() override;
+  void KillIdleTimer() override;
+  int32_t WriteSetupFile(const std::string& path, int32_t flags) override;
+
+  // Refresh operations.
+  void UpdateControlState();
+  void RefreshControlState() { UpdateControlState(); }
+  void UpdateOptionControls();
+  void UpdateStatusPanel(int snMode, bool enable);
+  void ShowInterfaceSpeed();
+  void ShowMemoryOption();
+  void ShowDeviceInfo();
+  void SetRepeatAction(int32_t code, const std::string& text);
+  void SetupProtectionTable();
+  void FillDeviceLists();
+  void SelectDeviceEntry(int32_t index);
+  void SelectVccEntry();
+  void ResetStatusLamps();
+  void SetItemText(int id, const std::string& text);
+  void SetChecksumCaption(int32_t mode);
+
+  // Lamps: procedures set wanted pictures, then refresh.
+  void SetLamp(int row, int picture) { lamps_[row].wanted = picture; }
+  const StatusLampRow& Lamp(int row) const { return lamps_[row]; }
+  void ForceLampRedraw() { forceLamps_ = true; }
+
+  int32_t RepeatActionCode() const { return repeatActionCode_; }
+  const ProtectionChoice& Protection(int row) const { return protection_[row]; }
+  bool PairDevice() const { return pairDevice_; }
+  // Supply list range in mV.
+  int32_t VccMinimum() const { return vccMin_; }
+  int32_t VccStep() const { return vccStep_; }
+  int32_t SupplyOn() const { return supplyOn_; }
+  // 1 for a family-3 (boot-command) device.
+  bool BootFamily() const;
+  bool Busy() const;
+
+ protected:
+  void OnInit() override;
+  void OnCommand(int id, platform::ui::Notify code) override;
+  void OnTimer(int id) override;
+  void OnSysCommand(int id) override;
+  bool OnKey(const platform::ui::KeyEvent& key) override;
+  // Enter and Escape do not end the programmer's window.
+  void OnOk() override {}
+  void OnCancel() override {}
+  void OnClose() override;
+
+ private:
+  struct KeyEntry {
+    int32_t character = ' ';
+    int64_t tick = 0;
+  };
+
+  void PressProcedure(int buttonId);
+  void OnPowerButton();
+  void OnResetButton();
+  void OnPowerEnable();
+  void OnLockBitsEnable();
+  void OnDeviceSelected();
+  void OnVccSelected();
+  void OnIeeeOptionSelected();
+  void OnTotalChanged();
+  void OpenCodeFile(int32_t mode);
+  void OpenListFile();
+  void OnLockSetup();
+  void OnMenu(int id);
+  void WriteField(int id, const std::string& text);
+  void ShowProtectionTexts();
+  void HandleBarcodeKey(int key);
+  void StoreHistoryCharacter(char32_t character);
+
+  const Edition& edition_;
+  std::array<StatusLampRow, kLampCount> lamps_{};
+  std::array<ProtectionChoice, 8> protection_{};
+  std::array<KeyEntry, kHistoryLength> keyHistory_{};
+  bool forceLamps_ = true;
+  bool pairDevice_ = false;
+  bool speedDialogBusy_ = false;
+  bool programWriting_ = false;
+  bool shutDown_ = false;
+  int32_t repeatActionCode_ = 1;
+  int32_t lastDeviceEntry_ = -1;
+  int32_t supplyOn_ = 0;
+  int32_t vccMin_ = 2200;
+  int32_t vccMax_ = 3600;
+  int32_t vccStep_ = 200;
+  int32_t snEdited_ = 0;
+  int32_t ieeeEdited_ = 0;
+  int32_t snEditState_ = 0;
+  int32_t ieeeEditState_ = 0;
+  int32_t totalCount_ = 0;
+  int32_t balanceCount_ = 0;
+  double lastLampRedrawMs_ = 0;
+  double lastRepaintMs_ = 0;
+};
+
+}  // namespace programmer
