@@ -46,6 +46,7 @@ int32_t g_barcodeStart = 0;
 namespace {
 
 ProcedurePress g_press;
+ProcedureBusy g_busy;
 
 // The family of the selected device record (a record without one is
 // reached as the debug family).
@@ -77,8 +78,9 @@ int Unlocked() {
 
 }  // namespace
 
-void Set_Procedure_Press(ProcedurePress press) {
+void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy) {
   g_press = std::move(press);
+  g_busy = std::move(busy);
 }
 
 CVELDRANDlg::CVELDRANDlg(const Edition& edition) : Dialog(Main_Dialog_Spec()), edition_(edition) {
@@ -100,7 +102,7 @@ bool CVELDRANDlg::BootFamily() const {
 }
 
 bool CVELDRANDlg::Busy() const {
-  return speedDialogBusy_ || Procedure_Busy();
+  return speedDialogBusy_ || (g_busy ? g_busy() : Procedure_Busy());
 }
 
 // ---------------------------------------------------------------- start-up
@@ -241,10 +243,11 @@ void CVELDRANDlg::UpdateControlState() {
   const bool u = Unlocked() != 0;
   for (int id : {ids::kOpenCodeFile, ids::kEraseFlash, ids::kVerifyLockBits, ids::kWriteFlash,
                  ids::kBlankCheck, ids::kReadIeee, ids::kBlankCheckEnable, ids::kDeviceList,
-                 ids::kPowerEnable, ids::kCodeFileReload, ids::kBankedCode,
-                 ids::kLockBitsEnable}) {
+                 ids::kPowerEnable, ids::kCodeFileReload, ids::kBankedCode}) {
     Enable(id, u);
   }
+  // A boot-command device has no lock bits to write.
+  Enable(ids::kLockBitsEnable, u && !boot);
   Enable(ids::kPowerOnOff, g_setupUnlock.load() != 0);
   Enable(ids::kListFileButton, u && SerializationEnable != 0 && SNDispFormatIndex == 7);
   Enable(ids::kSlaveCodeFile, u && TwoMCUEnable != 0 && pair);
@@ -258,10 +261,12 @@ void CVELDRANDlg::UpdateControlState() {
                  ids::kMenuSaveSetupAs, ids::kMenuOpenScript, ids::kMenuOpenCode,
                  ids::kMenuCombine, ids::kMenuSaveCode, ids::kMenuSaveMemory, ids::kMenuRecent[0],
                  ids::kMenuRecent[1], ids::kMenuRecent[2], ids::kMenuRecent[3],
-                 ids::kMenuCodeView, ids::kMenuCompareFiles, ids::kMenuLockSetup,
-                 ids::kMenuPreferences}) {
+                 ids::kMenuCodeView, ids::kMenuCompareFiles, ids::kMenuPreferences}) {
     menu(id, u);
   }
+  // Lock/Unlock stays open while locked, so that the setup can be
+  // unlocked again (below: unless the lock forbids it).
+  menu(ids::kMenuLockSetup, true);
   menu(ids::kMenuSlaveCodeView, u && TwoMCUEnable != 0 && pair);
   const bool busy = Busy();
   menu(ids::kMenuNewSetup, !busy);
@@ -282,7 +287,11 @@ void CVELDRANDlg::UpdateControlState() {
       menu(ids::kMenuOpenProject, false);
       Enable(ids::kReadCopy, false);
     }
-    if ((lock & (0x04 | 0x10)) != 0) menu(ids::kMenuLockSetup, false);
+    // A lock the user chose holds until the program restarts; a project
+    // lock opens only with its password (bit 0x04).
+    if ((lock & 0x10) != 0 || ((lock & 0x01) != 0 && (lock & 0x04) == 0)) {
+      menu(ids::kMenuLockSetup, false);
+    }
     if ((lock & (0x20 | 0x10)) != 0 || ((lock & 0x01) != 0 && (lock & 0x02) == 0)) {
       for (int id : {ids::kMenuCodeView, ids::kMenuFlashView, ids::kMenuCompareFlash,
                      ids::kMenuCompareFiles}) {
@@ -845,6 +854,9 @@ void CVELDRANDlg::OnDeviceSelected() {
   }
   SelectedProcessorIndex = found;
   SetupProtectionTable();
+  // The option controls, the interface speed and the caption of 1004
+  // follow the new device too.
+  RefreshSetupState();
 }
 
 void CVELDRANDlg::OnVccSelected() {

@@ -50,10 +50,12 @@ extern const std::array<PostambleKey, 9> kBarcodePostamble;
 extern std::string g_barcodeText;
 extern int32_t g_barcodeStart;
 
-// Test seam: every procedure-button press of the dialog goes through this;
-// by default it is Procedure_Button of the worker.
+// Test seam: the dialog's procedure-button presses and its busy question
+// go through these; empty ones (the default) reach Procedure_Button and
+// Procedure_Busy of the worker.
 using ProcedurePress = std::function<void(int32_t buttonId)>;
-void Set_Procedure_Press(ProcedurePress press);  // empty restores the default
+using ProcedureBusy = std::function<bool()>;
+void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy);
 
 class CVELDRANDlg final : public platform::ui::Dialog, public StartupActions, public MainDialog {
  public:
