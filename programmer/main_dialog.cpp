@@ -312,6 +312,8 @@ void CVELDRANDlg::UpdateOptionControls() {
   SetCheck(ids::kTwoMcu, TwoMCUEnable != 0);
   SetCheck(ids::kBankedCode, BankedPlacementCode != 0);
   SetCheck(ids::kCodeFileReload, CodeFileReload != 0);
+  // The supply check box shows the setting a setup or project brought.
+  SetCheck(ids::kPowerEnable, PowerFromPODEnable != 0);
   Enable(ids::kLockBitsEnable, u && !boot);
   Enable(ids::kWriteLockBits, u && LockSecurityBitsEnable != 0 && !boot);
   for (int id : {ids::kProtectPages, ids::kProtectDebug, ids::kProtectBoot}) {

@@ -45,10 +45,10 @@ constexpr const char* kLampNames[19] = {
     "Blank check (slave)", "Write (slave)", "Verify (slave)"};
 
 // Column geometry.
-constexpr int kColA = 10, kColAW = 330;
-constexpr int kColB = 350, kColBW = 300;
-constexpr int kColC = 660, kColCW = 320;
-constexpr int kColD = 990, kColDW = 170;
+constexpr int kColA = 10, kColAW = 370;
+constexpr int kColB = 390, kColBW = 300;
+constexpr int kColC = 700, kColCW = 290;
+constexpr int kColD = 1000, kColDW = 170;
 constexpr int kPad = 12;
 constexpr int kRow = 24;
 
@@ -193,8 +193,8 @@ void ProcedureColumn(std::vector<ControlSpec>& c) {
   c.push_back({ids::kModelLabel, K::kStatic, "Model:", {fx, 388, 40, 20}});
   c.push_back({ids::kModelText, K::kEdit, "", {fx + 44, 384, fw - 44, kRow}});
   c.push_back({ids::kReadSn, K::kButton, "Read SN", {bx, 384, bw, kRow}});
-  c.push_back({ids::kModelGroup, K::kStatic, "Model text and SN", {fx, 412, fw / 2, 18}});
-  c.push_back({ids::kModelHint, K::kStatic, "written together", {fx + fw / 2, 412, fw / 2, 18}});
+  c.push_back({ids::kModelGroup, K::kStatic, "Model text is written with the SN", {fx, 412, w - 60, 20}});
+  c.push_back({ids::kModelHint, K::kStatic, "", {x + w - 56, 412, 56, 20}, platform::ui::kRightText});
 
   c.push_back({kLabelIeee, K::kStatic, "IEEE address:", {x, 438, w, 20}});
   c.push_back({ids::kIeeeOptionList, K::kDropList, "", {x, 458, w, kRow}});
