@@ -54,8 +54,8 @@ Picture Banner(uint32_t fill, uint32_t ink, std::string_view word) {
   for (int y = 1; y < kBannerHeight - 1; ++y) {
     for (int x = 1; x < kBannerWidth - 1; ++x) {
       const bool corner = (x < 4 || x > kBannerWidth - 5) && (y < 4 || y > kBannerHeight - 5) &&
-                          (x + y < 6 || (kBannerWidth - x) + y < 7 ||
-                           x + (kBannerHeight - y) < 7 || (kBannerWidth - x) + (kBannerHeight - y) < 8);
+                          (x + y < 6 || (kBannerWidth - x) + y < 7 || x + (kBannerHeight - y) < 7 ||
+                           (kBannerWidth - x) + (kBannerHeight - y) < 8);
       if (corner) continue;
       const bool edge = x < 3 || y < 3 || x > kBannerWidth - 4 || y > kBannerHeight - 4;
       p.pixels[static_cast<size_t>(y) * kBannerWidth + x] = edge ? rim : fill;

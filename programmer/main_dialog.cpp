@@ -163,7 +163,8 @@ int32_t CVELDRANDlg::ReadCodeFile(int32_t mode) {
   const int32_t result = programmer::ReadCodeFile(mode);
   if (mode == 0 && !g_codeFileName.empty()) {
     SetText(ids::kCodeFileName, g_codeFileTitle);
-    const std::string folder = g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size());
+    const std::string folder =
+        g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size());
     SetText(ids::kCodeFolder, folder);
   }
   return result;
@@ -257,11 +258,11 @@ void CVELDRANDlg::UpdateControlState() {
   auto menu = [this](int id, bool enabled) {
     SetMenuState(id, enabled ? MenuState::kEnabled : MenuState::kGrayed);
   };
-  for (int id : {ids::kMenuOpenProject, ids::kMenuSaveProject, ids::kMenuSaveSetup,
-                 ids::kMenuSaveSetupAs, ids::kMenuOpenScript, ids::kMenuOpenCode,
-                 ids::kMenuCombine, ids::kMenuSaveCode, ids::kMenuSaveMemory, ids::kMenuRecent[0],
-                 ids::kMenuRecent[1], ids::kMenuRecent[2], ids::kMenuRecent[3],
-                 ids::kMenuCodeView, ids::kMenuCompareFiles, ids::kMenuPreferences}) {
+  for (int id :
+       {ids::kMenuOpenProject, ids::kMenuSaveProject, ids::kMenuSaveSetup, ids::kMenuSaveSetupAs,
+        ids::kMenuOpenScript, ids::kMenuOpenCode, ids::kMenuCombine, ids::kMenuSaveCode,
+        ids::kMenuSaveMemory, ids::kMenuRecent[0], ids::kMenuRecent[1], ids::kMenuRecent[2],
+        ids::kMenuRecent[3], ids::kMenuCodeView, ids::kMenuCompareFiles, ids::kMenuPreferences}) {
     menu(id, u);
   }
   // Lock/Unlock stays open while locked, so that the setup can be
@@ -340,7 +341,8 @@ void CVELDRANDlg::UpdateStatusPanel(int snMode, bool enable) {
   if (!boot && ieeeEdited_ == 0 && (IEEEAddressOption == 5 || IEEEAddressOption == 6)) {
     WriteField(ids::kIeeeField, Ieee_Next_Text());
   }
-  const bool listInUse = (SerializationEnable != 0 && SNDispFormatIndex == 7) || IEEEAddressOption == 6;
+  const bool listInUse =
+      (SerializationEnable != 0 && SNDispFormatIndex == 7) || IEEEAddressOption == 6;
   if (listInUse) {
     SetText(ids::kPendingCount, Printf("%3.1i", Pending_List_Count()));
     Enable(ids::kPendingCount, true);
@@ -428,8 +430,8 @@ void CVELDRANDlg::SetRepeatAction(int32_t code, const std::string& text) {
 }
 
 void CVELDRANDlg::ShowMemoryOption() {
-  static const char* const kModes[] = {"* Append only *", "* All Memory *",
-                                       "* Used by Code File *", "* User Defined *"};
+  static const char* const kModes[] = {"* Append only *", "* All Memory *", "* Used by Code File *",
+                                       "* User Defined *"};
   SetText(ids::kMemoryOption,
           FlashEraseModeIndex >= 0 && FlashEraseModeIndex <= 3 ? kModes[FlashEraseModeIndex] : "");
 }
@@ -441,12 +443,11 @@ void CVELDRANDlg::ShowInterfaceSpeed() {
   } else if (family == kFamilyBoot) {
     SetText(ids::kInterfaceSpeed, "SPI2 Communication up to 1 Mb/s");
   } else if (g_link.hwVersion < 16) {
-    SetText(ids::kInterfaceSpeed, SoCSpeedIndex == 2 ? "Communication up to 1 Mb/s"
-                                                     : "Communication up to 3 Mb/s");
+    SetText(ids::kInterfaceSpeed,
+            SoCSpeedIndex == 2 ? "Communication up to 1 Mb/s" : "Communication up to 3 Mb/s");
   } else if (SoCSpeedIndex >= 0 && SoCSpeedIndex <= 2) {
-    static const char* const kSpeeds[] = {"Communication up to 8 Mb/s",
-                                          "Communication up to 3 Mb/s",
-                                          "Communication up to 1 Mb/s"};
+    static const char* const kSpeeds[] = {
+        "Communication up to 8 Mb/s", "Communication up to 3 Mb/s", "Communication up to 1 Mb/s"};
     SetText(ids::kInterfaceSpeed, kSpeeds[SoCSpeedIndex]);
   }
   ShowMemoryOption();
@@ -589,7 +590,7 @@ int32_t CVELDRANDlg::ShowVccAndCurrent() {
   SetText(ids::kCurrent,
           g_link.hwVersion >= 16 ? Fixed_Text(g_targetCurrentMa, 5, 2) + " mA" : std::string());
   UpdateWindow();
-  lamps_[0].wanted = g_targetVoltage10mV > 200   ? ids::kPicPending
+  lamps_[0].wanted = g_targetVoltage10mV > 200    ? ids::kPicPending
                      : g_targetVoltage10mV <= 100 ? ids::kPicOff
                                                   : ids::kPicNotDone;
   RefreshStatusLamps();
@@ -647,8 +648,8 @@ bool CVELDRANDlg::OnKey(const KeyEvent& key) {
     return false;
   }
   if (BarCodeReaderEnable != 1 || SerializationEnable != 1) return false;
-  const bool postamble = PostAmbleIndex >= 0 && PostAmbleIndex < 9 &&
-                         key.key == kBarcodePostamble[PostAmbleIndex].key;
+  const bool postamble =
+      PostAmbleIndex >= 0 && PostAmbleIndex < 9 && key.key == kBarcodePostamble[PostAmbleIndex].key;
   if (postamble) {
     HandleBarcodeKey(key.key);
   } else if (key.character >= 33 && key.character <= 126) {

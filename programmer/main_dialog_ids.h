@@ -80,9 +80,8 @@ inline constexpr int kAdapterLabel = 1040;
 // Lamps: the rows of the lamp table in order.
 inline constexpr int kLampSupply = 1484;
 inline constexpr int kLampBanner = 1497;
-inline constexpr int kLampIds[20] = {1484, 1485, 1486, 1487, 1488, 1489, 1490,
-                                     1491, 1492, 1493, 1494, 1495, 1496, 1499,
-                                     1504, 1500, 1501, 1502, 1503, 1497};
+inline constexpr int kLampIds[20] = {1484, 1485, 1486, 1487, 1488, 1489, 1490, 1491, 1492, 1493,
+                                     1494, 1495, 1496, 1499, 1504, 1500, 1501, 1502, 1503, 1497};
 
 // Pictures.
 inline constexpr int kPicPass = 111;

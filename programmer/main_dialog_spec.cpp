@@ -37,12 +37,25 @@ enum LabelId : int {
   kLampLabels = 3100,  // one per lamp row
 };
 
-constexpr const char* kLampNames[19] = {
-    "Target supply", "AUTO PROGRAM",       "Connect",         "Erase",
-    "Blank check",   "Write",              "Verify",          "Read",
-    "SN and model",  "IEEE address",       "Check sum",       "Lock bits",
-    "Flash clock",   "AUTO PROG. (slave)", "Connect (slave)", "Erase (slave)",
-    "Blank check (slave)", "Write (slave)", "Verify (slave)"};
+constexpr const char* kLampNames[19] = {"Target supply",
+                                        "AUTO PROGRAM",
+                                        "Connect",
+                                        "Erase",
+                                        "Blank check",
+                                        "Write",
+                                        "Verify",
+                                        "Read",
+                                        "SN and model",
+                                        "IEEE address",
+                                        "Check sum",
+                                        "Lock bits",
+                                        "Flash clock",
+                                        "AUTO PROG. (slave)",
+                                        "Connect (slave)",
+                                        "Erase (slave)",
+                                        "Blank check (slave)",
+                                        "Write (slave)",
+                                        "Verify (slave)"};
 
 // Column geometry.
 constexpr int kColA = 10, kColAW = 370;
@@ -128,7 +141,10 @@ void SetupColumn(std::vector<ControlSpec>& c) {
   c.push_back({ids::kDeviceInfo, K::kStatic, "", {x, 78, w, 20}});
   c.push_back({ids::kInterfaceSpeed, K::kStatic, "", {x, 100, w, 20}});
   c.push_back({ids::kMemoryOption, K::kStatic, "", {x, 122, w / 2, 20}});
-  c.push_back({ids::kChecksumCaption, K::kStatic, "Check Sum (Code)", {x + w / 2, 122, w / 2, 20},
+  c.push_back({ids::kChecksumCaption,
+               K::kStatic,
+               "Check Sum (Code)",
+               {x + w / 2, 122, w / 2, 20},
                platform::ui::kRightText});
 
   c.push_back({kFrameCode, K::kGroupBox, "Code File", {kColA, 162, kColAW, 104}});
@@ -141,7 +157,9 @@ void SetupColumn(std::vector<ControlSpec>& c) {
   c.push_back({ids::kCodeFileReload, K::kCheckBox, "Reload Code File", {x, 292, w, 22}});
   c.push_back({ids::kBlankCheckEnable, K::kCheckBox, "Enable Blank Check", {x, 316, w, 22}});
   c.push_back({ids::kBankedCode, K::kCheckBox, "32-kB Banked Placement Code", {x, 340, w, 22}});
-  c.push_back({ids::kTwoMcu, K::kCheckBox, "Programming and Pairing Master and Slave MCU's",
+  c.push_back({ids::kTwoMcu,
+               K::kCheckBox,
+               "Programming and Pairing Master and Slave MCU's",
                {x, 364, w, 22}});
   c.push_back({ids::kLockBitsEnable, K::kCheckBox, "Write Lock Bits Enable", {x, 388, w, 22}});
 
@@ -183,8 +201,8 @@ void ProcedureColumn(std::vector<ControlSpec>& c) {
   c.push_back({ids::kRepeatAction, K::kButton, "Device Repeat Action", {x, 228, w, 30}});
   c.push_back({ids::kNext, K::kButton, "NEXT  ( F5 )", {x, 264, w, 36}});
 
-  c.push_back({kFrameSerial, K::kGroupBox, "IEEE Address and Serialization",
-               {kColB, 314, kColBW, 330}});
+  c.push_back(
+      {kFrameSerial, K::kGroupBox, "IEEE Address and Serialization", {kColB, 314, kColBW, 330}});
   const int bw = 96, fx = x, fw = w - bw - 8, bx = x + w - bw;
   c.push_back({ids::kSnCaption, K::kStatic, "Serial Number", {x, 336, w, 20}});
   c.push_back({ids::kSerialGroup, K::kStatic, "SN:", {fx, 360, 40, 20}});
@@ -193,8 +211,10 @@ void ProcedureColumn(std::vector<ControlSpec>& c) {
   c.push_back({ids::kModelLabel, K::kStatic, "Model:", {fx, 388, 40, 20}});
   c.push_back({ids::kModelText, K::kEdit, "", {fx + 44, 384, fw - 44, kRow}});
   c.push_back({ids::kReadSn, K::kButton, "Read SN", {bx, 384, bw, kRow}});
-  c.push_back({ids::kModelGroup, K::kStatic, "Model text is written with the SN", {fx, 412, w - 60, 20}});
-  c.push_back({ids::kModelHint, K::kStatic, "", {x + w - 56, 412, 56, 20}, platform::ui::kRightText});
+  c.push_back(
+      {ids::kModelGroup, K::kStatic, "Model text is written with the SN", {fx, 412, w - 60, 20}});
+  c.push_back(
+      {ids::kModelHint, K::kStatic, "", {x + w - 56, 412, 56, 20}, platform::ui::kRightText});
 
   c.push_back({kLabelIeee, K::kStatic, "IEEE address:", {x, 438, w, 20}});
   c.push_back({ids::kIeeeOptionList, K::kDropList, "", {x, 458, w, kRow}});
@@ -218,7 +238,10 @@ void ReportColumn(std::vector<ControlSpec>& c) {
   c.push_back({kLabelStatus, K::kStatic, "Status:", {kColC, 10, 52, 20}});
   c.push_back({ids::kAdapterLabel, K::kStatic, "", {kColC + 56, 10, kColCW - 56, 20}});
   c.push_back({kFrameReport, K::kGroupBox, "Report", {kColC, 34, kColCW, 610}});
-  c.push_back({ids::kReportBox, K::kEdit, "", {kColC + 8, 56, kColCW - 16, 546},
+  c.push_back({ids::kReportBox,
+               K::kEdit,
+               "",
+               {kColC + 8, 56, kColCW - 16, 546},
                platform::ui::kMultiLine | platform::ui::kReadOnly | platform::ui::kVScroll});
   c.push_back({ids::kProgressBar, K::kProgress, "", {kColC + 8, 610, kColCW - 16, 24}});
 }
@@ -229,7 +252,8 @@ void LampColumn(std::vector<ControlSpec>& c) {
   for (int row = 0; row < 19; ++row) {
     const int y = 72 + row * 30;
     c.push_back({ids::kLampIds[row], K::kPictureButton, "", {kColD, y, 24, 24}});
-    c.push_back({kLampLabels + row, K::kStatic, kLampNames[row], {kColD + 30, y + 2, kColDW - 30, 20}});
+    c.push_back(
+        {kLampLabels + row, K::kStatic, kLampNames[row], {kColD + 30, y + 2, kColDW - 30, 20}});
   }
 }
 

@@ -77,5 +77,4 @@ void Fingerprint_Dialog();
 void Open_Document(const std::string& path);
 void Open_Web_Page(bool home);
 
-
 }  // namespace programmer

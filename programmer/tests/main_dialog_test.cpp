@@ -1,6 +1,8 @@
 // The main dialog on the simulated bench: how it comes up with and without
 // an adapter, the supply list and display, the lamps, the control states
 // of the selected device, the setup lock, F5 and the barcode reader.
+#include "programmer/main_dialog.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,7 +19,6 @@
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
 #include "programmer/edition.h"
-#include "programmer/main_dialog.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/number_text.h"
 #include "sim/bench.h"
@@ -117,7 +118,8 @@ TEST_F(MainDialogBench, ComesUpWithAnAdapter) {
     EXPECT_TRUE(D().IsEnabled(ids::kVccList));
 
     int bigDevices = 0;
-    for (int32_t i = 0; const DeviceRecord* r = Devtable_Record(i); ++i) bigDevices += r->flashSize > 256;
+    for (int32_t i = 0; const DeviceRecord* r = Devtable_Record(i); ++i)
+      bigDevices += r->flashSize > 256;
     EXPECT_EQ(D().ItemCount(ids::kDeviceList), bigDevices);
     EXPECT_EQ(D().Items(ids::kDeviceList)[D().Selection(ids::kDeviceList)], "CC2510F32");
     EXPECT_NE(D().Text(ids::kDeviceInfo).find("FLASH - 32 kB"), std::string::npos)
@@ -180,8 +182,11 @@ TEST(MainDialogNumbers, FixedTextIsTheCLocaleForm) {
     int width;
     int decimals;
     const char* text;
-  } cases[] = {{3.3, 3, 1, "3.3"}, {1.8, 5, 2, " 1.80"}, {0.0, 5, 2, " 0.00"},
-               {12.5, 5, 2, "12.50"}, {123.25, 5, 2, "123.25"}};
+  } cases[] = {{3.3, 3, 1, "3.3"},
+               {1.8, 5, 2, " 1.80"},
+               {0.0, 5, 2, " 0.00"},
+               {12.5, 5, 2, "12.50"},
+               {123.25, 5, 2, "123.25"}};
   for (const Case& c : cases) EXPECT_EQ(Fixed_Text(c.value, c.width, c.decimals), c.text);
 }
 
@@ -210,8 +215,8 @@ TEST_F(MainDialogBench, FamilyThreeDeviceSetsItsControlStates) {
   EXPECT_TRUE(D().IsEnabled(ids::kTwoMcu));
   EXPECT_FALSE(D().IsEnabled(ids::kLockBitsEnable));
   EXPECT_FALSE(D().IsChecked(ids::kLockBitsEnable));
-  for (int menu : {ids::kMenuFlashView, ids::kMenuMemoryOptions, ids::kMenuSerialSetup,
-                   ids::kMenuSpeed}) {
+  for (int menu :
+       {ids::kMenuFlashView, ids::kMenuMemoryOptions, ids::kMenuSerialSetup, ids::kMenuSpeed}) {
     EXPECT_EQ(D().GetMenuState(menu), MenuState::kGrayed) << menu;
   }
 
@@ -285,8 +290,8 @@ TEST_F(MainDialogBench, LockedSetupRepeatsAutoProgram) {
     int32_t options;
     MenuState lockMenu;
     bool readCopy;
-  } cases[] = {{0x00, MenuState::kEnabled, true},  {0x10, MenuState::kGrayed, true},
-               {0x01, MenuState::kGrayed, true},   {0x05, MenuState::kEnabled, true},
+  } cases[] = {{0x00, MenuState::kEnabled, true}, {0x10, MenuState::kGrayed, true},
+               {0x01, MenuState::kGrayed, true},  {0x05, MenuState::kEnabled, true},
                {0x03, MenuState::kGrayed, false}, {0x20, MenuState::kEnabled, true}};
   for (const Case& c : cases) {
     g_projectLockOptions = c.options;

@@ -67,8 +67,9 @@ TEST(MainDialogScreenshot, RendersTheWindowWhereTheTablePutsIt) {
     g_codeFileTitle = "app-2.1.hex";
     d.SetText(ids::kCodeFileName, g_codeFileTitle);
     d.SetText(ids::kCodeFolder, "/home/line/firmware/");
-    AppendReport("Connect target\t OK\r\nErase flash\t done\r\nWrite flash\t done\r\n"
-                 "Verify flash\t done\r\n");
+    AppendReport(
+        "Connect target\t OK\r\nErase flash\t done\r\nWrite flash\t done\r\n"
+        "Verify flash\t done\r\n");
     Progress_Show(100);
     ui.ClickWidget(d, ids::kPowerOnOff);  // supply on: voltage, current, lamp
     for (int row = 1; row <= 6; ++row) d.SetLamp(row, ids::kPicPass);
