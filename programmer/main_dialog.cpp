@@ -190,9 +190,16 @@ int32_t CVELDRANDlg::RunScriptFile() {
   return programmer::RunScriptFile();
 }
 
+void CVELDRANDlg::ShowFailedResult() {
+  lamps_[19].wanted = ids::kBannerFailed;
+  ForceLampRedraw();
+  RefreshStatusLamps();
+}
+
 void CVELDRANDlg::Exit() {
   if (!shutDown_) {
     shutDown_ = true;
+    Procedure_Shutdown();
     ShutDown(*this);
   }
   EndDialog(0);

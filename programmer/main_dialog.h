@@ -13,6 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "programmer/app_state.h"
 #include "programmer/startup.h"
+#include "programmer/worker.h"
 
 namespace programmer {
 
@@ -57,7 +58,10 @@ using ProcedurePress = std::function<void(int32_t buttonId)>;
 using ProcedureBusy = std::function<bool()>;
 void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy);
 
-class CVELDRANDlg final : public platform::ui::Dialog, public StartupActions, public MainDialog {
+class CVELDRANDlg final : public platform::ui::Dialog,
+                          public StartupActions,
+                          public MainDialog,
+                          public ProcedureHost {
  public:
   static constexpr int kLampCount = 20;
   static constexpr int kHistoryLength = 267;
@@ -99,7 +103,7 @@ class CVELDRANDlg final : public platform::ui::Dialog, public StartupActions, pu
   void ShowInterfaceSpeed();
   void ShowMemoryOption();
   void ShowDeviceInfo();
-  void SetRepeatAction(int32_t code, const std::string& text);
+  void SetRepeatAction(int32_t code, const std::string& text) override;
   void SetupProtectionTable();
   void FillDeviceLists();
   void SelectDeviceEntry(int32_t index);
@@ -113,7 +117,9 @@ class CVELDRANDlg final : public platform::ui::Dialog, public StartupActions, pu
   const StatusLampRow& Lamp(int row) const { return lamps_[row]; }
   void ForceLampRedraw() { forceLamps_ = true; }
 
-  int32_t RepeatActionCode() const { return repeatActionCode_; }
+  int32_t RepeatActionCode() const override { return repeatActionCode_; }
+  // The failed banner and every lamp redrawn, after a stopped run.
+  void ShowFailedResult() override;
   const ProtectionChoice& Protection(int row) const { return protection_[row]; }
   bool PairDevice() const { return pairDevice_; }
   // Supply list range in mV.

@@ -13,6 +13,7 @@
 #include "platform/ui/gui_call.h"
 #include "programmer/app_state.h"
 #include "programmer/edition.h"
+#include "programmer/main_dialog_ids.h"
 #include "programmer/procedure.h"
 #include "programmer/report.h"
 
@@ -24,13 +25,12 @@ namespace {
 
 using platform::ui::MenuState;
 
-// Controls and menu items of the main dialog that a procedure run locks;
-// the dialog's resource table must use the same ids.
-constexpr int kTotalEdit = 1143;
-constexpr int kResetButton = 1027;
-constexpr int kMenuLockSetup = 220;
-// About, Report, the two pending IEEE/SN list views, MCU list.
-constexpr int kRunLockedMenus[] = {125, 222, 236, 237, 239};
+// Controls and menu items of the main dialog that a procedure run locks.
+constexpr int kTotalEdit = ids::kTotal;
+constexpr int kResetButton = ids::kReset;
+constexpr int kMenuLockSetup = ids::kMenuLockSetup;
+constexpr int kRunLockedMenus[] = {ids::kMenuAbout, ids::kMenuSerialReport, ids::kMenuPendingList,
+                                   ids::kMenuPendingView, ids::kMenuMcuList};
 
 // Procedure codes whose buttons follow the serialization settings.
 constexpr int32_t kCodeAutoProgram = 2;

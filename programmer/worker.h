@@ -34,7 +34,7 @@ class ProcedureHost {
   virtual void RefreshSetupState() = 0;
   // The repeat action of NEXT and F5 (the dialog applies its lock rule).
   virtual void SetRepeatAction(int32_t code, const std::string& text) = 0;
-  virtual int32_t RepeatActionCode() = 0;
+  virtual int32_t RepeatActionCode() const = 0;
   // The failed banner (picture 160) and every status lamp redrawn.
   virtual void ShowFailedResult() = 0;
 };
