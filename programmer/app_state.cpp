@@ -14,6 +14,7 @@ int32_t g_controlsReady = 0;
 std::atomic<int32_t> g_dialogUp{0};
 int32_t g_scriptLoaded = 0;
 std::atomic<int32_t> g_scriptAutoRun{0};
+int32_t g_noDisplay = 0;
 std::atomic<int32_t> g_scriptRunning{0};
 std::atomic<int32_t> g_forceRealBox{0};
 std::atomic<int32_t> g_negativeAnswers{0};

@@ -39,6 +39,8 @@ extern std::atomic<int32_t> g_dialogUp;  // 1 from the end of the dialog's start
 // interpreter is running; the interpreter's per-command box overrides.
 extern int32_t g_scriptLoaded;
 extern std::atomic<int32_t> g_scriptAutoRun;
+// 1 when the window is drawn offscreen: nobody sees a box or can answer it.
+extern int32_t g_noDisplay;
 extern std::atomic<int32_t> g_scriptRunning;
 extern std::atomic<int32_t> g_forceRealBox;
 extern std::atomic<int32_t> g_negativeAnswers;

@@ -1,5 +1,7 @@
 #include "programmer/startup.h"
 
+#include <cstdio>
+
 #include "engine/adapter/supply.h"
 #include "engine/link/link.h"
 #include "engine/target/power.h"
@@ -128,8 +130,16 @@ bool OnStartupCommand(StartupActions& actions) {
   if (g_scriptLoaded != 1 || g_scriptAutoRun.load() != 1) return false;
   Delay_Ms(100);
   if (actions.ScriptFileLoad() != 1) {
-    Message_Box_Real("Script File Open or Read Error\r\n\r\n" + g_scriptFileName, "Error",
-                     platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+    const std::string text = "Script File Open or Read Error\r\n\r\n" + g_scriptFileName;
+    if (g_noDisplay) {
+      // Run unattended without a display: a box would wait for ever. The
+      // error goes to the report and to the standard error, and the
+      // program closes as it would after the box.
+      AppendReport(text + "\r\n");
+      std::fprintf(stderr, "%s\n", ("Script File Open or Read Error: " + g_scriptFileName).c_str());
+    } else {
+      Message_Box_Real(text, "Error", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+    }
   }
   actions.RunScriptFile();
   actions.Exit();

@@ -1,10 +1,12 @@
 // Quelvane-CC: the single-target programmer. Its window is a real Qt
 // window; without a display it runs on Qt's offscreen platform.
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/ui/backend.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "programmer/app.h"
+#include "programmer/app_state.h"
 #include "programmer/edition.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +14,8 @@ int main(int argc, char** argv) {
                                            std::getenv("QT_QPA_PLATFORM"))) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  const char* platformName = std::getenv("QT_QPA_PLATFORM");
+  programmer::g_noDisplay = platformName != nullptr && std::strcmp(platformName, "offscreen") == 0;
   platform::ui::qt::QtBackend backend;
   platform::ui::ScopedBackend useQt(backend);
   programmer::CVELDRANApp app(programmer::kQuelvaneEdition);

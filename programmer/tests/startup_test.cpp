@@ -263,6 +263,23 @@ TEST_F(StartupCommand, AnUnreadableScriptShowsARealBoxThenRunsAndCloses) {
   EXPECT_TRUE(ui_.ScriptProblems().empty());
 }
 
+// Unattended without a display nobody can answer the box: the error goes
+// to the report and the program still closes.
+TEST_F(StartupCommand, AnUnreadableScriptWithoutADisplayIsReportedAndCloses) {
+  g_commandLine = "-rf /s/missing.sf";
+  RecordingActions actions;
+  ApplyCommandLine(actions, kQuelvaneEdition);
+  actions.calls.clear();
+  actions.scriptLoadResult = 0;
+  g_noDisplay = 1;
+  EXPECT_TRUE(OnStartupCommand(actions));
+  g_noDisplay = 0;
+  EXPECT_TRUE(ui_.MessageBoxes().empty());
+  EXPECT_NE(Report_Text().find("Script File Open or Read Error\r\n\r\n/s/missing.sf"),
+            std::string::npos);
+  EXPECT_EQ(actions.calls, (std::vector<std::string>{"ScriptFileLoad", "RunScriptFile", "Exit"}));
+}
+
 TEST_F(StartupCommand, DoesNothingWithoutACommandLineScript) {
   for (const char* line : {"", "-prj /p/b.QVCCprj -rf /s/run.sf"}) {
     App_State_Reset();
