@@ -285,9 +285,11 @@ TEST_F(WorkerBench, ASecondPressStopsAtAPacketBoundaryAndTheAdapterStillAnswers)
 }
 
 TEST_F(WorkerBench, AStopThatTheLinkCannotReachInASecondFailsAndTheWorkerUnwindsAlone) {
-  // Whether the worker is still inside its lost read when the stop's
-  // second runs out depends, about once in forty runs, on where the host
-  // scheduled the worker's time line; held back until that is exact.
+  // Not yet deterministic: once the test's own wait ends, the worker's
+  // line may finish its 2 s lost read and set the link's idle flag in real
+  // time before the stop's wait (at 300 ms) begins, and the stop then sees
+  // it as reached. A line ahead of a running one must be held before what
+  // it does can be seen; until the clock does that, this test waits.
   GTEST_SKIP() << "not yet deterministic in simulated time";
   Start();
   // The adapter stops answering a while into the run: the link sits in a
