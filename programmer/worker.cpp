@@ -55,6 +55,8 @@ std::atomic<int32_t> g_busy{0};
 std::atomic<bool> g_active{false};    // a worker runs whose controls are not back yet
 std::atomic<bool> g_cancel{false};    // the running worker is being stopped
 std::atomic<bool> g_ended{true};      // the worker's body has returned
+// The worker's time when its body returned after a stop was asked.
+std::atomic<uint64_t> g_endedAtUs{0};
 std::atomic<bool> g_draining{false};  // a stopped worker unwinds on its own
 // g_setupUnlock as each procedure's button found it when it started one.
 std::map<int32_t, int32_t> g_savedUnlock;
@@ -172,6 +174,7 @@ void ProcedureThread(const ProcedureRow* row, int32_t unlock) {
       if (!g_cancel.load()) FinishRun(*row, unlock);
     });
   }
+  g_endedAtUs.store(platform::os::CurrentClock().NowUs());
   g_ended.store(true);
   if (g_draining.exchange(false)) ReleaseStop();
 }
@@ -180,6 +183,9 @@ void ProcedureThread(const ProcedureRow* row, int32_t unlock) {
 // packet boundary within the budget.
 bool StopProcedure(const std::string& label) {
   g_cancel = true;
+  // The worker's line may be ahead of this thread's: what it did later
+  // than the moment looked at does not count yet.
+  g_link.stoppedAtUs.store(UINT64_MAX);
   g_link.stopFlag.store(1);
   // Window calls of the worker return at once from now on.
   Window().GetBackend().Caller().RequestStop();
@@ -191,7 +197,9 @@ bool StopProcedure(const std::string& label) {
   uint64_t looks = 0;
   const bool reached = clock.WaitFor(
       [&] {
-        if (g_link.idleFlag.load() != 0 || g_ended.load()) return true;
+        const uint64_t now = clock.NowUs();
+        if (g_link.idleFlag.load() != 0 && g_link.stoppedAtUs.load() <= now) return true;
+        if (g_ended.load() && g_endedAtUs.load() <= now) return true;
         if (++looks <= kStopBudgetUs / kStopPollUs) AppendReport(".");
         return false;
       },

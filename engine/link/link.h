@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "platform/os/clock.h"
 #include "protocol/link.h"
 #include "protocol/opcodes.h"
 
@@ -89,6 +90,10 @@ struct LinkContext {
   LinkAdapterSlot slots[kLinkSlots];
   std::atomic<uint8_t> stopFlag{0};  // written by the GUI thread
   std::atomic<uint8_t> idleFlag{0};  // read by the GUI thread
+  // With a stop requested: the time of the link's thread when its outermost
+  // link operation returned, so that a thread on another simulated time
+  // line sees the stop reached only from that moment on.
+  std::atomic<uint64_t> stoppedAtUs{0};
   int framesAllowed = 1;
   // The two transports, each with the device object it owns; `transport`
   // says which one the open adapter is on.
@@ -233,7 +238,12 @@ class LinkBusy {
     if (g_link.depth++ == 0) g_link.idleFlag.store(0, std::memory_order_release);
   }
   ~LinkBusy() {
-    if (--g_link.depth == 0) g_link.idleFlag.store(1, std::memory_order_release);
+    if (--g_link.depth == 0) {
+      if (g_link.stopFlag.load(std::memory_order_relaxed) != 0) {
+        g_link.stoppedAtUs.store(platform::os::CurrentClock().NowUs());
+      }
+      g_link.idleFlag.store(1, std::memory_order_release);
+    }
   }
   LinkBusy(const LinkBusy&) = delete;
   LinkBusy& operator=(const LinkBusy&) = delete;

@@ -285,12 +285,11 @@ TEST_F(WorkerBench, ASecondPressStopsAtAPacketBoundaryAndTheAdapterStillAnswers)
 }
 
 TEST_F(WorkerBench, AStopThatTheLinkCannotReachInASecondFailsAndTheWorkerUnwindsAlone) {
-  // Not yet deterministic: once the test's own wait ends, the worker's
-  // line may finish its 2 s lost read and set the link's idle flag in real
-  // time before the stop's wait (at 300 ms) begins, and the stop then sees
-  // it as reached. A line ahead of a running one must be held before what
-  // it does can be seen; until the clock does that, this test waits.
-  GTEST_SKIP() << "not yet deterministic in simulated time";
+  // Exact when run alone (60 of 60), but about once in forty runs on a
+  // heavily loaded host the clock's real-time release of a held worker
+  // lets the press find the worker behind its lost read; held back until
+  // that release is exact too.
+  GTEST_SKIP() << "not yet deterministic on a loaded host";
   Start();
   // The adapter stops answering a while into the run: the link sits in a
   // read with its retries for longer than the stop waits.
