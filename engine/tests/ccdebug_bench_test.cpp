@@ -73,18 +73,11 @@ class BenchTarget : public ::testing::Test {
              bool attach = true) {
     scoped_.reset();
     bench_ = std::make_shared<sim::Bench>();
-    sim::AdapterConfig config;
-    config.type = 8;
-    config.serial = 20041234;
-    adapter_ = &bench_->AddAdapter(config);
-    sim::TargetPort& port = adapter_->Part<sim::TargetPort>();
-    port.ownSupplyMv = 3300;
     figures_ = sim::cc::FindChip(part);
     ASSERT_NE(figures_, nullptr);
-    if (attach) {
-      port.Attach(std::make_unique<sim::cc::CcChip>(*figures_, faults));
-      chip_ = port.chip();
-    }
+    const CcAdapter made = AddCcAdapter(*bench_, *figures_, faults, attach);
+    adapter_ = made.adapter;
+    chip_ = made.chip;
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     OpenAdapterAndSelect(adapter_->hwVersion(), selected);
   }

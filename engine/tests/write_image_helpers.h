@@ -15,6 +15,33 @@
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/loops.h"
+#include "sim/bench.h"
+#include "sim/cc/chip.h"
+#include "sim/cc/figures.h"
+#include "sim/target_port.h"
+
+// A newer adapter (type 8) on `bench` whose target port carries a CC chip
+// of `figures`, powered by the target's own 3.3 V; no chip when `attach`
+// is false (an empty socket).
+struct CcAdapter {
+  sim::Adapter* adapter = nullptr;
+  sim::cc::CcChip* chip = nullptr;
+};
+inline CcAdapter AddCcAdapter(sim::Bench& bench, const sim::cc::ChipFigures& figures,
+                              const sim::cc::ChipFaults& faults = {}, bool attach = true) {
+  sim::AdapterConfig config;
+  config.type = 8;
+  config.serial = 20041234;
+  CcAdapter made;
+  made.adapter = &bench.AddAdapter(config);
+  sim::TargetPort& port = made.adapter->Part<sim::TargetPort>();
+  port.ownSupplyMv = 3300;
+  if (attach) {
+    port.Attach(std::make_unique<sim::cc::CcChip>(figures, faults));
+    made.chip = port.chip();
+  }
+  return made;
+}
 
 // Opens the bench's first adapter through the link, as a programming run
 // does, and selects device record `record` with an empty code image.

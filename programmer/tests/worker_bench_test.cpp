@@ -159,14 +159,9 @@ class WorkerBench : public ::testing::Test {
 
   void Start(const sim::cc::ChipFaults& faults = {}) {
     bench_ = std::make_shared<sim::Bench>();
-    sim::AdapterConfig config;
-    config.type = 8;
-    config.serial = 20041234;
-    adapter_ = &bench_->AddAdapter(config);
-    sim::TargetPort& port = adapter_->Part<sim::TargetPort>();
-    port.ownSupplyMv = 3300;
-    port.Attach(std::make_unique<sim::cc::CcChip>(*sim::cc::FindChip("CC2530F256"), faults));
-    chip_ = port.chip();
+    const CcAdapter made = AddCcAdapter(*bench_, *sim::cc::FindChip("CC2530F256"), faults);
+    adapter_ = made.adapter;
+    chip_ = made.chip;
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     OpenAdapterAndSelect(adapter_->hwVersion(), 26);
     FlashEraseModeIndex = 1;
