@@ -1,6 +1,7 @@
 // The status lamps and the result banner, drawn at start: round lamps for
 // pass, fail, off, in progress, not done and pending, a blank, and the
-// banner's busy, idle, failed and passed faces with their word.
+// banner's busy, idle, failed and passed faces with their word, and the
+// program's icon.
 #include <cstdint>
 #include <string_view>
 
@@ -84,6 +85,28 @@ Picture Banner(uint32_t fill, uint32_t ink, std::string_view word) {
   return p;
 }
 
+// The program's icon: a chip with pins on four sides and a green lamp.
+Picture ChipIcon() {
+  constexpr int size = 32;
+  Picture p = platform::ui::SolidPicture(size, size, 0x00000000);
+  auto put = [&](int x, int y, uint32_t argb) { p.pixels[static_cast<size_t>(y) * size + x] = argb; };
+  for (int i = 8; i < 24; i += 3) {  // pins
+    for (int d = 2; d < 6; ++d) {
+      put(i, d, 0xFFC0C0C0);
+      put(i, size - 1 - d, 0xFFC0C0C0);
+      put(d, i, 0xFFC0C0C0);
+      put(size - 1 - d, i, 0xFFC0C0C0);
+    }
+  }
+  for (int y = 6; y < size - 6; ++y) {
+    for (int x = 6; x < size - 6; ++x) put(x, y, 0xFF303038);
+  }
+  for (int y = 13; y < 19; ++y) {
+    for (int x = 13; x < 19; ++x) put(x, y, 0xFF20C020);
+  }
+  return p;
+}
+
 }  // namespace
 
 void Register_Lamp_Pictures() {
@@ -100,6 +123,7 @@ void Register_Lamp_Pictures() {
   RegisterPicture(ids::kBannerIdle, Banner(0xFFB8B8B8, 0xFF404040, "READY"));
   RegisterPicture(ids::kBannerFailed, Banner(0xFFE02020, 0xFFFFFFFF, "FAIL"));
   RegisterPicture(ids::kBannerPassed, Banner(0xFF20C020, 0xFFFFFFFF, "PASS"));
+  RegisterPicture(ids::kIcon, ChipIcon());
 }
 
 }  // namespace programmer

@@ -83,7 +83,18 @@ void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy) {
   g_busy = std::move(busy);
 }
 
-CVELDRANDlg::CVELDRANDlg(const Edition& edition) : Dialog(Main_Dialog_Spec()), edition_(edition) {
+namespace {
+
+// The window's pictures are registered before its view is made, so the
+// view finds the icon.
+platform::ui::DialogSpec Spec_With_Pictures() {
+  Register_Lamp_Pictures();
+  return Main_Dialog_Spec();
+}
+
+}  // namespace
+
+CVELDRANDlg::CVELDRANDlg(const Edition& edition) : Dialog(Spec_With_Pictures()), edition_(edition) {
   for (int row = 0; row < kLampCount; ++row) {
     lamps_[row] = {ids::kLampIds[row], ids::kPicOff, 0};
   }
@@ -108,7 +119,6 @@ bool CVELDRANDlg::Busy() const {
 // ---------------------------------------------------------------- start-up
 
 void CVELDRANDlg::OnInit() {
-  Register_Lamp_Pictures();
   shutDown_ = false;
   Main_Dialog_Start(*this, *this, edition_);
   lastLampRedrawMs_ = lastRepaintMs_ = Clock_Ms();
@@ -640,6 +650,15 @@ void CVELDRANDlg::OnTimer(int id) {
     RefreshStatusLamps();
     lastRepaintMs_ = Clock_Ms();
   }
+}
+
+// A minimised window shows the dialog's icon, drawn by the window manager.
+// Otherwise the lamps are redrawn when the last redraw is older than 300 ms,
+// so a window uncovered during a run shows the lamps as they stand.
+void CVELDRANDlg::OnPaint(bool minimised) {
+  if (minimised || Clock_Ms() - lastLampRedrawMs_ <= 300) return;
+  forceLamps_ = true;
+  RefreshStatusLamps();
 }
 
 void CVELDRANDlg::OnSysCommand(int id) {

@@ -135,6 +135,7 @@ class CVELDRANDlg final : public platform::ui::Dialog,
   void OnCommand(int id, platform::ui::Notify code) override;
   void OnTimer(int id) override;
   void OnSysCommand(int id) override;
+  void OnPaint(bool minimised) override;
   bool OnKey(const platform::ui::KeyEvent& key) override;
   // Enter and Escape do not end the programmer's window.
   void OnOk() override {}

@@ -272,6 +272,7 @@ platform::ui::DialogSpec Main_Dialog_Spec() {
   spec.menu = MainMenu();
   const Edition& edition = CurrentEdition();
   spec.caption = std::string(edition.programName);
+  spec.icon = edition.iconId;
   spec.systemMenu = {{edition.aboutSysCommand, std::string(edition.aboutMenuText)}};
   return spec;
 }

@@ -582,4 +582,8 @@ void Dialog::TimerTick(int id) {
   if (timers_.count(id) != 0 && !ended_) OnTimer(id);
 }
 
+void Dialog::UserPaint(bool minimised) {
+  if (!ended_) OnPaint(minimised);
+}
+
 }  // namespace platform::ui

@@ -133,6 +133,8 @@ class Dialog {
   bool UserKey(const KeyEvent& key);
   void UserClose();
   void TimerTick(int id);
+  // The window was painted (`minimised`: it is shown as its icon).
+  void UserPaint(bool minimised);
 
   // The state behind the view; views read it.
   const ControlState* Control(int id) const;
@@ -150,6 +152,8 @@ class Dialog {
   virtual void OnOk() { EndDialog(IDOK); }
   virtual void OnCancel() { EndDialog(IDCANCEL); }
   virtual void OnClose() { OnCancel(); }
+  // After the window's own painting.
+  virtual void OnPaint(bool /*minimised*/) {}
 
   // Sends a command as a button of that id would: IDOK and IDCANCEL go
   // to OnOk and OnCancel, every other id to OnCommand.

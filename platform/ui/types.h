@@ -136,6 +136,7 @@ struct DialogSpec {
   std::vector<MenuSpec> menu{};
   std::vector<MenuSpec> systemMenu{};
   bool popup = false;  // borderless, without caption (a splash picture)
+  int icon = 0;        // picture id of the window's icon; 0: none
 };
 
 // What a control or menu reports to the dialog.

@@ -15,6 +15,7 @@
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
 #include "platform/ui/headless.h"
+#include "platform/ui/picture.h"
 #include "platform/usb/bench.h"
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
@@ -383,6 +384,25 @@ TEST_F(MainDialogBench, IdleTimerShowsTheSupplyOnlyWhenIdle) {
   ui_.Advance(1600);
   EXPECT_TRUE(std::regex_match(D().Text(ids::kVoltage), std::regex(" ?\\d\\.\\d\\d V")))
       << D().Text(ids::kVoltage);
+}
+
+// A paint redraws the lamps once the last redraw is more than 300 ms old;
+// a minimised window is left to its icon.
+TEST_F(MainDialogBench, PaintRedrawsLampsThatAreStale) {
+  Open("adapter serial=20041234 type=8\n");
+  EXPECT_EQ(D().Spec().icon, ids::kIcon);
+  ASSERT_TRUE(platform::ui::FindPicture(ids::kIcon).has_value());
+  const int lamp = ids::kLampIds[0];
+  const int shown = D().PictureOf(lamp);
+  ui_.Advance(400);
+  D().SetPicture(lamp, ids::kPicBlank);  // what the window lost
+  D().UserPaint(true);
+  EXPECT_EQ(D().PictureOf(lamp), ids::kPicBlank);
+  D().UserPaint(false);
+  EXPECT_EQ(D().PictureOf(lamp), shown);
+  D().SetPicture(lamp, ids::kPicBlank);
+  D().UserPaint(false);  // redrawn just now
+  EXPECT_EQ(D().PictureOf(lamp), ids::kPicBlank);
 }
 
 TEST_F(MainDialogBench, StartupCommandAndExit) {

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -132,6 +134,8 @@ class DialogWindow final : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void reject() override {}  // Escape reaches the dialog through the key filter
   void accept() override {}
 
@@ -167,6 +171,9 @@ class QtView final : public View {
     // Group boxes are frames behind the controls they surround.
     for (auto& [id, widget] : widgets_) {
       if (dialog.Control(id)->spec.kind == ControlKind::kGroupBox) widget->lower();
+    }
+    if (auto icon = FindPicture(spec.icon); spec.icon != 0 && icon) {
+      window_->setWindowIcon(QIcon(QPixmap::fromImage(ToImage(*icon))));
     }
     UpdateCaption();
     window_->adjustSize();
@@ -482,6 +489,18 @@ class QtView final : public View {
 void DialogWindow::closeEvent(QCloseEvent* event) {
   event->ignore();
   view_.Model().UserClose();
+}
+
+void DialogWindow::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  view_.Model().UserPaint(false);
+}
+
+// A minimised window is drawn by the window manager from the window's
+// icon; the dialog still hears of it.
+void DialogWindow::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && isMinimized()) view_.Model().UserPaint(true);
 }
 
 // Shows every key press to the key filter of the dialog whose window has
