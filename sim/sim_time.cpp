@@ -15,6 +15,8 @@ namespace sim {
 namespace {
 
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+// How long a started thread waits for its parent to go on in the clock.
+constexpr std::chrono::milliseconds kHeldPatience{5000};
 
 uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
   return b > kNever - a ? kNever : a + b;
@@ -294,6 +296,12 @@ bool SimClock::WaitFor(const std::function<bool()>& done, uint64_t timeoutUs, ui
   return result;
 }
 
+void SimClock::LetGo() {
+  Line& me = LineOf(core_);
+  std::lock_guard<std::mutex> lock(core_->mutex);
+  core_->ReleaseChildrenLocked(me);
+}
+
 uint64_t SimClock::Fork() {
   Line& me = LineOf(core_);
   std::lock_guard<std::mutex> lock(core_->mutex);
@@ -313,9 +321,14 @@ void SimClock::Enter(uint64_t id) {
     // The new thread starts once its parent has gone on (waits, joins,
     // takes time, starts another thread or ends), so a parent that waits
     // for it right after starting it is waiting before it moves. A parent
-    // that blocks outside the clock instead lets it go after a while.
+    // that blocks outside the clock says so first (LetGo); one that does
+    // not is let go after a long while, with a note, so that it is found.
     if (line) {
-      core_->changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return !line->held; });
+      if (!core_->changed.wait_for(lock, kHeldPatience, [&] { return !line->held; })) {
+        std::fprintf(stderr, "sim clock: a thread's parent blocked outside the clock without "
+                             "letting it go; started after %lld ms\n",
+                     static_cast<long long>(kHeldPatience.count()));
+      }
       line->held = false;
     }
   }

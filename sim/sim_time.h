@@ -8,7 +8,8 @@
 // A forked thread takes time only once its parent has gone on (waits,
 // joins, takes time, forks again or ends), so a parent that waits for it
 // right after starting it is already waiting when it moves; a parent that
-// blocks outside the clock instead lets it go after 200 ms of real time.
+// blocks outside the clock says so first (LetGo); one that does not lets it
+// go only after a long real-time wait, with a note on standard error.
 //
 // Waits between threads. WaitFor looks at its predicate at the waiter's
 // start time and every poll step after it, up to its deadline. It looks at
@@ -57,6 +58,8 @@ class SimClock {
   void Enter(uint64_t line);
   void End(uint64_t line);
   void Join(uint64_t line, const std::function<void()>& join);
+  // In a parent about to block outside the clock: its held lines go.
+  void LetGo();
 
   // Defined in sim_time.cpp; public only so that a thread's record of its
   // lines can name it.

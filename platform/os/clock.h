@@ -60,6 +60,10 @@ class Clock {
     (void)line;
     join();
   }
+  // In a thread about to block outside the clock until other threads act
+  // (a window loop that waits for their calls): the threads it started
+  // may go now.
+  virtual void LetLinesGo() {}
 
   uint64_t NowMs() { return NowUs() / 1000; }
   void DelayMs(uint64_t ms) { DelayUs(ms * 1000); }

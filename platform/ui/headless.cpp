@@ -135,6 +135,7 @@ size_t HeadlessBackend::Queued() const {
 }
 
 bool HeadlessBackend::PumpUntil(const std::function<bool()>& done, uint32_t patienceMs) {
+  os::CurrentClock().LetLinesGo();
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
   for (;;) {
     Pump();

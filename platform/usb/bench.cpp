@@ -124,6 +124,9 @@ void BenchClock::EndLine(uint64_t line) {
 void BenchClock::JoinLine(uint64_t line, const std::function<void()>& join) {
   bench_->clock().Join(line, join);
 }
+void BenchClock::LetLinesGo() {
+  bench_->clock().LetGo();
+}
 
 ScopedBench::ScopedBench(std::shared_ptr<sim::Bench> bench)
     : bench_(bench), backend_(bench), clock_(bench) {

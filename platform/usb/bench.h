@@ -42,6 +42,7 @@ class BenchClock final : public os::Clock {
   void EnterLine(uint64_t line) override;
   void EndLine(uint64_t line) override;
   void JoinLine(uint64_t line, const std::function<void()>& join) override;
+  void LetLinesGo() override;
 
  private:
   std::shared_ptr<sim::Bench> bench_;

@@ -280,11 +280,12 @@ TEST_F(WorkerBench, ASecondPressStopsAtAPacketBoundaryAndTheAdapterStillAnswers)
 }
 
 TEST_F(WorkerBench, AStopThatTheLinkCannotReachInASecondFailsAndTheWorkerUnwindsAlone) {
-  // Exact when run alone (60 of 60), but about once in forty runs on a
-  // heavily loaded host the clock's real-time release of a held worker
-  // lets the press find the worker behind its lost read; held back until
-  // that release is exact too.
-  GTEST_SKIP() << "not yet deterministic on a loaded host";
+  // Between the end of the wait below and the press, the worker's line runs
+  // on freely ahead of this thread's, so where in its lost reads the stop
+  // finds it depends on the host's scheduling: usually deep enough to fail,
+  // sometimes early enough to come back in time. Held back until the clock
+  // keeps a line from running ahead of a running line.
+  GTEST_SKIP() << "not deterministic: the worker's line may run ahead of the press";
   Start();
   // The adapter stops answering a while into the run: the link sits in a
   // read with its retries for longer than the stop waits.
