@@ -180,8 +180,9 @@ class WorkerBench : public ::testing::Test {
   // Simulated time on the GUI thread while the worker runs on; cut short
   // when the worker waits for the window (the GUI thread would hold it).
   void WaitMs(uint64_t ms) {
-    platform::os::CurrentClock().WaitFor([this] { return ui_.Queued() > 0; }, ms * 1000);
-    ASSERT_EQ(ui_.Queued(), 0u) << "the worker called the window";
+    const bool called =
+        platform::os::CurrentClock().WaitFor([this] { return ui_.Queued() > 0; }, ms * 1000);
+    ASSERT_FALSE(called) << "the worker called the window";
   }
   std::vector<uint8_t>& Flash() { return chip_->Flash().main; }
 
@@ -279,22 +280,29 @@ TEST_F(WorkerBench, ASecondPressStopsAtAPacketBoundaryAndTheAdapterStillAnswers)
   EXPECT_EQ(g_runs.load(), 2);
 }
 
-TEST_F(WorkerBench, AStopThatTheLinkCannotReachInASecondFailsAndTheWorkerUnwindsAlone) {
-  // Between the end of the wait below and the press, the worker's line runs
-  // on freely ahead of this thread's, so where in its lost reads the stop
-  // finds it depends on the host's scheduling: usually deep enough to fail,
-  // sometimes early enough to come back in time. Held back until the clock
-  // keeps a line from running ahead of a running line.
-  GTEST_SKIP() << "not deterministic: the worker's line may run ahead of the press";
+// A link operation that does not come back: once a stop is asked for it
+// stays busy 3 s more of the worker's time, so the stop's one-second wait
+// cannot reach a packet boundary wherever the worker's time stands.
+int32_t StuckInTheLink() {
+  ++g_runs;
+  {
+    LinkBusy busy;
+    platform::os::Clock& clock = platform::os::CurrentClock();
+    while (!Link_Stopped()) clock.DelayUs(1000);
+    clock.DelayUs(3'000'000);
+  }
+  g_runResult = 0;
+  return 0;
+}
+
+TEST_F(WorkerBench, AStopThatCannotReachABoundaryInASecondFailsAndTheWorkerUnwindsAlone) {
+  for (ProcedureRow& row : rows_) {
+    if (row.code == 4) row.run = StuckInTheLink;
+  }
   Start();
-  // The adapter stops answering a while into the run: the link sits in a
-  // read with its retries for longer than the stop waits.
-  sim::AdapterFaults faults;
-  faults.lostReplies = 1000;
-  faults.afterTransfers = adapter_->counters().transfersOut + 40;
-  adapter_->SetFaults(faults);
   ASSERT_TRUE(ui_.Click(Dlg(), kEraseButton));
   WaitMs(300);
+  ASSERT_TRUE(Procedure_Busy());
   ASSERT_TRUE(ui_.Click(Dlg(), kEraseButton));
 
   const std::string report = Report_Text();
@@ -304,8 +312,8 @@ TEST_F(WorkerBench, AStopThatTheLinkCannotReachInASecondFailsAndTheWorkerUnwinds
             std::string::npos)
       << report;
   EXPECT_EQ(Dlg().failedShown, 1);
-  // The controls are back at once, while the worker may still be in its
-  // read: the link stays stopped until the worker has unwound by itself.
+  // The controls are back at once, while the worker may still be in the
+  // link, which stays stopped until the worker has unwound by itself.
   EXPECT_EQ(Dlg().Text(kEraseButton), "ERASE FLASH");
   EXPECT_TRUE(Dlg().IsEnabled(kAutoButton));
   EXPECT_EQ(ProcedureOpCode.load(), 0);
@@ -313,13 +321,15 @@ TEST_F(WorkerBench, AStopThatTheLinkCannotReachInASecondFailsAndTheWorkerUnwinds
 
   ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }));
   EXPECT_EQ(g_link.stopFlag.load(), 0);
-  EXPECT_NE(g_runResult.load(), 1);
-  adapter_->SetFaults({});
 
-  // The next press starts a fresh run that works.
+  // The next press starts a fresh run.
+  for (ProcedureRow& row : rows_) {
+    if (row.code == 4) row.run = EraseAndWrite;
+  }
   ASSERT_TRUE(ui_.Click(Dlg(), kEraseButton));
   ASSERT_TRUE(RunToEnd());
   EXPECT_EQ(g_runResult.load(), 1);
+  EXPECT_EQ(g_runs.load(), 2);
 }
 
 // Captions and the repeat action after a run that ends by itself, by
