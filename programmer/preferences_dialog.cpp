@@ -111,14 +111,15 @@ platform::ui::DialogSpec Preferences_Dialog_Spec() {
                "Prompt (if unchecked, always answered yes)",
                {150, 462, 408, 22}});
 
-  c.push_back({kFramePrograms, K::kGroupBox, "Programs", {10, 498, 560, 112}});
+  c.push_back({kFramePrograms, K::kGroupBox, "Programs", {10, 498, 560, 56}});
   c.push_back({kLabelPdf, K::kStatic, "PDF reader:", {24, 521, 122, 20}});
   c.push_back({p::kPdfFile, K::kEdit, "", {150, 518, 330, 24}});
   c.push_back({p::kPdfBrowse, K::kButton, "Browse..", {488, 518, 70, 24}});
-  c.push_back({p::kTool, K::kButton, "TOOL1", {24, 550, 118, 24}, platform::ui::kHidden});
-  c.push_back({p::kToolFile, K::kEdit, "", {150, 550, 330, 24}, platform::ui::kHidden});
-  c.push_back({p::kToolBrowse, K::kButton, "Browse..", {488, 550, 70, 24}, platform::ui::kHidden});
-  c.push_back({p::kToolNote, K::kStatic, "", {150, 580, 408, 20}, platform::ui::kHidden});
+  // The tool row shows only when a tool is named.
+  c.push_back({p::kTool, K::kButton, "TOOL1", {24, 562, 118, 24}, platform::ui::kHidden});
+  c.push_back({p::kToolFile, K::kEdit, "", {150, 562, 330, 24}, platform::ui::kHidden});
+  c.push_back({p::kToolBrowse, K::kButton, "Browse..", {488, 562, 70, 24}, platform::ui::kHidden});
+  c.push_back({p::kToolNote, K::kStatic, "", {150, 590, 408, 20}, platform::ui::kHidden});
 
   c.push_back({p::kOk, K::kButton, "OK", {380, 622, 90, 28}});
   c.push_back({platform::ui::IDCANCEL, K::kButton, "Cancel", {480, 622, 90, 28}});
