@@ -183,6 +183,17 @@ TEST_F(SetupFile, LoadingMendsWhatItCannotTake) {
   EXPECT_EQ(Increment_IEEE_Address, 1u);
   EXPECT_NE(Devtable_Record(SelectedProcessorIndex), nullptr);  // a device of the table
   EXPECT_TRUE(BoxTexts().empty());
+
+  // A NUL byte ends its line's text; a 100 KB line is cut; the lines after
+  // them are read.
+  std::string hostile = "CodeFileName /fw/a";
+  hostile.push_back('\0');
+  hostile += "b.hex\r\nScriptFileName " + std::string(100 * 1024, 's') + "\r\nResetIdleTime 42\r\n";
+  WriteWhole(path, hostile);
+  ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase), 1);
+  EXPECT_EQ(g_codeFileName, "/fw/a");
+  EXPECT_LT(g_scriptFileName.size(), 1024u);
+  EXPECT_EQ(ResetIdleTime, 42);
 }
 
 TEST_F(SetupFile, AMissingFileShowsTheErrorBoxAndKeepsTheSettings) {
@@ -301,6 +312,38 @@ TEST_F(SetupFile, MenuCommandsUseTheSetupDialogsAndTheSetupName) {
   EXPECT_EQ(ResetIdleTime, 99);
   EXPECT_EQ(ResetPulseTime, 10);
   EXPECT_EQ(g_setupFileName, "");  // New Setup forgot the name
+}
+
+TEST_F(SetupFile, NewSetupUnlocksUnlessTheLockIsKept) {
+  struct Case {
+    int32_t keepLock;
+    int32_t lockOptions;
+    int32_t unlockBefore;
+    int32_t unlockAfter;
+    int32_t lockOptionsAfter;
+  };
+  const Case cases[] = {
+      {0, 0x01, 0, 255, 0},  // a new setup opens the lock and forgets the project's
+      {1, 0x01, 0, 0, 0x01},
+      {1, 0x00, 255, 255, 0x00},
+  };
+  for (const Case& c : cases) {
+    g_projectLockOptions = c.lockOptions;
+    g_setupUnlock = c.unlockBefore;
+    NewSetup(c.keepLock);
+    EXPECT_EQ(g_setupUnlock.load(), c.unlockAfter) << c.keepLock << " " << c.lockOptions;
+    EXPECT_EQ(g_projectLockOptions, c.lockOptionsAfter);
+  }
+  // Applying a project's settings (no file) locks by its option unless the
+  // lock is kept.
+  g_projectLockOptions = 0x01;
+  g_setupUnlock = 255;
+  LoadSetupFile("", kSetupNoFile, 0);
+  EXPECT_EQ(g_setupUnlock.load(), 0);
+  g_setupUnlock = 255;
+  LoadSetupFile("", kSetupNoFile, 1);
+  EXPECT_EQ(g_setupUnlock.load(), 255);
+  EXPECT_TRUE(BoxTexts().empty());  // no file was asked for
 }
 
 TEST_F(SetupFile, NewSetupKeepsThePreferenceOfReportHistory) {
