@@ -51,6 +51,17 @@ void SetField(int id, const std::string& text) {
 }
 
 void ErrorBox(const std::string& text) {
+  if (g_noDisplay != 0) {
+    // Unattended without a display nobody could answer a box: the error
+    // goes to the report and to the standard error.
+    AppendReport(text + "\r\n");
+    std::string line = text;
+    for (char& c : line) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return;
+  }
   Message_Box_Auto(text, "Error", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
 }
 
