@@ -3,10 +3,10 @@
 // every build and both sides of the wire hold the same bytes.
 #include "protocol/adapter_firmware.h"
 
-#include "protocol/firmware_build.h"
-
 #include <array>
 #include <vector>
+
+#include "protocol/firmware_build.h"
 
 namespace protocol {
 namespace firmware_build {

@@ -66,7 +66,8 @@ struct GangShipped {
       set[s.slot] = FirmwareImageDescriptor{
           1, s.imageId, s.version, 0, s.loadAddress, images[i].data(), s.size};
     }
-    for (size_t i = 0; i < kOldGangSpecs.size(); ++i) oldTables[i] = BuildOldGangTable(kOldGangSpecs[i]);
+    for (size_t i = 0; i < kOldGangSpecs.size(); ++i)
+      oldTables[i] = BuildOldGangTable(kOldGangSpecs[i]);
   }
 };
 
@@ -108,7 +109,7 @@ std::span<const FirmwareRecord> OldGangFirmwareTable(int adapterType, int config
 }
 
 uint8_t OldGangFirmwareId(int configuration) {
-  return configuration == 2 ? kOldGangFirmwareIdConfig2
+  return configuration == 2   ? kOldGangFirmwareIdConfig2
          : configuration == 1 ? kOldGangFirmwareIdConfig1
                               : 0;
 }

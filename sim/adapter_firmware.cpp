@@ -1,9 +1,9 @@
 #include "sim/adapter_firmware.h"
 
-#include "protocol/gang_firmware.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "protocol/gang_firmware.h"
 
 namespace sim {
 namespace {

@@ -399,7 +399,8 @@ bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
   }
   if (!kind->attach(*adapter, line, o, error)) return false;
   // The connector's supply line feeds every chip on it.
-  if (o.Fault("unpowered")) OnDebugPort(*adapter, o.port, [](TargetPort& p) { p.unpowered = true; });
+  if (o.Fault("unpowered"))
+    OnDebugPort(*adapter, o.port, [](TargetPort& p) { p.unpowered = true; });
   return ApplyReplyFaults(*adapter, line, o, error);
 }
 

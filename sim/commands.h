@@ -34,6 +34,6 @@ std::span<const CommandRow> IdentityCommandRows();  // commands_identity.cpp
 std::span<const CommandRow> SupplyCommandRows();    // commands_supply.cpp
 std::span<const CommandRow> SpiCommandRows();       // commands_spi.cpp: CC1010 and CC85xx
 // The gang firmware's own rows (not in CommandGroups()).
-std::span<const CommandRow> GangCommandRows();      // commands_gang.cpp
+std::span<const CommandRow> GangCommandRows();  // commands_gang.cpp
 
 }  // namespace sim

@@ -67,8 +67,8 @@ PortBytes Gather(Command& c, GangPort& gang, const uint8_t* clock) {
       c.adapter().Record("gang-line-bits", text);
     } else if (b & ~gang.activeMask()) {
       char text[80];
-      std::snprintf(text, sizeof text, "clock byte 0x%02X drives a line outside the mask 0x%02X",
-                    b, gang.activeMask());
+      std::snprintf(text, sizeof text, "clock byte 0x%02X drives a line outside the mask 0x%02X", b,
+                    gang.activeMask());
       c.adapter().Record("gang-inactive-line", text);
     }
     for (int t = 0; t < kPorts; ++t) {
@@ -187,7 +187,8 @@ void XdataWritePerTarget(Command& c) {
   c.Bytes(clock.data(), clock.size());
   if (c.Short()) return;
   GangPort& gang = Gang(c);
-  for (int i = 0; i < count; ++i) gang.MovxWrite(Gather(c, gang, &clock[size_t(i) * kGangClockBytes]));
+  for (int i = 0; i < count; ++i)
+    gang.MovxWrite(Gather(c, gang, &clock[size_t(i) * kGangClockBytes]));
 }
 
 void XdataOrCodeRead(Command& c) {
@@ -198,10 +199,10 @@ void XdataOrCodeRead(Command& c) {
   for (int i = 0; i < count; ++i) {
     PortBytes value;
     if (code) {
-      gang.Instr({0xE4});            // CLR A
-      value = gang.Instr({0x93});    // MOVC A,@A+DPTR
+      gang.Instr({0xE4});          // CLR A
+      value = gang.Instr({0x93});  // MOVC A,@A+DPTR
     } else {
-      value = gang.Instr({0xE0});    // MOVX A,@DPTR
+      value = gang.Instr({0xE0});  // MOVX A,@DPTR
     }
     gang.Instr({0xA3});  // INC DPTR
     Answer(c, value, false, true);
@@ -313,10 +314,12 @@ void BootRamAddress(Command& c) {
 }
 
 // The answers are kept in the result buffer, from where the word fetches
-// take them.
+// take them; they replace what it held, so the fetch that follows finds
+// them from word 0 on.
 void BootReadAnswer(Command& c) {
   const uint8_t count = c.U8();
   if (c.Short()) return;
+  c.adapter().result().clear();
   auto answers = OnPorts(c, [&](SpiPort& p, uint64_t now, std::vector<uint8_t>& k) {
     return p.ReadAnswer(0, count, now, k);
   });
@@ -336,9 +339,8 @@ void BootModeLine(Command& c) {
 }
 
 void BootStatus(Command& c) {
-  auto answers = OnPorts(c, [&](SpiPort& p, uint64_t now, std::vector<uint8_t>& k) {
-    return p.Status(0, now, k);
-  });
+  auto answers = OnPorts(
+      c, [&](SpiPort& p, uint64_t now, std::vector<uint8_t>& k) { return p.Status(0, now, k); });
   AnswerPorts(c, answers, 2, true);
 }
 

@@ -55,8 +55,8 @@ bool GangPort::Driven(int p) {
 
 void GangPort::ChargeBytes(int bytes) {
   TargetPort& first = Debug(1);
-  carryNs_ += static_cast<uint64_t>(bytes) *
-              timing::DebugByteNs(adapter_.timingModel(), first.clockKhz());
+  carryNs_ +=
+      static_cast<uint64_t>(bytes) * timing::DebugByteNs(adapter_.timingModel(), first.clockKhz());
   adapter_.Spend(carryNs_ / 1000);
   carryNs_ %= 1000;
 }

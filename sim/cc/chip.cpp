@@ -82,8 +82,8 @@ void CcChip::InstallHooks() {
 
 void CcChip::ForgetBadCell() {
   if (faults_.badIdata < 0) return;
-  sram_[SramOffset(static_cast<uint16_t>((Newer() ? 0x1F00 : 0xFF00) + (faults_.badIdata & 0xFF)))] =
-      0;
+  sram_[SramOffset(
+      static_cast<uint16_t>((Newer() ? 0x1F00 : 0xFF00) + (faults_.badIdata & 0xFF)))] = 0;
 }
 
 uint32_t CcChip::ClockKhz() const {

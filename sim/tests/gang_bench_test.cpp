@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ccdebug/ram_routines.h"
+#include "protocol/cc85xx.h"
 #include "protocol/gang_firmware.h"
 #include "protocol/gang_opcodes.h"
 #include "sim/adapter_hardware.h"
@@ -212,12 +213,31 @@ TEST(GangBench, EachTargetRunsAtItsOwnClock) {
   GangRig g(SixTargets("CC2530F256", "4 clock=9000"));
   g.Probe();
   Bytes load = {108, 0x57, 0x90, 0x00, 0x00, protocol::ADP_XDATA_WRITE, 29};
-  load.insert(load.end(), kClockCountRoutine,
-              kClockCountRoutine + 29);
+  load.insert(load.end(), kClockCountRoutine, kClockCountRoutine + 29);
   g.Send(load);
   auto count = [&](uint16_t us) {
-    g.Send({96, 0x44, 148, 0x9F, 1, 0x00, 148, 0xC7, 1, 0x08, 108, 0x57, 0x02, 0x80, 0x00, 96,
-            0x4C, 136, uint8_t(us >> 8), uint8_t(us), 96, 0x44});
+    g.Send({96,
+            0x44,
+            148,
+            0x9F,
+            1,
+            0x00,
+            148,
+            0xC7,
+            1,
+            0x08,
+            108,
+            0x57,
+            0x02,
+            0x80,
+            0x00,
+            96,
+            0x4C,
+            136,
+            uint8_t(us >> 8),
+            uint8_t(us),
+            96,
+            0x44});
     const Bytes r = g.Fetch({124, protocol::ADP_DATA_READ, 0x82, 2}, 16);
     const Six lo = SplitLines(r, 0), hi = SplitLines(r, 8);
     std::array<int, 6> out{};
@@ -341,6 +361,136 @@ TEST(GangBench, BenchFileLinesForPorts) {
     std::string error;
     EXPECT_EQ(Bench::Parse(c.text, &error) != nullptr, c.valid) << error;
   }
+}
+
+// Six CC8530 boot loaders, each on its port's boot channel 0: one command
+// reaches every active loader, and their answers come back bit-parallel.
+struct BootGang {
+  GangRig g;
+  explicit BootGang(const std::string& extra) : g(SixTargets("CC8530", extra)) {
+    namespace c8 = protocol::cc85xx;
+    g.Send({c8::kAdpSpiSetup, 2, 0xF0, 0x4E, 0x20, c8::kAdpMode0, 0x09, 0xC4, 136, 0x0B, 0xB8});
+    Bytes entry = {c8::kAdpCommand, c8::kCmdEntry, 4};
+    entry.insert(entry.end(), c8::kEntryValue, c8::kEntryValue + 4);
+    g.Send(entry);
+  }
+  // The boot status word of every target.
+  std::array<uint16_t, 6> Status() {
+    const Bytes r = g.Send({protocol::cc85xx::kAdpStatus}, true);
+    const Six hi = SplitLines(r, 1), lo = SplitLines(r, 9);
+    std::array<uint16_t, 6> out{};
+    for (int t = 0; t < 6; ++t) out[t] = uint16_t(hi[t] << 8 | lo[t]);
+    return out;
+  }
+  void Wait(uint16_t us) { g.Send({136, uint8_t(us >> 8), uint8_t(us)}); }
+  // A 1 KB page from the adapter's RAM buffer.
+  void WritePage(uint16_t addr, const Bytes& page) {
+    namespace c8 = protocol::cc85xx;
+    for (size_t at = 0; at < page.size(); at += 54) {
+      const size_t n = std::min<size_t>(54, page.size() - at);
+      const uint16_t ram = uint16_t(c8::kProgramRamAddr + at);
+      Bytes cmd = {c8::kAdpRamAddr, uint8_t(ram >> 8), uint8_t(ram), c8::kAdpRamWrite, uint8_t(n)};
+      cmd.insert(cmd.end(), page.begin() + long(at), page.begin() + long(at + n));
+      g.Send(cmd);
+    }
+    g.Send({c8::kAdpCommand, c8::kCmdProgram, 10, 0x60, 0x00, uint8_t(addr >> 8), uint8_t(addr),
+            0x01, 0x00, c8::kGuardFirst >> 8, c8::kGuardFirst & 0xFF, c8::kGuardSecond >> 8,
+            c8::kGuardSecond & 0xFF});
+  }
+};
+
+TEST(GangBench, SixBootLoadersProgramSideBySide) {
+  namespace c8 = protocol::cc85xx;
+  // Target 5 is absent; target 2 has a stuck bit inside the image.
+  BootGang b("5 faults=absent");
+  b.g.gang().Spi(2).mcu(0)->StickBits(0x8010, 0x01, 0x00);
+  // The information block: 26 bytes of every target in the result buffer.
+  const Bytes info =
+      b.g.Fetch({c8::kAdpCommand, c8::kCmdInfo, 2, 0x00, c8::kInfoSelector, c8::kAdpRead, 26}, 208);
+  ASSERT_EQ(info.size(), 208u);
+  auto word = [&](int k) {
+    const Six hi = SplitLines(info, size_t(16 * k)), lo = SplitLines(info, size_t(16 * k + 8));
+    std::array<uint16_t, 6> out{};
+    for (int t = 0; t < 6; ++t) out[t] = uint16_t(hi[t] << 8 | lo[t]);
+    return out;
+  };
+  for (int t = 0; t < 6; ++t) {
+    EXPECT_EQ(word(0)[t], t == 4 ? 0xFFFF : c8::kGuardFirst) << t + 1;
+    EXPECT_EQ(word(12)[t], t == 4 ? 0xFFFF : 0x8530) << t + 1;
+  }
+  // Erase all, then an image page: length 0x100 at 0x801C, its CRC after
+  // it. Target 6 is left out of the write.
+  b.g.Send({c8::kAdpCommand, c8::kCmdErase, 4, c8::kGuardFirst >> 8, c8::kGuardFirst & 0xFF,
+            c8::kGuardSecond >> 8, c8::kGuardSecond & 0xFF});
+  b.Wait(30000);
+  for (uint16_t s : {b.Status()[0], b.Status()[1], b.Status()[5]})
+    EXPECT_EQ(s, c8::kStatusEraseDone);
+  Bytes page(1024, 0xFF);
+  for (int i = 0; i < 0x100; ++i) page[i] = uint8_t(i * 13 + 1);
+  page[0x1C] = 0, page[0x1D] = 0, page[0x1E] = 0x01, page[0x1F] = 0x00;
+  const uint32_t crc = c8::Crc32(page.data(), 0x100);
+  for (int i = 0; i < 4; ++i) page[0x100 + i] = uint8_t(crc >> (24 - 8 * i));
+  b.g.Mask(0x3D);
+  b.WritePage(0x8000, page);
+  b.Wait(10000);
+  EXPECT_EQ(b.Status()[0], c8::kStatusPageDone);
+  EXPECT_EQ(b.g.gang().Spi(6).mcu(0)->FlashAt(0x8001), 0xFF);
+  for (int p : {1, 2, 3, 4}) EXPECT_EQ(b.g.gang().Spi(p).mcu(0)->FlashAt(0x8001), page[1]) << p;
+  // The image check judges each target by its own CRC.
+  b.g.Mask(0x3F);
+  b.g.Send({c8::kAdpCommand, c8::kCmdCrc, 8, 0, 0, 0x80, 0x00, 0, 0, 0x01, 0x00});
+  b.Wait(5000);
+  const auto status = b.Status();
+  EXPECT_EQ(status[0], c8::kStatusCrcImageOk);
+  EXPECT_EQ(status[1], c8::kStatusCrc);  // the stuck bit spoilt its image
+  EXPECT_EQ(status[2], c8::kStatusCrcImageOk);
+  EXPECT_EQ(status[3], c8::kStatusCrcImageOk);
+  EXPECT_EQ(status[4], 0xFFFF);
+  EXPECT_EQ(status[5], c8::kStatusCrc);  // never written
+  const Bytes sum = b.g.Fetch({c8::kAdpRead, 4}, 32);
+  for (int t : {0, 2, 3}) {
+    uint32_t got = 0;
+    for (int g = 0; g < 4; ++g) got = got << 8 | SplitLines(sum, size_t(8 * g))[t];
+    EXPECT_EQ(got, crc) << t + 1;
+  }
+  EXPECT_TRUE(b.g.adapter->Breaches().empty());
+}
+
+TEST(GangBench, ATypeSevenReloadedWithTheGangImagesRunsTheGangFirmware) {
+  std::string error;
+  auto bench = Bench::Parse("adapter serial=20041234 type=7\n", &error);
+  ASSERT_TRUE(bench) << error;
+  Adapter& a = bench->adapter(0);
+  EXPECT_FALSE(RunsGangFirmware(a));
+  a.WithPart<AdapterHardware>([](AdapterHardware& hw) {
+    BootLoader& loader = *hw.boot;
+    std::string breach;
+    uint64_t now = 0;
+    ASSERT_TRUE(loader.Guard(1, protocol::kBootGuardEnter, now, &breach)) << breach;
+    loader.Guard(0, protocol::kBootGuardStart, now, &breach);
+    loader.Guard(1, protocol::kBootGuardRamLoad, now, &breach);
+    const auto ram = protocol::GangRamImageSet(17);
+    for (int slot : {protocol::kRamImageSlotB, protocol::kRamImageSlotA}) {
+      const auto& d = ram[slot];
+      for (uint32_t chunk = 0; chunk < d.size; chunk += 512) {
+        const uint32_t n = std::min<uint32_t>(512, d.size - chunk);
+        for (uint32_t w = 0; w < n / 4; w += 13) {
+          const uint32_t count = std::min<uint32_t>(13, n / 4 - w);
+          uint8_t wire[52];
+          for (uint32_t k = 0; k < count; ++k) {
+            for (int j = 0; j < 4; ++j) wire[4 * k + j] = d.data[chunk + 4 * (w + k) + 3 - j];
+          }
+          ASSERT_TRUE(loader.LoadWords(int(count), int(w), wire, &breach)) << breach;
+        }
+        ASSERT_TRUE(loader.Program(d.loadAddress + chunk, now, &breach)) << breach;
+      }
+    }
+    loader.Guard(0, protocol::kBootGuardStart, now, &breach);
+    EXPECT_EQ(loader.FirmwareIdWord(0), 0xC011);
+    EXPECT_EQ(loader.FirmwareIdWord(1), 0xA429);
+    EXPECT_EQ(loader.FirmwareIdWord(2), 0xA029);
+  });
+  EXPECT_TRUE(RunsGangFirmware(a));
 }
 
 }  // namespace

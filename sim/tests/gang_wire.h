@@ -37,7 +37,8 @@ inline Bytes SpreadLines(const Six& bytes, uint8_t mask) {
   Bytes out(8, 0);
   for (int k = 0; k < 8; ++k) {
     for (int t = 0; t < protocol::kGangTargets; ++t) {
-      if ((bytes[t] >> (7 - k)) & 1) out[k] |= static_cast<uint8_t>(mask & protocol::GangLineBit(t));
+      if ((bytes[t] >> (7 - k)) & 1)
+        out[k] |= static_cast<uint8_t>(mask & protocol::GangLineBit(t));
     }
   }
   return out;
