@@ -80,6 +80,11 @@ class GangPort final : public AdapterPart {
   bool Driven(int p);
 
  private:
+  // Port p brought up to the adapter's time, after the operation's time
+  // was charged: the chips are halted while the adapter clocks their
+  // instructions, so one sync an operation serves all its bytes.
+  TargetPort& Ready(int p);
+
   Adapter& adapter_;
   std::array<std::unique_ptr<TargetPort>, kPorts> own_{};  // ports 2..6 (index 1..5)
   std::array<std::unique_ptr<SpiPort>, kPorts> ownSpi_{};

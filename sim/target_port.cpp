@@ -100,14 +100,18 @@ void TargetPort::SpendNs(uint64_t ns) {
 void TargetPort::Write(uint8_t b, bool timed) {
   if (!attached_) adapter_.Record("debug-port-detached", "debug byte with the port detached");
   ++debugBytesOut_;
-  if (timed) SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
-  Sync();
+  if (timed) {
+    SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
+    Sync();
+  }
   if (chip_) chip_->DebugWrite(b, adapter_.NowUs());
 }
 
 uint8_t TargetPort::Read(bool timed) {
-  if (timed) SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
-  Sync();
+  if (timed) {
+    SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
+    Sync();
+  }
   return chip_ ? chip_->DebugRead(adapter_.NowUs()) : 0xFF;
 }
 
@@ -118,8 +122,10 @@ uint8_t TargetPort::Instr(std::initializer_list<uint8_t> code, bool timed) {
 }
 
 uint8_t TargetPort::Status(bool timed) {
-  if (timed) SpendNs(timing::WaitLinePollNs(adapter_.timingModel(), clockKhz()));
-  Sync();
+  if (timed) {
+    SpendNs(timing::WaitLinePollNs(adapter_.timingModel(), clockKhz()));
+    Sync();
+  }
   if (!chip_ || !chip_->Powered() || !chip_->InDebug()) return 0;
   return chip_->Status(adapter_.NowUs());
 }

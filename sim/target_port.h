@@ -55,8 +55,8 @@ class TargetPort final : public AdapterPart {
 
   // One byte each way over the debug interface: 8 clocks and the adapter's
   // turnaround (sim/timing.h). With `timed` false the caller has charged
-  // the adapter's time already (the gang firmware clocks six ports in one
-  // byte time).
+  // the adapter's time and brought the port up to it already (the gang
+  // firmware clocks six ports in one byte time).
   void Write(uint8_t b, bool timed = true);
   uint8_t Read(bool timed = true);
   // Runs one instruction on the halted CPU; returns the accumulator.
