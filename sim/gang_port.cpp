@@ -24,6 +24,7 @@ bool RunsGangFirmware(Adapter& adapter) {
 GangPort::GangPort(Adapter& adapter) : adapter_(adapter) {
   for (int i = 1; i < kPorts; ++i) {
     own_[i] = std::make_unique<TargetPort>(adapter);
+    own_[i]->number = i + 1;
     ownSpi_[i] = std::make_unique<SpiPort>(adapter, *own_[i]);
   }
 }

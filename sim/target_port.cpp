@@ -42,7 +42,10 @@ void TargetPort::Sync() {
   chip_->SetSupply(unpowered ? 0 : supplyMv(now), now);
   chip_->AdvanceTo(now);
   if (!chip_->Breaches().empty()) {
-    for (const auto& b : chip_->Breaches()) adapter_.Record("target-" + b.rule, b.detail);
+    for (const auto& b : chip_->Breaches()) {
+      adapter_.Record("target-" + b.rule,
+                      number > 1 ? "port " + std::to_string(number) + ": " + b.detail : b.detail);
+    }
     chip_->ClearBreaches();
   }
 }

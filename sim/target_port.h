@@ -31,6 +31,7 @@ class TargetPort final : public AdapterPart {
   int ownSupplyMv = 0;
   bool unpowered = false;  // fault: the target's supply line is broken
   bool described = false;  // a bench-file target line set this port up
+  int number = 1;          // the connector's number (a gang adapter has 1 to 6)
   // Writes the chip's flash to `path` when the bench ends, or at the
   // process's normal exit for a bench that lives until then.
   void SaveFlashTo(const std::string& path);
