@@ -5,6 +5,8 @@
 // take the time of one.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -491,6 +493,36 @@ TEST(GangBench, ATypeSevenReloadedWithTheGangImagesRunsTheGangFirmware) {
     EXPECT_EQ(loader.FirmwareIdWord(2), 0xA029);
   });
   EXPECT_TRUE(RunsGangFirmware(a));
+}
+
+TEST(GangBench, EachPortLoadsAndSavesItsOwnFlash) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(YQD_BINARY_DIR) / "sim_gang_ports";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string lines = "adapter serial=20041234 type=8 firmware=gang vtarget=3300\n";
+  for (int p = 1; p <= 6; ++p) {
+    const std::string file = "port" + std::to_string(p) + ".bin";
+    lines += "target port=" + std::to_string(p) + " chip=CC2430F64 flash=" + file +
+             " save=" + file + "\n";
+  }
+  { std::ofstream(dir / "bench.txt") << lines; }
+  std::string error;
+  {
+    auto bench = Bench::Load((dir / "bench.txt").string(), &error);
+    ASSERT_NE(bench, nullptr) << error;
+    bench->adapter(0).WithPart<GangPort>([](GangPort& gang) {
+      for (int p = 1; p <= 6; ++p) gang.Debug(p).chip()->Flash().main[0x200] = uint8_t(0x10 * p);
+    });
+  }
+  for (int p = 1; p <= 6; ++p) {
+    EXPECT_EQ(fs::file_size(dir / ("port" + std::to_string(p) + ".bin")), 0x10000u) << p;
+  }
+  auto bench = Bench::Load((dir / "bench.txt").string(), &error);
+  ASSERT_NE(bench, nullptr) << error;
+  bench->adapter(0).WithPart<GangPort>([](GangPort& gang) {
+    for (int p = 1; p <= 6; ++p) EXPECT_EQ(gang.Debug(p).chip()->Flash().main[0x200], 0x10 * p);
+  });
 }
 
 }  // namespace
