@@ -54,17 +54,32 @@ TEST(GangBench, EveryGangCommandHasAHandler) {
 }
 
 TEST(GangBench, DebugEntryAnswersEveryTargetBitParallel) {
-  GangRig g(SixTargets("CC2530F256", "3 chipid=0x8D"));
-  const Bytes r = g.Probe();
-  ASSERT_GE(r.size(), 33u);
-  const Six status = SplitLines(r, 1), ids = SplitLines(r, 9), revs = SplitLines(r, 17);
-  for (int t = 0; t < 6; ++t) {
-    SCOPED_TRACE(t + 1);
-    EXPECT_EQ(status[t] & cc::status::kCpuHalted, cc::status::kCpuHalted);
-    EXPECT_EQ(ids[t], t == 2 ? 0x8D : 0xA5);
-    EXPECT_EQ(revs[t], g.chip(t + 1)->Figures().revision);
+  struct Case {
+    const char* adapter;
+    const char* part;
+    uint8_t id;
+  };
+  const Case cases[] = {
+      {"adapter serial=20041234 type=8 firmware=gang vtarget=3300", "CC2530F256", 0xA5},
+      {"adapter serial=20041234 type=7 firmware=gang vtarget=3300", "CC2530F256", 0xA5},
+      {"adapter serial=20040017 type=5 firmware=gang vtarget=3300", "CC2430F128", 0x85},
+      {"adapter serial=20040017 type=6 firmware=gang vtarget=3300", "CC2430F128", 0x85},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.adapter);
+    GangRig g(SixTargets(c.part, "3 chipid=0x8D"), c.adapter);
+    const bool newer = g.chip(1)->Newer();
+    const Bytes r = g.Probe(newer);
+    ASSERT_GE(r.size(), 33u);
+    const Six status = SplitLines(r, 1), ids = SplitLines(r, 9), revs = SplitLines(r, 17);
+    for (int t = 0; t < 6; ++t) {
+      SCOPED_TRACE(t + 1);
+      EXPECT_EQ(status[t] & cc::status::kCpuHalted, cc::status::kCpuHalted);
+      EXPECT_EQ(ids[t], t == 2 ? 0x8D : c.id);
+      EXPECT_EQ(revs[t], g.chip(t + 1)->Figures().revision);
+    }
+    EXPECT_TRUE(g.adapter->Breaches().empty());
   }
-  EXPECT_TRUE(g.adapter->Breaches().empty());
 }
 
 TEST(GangBench, PortsOutsideTheMaskNeverMove) {
