@@ -113,6 +113,23 @@ TEST(GangBench, PortsOutsideTheMaskNeverMove) {
   EXPECT_TRUE(g.adapter->Breaches().empty());
 }
 
+TEST(GangBench, ALockedTargetIsErasedAloneUnderItsMask) {
+  GangRig g(SixTargets("CC2530F256", "2 faults=locked"));
+  for (int p = 1; p <= 6; ++p) g.chip(p)->Flash().main[0x40] = 0x00;
+  Six status = SplitLines(g.Probe(), 1);
+  for (int t = 0; t < 6; ++t) {
+    EXPECT_EQ(status[t] & cc::status::kDebugLocked, t == 1 ? cc::status::kDebugLocked : 0) << t + 1;
+  }
+  // Chip erase on target 2 alone, then the debug entry again.
+  g.Mask(0x10);
+  g.Send({96, 0x14, protocol::GANG_WAIT_LINE, 0x07, 0x0B, 0xB8});
+  g.Mask(0x3F);
+  status = SplitLines(g.Probe(), 1);
+  EXPECT_EQ(status[1] & cc::status::kDebugLocked, 0);
+  for (int p = 1; p <= 6; ++p) EXPECT_EQ(g.chip(p)->Flash().main[0x40], p == 2 ? 0xFF : 0x00) << p;
+  EXPECT_TRUE(g.adapter->Breaches().empty());
+}
+
 TEST(GangBench, PerTargetRamTestFindsTheBadCell) {
   GangRig g(SixTargets("CC2530F256", "4 faults=badram"));
   g.Probe();
