@@ -465,7 +465,10 @@ TEST(GangBench, SixBootLoadersProgramSideBySide) {
   const uint32_t crc = c8::Crc32(page.data(), 0x100);
   for (int i = 0; i < 4; ++i) page[0x100 + i] = uint8_t(crc >> (24 - 8 * i));
   b.g.Mask(0x3D);
+  const uint64_t before6 = b.g.gang().bootCommandsOut(6);
   b.WritePage(0x8000, page);
+  EXPECT_EQ(b.g.gang().bootCommandsOut(6), before6);
+  EXPECT_GT(b.g.gang().bootCommandsOut(1), before6);
   b.Wait(10000);
   EXPECT_EQ(b.Status()[0], c8::kStatusPageDone);
   EXPECT_EQ(b.g.gang().Spi(6).mcu(0)->FlashAt(0x8001), 0xFF);
