@@ -14,7 +14,8 @@
 // The table lists what the gang firmware serves; anything else (the raw
 // debug bytes, the second boot channel, the SPI commands) is no command to
 // it. Where an opcode means something else than in the single firmware
-// (81, 116, 120, 122, 140, 152, 176, 177), the row here is the gang meaning.
+// (81, 120, 122, 140, 152, 176, 177), the row here is the gang meaning;
+// 58, 59 and 116 are the gang firmware's own.
 #pragma once
 
 #include <cstdint>
