@@ -22,6 +22,7 @@
 #include "programmer/number_text.h"
 #include "programmer/pending.h"
 #include "programmer/report.h"
+#include "programmer/script.h"
 #include "programmer/worker.h"
 
 namespace programmer {
@@ -994,6 +995,7 @@ void CVELDRANDlg::OnMenu(int id) {
       return;
     case ids::kMenuOpenScript:
       Open_Script_File_Dialog();
+      UpdateControlState();
       return;
     case ids::kMenuOpenCode:
       OpenCodeFile(0);

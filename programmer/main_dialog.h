@@ -12,6 +12,7 @@
 
 #include "platform/ui/dialog.h"
 #include "programmer/app_state.h"
+#include "programmer/script.h"
 #include "programmer/startup.h"
 #include "programmer/worker.h"
 
@@ -61,7 +62,8 @@ void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy);
 class CVELDRANDlg final : public platform::ui::Dialog,
                           public StartupActions,
                           public MainDialog,
-                          public ProcedureHost {
+                          public ProcedureHost,
+                          public ScriptHost {
  public:
   static constexpr int kLampCount = 20;
   static constexpr int kHistoryLength = 267;
@@ -94,6 +96,12 @@ class CVELDRANDlg final : public platform::ui::Dialog,
   void Exit() override;
   void KillIdleTimer() override;
   int32_t WriteSetupFile(const std::string& path, int32_t flags) override;
+
+  // ScriptHost: the POWER ON/OFF and RESET buttons and the lamps.
+  void ScriptSupplyState(int32_t on) override { supplyOn_ = on; }
+  void ScriptPowerButton() override { OnPowerButton(); }
+  void ScriptResetButton() override { OnResetButton(); }
+  void ScriptResetLamps() override { ResetStatusLamps(); }
 
   // Refresh operations.
   void UpdateControlState();
