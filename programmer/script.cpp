@@ -48,6 +48,7 @@ namespace {
 constexpr int32_t kMessageLinesMax = 50;
 constexpr int32_t kPauseMin = 1;
 constexpr int32_t kPauseMax = 100001;
+constexpr long kPauseStepMs = 20;
 
 // Script commands.
 enum Command : int32_t {
@@ -210,7 +211,11 @@ int32_t ExecutePause(ScriptTokens& tokens) {
   const std::string token = tokens.Next() ? tokens.Token() : std::string();
   const long ms = std::strtol(token.c_str(), nullptr, 10);
   if (ms < kPauseMin || ms > kPauseMax) return kScriptOutOfRange;
-  Delay_Ms(static_cast<int32_t>(ms));
+  // In steps, so that a stop of the Script File procedure is not kept
+  // waiting by a long pause.
+  for (long left = ms; left > 0 && !Procedure_Stop_Requested(); left -= kPauseStepMs) {
+    Delay_Ms(static_cast<int32_t>(left < kPauseStepMs ? left : kPauseStepMs));
+  }
   return kScriptContinue;
 }
 
@@ -339,8 +344,11 @@ int32_t Script_File_Load() {
   g_scriptLines.clear();
   std::FILE* file = std::fopen(g_scriptFileName.c_str(), "rb");
   if (file == nullptr) return 0;
-  g_scriptLines = Script_Read(file);
+  std::vector<std::string> lines = Script_Read(file);
+  const bool failed = std::ferror(file) != 0;  // a folder, or a read error
   std::fclose(file);
+  if (failed) return 0;
+  g_scriptLines = std::move(lines);
   return 1;
 }
 

@@ -718,9 +718,11 @@ TEST_F(Script, WithoutADisplayABoxThatWouldWaitEndsTheScript) {
 
 TEST_F(Script, AScriptThatCannotBeReadDoesNotRun) {
   Load("ERASEFLASH\r\n");
-  g_scriptFileName = Path("missing.sf");
-  EXPECT_EQ(Script_File_Load(), 0);
-  EXPECT_EQ(RunScriptFile(), 0);
+  for (const std::string& unreadable : {Path("missing.sf"), folder_}) {
+    g_scriptFileName = unreadable;
+    EXPECT_EQ(Script_File_Load(), 0) << unreadable;
+    EXPECT_EQ(RunScriptFile(), 0) << unreadable;
+  }
   EXPECT_TRUE(g_events.empty());
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(Report_History(), "");
