@@ -504,6 +504,18 @@ TEST_F(Script, FControlCallsTheLibraryAndIfControlTestsItsResult) {
   EXPECT_FALSE(Control_Dll_Loaded());
 }
 
+TEST_F(Script, TheControlTextAlwaysEndsInsideItsBuffer) {
+  // A library that fills the whole buffer without a terminating zero.
+  ASSERT_TRUE(Control_Dll_Load(std::string(YQD_BINARY_DIR) + "/tests/plugins/ctl_unterminated.so",
+                               ""));
+  EXPECT_EQ(Control_Dll_Call(5, 0), 5);
+  EXPECT_EQ(Control_Dll_Text(), std::string(kControlTextSize - 1, 'A'));
+  Control_Dll_Free();
+  EXPECT_FALSE(Control_Dll_Loaded());
+  EXPECT_EQ(Control_Dll_Call(1, 0), 0);
+  EXPECT_EQ(Control_Dll_Text(), "");
+}
+
 TEST_F(Script, FControlAfterTheRunThatLoadedTheLibraryIsAnError) {
   Run("OPENDLLFILE " + kNexctl + "\r\nFCONTROL 1 0\r\n");
   EXPECT_EQ(g_controlResult, 1);
