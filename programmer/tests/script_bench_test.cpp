@@ -138,6 +138,26 @@ TEST_F(ScriptBench, TheScriptFileButtonRunsTheScriptOnTheWorker) {
   EXPECT_TRUE(ui_.ScriptProblems().empty());
 }
 
+TEST_F(ScriptBench, AMessageBoxOfAScriptOnTheWorkerIsAnsweredInTheWindow) {
+  Open();
+  g_scriptFileName = WriteScript(
+      "MESSAGEBOX YESNO\r\n\"Next board?\"\r\nIF BUTTONYES GOTO yes\r\nEND\r\n>yes\r\n"
+      "BLANKCHECK\r\nRETURN\r\n");
+  g_scriptFileTitle = "bench.sf";
+  g_scriptLoaded = 1;
+  ui_.AnswerMessageBox(platform::ui::IDYES, "Next board?");
+  ui_.AnswerMessageBox(platform::ui::IDOK, "return without call");
+  ASSERT_TRUE(ui_.Click(*dialog_, kScriptButton));
+  ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }));
+  EXPECT_EQ(g_blankChecks, 1);
+  EXPECT_NE(g_procedureThread, std::this_thread::get_id());
+  const auto boxes = ui_.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, "Line [000]");
+  EXPECT_EQ(boxes[1].caption, "Script file command ERROR");
+  EXPECT_TRUE(ui_.ScriptProblems().empty());
+}
+
 TEST_F(ScriptBench, AStartUpScriptRunsOnTheGuiThreadAndClosesTheWindow) {
   g_commandLine = "-rf " + WriteScript("VCCON\r\nBLANKCHECK\r\n");
   Open();
