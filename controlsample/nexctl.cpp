@@ -22,8 +22,8 @@ struct VersionNote {
   char name[8];
   char desc[8];
 };
-[[gnu::used, gnu::section(".note.nexctl.version"), gnu::aligned(4)]]
-const VersionNote kVersionNote = {7, 8, 1, "Nexctl", "1.0.0.1"};
+[[gnu::used, gnu::section(".note.nexctl.version"),
+  gnu::aligned(4)]] const VersionNote kVersionNote = {7, 8, 1, "Nexctl", "1.0.0.1"};
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "programmer/control_dll.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <climits>
-#include <sys/stat.h>
 
 #include "platform/os/library.h"
 

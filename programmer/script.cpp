@@ -83,16 +83,26 @@ enum Command : int32_t {
 // Script commands that run a procedure, and its code.
 int32_t ProcedureOf(int32_t command) {
   switch (command) {
-    case 26: return 2;   // AUTOPROGRAM
-    case 27: return 3;   // VERIFYFUSE, VERIFYPASSWORD, VERIFYACCESS
-    case 28: return 4;   // ERASEFLASH
-    case 29: return 5;   // BLANKCHECK
-    case 30: return 6;   // WRITEFLASH
-    case 31: return 8;   // VERIFYFLASH
-    case 32: return 9;   // READFLASH
-    case 33: return 12;  // READSN
-    case 35: return 14;  // READIEEE
-    default: return 0;
+    case 26:
+      return 2;  // AUTOPROGRAM
+    case 27:
+      return 3;  // VERIFYFUSE, VERIFYPASSWORD, VERIFYACCESS
+    case 28:
+      return 4;  // ERASEFLASH
+    case 29:
+      return 5;  // BLANKCHECK
+    case 30:
+      return 6;  // WRITEFLASH
+    case 31:
+      return 8;  // VERIFYFLASH
+    case 32:
+      return 9;  // READFLASH
+    case 33:
+      return 12;  // READSN
+    case 35:
+      return 14;  // READIEEE
+    default:
+      return 0;
   }
 }
 
@@ -329,13 +339,20 @@ void Script_Set_Trace_Viewer(TraceViewer viewer) {
 
 std::string Script_Error_Text(int32_t result) {
   switch (result) {
-    case kScriptNoControlDll: return "Control DLL is not active";
-    case kScriptOutOfRange: return "argument out of range";
-    case kScriptNoGotoOrCall: return "unknow command on 3-th position";
-    case kScriptReturnWithoutCall: return "return without call ";
-    case kScriptUnknownLabel: return "unknow label ";
-    case kScriptUnknownCondition: return "unknow condition after IF ";
-    default: return "unknow command ";
+    case kScriptNoControlDll:
+      return "Control DLL is not active";
+    case kScriptOutOfRange:
+      return "argument out of range";
+    case kScriptNoGotoOrCall:
+      return "unknow command on 3-th position";
+    case kScriptReturnWithoutCall:
+      return "return without call ";
+    case kScriptUnknownLabel:
+      return "unknow label ";
+    case kScriptUnknownCondition:
+      return "unknow condition after IF ";
+    default:
+      return "unknow command ";
   }
 }
 
@@ -386,9 +403,9 @@ void Script_Trace_Start() {
   std::string head = "============== Script contents ===============\r\n";
   for (size_t i = 0; i < g_scriptLines.size(); ++i) {
     const std::string& line = g_scriptLines[i];
-    head += Numbered(static_cast<int32_t>(i), line,
-                     Script_Line_Kind(line) == ScriptLineKind::kLabel) +
-            "\r\n";
+    head +=
+        Numbered(static_cast<int32_t>(i), line, Script_Line_Kind(line) == ScriptLineKind::kLabel) +
+        "\r\n";
   }
   head += "============ End of script contents ==========\r\n\r\n";
   head += "==============================================\r\n";
@@ -523,8 +540,8 @@ int32_t RunScriptFile() {
       const int32_t result = ExecuteScriptLine(code);
       if (result == kScriptEnd) break;
       if (result < kScriptEnd) {
-        const std::string text = "     !!! ERROR: " + Script_Error_Text(result) +
-                                 "\r\n          Program terminated.";
+        const std::string text =
+            "     !!! ERROR: " + Script_Error_Text(result) + "\r\n          Program terminated.";
         Script_Trace_Line(text);
         AppendReportHistory(numbered + "\r\n" + text + "\r\n");
         Message_Box_Real(text, "Script file command ERROR", ui::MB_OK | ui::MB_ICONERROR);

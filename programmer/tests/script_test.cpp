@@ -2,6 +2,8 @@
 // thread), against an edition whose procedure rows record what they are
 // asked, with the headless backend answering the real boxes. Time is
 // simulated.
+#include "programmer/script.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -22,7 +24,6 @@
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
 #include "programmer/report.h"
-#include "programmer/script.h"
 #include "programmer/script_file.h"
 
 namespace programmer {
@@ -45,10 +46,9 @@ template <int kCode>
 int32_t Record() {
   g_events.push_back("procedure " + std::to_string(kCode));
   if (kCode == 2 && g_autoAsks) {
-    const int32_t serial = Message_Box_Auto("Serial number already used. Continue?", "Warning",
-                                            ui::MB_YESNO);
-    const int32_t erase =
-        Message_Box_Auto("Erase the whole flash?", "Erase", ui::MB_YESNOCANCEL);
+    const int32_t serial =
+        Message_Box_Auto("Serial number already used. Continue?", "Warning", ui::MB_YESNO);
+    const int32_t erase = Message_Box_Auto("Erase the whole flash?", "Erase", ui::MB_YESNOCANCEL);
     g_events.push_back("answers " + std::to_string(serial) + " " + std::to_string(erase));
   }
   g_codeValid = g_passMark;
@@ -57,20 +57,34 @@ int32_t Record() {
 
 ProcedureFn RecorderFor(int32_t code) {
   switch (code) {
-    case 1: return Record<1>;
-    case 2: return Record<2>;
-    case 3: return Record<3>;
-    case 4: return Record<4>;
-    case 5: return Record<5>;
-    case 6: return Record<6>;
-    case 7: return Record<7>;
-    case 8: return Record<8>;
-    case 9: return Record<9>;
-    case 11: return Record<11>;
-    case 12: return Record<12>;
-    case 13: return Record<13>;
-    case 14: return Record<14>;
-    default: return nullptr;
+    case 1:
+      return Record<1>;
+    case 2:
+      return Record<2>;
+    case 3:
+      return Record<3>;
+    case 4:
+      return Record<4>;
+    case 5:
+      return Record<5>;
+    case 6:
+      return Record<6>;
+    case 7:
+      return Record<7>;
+    case 8:
+      return Record<8>;
+    case 9:
+      return Record<9>;
+    case 11:
+      return Record<11>;
+    case 12:
+      return Record<12>;
+    case 13:
+      return Record<13>;
+    case 14:
+      return Record<14>;
+    default:
+      return nullptr;
   }
 }
 
@@ -179,16 +193,44 @@ class Script : public ::testing::Test {
 
 TEST(ScriptFile, TheCommandTableHasItsCodesAndKeywords) {
   const std::vector<std::pair<int32_t, std::string>> expected = {
-      {1, "MESSAGEBOX"},     {2, "MESSAGE"},        {3, "GOTO"},          {4, "IF"},
-      {5, "END"},            {6, "RETURN"},         {7, "CALL"},          {8, "TRACEON"},
-      {9, "TRACEOFF"},       {10, "PAUSE"},         {11, "FCONTROL"},     {12, "OPENDLLFILE"},
-      {13, "LOADCFGFILE"},   {14, "LOADCODEFILE"},  {15, "LOADPASSWFILE"}, {16, "LOADSNFILE"},
-      {17, "SAVEMSG"},       {18, "APPENDMSG"},     {19, "SAVEREPORT"},   {20, "APPENDREPORT"},
-      {21, "GUIMSGBOX"},     {22, "IFGUIMSGBOXPRESS"}, {23, "VCCOFF"},    {24, "VCCON"},
-      {25, "RESET"},         {26, "AUTOPROGRAM"},   {27, "VERIFYFUSE"},   {27, "VERIFYPASSWORD"},
-      {27, "VERIFYACCESS"},  {28, "ERASEFLASH"},    {29, "BLANKCHECK"},   {30, "WRITEFLASH"},
-      {31, "VERIFYFLASH"},   {32, "READFLASH"},     {33, "READSN"},       {34, "LOCKFLASH"},
-      {35, "READIEEE"},      {-1, ""},
+      {1, "MESSAGEBOX"},
+      {2, "MESSAGE"},
+      {3, "GOTO"},
+      {4, "IF"},
+      {5, "END"},
+      {6, "RETURN"},
+      {7, "CALL"},
+      {8, "TRACEON"},
+      {9, "TRACEOFF"},
+      {10, "PAUSE"},
+      {11, "FCONTROL"},
+      {12, "OPENDLLFILE"},
+      {13, "LOADCFGFILE"},
+      {14, "LOADCODEFILE"},
+      {15, "LOADPASSWFILE"},
+      {16, "LOADSNFILE"},
+      {17, "SAVEMSG"},
+      {18, "APPENDMSG"},
+      {19, "SAVEREPORT"},
+      {20, "APPENDREPORT"},
+      {21, "GUIMSGBOX"},
+      {22, "IFGUIMSGBOXPRESS"},
+      {23, "VCCOFF"},
+      {24, "VCCON"},
+      {25, "RESET"},
+      {26, "AUTOPROGRAM"},
+      {27, "VERIFYFUSE"},
+      {27, "VERIFYPASSWORD"},
+      {27, "VERIFYACCESS"},
+      {28, "ERASEFLASH"},
+      {29, "BLANKCHECK"},
+      {30, "WRITEFLASH"},
+      {31, "VERIFYFLASH"},
+      {32, "READFLASH"},
+      {33, "READSN"},
+      {34, "LOCKFLASH"},
+      {35, "READIEEE"},
+      {-1, ""},
   };
   std::vector<std::pair<int32_t, std::string>> table;
   for (const ScriptCommand& row : Script_Command_Table()) table.emplace_back(row.code, row.keyword);
@@ -220,8 +262,8 @@ TEST(ScriptFile, ReadingCutsCommentsAndBlanksAndEndsWithTheEndLine) {
   ASSERT_NE(file, nullptr);
   const std::vector<std::string> lines = Script_Read(file);
   fclose(file);
-  const std::vector<std::string> expected = {"GOTO   start", ">start", "\"Hello, world\"",
-                                             "MESSAGE", "PAUSE   10", " END"};
+  const std::vector<std::string> expected = {"GOTO   start", ">start",     "\"Hello, world\"",
+                                             "MESSAGE",      "PAUSE   10", " END"};
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(Script_Line_Kind(lines[1]), ScriptLineKind::kLabel);
   EXPECT_EQ(Script_Line_Kind(lines[2]), ScriptLineKind::kMessage);
@@ -246,9 +288,8 @@ TEST(ScriptFile, ALabelMatchesOverTheLengthOfItsName) {
     const char* label;
     int32_t line;
   } cases[] = {
-      {"ab", 1},     // the first line that begins with ">ab" is ">abc"
-      {"abc", 1},    {"ABC", 1},  {"abcd", -1}, {"next", 3},
-      {"b", -1},     {"", -1},    {"x", -1},
+      {"ab", 1},  // the first line that begins with ">ab" is ">abc"
+      {"abc", 1}, {"ABC", 1}, {"abcd", -1}, {"next", 3}, {"b", -1}, {"", -1}, {"x", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(Script_Find_Label(lines, c.label), c.line) << c.label;
 }
@@ -390,7 +431,8 @@ TEST_F(Script, AHundredNestedCallsReturnAndTheHundredAndFirstStopsTheScript) {
   Run(NestedCalls(101));
   EXPECT_TRUE(g_events.empty());
   ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0].text, "     !!! ERROR: argument out of range\r\n          Program terminated.");
+  EXPECT_EQ(Boxes()[0].text,
+            "     !!! ERROR: argument out of range\r\n          Program terminated.");
 }
 
 TEST_F(Script, ConditionsFollowTheRealBoxAnswers) {
@@ -400,11 +442,15 @@ TEST_F(Script, ConditionsFollowTheRealBoxAnswers) {
     const char* condition;
     bool taken;
   } cases[] = {
-      {"YESNO", ui::IDYES, "BUTTONYES", true},      {"YESNO", ui::IDNO, "BUTTONYES", false},
-      {"YESNO", ui::IDNO, "BUTTONNO", true},        {"OKCANCEL", ui::IDOK, "BUTTONOK", true},
-      {"OKCANCEL", ui::IDCANCEL, "BUTTONOK", false}, {"OKCANCEL", ui::IDCANCEL, "buttoncancel", true},
+      {"YESNO", ui::IDYES, "BUTTONYES", true},
+      {"YESNO", ui::IDNO, "BUTTONYES", false},
+      {"YESNO", ui::IDNO, "BUTTONNO", true},
+      {"OKCANCEL", ui::IDOK, "BUTTONOK", true},
+      {"OKCANCEL", ui::IDCANCEL, "BUTTONOK", false},
+      {"OKCANCEL", ui::IDCANCEL, "buttoncancel", true},
       {"YESNOCANCEL", ui::IDCANCEL, "BUTTONCANCEL", true},
-      {"YESNOCANCEL", ui::IDYES, "BUTTONNO", false}, {"OK", ui::IDOK, "BUTTONOK", true},
+      {"YESNOCANCEL", ui::IDYES, "BUTTONNO", false},
+      {"OK", ui::IDOK, "BUTTONOK", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.set) + " " + c.condition);
@@ -446,7 +492,8 @@ TEST_F(Script, DoneAndFailedReadThePassMarkOfTheLastRun) {
   for (const Case& c : cases) {
     g_passMark = c.pass;
     g_events.clear();
-    Run(std::string("AUTOPROGRAM\r\nIF ") + c.condition + " CALL sub\r\nEND\r\n>sub\r\nREADSN\r\nRETURN\r\n");
+    Run(std::string("AUTOPROGRAM\r\nIF ") + c.condition +
+        " CALL sub\r\nEND\r\n>sub\r\nREADSN\r\nRETURN\r\n");
     std::vector<std::string> expected = {"procedure 2"};
     if (c.taken) expected.push_back("procedure 12");
     EXPECT_EQ(g_events, expected) << c.pass << " " << c.condition;
@@ -456,10 +503,10 @@ TEST_F(Script, DoneAndFailedReadThePassMarkOfTheLastRun) {
 TEST_F(Script, EachProcedureCommandRunsItsProcedure) {
   Run("AUTOPROGRAM\r\nVERIFYFUSE\r\nVERIFYPASSWORD\r\nverifyaccess\r\nERASEFLASH\r\n"
       "BLANKCHECK\r\nWRITEFLASH\r\nVERIFYFLASH\r\nREADFLASH\r\nREADSN\r\nREADIEEE\r\n");
-  EXPECT_EQ(g_events, (std::vector<std::string>{"procedure 2", "procedure 3", "procedure 3",
-                                                "procedure 3", "procedure 4", "procedure 5",
-                                                "procedure 6", "procedure 8", "procedure 9",
-                                                "procedure 12", "procedure 14"}));
+  EXPECT_EQ(g_events,
+            (std::vector<std::string>{"procedure 2", "procedure 3", "procedure 3", "procedure 3",
+                                      "procedure 4", "procedure 5", "procedure 6", "procedure 8",
+                                      "procedure 9", "procedure 12", "procedure 14"}));
 }
 
 TEST_F(Script, SupplyAndResetGoThroughTheDialogButtons) {
@@ -506,8 +553,8 @@ TEST_F(Script, FControlCallsTheLibraryAndIfControlTestsItsResult) {
 
 TEST_F(Script, TheControlTextAlwaysEndsInsideItsBuffer) {
   // A library that fills the whole buffer without a terminating zero.
-  ASSERT_TRUE(Control_Dll_Load(std::string(YQD_BINARY_DIR) + "/tests/plugins/ctl_unterminated.so",
-                               ""));
+  ASSERT_TRUE(
+      Control_Dll_Load(std::string(YQD_BINARY_DIR) + "/tests/plugins/ctl_unterminated.so", ""));
   EXPECT_EQ(Control_Dll_Call(5, 0), 5);
   EXPECT_EQ(Control_Dll_Text(), std::string(kControlTextSize - 1, 'A'));
   Control_Dll_Free();
@@ -549,15 +596,29 @@ TEST_F(Script, MessagesAndReportsAreSavedAndAppended) {
   const std::string message = Path("msg.txt");
   const std::string report = Path("report.txt");
   Run("MESSAGE\r\n\"first\"\r\n\"line two\"\r\n"
-      "SAVEMSG " + message + "\r\n"
-      "APPENDMSG " + message + "\r\n"
+      "SAVEMSG " +
+      message +
+      "\r\n"
+      "APPENDMSG " +
+      message +
+      "\r\n"
       "MESSAGE\r\n\"second\"\r\n"
-      "APPENDMSG " + message + "\r\n"
-      "APPENDREPORT " + report + "\r\n"
-      "APPENDREPORT " + report + "\r\n"
-      "SAVEMSG " + Path("no/such/folder/x.txt") + "\r\n"
+      "APPENDMSG " +
+      message +
+      "\r\n"
+      "APPENDREPORT " +
+      report +
+      "\r\n"
+      "APPENDREPORT " +
+      report +
+      "\r\n"
+      "SAVEMSG " +
+      Path("no/such/folder/x.txt") +
+      "\r\n"
       "MESSAGE\r\n\"last\"\r\n"
-      "SAVEMSG " + message + "\r\n"
+      "SAVEMSG " +
+      message +
+      "\r\n"
       "AUTOPROGRAM\r\n");
   EXPECT_EQ(ReadFile(message), "last\r\n\r\n\r\n");
   EXPECT_EQ(ReadFile(report), "Erasing ...\t done\r\n\r\n\r\nErasing ...\t done\r\n\r\n\r\n");
@@ -678,8 +739,8 @@ TEST_F(Script, BoxAnswersFollowIfGuiMsgBoxPressAndGuiMsgBox) {
   ui_.AnswerMessageBox(ui::IDNO, "Serial number");
   ui_.AnswerMessageBox(ui::IDCANCEL, "Erase");
   Run("GUIMSGBOX ENABLE\r\nAUTOPROGRAM\r\nGUIMSGBOX DISABLE\r\nAUTOPROGRAM\r\n");
-  EXPECT_EQ(g_events, (std::vector<std::string>{"procedure 2", "answers 7 2", "procedure 2",
-                                                "answers 6 6"}));
+  EXPECT_EQ(g_events,
+            (std::vector<std::string>{"procedure 2", "answers 7 2", "procedure 2", "answers 6 6"}));
   EXPECT_EQ(Boxes().size(), 2u);
   EXPECT_TRUE(ui_.ScriptProblems().empty());
   // The run's end puts both choices back.
