@@ -2,6 +2,7 @@
 #include <array>
 
 #include "programmer/edition.h"
+#include "programmer/script.h"
 
 namespace programmer {
 
@@ -108,7 +109,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .label = "Script File",
      .repeatCode = 9,
      .repeatText = "Script File",
-     .rule = CaptionRule::kScript},
+     .rule = CaptionRule::kScript,
+     .run = RunScript},
     {.code = 11,
      .buttonId = 1021,
      .caption = "NEXT  ( F5 )",

@@ -25,6 +25,7 @@
 #include "programmer/preferences_dialog.h"
 #include "programmer/setup_file.h"
 #include "programmer/report.h"
+#include "programmer/script.h"
 #include "programmer/worker.h"
 
 namespace programmer {
@@ -1030,6 +1031,7 @@ void CVELDRANDlg::OnMenu(int id) {
       return;
     case ids::kMenuOpenScript:
       Open_Script_File_Dialog();
+      UpdateControlState();
       return;
     case ids::kMenuOpenCode:
       OpenCodeFile(0);

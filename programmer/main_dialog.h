@@ -12,6 +12,7 @@
 
 #include "platform/ui/dialog.h"
 #include "programmer/app_state.h"
+#include "programmer/script.h"
 #include "programmer/setup_file.h"
 #include "programmer/startup.h"
 #include "programmer/worker.h"
@@ -63,7 +64,8 @@ class CVELDRANDlg final : public platform::ui::Dialog,
                           public StartupActions,
                           public MainDialog,
                           public ProcedureHost,
-                          public SetupHost {
+                          public SetupHost,
+                          public ScriptHost {
  public:
   static constexpr int kLampCount = 20;
   static constexpr int kHistoryLength = 267;
@@ -104,6 +106,12 @@ class CVELDRANDlg final : public platform::ui::Dialog,
   void SetupLockCommand() override { OnLockSetup(); }
   void SetupStateRefresh() override { RefreshSetupState(); }
   void SetupShowOptions() override { ShowInterfaceSpeed(); }
+
+  // ScriptHost: the POWER ON/OFF and RESET buttons and the lamps.
+  void ScriptSupplyState(int32_t on) override { supplyOn_ = on; }
+  void ScriptPowerButton() override { OnPowerButton(); }
+  void ScriptResetButton() override { OnResetButton(); }
+  void ScriptResetLamps() override { ResetStatusLamps(); }
 
   // Refresh operations.
   void UpdateControlState();

@@ -20,12 +20,6 @@ std::string g_snReadText;
 int32_t ReadCodeFile(int32_t /*mode*/) {
   return 0;
 }
-int32_t Script_File_Load() {
-  return 0;
-}
-int32_t RunScriptFile() {
-  return 0;
-}
 void Serial_Prepare_Next() {}
 void Show_Splash() {}
 // The first adapter found is opened; a failure leaves the link closed.
@@ -36,6 +30,20 @@ void ConnectAdapter() {
 
 int32_t Check_Adapter() {
   return g_link.openFlag != 0 ? 1 : 0;
+}
+std::atomic<int32_t> g_codeValid{0};
+int32_t StartProcedure() {
+  return 0;
+}
+int32_t InitTarget() {
+  return 0;
+}
+int32_t FinishProcedure(int32_t result) {
+  g_codeValid = result == 1 ? 1 : 0;
+  return 1;
+}
+int32_t WriteLockBitsStep() {
+  return 0;
 }
 int32_t Read_Code_File_Path(int32_t /*mode*/, const std::string& /*path*/) {
   return 0;
@@ -67,7 +75,6 @@ int Pending_List_Kind() {
 void Code_Questions_Pending() {}
 void Open_Project_Dialog() {}
 void Save_Project_As_Dialog() {}
-void Open_Script_File_Dialog() {}
 int32_t Combine_Code_Files_Dialog() {
   return 0;
 }

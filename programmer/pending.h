@@ -3,6 +3,7 @@
 // calls them; each function here goes away when its Part is built.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -22,9 +23,6 @@ int32_t Ieee_Sn_List_Read(const std::string& fileName);
 extern std::string g_snReadText;
 // Code files.
 int32_t ReadCodeFile(int32_t mode);
-// Scripts.
-int32_t Script_File_Load();
-int32_t RunScriptFile();
 // Serial numbers and IEEE addresses.
 void Serial_Prepare_Next();
 // The splash dialog.
@@ -33,6 +31,14 @@ void Show_Splash();
 void ConnectAdapter();
 // The adapter check of the procedure frame: 1 when an adapter is open.
 int32_t Check_Adapter();
+// The procedure frame: the pass mark of the last run (also set by every
+// code-file read), the start of a run (1 ready), the target connection,
+// the end of a run, and the lock-bit write step.
+extern std::atomic<int32_t> g_codeValid;
+int32_t StartProcedure();
+int32_t InitTarget();
+int32_t FinishProcedure(int32_t result);
+int32_t WriteLockBitsStep();
 // A code file read from `path` (mode 1: the second file of a compare,
 // 16: the slave MCU's code).
 int32_t Read_Code_File_Path(int32_t mode, const std::string& path);
@@ -53,7 +59,6 @@ void Code_Questions_Pending();
 // The dialogs and views the menu opens.
 void Open_Project_Dialog();
 void Save_Project_As_Dialog();
-void Open_Script_File_Dialog();
 int32_t Combine_Code_Files_Dialog();
 std::string Code_Save_As_Dialog();  // the path saved to, empty when not saved
 void Memory_Save_As_Dialog();

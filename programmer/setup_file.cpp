@@ -23,6 +23,7 @@
 #include "programmer/preferences.h"
 #include "programmer/procedure.h"
 #include "programmer/report.h"
+#include "programmer/script.h"
 #include "programmer/startup.h"
 #include "programmer/text_file.h"
 
