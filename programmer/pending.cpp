@@ -31,7 +31,6 @@ int32_t RunScriptFile() {
   return 0;
 }
 void Serial_Prepare_Next() {}
-void Show_Splash() {}
 // The first adapter found is opened; a failure leaves the link closed.
 void ConnectAdapter() {
   Adapter_Enumerate();
@@ -74,9 +73,6 @@ void Open_Project_Dialog() {}
 void Save_Project_As_Dialog() {}
 void Setup_Menu_Command(int /*menuId*/) {}
 void Open_Script_File_Dialog() {}
-int32_t Combine_Code_Files_Dialog() {
-  return 0;
-}
 std::string Code_Save_As_Dialog() {
   return {};
 }
@@ -86,17 +82,12 @@ void Flash_View() {}
 void Compare_Code_And_Flash() {}
 void Compare_Two_Code_Files_View() {}
 void Pending_List_View() {}
-void Memory_Options_Dialog() {}
-void Checksum_Options_Dialog() {}
-void Speed_Dialog() {}
-void Device_Reset_Dialog() {}
 void Preferences_Dialog() {}
 void Serialization_Setup_Dialog() {}
 void Serialization_Report_Dialog() {}
 int32_t Unlock_Password_Dialog() {
   return 0;
 }
-void About_Dialog(const Edition& /*edition*/) {}
 void Fingerprint_Dialog() {}
 void Open_Document(const std::string& /*path*/) {}
 void Open_Web_Page(bool /*home*/) {}
