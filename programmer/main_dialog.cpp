@@ -28,6 +28,7 @@
 #include "programmer/number_text.h"
 #include "programmer/pending.h"
 #include "programmer/report.h"
+#include "programmer/views.h"
 #include "programmer/worker.h"
 
 namespace programmer {

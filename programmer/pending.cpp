@@ -73,14 +73,7 @@ void Open_Project_Dialog() {}
 void Save_Project_As_Dialog() {}
 void Setup_Menu_Command(int /*menuId*/) {}
 void Open_Script_File_Dialog() {}
-std::string Code_Save_As_Dialog() {
-  return {};
-}
-void Memory_Save_As_Dialog() {}
-void Code_View(int /*slave*/) {}
-void Flash_View() {}
 void Compare_Code_And_Flash() {}
-void Compare_Two_Code_Files_View() {}
 void Pending_List_View() {}
 void Preferences_Dialog() {}
 void Serialization_Setup_Dialog() {}
