@@ -94,8 +94,8 @@ ui::DialogSpec Options_Dialog_Spec() {
   ui::DialogSpec spec;
   spec.id = D::kDialogId;
   spec.caption = "Memory Options";
-  spec.width = 1010;
-  spec.height = 676;
+  spec.width = 1062;
+  spec.height = 664;
   auto& c = spec.controls;
   auto range_rows = [&c](int top, const std::array<int, 4>& en, const std::array<int, 4>& start,
                          const std::array<int, 4>& stop) {
@@ -110,7 +110,7 @@ ui::DialogSpec Options_Dialog_Spec() {
   c.push_back({kGroupErase,
                ControlKind::kGroupBox,
                "Memory Erase/Write/Verify Address Range",
-               {12, 8, 330, 262}});
+               {12, 8, 330, 282}});
   c.push_back({D::kEraseAppend, ControlKind::kRadio, "Append Only", {26, 32, 150, 24}, ui::kGroup});
   c.push_back({D::kEraseAll, ControlKind::kRadio, "All Memory", {26, 58, 150, 24}});
   c.push_back({D::kEraseUsed, ControlKind::kRadio, "Used by Code File", {26, 84, 150, 24}});
@@ -122,27 +122,27 @@ ui::DialogSpec Options_Dialog_Spec() {
   c.push_back({kLabelEraseStart, ControlKind::kStatic, "Start Address:", {90, 142, 110, 20}});
   c.push_back({kLabelEraseStop, ControlKind::kStatic, "Stop Address:", {212, 142, 110, 20}});
   range_rows(164, D::kEraseEnable, D::kEraseStart, D::kEraseStop);
-  c.push_back({kGroupVerify, ControlKind::kGroupBox, "Write Verification", {12, 278, 330, 112}});
+  c.push_back({kGroupVerify, ControlKind::kGroupBox, "Write Verification", {12, 298, 330, 112}});
   c.push_back({D::kVerifyFast,
                ControlKind::kRadio,
                "Fast          (Write, Verify CS)  [ Recommended ]",
-               {26, 302, 310, 24},
+               {26, 322, 310, 24},
                ui::kGroup});
   c.push_back({D::kVerifyStandard,
                ControlKind::kRadio,
                "Standard  (Write, Read and Verify Byte by Byte)",
-               {26, 330, 310, 24}});
-  c.push_back({D::kVerifyNone, ControlKind::kRadio, "None", {26, 358, 310, 24}});
-  c.push_back({kGroupRead, ControlKind::kGroupBox, "Read Address Range", {12, 398, 330, 270}});
-  c.push_back({D::kReadAll, ControlKind::kRadio, "All Memory", {26, 422, 150, 24}, ui::kGroup});
-  c.push_back({D::kReadUser, ControlKind::kRadio, "User Defined", {186, 422, 150, 24}});
+               {26, 350, 310, 24}});
+  c.push_back({D::kVerifyNone, ControlKind::kRadio, "None", {26, 378, 310, 24}});
+  c.push_back({kGroupRead, ControlKind::kGroupBox, "Read Address Range", {12, 418, 330, 238}});
+  c.push_back({D::kReadAll, ControlKind::kRadio, "All Memory", {26, 442, 150, 24}, ui::kGroup});
+  c.push_back({D::kReadUser, ControlKind::kRadio, "User Defined", {186, 442, 150, 24}});
   c.push_back({D::kInfoRead,
                ControlKind::kCheckBox,
                "Including INFO Memory if present",
-               {26, 450, 306, 24}});
-  c.push_back({kLabelReadStart, ControlKind::kStatic, "Start Address:", {90, 484, 110, 20}});
-  c.push_back({kLabelReadStop, ControlKind::kStatic, "Stop Address:", {212, 484, 110, 20}});
-  range_rows(506, D::kReadEnable, D::kReadStart, D::kReadStop);
+               {26, 470, 306, 24}});
+  c.push_back({kLabelReadStart, ControlKind::kStatic, "Start Address:", {90, 500, 110, 20}});
+  c.push_back({kLabelReadStop, ControlKind::kStatic, "Stop Address:", {212, 500, 110, 20}});
+  range_rows(522, D::kReadEnable, D::kReadStart, D::kReadStop);
 
   // Middle column: retained range, unblocking, the device, OK and Cancel.
   constexpr int kMx = 354, kMw = 320;
@@ -179,33 +179,33 @@ ui::DialogSpec Options_Dialog_Spec() {
     c.push_back({device[k].label, ControlKind::kStatic, device[k].text, {kMx + 14, y, 180, 20}});
     c.push_back({device[k].value, ControlKind::kStatic, "", {kMx + 198, y, 110, 20}});
   }
-  c.push_back({D::kOk, ControlKind::kButton, "OK", {kMx + 14, 626, 136, 34}});
-  c.push_back({D::kCancel, ControlKind::kButton, "Cancel", {kMx + 170, 626, 136, 34}});
+  c.push_back({D::kOk, ControlKind::kButton, "OK", {kMx + 14, 614, 136, 34}});
+  c.push_back({D::kCancel, ControlKind::kButton, "Cancel", {kMx + 170, 614, 136, 34}});
 
   // Right column: the lock bits.
-  constexpr int kRx = 686, kRw = 312;
+  constexpr int kRx = 686, kRw = 364;
   c.push_back({kGroupLock,
                ControlKind::kGroupBox,
                "Flash lock after \"Autoprogram\"",
-               {kRx, 8, kRw, 660}});
+               {kRx, 8, kRw, 648}});
   c.push_back(
       {kLabelWriteProtect, ControlKind::kStatic, "Write protect:", {kRx + 14, 34, 280, 20}});
   c.push_back(
-      {D::kWriteProtect, ControlKind::kDropList, "", {kRx + 14, 56, 284, 26}, ui::kFixedFont});
+      {D::kWriteProtect, ControlKind::kDropList, "", {kRx + 14, 56, 300, 26}, ui::kFixedFont});
   c.push_back(
       {D::kBootProtect, ControlKind::kCheckBox, "Write Protect BOOT block", {kRx + 14, 92, 284, 24}});
-  c.push_back({D::kBlockDebug, ControlKind::kCheckBox, "", {kRx + 14, 122, 290, 56}});
+  c.push_back({D::kBlockDebug, ControlKind::kCheckBox, "", {kRx + 14, 122, 340, 56}});
   c.push_back({D::kLockFromCode,
                ControlKind::kCheckBox,
                "Lock Bits from Code only",
                {kRx + 14, 190, 284, 24}});
   c.push_back(
-      {D::kReadLockBits, ControlKind::kButton, "Read Lock Bits form code", {kRx + 14, 222, 284, 30}});
+      {D::kReadLockBits, ControlKind::kButton, "Read Lock Bits form code", {kRx + 14, 222, 300, 30}});
   for (int k = 0; k < 16; ++k) {
-    const int x = kRx + 14 + (k / 8) * 148;
+    const int x = kRx + 14 + (k / 8) * 172;
     const int y = 270 + (k % 8) * 34;
-    c.push_back({D::kLockLabels[k], ControlKind::kStatic, kPageLabels[k], {x, y + 3, 86, 20}});
-    c.push_back({D::kLockEdits[k], ControlKind::kEdit, "", {x + 88, y, 52, 24}});
+    c.push_back({D::kLockLabels[k], ControlKind::kStatic, kPageLabels[k], {x, y + 3, 104, 20}});
+    c.push_back({D::kLockEdits[k], ControlKind::kEdit, "", {x + 106, y, 56, 24}});
   }
   return spec;
 }

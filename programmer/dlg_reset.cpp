@@ -45,7 +45,7 @@ ui::DialogSpec Reset_Options_Dialog_Spec() {
   ui::DialogSpec spec;
   spec.id = D::kDialogId;
   spec.caption = "Target's Reset Options";
-  spec.width = 720;
+  spec.width = 780;
   spec.height = 522;
   auto& c = spec.controls;
   // Left column: the reset pulse and its custom times.
@@ -69,7 +69,7 @@ ui::DialogSpec Reset_Options_Dialog_Spec() {
   c.push_back({kGroupResetLevel,
                ControlKind::kGroupBox,
                "RESET level option (USB-YQD 6.0 and up only)",
-               {12, 296, 696, 84}});
+               {12, 296, 756, 84}});
   c.push_back({D::kReleasedHigh,
                ControlKind::kRadio,
                "Reset Active -> LOW level,  Reset released -> HIGH level",
@@ -80,24 +80,24 @@ ui::DialogSpec Reset_Options_Dialog_Spec() {
                "Reset Active -> LOW level,  Reset released -> Tri-state",
                {26, 348, 670, 24}});
   // Right column: the final action with its times, the debug lines.
-  c.push_back({kGroupFinal, ControlKind::kGroupBox, "Final Target Device action", {352, 10, 356, 170}});
+  c.push_back({kGroupFinal, ControlKind::kGroupBox, "Final Target Device action", {352, 10, 416, 170}});
   c.push_back({D::kKeepReset,
                ControlKind::kRadio,
                "Keep RESET line active - on low level   (default)",
-               {366, 34, 336, 24},
+               {366, 34, 396, 24},
                ui::kGroup});
   c.push_back({D::kHardwareReset,
                ControlKind::kRadio,
                "Hardware Reset (RST line) and start the application program",
-               {366, 60, 336, 40}});
+               {366, 66, 396, 24}});
   c.push_back({D::kVccCycle,
                ControlKind::kRadio,
                "OFF/ON Vcc and start the application program.",
-               {366, 102, 336, 24}});
+               {366, 98, 396, 24}});
   c.push_back({kLabelVccOff, ControlKind::kStatic, "Vcc OFF time:", {384, 145, 110, 20}});
   c.push_back({D::kVccOffTime, ControlKind::kEdit, "", {496, 142, 80, 24}});
   c.push_back({kLabelVccOffUnit, ControlKind::kStatic, "ms (50..5000)", {584, 145, 118, 20}});
-  c.push_back({kGroupRun, ControlKind::kGroupBox, "Program RUN time", {352, 190, 356, 96}});
+  c.push_back({kGroupRun, ControlKind::kGroupBox, "Program RUN time", {352, 190, 416, 96}});
   c.push_back({D::kRunTime, ControlKind::kEdit, "", {366, 216, 80, 24}});
   c.push_back({kLabelRunUnit, ControlKind::kStatic, "s (0..120)", {454, 219, 120, 20}});
   c.push_back({kLabelRunNote,
@@ -105,13 +105,13 @@ ui::DialogSpec Reset_Options_Dialog_Spec() {
                "Enter 0 second for unlimited time.",
                {366, 250, 330, 20}});
   c.push_back(
-      {kGroupLines, ControlKind::kGroupBox, "Debug lines state when finished", {12, 390, 696, 70}});
+      {kGroupLines, ControlKind::kGroupBox, "Debug lines state when finished", {12, 390, 756, 70}});
   c.push_back(
       {D::kLinesTristated, ControlKind::kRadio, "Tri-stated", {26, 420, 200, 24}, ui::kGroup});
   c.push_back({D::kLinesHigh, ControlKind::kRadio, "High", {246, 420, 200, 24}});
   c.push_back({D::kLinesLow, ControlKind::kRadio, "Low", {466, 420, 200, 24}});
-  c.push_back({D::kOk, ControlKind::kButton, "OK", {500, 480, 96, 30}});
-  c.push_back({ui::IDCANCEL, ControlKind::kButton, "Cancel", {612, 480, 96, 30}});
+  c.push_back({D::kOk, ControlKind::kButton, "OK", {560, 480, 96, 30}});
+  c.push_back({ui::IDCANCEL, ControlKind::kButton, "Cancel", {672, 480, 96, 30}});
   return spec;
 }
 

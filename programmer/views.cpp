@@ -263,8 +263,8 @@ ui::DialogSpec ViewSpec(int id, const char* caption, int textId,
   spec.controls.push_back({textId, ControlKind::kEdit, "", {12, 34, kViewWidth - 24, kButtonY - 46},
                            ui::kMultiLine | ui::kReadOnly | ui::kVScroll | ui::kFixedFont});
   const int n = static_cast<int>(buttons.size());
-  constexpr int kButtonW = 150;
   constexpr int kGap = 12;
+  const int kButtonW = std::min(150, (kViewWidth - 24 - (n - 1) * kGap) / n);
   int x = kViewWidth - 12 - n * kButtonW - (n - 1) * kGap;
   for (const ButtonRow& b : buttons) {
     spec.controls.push_back({b.id, ControlKind::kButton, b.text, {x, kButtonY, kButtonW, 32}});
