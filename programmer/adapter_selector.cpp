@@ -52,12 +52,13 @@ ui::DialogSpec Adapter_Selector_Spec() {
   spec.controls.push_back({YQDselector::kUp, ControlKind::kButton, "^", {326, 118, 48, 30}});
   spec.controls.push_back({YQDselector::kDown, ControlKind::kButton, "v", {326, 420, 48, 30}});
   spec.controls.push_back({kLegendGroup, ControlKind::kGroupBox, "Legend:", {388, 106, 160, 270}});
-  spec.controls.push_back({kLegend,
-                           ControlKind::kStatic,
-                           "Quelvane-4x\nTervanx-5x\nVomix-6x\n    USB adapters,\n    hardware 1 and 2\n\n"
-                           "Zephrix-ISO\nZQ-Pro-ISO\n    isolated USB adapters,\n    hardware 17 and 21\n\n"
-                           "Quelvane-1x, -2x and\nTervanx-3x are listed\ngreyed: not supported.",
-                           {398, 128, 144, 240}});
+  spec.controls.push_back(
+      {kLegend,
+       ControlKind::kStatic,
+       "Quelvane-4x\nTervanx-5x\nVomix-6x\n    USB adapters,\n    hardware 1 and 2\n\n"
+       "Zephrix-ISO\nZQ-Pro-ISO\n    isolated USB adapters,\n    hardware 17 and 21\n\n"
+       "Quelvane-1x, -2x and\nTervanx-3x are listed\ngreyed: not supported.",
+       {398, 128, 144, 240}});
   spec.controls.push_back({YQDselector::kOk, ControlKind::kButton, "OK", {448, 420, 100, 30}});
   return spec;
 }

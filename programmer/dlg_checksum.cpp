@@ -90,8 +90,10 @@ ui::DialogSpec Checksum_Dialog_Spec() {
   constexpr int kRowH = 32;
   constexpr int kGroupH = 50 + 4 * kRowH + 8;
   c.push_back({kGroupEnable, ControlKind::kGroupBox, "Enable", {12, kTop, 96, kGroupH}});
-  c.push_back(
-      {kGroupAddresses, ControlKind::kGroupBox, "CS Addresses definition", {116, kTop, 256, kGroupH}});
+  c.push_back({kGroupAddresses,
+               ControlKind::kGroupBox,
+               "CS Addresses definition",
+               {116, kTop, 256, kGroupH}});
   c.push_back({kLabelStart, ControlKind::kStatic, "Start Address", {128, kTop + 24, 110, 20}});
   c.push_back({kLabelStop, ControlKind::kStatic, "Stop Address", {248, kTop + 24, 110, 20}});
   c.push_back(
@@ -117,7 +119,8 @@ CRC_Dlg::CRC_Dlg(ui::Dialog* parent) : Dialog(Checksum_Dialog_Spec(), parent) {}
 
 void CRC_Dlg::OnInit() {
   std::vector<std::string> kinds;
-  for (int k = 0; g_checksumAlgorithms[k].id >= 0; ++k) kinds.push_back(g_checksumAlgorithms[k].name);
+  for (int k = 0; g_checksumAlgorithms[k].id >= 0; ++k)
+    kinds.push_back(g_checksumAlgorithms[k].name);
   SetItems(kKind, kinds);
   SetItems(kInit, {"  0x00000000", "  0xFFFFFFFF", "  CS Start Address"});
   SetItems(kResultForm, {"  As Is", "  Inverted"});

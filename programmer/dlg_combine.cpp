@@ -131,7 +131,7 @@ void CombineFiles::AddCodeFile() {
   char head[40];
   std::snprintf(head, sizeof head,
                 g_codeOutsideWarning || g_codeOverwriteWarning ? "File %1.1i - ERROR: "
-                                                                : "File %1.1i - OK   : ",
+                                                               : "File %1.1i - OK   : ",
                 fileCount_);
   AddLine(head + FileName(*path));
 }
@@ -174,9 +174,9 @@ void CombineFiles::CheckRead(const std::string& path) {
                      "Warning", ui::MB_OK | ui::MB_ICONWARNING);
   }
   if (g_codeOverwriteWarning) {
-    Message_Box_Auto("The Code File \r\n\r\n" + name +
-                         " \r\n\r\nCode data has been overwritten !!\r\n\r\n",
-                     "Warning", ui::MB_OK | ui::MB_ICONWARNING);
+    Message_Box_Auto(
+        "The Code File \r\n\r\n" + name + " \r\n\r\nCode data has been overwritten !!\r\n\r\n",
+        "Warning", ui::MB_OK | ui::MB_ICONWARNING);
   }
   if (Code_Check_In_Selected_Flash(nullptr) != 1) {
     Message_Box_Auto(
@@ -208,11 +208,11 @@ void CombineFiles::AddFileContents() {
   char line[64];
   std::snprintf(line, sizeof line,
                 g_codeOutsideWarning || g_codeOverwriteWarning ? "File %1.1i - ERROR: "
-                                                                : "File %1.1i - OK   : ",
+                                                               : "File %1.1i - OK   : ",
                 fileCount_);
   AddLine(line + FileName(*path));
-  std::snprintf(line, sizeof line, "  -,,- Address: 0x%4.4X - 0x%4.4X", static_cast<unsigned>(start),
-                static_cast<unsigned>(start + bytes));
+  std::snprintf(line, sizeof line, "  -,,- Address: 0x%4.4X - 0x%4.4X",
+                static_cast<unsigned>(start), static_cast<unsigned>(start + bytes));
   AddLine(line);
 }
 

@@ -49,10 +49,10 @@ constexpr size_t kLockChars = 8;
 constexpr int32_t kRetainMaxSize = 0x800;
 
 int32_t* const kLockSettings[16] = {
-    &LockBitsPage7_0,     &LockBitsPage15_8,    &LockBitsPage23_16,   &LockBitsPage31_24,
-    &LockBitsPage39_32,   &LockBitsPage47_40,   &LockBitsPage55_48,   &LockBitsPage63_56,
-    &LockBitsPage71_64,   &LockBitsPage79_72,   &LockBitsPage87_80,   &LockBitsPage95_88,
-    &LockBitsPage103_96,  &LockBitsPage111_104, &LockBitsPage119_112, &LockBitsPage127_120,
+    &LockBitsPage7_0,    &LockBitsPage15_8,    &LockBitsPage23_16,   &LockBitsPage31_24,
+    &LockBitsPage39_32,  &LockBitsPage47_40,   &LockBitsPage55_48,   &LockBitsPage63_56,
+    &LockBitsPage71_64,  &LockBitsPage79_72,   &LockBitsPage87_80,   &LockBitsPage95_88,
+    &LockBitsPage103_96, &LockBitsPage111_104, &LockBitsPage119_112, &LockBitsPage127_120,
 };
 
 struct RangeKeys {
@@ -77,10 +77,9 @@ void ClampPair(int32_t& start, int32_t& stop) {
 }
 
 constexpr const char* kPageLabels[16] = {
-    "Pages 7-0",     "Pages 15-8",    "Pages 23-16",   "Pages 31-24",
-    "Pages 39-32",   "Pages 47-40",   "Pages 55-48",   "Pages 63-56",
-    "Pages 71-64",   "Pages 79-72",   "Pages 87-80",   "Pages 95-88",
-    "Pages 103-96",  "Pages 111-104", "Pages 119-112", "Pages 127-120"};
+    "Pages 7-0",    "Pages 15-8",    "Pages 23-16",   "Pages 31-24",  "Pages 39-32", "Pages 47-40",
+    "Pages 55-48",  "Pages 63-56",   "Pages 71-64",   "Pages 79-72",  "Pages 87-80", "Pages 95-88",
+    "Pages 103-96", "Pages 111-104", "Pages 119-112", "Pages 127-120"};
 
 }  // namespace
 
@@ -151,8 +150,7 @@ ui::DialogSpec Options_Dialog_Spec() {
                "Retain Flash Data ( Erase and Autoprogram)",
                {kMx, 8, kMw, 218}});
   c.push_back({D::kRetainEnable, ControlKind::kCheckBox, "Enable", {kMx + 14, 32, 120, 24}});
-  c.push_back(
-      {kLabelRetainStart, ControlKind::kStatic, "Start Address:", {kMx + 14, 67, 120, 20}});
+  c.push_back({kLabelRetainStart, ControlKind::kStatic, "Start Address:", {kMx + 14, 67, 120, 20}});
   c.push_back({D::kRetainStart, ControlKind::kEdit, "", {kMx + 140, 64, 110, 24}});
   c.push_back({kLabelRetainStop, ControlKind::kStatic, "Stop Address:", {kMx + 14, 99, 120, 20}});
   c.push_back({D::kRetainStop, ControlKind::kEdit, "", {kMx + 140, 96, 110, 24}});
@@ -184,23 +182,25 @@ ui::DialogSpec Options_Dialog_Spec() {
 
   // Right column: the lock bits.
   constexpr int kRx = 686, kRw = 364;
-  c.push_back({kGroupLock,
-               ControlKind::kGroupBox,
-               "Flash lock after \"Autoprogram\"",
-               {kRx, 8, kRw, 648}});
+  c.push_back(
+      {kGroupLock, ControlKind::kGroupBox, "Flash lock after \"Autoprogram\"", {kRx, 8, kRw, 648}});
   c.push_back(
       {kLabelWriteProtect, ControlKind::kStatic, "Write protect:", {kRx + 14, 34, 280, 20}});
   c.push_back(
       {D::kWriteProtect, ControlKind::kDropList, "", {kRx + 14, 56, 300, 26}, ui::kFixedFont});
-  c.push_back(
-      {D::kBootProtect, ControlKind::kCheckBox, "Write Protect BOOT block", {kRx + 14, 92, 284, 24}});
+  c.push_back({D::kBootProtect,
+               ControlKind::kCheckBox,
+               "Write Protect BOOT block",
+               {kRx + 14, 92, 284, 24}});
   c.push_back({D::kBlockDebug, ControlKind::kCheckBox, "", {kRx + 14, 122, 340, 56}});
   c.push_back({D::kLockFromCode,
                ControlKind::kCheckBox,
                "Lock Bits from Code only",
                {kRx + 14, 190, 284, 24}});
-  c.push_back(
-      {D::kReadLockBits, ControlKind::kButton, "Read Lock Bits form code", {kRx + 14, 222, 300, 30}});
+  c.push_back({D::kReadLockBits,
+               ControlKind::kButton,
+               "Read Lock Bits form code",
+               {kRx + 14, 222, 300, 30}});
   for (int k = 0; k < 16; ++k) {
     const int x = kRx + 14 + (k / 8) * 172;
     const int y = 270 + (k % 8) * 34;

@@ -80,7 +80,8 @@ ui::DialogSpec Reset_Options_Dialog_Spec() {
                "Reset Active -> LOW level,  Reset released -> Tri-state",
                {26, 348, 670, 24}});
   // Right column: the final action with its times, the debug lines.
-  c.push_back({kGroupFinal, ControlKind::kGroupBox, "Final Target Device action", {352, 10, 416, 170}});
+  c.push_back(
+      {kGroupFinal, ControlKind::kGroupBox, "Final Target Device action", {352, 10, 416, 170}});
   c.push_back({D::kKeepReset,
                ControlKind::kRadio,
                "Keep RESET line active - on low level   (default)",

@@ -95,7 +95,8 @@ void CommSpeedDlg::OnCommand(int id, ui::Notify code) {
       ShowSettings();
       return;
     case kFrequency:
-      if (code == ui::Notify::kChanged && !showing_) frequencyKhz_ = Mhz_Text_To_Khz(Text(kFrequency));
+      if (code == ui::Notify::kChanged && !showing_)
+        frequencyKhz_ = Mhz_Text_To_Khz(Text(kFrequency));
       return;
     case kOk:
       SoCSpeedIndex = speed_;

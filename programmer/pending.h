@@ -10,8 +10,6 @@
 
 namespace programmer {
 
-struct Edition;
-
 // Setup files and config.ini: reset, load, write; projects; IEEE/SN list.
 void NewSetup(int32_t mode);
 int32_t LoadSetupFile(const std::string& path, int32_t flags);

@@ -38,8 +38,9 @@ std::string Format(const char* format, int32_t a, int32_t b = 0, int32_t c = 0) 
 }
 
 void BankHeader(std::string& out, int32_t a) {
-  out += Format("\r\n============== Code Memory - Bank %1.1i (0x%5.5X - 0x%5.5X)===========\r\n\r\n",
-                (a >> 15) & 0xF, a, a + kBankMask);
+  out +=
+      Format("\r\n============== Code Memory - Bank %1.1i (0x%5.5X - 0x%5.5X)===========\r\n\r\n",
+             (a >> 15) & 0xF, a, a + kBankMask);
 }
 
 bool AnyDefined(const uint8_t* defined) {
@@ -121,8 +122,9 @@ std::string Flash_View_Listing() {
   out.reserve(1 << 16);
   if (g_infoSize > 0 && InfoMemoryReadEn) {
     const int32_t size = std::min<int32_t>(g_infoSize, sizeof g_infoMemory);
-    out += Format("\r\n===== Information Page Memory (as XRAM) - (0x%4.4X - 0x%4.4X) ======\r\n\r\n",
-                  g_infoAddr, g_infoAddr + size - 1);
+    out +=
+        Format("\r\n===== Information Page Memory (as XRAM) - (0x%4.4X - 0x%4.4X) ======\r\n\r\n",
+               g_infoAddr, g_infoAddr + size - 1);
     bool blankOpen = false;
     for (int32_t offset = 0; offset + kLineBytes <= size; offset += kLineBytes) {
       const uint8_t* bytes = g_infoMemory + offset;
@@ -258,9 +260,15 @@ ui::DialogSpec ViewSpec(int id, const char* caption, int textId,
   spec.width = kViewWidth;
   spec.height = kViewHeight;
   // The header's "00" stands over the first byte column of the lines.
-  spec.controls.push_back({MemViewDialog::kHeader, ControlKind::kStatic, kMemViewHeader,
-                           {12 + 4 + 2 * 8, 10, kViewWidth - 40, 20}, ui::kFixedFont});
-  spec.controls.push_back({textId, ControlKind::kEdit, "", {12, 34, kViewWidth - 24, kButtonY - 46},
+  spec.controls.push_back({MemViewDialog::kHeader,
+                           ControlKind::kStatic,
+                           kMemViewHeader,
+                           {12 + 4 + 2 * 8, 10, kViewWidth - 40, 20},
+                           ui::kFixedFont});
+  spec.controls.push_back({textId,
+                           ControlKind::kEdit,
+                           "",
+                           {12, 34, kViewWidth - 24, kButtonY - 46},
                            ui::kMultiLine | ui::kReadOnly | ui::kVScroll | ui::kFixedFont});
   const int n = static_cast<int>(buttons.size());
   constexpr int kGap = 12;
@@ -437,7 +445,8 @@ std::string SaveCodeFileAs(const char* title, std::string& last, Write write) {
   request.filter = Code_File_Filter(1);
   request.start = last;
   static const char* const kExtensions[] = {"txt", "txt", "s19", "hex"};
-  request.defaultExtension = kExtensions[g_codeFileType >= 1 && g_codeFileType <= 3 ? g_codeFileType : 0];
+  request.defaultExtension =
+      kExtensions[g_codeFileType >= 1 && g_codeFileType <= 3 ? g_codeFileType : 0];
   const std::optional<std::string> path = ui::FileDialog(request, Main_Window());
   if (!path) return {};
   last = *path;
@@ -453,8 +462,9 @@ std::string SaveCodeFileAs(const char* title, std::string& last, Write write) {
 
 std::string Code_Save_As_Dialog() {
   static std::string last;
-  return SaveCodeFileAs("Save Code as", last,
-                        [](int32_t type, const char* path) { return Code_Write_Main_File(type, path); });
+  return SaveCodeFileAs("Save Code as", last, [](int32_t type, const char* path) {
+    return Code_Write_Main_File(type, path);
+  });
 }
 
 void Memory_Save_As_Dialog() {

@@ -1,6 +1,8 @@
 // The About box with adapters of both generations on the bench, the splash
 // that closes itself, and the adapter selection list with its ordering,
 // paging and the supported-type rule.
+#include "programmer/dlg_about.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 #include "platform/usb/bench.h"
 #include "programmer/adapter_selector.h"
 #include "programmer/app_state.h"
-#include "programmer/dlg_about.h"
 #include "programmer/edition.h"
 #include "sim/bench.h"
 
@@ -84,9 +85,9 @@ TEST_F(AboutTest, ANewerAdapterShowsItsIdentityAndFirmware) {
   EXPECT_EQ(Shown(AboutPrg::kHardwarePn), g_adapterIdentity.versionText);
   const uint64_t unique = Adapter_Unique_Number();
   char silicon[32];
-  std::snprintf(silicon, sizeof silicon, "%4.4X %4.4X %4.4X",
-                static_cast<unsigned>(unique >> 32 & 0xFFFF),
-                static_cast<unsigned>(unique >> 16 & 0xFFFF), static_cast<unsigned>(unique & 0xFFFF));
+  std::snprintf(
+      silicon, sizeof silicon, "%4.4X %4.4X %4.4X", static_cast<unsigned>(unique >> 32 & 0xFFFF),
+      static_cast<unsigned>(unique >> 16 & 0xFFFF), static_cast<unsigned>(unique & 0xFFFF));
   EXPECT_EQ(Shown(AboutPrg::kSiliconSn), silicon);
   EXPECT_NE(Shown(AboutPrg::kSiliconSn), "0000 0000 0000");
   EXPECT_EQ(Shown(AboutPrg::kBootPn), "YQD boot load");  // 13 characters

@@ -48,7 +48,7 @@ TEST_F(ChecksumDialogTest, ThePolynomialEditFollowsTheKind) {
       bool poly;
       const char* word;
       const char* result;
-    } cases[] = {{6, true, " 8 bits", " 16 bits"},  {1, false, " 8 bits", " 16 bits"},
+    } cases[] = {{6, true, " 8 bits", " 16 bits"},   {1, false, " 8 bits", " 16 bits"},
                  {4, false, " 16 bits", " 32 bits"}, {8, true, " 8 bits", " 32 bits"},
                  {7, false, " 8 bits", " 32 bits"},  {0, false, " 0 bits", " 0 bits"}};
     for (const Case& c : cases) {

@@ -109,7 +109,8 @@ TEST(CombineNameText, LongPathsKeepTheirStartAndFileName) {
   const std::string path = sixty + "x";
   EXPECT_EQ(Combine_Name_Text(path), path.substr(0, 35) + "..../app.hexx");
   EXPECT_EQ(Combine_Name_Text(std::string(35, 'a')), std::string(35, 'a'));
-  EXPECT_EQ(Combine_Name_Text("/" + std::string(35, 'a')), "/" + std::string(34, 'a') + "..../" + std::string(35, 'a'));
+  EXPECT_EQ(Combine_Name_Text("/" + std::string(35, 'a')),
+            "/" + std::string(34, 'a') + "..../" + std::string(35, 'a'));
 }
 
 TEST_F(CombineTest, CodeFilesAndRawContentsAddUp) {
@@ -203,7 +204,8 @@ TEST_F(CombineTest, BadAndOverlappingFilesAreReported) {
   EXPECT_EQ(boxes[0].text, dir_ + "/image.bin \r\n\r\nThis in not a valid Code File");
   EXPECT_EQ(boxes[0].caption, "Warning");
   EXPECT_EQ(boxes[2].caption, "Error");
-  EXPECT_EQ(boxes[3].text, "The Code File \r\n\r\n" + dir_ + "/two.hex \r\n\r\nCode data has been overwritten !!\r\n\r\n");
+  EXPECT_EQ(boxes[3].text, "The Code File \r\n\r\n" + dir_ +
+                               "/two.hex \r\n\r\nCode data has been overwritten !!\r\n\r\n");
 }
 
 TEST_F(CombineTest, TheFortyFirstFileIsRefusedBeforeAnyDialog) {
@@ -246,8 +248,9 @@ TEST_F(CombineTest, ThreeFormatsCombineAsTheIndependentToolCombinesThem) {
       b = static_cast<char>(seed >> 16);
     }
     const std::string bin = Write(std::string(p.name) + ".bin", bytes);
-    std::vector<std::string> make = {"srec_cat", bin, "-binary", "-offset",
-                                     std::to_string(p.address), "-o", dir_ + "/" + p.name};
+    std::vector<std::string> make = {
+        "srec_cat",         bin, "-binary", "-offset", std::to_string(p.address), "-o",
+        dir_ + "/" + p.name};
     make.insert(make.end(), p.format.begin(), p.format.end());
     ASSERT_EQ(RunTool(make), 0) << p.name;
     reference.push_back(dir_ + "/" + p.name);
@@ -262,8 +265,9 @@ TEST_F(CombineTest, ThreeFormatsCombineAsTheIndependentToolCombinesThem) {
       ui_.AnswerFileDialog(dir_ + "/" + p.name);
       ASSERT_TRUE(dialog.UserClick(D::kAddCode));
     }
-    EXPECT_EQ(dialog.Text(D::kList),
-              "File 1 - OK   : part.hex\r\nFile 2 - OK   : part.s28\r\nFile 3 - OK   : part.txt\r\n");
+    EXPECT_EQ(
+        dialog.Text(D::kList),
+        "File 1 - OK   : part.hex\r\nFile 2 - OK   : part.s28\r\nFile 3 - OK   : part.txt\r\n");
     dialog.UserClick(D::kExit);
   });
   EXPECT_EQ(Combine_Code_Files_Dialog(), 1);

@@ -76,8 +76,9 @@ TEST_F(OptionsTest, UserRangesAreCheckedInOrderWhenEnabled) {
       const int enable = readGroup ? D::kReadEnable[2] : D::kEraseEnable[2];
       const int start = readGroup ? D::kReadStart[2] : D::kEraseStart[2];
       const int stop = readGroup ? D::kReadStop[2] : D::kEraseStop[2];
-      const std::string heading = readGroup ? "'Read Address Range' error!!\r\n\r\n"
-                                            : "'Memory Erase / Write Address Range' error!!\r\n\r\n";
+      const std::string heading = readGroup
+                                      ? "'Read Address Range' error!!\r\n\r\n"
+                                      : "'Memory Erase / Write Address Range' error!!\r\n\r\n";
       bool stayed = false;
       if (c.message[0]) ui_.AnswerMessageBox(platform::ui::IDOK, heading + c.message + "\r\n\r\n");
       Run([&](Dialog& d) {

@@ -41,12 +41,17 @@ TEST_F(ResetDialogTest, TypedTimesAreHeldWithinTheirLimits) {
     int32_t* setting;
     int32_t kept;
   } cases[] = {
-      {D::kPulseTime, "0", &ResetPulseTime, 1},        {D::kPulseTime, "1500", &ResetPulseTime, 1500},
-      {D::kPulseTime, "3000", &ResetPulseTime, 2000},  {D::kPulseTime, "abc", &ResetPulseTime, 1},
-      {D::kPulseTime, "0x20", &ResetPulseTime, 32},    {D::kIdleTime, "0", &ResetIdleTime, 1},
-      {D::kIdleTime, "2500", &ResetIdleTime, 2000},    {D::kVccOffTime, "20", &VccAsResetOffTime, 50},
+      {D::kPulseTime, "0", &ResetPulseTime, 1},
+      {D::kPulseTime, "1500", &ResetPulseTime, 1500},
+      {D::kPulseTime, "3000", &ResetPulseTime, 2000},
+      {D::kPulseTime, "abc", &ResetPulseTime, 1},
+      {D::kPulseTime, "0x20", &ResetPulseTime, 32},
+      {D::kIdleTime, "0", &ResetIdleTime, 1},
+      {D::kIdleTime, "2500", &ResetIdleTime, 2000},
+      {D::kVccOffTime, "20", &VccAsResetOffTime, 50},
       {D::kVccOffTime, "9000", &VccAsResetOffTime, 5000},
-      {D::kRunTime, "200", &ApplProgramRunTime, 120},  {D::kRunTime, "-5", &ApplProgramRunTime, 0},
+      {D::kRunTime, "200", &ApplProgramRunTime, 120},
+      {D::kRunTime, "-5", &ApplProgramRunTime, 0},
       {D::kRunTime, "0", &ApplProgramRunTime, 0},
   };
   for (const Case& c : cases) {

@@ -46,10 +46,20 @@ TEST(MhzTextToKhz, ReadsTheDecimalTextExactly) {
     const char* text;
     int32_t khz;
   } cases[] = {
-      {"3", 3000},         {"14.7456", 14745},   {"4.35", 4350},    {" 24.000", 24000},
-      {"8.192", 8192},     {"30", 30000},        {"0.001", 1},      {"", 0},
-      {"abc", 0},          {"12.5MHz", 12500},   {"-3.5", -3500},   {".5", 500},
-      {"16.0009999", 16000}, {"  000000003.5", 3000},  // the 13th character is not read
+      {"3", 3000},
+      {"14.7456", 14745},
+      {"4.35", 4350},
+      {" 24.000", 24000},
+      {"8.192", 8192},
+      {"30", 30000},
+      {"0.001", 1},
+      {"", 0},
+      {"abc", 0},
+      {"12.5MHz", 12500},
+      {"-3.5", -3500},
+      {".5", 500},
+      {"16.0009999", 16000},
+      {"  000000003.5", 3000},  // the 13th character is not read
   };
   for (const Case& c : cases) EXPECT_EQ(Mhz_Text_To_Khz(c.text), c.khz) << c.text;
 }
@@ -124,7 +134,8 @@ TEST_F(SpeedDialogTest, TheChosenSpeedIsTheClockTheTargetPortRunsAt) {
   struct Choice {
     int button;
     uint32_t khz;
-  } choices[] = {{CommSpeedDlg::kSpeed1M, 1000}, {CommSpeedDlg::kSpeed8M, 8000},
+  } choices[] = {{CommSpeedDlg::kSpeed1M, 1000},
+                 {CommSpeedDlg::kSpeed8M, 8000},
                  {CommSpeedDlg::kSpeed3M, 3000}};
   for (const Choice& c : choices) {
     Run([&](platform::ui::Dialog& d) {

@@ -117,8 +117,8 @@ class ViewsTest : public ::testing::Test {
   }
   std::string Gap(int32_t a) {
     char text[80];
-    std::snprintf(text, sizeof text, "0x%4.4X:       -------------- g a p ---------------- \r\n\r\n",
-                  a);
+    std::snprintf(text, sizeof text,
+                  "0x%4.4X:       -------------- g a p ---------------- \r\n\r\n", a);
     return text;
   }
 
@@ -211,10 +211,11 @@ TEST_F(ViewsTest, CompareWithTheFlashShowsOnlyCodeBytesThatDiffer) {
   g_readBackImage[0x0300] = 0x00;  // extra data in the flash is ignored
   const std::string listing = Compare_Flash_Listing();
   EXPECT_EQ(listing.find("No differencies"), std::string::npos);
-  EXPECT_NE(listing.find(
-                "0x0200: .. .. .. 55 .. .. .. ..   .. .. .. .. .. .. .. .. | ...U............\r\n"
-                "0x0200: .. .. .. 54 .. .. .. ..   .. .. .. .. .. .. .. .. | ...T............\r\n\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      listing.find(
+          "0x0200: .. .. .. 55 .. .. .. ..   .. .. .. .. .. .. .. .. | ...U............\r\n"
+          "0x0200: .. .. .. 54 .. .. .. ..   .. .. .. .. .. .. .. .. | ...T............\r\n\r\n"),
+      std::string::npos)
       << listing;
   EXPECT_EQ(listing.find("0x0300"), std::string::npos);
 
@@ -231,10 +232,11 @@ TEST_F(ViewsTest, CompareTwoCodeFilesMarksEachSide) {
   Define(g_writeImage, 0x1005, 1, 0x99);  // only in the second file
   g_writeImage.data[0x1001] = 0x11;       // different in both
   const std::string listing = Compare_Codes_Listing();
-  EXPECT_NE(listing.find(
-                "0x1000: .. 10 .. .. .. .. .. ..   .. .. .. .. .. .. .. .. | ................\r\n"
-                "0x1000: .. 11 .. .. .. 99 .. ..   .. .. .. .. .. .. .. .. | ................\r\n\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      listing.find(
+          "0x1000: .. 10 .. .. .. .. .. ..   .. .. .. .. .. .. .. .. | ................\r\n"
+          "0x1000: .. 11 .. .. .. 99 .. ..   .. .. .. .. .. .. .. .. | ................\r\n\r\n"),
+      std::string::npos)
       << listing;
 
   // Exit clears the write image that held the second file.

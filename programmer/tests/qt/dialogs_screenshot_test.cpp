@@ -166,8 +166,8 @@ TEST_F(DialogScreenshots, AboutSplashAndAdapterSelection) {
     d.DestroyWindow();
   }
   {
-    static const char* const kNames[] = {"Quelvane-4x", "Tervanx-5x ", "Vomix-6x   ", "Zephrix-ISO",
-                                         "ZQ-Pro-ISO", "Tervanx-3x "};
+    static const char* const kNames[] = {"Quelvane-4x", "Tervanx-5x ", "Vomix-6x   ",
+                                         "Zephrix-ISO", "ZQ-Pro-ISO",  "Tervanx-3x "};
     static const int32_t kTypes[] = {4, 5, 6, 7, 8, 3};
     for (int i = 0; i < 14; ++i) {
       AdapterEntry& e = g_adapterList[(i * 5) % 64];
