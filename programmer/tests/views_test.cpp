@@ -284,6 +284,22 @@ TEST_F(ViewsTest, CopyWritesTheReadMemoryExactlyWhereTheUserChose) {
   EXPECT_TRUE(ui_.ScriptProblems().empty());
 }
 
+TEST_F(ViewsTest, CopyToARelativeNameStaysBesideTheWorkingFolder) {
+  Read(0x0010, 0x10, 0x42);
+  const fs::path before = fs::current_path();
+  fs::create_directories(viewer_.folder() + "/work/out");
+  fs::create_directories(publicDir_ + "/out");  // a copy there would succeed
+  fs::current_path(viewer_.folder() + "/work");
+  ui_.AnswerFileDialog("out/copy.txt");
+  ui_.OnModal(TargetMemViewDlg::kDialogId,
+              [](Dialog& d) { EXPECT_TRUE(d.UserClick(TargetMemViewDlg::kCopy)); });
+  Flash_View(true);
+  fs::current_path(before);
+  EXPECT_EQ(ReadFile(viewer_.folder() + "/work/out/copy.txt"),
+            Code_Image_File_Text(kCodeFileTiTxt, g_readBackImage, g_readMask));
+  EXPECT_TRUE(fs::is_empty(publicDir_ + "/out"));
+}
+
 TEST_F(ViewsTest, NotepadAndExportButtonsWriteIntoThePublicFolder) {
   Define(g_codeImage, 0x0010, 3, 0x42);
   std::string listing;
