@@ -17,6 +17,12 @@
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
 #include "programmer/edition.h"
+#include "programmer/dlg_about.h"
+#include "programmer/dlg_checksum.h"
+#include "programmer/dlg_combine.h"
+#include "programmer/dlg_options.h"
+#include "programmer/dlg_reset.h"
+#include "programmer/dlg_speed.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/message_box.h"
 #include "programmer/number_text.h"
@@ -26,6 +32,7 @@
 #include "programmer/setup_file.h"
 #include "programmer/report.h"
 #include "programmer/script.h"
+#include "programmer/views.h"
 #include "programmer/worker.h"
 
 namespace programmer {

@@ -21,7 +21,6 @@ int32_t ReadCodeFile(int32_t /*mode*/) {
   return 0;
 }
 void Serial_Prepare_Next() {}
-void Show_Splash() {}
 // The first adapter found is opened; a failure leaves the link closed.
 void ConnectAdapter() {
   Adapter_Enumerate();
@@ -75,28 +74,13 @@ int Pending_List_Kind() {
 void Code_Questions_Pending() {}
 void Open_Project_Dialog() {}
 void Save_Project_As_Dialog() {}
-int32_t Combine_Code_Files_Dialog() {
-  return 0;
-}
-std::string Code_Save_As_Dialog() {
-  return {};
-}
-void Memory_Save_As_Dialog() {}
-void Code_View(int /*slave*/) {}
-void Flash_View() {}
 void Compare_Code_And_Flash() {}
-void Compare_Two_Code_Files_View() {}
 void Pending_List_View() {}
-void Memory_Options_Dialog() {}
-void Checksum_Options_Dialog() {}
-void Speed_Dialog() {}
-void Device_Reset_Dialog() {}
 void Serialization_Setup_Dialog() {}
 void Serialization_Report_Dialog() {}
 int32_t Unlock_Password_Dialog() {
   return 0;
 }
-void About_Dialog(const Edition& /*edition*/) {}
 void Fingerprint_Dialog() {}
 void Open_Document(const std::string& /*path*/) {}
 void Open_Web_Page(bool /*home*/) {}

@@ -11,8 +11,6 @@
 
 namespace programmer {
 
-struct Edition;
-
 // Projects; IEEE/SN list.
 int32_t OpenProject(const std::string& path);
 int32_t OpenIeeeSnListFile(const std::string& path);
@@ -25,8 +23,6 @@ extern std::string g_snReadText;
 int32_t ReadCodeFile(int32_t mode);
 // Serial numbers and IEEE addresses.
 void Serial_Prepare_Next();
-// The splash dialog.
-void Show_Splash();
 // The adapter connection of the procedure frame.
 void ConnectAdapter();
 // The adapter check of the procedure frame: 1 when an adapter is open.
@@ -59,22 +55,11 @@ void Code_Questions_Pending();
 // The dialogs and views the menu opens.
 void Open_Project_Dialog();
 void Save_Project_As_Dialog();
-int32_t Combine_Code_Files_Dialog();
-std::string Code_Save_As_Dialog();  // the path saved to, empty when not saved
-void Memory_Save_As_Dialog();
-void Code_View(int slave);
-void Flash_View();
 void Compare_Code_And_Flash();
-void Compare_Two_Code_Files_View();
 void Pending_List_View();
-void Memory_Options_Dialog();
-void Checksum_Options_Dialog();
-void Speed_Dialog();
-void Device_Reset_Dialog();
 void Serialization_Setup_Dialog();
 void Serialization_Report_Dialog();
 int32_t Unlock_Password_Dialog();  // 1 when the password was accepted
-void About_Dialog(const Edition& edition);
 void Fingerprint_Dialog();
 void Open_Document(const std::string& path);
 void Open_Web_Page(bool home);

@@ -52,6 +52,8 @@ class MainDialogBench : public ::testing::Test {
     Setup_Reset_Defaults();
     g_commandLine.clear();
     Set_Procedure_Seam([this](int32_t id) { presses_.push_back(id); }, [this] { return busy_; });
+    // The splash at start closes itself.
+    ui_.OnModal(202, [this](platform::ui::Dialog&) { ui_.Advance(1500); });
   }
   ~MainDialogBench() override {
     dialog_.reset();

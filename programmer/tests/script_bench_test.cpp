@@ -18,6 +18,7 @@
 #include "platform/usb/bench.h"
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
+#include "programmer/dlg_about.h"
 #include "programmer/edition.h"
 #include "programmer/main_dialog.h"
 #include "programmer/report.h"
@@ -61,6 +62,9 @@ class ScriptBench : public ::testing::Test {
     folder_ = mkdtemp(folder);
     g_scriptTraceFolder = folder_;
     Script_Set_Trace_Viewer([](const std::string&) {});
+    // The splash closes itself.
+    ui_.OnModal(StartUp2View::kDialogId,
+                [](platform::ui::Dialog& d) { d.EndDialog(platform::ui::IDOK); });
   }
   ~ScriptBench() override {
     Procedure_Shutdown();
@@ -138,7 +142,7 @@ TEST_F(ScriptBench, TheScriptFileButtonRunsTheScriptOnTheWorker) {
   ASSERT_TRUE(ui_.Click(*dialog_, kScriptButton));
   ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }));
   EXPECT_FALSE(Supply().on());
-  EXPECT_TRUE(ui_.ScriptProblems().empty());
+  for (const std::string& p : ui_.ScriptProblems()) ADD_FAILURE() << p;
 }
 
 TEST_F(ScriptBench, AMessageBoxOfAScriptOnTheWorkerIsAnsweredInTheWindow) {
