@@ -5,6 +5,10 @@
 #include "engine/adapter/adapter.h"
 #include "engine/link/link.h"
 
+#include <ctime>
+#include <mutex>
+#include <optional>
+
 namespace programmer {
 
 void NewSetup(int32_t /*mode*/) {}
@@ -17,9 +21,6 @@ int32_t WriteSetupFile(const std::string& /*path*/, int32_t /*flags*/) {
 int32_t OpenProject(const std::string& /*path*/) {
   return 0;
 }
-int32_t OpenIeeeSnListFile(const std::string& /*path*/) {
-  return 0;
-}
 void Preferences_Load() {}
 int32_t ReadCodeFile(int32_t /*mode*/) {
   return 0;
@@ -30,7 +31,6 @@ int32_t Script_File_Load() {
 int32_t RunScriptFile() {
   return 0;
 }
-void Serial_Prepare_Next() {}
 void Show_Splash() {}
 // The first adapter found is opened; a failure leaves the link closed.
 void ConnectAdapter() {
@@ -42,31 +42,6 @@ int32_t Check_Adapter() {
   return g_link.openFlag != 0 ? 1 : 0;
 }
 int32_t Read_Code_File_Path(int32_t /*mode*/, const std::string& /*path*/) {
-  return 0;
-}
-int Sn_Format_Length() {
-  return 10;
-}
-std::string Sn_Format_Text() {
-  return {};
-}
-std::string Sn_Format_Caption() {
-  return "Serial Number";
-}
-std::string Model_Text() {
-  return {};
-}
-std::string Ieee_Next_Text() {
-  return {};
-}
-std::string g_ieeeSnDataFile;
-int32_t Read_Ieee_Sn_Data_File(int32_t /*mode*/) {
-  return 0;
-}
-int Pending_List_Count() {
-  return 0;
-}
-int Pending_List_Kind() {
   return 0;
 }
 void Code_Questions_Pending() {}
@@ -85,14 +60,11 @@ void Code_View(int /*slave*/) {}
 void Flash_View() {}
 void Compare_Code_And_Flash() {}
 void Compare_Two_Code_Files_View() {}
-void Pending_List_View() {}
 void Memory_Options_Dialog() {}
 void Checksum_Options_Dialog() {}
 void Speed_Dialog() {}
 void Device_Reset_Dialog() {}
 void Preferences_Dialog() {}
-void Serialization_Setup_Dialog() {}
-void Serialization_Report_Dialog() {}
 int32_t Unlock_Password_Dialog() {
   return 0;
 }
@@ -101,4 +73,36 @@ void Fingerprint_Dialog() {}
 void Open_Document(const std::string& /*path*/) {}
 void Open_Web_Page(bool /*home*/) {}
 
+void Play_Result_Sound(int32_t /*kind*/) {}
+
 }  // namespace programmer
+
+namespace platform::os {
+
+namespace {
+std::mutex g_localMutex;
+std::optional<LocalTime> g_localFixed;
+}  // namespace
+
+LocalTime LocalNow() {
+  {
+    std::lock_guard<std::mutex> lock(g_localMutex);
+    if (g_localFixed) return *g_localFixed;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+void Set_Local_Now(const LocalTime* time) {
+  std::lock_guard<std::mutex> lock(g_localMutex);
+  if (time == nullptr) {
+    g_localFixed.reset();
+  } else {
+    g_localFixed = *time;
+  }
+}
+
+}  // namespace platform::os

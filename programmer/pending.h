@@ -17,7 +17,6 @@ void NewSetup(int32_t mode);
 int32_t LoadSetupFile(const std::string& path, int32_t flags);
 int32_t WriteSetupFile(const std::string& path, int32_t flags);
 int32_t OpenProject(const std::string& path);
-int32_t OpenIeeeSnListFile(const std::string& path);
 // prefer.ini.
 void Preferences_Load();
 // Code files.
@@ -25,8 +24,6 @@ int32_t ReadCodeFile(int32_t mode);
 // Scripts.
 int32_t Script_File_Load();
 int32_t RunScriptFile();
-// Serial numbers and IEEE addresses.
-void Serial_Prepare_Next();
 // The splash dialog.
 void Show_Splash();
 // The adapter connection of the procedure frame.
@@ -36,19 +33,6 @@ int32_t Check_Adapter();
 // A code file read from `path` (mode 1: the second file of a compare,
 // 16: the slave MCU's code).
 int32_t Read_Code_File_Path(int32_t mode, const std::string& path);
-// Serial numbers: the display format's text length, the next number in
-// that format, the format's caption, the model text of the setup and the
-// next IEEE address in the spaced form.
-int Sn_Format_Length();
-std::string Sn_Format_Text();
-std::string Sn_Format_Caption();
-std::string Model_Text();
-std::string Ieee_Next_Text();
-// The IEEE/SN list: its file, reading it, the pending count and kind.
-extern std::string g_ieeeSnDataFile;
-int32_t Read_Ieee_Sn_Data_File(int32_t mode);
-int Pending_List_Count();
-int Pending_List_Kind();
 // The code-size question of the next write is asked again.
 void Code_Questions_Pending();
 // The dialogs and views the menu opens.
@@ -63,18 +47,35 @@ void Code_View(int slave);
 void Flash_View();
 void Compare_Code_And_Flash();
 void Compare_Two_Code_Files_View();
-void Pending_List_View();
 void Memory_Options_Dialog();
 void Checksum_Options_Dialog();
 void Speed_Dialog();
 void Device_Reset_Dialog();
 void Preferences_Dialog();
-void Serialization_Setup_Dialog();
-void Serialization_Report_Dialog();
 int32_t Unlock_Password_Dialog();  // 1 when the password was accepted
 void About_Dialog(const Edition& edition);
 void Fingerprint_Dialog();
 void Open_Document(const std::string& path);
 void Open_Web_Page(bool home);
 
+// Result sounds (1 pass, 2 fail, 4 notice).
+void Play_Result_Sound(int32_t kind);
+
 }  // namespace programmer
+
+namespace platform::os {
+
+// The local date and time; tests can set it.
+struct LocalTime {
+  int year = 2000;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+LocalTime LocalNow();
+// Fixes the local time that LocalNow answers (nullptr: the system's).
+void Set_Local_Now(const LocalTime* time);
+
+}  // namespace platform::os
