@@ -242,9 +242,13 @@ void Sn_Clean_Input(std::string& text) {
 // ---------------------------------------------------------------- sizes and limits
 
 int32_t Sn_Memory_Size(int32_t format, int32_t form) {
+  return Sn_Memory_Size(format, form, Custom_SN_size);
+}
+
+int32_t Sn_Memory_Size(int32_t format, int32_t form, int32_t customSize) {
   const bool hex = Sn_Hex_Form(form);
   if (format == kSnCustom || format == kSnFromFile) {
-    const int32_t size = std::clamp(Custom_SN_size, 0, 256);
+    const int32_t size = std::clamp(customSize, 0, 256);
     return hex ? size / 2 : size;
   }
   if (hex) return format == kSnCount ? 2 : 4;

@@ -83,6 +83,7 @@ void Sn_Clean_Input(std::string& text);
 // The number of bytes the encoder writes for a display format and memory
 // form (custom formats: from Custom_SN_size). Every size check uses it.
 int32_t Sn_Memory_Size(int32_t displayFormat, int32_t memoryForm);
+int32_t Sn_Memory_Size(int32_t displayFormat, int32_t memoryForm, int32_t customSize);
 // The largest count a display format and memory form can hold without a
 // number repeating or reading back as an erased location.
 uint64_t Sn_Count_Limit(int32_t displayFormat, int32_t memoryForm);
