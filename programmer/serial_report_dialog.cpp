@@ -271,7 +271,9 @@ void SerStatDlg::LoadReport() {
   Report_Set_Used_Entries("");
   Used_List_Load(1);
   lines_.clear();
-  for (std::string& line : Lines(Report_Used_Entries())) {
+  std::string text = Report_Used_Entries();
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);  // every line starts alike
+  for (std::string& line : Lines(text)) {
     if (!List_Split(line).empty()) lines_.push_back(std::move(line));
   }
   lineCount_ = static_cast<int32_t>(lines_.size());

@@ -76,7 +76,7 @@ platform::ui::DialogSpec SerialDlg::Spec() {
   auto add = [&](int id, K kind, const char* caption, int x, int y, int w, int h,
                  uint32_t style = 0) { c.push_back({id, kind, caption, {x, y, w, h}, style}); };
   // Serial number (left column).
-  add(kFrameSerial, K::kGroupBox, "Serial Number", 10, 6, 410, 386);
+  add(kFrameSerial, K::kGroupBox, "Serial Number", 10, 6, 410, 412);
   add(ids::kSerialEnable, K::kCheckBox, "ENABLE", 24, 28, 120, 22);
   add(kLabelDisplay, K::kStatic, "Display format:", 24, 58, 180, 20);
   for (int i = 0; i < 8; ++i) {
@@ -101,7 +101,7 @@ platform::ui::DialogSpec SerialDlg::Spec() {
   add(ids::kCustomLimit, K::kStatic, "", 360, 350, 56, 20);
 
   // Model, group and revision (right column).
-  add(kFrameModel, K::kGroupBox, "Model / Group / Revision", 430, 6, 500, 156);
+  add(kFrameModel, K::kGroupBox, "Model / Group / Revision", 430, 6, 560, 156);
   add(ids::kModelEnable, K::kCheckBox, "ENABLE", 444, 28, 120, 22);
   add(kLabelModelStart, K::kStatic, "Start Address in Memory:", 444, 58, 180, 20);
   add(ids::kModelStart, K::kEdit, "", 630, 54, 80, 24);
@@ -114,46 +114,46 @@ platform::ui::DialogSpec SerialDlg::Spec() {
   add(ids::kModelByteCount, K::kStatic, "", 846, 126, 76, 20);
 
   // IEEE address.
-  add(kFrameIeee, K::kGroupBox, "IEEE Address", 430, 168, 500, 224);
+  add(kFrameIeee, K::kGroupBox, "IEEE Address", 430, 168, 560, 250);
   add(kLabelIeeeOption, K::kStatic, "IEEE Address Write to Flash option:", 444, 190, 300, 20);
-  add(ids::kIeeeOptionList, K::kDropList, "", 444, 212, 472, 24);
+  add(ids::kIeeeOptionList, K::kDropList, "", 444, 212, 532, 24);
   add(kLabelIeeeStart, K::kStatic, "Starting IEEE Address:", 444, 248, 180, 20);
   add(ids::kIeeeStart, K::kEdit, "", 640, 244, 220, 24);
   add(kLabelIeeeIncrement, K::kStatic, "IEEE Address increment:", 444, 276, 180, 20);
   add(ids::kIeeeIncrement, K::kEdit, "", 640, 272, 220, 24);
   add(ids::kIeeeDefaultLocation, K::kRadio,
-      "Default IEEE address location (8 bytes at the end of the flash memory)", 444, 304, 480, 22,
+      "Default IEEE address location (8 bytes at the end of the flash memory)", 444, 304, 536, 22,
       ui::kGroup);
   add(ids::kIeeeDefinedLocation, K::kRadio,
-      "Defined IEEE address location (all bytes must be located in one flash sector)", 444, 328, 480,
+      "Defined IEEE address location (all bytes must be located in one flash sector)", 444, 328, 536,
       22);
   add(kLabelIeeeLocation, K::kStatic, "IEEE address location:", 464, 362, 160, 20);
   add(ids::kIeeeLocation, K::kEdit, "", 630, 358, 80, 24);
-  add(ids::kIeeeLsbFirst, K::kCheckBox, "IEEE Address data in Flash - LSB First", 720, 360, 204, 22);
+  add(ids::kIeeeLsbFirst, K::kCheckBox, "IEEE Address data in Flash - LSB First", 464, 388, 400, 22);
 
   // Barcode reader.
-  add(kFrameBarcode, K::kGroupBox, "Barcode Reader", 10, 398, 410, 110);
-  add(ids::kBarcodeEnable, K::kCheckBox, "ENABLE", 24, 420, 120, 22);
-  add(ids::kBarcodeAutoStart, K::kCheckBox, "Start AUTOPROGRAM following BarCode scan", 24, 446,
+  add(kFrameBarcode, K::kGroupBox, "Barcode Reader", 10, 424, 410, 110);
+  add(ids::kBarcodeEnable, K::kCheckBox, "ENABLE", 24, 446, 120, 22);
+  add(ids::kBarcodeAutoStart, K::kCheckBox, "Start AUTOPROGRAM following BarCode scan", 24, 472,
       390, 22);
-  add(kLabelTerminator, K::kStatic, "Terminator Character", 24, 478, 170, 20);
-  add(ids::kTerminatorList, K::kDropList, "", 200, 474, 80, 24);
+  add(kLabelTerminator, K::kStatic, "Terminator Character", 24, 504, 170, 20);
+  add(ids::kTerminatorList, K::kDropList, "", 200, 500, 80, 24);
 
   // Options and the used-list file.
-  add(kFrameOptions, K::kGroupBox, "Options", 430, 398, 500, 110);
+  add(kFrameOptions, K::kGroupBox, "Options", 430, 424, 560, 110);
   add(ids::kSnExistWarn, K::kCheckBox,
-      "Warn if Device's Flash Memory is not empty on the SN location", 444, 420, 480, 22);
+      "Warn if Device's Flash Memory is not empty on the SN location", 444, 446, 536, 22);
   add(ids::kRemoveCode, K::kCheckBox,
       "Remove code contents in the location where the serialization and model.. are defined", 444,
-      446, 480, 22);
-  add(kLabelUsedList, K::kStatic, "IEEE/SN record file:", 444, 478, 140, 20);
-  add(ids::kUsedListFile, K::kEdit, "", 586, 474, 330, 24);
+      472, 536, 22);
+  add(kLabelUsedList, K::kStatic, "IEEE/SN record file:", 444, 504, 140, 20);
+  add(ids::kUsedListFile, K::kEdit, "", 586, 500, 390, 24);
 
-  add(ids::kBrowse, K::kButton, "SN / IEEE Record File", 10, 522, 190, 32);
-  add(ids::kRefresh, K::kButton, "Refresh / Verify", 430, 522, 160, 32);
-  add(ids::kOkExit, K::kButton, "OK / Exit", 640, 522, 140, 32);
-  add(ids::kCancel, K::kButton, "Cancel", 790, 522, 140, 32);
-  return {190, "IEEE Address & Serialization Setup", 940, 566, c};
+  add(ids::kBrowse, K::kButton, "SN / IEEE Record File", 10, 548, 190, 32);
+  add(ids::kRefresh, K::kButton, "Refresh / Verify", 430, 548, 160, 32);
+  add(ids::kOkExit, K::kButton, "OK / Exit", 700, 548, 140, 32);
+  add(ids::kCancel, K::kButton, "Cancel", 850, 548, 140, 32);
+  return {190, "IEEE Address & Serialization Setup", 1000, 592, c};
 }
 
 SerialDlg::SerialDlg(platform::ui::Dialog* parent) : Dialog(Spec(), parent) {}
