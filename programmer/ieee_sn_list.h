@@ -13,45 +13,12 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "programmer/lists/list_parse.h"
+
 namespace programmer {
-
-// ---------------------------------------------------------------- tokens
-
-// One token of a list line and where it starts in the line.
-struct ListToken {
-  std::string text;
-  size_t pos = 0;
-};
-
-// Splits a line of a list, used-list or pending text: blanks, tabs, CR, LF,
-// commas and '=' separate tokens; a token that begins with '"' runs to the
-// closing quote (taken without the quotes); a token that begins with ';'
-// ends the line, and so does one that begins with '#' when it is not the
-// first.
-std::vector<ListToken> List_Split(std::string_view line);
-std::vector<std::string> List_Tokens(std::string_view line);
-// `token` as it must be written so that List_Split reads it back whole:
-// in double quotes when it is empty or holds a separator, ';' or '#'. A
-// token that holds a '"' as well as a separator cannot be written whole.
-std::string List_Quote(const std::string& token);
-
-// A sorted set of text keys (callers upper-case them).
-class TextKeySet {
- public:
-  void Insert(const std::string& key);
-  bool Contains(const std::string& key) const;
-  void Clear();
-  size_t Size() const { return keys_.size(); }
-
- private:
-  int32_t insertions_ = 0;
-  std::set<std::string> keys_;
-};
 
 // ---------------------------------------------------------------- list file
 
@@ -59,16 +26,6 @@ class TextKeySet {
 extern std::string g_ieeeSnDataFile;
 
 // The pending list of the last reading.
-struct PendingList {
-  std::string text;      // "  <value>\r\n" per accepted entry; ';' marks a used one
-  int32_t kind = 0;      // 1 SN, 2 IEEE, 3 IEEE and SN
-  int32_t accepted = 0;  // entries put into the text by the reading
-  int32_t pending = 0;   // entries not yet used
-  int32_t rejected = 0;  // already used, or of a wrong size
-  int32_t snSizeErrors = 0;
-  int32_t ieeeSizeErrors = 0;
-  size_t readPos = 0;
-};
 extern PendingList g_pendingList;
 
 // Reads the list only when one is in use (IEEEAddressOption 6, or
@@ -78,7 +35,7 @@ int32_t Ieee_Sn_List_Load(const std::string& file);
 // Builds the pending list from `file`: accepted count, or -1.
 int32_t Ieee_Sn_List_Read(const std::string& file);
 // Reads one list text (the file's lines, already upper-cased) into the
-// pending list; the reader behind Ieee_Sn_List_Read, free of files.
+// pending list, against the used-entries text.
 int32_t Ieee_Sn_List_Parse(const std::vector<std::string>& lines);
 // The lines of the pending text that are not yet used, each without its
 // leading blanks.
@@ -109,8 +66,6 @@ int32_t OpenIeeeSnListFile(const std::string& path);
 int32_t Used_List_Load(int32_t view);
 // The used-entries text as lines of tokens.
 std::vector<std::vector<std::string>> Used_List_Lines();
-// Reads a used-list text (its lines, upper-cased) into a used-entries text.
-std::string Used_List_Entries(const std::vector<std::string>& lines, int32_t view);
 bool Used_List_Has_Ieee(uint64_t address);
 bool Used_List_Has_Sn(const std::string& text);
 // The used-list line of the current device, CR LF included.

@@ -11,7 +11,9 @@
 #include "engine/target/loops.h"
 #include "engine/util/errors.h"
 #include "engine/util/numbers.h"
+#include "platform/ui/types.h"
 #include "programmer/ieee_sn_list.h"
+#include "programmer/message_box.h"
 #include "programmer/pending.h"
 #include "programmer/report.h"
 
@@ -781,13 +783,25 @@ int32_t Ieee_Next_Address() {
   return 1;
 }
 
+int32_t Sn_Check_Next(int32_t terminate) {
+  if (SerializationEnable != 1 || g_nextProblem.empty()) return 1;
+  std::string text = g_nextProblem + "\r\n";
+  if (terminate == 1) text += "\r\nProcedure terminated.\r\n";
+  Message_Box_Auto(text, "Serial Number", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+  return 0;
+}
+
 void Serial_Prepare_Next() {
   Report_Set_Used_Entries("");
   g_snEdited = 0;
   g_ieeeEdited = 0;
-  Sn_Next_Number();
+  const int32_t next = Sn_Next_Number();
   Ieee_Next_Address();
-  if (SerializationEnable == 1) Sn_Encode_Current();
+  if (next == -1) {
+    Sn_Check_Next(0);
+  } else if (SerializationEnable == 1) {
+    Sn_Encode_Current();
+  }
 }
 
 // ---------------------------------------------------------------- IEEE and model texts

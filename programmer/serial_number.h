@@ -112,8 +112,15 @@ int32_t Target_Read_Sn_Model();
 // Sn_Next_Problem says why).
 int32_t Sn_Next_Number();
 const std::string& Sn_Next_Problem();
+// 1 when serialization is off or the next serial number was computed;
+// otherwise the problem in a box (with terminate 1 the procedure is said to
+// be terminated) and 0: a run stops there instead of writing a number twice.
+int32_t Sn_Check_Next(int32_t terminate);
 // The next IEEE address: 1 computed, 0 not applicable.
 int32_t Ieee_Next_Address();
+// Empties the used-entries text and computes both next values; a serial
+// number that cannot be given (a format the memory form cannot hold, a
+// count past the format's range) is said in a box.
 void Serial_Prepare_Next();
 
 // 16 hexadecimal digits, most significant byte first; spaced: "%2.2X " per

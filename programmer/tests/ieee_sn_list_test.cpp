@@ -146,6 +146,19 @@ TEST_F(IeeeSnListTest, AListFileWithEveryKeyword) {
   EXPECT_EQ(Ieee_Sn_List_Read(list), 1);
   EXPECT_EQ(Custom_SN_size, 4);
   EXPECT_EQ(p.ieeeSizeErrors, 1);
+  // A second list keyword of another kind: the entries before it are not
+  // taken for values of the new kind.
+  Write_File(list, "#IEEE_LIST\n00124B0000000011\n#SN_LIST\nab12\n");
+  EXPECT_EQ(Ieee_Sn_List_Read(list), 1);
+  EXPECT_EQ(p.kind, 1);
+  EXPECT_EQ(p.text, "  AB12\r\n");
+  // A new size for serial numbers: those taken under the old one are
+  // wrong-sized now.
+  Write_File(list, "#SN_LIST\nab12\n#SN_SIZE 5\nab123\n");
+  EXPECT_EQ(Ieee_Sn_List_Read(list), 1);
+  EXPECT_EQ(p.text, "  AB123\r\n");
+  EXPECT_EQ(p.snSizeErrors, 1);
+  Custom_SN_size = 4;
   EXPECT_EQ(Ieee_Sn_List_Read(folder_ + "/missing.txt"), -1);
   EXPECT_EQ(p.text, "");
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/code/code_image.h"
+#include "platform/ui/headless.h"
 #include "programmer/tests/serial_test_support.h"
 
 namespace programmer {
@@ -294,9 +295,20 @@ TEST_F(SerialNumberTest, ACountBeyondTheFormatStopsTheSeries) {
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Next_Number(), -1);
   SNMemFormatIndex = kMemAscii;  // a setup that pairs format 2 with Ascii
-  Reload();
-  EXPECT_EQ(Sn_Next_Number(), -1);
+  platform::ui::HeadlessBackend ui;
+  platform::ui::ScopedBackend use(ui);
+  ui.AnswerMessageBox(platform::ui::IDOK, "can not be kept in the BCD or Ascii");
+  Serial_Prepare_Next();  // as after a setup file was loaded
+  EXPECT_EQ(ui.MessageBoxes().size(), 1u);
   EXPECT_NE(Sn_Next_Problem().find("BCD or Ascii"), std::string::npos);
+  // The run stops before it writes anything.
+  ui.AnswerMessageBox(platform::ui::IDOK, "Procedure terminated.");
+  EXPECT_EQ(Sn_Check_Next(1), 0);
+  EXPECT_TRUE(ui.ScriptProblems().empty());
+  SNMemFormatIndex = kMemHexMswFirst;
+  Write_File(g_usedListFile, "");
+  Serial_Prepare_Next();
+  EXPECT_EQ(Sn_Check_Next(1), 1);
 }
 
 TEST_F(SerialNumberTest, NextIeeeAddressFollowsTheLargestUsedOne) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/code/code_image.h"
@@ -64,6 +65,8 @@ class SerialScreenshots : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_ = std::make_unique<platform::ui::qt::QtBackend>();
+    use_ = std::make_unique<platform::ui::ScopedBackend>(*ui_);
     App_State_Reset();
     Setup_Reset_Defaults();
     Serial_State_Reset();
@@ -107,18 +110,18 @@ class SerialScreenshots : public ::testing::Test {
     Setup_Reset_Defaults();
   }
   std::string folder_;
-  platform::ui::qt::QtBackend ui_;
-  platform::ui::ScopedBackend use_{ui_};
+  std::unique_ptr<platform::ui::qt::QtBackend> ui_;
+  std::unique_ptr<platform::ui::ScopedBackend> use_;
 };
 
 TEST_F(SerialScreenshots, SetupDialog) {
   SerialDlg dialog;
-  Render(ui_, dialog, "serial_setup.png");
+  Render(*ui_, dialog, "serial_setup.png");
 }
 
 TEST_F(SerialScreenshots, ReportDialog) {
   SerStatDlg dialog;
-  Render(ui_, dialog, "serial_report.png");
+  Render(*ui_, dialog, "serial_report.png");
 }
 
 TEST_F(SerialScreenshots, EditorDialog) {
@@ -131,7 +134,7 @@ TEST_F(SerialScreenshots, EditorDialog) {
   g_snConflict = 1;
   g_snSource = 1;
   SnEditDlg dialog;
-  Render(ui_, dialog, "serial_editor.png");
+  Render(*ui_, dialog, "serial_editor.png");
   g_snConflict = 0;
 }
 
@@ -147,7 +150,7 @@ TEST_F(SerialScreenshots, PendingListView) {
                          "00124B0001A2B309 SNX00009\n";
   ASSERT_EQ(Ieee_Sn_List_Read(list), 3);
   IeeeSnListView dialog;
-  Render(ui_, dialog, "serial_pending_list.png");
+  Render(*ui_, dialog, "serial_pending_list.png");
 }
 
 }  // namespace
