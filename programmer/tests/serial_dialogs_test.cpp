@@ -286,6 +286,47 @@ TEST_F(SerialDialogsTest, ReportCountsTheStatusesAndFindsTheHighestValues) {
   EXPECT_EQ(Report_Used_Entries(), "");
 }
 
+// "----" takes the line that the view shows eleventh; Delete beside the
+// highest IEEE address takes that line; an unreadable list shows nothing.
+TEST_F(SerialDialogsTest, ReportSelectsAtTheViewAndDeletesTheHighestAddress) {
+  std::string many;
+  for (int i = 1; i <= 30; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, "00124B00000000%02X \tF3 \t%05d \t..\r\n", i == 7 ? 0xF0 : i, i);
+    many += line;
+  }
+  Write_File(g_usedListFile, many);
+  SNDispFormatIndex = kSnCount;
+  ui_.AnswerMessageBox(ui::IDOK, "Are you sure?");
+  ui_.OnModal(216, [&](ui::Dialog& d) {
+    auto& dlg = static_cast<SerStatDlg&>(d);
+    EXPECT_EQ(d.FirstVisibleLine(ids::kReportText), 30 - 11);
+    ui_.Click(d, ids::kAtView);
+    EXPECT_EQ(dlg.SelectedLine(), 30);
+    d.ScrollToLine(ids::kReportText, 2);
+    ui_.Click(d, ids::kAtView);
+    EXPECT_EQ(dlg.SelectedLine(), 13);
+    EXPECT_EQ(d.Text(ids::kTopIeeeNumber), "Line #     7");
+    ui_.Click(d, ids::kDeleteTopIeee);
+    EXPECT_EQ(dlg.LineCount(), 29);
+    EXPECT_EQ(d.Text(ids::kTopIeeeNumber), "Line #    29");
+    ui_.Click(d, ids::kExit);
+  });
+  Serialization_Report_Dialog();
+  EXPECT_EQ(Read_File(g_usedListFile).find("00124B00000000F0"), std::string::npos);
+
+  g_usedListFile = folder_ + "/missing.sn";
+  ui_.OnModal(216, [&](ui::Dialog& d) {
+    EXPECT_EQ(static_cast<SerStatDlg&>(d).LineCount(), 0);
+    EXPECT_EQ(d.Text(ids::kCountSnNew), "     0");
+    ui_.Click(d, ids::kDeleteSelected);  // nothing to delete, nothing asked
+    ui_.Click(d, ids::kExit);
+  });
+  Serialization_Report_Dialog();
+  EXPECT_EQ(ui_.PendingAnswers(), 0u);
+  EXPECT_TRUE(ui_.ScriptProblems().empty());
+}
+
 TEST_F(SerialDialogsTest, DeletingALineKeepsTheOthersByteForByteAndABackup) {
   Write_File(g_usedListFile, kFiveLines);
   SNDispFormatIndex = kSnCount;
