@@ -132,7 +132,16 @@ std::string Used_List_Entries(const std::vector<std::string>& lines, int32_t vie
       text += " \t" + List_Quote(tokens[2].text.substr(0, 768));
       if (view != 0) {
         text += " \t" + (tokens.size() > 3 ? tokens[3].text.substr(0, 2) : std::string()) + "\t";
-        if (tokens.size() > 6) text += line.substr(tokens[6].pos, 18);
+        // The date from its month name, the second word after "(" (the
+        // seventh token of a line with status characters).
+        size_t month = 6;
+        for (size_t i = 3; i < tokens.size(); ++i) {
+          if (tokens[i].text == "(") {
+            month = i + 2;
+            break;
+          }
+        }
+        if (tokens.size() > month) text += line.substr(tokens[month].pos, 18);
       }
     }
     text += "\r\n";

@@ -63,6 +63,9 @@ TEST_F(IeeeSnListTest, TheUsedListLineHasItsFieldsInOrder) {
   EXPECT_EQ(Report_Used_Entries(),
             "  0001  00124B0001A2B3C4 \tF5 \t2612170003 \tU.\tDEC 17,2026, 14:20\r\n"
             " 0002  00124B0001A2B3C4 \tF5 \t2612170003 \tU.\tDEC 17,2026, 14:20\r\n");
+  // A line written without status characters keeps its date in the view.
+  EXPECT_EQ(Used_List_Entries({"0000000000000001 F3 00005 ( FRI, DEC 18,2026, 09:01 ) A.HEX"}, 1),
+            "  0001  0000000000000001 \tF3 \t00005 \t(\tDEC 18,2026, 09:01\r\n");
 }
 
 TEST_F(IeeeSnListTest, SerialNumbersAreFoundUnderTheirFormat) {
