@@ -27,11 +27,14 @@
 #include "programmer/message_box.h"
 #include "programmer/number_text.h"
 #include "programmer/pending.h"
+#include "programmer/ieee_sn_list.h"
 #include "programmer/preferences.h"
 #include "programmer/preferences_dialog.h"
-#include "programmer/setup_file.h"
 #include "programmer/report.h"
 #include "programmer/script.h"
+#include "programmer/serial_dialogs.h"
+#include "programmer/serial_number.h"
+#include "programmer/setup_file.h"
 #include "programmer/views.h"
 #include "programmer/worker.h"
 
@@ -224,7 +227,10 @@ int32_t CVELDRANDlg::ReadCodeFile(int32_t mode) {
 }
 
 int32_t CVELDRANDlg::OpenIeeeSnListFile(const std::string& path) {
-  return programmer::OpenIeeeSnListFile(path);
+  const int32_t result = programmer::OpenIeeeSnListFile(path);
+  SetText(ids::kListFileName, g_ieeeSnDataFile);
+  UpdateStatusPanel(1, true);
+  return result;
 }
 
 void CVELDRANDlg::SetScriptButtonCaption(const std::string& caption) {

@@ -5,22 +5,18 @@
 #include "engine/adapter/adapter.h"
 #include "engine/link/link.h"
 
+#include <ctime>
+#include <mutex>
+#include <optional>
+
 namespace programmer {
 
 int32_t OpenProject(const std::string& /*path*/) {
   return 0;
 }
-int32_t OpenIeeeSnListFile(const std::string& /*path*/) {
-  return 0;
-}
-int32_t Ieee_Sn_List_Read(const std::string& /*fileName*/) {
-  return 0;
-}
-std::string g_snReadText;
 int32_t ReadCodeFile(int32_t /*mode*/) {
   return 0;
 }
-void Serial_Prepare_Next() {}
 // The first adapter found is opened; a failure leaves the link closed.
 void ConnectAdapter() {
   Adapter_Enumerate();
@@ -47,37 +43,10 @@ int32_t WriteLockBitsStep() {
 int32_t Read_Code_File_Path(int32_t /*mode*/, const std::string& /*path*/) {
   return 0;
 }
-int Sn_Format_Length() {
-  return 10;
-}
-std::string Sn_Format_Text() {
-  return {};
-}
-std::string Sn_Format_Caption() {
-  return "Serial Number";
-}
-std::string Model_Text() {
-  return {};
-}
-std::string Ieee_Next_Text() {
-  return {};
-}
-int32_t Read_Ieee_Sn_Data_File(int32_t /*mode*/) {
-  return 0;
-}
-int Pending_List_Count() {
-  return 0;
-}
-int Pending_List_Kind() {
-  return 0;
-}
 void Code_Questions_Pending() {}
 void Open_Project_Dialog() {}
 void Save_Project_As_Dialog() {}
 void Compare_Code_And_Flash() {}
-void Pending_List_View() {}
-void Serialization_Setup_Dialog() {}
-void Serialization_Report_Dialog() {}
 int32_t Unlock_Password_Dialog() {
   return 0;
 }
@@ -85,4 +54,6 @@ void Fingerprint_Dialog() {}
 void Open_Document(const std::string& /*path*/) {}
 void Open_Web_Page(bool /*home*/) {}
 
+
 }  // namespace programmer
+

@@ -13,16 +13,8 @@ namespace programmer {
 
 // Projects; IEEE/SN list.
 int32_t OpenProject(const std::string& path);
-int32_t OpenIeeeSnListFile(const std::string& path);
-// Reads the IEEE/SN list file into the pending list; the accepted count,
-// -1 when the file cannot be opened.
-int32_t Ieee_Sn_List_Read(const std::string& fileName);
-// The serial number text decoded from the target's SN location.
-extern std::string g_snReadText;
 // Code files.
 int32_t ReadCodeFile(int32_t mode);
-// Serial numbers and IEEE addresses.
-void Serial_Prepare_Next();
 // The adapter connection of the procedure frame.
 void ConnectAdapter();
 // The adapter check of the procedure frame: 1 when an adapter is open.
@@ -38,27 +30,12 @@ int32_t WriteLockBitsStep();
 // A code file read from `path` (mode 1: the second file of a compare,
 // 16: the slave MCU's code).
 int32_t Read_Code_File_Path(int32_t mode, const std::string& path);
-// Serial numbers: the display format's text length, the next number in
-// that format, the format's caption, the model text of the setup and the
-// next IEEE address in the spaced form.
-int Sn_Format_Length();
-std::string Sn_Format_Text();
-std::string Sn_Format_Caption();
-std::string Model_Text();
-std::string Ieee_Next_Text();
-// The IEEE/SN list: reading it, the pending count and kind.
-int32_t Read_Ieee_Sn_Data_File(int32_t mode);
-int Pending_List_Count();
-int Pending_List_Kind();
 // The code-size question of the next write is asked again.
 void Code_Questions_Pending();
 // The dialogs and views the menu opens.
 void Open_Project_Dialog();
 void Save_Project_As_Dialog();
 void Compare_Code_And_Flash();
-void Pending_List_View();
-void Serialization_Setup_Dialog();
-void Serialization_Report_Dialog();
 int32_t Unlock_Password_Dialog();  // 1 when the password was accepted
 void Fingerprint_Dialog();
 void Open_Document(const std::string& path);

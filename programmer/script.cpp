@@ -19,6 +19,7 @@
 #include "programmer/app_state.h"
 #include "programmer/control_dll.h"
 #include "programmer/edition.h"
+#include "programmer/ieee_sn_list.h"
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
 #include "programmer/procedure.h"

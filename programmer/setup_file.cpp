@@ -17,6 +17,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
+#include "programmer/ieee_sn_list.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
@@ -24,6 +25,7 @@
 #include "programmer/procedure.h"
 #include "programmer/report.h"
 #include "programmer/script.h"
+#include "programmer/serial_number.h"
 #include "programmer/startup.h"
 #include "programmer/text_file.h"
 

@@ -3,6 +3,7 @@
 // restart, a FAILED entry, pair entries, a run across midnight, and a log
 // that cannot be written showing up in the run's report.
 #include "programmer/log_file.h"
+#include "programmer/serial_number.h"
 
 #include <gtest/gtest.h>
 

@@ -352,9 +352,10 @@ TEST_F(MainDialogBench, BarcodeTypedFastStartsItsProcedure) {
     SerializationEnable = 1;
     PostAmbleIndex = c.postambleIndex;
     g_scriptLoaded = c.scriptLoaded;
+    const std::string before = D().Text(ids::kSnField);  // the next serial number
     Scan("1234567890", c.gapMs, c.postambleKey);
     EXPECT_EQ(presses_, c.presses);
-    EXPECT_EQ(D().Text(ids::kSnField), c.snField);
+    EXPECT_EQ(D().Text(ids::kSnField), *c.snField != 0 ? std::string(c.snField) : before);
     EXPECT_EQ(g_barcodeStart, 0);
     dialog_.reset();
     Link_Close();
