@@ -16,11 +16,14 @@
 #include "engine/util/numbers.h"
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
+#include "programmer/code_file_read.h"
 #include "programmer/edition.h"
+#include "programmer/frame.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/message_box.h"
 #include "programmer/number_text.h"
 #include "programmer/pending.h"
+#include "programmer/procedures_single.h"
 #include "programmer/report.h"
 #include "programmer/worker.h"
 
@@ -793,7 +796,7 @@ void CVELDRANDlg::OnCommand(int id, Notify code) {
 }
 
 void CVELDRANDlg::OnPowerButton() {
-  if (Check_Adapter() != 1) return;
+  if (CheckAdapter() != 1) return;
   supplyOn_ = supplyOn_ != 0 ? 0 : 1;
   Tgt_Power(supplyOn_);
   ShowVccAndCurrent();
@@ -804,7 +807,7 @@ void CVELDRANDlg::OnPowerButton() {
 }
 
 void CVELDRANDlg::OnResetButton() {
-  if (Check_Adapter() != 1) return;
+  if (CheckAdapter() != 1) return;
   Tgt_Reset_Pulse();
   AppendReportHistory(" --- Reset Target Device ---\r\n");
 }
@@ -1018,7 +1021,7 @@ void CVELDRANDlg::OnMenu(int id) {
       Flash_View();
       return;
     case ids::kMenuCompareFlash:
-      Compare_Code_And_Flash();
+      OnCompareCodeAndFlash();
       return;
     case ids::kMenuCompareFiles: {
       platform::ui::FileDialogRequest request;

@@ -12,6 +12,7 @@
 
 #include "platform/ui/dialog.h"
 #include "programmer/app_state.h"
+#include "programmer/frame.h"
 #include "programmer/startup.h"
 #include "programmer/worker.h"
 
@@ -61,7 +62,8 @@ void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy);
 class CVELDRANDlg final : public platform::ui::Dialog,
                           public StartupActions,
                           public MainDialog,
-                          public ProcedureHost {
+                          public ProcedureHost,
+                          public RunWindow {
  public:
   static constexpr int kLampCount = 20;
   static constexpr int kHistoryLength = 267;
@@ -94,6 +96,24 @@ class CVELDRANDlg final : public platform::ui::Dialog,
   void Exit() override;
   void KillIdleTimer() override;
   int32_t WriteSetupFile(const std::string& path, int32_t flags) override;
+
+  // RunWindow (main_dialog_run.cpp).
+  void SetLampPicture(int controlId, int picture) override;
+  int LampPicture(int controlId) const override;
+  void RedrawLamps() override;
+  void ResetLamps() override;
+  void ShowDeviceInfoLine() override;
+  void ShowSpeedAndMemoryOption() override;
+  void ShowChecksumCaption(int32_t mode) override;
+  void RefreshStatusPanel() override;
+  void WriteProgramField(int id, const std::string& text) override;
+  bool SnEdited() const override { return snEdited_ != 0; }
+  bool IeeeEdited() const override { return ieeeEdited_ != 0; }
+  void ClearEditFlags() override;
+  void SetEditStates(int32_t state) override;
+  void CountDeviceDone() override;
+  void SetRepeat(int32_t code, const std::string& text) override;
+  int32_t Balance() const { return balanceCount_; }
 
   // Refresh operations.
   void UpdateControlState();

@@ -20,8 +20,6 @@ int32_t OpenProject(const std::string& path);
 int32_t OpenIeeeSnListFile(const std::string& path);
 // prefer.ini.
 void Preferences_Load();
-// Code files.
-int32_t ReadCodeFile(int32_t mode);
 // Scripts.
 int32_t Script_File_Load();
 int32_t RunScriptFile();
@@ -29,13 +27,6 @@ int32_t RunScriptFile();
 void Serial_Prepare_Next();
 // The splash dialog.
 void Show_Splash();
-// The adapter connection of the procedure frame.
-void ConnectAdapter();
-// The adapter check of the procedure frame: 1 when an adapter is open.
-int32_t Check_Adapter();
-// A code file read from `path` (mode 1: the second file of a compare,
-// 16: the slave MCU's code).
-int32_t Read_Code_File_Path(int32_t mode, const std::string& path);
 // Serial numbers: the display format's text length, the next number in
 // that format, the format's caption, the model text of the setup and the
 // next IEEE address in the spaced form.
@@ -49,8 +40,6 @@ extern std::string g_ieeeSnDataFile;
 int32_t Read_Ieee_Sn_Data_File(int32_t mode);
 int Pending_List_Count();
 int Pending_List_Kind();
-// The code-size question of the next write is asked again.
-void Code_Questions_Pending();
 // The dialogs and views the menu opens.
 void Open_Project_Dialog();
 void Save_Project_As_Dialog();
@@ -76,5 +65,44 @@ void About_Dialog(const Edition& edition);
 void Fingerprint_Dialog();
 void Open_Document(const std::string& path);
 void Open_Web_Page(bool home);
+
+// Result sounds (kind 1 passed, 2 failed, 3 notice, 4 warning) and the
+// log entries of AUTO PROGRAM.
+void Play_Result_Sound(int32_t kind);
+int32_t Log_Write_Result(const std::string& program, int32_t result, uint32_t checksum,
+                         int32_t size, const std::string& device, const std::string& snText,
+                         uint32_t ieeeLow, uint32_t ieeeHigh, const std::string& model,
+                         const std::string& codePath);
+int32_t Log_Write_Pair_Result(const std::string& program, int32_t result, uint32_t masterSum,
+                              uint32_t slaveSum, int32_t masterSize, int32_t slaveSize,
+                              const std::string& device, uint32_t masterId, uint32_t slaveId,
+                              uint32_t pairedId, const std::string& masterPath,
+                              const std::string& slavePath);
+// Serial numbers, IEEE addresses and the used list.
+int32_t Used_List_Append();
+bool Used_List_Has_Sn(const std::string& snText);
+bool Used_List_Has_Ieee(uint64_t address);
+int32_t Sn_Next_Number();
+int32_t Ieee_Next_Address();
+// The next IEEE address of the list or the setup.
+uint64_t Ieee_Next_Value();
+// Reads the model and SN locations of the target: 0, 1, 32 or 33, or 633.
+int32_t Target_Read_Sn_Model();
+// The SN text decoded by the last Target_Read_Sn_Model.
+std::string Sn_Read_Text();
+int32_t Sn_Parse_Text(const std::string& text);
+void Sn_Clean_Input(std::string& text);
+std::string Hex64_To_Text(int32_t spaced, uint64_t value);
+uint64_t Ieee_Addr_From_Text(int32_t spaced, const std::string& text);
+std::string Model_Bytes_To_Text(int32_t hex, int32_t count, const uint8_t* bytes);
+// The serial-number editor; 1 accepted, 0 cancelled.
+int32_t OpenSnEditor();
+// Adapter selection: by the serial number of -yqd (1 found and usable,
+// else 0), and the selection dialog when several adapters are present.
+int32_t Adapter_Select_By_Serial(int32_t serial);
+void Show_Adapter_Selector();
+// The flash memory view in copy mode; the path the memory was saved to,
+// empty when it was not saved.
+std::string Flash_View_Copy();
 
 }  // namespace programmer
