@@ -532,10 +532,16 @@ int32_t VerifyStep() {
     Ok(r);
   }
   if (mode != 0) {
-    const uint32_t target =
-        boot ? g_bootTargetCrc[0]
-             : mode == 2 ? g_targetWordSum
-                         : Code_Word_Sum(g_readBackImage, g_verifyMask, 0, g_flashEnd | 1);
+    // A read-back that passed compared every byte: the chip holds the
+    // expected sum. One that failed shows the sum of what was read.
+    uint32_t target = expected;
+    if (boot) {
+      target = g_bootTargetCrc[0];
+    } else if (mode == 2) {
+      target = g_targetWordSum;
+    } else if (r != 1) {
+      target = Code_Word_Sum(g_readBackImage, g_verifyMask, 0, g_flashEnd | 1);
+    }
     Set_Field(kFlashChecksumField, Format("0x%8.8X", target));
     Set_Lamp(lamp::kChecksum, target == expected && r == 1 ? ids::kPicPass : ids::kPicFail);
   }

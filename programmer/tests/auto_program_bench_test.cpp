@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/boot/boot_family.h"
+#include "programmer/code_file_read.h"
 #include "programmer/procedures_single.h"
+#include "programmer/steps.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc1010.h"
@@ -77,6 +79,60 @@ TEST_F(AutoProgramBench, ProgramsEachDebugInterfaceChipEndToEnd) {
     EXPECT_EQ(g_targetSupplyOn, 0);
     TearDownBench();
   }
+}
+
+TEST_F(AutoProgramBench, ProgramsTheCc1010EndToEnd) {
+  Bench("adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC1010\n", "CC1010");
+  const std::string code = CodeFile("cc1010.hex", 0.7, 11);
+  Open(code);
+  Press(ids::kAutoProgram);
+
+  const std::vector<uint8_t>& flash = bench_->adapter(0).Part<sim::SpiPort>().cc1010()->Flash();
+  for (int32_t a = 0; a <= g_selectedDevice.end; ++a) ASSERT_EQ(flash[a], Expected(a)) << "at " << a;
+  EXPECT_EQ(LampShown(lamp::kAuto), ids::kPicPass);
+  EXPECT_EQ(LampShown(lamp::kVerify), ids::kPicPass);
+  EXPECT_EQ(Banner(), ids::kBannerPassed);
+  ExpectInOrder(LastReport(), {"SoC communication initialization....\t OK\r\n",
+                               "Erasing memory ...............................\t done\r\n",
+                               "Flash programming ....................\t done\r\n",
+                               " -------- D O N E --- ( run time ="});
+  EXPECT_EQ(Result_Calls().lastLogResult, 1);
+}
+
+TEST_F(AutoProgramBench, ProgramsACc85xxMasterAndSlavePairEndToEnd) {
+  Bench("adapter serial=20041234 type=8 vtarget=3300\n"
+        "target chip=CC8530 id=0x11112222\n"
+        "target chip=CC8530 mcu=1 id=0x33334444\n",
+        "CC8530");
+  TwoMCUEnable = 1;
+  std::vector<uint8_t> master;
+  std::vector<uint8_t> slave;
+  const std::string masterFile = BootCodeFile("master.hex", 0x3000, 7, &master);
+  const std::string slaveFile = BootCodeFile("slave.hex", 0x2400, 13, &slave);
+  Open(masterFile);
+  ASSERT_EQ(Read_Code_File_Path(16, slaveFile), 1);
+  Press(ids::kAutoProgram);
+
+  sim::SpiPort& port = bench_->adapter(0).Part<sim::SpiPort>();
+  for (uint32_t i = 0; i < master.size(); ++i) {
+    ASSERT_EQ(port.mcu(0)->FlashAt(protocol::cc85xx::kFlashStart + i), master[i]) << i;
+  }
+  for (uint32_t i = 0; i < slave.size(); ++i) {
+    ASSERT_EQ(port.mcu(1)->FlashAt(protocol::cc85xx::kFlashStart + i), slave[i]) << i;
+  }
+  // The slave keeps the master's ID as its pairing word.
+  EXPECT_EQ(g_bootPairingId, 0x11112222u);
+  for (int id : {lamp::kAuto, lamp::kConnect, lamp::kErase, lamp::kWrite, lamp::kVerify,
+                 lamp::kSlaveAuto, lamp::kSlaveConnect, lamp::kSlaveErase, lamp::kSlaveWrite,
+                 lamp::kSlaveVerify}) {
+    EXPECT_EQ(LampShown(id), ids::kPicPass) << id;
+  }
+  EXPECT_EQ(Banner(), ids::kBannerPassed);
+  ExpectInOrder(LastReport(), {"SoC communication initialization....\t OK\r\n",
+                               "  WR Paired-ID to Slave: 1111-2222",
+                               "... Master CS -> 0x", "... Slave CS   -> 0x",
+                               " -------- D O N E --- ( run time ="});
+  EXPECT_EQ(Result_Calls().lastLogResult, 1);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "programmer/report.h"
 #include "programmer/steps.h"
 #include "programmer/worker.h"
+#include "protocol/cc85xx.h"
 #include "sim/bench.h"
 
 namespace programmer::testing {
@@ -133,6 +134,27 @@ class ProcedureBench : public ::testing::Test {
     EXPECT_EQ(Code_Write_Main_File(kCodeFileIntelHex, path.c_str()), 1);
     Code_Clear_Main_Image();
     g_codeLoaded = 0;
+    return path;
+  }
+
+  // Writes a CC85xx code file: `length` bytes at 0x8000 with the length
+  // word at 0x801C and the CRC behind them, as a build writes them.
+  std::string BootCodeFile(const std::string& name, uint32_t length, uint8_t seed,
+                           std::vector<uint8_t>* bytesOut = nullptr) {
+    std::vector<uint8_t> bytes(length + 4);
+    for (uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i * seed + (i >> 7));
+    for (int k = 0; k < 4; ++k) bytes[0x1C + k] = static_cast<uint8_t>(length >> (24 - 8 * k));
+    const uint32_t crc = protocol::cc85xx::Crc32(bytes.data(), length);
+    for (int k = 0; k < 4; ++k) bytes[length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+    std::vector<uint8_t> data(kImageSize, 0xFF);
+    std::vector<uint8_t> marks(kImageSize, 0);
+    for (uint32_t i = 0; i < bytes.size(); ++i) {
+      data[protocol::cc85xx::kFlashStart + i] = bytes[i];
+      marks[protocol::cc85xx::kFlashStart + i] = 1;
+    }
+    const std::string path = Path(name);
+    EXPECT_EQ(Code_Write_Image_File(kCodeFileIntelHex, path.c_str(), data.data(), marks.data()), 1);
+    if (bytesOut != nullptr) *bytesOut = bytes;
     return path;
   }
 
