@@ -564,7 +564,11 @@ int32_t WriteLockBitsStep() {
   if (LockSecurityBitsEnable != 1) return 1;
   Say("Writing Lock bits .......................");
   Progress(0);
-  const int32_t r = Done(Tgt_Write_Lock_Bits());
+  int32_t r = Tgt_Write_Lock_Bits();
+  // Written means read back as written (or, for a debug lock, the chip
+  // reporting itself locked).
+  if (r == 1 && g_lockVerified != 1) r = 0;
+  Done(r);
   Set_Lamp(lamp::kLock, r == 1 ? ids::kPicPass : ids::kPicFail);
   Progress(100);
   return r == 1 || r >= 500 ? r : 0;

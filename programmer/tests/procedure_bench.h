@@ -112,6 +112,11 @@ class ProcedureBench : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }
 
+ public:
+  std::string FilePath(const std::string& name) const { return Path(name); }
+
+ protected:
+
   // Writes a code file of random bytes over `fraction` of the selected
   // device's flash from `from` on; the image stays in `image_`.
   std::string CodeFile(const std::string& name, double fraction, uint32_t seed,

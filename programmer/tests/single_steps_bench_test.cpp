@@ -270,7 +270,11 @@ TEST_F(StepsBench, WriteIeeeByEveryAutoProgramOption) {
 
 TEST_F(StepsBench, LockBitsWrittenAndReported) {
   Start();
+  Press(ids::kVerifyLockBits);
+  EXPECT_NE(LastReport().find("  Lock Bits = 0xFF\r\n"), std::string::npos) << LastReport();
   LockSecurityBitsEnable = 1;
+  LockBitsFromCodeEnable = 0;
+  LockBitsPage7_0 = 0xF0;          // pages 0 to 3 protected
   FlashLockProtectionBits = 0x1E;  // debug access blocked
   ui_.AnswerMessageBox(ui::IDYES, "Debug Lock");
   Dlg().Enable(ids::kWriteLockBits, true);
@@ -279,11 +283,14 @@ TEST_F(StepsBench, LockBitsWrittenAndReported) {
   int32_t count = 0;
   uint8_t lock[16];
   Code_Build_Lock_Bytes(&count, lock);
+  EXPECT_EQ(lock[0], 0xF0);
+  EXPECT_EQ(lock[15], 0x7F);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(Flash()[0x8000 - 16 + i], lock[i]) << i;
   EXPECT_EQ(LampShown(lamp::kLock), ids::kPicPass);
 
+  // The chip now reports its debug access blocked.
   Press(ids::kVerifyLockBits);
-  EXPECT_NE(LastReport().find("  Lock Bits = 0x"), std::string::npos) << LastReport();
+  EXPECT_TRUE(Failed()) << LastReport();
 }
 
 TEST_F(StepsBench, SerialNumberWrittenAndLabelRead) {
