@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -179,6 +180,20 @@ class ProcedureBench : public ::testing::Test {
     Result_Calls_Reset();
     ASSERT_TRUE(ui_.Click(Dlg(), button));
     ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }, 600000));
+  }
+
+  // Runs the GUI thread in simulated time beside the worker (its window
+  // calls carried out as they come) until `done` or `maxMs` have passed.
+  bool RunGuiUntil(const std::function<bool()>& done, uint64_t maxMs) {
+    platform::os::Clock& clock = platform::os::CurrentClock();
+    const uint64_t end = clock.NowUs() + maxMs * 1000;
+    while (clock.NowUs() < end) {
+      ui_.Pump();
+      if (done()) return true;
+      clock.WaitFor([this] { return ui_.Queued() > 0; }, 2000, 500);
+    }
+    ui_.Pump();
+    return done();
   }
 
   int LampShown(int controlId) { return Dlg().Lamp(LampRowOf(controlId)).shown; }
