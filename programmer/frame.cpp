@@ -71,8 +71,10 @@ void Measure() {
   }
 }
 
+// Above the absolute floor of 2.00 V, and at most 300 mV below the setting
+// (3.0 V counts as settled for a 3.3 V setting).
 bool SupplySettled() {
-  return g_targetVoltage10mV > 200 && g_targetVoltage10mV * 10 > Vcc_in_mV - 300;
+  return g_targetVoltage10mV > 200 && g_targetVoltage10mV * 10 >= Vcc_in_mV - 300;
 }
 
 void NoteRunStart() {
