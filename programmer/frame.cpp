@@ -105,7 +105,7 @@ bool Pair_Mode() {
 }
 
 void Set_Lamp(int controlId, int picture) {
-  if (Procedure_Stop_Requested()) return;
+  if (Run_Stopping()) return;
   if (RunWindow* w = Run_Window()) w->SetLampPicture(controlId, picture);
 }
 
@@ -115,12 +115,12 @@ int Lamp_Shown(int controlId) {
 }
 
 void Redraw_Lamps() {
-  if (Procedure_Stop_Requested()) return;
+  if (Run_Stopping()) return;
   if (RunWindow* w = Run_Window()) w->RedrawLamps();
 }
 
 void Set_Field(int id, const std::string& text) {
-  if (Procedure_Stop_Requested() || g_mainDialog == nullptr) return;
+  if (Run_Stopping() || g_mainDialog == nullptr) return;
   if (id == ids::kSnField || id == ids::kIeeeField) {
     if (RunWindow* w = Run_Window()) {
       w->WriteProgramField(id, text);
@@ -314,7 +314,7 @@ int32_t InitAdapterForRun() {
     return 0;
   }
   if (RunWindow* w = Run_Window()) {
-    if (!Procedure_Stop_Requested()) w->ShowSpeedAndMemoryOption();
+    if (!Run_Stopping()) w->ShowSpeedAndMemoryOption();
   }
   Adapter_Init_Port();
   Set_Lamp(ids::kLampBanner, ids::kBannerBusy);
@@ -338,7 +338,7 @@ int32_t InitAdapterForRun() {
     for (int attempt = 0;; ++attempt) {
       for (int i = 0; i < 20; ++i) {
         Measure();
-        if (SupplySettled() || Procedure_Stop_Requested()) break;
+        if (SupplySettled() || Run_Stopping()) break;
         Delay_Ms(20);
       }
       Delay_Ms(50);
@@ -347,7 +347,7 @@ int32_t InitAdapterForRun() {
         NoteRunStart();
         return 1;
       }
-      if (Procedure_Stop_Requested()) {
+      if (Run_Stopping()) {
         result = 0;
         break;
       }
@@ -460,7 +460,7 @@ int32_t InitTargetCommunication() {
 
 int32_t ShowTargetResult(int32_t result) {
   if (RunWindow* w = Run_Window()) {
-    if (!Procedure_Stop_Requested()) w->ShowDeviceInfoLine();
+    if (!Run_Stopping()) w->ShowDeviceInfoLine();
   }
   const bool boot = Boot_Device();
   if (boot && result >= 1 && result <= 499) Set_Field(kTargetNameField, g_targetName);
@@ -515,7 +515,7 @@ int32_t ShowTargetResult(int32_t result) {
 
 int32_t FinishProcedure(int32_t result) {
   // A stopped run ends with the stop sequence alone.
-  if (Procedure_Stop_Requested()) return 1;
+  if (Run_Stopping()) return 1;
   g_unblockPermission = 0;
   Delay_Ms(20);
   Step_Text("");
@@ -561,7 +561,7 @@ int32_t FinishProcedure(int32_t result) {
         const double total = ApplProgramRunTime * 1000.0;
         for (;;) {
           const double elapsed = Clock_Ms() - start;
-          if (elapsed >= total || elapsed < 0 || Procedure_Stop_Requested()) break;
+          if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
           Progress(static_cast<int32_t>(elapsed / (10.0 * ApplProgramRunTime)));
           Delay_Ms(200);
         }
@@ -588,9 +588,9 @@ int32_t FinishProcedure(int32_t result) {
   }
   Redraw_Lamps();
   if (RunWindow* w = Run_Window()) {
-    if (!Procedure_Stop_Requested()) w->RefreshStatusPanel();
+    if (!Run_Stopping()) w->RefreshStatusPanel();
   }
-  if (!Procedure_Stop_Requested()) Report_End_Run();
+  if (!Run_Stopping()) Report_End_Run();
   g_runClockStarted = 0;
   return 1;
 }

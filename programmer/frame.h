@@ -33,6 +33,7 @@ class RunWindow {
   virtual bool SnEdited() const = 0;
   virtual bool IeeeEdited() const = 0;
   virtual void ClearEditFlags() = 0;
+  virtual void ClearIeeeEdit() = 0;
   virtual void SetEditStates(int32_t state) = 0;
   // The balance counter less one, never below 0; shown in its field.
   virtual void CountDeviceDone() = 0;

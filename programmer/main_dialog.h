@@ -110,6 +110,7 @@ class CVELDRANDlg final : public platform::ui::Dialog,
   bool SnEdited() const override { return snEdited_ != 0; }
   bool IeeeEdited() const override { return ieeeEdited_ != 0; }
   void ClearEditFlags() override;
+  void ClearIeeeEdit() override { ieeeEdited_ = 0; }
   void SetEditStates(int32_t state) override;
   void CountDeviceDone() override;
   void SetRepeat(int32_t code, const std::string& text) override;

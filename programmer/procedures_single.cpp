@@ -35,12 +35,12 @@ void BeginRun() {
 }
 
 void ResetLamps() {
-  if (Procedure_Stop_Requested()) return;
+  if (Run_Stopping()) return;
   if (RunWindow* w = Run_Window()) w->ResetLamps();
 }
 
 void Repeat(int32_t code, const std::string& text) {
-  if (Procedure_Stop_Requested()) return;
+  if (Run_Stopping()) return;
   if (RunWindow* w = Run_Window()) w->SetRepeat(code, text);
 }
 
@@ -68,7 +68,7 @@ std::string LastChars(const std::string& text, size_t count) {
 }
 
 void RefreshPanel() {
-  if (Procedure_Stop_Requested()) return;
+  if (Run_Stopping()) return;
   if (RunWindow* w = Run_Window()) w->RefreshStatusPanel();
 }
 
@@ -168,7 +168,7 @@ int32_t RunAutoProgram() {
       if (reload == -1) {
         // The name is a project's: the code already loaded is programmed.
         CodeFileReload = 0;
-        if (g_mainDialog != nullptr && !Procedure_Stop_Requested()) {
+        if (g_mainDialog != nullptr && !Run_Stopping()) {
           g_mainDialog->Window().SetCheck(ids::kCodeFileReload, false);
         }
         reload = 1;
@@ -209,7 +209,7 @@ int32_t RunAutoProgram() {
   g_autoProgramMode = 0;
   g_unblockPermission = 0;
   g_overlapAnswered = 0;
-  if (Procedure_Stop_Requested()) return r;
+  if (Run_Stopping()) return r;
 
   const int32_t result = r & 0x3FFF;
   Note_Log_Result(result);
@@ -357,7 +357,7 @@ int32_t RunReadCopy() {
               : 1;
   }
   const int32_t result = RunStep([all] { return ReadMemoryStep(all); });
-  if (result != 1 || Procedure_Stop_Requested()) return result;
+  if (result != 1 || Run_Stopping()) return result;
   const std::string saved = Flash_View_Copy();
   if (saved.empty()) return result;
   BankedPlacementCode = 0;

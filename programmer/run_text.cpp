@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/link/link.h"
 #include "platform/ui/types.h"
 #include "programmer/message_box.h"
 #include "programmer/report.h"
@@ -10,27 +11,33 @@
 
 namespace programmer {
 
+bool Run_Stopping() {
+  // The worker's stop request stays set after a stop until the next run
+  // starts; the link's stop flag tells whether a stop is still going on.
+  return Procedure_Stop_Requested() && g_link.stopFlag.load() != 0;
+}
+
 void Say(std::string_view text) {
-  if (!Procedure_Stop_Requested()) AppendReport(text);
+  if (!Run_Stopping()) AppendReport(text);
 }
 
 int32_t Done(int32_t code) {
-  if (!Procedure_Stop_Requested()) ReportDone(code);
+  if (!Run_Stopping()) ReportDone(code);
   return code;
 }
 
 int32_t Ok(int32_t code) {
-  if (!Procedure_Stop_Requested()) ReportOk(code);
+  if (!Run_Stopping()) ReportOk(code);
   return code;
 }
 
 int32_t Ask(const std::string& text, const std::string& caption, uint32_t type) {
-  if (Procedure_Stop_Requested()) return platform::ui::IDCANCEL;
+  if (Run_Stopping()) return platform::ui::IDCANCEL;
   return Message_Box_Auto(text, caption, type);
 }
 
 void Progress(int32_t percent) {
-  if (!Procedure_Stop_Requested()) Progress_Show(percent);
+  if (!Run_Stopping()) Progress_Show(percent);
 }
 
 std::string Format(const char* format, ...) {

@@ -10,6 +10,10 @@
 
 namespace programmer {
 
+// True while the running procedure is being stopped (its button pressed
+// again): from then on it reports, asks and shows nothing.
+bool Run_Stopping();
+
 // The step-text field above the report.
 inline constexpr int kStepTextField = 1063;
 

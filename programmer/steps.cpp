@@ -99,7 +99,7 @@ void Pair_Lamps(int masterLamp, int slaveLamp, int32_t result) {
 }
 
 int32_t Open_Code_File_For_Run() {
-  if (Procedure_Stop_Requested()) return 0;
+  if (Run_Stopping()) return 0;
   ui::FileDialogRequest request;
   request.title = "Open Code File";
   request.filter = Code_File_Filter(0);
@@ -145,7 +145,7 @@ void CheckIeeeEdit() {
   g_ieeeUsed = 0;
   RunWindow* window = Run_Window();
   if (IEEEAddressOption != 5 && IEEEAddressOption != 6) {
-    if (window != nullptr) window->ClearEditFlags();
+    if (window != nullptr) window->ClearIeeeEdit();
     return;
   }
   g_runIeeeAddress = Ieee_Addr_From_Text(1, FieldText(ids::kIeeeField, 40));
@@ -156,6 +156,7 @@ void CheckIeeeEdit() {
       (g_targetIeeeAddress != g_runIeeeAddress || g_targetIeeeAddress != next)) {
     g_ieeeUsed = 1;
   }
+  if (window != nullptr) window->ClearIeeeEdit();
   if (g_ieeeUsed == 0) {
     g_runIeeeAddress = next;
     Set_Field(ids::kIeeeField, Hex64_To_Text(1, next));
@@ -286,7 +287,7 @@ int32_t SerialNumberStep(int32_t write) {
     Used_List_Append();
     Sn_Next_Number();
     Ieee_Next_Address();
-    if (window != nullptr && !Procedure_Stop_Requested()) window->RefreshStatusPanel();
+    if (window != nullptr && !Run_Stopping()) window->RefreshStatusPanel();
   } else {
     Set_Lamp(lamp::kSerial, ids::kPicFail);
   }
@@ -456,7 +457,7 @@ int32_t WriteCodeStep() {
     if (!page.write) continue;
     r = Tgt_Write_Range(page.start, page.size);
     if (r != 1) {
-      if (!Procedure_Stop_Requested()) {
+      if (!Run_Stopping()) {
         Ask(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ",
                    static_cast<unsigned>(page.start)),
             "Error", ui::MB_OK | ui::MB_ICONERROR);
@@ -496,7 +497,7 @@ int32_t VerifyStep() {
     return r == 0 || r >= 500 ? r : 0;
   }
   if (RunWindow* w = Run_Window()) {
-    if (!Procedure_Stop_Requested()) {
+    if (!Run_Stopping()) {
       w->ShowChecksumCaption(FlashEraseModeIndex == 1 ? IEEEAddressOption : 16);
     }
   }
@@ -508,7 +509,7 @@ int32_t VerifyStep() {
   int32_t mode = VerifyModeIndex;
   if (boot && mode != 0) mode = 2;
   r = 0;
-  for (int attempt = 0; attempt < 2 && r != 1 && !Procedure_Stop_Requested(); ++attempt) {
+  for (int attempt = 0; attempt < 2 && r != 1 && !Run_Stopping(); ++attempt) {
     if (mode == 1) {
       Step_Text("Verifying Flash Memory");
       Say("Verifying Flash Memory ................");

@@ -145,6 +145,21 @@ TEST_F(FaultTable, ERASE_FLASHUnblocksALockedChipAndTheNextRunPasses) {
   for (int32_t a = 0; a < 0x4000; ++a) ASSERT_EQ(Flash()[a], Expected(a)) << a;
 }
 
+TEST_F(FaultTable, WriteLockBitsWithoutATargetEndsLikeEveryOtherRun) {
+  Bench("adapter serial=20041234 type=8\ntarget chip=CC2530F32 faults=absent\n", "CC2530F32");
+  Open(CodeFile("code.hex", 1.0, 3, 0, 0x4000));
+  PowerFromPODEnable = 1;
+  LockSecurityBitsEnable = 1;
+  Dlg().Enable(ids::kWriteLockBits, true);
+  ui_.AnswerMessageBox(ui::IDYES, "Debug Lock");
+  ui_.AnswerMessageBox(ui::IDOK, "Target Microcontroller is not responding");
+  Press(ids::kWriteLockBits);
+  EXPECT_TRUE(Failed()) << LastReport();
+  EXPECT_EQ(Banner(), ids::kBannerFailed);
+  EXPECT_EQ(g_targetSupplyOn, 0);
+  EXPECT_EQ(Result_Calls().lastSound, 2);
+}
+
 TEST_F(FaultTable, ASingleStepThatCannotStartLeavesNoPassMark) {
   Bench("adapter serial=20041234 type=8\ntarget chip=CC2530F32\n", "CC2530F32");
   Open(CodeFile("code.hex", 1.0, 3, 0, 0x4000));

@@ -199,6 +199,23 @@ TEST_F(StepsBench, ReadCopyReadsTheWholeFlash) {
   EXPECT_EQ(LampShown(lamp::kRead), ids::kPicPass);
 }
 
+TEST_F(StepsBench, CompareReadsTheFlashFirstWhenAsked) {
+  Start();
+  for (int32_t a = 0; a < 0x7FF0; ++a) Flash()[a] = static_cast<uint8_t>(a ^ (a >> 8));
+  std::memset(g_readBackImage, 0, kImageSize);
+  ui_.AnswerMessageBox(ui::IDYES, "upload data from the target device first");
+  OnCompareCodeAndFlash();  // the menu command, on the GUI thread
+  EXPECT_TRUE(Done()) << LastReport();
+  for (int32_t a = 0; a < 0x7FF0; ++a) ASSERT_EQ(g_readBackImage[a], Flash()[a]) << a;
+
+  // No: nothing is read.
+  g_readBackImage[5] = 0x42;
+  ui_.AnswerMessageBox(ui::IDNO, "upload data from the target device first");
+  OnCompareCodeAndFlash();
+  EXPECT_EQ(g_readBackImage[5], 0x42);
+  EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
+}
+
 TEST_F(StepsBench, IeeeAddressReadAndWritten) {
   Start();
   Press(ids::kReadIeee);
