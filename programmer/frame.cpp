@@ -26,6 +26,7 @@
 #include "programmer/pending.h"
 #include "programmer/report.h"
 #include "programmer/run_text.h"
+#include "programmer/steps.h"
 #include "programmer/worker.h"
 #include "protocol/cc85xx.h"
 
@@ -49,7 +50,6 @@ namespace {
 constexpr int kFrequencyField = 1164;
 constexpr int kTargetNameField = 1016;
 constexpr int kTargetIdField = 1017;
-constexpr int kReadIeeeField = 1159;
 constexpr int kAdapterSerialText = 163;
 
 constexpr int kLampConnect = 1486;
@@ -321,8 +321,8 @@ int32_t InitAdapterForRun() {
   Set_Lamp(kLampConnect, ids::kPicBusy);
   Redraw_Lamps();
   Step_Text("");
-  Set_Field(ids::kModelGroup, "");
-  Set_Field(ids::kSerialGroup, "");
+  g_targetModelText.clear();
+  g_targetSnText.clear();
   g_snPrepared = 0;
   Tgt_Reset_Assert();
   int32_t result = 1;

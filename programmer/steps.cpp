@@ -31,6 +31,8 @@
 namespace programmer {
 
 uint64_t g_runIeeeAddress = 0;
+std::string g_targetModelText;
+std::string g_targetSnText;
 std::string g_readIeeeText;
 std::string g_snRunText;
 int32_t g_snUsed = 0;
@@ -87,6 +89,8 @@ bool AcceptIncomplete(const std::string& text, const std::string& caption, uint3
 
 void Steps_State_Reset() {
   g_runIeeeAddress = 0;
+  g_targetModelText.clear();
+  g_targetSnText.clear();
   g_readIeeeText.clear();
   g_snRunText.clear();
   g_snUsed = 0;
@@ -228,7 +232,7 @@ int32_t WriteIeeeStep(int32_t force) {
 // ---------------------------------------------------------- serial number
 
 int32_t ReadTargetLabel() {
-  Set_Field(ids::kModelGroup, "");
+  g_targetModelText.clear();
   if (SerializationEnable == 0 && ModelTextEnable == 0) return 1;
   if (InitTarget() != 1) return 0;
   Step_Text("Reading Target Label");
@@ -239,12 +243,12 @@ int32_t ReadTargetLabel() {
     Done(633);
     return 0;
   }
-  Set_Field(ids::kModelGroup, Model_Bytes_To_Text(ModelDataType, ModelTextSize, g_modelBytes));
+  g_targetModelText = Model_Bytes_To_Text(ModelDataType, ModelTextSize, g_modelBytes);
   if ((r & 1) != 0) {
-    Set_Field(ids::kSerialGroup, Sn_Read_Text());
+    g_targetSnText = Sn_Read_Text();
     r |= 0x10;
   } else {
-    Set_Field(ids::kSerialGroup, "????");
+    g_targetSnText = "????";
     r |= 1;
   }
   Done(1);

@@ -41,6 +41,10 @@ inline constexpr int kFlashChecksumField = 1137;
 // the IEEE address read from the target ("????" after a failed read), the
 // SN text, and the marks that the value is already in use.
 extern uint64_t g_runIeeeAddress;
+// The label read from the target: its model text and its SN text ("????"
+// when it holds none).
+extern std::string g_targetModelText;
+extern std::string g_targetSnText;
 extern std::string g_readIeeeText;
 extern std::string g_snRunText;
 extern int32_t g_snUsed;
