@@ -56,6 +56,10 @@ TEST_F(AutoProgramBench, ProgramsEachDebugInterfaceChipEndToEnd) {
       EXPECT_EQ(LampShown(id), ids::kPicPass) << id;
     }
     EXPECT_EQ(Banner(), ids::kBannerPassed);
+    // The window shows the target and both checksums, which agree.
+    EXPECT_EQ(Dlg().Text(ids::kTargetName), c.chip);
+    EXPECT_EQ(Dlg().Text(ids::kCodeSum).size(), 10u);
+    EXPECT_EQ(Dlg().Text(ids::kFlashSum), Dlg().Text(ids::kCodeSum));
     const std::string report = LastReport();
     ExpectInOrder(report, {"=====================================\r\n",
                            "SoC communication initialization....\t OK\r\n",

@@ -206,5 +206,27 @@ TEST_F(FaultTable, AWrongSmallerChipIsNeverAPassWhenTheAnswersAreAutomatic) {
   for (int32_t a = 0; a < 0x100; ++a) ASSERT_EQ(Flash()[a], 0xFF) << a;
 }
 
+TEST_F(FaultTable, AnSnOverlappingTheCodeIsRefusedWhenTheAnswersAreAutomatic) {
+  Bench("adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F32\n", "CC2530F32");
+  Open(CodeFile("code.hex", 1.0, 3, 0, 0x4000));
+  SerializationEnable = 1;
+  SNStartAddress = 0x100;  // inside the code
+  g_serialCount = 8;
+  g_scriptAutoRun = 1;
+  Press(ids::kAutoProgram);
+  EXPECT_TRUE(Failed()) << LastReport();
+  EXPECT_NE(LastReport().find("Serial Number or Model Text is defined\r\n in the active code space."),
+            std::string::npos);
+  EXPECT_EQ(Result_Calls().lastSound, 2);
+  for (int32_t a = 0; a < 0x200; ++a) ASSERT_EQ(Flash()[a], 0xFF) << a;
+
+  // Attended, the user may accept it: the code around the SN is written.
+  g_scriptAutoRun = 0;
+  ui_.AnswerMessageBox(ui::IDYES, "overlaps active code space");
+  Press(ids::kAutoProgram);
+  EXPECT_TRUE(Done()) << LastReport();
+  EXPECT_EQ(Flash()[0x200], Expected(0x200));
+}
+
 }  // namespace
 }  // namespace programmer

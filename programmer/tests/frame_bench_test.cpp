@@ -165,6 +165,16 @@ TEST_F(FrameBench, TheCodeFileReaderRefusesWhatItCannotRead) {
   ASSERT_EQ(ReadCodeFile(kReadMain, good), 1);
   EXPECT_EQ(g_codeValid.load(), 1);
   EXPECT_EQ(g_codeFileName, good);
+
+  // The second file of a compare goes into the write image alone.
+  const std::string other = CodeFile("other.hex", 1.0, 77, 0, 0x800);
+  ASSERT_EQ(ReadCodeFile(kReadMain, good), 1);
+  const uint8_t mainByte = g_codeImage.data[0x10];
+  ASSERT_EQ(ReadCodeFile(kReadCompare, other), 1);
+  EXPECT_EQ(g_writeImage.data[0x10], image_[0x10]);
+  EXPECT_EQ(g_writeImage.defined[0x900], 0);
+  EXPECT_EQ(g_codeImage.data[0x10], mainByte);
+  EXPECT_EQ(g_codeFileName, good);
 }
 
 TEST_F(FrameBench, AReloadProgramsTheFileAsItIsNowWithItsOwnChecksum) {
