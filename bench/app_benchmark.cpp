@@ -15,7 +15,6 @@
 // check, the IEEE address read before the erase, written back and read
 // again, the label read, the lock bits.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 #include <unistd.h>
 
@@ -61,18 +60,9 @@ constexpr int32_t kImageBytes = 0x40000 - 2048;  // the last page holds the lock
 constexpr const char* kBenchText =
     "adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F256\n";
 
-enum Variant {
-  kEngineOnly,
-  kAutoPlain,
-  kAutoBlank,
-  kAutoIeee,
-  kAutoLabel,
-  kAutoLock,
-  kVariants
-};
-constexpr const char* kVariantNames[kVariants] = {"engine alone", "AUTO PROGRAM",
-                                                  "+ blank check", "+ IEEE address",
-                                                  "+ label read", "+ lock bits"};
+enum Variant { kEngineOnly, kAutoPlain, kAutoBlank, kAutoIeee, kAutoLabel, kAutoLock, kVariants };
+constexpr const char* kVariantNames[kVariants] = {"engine alone",   "AUTO PROGRAM", "+ blank check",
+                                                  "+ IEEE address", "+ label read", "+ lock bits"};
 constexpr const char* kAdds[kVariants] = {
     "",
     "run frame: adapter check, supply on and settled, 2nd connect after the erase, window",
@@ -145,7 +135,8 @@ Figures EngineOnce() {
   if (ok) {
     Tgt_Dbg_Load_Flash_Routine();
     for (int32_t p = 0; ok && p < g_pageCount; ++p) {
-      if (g_pageTable[p].write) ok = Tgt_Write_Range(g_pageTable[p].start, g_pageTable[p].size) == 1;
+      if (g_pageTable[p].write)
+        ok = Tgt_Write_Range(g_pageTable[p].start, g_pageTable[p].size) == 1;
     }
     Delay_Ms(20);
   }

@@ -82,7 +82,8 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
   }
   const int32_t type = Code_File_Type(ext.c_str());
   if (type == kCodeFileUnknown) {
-    Ask(shown + " \r\n\r\nThis in not a valid Code File", "Warning", ui::MB_OK | ui::MB_ICONWARNING);
+    Ask(shown + " \r\n\r\nThis in not a valid Code File", "Warning",
+        ui::MB_OK | ui::MB_ICONWARNING);
     if (!slave && mode != kReadCompare) g_codeLoaded = 0;
     return 0;
   }
@@ -100,7 +101,9 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
   const int32_t result = Code_Read_File(image, type, path.c_str(), name.c_str());
   Done(result);
   g_codeValid = result == 1 ? 1 : 0;
-  const CodeImage& read = slave ? g_slaveCodeImage : mode == kReadCompare ? g_writeImage : g_codeImage;
+  const CodeImage& read = slave                  ? g_slaveCodeImage
+                          : mode == kReadCompare ? g_writeImage
+                                                 : g_codeImage;
   const int32_t size = CountDefined(read);
   Say(Format("-- Code size = 0x%4.4X ( %1.1i ) bytes\r\n", static_cast<unsigned>(size), size));
   if (result != 1) {
@@ -139,7 +142,8 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
   }
   if (mode == kReadMain || mode == kReadSlave) {
     if (Boot_Device() && Code_Checksum_Main(0) == 0) {
-      Say("ERROR!! Check the code file,\r\n  size at 0x801C and CRC32 \r\n  at the end of the code file");
+      Say("ERROR!! Check the code file,\r\n  size at 0x801C and CRC32 \r\n  at the end of the code "
+          "file");
       Ask("Check the code file,\r\n  size at 0x801C and CRC32 \r\n  at the end of the code file",
           "Error", ui::MB_OK | ui::MB_ICONERROR);
     }

@@ -9,10 +9,10 @@
 namespace programmer {
 
 // Reader modes.
-inline constexpr int32_t kReadMain = 0;        // opened by the user or at start-up
-inline constexpr int32_t kReadCompare = 1;     // into the write image
-inline constexpr int32_t kReadReload = 2;      // AUTO PROGRAM's reload of the main file
-inline constexpr int32_t kReadSlave = 16;      // the slave MCU's file, opened by the user
+inline constexpr int32_t kReadMain = 0;     // opened by the user or at start-up
+inline constexpr int32_t kReadCompare = 1;  // into the write image
+inline constexpr int32_t kReadReload = 2;   // AUTO PROGRAM's reload of the main file
+inline constexpr int32_t kReadSlave = 16;   // the slave MCU's file, opened by the user
 inline constexpr int32_t kReadSlaveReload = 18;
 
 // The slave code file named last, and the main code file's folder.

@@ -188,8 +188,9 @@ int32_t ConnectAdapter() {
     if (g_mainDialog == nullptr) return;
     g_mainDialog->Window().SetText(
         kAdapterSerialText,
-        connected && count > 1 ? Format("YQD:SN %8.8li", static_cast<long>(g_adapterIdentity.serial))
-                               : std::string());
+        connected && count > 1
+            ? Format("YQD:SN %8.8li", static_cast<long>(g_adapterIdentity.serial))
+            : std::string());
   };
   if (wanted > 0) {
     if (Adapter_Select_By_Serial(wanted) != 1) {
@@ -262,11 +263,9 @@ int32_t ConnectAdapter() {
 }
 
 int32_t CheckAdapter() {
-  if (g_link.openFlag != 0 && g_adapterIdentity.serial != 0 &&
-      g_adapterFirmware.confirmed != 0) {
+  if (g_link.openFlag != 0 && g_adapterIdentity.serial != 0 && g_adapterFirmware.confirmed != 0) {
     if (Boot_Device() && g_adapterType == 5) {
-      Ask(
-          "The Gang Programming adapter USB-YQD 5.0 \r\n"
+      Ask("The Gang Programming adapter USB-YQD 5.0 \r\n"
           "do not support the SPI protocol used in the selected MCU.\r\n\r\n"
           "Procedure terminated !\r\n\r\n",
           "Error", ui::MB_OK | ui::MB_ICONERROR);
@@ -274,8 +273,7 @@ int32_t CheckAdapter() {
     }
     return 1;
   }
-  Ask(
-      "The programming adapter is not connected, or it has not\r\n"
+  Ask("The programming adapter is not connected, or it has not\r\n"
       "been identified yet.\r\n\r\n"
       "Procedure terminated !\r\n",
       "Error", ui::MB_OK | ui::MB_ICONERROR);
@@ -327,8 +325,7 @@ int32_t InitAdapterForRun() {
   Tgt_Reset_Assert();
   int32_t result = 1;
   if (g_link.openFlag == 0) {
-    Ask(
-        "Programming adapter is not present.\r\n\r\n"
+    Ask("Programming adapter is not present.\r\n\r\n"
         "Check cable connection or parallel port setup.\r\n",
         "Error", ui::MB_OK | ui::MB_ICONERROR);
     result = 0;
@@ -352,8 +349,8 @@ int32_t InitAdapterForRun() {
         break;
       }
       if (PowerFromPODEnable == 1) {
-        Ask("Device is not powered up !\r\n\r\nPower up the device and try again.",
-                         "Warning", ui::MB_OK | ui::MB_ICONWARNING);
+        Ask("Device is not powered up !\r\n\r\nPower up the device and try again.", "Warning",
+            ui::MB_OK | ui::MB_ICONWARNING);
         result = 0;
         break;
       }
@@ -408,8 +405,8 @@ int32_t InitTargetCommunication() {
   std::string masterText;
   std::string slaveText;
   if (boot) {
-    masterText = Format("Master ID %4.4X-%4.4X", g_bootMasterIdWord >> 16,
-                        g_bootMasterIdWord & 0xFFFF);
+    masterText =
+        Format("Master ID %4.4X-%4.4X", g_bootMasterIdWord >> 16, g_bootMasterIdWord & 0xFFFF);
     slaveText = Format("Slave %4.4X-%4.4X P:%4.4X-%4.4X", g_bootSlaveIdWord >> 16,
                        g_bootSlaveIdWord & 0xFFFF, g_bootPairingId >> 16, g_bootPairingId & 0xFFFF);
     Set_Field(kReadIeeeField, "");
@@ -466,11 +463,12 @@ int32_t ShowTargetResult(int32_t result) {
   if (boot && result >= 1 && result <= 499) Set_Field(kTargetNameField, g_targetName);
   if (result == 1) {
     if (g_autoProgramMode == 1 && g_chipMatch == 0) {
-      const std::string text = std::string(
-                                   "The target microcontroller type does not match selection:\r\n\r\n"
-                                   "Selected microcontroller type: ") +
-                               g_selectedDevice.name + "\r\n\r\nTarget microcontroller type: " +
-                               g_targetName + "\r\n\r\nWould you like to continue anyway?";
+      const std::string text =
+          std::string(
+              "The target microcontroller type does not match selection:\r\n\r\n"
+              "Selected microcontroller type: ") +
+          g_selectedDevice.name + "\r\n\r\nTarget microcontroller type: " + g_targetName +
+          "\r\n\r\nWould you like to continue anyway?";
       if (Ask(text, "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) return 0;
     }
     Progress(100);
@@ -495,16 +493,14 @@ int32_t ShowTargetResult(int32_t result) {
   }
   Redraw_Lamps();
   if (g_targetAccessBlocked == 1) {
-    Ask(
-        " Access to target devices is blocked !!! \r\n\r\n"
+    Ask(" Access to target devices is blocked !!! \r\n\r\n"
         "Access to target device can be unblocked when\r\n"
         "the whole flash memory would be erased.\r\n"
         "Please use the ERASE FLASH button to perform this action.\r\n",
         "Error", ui::MB_OK | ui::MB_ICONERROR);
   } else {
     Say("  Target Microcontroller is not responding.\r\n");
-    Ask(
-        "Target Microcontroller is not responding!!! \r\n\r\n"
+    Ask("Target Microcontroller is not responding!!! \r\n\r\n"
         "Please check the connection between the adapter and the target microcontroller.",
         "Error", ui::MB_OK | ui::MB_ICONERROR);
   }

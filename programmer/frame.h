@@ -44,17 +44,17 @@ class RunWindow {
 RunWindow* Run_Window();
 
 // Per-run state.
-extern double g_runStartMs;             // when the target supply settled
-extern int32_t g_runClockStarted;       // a start time was taken since the last finish
-extern int32_t g_targetIdentified;      // the first connection of the run showed its results
-extern int32_t g_targetAccessBlocked;   // the target's debug access is locked
+extern double g_runStartMs;            // when the target supply settled
+extern int32_t g_runClockStarted;      // a start time was taken since the last finish
+extern int32_t g_targetIdentified;     // the first connection of the run showed its results
+extern int32_t g_targetAccessBlocked;  // the target's debug access is locked
 // 1 after a code file read without error and after a procedure that
 // passed; the pass mark that a script's IF DONE reads.
 extern std::atomic<int32_t> g_codeValid;
-extern int32_t g_autoProgramMode;       // 1 while AUTO PROGRAM runs
-extern int32_t g_codeQuestions;         // bit 0: the oversize question is still to be asked
-extern int32_t g_overlapAnswered;       // the SN/model overlap was accepted for this run
-extern int32_t g_snPrepared;            // the serial-number step prepared an SN this run
+extern int32_t g_autoProgramMode;  // 1 while AUTO PROGRAM runs
+extern int32_t g_codeQuestions;    // bit 0: the oversize question is still to be asked
+extern int32_t g_overlapAnswered;  // the SN/model overlap was accepted for this run
+extern int32_t g_snPrepared;       // the serial-number step prepared an SN this run
 
 // After this many prompts for an external supply that nobody can switch
 // on (the answers are given automatically) the run gives up.

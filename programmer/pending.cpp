@@ -90,20 +90,17 @@ void Open_Document(const std::string& /*path*/) {}
 void Open_Web_Page(bool /*home*/) {}
 
 void Play_Result_Sound(int32_t /*kind*/) {}
-int32_t Log_Write_Result(const std::string& /*program*/, int32_t /*result*/,
-                         uint32_t /*checksum*/, int32_t /*size*/, const std::string& /*device*/,
-                         const std::string& /*snText*/, uint32_t /*ieeeLow*/,
-                         uint32_t /*ieeeHigh*/, const std::string& /*model*/,
-                         const std::string& /*codePath*/) {
+int32_t Log_Write_Result(const std::string& /*program*/, int32_t /*result*/, uint32_t /*checksum*/,
+                         int32_t /*size*/, const std::string& /*device*/,
+                         const std::string& /*snText*/, uint32_t /*ieeeLow*/, uint32_t /*ieeeHigh*/,
+                         const std::string& /*model*/, const std::string& /*codePath*/) {
   return 1;
 }
 int32_t Log_Write_Pair_Result(const std::string& /*program*/, int32_t /*result*/,
-                              uint32_t /*masterSum*/, uint32_t /*slaveSum*/,
-                              int32_t /*masterSize*/, int32_t /*slaveSize*/,
-                              const std::string& /*device*/, uint32_t /*masterId*/,
-                              uint32_t /*slaveId*/, uint32_t /*pairedId*/,
-                              const std::string& /*masterPath*/,
-                              const std::string& /*slavePath*/) {
+                              uint32_t /*masterSum*/, uint32_t /*slaveSum*/, int32_t /*masterSize*/,
+                              int32_t /*slaveSize*/, const std::string& /*device*/,
+                              uint32_t /*masterId*/, uint32_t /*slaveId*/, uint32_t /*pairedId*/,
+                              const std::string& /*masterPath*/, const std::string& /*slavePath*/) {
   return 1;
 }
 int32_t Used_List_Append() {

@@ -115,12 +115,11 @@ int32_t RunAutoProgram() {
         " Please check the serialization setup.\r\n");
     // Unattended, the overlap is never accepted: the image would lose code.
     const bool accepted =
-        !Answers_Automatically() &&
-        Ask("Serial Number or Model Text location\r\n"
-            "overlaps active code space.\r\n\r\n"
-            "Please check the serialization setup.\r\n\r\n"
-            "Would you like to continue writing process anyway?",
-            "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
+        !Answers_Automatically() && Ask("Serial Number or Model Text location\r\n"
+                                        "overlaps active code space.\r\n\r\n"
+                                        "Please check the serialization setup.\r\n\r\n"
+                                        "Would you like to continue writing process anyway?",
+                                        "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
     if (!accepted) return EndAutoEarly(Answers_Automatically() ? 0 : 15);
     Code_Build_Masks(1, 0);
     g_overlapAnswered = 1;
@@ -218,13 +217,12 @@ int32_t RunAutoProgram() {
     const uint32_t slaveSum = Code_Checksum_Main(1);
     Log_Write_Pair_Result(std::string(CurrentEdition().programName), result, masterSum, slaveSum,
                           Code_Count_Defined(0), Code_Count_Defined(1), g_targetName,
-                          g_bootMasterIdWord, g_bootSlaveIdWord, g_bootPairingId,
-                          g_codeFileName, g_slaveCodeFileName);
+                          g_bootMasterIdWord, g_bootSlaveIdWord, g_bootPairingId, g_codeFileName,
+                          g_slaveCodeFileName);
   } else {
-    const std::string model =
-        SerializationEnable == 1 && ModelTextEnable == 1
-            ? Model_Bytes_To_Text(ModelDataType, ModelTextSize, g_modelBytes)
-            : std::string();
+    const std::string model = SerializationEnable == 1 && ModelTextEnable == 1
+                                  ? Model_Bytes_To_Text(ModelDataType, ModelTextSize, g_modelBytes)
+                                  : std::string();
     Log_Write_Result(std::string(CurrentEdition().programName), result, Code_Checksum_Main(0),
                      Code_Count_Defined(0), g_targetName, g_snRunText,
                      static_cast<uint32_t>(g_runIeeeAddress),
@@ -256,14 +254,14 @@ int32_t RunEraseFlash() {
   int32_t all = 0;
   if (g_scriptLoaded == 0) {
     if (FlashEraseModeIndex != 1 || SerializationEnable != 0 || ModelTextEnable != 0) {
-      const int32_t answer = Ask(
-          "Would you like to erase all memory contents?  \r\n\r\n"
-          "Please press:\r\n\r\n"
-          "YES        -> to erase all memory contents.\r\n"
-          "              (including flash lock protection).\r\n"
-          "NO         -> to erase user defined memory space.\r\n"
-          "CANCEL -> to abort this task.",
-          "Memory erase", ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+      const int32_t answer =
+          Ask("Would you like to erase all memory contents?  \r\n\r\n"
+              "Please press:\r\n\r\n"
+              "YES        -> to erase all memory contents.\r\n"
+              "              (including flash lock protection).\r\n"
+              "NO         -> to erase user defined memory space.\r\n"
+              "CANCEL -> to abort this task.",
+              "Memory erase", ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
       if (answer == ui::IDCANCEL) return 0;
       all = answer == ui::IDYES ? 1 : 0;
     } else {
@@ -425,12 +423,12 @@ int32_t RunWriteIeee() {
 
 int32_t RunWriteLockBits() {
   BeginRun();
-  const int32_t answer = Ask(
-      "When the Debug Lock option is enabled then the \r\n"
-      "Flash Append, Verify etc. are not accessible\r\n"
-      "without erasing the whole flash memory contents.\r\n\r\n"
-      "Would you like to enable this option?\r\n\r\n",
-      "Warning", ui::MB_YESNO | ui::MB_ICONWARNING);
+  const int32_t answer =
+      Ask("When the Debug Lock option is enabled then the \r\n"
+          "Flash Append, Verify etc. are not accessible\r\n"
+          "without erasing the whole flash memory contents.\r\n\r\n"
+          "Would you like to enable this option?\r\n\r\n",
+          "Warning", ui::MB_YESNO | ui::MB_ICONWARNING);
   Progress(0);
   int32_t result = 0;
   if (answer == ui::IDYES) {

@@ -65,7 +65,8 @@ std::string PairSlaveText() {
 // Pages of the page table whose flag (write or verify) is set.
 int32_t FlaggedPages(bool verify) {
   int32_t n = 0;
-  for (int32_t i = 0; i < g_pageCount; ++i) n += (verify ? g_pageTable[i].verify : g_pageTable[i].write) ? 1 : 0;
+  for (int32_t i = 0; i < g_pageCount; ++i)
+    n += (verify ? g_pageTable[i].verify : g_pageTable[i].write) ? 1 : 0;
   return n;
 }
 
@@ -583,7 +584,8 @@ int32_t ConnectAndReportLockBits(int32_t report) {
   if (InitTarget() != 1) return 0;
   if (report == 1) {
     const int32_t bits = Tgt_Read_Lock_Bits();
-    if (!Boot_Device()) Say(Format("  Lock Bits = 0x%2.2X\r\n", static_cast<unsigned>(bits & 0xFF)));
+    if (!Boot_Device())
+      Say(Format("  Lock Bits = 0x%2.2X\r\n", static_cast<unsigned>(bits & 0xFF)));
   }
   return 1;
 }

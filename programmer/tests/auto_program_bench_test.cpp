@@ -92,7 +92,8 @@ TEST_F(AutoProgramBench, ProgramsTheCc1010EndToEnd) {
   Press(ids::kAutoProgram);
 
   const std::vector<uint8_t>& flash = bench_->adapter(0).Part<sim::SpiPort>().cc1010()->Flash();
-  for (int32_t a = 0; a <= g_selectedDevice.end; ++a) ASSERT_EQ(flash[a], Expected(a)) << "at " << a;
+  for (int32_t a = 0; a <= g_selectedDevice.end; ++a)
+    ASSERT_EQ(flash[a], Expected(a)) << "at " << a;
   EXPECT_EQ(LampShown(lamp::kAuto), ids::kPicPass);
   EXPECT_EQ(LampShown(lamp::kVerify), ids::kPicPass);
   EXPECT_EQ(Banner(), ids::kBannerPassed);
@@ -104,10 +105,11 @@ TEST_F(AutoProgramBench, ProgramsTheCc1010EndToEnd) {
 }
 
 TEST_F(AutoProgramBench, ProgramsACc85xxMasterAndSlavePairEndToEnd) {
-  Bench("adapter serial=20041234 type=8 vtarget=3300\n"
-        "target chip=CC8530 id=0x11112222\n"
-        "target chip=CC8530 mcu=1 id=0x33334444\n",
-        "CC8530");
+  Bench(
+      "adapter serial=20041234 type=8 vtarget=3300\n"
+      "target chip=CC8530 id=0x11112222\n"
+      "target chip=CC8530 mcu=1 id=0x33334444\n",
+      "CC8530");
   TwoMCUEnable = 1;
   std::vector<uint8_t> master;
   std::vector<uint8_t> slave;
@@ -126,16 +128,15 @@ TEST_F(AutoProgramBench, ProgramsACc85xxMasterAndSlavePairEndToEnd) {
   }
   // The slave keeps the master's ID as its pairing word.
   EXPECT_EQ(g_bootPairingId, 0x11112222u);
-  for (int id : {lamp::kAuto, lamp::kConnect, lamp::kErase, lamp::kWrite, lamp::kVerify,
-                 lamp::kSlaveAuto, lamp::kSlaveConnect, lamp::kSlaveErase, lamp::kSlaveWrite,
-                 lamp::kSlaveVerify}) {
+  for (int id :
+       {lamp::kAuto, lamp::kConnect, lamp::kErase, lamp::kWrite, lamp::kVerify, lamp::kSlaveAuto,
+        lamp::kSlaveConnect, lamp::kSlaveErase, lamp::kSlaveWrite, lamp::kSlaveVerify}) {
     EXPECT_EQ(LampShown(id), ids::kPicPass) << id;
   }
   EXPECT_EQ(Banner(), ids::kBannerPassed);
   ExpectInOrder(LastReport(), {"SoC communication initialization....\t OK\r\n",
-                               "  WR Paired-ID to Slave: 1111-2222",
-                               "... Master CS -> 0x", "... Slave CS   -> 0x",
-                               " -------- D O N E --- ( run time ="});
+                               "  WR Paired-ID to Slave: 1111-2222", "... Master CS -> 0x",
+                               "... Slave CS   -> 0x", " -------- D O N E --- ( run time ="});
   EXPECT_EQ(Result_Calls().lastLogResult, 1);
 }
 

@@ -28,7 +28,9 @@ using testing::ProcedureBench;
 
 class FaultTable : public ProcedureBench {
  protected:
-  bool Failed() { return LastReport().find(" --------------- FAILED !!! ---") != std::string::npos; }
+  bool Failed() {
+    return LastReport().find(" --------------- FAILED !!! ---") != std::string::npos;
+  }
   bool Done() { return LastReport().find(" -------- D O N E ---") != std::string::npos; }
   std::vector<uint8_t>& Flash() {
     return bench_->adapter(0).Part<sim::TargetPort>().chip()->Flash().main;
@@ -100,9 +102,9 @@ TEST_F(FaultTable, EveryFaultEndsFailedAndNoneIsAPass) {
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Bench("adapter serial=20041234 type=8" + c.adapter + "\ntarget chip=CC2530F32 " + c.target +
-              "\n",
-          "CC2530F32");
+    Bench(
+        "adapter serial=20041234 type=8" + c.adapter + "\ntarget chip=CC2530F32 " + c.target + "\n",
+        "CC2530F32");
     const std::string code = CodeFile("code.hex", 1.0, 3, 0, 0x4000);
     Open(code);
     if (c.setup) c.setup(*this);
@@ -215,8 +217,9 @@ TEST_F(FaultTable, AnSnOverlappingTheCodeIsRefusedWhenTheAnswersAreAutomatic) {
   g_scriptAutoRun = 1;
   Press(ids::kAutoProgram);
   EXPECT_TRUE(Failed()) << LastReport();
-  EXPECT_NE(LastReport().find("Serial Number or Model Text is defined\r\n in the active code space."),
-            std::string::npos);
+  EXPECT_NE(
+      LastReport().find("Serial Number or Model Text is defined\r\n in the active code space."),
+      std::string::npos);
   EXPECT_EQ(Result_Calls().lastSound, 2);
   for (int32_t a = 0; a < 0x200; ++a) ASSERT_EQ(Flash()[a], 0xFF) << a;
 

@@ -33,8 +33,7 @@ class FrameBench : public ProcedureBench {
   sim::TargetPort& Port() { return bench_->adapter(0).Part<sim::TargetPort>(); }
   std::vector<uint8_t>& Flash() { return Port().chip()->Flash().main; }
   void StartCc1110(const std::string& adapterKeys = " vtarget=3300") {
-    Bench("adapter serial=20041234 type=8" + adapterKeys + "\ntarget chip=CC1110F8\n",
-          "CC1110F8");
+    Bench("adapter serial=20041234 type=8" + adapterKeys + "\ntarget chip=CC1110F8\n", "CC1110F8");
     Open(CodeFile("code.hex", 1.0, 3, 0, 0x1000));
   }
   bool Done() { return LastReport().find(" -------- D O N E ---") != std::string::npos; }
@@ -47,8 +46,11 @@ TEST_F(FrameBench, TheSupplySettlesAbove2VoltsAndWithin300MillivoltsOfTheSetting
     bool settles;
   };
   // 2.00 V is the floor whatever the setting; 3.0 V is near enough to 3.3 V.
-  const Case cases[] = {{1950, 2200, false}, {2100, 2200, true}, {3000, 3300, true},
-                        {2950, 3300, false}, {3300, 3300, true}};
+  const Case cases[] = {{1950, 2200, false},
+                        {2100, 2200, true},
+                        {3000, 3300, true},
+                        {2950, 3300, false},
+                        {3300, 3300, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.targetMv);
     StartCc1110(" vtarget=" + std::to_string(c.targetMv));
@@ -77,9 +79,9 @@ TEST_F(FrameBench, TheRunTimeIsCappedAndNeverComesFromAStaleStart) {
     const char* shown;
   };
   const Case cases[] = {{1, 2500, "run time =   2.5 sec."},
-                        {1, 2000000, "run time =1000.0 sec."},   // above 999.999 s
-                        {1, -5000, "run time =1000.0 sec."},     // a clock that went back
-                        {0, 5000, "run time =   0.0 sec."}};     // no start in this run
+                        {1, 2000000, "run time =1000.0 sec."},  // above 999.999 s
+                        {1, -5000, "run time =1000.0 sec."},    // a clock that went back
+                        {0, 5000, "run time =   0.0 sec."}};    // no start in this run
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     g_runClockStarted = c.started;

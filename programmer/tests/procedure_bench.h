@@ -117,11 +117,10 @@ class ProcedureBench : public ::testing::Test {
   std::string FilePath(const std::string& name) const { return Path(name); }
 
  protected:
-
   // Writes a code file of random bytes over `fraction` of the selected
   // device's flash from `from` on; the image stays in `image_`.
-  std::string CodeFile(const std::string& name, double fraction, uint32_t seed,
-                       int32_t from = 0, int32_t to = -1) {
+  std::string CodeFile(const std::string& name, double fraction, uint32_t seed, int32_t from = 0,
+                       int32_t to = -1) {
     Code_Clear_Main_Image();
     std::mt19937 random(seed);
     const int32_t end = to < 0 ? g_selectedDevice.end + 1 : to;

@@ -33,9 +33,10 @@ class StepsBench : public ProcedureBench {
   // A CC2530F32 with its factory IEEE address and a code file over the
   // first 16 KB, the window open.
   void Start() {
-    Bench("adapter serial=20041234 type=8 vtarget=3300\n"
-          "target chip=CC2530F32 ieee=0x00124B0001020304\n",
-          "CC2530F32");
+    Bench(
+        "adapter serial=20041234 type=8 vtarget=3300\n"
+        "target chip=CC2530F32 ieee=0x00124B0001020304\n",
+        "CC2530F32");
     code_ = CodeFile("code.hex", 1.0, 5, 0, kCodeEnd);
     Open(code_);
   }
@@ -52,7 +53,9 @@ class StepsBench : public ProcedureBench {
     for (int32_t a = from; a < to; ++a) ASSERT_EQ(Flash()[a], value) << "at " << a;
   }
   bool Done() { return LastReport().find(" -------- D O N E ---") != std::string::npos; }
-  bool Failed() { return LastReport().find(" --------------- FAILED !!! ---") != std::string::npos; }
+  bool Failed() {
+    return LastReport().find(" --------------- FAILED !!! ---") != std::string::npos;
+  }
 
   std::string code_;
 };
@@ -92,7 +95,7 @@ TEST_F(StepsBench, EachEraseModeKeepsAndErasesWhatItShould) {
       ASSERT_EQ(ReadCodeFile(0, code_), 1);
       Fill(0x3E00, 0x3F00, 0x33);
     }
-    Fill(0x6000, 0x6800, 0xA5);    // far from the code
+    Fill(0x6000, 0x6800, 0xA5);  // far from the code
     Press(ids::kAutoProgram);
     EXPECT_TRUE(Done()) << LastReport();
     for (int32_t a = 0x2000; a < 0x3C00; ++a) ASSERT_EQ(Flash()[a], Expected(a)) << a;
