@@ -75,6 +75,8 @@ TEST_F(FaultTable, EveryFaultEndsFailedAndNoneIsAPass) {
       {"unpowered target", "", "faults=unpowered", [](FaultTable&) { PowerFromPODEnable = 1; }},
       {"locked chip, unblocking off", " vtarget=3300", "faults=locked",
        [](FaultTable&) { UnblockDebugEn = 0; }},
+      {"locked chip, unblocking on", " vtarget=3300", "faults=locked",
+       [](FaultTable&) { UnblockDebugEn = 1; }, true},
       {"stuck flash bit", " vtarget=3300", "stuck=0x1234:0x01:0", nullptr},
       {"lost replies", " vtarget=3300", "", [](FaultTable& t) { t.Strike(0, 1000); }},
       {"busy beyond the retry budget", " vtarget=3300", "",
@@ -114,6 +116,7 @@ TEST_F(FaultTable, EveryFaultEndsFailedAndNoneIsAPass) {
       EXPECT_TRUE(Done()) << LastReport();
       EXPECT_EQ(calls.lastSound, 1);
       EXPECT_EQ(calls.lastLogResult, 1);
+      for (int32_t a = 0; a < 0x4000; ++a) ASSERT_EQ(Flash()[a], Expected(a)) << a;
     } else {
       EXPECT_TRUE(Failed()) << LastReport();
       EXPECT_FALSE(Done());
