@@ -11,9 +11,10 @@
 //                 the engine alone: from the connect to the verify's end)
 // and, for the application, what each variant adds on top of the one
 // before it: the run frame (adapter check, supply switched on and its
-// settle, the second connect after the erase, window updates), the blank
-// check, the IEEE address read before the erase, written back and read
-// again, the label read, the lock bits.
+// settle, the second connect after the erase; the procedure called on
+// this thread with no window), the window updates (the same run from the
+// window's button on its worker), the blank check, the IEEE address read before the erase, written
+// back and read again, the label read, the lock bits.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -42,11 +43,13 @@
 #include "platform/ui/headless.h"
 #include "platform/usb/bench.h"
 #include "programmer/app_state.h"
+#include "programmer/code_file_read.h"
 #include "programmer/command_line.h"
 #include "programmer/edition.h"
 #include "programmer/frame.h"
 #include "programmer/main_dialog.h"
 #include "programmer/main_dialog_ids.h"
+#include "programmer/procedures_single.h"
 #include "programmer/report.h"
 #include "programmer/steps.h"
 #include "programmer/worker.h"
@@ -60,12 +63,23 @@ constexpr int32_t kImageBytes = 0x40000 - 2048;  // the last page holds the lock
 constexpr const char* kBenchText =
     "adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F256\n";
 
-enum Variant { kEngineOnly, kAutoPlain, kAutoBlank, kAutoIeee, kAutoLabel, kAutoLock, kVariants };
-constexpr const char* kVariantNames[kVariants] = {"engine alone",   "AUTO PROGRAM", "+ blank check",
-                                                  "+ IEEE address", "+ label read", "+ lock bits"};
+enum Variant {
+  kEngineOnly,
+  kAutoNoWindow,
+  kAutoPlain,
+  kAutoBlank,
+  kAutoIeee,
+  kAutoLabel,
+  kAutoLock,
+  kVariants
+};
+constexpr const char* kVariantNames[kVariants] = {
+    "engine alone",   "AUTO, no window", "AUTO PROGRAM", "+ blank check",
+    "+ IEEE address", "+ label read",    "+ lock bits"};
 constexpr const char* kAdds[kVariants] = {
     "",
-    "run frame: adapter check, supply on and settled, 2nd connect after the erase, window",
+    "run frame: adapter check, supply on and settled, 2nd connect after the erase",
+    "window: report, lamps, progress bar and fields, carried to the GUI thread",
     "blank check of the whole flash",
     "IEEE address read before the erase, written back, read again",
     "target label read (SN and model locations)",
@@ -183,7 +197,19 @@ Figures AutoProgramOnce(int variant) {
     FlashLockProtectionBits = 31;  // debug access stays open
     LockBitsPage7_0 = 0xFE;
   }
-  {
+  if (variant == kAutoNoWindow) {
+    // The procedure itself on this thread, with no window to update.
+    ConnectAdapter();
+    ReadCodeFile(0, file.string());
+    const double cpu = ProcessCpuMs();
+    const double sim = Clock_Ms();
+    const int transfers = bench->adapter(0).counters().transfersOut;
+    const int32_t result = RunAutoProgram();
+    f.cpuMs = ProcessCpuMs() - cpu;
+    f.simS = (Clock_Ms() - sim) / 1e3;
+    f.transfers = bench->adapter(0).counters().transfersOut - transfers;
+    f.ok = result == 1 && FlashHoldsImage(*bench, image);
+  } else {
     CVELDRANDlg dialog(kQuelvaneEdition);
     ui.Open(dialog);
     ui.Pump();
