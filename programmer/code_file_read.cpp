@@ -70,7 +70,8 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
   }
   std::fclose(file);
   const std::string name = FileName(path);
-  const std::string shown = path.size() < 36 ? path : path.substr(0, 35) + "....\\" + name;
+  // A long path shows its start and the file's name.
+  const std::string shown = path.size() < 36 ? path : path.substr(0, 35) + "..../" + name;
 
   const bool slave = (mode & 0x10) != 0;
   if (mode == kReadMain) {

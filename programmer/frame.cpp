@@ -228,7 +228,7 @@ int32_t ConnectAdapter() {
             "check if the latest USB drivers (May.2006)\r\n"
             "have been installed.\r\n"
             "See\r\n"
-            "docs/usb-driver-installation.txt\r\n"
+            "platform/usb/60-yqd.rules (see the README)\r\n"
             "for details.\r\n\r\n",
             "Error", ui::MB_ICONERROR);
       }

@@ -158,7 +158,7 @@ TEST_F(FrameBench, TheCodeFileReaderRefusesWhatItCannotRead) {
   std::filesystem::create_directories(folder);
   const std::string broken = folder + "/broken.hex";
   std::ofstream(broken) << ":10000000zz\n";
-  const std::string shown = broken.substr(0, 35) + "....\\broken.hex";
+  const std::string shown = broken.substr(0, 35) + "..../broken.hex";
   ui_.AnswerMessageBox(ui::IDOK, shown);
   EXPECT_NE(ReadCodeFile(kReadMain, broken), 1);
   EXPECT_EQ(g_codeLoaded, 0);
