@@ -128,8 +128,6 @@ int32_t ReadIeeeAddress(int32_t force) {
     r = Tgt_Read_Ieee_Address();
     if (r == 633) Ask("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
     Done(r);
-  } else if (r != 0 && r < 500) {
-    r = 0;
   }
   if (r == 1) {
     if (boot) {
@@ -188,7 +186,7 @@ int32_t WriteIeeeStep(int32_t force) {
   int32_t r = InitTarget();
   if (r != 1) {
     Set_Lamp(lamp::kIeee, ids::kPicFail);
-    return r == 0 || r >= 500 ? r : 0;
+    return r;
   }
   Step_Text("Writing IEEE address");
   if (IEEEAddressOption == 2 && !boot) {
@@ -499,7 +497,7 @@ int32_t VerifyStep() {
   int32_t r = InitTarget();
   if (r != 1) {
     Set_Lamp(lamp::kVerify, ids::kPicFail);
-    return r == 0 || r >= 500 ? r : 0;
+    return r;
   }
   if (RunWindow* w = Run_Window()) {
     if (!Run_Stopping()) {

@@ -20,6 +20,8 @@
 #include "programmer/steps.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/chip.h"
+#include "sim/cc85xx.h"
+#include "sim/spi_port.h"
 #include "sim/target_port.h"
 
 namespace programmer {
@@ -207,8 +209,42 @@ TEST_F(FrameBench, APairWithoutItsSlaveShowsTheMasterAloneAndFails) {
       << LastReport();
   EXPECT_EQ(LampShown(lamp::kConnect), ids::kPicPass);
   EXPECT_EQ(LampShown(lamp::kSlaveConnect), ids::kPicFail);
+  EXPECT_EQ(Result_Calls().lastLogResult, 16);
   EXPECT_EQ(LampShown(lamp::kAuto), ids::kPicFail);
   EXPECT_EQ(LampShown(lamp::kSlaveAuto), ids::kPicFail);
+}
+
+TEST_F(FrameBench, APairWithoutItsMasterShowsTheSlaveAloneAndFails) {
+  Bench(
+      "adapter serial=20041234 type=8 vtarget=3300\n"
+      "target chip=CC8530 id=0x11112222 faults=absent\n"
+      "target chip=CC8530 mcu=1 id=0x33334444\n",
+      "CC8530");
+  TwoMCUEnable = 1;
+  Open(BootCodeFile("master.hex", 0x1000, 7));
+  ui_.AnswerMessageBox(ui::IDOK);
+  Press(ids::kAutoProgram);
+  EXPECT_NE(LastReport().find(" --------------- FAILED !!! ---"), std::string::npos)
+      << LastReport();
+  EXPECT_EQ(LampShown(lamp::kConnect), ids::kPicFail);
+  EXPECT_EQ(LampShown(lamp::kSlaveConnect), ids::kPicPass);
+  EXPECT_EQ(Result_Calls().lastLogResult, 32);
+}
+
+TEST_F(FrameBench, ACc85xxAloneIsProgrammed) {
+  Bench("adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC8530 id=0x11112222\n",
+        "CC8530");
+  std::vector<uint8_t> bytes;
+  Open(BootCodeFile("alone.hex", 0x2000, 5, &bytes));
+  Press(ids::kAutoProgram);
+  EXPECT_TRUE(Done()) << LastReport();
+  sim::Cc85xx& mcu = *bench_->adapter(0).Part<sim::SpiPort>().mcu(0);
+  for (uint32_t i = 0; i < bytes.size(); ++i) {
+    ASSERT_EQ(mcu.FlashAt(protocol::cc85xx::kFlashStart + i), bytes[i]) << i;
+  }
+  EXPECT_EQ(LampShown(lamp::kAuto), ids::kPicPass);
+  EXPECT_EQ(LampShown(lamp::kSlaveAuto), ids::kPicOff);
+  EXPECT_EQ(Dlg().Text(ids::kTargetName), g_targetName);
 }
 
 TEST_F(FrameBench, TheBalanceCountsPassedDevicesDownToZero) {
