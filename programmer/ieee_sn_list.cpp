@@ -85,7 +85,7 @@ int32_t Used_List_Load(int32_t view) {
   if (!UsedListInUse()) return 0;
   if (Report_Used_Entries().size() >= 5) return 1;
   std::vector<std::string> lines;
-  const bool read = ReadUpperLines(g_usedListFile, lines);
+  const bool read = ReadUpperLines(g_ieeeSnFileName, lines);
   std::string text = Used_List_Entries(lines, view);
   // Lines the file did not take stay known for the rest of the run.
   if (view == 0) {
@@ -189,8 +189,8 @@ int32_t Used_List_Append() {
   const std::string ieee = IeeeField();
   const std::string entry = ieee + " \t" + SnField() + " \t" + StatusField() + "\r\n";
   bool written = false;
-  if (!g_usedListFile.empty()) {
-    if (std::FILE* file = std::fopen(g_usedListFile.c_str(), "ab")) {
+  if (!g_ieeeSnFileName.empty()) {
+    if (std::FILE* file = std::fopen(g_ieeeSnFileName.c_str(), "ab")) {
       written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
       written = (std::fclose(file) == 0) && written;
     }
@@ -358,7 +358,7 @@ int32_t OpenIeeeSnListFile(const std::string& path) {
 int32_t Serial_Device_Passed() {
   const int32_t result = Used_List_Append();
   if (result == 0) {
-    const std::string name = g_usedListFile.empty() ? std::string("(none)") : g_usedListFile;
+    const std::string name = g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
     AppendReport("  The IEEE/SN record file could not be written:\r\n  " + name +
                  "\r\n  This device is not recorded in it.\r\n");
     Message_Box_Auto("The IEEE/SN record file could not be written:\r\n" + name +

@@ -16,6 +16,7 @@
 #include "engine/util/numbers.h"
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
+#include "programmer/code_file_read.h"
 #include "programmer/edition.h"
 #include "programmer/dlg_about.h"
 #include "programmer/dlg_checksum.h"
@@ -23,6 +24,7 @@
 #include "programmer/dlg_options.h"
 #include "programmer/dlg_reset.h"
 #include "programmer/dlg_speed.h"
+#include "programmer/frame.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/message_box.h"
 #include "programmer/number_text.h"
@@ -30,6 +32,7 @@
 #include "programmer/ieee_sn_list.h"
 #include "programmer/preferences.h"
 #include "programmer/preferences_dialog.h"
+#include "programmer/procedures_single.h"
 #include "programmer/report.h"
 #include "programmer/script.h"
 #include "programmer/serial_dialogs.h"
@@ -862,7 +865,7 @@ void CVELDRANDlg::OnCommand(int id, Notify code) {
 }
 
 void CVELDRANDlg::OnPowerButton() {
-  if (Check_Adapter() != 1) return;
+  if (CheckAdapter() != 1) return;
   supplyOn_ = supplyOn_ != 0 ? 0 : 1;
   Tgt_Power(supplyOn_);
   ShowVccAndCurrent();
@@ -873,7 +876,7 @@ void CVELDRANDlg::OnPowerButton() {
 }
 
 void CVELDRANDlg::OnResetButton() {
-  if (Check_Adapter() != 1) return;
+  if (CheckAdapter() != 1) return;
   Tgt_Reset_Pulse();
   AppendReportHistory(" --- Reset Target Device ---\r\n");
 }
@@ -1088,7 +1091,7 @@ void CVELDRANDlg::OnMenu(int id) {
       Flash_View();
       return;
     case ids::kMenuCompareFlash:
-      Compare_Code_And_Flash();
+      OnCompareCodeAndFlash();
       return;
     case ids::kMenuCompareFiles: {
       platform::ui::FileDialogRequest request;

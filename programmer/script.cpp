@@ -19,6 +19,9 @@
 #include "programmer/app_state.h"
 #include "programmer/control_dll.h"
 #include "programmer/edition.h"
+#include "programmer/code_file_read.h"
+#include "programmer/steps.h"
+#include "programmer/frame.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
@@ -496,7 +499,7 @@ int32_t ExecuteScriptLine(int32_t code) {
       return kScriptContinue;
     }
     case kVccOff:
-      if (Check_Adapter() == 1) {
+      if (CheckAdapter() == 1) {
         Adapter_Release_Pins(ReleaseIOstate);
         Tgt_Reset_Assert();
       }

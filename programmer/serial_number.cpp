@@ -40,9 +40,6 @@ int32_t g_ieeeSource = 2;
 int32_t g_snStatus = 0;
 int32_t g_ieeeStatus = 0;
 int32_t g_snFormatLength = 10;
-std::string g_usedListFile;
-uint64_t g_startingIeeeAddress = 0;
-uint64_t g_incrementIeeeAddress = 1;
 
 namespace {
 
@@ -151,9 +148,9 @@ void Serial_State_Reset() {
   g_snStatus = 0;
   g_ieeeStatus = 0;
   g_snFormatLength = 10;
-  g_usedListFile.clear();
-  g_startingIeeeAddress = 0;
-  g_incrementIeeeAddress = 1;
+  g_ieeeSnFileName.clear();
+  Starting_IEEE_Address = 0;
+  Increment_IEEE_Address = 1;
   g_nextProblem.clear();
 }
 
@@ -779,9 +776,9 @@ int32_t Ieee_Next_Address() {
     const uint64_t value = Hex_To_U64(tokens[0].c_str());
     if (value != ~0ull && value > largest) largest = value;
   }
-  if (g_incrementIeeeAddress == 0) g_incrementIeeeAddress = 1;
-  g_nextIeeeAddress = largest + g_incrementIeeeAddress;
-  if (g_nextIeeeAddress < g_startingIeeeAddress) g_nextIeeeAddress = g_startingIeeeAddress;
+  if (Increment_IEEE_Address == 0) Increment_IEEE_Address = 1;
+  g_nextIeeeAddress = largest + Increment_IEEE_Address;
+  if (g_nextIeeeAddress < Starting_IEEE_Address) g_nextIeeeAddress = Starting_IEEE_Address;
   return 1;
 }
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/setup/setup_keys.h"
+
 namespace programmer {
 
 // SNDispFormatIndex.
@@ -61,11 +63,6 @@ extern int32_t g_ieeeSource;
 extern int32_t g_snStatus;  // bits: 1 new, 2 by hand, 4 target's kept, 8 location held data
 extern int32_t g_ieeeStatus;
 extern int32_t g_snFormatLength;
-
-// Serialization settings that are texts or 64-bit values.
-extern std::string g_usedListFile;  // IEEE_SN_FileName
-extern uint64_t g_startingIeeeAddress;
-extern uint64_t g_incrementIeeeAddress;
 
 // Every value above (and the settings) to its start value; tests use it.
 void Serial_State_Reset();

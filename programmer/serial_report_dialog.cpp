@@ -255,7 +255,7 @@ SerStatDlg::SerStatDlg(platform::ui::Dialog* parent) : Dialog(Spec(), parent) {}
 
 void SerStatDlg::OnInit() {
   selected_ = 1 << 30;  // the last line
-  SetText(ids::kReportFile, g_usedListFile);
+  SetText(ids::kReportFile, g_ieeeSnFileName);
   SetCheck(ids::kSnNew, SNInfoMode & 1);
   SetCheck(ids::kSnManual, SNInfoMode & 2);
   SetCheck(ids::kSnKept, SNInfoMode & 4);
@@ -359,7 +359,7 @@ void SerStatDlg::Delete(int32_t line) {
       platform::ui::MB_OKCANCEL | platform::ui::MB_ICONWARNING, this);
   if (answer != platform::ui::IDOK) return;
   std::string why;
-  if (Used_List_Delete_Line(g_usedListFile, line, &why) == 0) {
+  if (Used_List_Delete_Line(g_ieeeSnFileName, line, &why) == 0) {
     platform::ui::MessageBox(why + "\r\n\r\nNothing has been deleted.", "Error",
                              platform::ui::MB_OK | platform::ui::MB_ICONERROR, this);
   }
@@ -368,7 +368,7 @@ void SerStatDlg::Delete(int32_t line) {
 
 void SerStatDlg::NotePad() {
   std::string text;
-  if (!ReadWhole(g_usedListFile, text)) text.clear();
+  if (!ReadWhole(g_ieeeSnFileName, text)) text.clear();
   Write_Public_Text_And_Open(Sn_List_Report(text, SNInfoMode, IEEEInfoMode), "SN_list.txt");
 }
 

@@ -186,10 +186,10 @@ void SerialDlg::OnInit() {
   v_.snExistWarn = SNExistWarnEn;
   v_.modelDataType = ModelDataType;
   v_.removeCode = RemoveCodefromSNlocationEn;
-  v_.ieeeStart = g_startingIeeeAddress;
-  v_.ieeeIncrement = g_incrementIeeeAddress;
+  v_.ieeeStart = Starting_IEEE_Address;
+  v_.ieeeIncrement = Increment_IEEE_Address;
   std::memcpy(v_.model, g_modelBytes, sizeof v_.model);
-  v_.usedListFile = g_usedListFile.substr(0, 256);
+  v_.usedListFile = g_ieeeSnFileName.substr(0, 256);
 
   SetCheck(ids::kSerialEnable, v_.serialEnable != 0);
   SetCheck(ids::kModelEnable, v_.modelEnable != 0);
@@ -495,10 +495,10 @@ void SerialDlg::OnCommand(int id, Notify code) {
       SNExistWarnEn = v_.snExistWarn;
       ModelDataType = v_.modelDataType;
       RemoveCodefromSNlocationEn = v_.removeCode;
-      g_startingIeeeAddress = v_.ieeeStart;
-      g_incrementIeeeAddress = v_.ieeeIncrement;
+      Starting_IEEE_Address = v_.ieeeStart;
+      Increment_IEEE_Address = v_.ieeeIncrement;
       std::memcpy(g_modelBytes, v_.model, sizeof v_.model);
-      g_usedListFile = v_.usedListFile;
+      g_ieeeSnFileName = v_.usedListFile;
       g_nextIeeeAddress = 0;
       g_snCount = 0;
       EndDialog(platform::ui::IDOK);

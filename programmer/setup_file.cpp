@@ -17,6 +17,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
+#include "programmer/code_file_read.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/message_box.h"
@@ -34,8 +35,6 @@ namespace programmer {
 std::array<std::string, 4> g_recentSetups;
 std::string g_setupWorkingSlot;
 std::string g_setupFileName;
-std::string g_slaveCodeFileName;
-std::string g_slaveCodeFileTitle;
 
 namespace {
 

@@ -43,7 +43,7 @@ class ScriptProgram : public ::testing::Test {
     Write("bench.txt",
           "adapter serial=20041234 type=8 firmware=current\n"
           "target chip=CC2530F256 ieee=0x00124B0001020304 save=flash-after.hex\n");
-    Write("cc2530.cfg", "MCU_name\tCC2530F256\r\n");
+    Write("cc2530.cfg", "MCU_name\tCC2530F256\r\nPowerFromPODEnable\t1\r\nVcc_in_mV\t3300\r\n");
   }
   ~ScriptProgram() override {
     if (!HasFailure()) {
@@ -140,17 +140,10 @@ TEST_F(ScriptProgram, AutoProgramThenTheControlLibraryAndTheProgramCloses) {
       << trace;
   EXPECT_TRUE(Exists(Path("report.txt")));
 
-  // The programming itself comes from the procedures; where this build has
-  // them, the run must have used them.
-  const ProcedureRow* autoProgram = Procedure_Find(kQuelvaneEdition, 2);
-  if (autoProgram != nullptr && autoProgram->run != nullptr) {
-    EXPECT_EQ(ReadFile(Path("result.txt")), "passed\r\n\r\n\r\n") << ReadFile(Path("report.txt"));
-    const std::string compare =
-        "srec_cmp '" + kCodeFile + "' -intel '" + Path("flash-after.hex") + "' -intel";
-    EXPECT_EQ(system(compare.c_str()), 0) << "the chip's flash differs from the code file";
-  } else {
-    EXPECT_EQ(ReadFile(Path("result.txt")), "failed\r\n\r\n\r\n");
-  }
+  EXPECT_EQ(ReadFile(Path("result.txt")), "passed\r\n\r\n\r\n") << ReadFile(Path("report.txt"));
+  const std::string compare =
+      "srec_cmp '" + kCodeFile + "' -intel '" + Path("flash-after.hex") + "' -intel";
+  EXPECT_EQ(system(compare.c_str()), 0) << "the chip's flash differs from the code file";
   EXPECT_TRUE(Exists(Path("config.ini"))) << "config.ini was not written on the way out";
 }
 

@@ -21,6 +21,7 @@
 #include "programmer/app_state.h"
 #include "programmer/control_dll.h"
 #include "programmer/edition.h"
+#include "programmer/frame.h"
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
 #include "programmer/report.h"

@@ -57,7 +57,7 @@ class SerialBench : public SerialTest {
     ModelDataType = 0;
     Model_Text_To_Bytes(false, 32, "BENCH-01", g_modelBytes);
     IEEEAddressOption = 5;
-    g_startingIeeeAddress = kFirstIeee;
+    Starting_IEEE_Address = kFirstIeee;
     FlashEraseModeIndex = 1;
     g_codeFileTitle = "app.hex";
     // Code below and above the serial number.
@@ -132,7 +132,7 @@ class SerialBench : public SerialTest {
 
   std::vector<std::vector<std::string>> UsedFileLines() {
     std::vector<std::vector<std::string>> lines;
-    std::istringstream in(Read_File(g_usedListFile));
+    std::istringstream in(Read_File(g_ieeeSnFileName));
     for (std::string line; std::getline(in, line);) lines.push_back(List_Tokens(line));
     return lines;
   }

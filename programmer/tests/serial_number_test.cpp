@@ -257,7 +257,7 @@ TEST_F(SerialNumberTest, YearFormatCountsOverTheUsedListAndRestartsWithTheYear) 
   SNDispFormatIndex = kSnYear;
   SNMemFormatIndex = kMemHexMswFirst;
   SN_increment = 5;
-  Write_File(g_usedListFile,
+  Write_File(g_ieeeSnFileName,
              "0000000000000000 \tF0 \t202600007 \t.. \t( Tue, Dec 15,2026, 14:20 ) \ta.hex\r\n"
              "0000000000000000 \tF0 \t202500090 \t.. \t( Mon, Dec 15,2025, 14:20 ) \ta.hex\r\n"
              "0000000000000000 \tF3 \t00200 \t.. \t( Tue, Dec 15,2026, 14:20 ) \ta.hex\r\n");
@@ -279,7 +279,7 @@ TEST_F(SerialNumberTest, YearFormatCountsOverTheUsedListAndRestartsWithTheYear) 
 TEST_F(SerialNumberTest, ACountBeyondTheFormatStopsTheSeries) {
   SNDispFormatIndex = kSnCount;
   SNMemFormatIndex = kMemBcd;
-  Write_File(g_usedListFile, "0000000000000000 \tF3 \t9998 \t..\r\n");
+  Write_File(g_ieeeSnFileName, "0000000000000000 \tF3 \t9998 \t..\r\n");
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Format_Text(), "9999");
   EXPECT_EQ(Sn_Next_Problem(), "");
@@ -291,7 +291,7 @@ TEST_F(SerialNumberTest, ACountBeyondTheFormatStopsTheSeries) {
 
   SNDispFormatIndex = kSnPlain;
   SNMemFormatIndex = kMemHexMswFirst;
-  Write_File(g_usedListFile, "0000000000000000 \tF2 \t4294967294 \t..\r\n");
+  Write_File(g_ieeeSnFileName, "0000000000000000 \tF2 \t4294967294 \t..\r\n");
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Next_Number(), -1);
   SNMemFormatIndex = kMemAscii;  // a setup that pairs format 2 with Ascii
@@ -306,7 +306,7 @@ TEST_F(SerialNumberTest, ACountBeyondTheFormatStopsTheSeries) {
   EXPECT_EQ(Sn_Check_Next(1), 0);
   EXPECT_TRUE(ui.ScriptProblems().empty());
   SNMemFormatIndex = kMemHexMswFirst;
-  Write_File(g_usedListFile, "");
+  Write_File(g_ieeeSnFileName, "");
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Check_Next(1), 1);
 }
@@ -314,21 +314,21 @@ TEST_F(SerialNumberTest, ACountBeyondTheFormatStopsTheSeries) {
 TEST_F(SerialNumberTest, NextIeeeAddressFollowsTheLargestUsedOne) {
   SerializationEnable = 0;
   IEEEAddressOption = 5;
-  g_incrementIeeeAddress = 1;
-  Write_File(g_usedListFile,
+  Increment_IEEE_Address = 1;
+  Write_File(g_ieeeSnFileName,
              "0000000000000010 \tF_ \t00000000 \t..\r\n"
              "FFFFFFFFFFFFFFFF \tF_ \t00000000 \t..\r\n"
              "0000000000000004 \tF_ \t00000000 \t..\r\n");
   Serial_Prepare_Next();
   EXPECT_EQ(g_nextIeeeAddress, 0x11u);
   EXPECT_EQ(Ieee_Next_Text(), "00 00 00 00 00 00 00 11 ");
-  g_startingIeeeAddress = 0x00124B0000001000ull;
+  Starting_IEEE_Address = 0x00124B0000001000ull;
   Serial_Prepare_Next();
   EXPECT_EQ(g_nextIeeeAddress, 0x00124B0000001000ull);
-  g_incrementIeeeAddress = 0;  // taken as 1
-  g_startingIeeeAddress = 0;
+  Increment_IEEE_Address = 0;  // taken as 1
+  Starting_IEEE_Address = 0;
   Serial_Prepare_Next();
-  EXPECT_EQ(g_incrementIeeeAddress, 1u);
+  EXPECT_EQ(Increment_IEEE_Address, 1u);
   EXPECT_EQ(g_nextIeeeAddress, 0x11u);
   g_ieeeEdited = 1;
   g_nextIeeeAddress = 0x99;

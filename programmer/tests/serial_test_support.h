@@ -56,7 +56,7 @@ class SerialTest : public ::testing::Test {
     char pattern[] = "/tmp/yqd-serial-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    g_usedListFile = folder_ + "/used.sn";
+    g_ieeeSnFileName = folder_ + "/used.sn";
     SerializationEnable = 1;
     SNStartAddress = 0x100;
     SN_increment = 1;

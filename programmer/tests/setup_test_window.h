@@ -16,6 +16,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless.h"
 #include "programmer/app_state.h"
+#include "programmer/code_file_read.h"
 #include "programmer/main_dialog.h"
 #include "programmer/preferences.h"
 #include "programmer/setup_file.h"
