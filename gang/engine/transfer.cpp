@@ -298,10 +298,9 @@ int32_t Tgt_Verify_Block_Gang(int32_t start, int32_t count, uint8_t compare, uin
   int32_t result = kErrDataRead;
   uint8_t lastDiffering = 0;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (Tgt_Read_Block_Gang(start, block.data(), count) != 1) {
-      result = kErrDataRead;
-      continue;
-    }
+    // A failed read leaves the outcome of an earlier read standing: 633
+    // only when no attempt read the block.
+    if (Tgt_Read_Block_Gang(start, block.data(), count) != 1) continue;
     result = kResultOk;
     lastDiffering = 0;
     for (int t = 0; t < kGangTargets; ++t) {
