@@ -37,7 +37,7 @@ constexpr uint8_t GangLineBit(int t) {
 }
 
 // Gang-only opcodes and the gang meaning of shared ones.
-inline constexpr uint8_t GANG_SUPPLY_PATH_LOW = 58;   // targets fed by the adapter's supply path off
+inline constexpr uint8_t GANG_SUPPLY_PATH_LOW = 58;  // targets fed by the adapter's supply path off
 inline constexpr uint8_t GANG_SUPPLY_PATH_HIGH = 59;  // ... on
 inline constexpr uint8_t GANG_TARGET_MASK = 81;       // active line mask
 inline constexpr uint8_t GANG_XDATA_WRITE_PER_TARGET = 116;
@@ -57,9 +57,9 @@ inline constexpr uint8_t kGangWaitHalted = 0x85;
 inline constexpr uint32_t kGangWaitCountUs = 22;
 
 // Per-target pieces the host sends (a packet holds 63 bytes).
-inline constexpr int kGangSameDataPiece = 50;    // 148 and 112 bytes
-inline constexpr int kGangPerTargetPiece = 6;    // 152 and 116 addresses
-inline constexpr int kGangReadPiece = 64;        // 120, 122 and 144 bytes
+inline constexpr int kGangSameDataPiece = 50;  // 148 and 112 bytes
+inline constexpr int kGangPerTargetPiece = 6;  // 152 and 116 addresses
+inline constexpr int kGangReadPiece = 64;      // 120, 122 and 144 bytes
 
 struct GangOpcodeInfo {
   uint8_t code;
@@ -69,8 +69,8 @@ struct GangOpcodeInfo {
   // Data bytes answered per target; each is kGangClockBytes reply bytes
   // when `split`, else one. kVaries when the operands say.
   int answerBytes;
-  bool split;    // the answer is bit-parallel, eight bytes per data byte
-  uint8_t users; // OpcodeUser bits
+  bool split;     // the answer is bit-parallel, eight bytes per data byte
+  uint8_t users;  // OpcodeUser bits
 };
 
 // Sorted by code, one row per opcode.
@@ -157,7 +157,7 @@ inline constexpr GangOpcodeInfo kGangOpcodeTable[] = {
     {180, "ADP_SPI", 4, "boot-loader interface set-up: divider, mode, 16-bit value", 0, false, kUserBoot},
     {192, "ADP_BOOT_MCU", kVaries, "boot command to every active target: id, length, parameters", 0, false, kUserBoot},
     {196, "ADP_BOOT_MCU", kVaries, "RAM write, same data: count, bytes", 0, false, kUserBoot},
-    {200, "ADP_BOOT_MCU", 1, "answer read: count", kVaries, true, kUserBoot},
+    {200, "ADP_BOOT_MCU", 1, "answer read: count (kept alone in the result buffer)", kVaries, true, kUserBoot},
     {204, "ADP_BOOT_MCU", 0, "reset sequence of the targets", 0, false, kUserBoot},
     {208, "ADP_BOOT_MCU", 2, "interface mode 0: 16-bit hold time", 0, false, kUserBoot},
     {210, "ADP_BOOT_MCU", 2, "interface mode 1: 16-bit hold time", 0, false, kUserBoot},
