@@ -1,0 +1,149 @@
+// The checks of the gang engine on the bench where a target answers badly
+// or holds something already: lost and garbled replies, targets that are
+// not blank, a serial number at an odd address and an IEEE address that a
+// target holds already.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "gang/engine/tests/gang_bench.h"
+#include "sim/adapter.h"
+
+namespace {
+
+using gangtest::SixTargets;
+
+class GangChecks : public gangtest::GangBench {
+ protected:
+  void LoseReplies(int count, int garbled = 0) {
+    sim::AdapterFaults f = adapter_->faults();
+    f.lostReplies = count;
+    f.garbledChecks = garbled;
+    f.afterTransfers = 0;
+    adapter_->SetFaults(f);
+  }
+};
+
+TEST_F(GangChecks, AReadThatFailsThreeTimesIs633AndCopiesNothing) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  for (int p = 1; p <= 6; ++p) std::fill(Flash(p).begin(), Flash(p).begin() + 0x400, 0x12);
+  std::memset(g_gangReadBack, 0xAA, 0x400 * kGangTargets);
+  struct Case {
+    int lost;
+    int garbled;
+  };
+  for (const Case& c : {Case{100, 0}, Case{0, 1000}}) {
+    LoseReplies(c.lost, c.garbled);
+    EXPECT_EQ(Tgt_Read_Kbyte_Gang(0, 0x400), 633) << c.lost;
+    EXPECT_TRUE(std::all_of(g_gangReadBack, g_gangReadBack + 0x400 * kGangTargets,
+                            [](uint8_t b) { return b == 0xAA; }));
+  }
+  LoseReplies(0);
+  EXPECT_EQ(Tgt_Read_Kbyte_Gang(0, 0x400), 1);
+  EXPECT_EQ(g_gangReadBack[Gang_Index(0x3FF, 5)], 0x12);
+}
+
+TEST_F(GangChecks, LostStatusRepliesNeverEndAnErase) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  LoseReplies(1000);
+  EXPECT_EQ(Tgt_Dbg_Erase_Chip_Gang(0), 631);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.erase[t], 0) << t;
+  LoseReplies(0);
+}
+
+TEST_F(GangChecks, AFailedReadFailsTheVerificationOfEveryTarget) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  FlashEraseModeIndex = 1;
+  LoadRandomCodeImage(1.0, 3, 200);
+  for (int32_t a = 0x800; a <= g_flashEnd; ++a) g_codeImage.defined[a] = 0;
+  ASSERT_EQ(Program(), 1);
+  LoseReplies(1000);
+  EXPECT_NE(Tgt_Verify_Read_Back_Gang(0, 0x800), 1);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 0) << t;
+  std::fill(std::begin(g_gangState.verify), std::end(g_gangState.verify), 1);
+  Tgt_Verify_Checksum_Gang();
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 0) << t;
+  LoseReplies(0);
+}
+
+TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  Flash(2)[0x100] = 0x00;    // early page
+  Flash(4)[0x3F000] = 0x7E;  // a late page
+  Code_Build_Page_Table();
+  EXPECT_EQ(Tgt_Blank_Check_Gang(), 630);
+  for (int t = 0; t < kGangTargets; ++t)
+    EXPECT_EQ(g_gangState.blank[t], t == 1 || t == 3 ? 2 : 1) << t;
+  EXPECT_EQ(g_gangPageBlank[0][1], 2);
+  EXPECT_EQ(g_gangPageBlank[Code_Page_Of(0x3F000)][3], 2);
+  EXPECT_EQ(g_gangPageBlank[Code_Page_Of(0x3F000)][0], 1);
+
+  // Where the code goes: only target 2's byte is in the way.
+  for (int32_t a = 0; a < 0x200; ++a) {
+    g_codeImage.data[a] = static_cast<uint8_t>(a);
+    g_codeImage.defined[a] = 1;
+  }
+  ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+  for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] = t == 1 || t == 3 ? 2 : 1;
+  EXPECT_EQ(Tgt_Blank_Check_Used_Gang(), 630);
+  EXPECT_EQ(g_gangState.blank[1], 2);
+  EXPECT_EQ(g_gangState.blank[3], 3) << "not blank over all, blank where the code goes";
+  EXPECT_EQ(g_gangState.blank[0], 1);
+}
+
+TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  FlashEraseModeIndex = 1;
+  LoadRandomCodeImage(1.0, 21, 200);
+  for (int32_t a = 0x1000; a <= g_flashEnd; ++a) g_codeImage.defined[a] = 0;
+  SerializationEnable = 1;
+  SNStartAddress = 0x301;
+  g_serialCount = 5;
+  for (int i = 0; i < 5; ++i) g_serialBytes[i] = static_cast<uint8_t>(0x30 + i);
+  ASSERT_EQ(Program(), 1);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(g_writeImage.data[0x301 + i], 0xFF);
+    EXPECT_EQ(g_writeMask[0x301 + i], 0);
+    EXPECT_EQ(g_verifyMask[0x301 + i], 0);
+  }
+  // Each target's own serial number.
+  std::vector<uint8_t> records(5 * kGangTargets);
+  for (int i = 0; i < 5; ++i)
+    for (int t = 0; t < kGangTargets; ++t) records[Gang_Index(i, t)] = static_cast<uint8_t>(0x40 + 8 * t + i);
+  ASSERT_EQ(Tgt_Dbg_Write_Flash_Per_Target_Gang(0x301, 0, records.data(), 5), 1);
+  for (int p = 1; p <= 6; ++p) EXPECT_EQ(Flash(p)[0x305], 0x40 + 8 * (p - 1) + 4) << p;
+  EXPECT_EQ(Tgt_Verify_Checksum_Gang_Step(), 1);
+  EXPECT_EQ(Tgt_Verify_Read_Back_Gang(0, g_flashEnd + 1), 1);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 1) << t;
+}
+
+TEST_F(GangChecks, ATargetHoldingItsIeeeAddressIsNotInTheWay) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  IEEEAddrLSBfirst = 1;
+  IEEEAddressOption = 1;  // the address in flash, not the factory copy
+  const int32_t location = Code_Ieee_Location(0);
+  uint64_t values[kGangTargets];
+  for (int t = 0; t < kGangTargets; ++t) values[t] = 0x00124B0000000100ull + t;
+  // Target 1 holds its value already.
+  for (int i = 0; i < 8; ++i) Flash(1)[location + i] = static_cast<uint8_t>(values[0] >> (8 * i));
+  EXPECT_EQ(Tgt_Dbg_Write_Ieee_Gang(values), 1);
+  ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangDebug.ieeeRead[t], values[t]) << t;
+  // Another value on target 3: its location is taken.
+  values[2] += 0x10;
+  EXPECT_EQ(Tgt_Dbg_Write_Ieee_Gang(values), 18);
+  // The page write erases and rewrites it.
+  EXPECT_EQ(Tgt_Write_Ieee_Page_Gang(values), 1);
+  ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
+  EXPECT_EQ(g_gangDebug.ieeeRead[2], values[2]);
+}
+
+}  // namespace
