@@ -147,3 +147,33 @@ TEST_F(GangChecks, ATargetHoldingItsIeeeAddressIsNotInTheWay) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wait after the supply came on, in simulated time.
+TEST_F(GangChecks, TheSupplySettlesByTheSetting) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  struct Case {
+    int32_t fromAdapter;
+    int32_t settle;
+    uint64_t waitMs;
+  };
+  const Case cases[] = {{1, 0, 100}, {1, 2000, 2000}, {0, 2000, 0}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    PowerFromPODEnable = c.fromAdapter;
+    VccSettleTime = c.settle;
+    const uint64_t start = bench_->clock().NowUs();
+    ASSERT_EQ(Tgt_Power_Gang(1), 1);
+    const uint64_t took = bench_->clock().NowUs() - start;
+    Tgt_Power_Gang(0);
+    // The settle wait, and 10 ms beside it with the commands' own time.
+    if (c.waitMs > 0) {
+      EXPECT_GE(took, c.waitMs * 1000) << c.settle;
+      EXPECT_LT(took, c.waitMs * 1000 + 50000) << c.settle;
+    } else {
+      EXPECT_LT(took, 50000u) << "no settle wait with an external supply";
+    }
+  }
+}
+
+}  // namespace
