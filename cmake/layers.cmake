@@ -85,7 +85,7 @@ yqd_arrows(uvdriver/harness    platform/hosts engine/code platform/os)
 yqd_arrows(controlsample       ${above_engine})
 
 # ---- around the suite -----------------------------------------------------
-yqd_arrows(bench               engine protocol platform sim)   # benchmarks
+yqd_arrows(bench               engine gang/engine protocol platform sim)   # benchmarks
 yqd_arrows(examples            ${above_engine})
 
 # ---- look-ups -------------------------------------------------------------
