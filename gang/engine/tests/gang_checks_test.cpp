@@ -177,3 +177,46 @@ TEST_F(GangChecks, TheSupplySettlesByTheSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gang numbering of the erase modes: 0 append, 1 all, 3 the pages the
+// code uses, 4 the user's ranges; 2 and 5 erase nothing.
+TEST_F(GangChecks, EraseModesInTheGangNumbering) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  struct Case {
+    int32_t mode;
+    bool page0;     // the code's page
+    bool page8;     // the user's range
+    bool page100;   // neither
+  };
+  const Case cases[] = {
+      {0, false, false, false}, {1, true, true, true},    {2, false, false, false},
+      {3, true, false, false},  {4, false, true, false},  {5, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    for (int p = 1; p <= 6; ++p) {
+      Flash(p)[0x10] = Flash(p)[8 * 2048 + 4] = Flash(p)[100 * 2048] = 0x00;
+    }
+    Code_Clear_Main_Image();
+    g_codeImage.data[0x20] = 0x55;
+    g_codeImage.defined[0x20] = 1;
+    g_codeLoaded = 1;
+    FlashEraseModeIndex = c.mode;
+    EraseDefMainMemEn1 = 1;
+    EraseFlashStart1 = 8 * 2048;
+    EraseFlashStop1 = 9 * 2048 - 1;
+    ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+    EXPECT_EQ(FlashEraseModeIndex, c.mode) << "the setting stays the user's";
+    ASSERT_EQ(Tgt_Erase_Pages_Gang(), 1);
+    for (int p = 1; p <= 6; ++p) {
+      EXPECT_EQ(Flash(p)[0x10], c.page0 ? 0xFF : 0x00) << p;
+      EXPECT_EQ(Flash(p)[8 * 2048 + 4], c.page8 ? 0xFF : 0x00) << p;
+      EXPECT_EQ(Flash(p)[100 * 2048], c.page100 ? 0xFF : 0x00) << p;
+    }
+  }
+}
+
+}  // namespace
