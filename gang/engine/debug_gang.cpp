@@ -22,6 +22,7 @@
 #include "gang/engine/transfer.h"
 
 GangDebugInfo g_gangDebug;
+int32_t g_gangWriteFollows = 0;
 uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
 
 // c2 af        CLR EA
@@ -189,7 +190,9 @@ int32_t WriteBlocks(int32_t addr, int32_t len, bool perTarget, Fill fill) {
     Tgt_Dbg_Run_From_Flagged(g_ramRunAddr);
     if (!perTarget) Link_Add_Delay(static_cast<uint32_t>(words * 18 + 100));
     Adapter_Wait_Line_Gang(kLineHalted, words * 60 + 100);
-    Link_Flush(1);
+    // The adapter runs what follows the line wait only after it: while a
+    // range write says more chunks follow, blocks collect into the frame.
+    Link_Flush(g_gangWriteFollows ? kFlushCollect : kFlushNow);
   }
   return kResultOk;
 }

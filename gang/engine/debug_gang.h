@@ -26,6 +26,11 @@ struct GangDebugInfo {
 };
 extern GangDebugInfo g_gangDebug;
 
+// Set by a range write while more chunks of the range follow: the same-data
+// flash write then collects its blocks into the current frame instead of
+// sending each; the range write sends what is left at its end.
+extern int32_t g_gangWriteFollows;
+
 // The retained range of every target, interleaved.
 inline constexpr int32_t kGangRetainMax = 2048;
 extern uint8_t g_gangRetain[kGangRetainMax * kGangTargets];

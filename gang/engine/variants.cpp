@@ -190,8 +190,11 @@ int32_t Tgt_Write_Range_Gang(int32_t addr, int32_t len) {
       }
       done += n;
       if (!any) continue;
+      g_gangWriteFollows = done < len ? 1 : 0;
       result = g_gangOps.writeBlock != nullptr ? g_gangOps.writeBlock(a, buffer.data(), n) : 0;
     }
+    g_gangWriteFollows = 0;
+    if (g_link.framePackets > 0 || g_link.packetLength > 1) Link_Flush(kFlushNow);
   }
   for (int t = 0; t < kGangTargets; ++t)
     g_gangState.program[t] = result == kResultOk && g_gangRun.clockValid[t] ? 1 : 0;

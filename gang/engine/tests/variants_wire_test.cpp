@@ -2,6 +2,7 @@
 // port set-up and supply, range-write chunks and refused reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/code/code_image.h"
@@ -86,6 +87,7 @@ TEST_F(GangSequences, RangeWritesGoInChunksOfTheFamily) {
       {kFamilyDebug, 0x100, 200, {{0x100, 64}, {0x140, 64}, {0x180, 64}, {0x1C0, 8}}},
       {kFamilyBoot, 0x8000, 2048, {{0x8000, 1024}, {0x8400, 1024}}},
   };
+  std::fill(g_writeMask, g_writeMask + kImageSize, 0);
   for (const Case& c : cases) {
     g_targetFamily = c.family;
     Tgt_Select_Family_Ops_Gang();
