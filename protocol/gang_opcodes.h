@@ -14,7 +14,8 @@
 // The table lists what the gang firmware serves; anything else (the raw
 // debug bytes, the second boot channel, the SPI commands) is no command to
 // it. Where an opcode means something else than in the single firmware
-// (81, 116, 120, 122, 140, 152, 176, 177), the row here is the gang meaning.
+// (81, 120, 122, 140, 152, 176, 177), the row here is the gang meaning;
+// 58, 59 and 116 are the gang firmware's own.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +86,9 @@ inline constexpr GangOpcodeInfo kGangOpcodeTable[] = {
     {17, "ADP_UNIQUE_ID", 0, "-", 16, false, kUserIdentity},
     {18, "ADP_PATTERN", 1, "pattern or DAC code", 1, false, kUserIdentity | kUserControl},
     {19, "ADP_VCC", kVaries, "as the single firmware", 0, false, kUserControl},
+    {21, "ADP_AUX_BYTE", 1, "byte", 1, false, kUserControl},
+    {22, "ADP_AUX_RESET_A", 0, "-", 0, false, kUserControl},
+    {23, "ADP_AUX_RESET_B", 0, "-", 0, false, kUserControl},
     {24, "ADP_HW_PROBE", 0, "-", 2, false, kUserIdentity},
     {27, "ADP_SET_SERIAL_TEXT", 10, "10 characters", 0, false, kUserIdentity},
     {28, "ADP_STATUS", 0, "-", 13, false, kUserIdentity},

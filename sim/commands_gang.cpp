@@ -257,6 +257,7 @@ std::array<std::vector<uint8_t>, kPorts> OnPorts(Command& c, Work work) {
   for (int p = 1; p <= kPorts; ++p) {
     if (!gang.Active(p)) continue;
     SpiPort& spi = gang.Spi(p);
+    gang.CountBootCommand(p);
     longest = std::max(longest, work(spi, now, answers[p - 1]));
     Cc85xx* chip = spi.mcu(0);
     // A line that no powered boot loader drives reads 1.

@@ -24,6 +24,7 @@ bool RunsGangFirmware(Adapter& adapter) {
 GangPort::GangPort(Adapter& adapter) : adapter_(adapter) {
   for (int i = 1; i < kPorts; ++i) {
     own_[i] = std::make_unique<TargetPort>(adapter);
+    own_[i]->number = i + 1;
     ownSpi_[i] = std::make_unique<SpiPort>(adapter, *own_[i]);
   }
 }
@@ -48,6 +49,12 @@ void GangPort::Sync() {
   }
 }
 
+TargetPort& GangPort::Ready(int p) {
+  TargetPort& port = Debug(p);
+  port.Sync();
+  return port;
+}
+
 bool GangPort::Driven(int p) {
   cc::CcChip* chip = Debug(p).chip();
   return chip && chip->Powered() && chip->InDebug();
@@ -68,7 +75,7 @@ void GangPort::ChargeUs(uint64_t us) {
 void GangPort::Write(uint8_t b) {
   ChargeBytes(1);
   for (int p = 1; p <= kPorts; ++p) {
-    if (Active(p)) Debug(p).Write(b, false);
+    if (Active(p)) Ready(p).Write(b, false);
   }
 }
 
@@ -78,7 +85,7 @@ PortBytes GangPort::Read() {
   out.fill(0xFF);
   for (int p = 1; p <= kPorts; ++p) {
     if (!Active(p)) continue;
-    TargetPort& port = Debug(p);
+    TargetPort& port = Ready(p);
     const uint8_t b = port.Read(false);
     // A line that no powered chip drives is pulled high.
     if (port.chip() && port.chip()->Powered()) out[p - 1] = b;
@@ -92,7 +99,7 @@ PortBytes GangPort::Instr(std::initializer_list<uint8_t> code) {
   out.fill(0xFF);
   for (int p = 1; p <= kPorts; ++p) {
     if (!Active(p)) continue;
-    TargetPort& port = Debug(p);
+    TargetPort& port = Ready(p);
     const uint8_t a = port.Instr(code, false);
     if (port.chip() && port.chip()->Powered()) out[p - 1] = a;
   }
@@ -102,7 +109,7 @@ PortBytes GangPort::Instr(std::initializer_list<uint8_t> code) {
 void GangPort::MovDirect(uint8_t addr, const PortBytes& data) {
   ChargeBytes(5);
   for (int p = 1; p <= kPorts; ++p) {
-    if (Active(p)) Debug(p).Instr({0x75, addr, data[p - 1]}, false);
+    if (Active(p)) Ready(p).Instr({0x75, addr, data[p - 1]}, false);
   }
 }
 
@@ -110,7 +117,7 @@ void GangPort::MovxWrite(const PortBytes& data) {
   ChargeBytes(4 + 3 + 3);
   for (int p = 1; p <= kPorts; ++p) {
     if (!Active(p)) continue;
-    TargetPort& port = Debug(p);
+    TargetPort& port = Ready(p);
     port.Instr({0x74, data[p - 1]}, false);  // MOV A,#data
     port.Instr({0xF0}, false);               // MOVX @DPTR,A
     port.Instr({0xA3}, false);               // INC DPTR
@@ -121,8 +128,7 @@ bool GangPort::LinesAt(int line, bool high) {
   const uint8_t bit = static_cast<uint8_t>(1u << (line & 7));
   for (int p = 1; p <= kPorts; ++p) {
     if (!Active(p)) continue;
-    TargetPort& port = Debug(p);
-    port.Sync();
+    TargetPort& port = Ready(p);
     const bool level = Driven(p) ? (port.Status(false) & bit) != 0 : true;
     if (level != high) return false;
   }

@@ -79,11 +79,22 @@ class GangPort final : public AdapterPart {
   // Whether a powered chip drives port p's data line in debug mode.
   bool Driven(int p);
 
+  // Boot-loader commands the gang firmware has passed to port p's boot
+  // channel (the debug bytes are counted by the port: debugBytesOut()).
+  uint64_t bootCommandsOut(int p) const { return bootCommands_[p - 1]; }
+  void CountBootCommand(int p) { ++bootCommands_[p - 1]; }
+
  private:
+  // Port p brought up to the adapter's time, after the operation's time
+  // was charged: the chips are halted while the adapter clocks their
+  // instructions, so one sync an operation serves all its bytes.
+  TargetPort& Ready(int p);
+
   Adapter& adapter_;
   std::array<std::unique_ptr<TargetPort>, kPorts> own_{};  // ports 2..6 (index 1..5)
   std::array<std::unique_ptr<SpiPort>, kPorts> ownSpi_{};
   uint8_t activeMask_ = protocol::kGangAllLines;
+  std::array<uint64_t, kPorts> bootCommands_{};
   uint64_t carryNs_ = 0;
   std::map<uint8_t, bool> lines_;
 };

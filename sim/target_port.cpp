@@ -42,7 +42,10 @@ void TargetPort::Sync() {
   chip_->SetSupply(unpowered ? 0 : supplyMv(now), now);
   chip_->AdvanceTo(now);
   if (!chip_->Breaches().empty()) {
-    for (const auto& b : chip_->Breaches()) adapter_.Record("target-" + b.rule, b.detail);
+    for (const auto& b : chip_->Breaches()) {
+      adapter_.Record("target-" + b.rule,
+                      number > 1 ? "port " + std::to_string(number) + ": " + b.detail : b.detail);
+    }
     chip_->ClearBreaches();
   }
 }
@@ -100,14 +103,18 @@ void TargetPort::SpendNs(uint64_t ns) {
 void TargetPort::Write(uint8_t b, bool timed) {
   if (!attached_) adapter_.Record("debug-port-detached", "debug byte with the port detached");
   ++debugBytesOut_;
-  if (timed) SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
-  Sync();
+  if (timed) {
+    SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
+    Sync();
+  }
   if (chip_) chip_->DebugWrite(b, adapter_.NowUs());
 }
 
 uint8_t TargetPort::Read(bool timed) {
-  if (timed) SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
-  Sync();
+  if (timed) {
+    SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
+    Sync();
+  }
   return chip_ ? chip_->DebugRead(adapter_.NowUs()) : 0xFF;
 }
 
@@ -118,8 +125,10 @@ uint8_t TargetPort::Instr(std::initializer_list<uint8_t> code, bool timed) {
 }
 
 uint8_t TargetPort::Status(bool timed) {
-  if (timed) SpendNs(timing::WaitLinePollNs(adapter_.timingModel(), clockKhz()));
-  Sync();
+  if (timed) {
+    SpendNs(timing::WaitLinePollNs(adapter_.timingModel(), clockKhz()));
+    Sync();
+  }
   if (!chip_ || !chip_->Powered() || !chip_->InDebug()) return 0;
   return chip_->Status(adapter_.NowUs());
 }

@@ -31,6 +31,7 @@ class TargetPort final : public AdapterPart {
   int ownSupplyMv = 0;
   bool unpowered = false;  // fault: the target's supply line is broken
   bool described = false;  // a bench-file target line set this port up
+  int number = 1;          // the connector's number (a gang adapter has 1 to 6)
   // Writes the chip's flash to `path` when the bench ends, or at the
   // process's normal exit for a bench that lives until then.
   void SaveFlashTo(const std::string& path);
@@ -55,8 +56,8 @@ class TargetPort final : public AdapterPart {
 
   // One byte each way over the debug interface: 8 clocks and the adapter's
   // turnaround (sim/timing.h). With `timed` false the caller has charged
-  // the adapter's time already (the gang firmware clocks six ports in one
-  // byte time).
+  // the adapter's time and brought the port up to it already (the gang
+  // firmware clocks six ports in one byte time).
   void Write(uint8_t b, bool timed = true);
   uint8_t Read(bool timed = true);
   // Runs one instruction on the halted CPU; returns the accumulator.

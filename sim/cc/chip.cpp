@@ -431,9 +431,11 @@ void CcChip::DebugWrite(uint8_t b, uint64_t nowUs) {
   }
   size_t need = 1 + (cmd & 3);
   if (in_.size() < need) return;
-  std::vector<uint8_t> args(in_.begin() + 1, in_.end());
+  uint8_t args[3];
+  const int n = static_cast<int>(need) - 1;
+  std::copy(in_.begin() + 1, in_.begin() + 1 + n, args);
   in_.clear();
-  Execute(cmd, args.data(), static_cast<int>(args.size()));
+  Execute(cmd, args, n);
   ForgetBadCell();
 }
 

@@ -5,6 +5,8 @@
 // take the time of one.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -52,17 +54,32 @@ TEST(GangBench, EveryGangCommandHasAHandler) {
 }
 
 TEST(GangBench, DebugEntryAnswersEveryTargetBitParallel) {
-  GangRig g(SixTargets("CC2530F256", "3 chipid=0x8D"));
-  const Bytes r = g.Probe();
-  ASSERT_GE(r.size(), 33u);
-  const Six status = SplitLines(r, 1), ids = SplitLines(r, 9), revs = SplitLines(r, 17);
-  for (int t = 0; t < 6; ++t) {
-    SCOPED_TRACE(t + 1);
-    EXPECT_EQ(status[t] & cc::status::kCpuHalted, cc::status::kCpuHalted);
-    EXPECT_EQ(ids[t], t == 2 ? 0x8D : 0xA5);
-    EXPECT_EQ(revs[t], g.chip(t + 1)->Figures().revision);
+  struct Case {
+    const char* adapter;
+    const char* part;
+    uint8_t id;
+  };
+  const Case cases[] = {
+      {"adapter serial=20041234 type=8 firmware=gang vtarget=3300", "CC2530F256", 0xA5},
+      {"adapter serial=20041234 type=7 firmware=gang vtarget=3300", "CC2530F256", 0xA5},
+      {"adapter serial=20040017 type=5 firmware=gang vtarget=3300", "CC2430F128", 0x85},
+      {"adapter serial=20040017 type=6 firmware=gang vtarget=3300", "CC2430F128", 0x85},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.adapter);
+    GangRig g(SixTargets(c.part, "3 chipid=0x8D"), c.adapter);
+    const bool newer = g.chip(1)->Newer();
+    const Bytes r = g.Probe(newer);
+    ASSERT_GE(r.size(), 33u);
+    const Six status = SplitLines(r, 1), ids = SplitLines(r, 9), revs = SplitLines(r, 17);
+    for (int t = 0; t < 6; ++t) {
+      SCOPED_TRACE(t + 1);
+      EXPECT_EQ(status[t] & cc::status::kCpuHalted, cc::status::kCpuHalted);
+      EXPECT_EQ(ids[t], t == 2 ? 0x8D : c.id);
+      EXPECT_EQ(revs[t], g.chip(t + 1)->Figures().revision);
+    }
+    EXPECT_TRUE(g.adapter->Breaches().empty());
   }
-  EXPECT_TRUE(g.adapter->Breaches().empty());
 }
 
 TEST(GangBench, PortsOutsideTheMaskNeverMove) {
@@ -93,6 +110,23 @@ TEST(GangBench, PortsOutsideTheMaskNeverMove) {
     EXPECT_EQ(g.chip(p)->Flash().main[0x100], 0xFF);
     EXPECT_EQ(g.chip(p)->Cpu().Idata(0x72), kTestRecord[p - 1]);
   }
+  EXPECT_TRUE(g.adapter->Breaches().empty());
+}
+
+TEST(GangBench, ALockedTargetIsErasedAloneUnderItsMask) {
+  GangRig g(SixTargets("CC2530F256", "2 faults=locked"));
+  for (int p = 1; p <= 6; ++p) g.chip(p)->Flash().main[0x40] = 0x00;
+  Six status = SplitLines(g.Probe(), 1);
+  for (int t = 0; t < 6; ++t) {
+    EXPECT_EQ(status[t] & cc::status::kDebugLocked, t == 1 ? cc::status::kDebugLocked : 0) << t + 1;
+  }
+  // Chip erase on target 2 alone, then the debug entry again.
+  g.Mask(0x10);
+  g.Send({96, 0x14, protocol::GANG_WAIT_LINE, 0x07, 0x0B, 0xB8});
+  g.Mask(0x3F);
+  status = SplitLines(g.Probe(), 1);
+  EXPECT_EQ(status[1] & cc::status::kDebugLocked, 0);
+  for (int p = 1; p <= 6; ++p) EXPECT_EQ(g.chip(p)->Flash().main[0x40], p == 2 ? 0xFF : 0x00) << p;
   EXPECT_TRUE(g.adapter->Breaches().empty());
 }
 
@@ -431,7 +465,10 @@ TEST(GangBench, SixBootLoadersProgramSideBySide) {
   const uint32_t crc = c8::Crc32(page.data(), 0x100);
   for (int i = 0; i < 4; ++i) page[0x100 + i] = uint8_t(crc >> (24 - 8 * i));
   b.g.Mask(0x3D);
+  const uint64_t before6 = b.g.gang().bootCommandsOut(6);
   b.WritePage(0x8000, page);
+  EXPECT_EQ(b.g.gang().bootCommandsOut(6), before6);
+  EXPECT_GT(b.g.gang().bootCommandsOut(1), before6);
   b.Wait(10000);
   EXPECT_EQ(b.Status()[0], c8::kStatusPageDone);
   EXPECT_EQ(b.g.gang().Spi(6).mcu(0)->FlashAt(0x8001), 0xFF);
@@ -491,6 +528,36 @@ TEST(GangBench, ATypeSevenReloadedWithTheGangImagesRunsTheGangFirmware) {
     EXPECT_EQ(loader.FirmwareIdWord(2), 0xA029);
   });
   EXPECT_TRUE(RunsGangFirmware(a));
+}
+
+TEST(GangBench, EachPortLoadsAndSavesItsOwnFlash) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(YQD_BINARY_DIR) / "sim_gang_ports";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string lines = "adapter serial=20041234 type=8 firmware=gang vtarget=3300\n";
+  for (int p = 1; p <= 6; ++p) {
+    const std::string file = "port" + std::to_string(p) + ".bin";
+    lines += "target port=" + std::to_string(p) + " chip=CC2430F64 flash=" + file +
+             " save=" + file + "\n";
+  }
+  { std::ofstream(dir / "bench.txt") << lines; }
+  std::string error;
+  {
+    auto bench = Bench::Load((dir / "bench.txt").string(), &error);
+    ASSERT_NE(bench, nullptr) << error;
+    bench->adapter(0).WithPart<GangPort>([](GangPort& gang) {
+      for (int p = 1; p <= 6; ++p) gang.Debug(p).chip()->Flash().main[0x200] = uint8_t(0x10 * p);
+    });
+  }
+  for (int p = 1; p <= 6; ++p) {
+    EXPECT_EQ(fs::file_size(dir / ("port" + std::to_string(p) + ".bin")), 0x10000u) << p;
+  }
+  auto bench = Bench::Load((dir / "bench.txt").string(), &error);
+  ASSERT_NE(bench, nullptr) << error;
+  bench->adapter(0).WithPart<GangPort>([](GangPort& gang) {
+    for (int p = 1; p <= 6; ++p) EXPECT_EQ(gang.Debug(p).chip()->Flash().main[0x200], 0x10 * p);
+  });
 }
 
 }  // namespace
