@@ -220,3 +220,60 @@ TEST_F(GangChecks, EraseModesInTheGangNumbering) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  RetainFlashDataEn = 1;
+  RetainStartAddr = 0x2000;
+  RetainStopAddr = 0x20FF;
+  for (int p = 1; p <= 6; ++p) {
+    for (int i = 0; i < 0x100; ++i) Flash(p)[0x2000 + i] = static_cast<uint8_t>(p * 16 + i);
+  }
+  ASSERT_EQ(Tgt_Read_Retain_Data_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  ASSERT_EQ(Tgt_Restore_Retain_Data_Gang(), 1);
+  for (int p = 1; p <= 6; ++p) {
+    EXPECT_EQ(Flash(p)[0x2000], static_cast<uint8_t>(p * 16)) << p;
+    EXPECT_EQ(Flash(p)[0x20FF], static_cast<uint8_t>(p * 16 + 0xFF)) << p;
+    EXPECT_EQ(g_gangState.retain[p - 1], 1) << p;
+  }
+  // Restoring what is already there writes nothing.
+  const uint64_t before = Gang().Debug(1).debugBytesOut();
+  ASSERT_EQ(Tgt_Restore_Retain_Data_Gang(), 1);
+  EXPECT_LT(Gang().Debug(1).debugBytesOut() - before, 2000u);
+}
+
+TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  LockBitsPage7_0 = 0xF0;  // the first four pages protected
+  FlashLockProtectionBits = 1;  // debug access stays open
+  std::fill(std::begin(g_gangState.lock), std::end(g_gangState.lock), 0);
+  ASSERT_EQ(Tgt_Dbg_Write_Lock_Gang(), 1);
+  uint8_t bytes[16];
+  Code_Build_Lock_Bytes(nullptr, bytes);
+  for (int p = 1; p <= 6; ++p) {
+    EXPECT_EQ(g_gangState.lock[p - 1], 1) << p;
+    EXPECT_TRUE(std::equal(bytes, bytes + 16, Flash(p).begin() + g_lockLocation)) << p;
+  }
+  GangByteRecord lock{};
+  ASSERT_EQ(Tgt_Dbg_Read_Lock_Gang(lock), 1);
+  EXPECT_EQ(lock, (GangByteRecord{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})) << "none debug-locked";
+}
+
+TEST_F(GangChecks, FactoryIeeeAddressesOfEveryTarget) {
+  std::vector<std::string> extra(6);
+  for (int p = 1; p <= 6; ++p) extra[p - 1] = "ieee=0x00124B00000A000" + std::to_string(p);
+  Start(SixTargets("CC2530F256", extra), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  IEEEAddressOption = 0;
+  ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
+  for (int t = 0; t < kGangTargets; ++t)
+    EXPECT_EQ(g_gangDebug.ieeeRead[t], 0x00124B00000A0001ull + t) << t;
+}
+
+}  // namespace
