@@ -1021,7 +1021,13 @@ int32_t Tgt_Restore_Retain_Data_Gang() {
   const int32_t size = std::min(Code_Retain_Size(), kGangRetainMax);
   if (size <= 0) return 0;
   std::vector<uint8_t> now(static_cast<size_t>(size) * kGangTargets);
-  if (!ReadCode(RetainStartAddr, now.data(), size)) return kErrDataRead;
+  if (!ReadCode(RetainStartAddr, now.data(), size)) {
+    // Unread data are not known to be kept.
+    for (int t = 0; t < kGangTargets; ++t) {
+      if (Target_Line_Active(t)) g_gangState.retain[t] = 0;
+    }
+    return kErrDataRead;
+  }
   if (Differing(now.data(), g_gangRetain, size, true) == 0) return kResultOk;
   Tgt_Dbg_Write_Flash_Per_Target_Gang(RetainStartAddr, 0, g_gangRetain, size);
   const bool read = ReadCode(RetainStartAddr, now.data(), size);

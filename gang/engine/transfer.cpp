@@ -126,7 +126,7 @@ int32_t Tgt_Dbg_Write_Data_Gang(int32_t addr, const uint8_t* data, int32_t len) 
     Link_Add_Command(head, 3, data + done, n);
     done += n;
   }
-  return RoomLeft();
+  return std::max(RoomLeft(), 1);
 }
 
 int32_t Tgt_Dbg_Write_Xdata_Gang(int32_t addr, const uint8_t* data, int32_t len) {
@@ -164,14 +164,12 @@ int32_t Tgt_Gang_Write_Data_Per_Target(int32_t addr, int32_t first, const uint8_
     AddSpread(head, 3, records, first + done, n);
     done += n;
   }
-  return RoomLeft();
+  return std::max(RoomLeft(), 1);
 }
 
 int32_t Tgt_Gang_Write_Data_Per_Target_Flush(int32_t addr, int32_t first,
                                              const uint8_t* records, int32_t count) {
-  if (Tgt_Gang_Write_Data_Per_Target(addr, first, records, count) == 0 &&
-      (count < 1 || (addr & 0xFF) + count > 256))
-    return 0;
+  if (Tgt_Gang_Write_Data_Per_Target(addr, first, records, count) == 0) return 0;
   Link_Flush(1);
   return 1;
 }

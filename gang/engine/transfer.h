@@ -24,7 +24,7 @@ GangByteRecord Tgt_Gang_Split_Bytes(const uint8_t reply[8]);
 void Tgt_Gang_Split_Reply(int32_t offset, GangByteRecord& out);
 
 // Same data to every active target. RAM/SFR: 0 when refused, else the room
-// left in the current packet (not flushed). XDATA: 1, flushed.
+// left in the current packet, at least 1 (not flushed). XDATA: 1, flushed.
 int32_t Tgt_Dbg_Write_Data_Gang(int32_t addr, const uint8_t* data, int32_t len);
 int32_t Tgt_Dbg_Write_Xdata_Gang(int32_t addr, const uint8_t* data, int32_t len);
 int32_t Tgt_Dbg_Write_Xdata_Byte_Gang(int32_t addr, uint8_t value);
