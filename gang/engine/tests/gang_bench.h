@@ -45,11 +45,7 @@ inline std::string SixTargets(const std::string& part,
 class GangBench : public ::testing::Test {
  protected:
   void TearDown() override {
-    Link_Close();
-    scoped_.reset();
-    if (bench_ && checkBreaches_) {
-      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
-    }
+    Stop();
     Engine_Set_Edition(kSingleEdition);
     g_targetLineBits.activeMask = 0x3F;
     g_gangRun = GangRunState{};
@@ -76,6 +72,16 @@ class GangBench : public ::testing::Test {
     TargetsEnableMask = enabled;
     Gang_State_Take_Enable_Mask();
     Adapter_Set_Target_Mask(Gang_Lines_Of_Targets(enabled));
+  }
+
+  // Closes the adapter and checks that its bench saw no breach.
+  void Stop() {
+    Link_Close();
+    scoped_.reset();
+    if (bench_ && checkBreaches_) {
+      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
+    }
+    bench_.reset();
   }
 
   sim::GangPort& Gang() { return adapter_->Part<sim::GangPort>(); }

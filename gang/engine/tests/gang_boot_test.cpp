@@ -78,3 +78,23 @@ TEST_F(BootGang, OnlyWholePagesInTheImageAreaAreWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+class BootLate : public gangtest::GangBench {};
+
+TEST_F(BootLate, TheEraseWaitsForTheLateTargetOrGivesUp) {
+  struct Case {
+    const char* keys;
+    int32_t result;
+  };
+  for (const Case& c : {Case{"slowerase=3", 1}, Case{"slowerase=1000", 0}}) {
+    SCOPED_TRACE(c.keys);
+    Start(SixTargets("CC8530", {"", c.keys}), "CC8530", 0x07);  // targets 1 to 3
+    ASSERT_EQ(Tgt_Connect_Gang(), 1);
+    EXPECT_EQ(Boot_Erase_Gang(0), c.result);
+    Stop();
+  }
+}
+
+}  // namespace

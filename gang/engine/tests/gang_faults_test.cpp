@@ -102,17 +102,31 @@ INSTANTIATE_TEST_SUITE_P(Gang, OneFaulty, ::testing::Values(
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
-TEST_F(GangBenchCases, ALockedTargetIsErasedWhenTheProcedureAllows) {
-  std::vector<std::string> extra(6);
-  extra[kIndex] = "faults=locked";
-  Start(SixTargets("CC2530F256", extra), "CC2530F256");
-  g_gangRun.runningProcedure = kRunningEraseAll;
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
-  EXPECT_EQ(g_targetLineBits.activeMask, 0x3F) << "erased, then connected with the others";
-  EXPECT_EQ(g_gangState.present[kIndex], 1);
-  EXPECT_EQ(g_gangState.connect[kIndex], 1);
-  EXPECT_TRUE(std::all_of(Flash(kFaulty).begin(), Flash(kFaulty).end(),
-                          [](uint8_t b) { return b == 0xFF; }));
+TEST_F(GangBenchCases, ALockedTargetIsErasedOnlyWhenTheProcedureAllows) {
+  struct Case {
+    int32_t running;
+    int32_t unblock;
+    bool erased;
+  };
+  const Case cases[] = {{kRunningEraseAll, 0, true},
+                        {kRunningAutoProgram, 1, true},
+                        {kRunningAutoProgram, 0, false},
+                        {0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.running * 10 + c.unblock);
+    std::vector<std::string> extra(6);
+    extra[kIndex] = "faults=locked";
+    Start(SixTargets("CC2530F256", extra), "CC2530F256");
+    std::fill(Flash(kFaulty).begin(), Flash(kFaulty).begin() + 0x100, 0x3C);
+    g_gangRun.runningProcedure = c.running;
+    UnblockDebugEn = c.unblock;
+    ASSERT_EQ(Tgt_Connect_Gang(), 1);
+    EXPECT_EQ(g_gangState.present[kIndex], c.erased ? 1 : 0);
+    EXPECT_EQ(g_gangState.connect[kIndex], c.erased ? 1 : 2);
+    EXPECT_EQ(g_targetLineBits.activeMask, c.erased ? 0x3F : 0x37);
+    EXPECT_EQ(Flash(kFaulty)[0x10], c.erased ? 0xFF : 0x3C);
+    Stop();
+  }
 }
 
 TEST_F(GangBenchCases, ClockOutOfRangeIsReplacedAndTheMinimumKept) {

@@ -93,6 +93,7 @@ TEST_F(GangFirmware, OlderTypesLoadTheTableOfTheirConfiguration) {
     EXPECT_EQ(Adapter_Read_Firmware_Id(), c.id);
     EXPECT_EQ(Adapter_Old_Firmware_Matches(Adapter_Old_Firmware_Table_Gang()), 1);
     Link_Close();
+    for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
     scoped_.reset();
   }
 }
