@@ -12,9 +12,14 @@ constexpr uint64_t Id(uint32_t high, uint32_t low) {
 }
 
 constexpr FirmwareAcceptRow kSingleFirmware[] = {
-    {4, 2, 136, true},  {4, 1, 137, true},  {5, 2, 140, true},
-    {5, 1, 141, true},  {6, 2, 138, true},  {6, 1, 139, true},
-    {7, -1, Id(0xC011, 0xA421A021), false}, {8, -1, Id(0xC111, 0xA521A121), false},
+    {4, 2, 136, true},
+    {4, 1, 137, true},
+    {5, 2, 140, true},
+    {5, 1, 141, true},
+    {6, 2, 138, true},
+    {6, 1, 139, true},
+    {7, -1, Id(0xC011, 0xA421A021), false},
+    {8, -1, Id(0xC111, 0xA521A121), false},
 };
 
 // The gang firmware: its own RAM images on the newer adapters (the flash
@@ -107,8 +112,7 @@ int32_t Engine_Settle_Ms(int32_t vccSettleTime) {
 const FirmwareAcceptRow* Engine_Firmware_Row(int32_t type, int32_t socSpeedIndex) {
   const int32_t configuration = socSpeedIndex == 2 ? 2 : 1;
   for (const FirmwareAcceptRow& row : Engine_Edition().firmware) {
-    if (row.adapterType == type &&
-        (row.configuration < 0 || row.configuration == configuration))
+    if (row.adapterType == type && (row.configuration < 0 || row.configuration == configuration))
       return &row;
   }
   return nullptr;

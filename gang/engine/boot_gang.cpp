@@ -6,8 +6,8 @@
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
-#include "engine/setup/setup_keys.h"
 #include "engine/setup/edition.h"
+#include "engine/setup/setup_keys.h"
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
@@ -65,10 +65,11 @@ int32_t Boot_Read_Status_Gang() {
       g_gangBoot.status[t] = 0;
       continue;
     }
-    g_gangBoot.status[t] =
-        static_cast<uint16_t>(bytes[t] << 8 | bytes[kGangTargets + t]);
-    if (common == -1) common = g_gangBoot.status[t];
-    else if (common != g_gangBoot.status[t]) common = 0;
+    g_gangBoot.status[t] = static_cast<uint16_t>(bytes[t] << 8 | bytes[kGangTargets + t]);
+    if (common == -1)
+      common = g_gangBoot.status[t];
+    else if (common != g_gangBoot.status[t])
+      common = 0;
   }
   return answered && common > 0 ? common : 0;
 }
@@ -96,11 +97,10 @@ int32_t Boot_Read_Info_Gang() {
   const std::vector<uint8_t> bytes = SplitGroups(raw, static_cast<int>(cc::kInfoBytes));
   for (int t = 0; t < kGangTargets; ++t) {
     for (size_t k = 0; k < cc::kInfoWords; ++k) {
-      g_gangBoot.info[t][k] =
-          read && Target_Line_Active(t)
-              ? static_cast<uint16_t>(bytes[2 * k * kGangTargets + t] << 8 |
-                                      bytes[(2 * k + 1) * kGangTargets + t])
-              : 0;
+      g_gangBoot.info[t][k] = read && Target_Line_Active(t)
+                                  ? static_cast<uint16_t>(bytes[2 * k * kGangTargets + t] << 8 |
+                                                          bytes[(2 * k + 1) * kGangTargets + t])
+                                  : 0;
     }
   }
   return read ? 1 : 0;
@@ -136,10 +136,9 @@ int32_t Boot_Write_Page_Gang(int32_t addr, const uint8_t* data, int32_t len) {
     Link_Flush(++pieces % perSend == 0 ? 1 : 0);
   }
   const uint32_t a = static_cast<uint32_t>(addr);
-  Command(cc::kCmdProgram,
-          {Hi(cc::kProgramRamAddr), Lo(cc::kProgramRamAddr), Hi(a), Lo(a), Hi(cc::kProgramWords),
-           Lo(cc::kProgramWords), Hi(cc::kGuardFirst), Lo(cc::kGuardFirst), Hi(cc::kGuardSecond),
-           Lo(cc::kGuardSecond)});
+  Command(cc::kCmdProgram, {Hi(cc::kProgramRamAddr), Lo(cc::kProgramRamAddr), Hi(a), Lo(a),
+                            Hi(cc::kProgramWords), Lo(cc::kProgramWords), Hi(cc::kGuardFirst),
+                            Lo(cc::kGuardFirst), Hi(cc::kGuardSecond), Lo(cc::kGuardSecond)});
   Link_Flush(1);
   for (int i = 0; i < 50; ++i) {
     if (Boot_Read_Status_Gang() == cc::kStatusPageDone) return 1;
@@ -204,10 +203,10 @@ int32_t Boot_Image_Check_Gang() {
 
 int32_t Boot_Read_Ids_Gang() {
   for (int t = 0; t < kGangTargets; ++t) {
-    g_gangDebug.ieeeRead[t] =
-        Target_Line_Active(t) ? (uint32_t{g_gangBoot.info[t][cc::kInfoIdHigh]} << 16 |
-                                 g_gangBoot.info[t][cc::kInfoIdLow])
-                              : 0;
+    g_gangDebug.ieeeRead[t] = Target_Line_Active(t)
+                                  ? (uint32_t{g_gangBoot.info[t][cc::kInfoIdHigh]} << 16 |
+                                     g_gangBoot.info[t][cc::kInfoIdLow])
+                                  : 0;
   }
   return 1;
 }
@@ -256,7 +255,8 @@ int32_t Boot_Detect_Targets_Gang() {
     if (!(mask & g_targetLineBits.lineBit[t])) continue;
     const int32_t chip = g_gangDebug.chipId[t];
     bool known = false;
-    for (int32_t i = 0; g_deviceTable[i].flashSize != 0; ++i) known |= g_deviceTable[i].chipId == chip;
+    for (int32_t i = 0; g_deviceTable[i].flashSize != 0; ++i)
+      known |= g_deviceTable[i].chipId == chip;
     // Every target must be the chip the first one is.
     if (!known || (first != 0 && chip != first)) {
       mask &= static_cast<uint8_t>(~g_targetLineBits.lineBit[t]);

@@ -38,11 +38,10 @@ uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
 // d9 e8                     DJNZ R1, next word
 // 74 00 f0 a5 00            FCTL = 0, halt
 const uint8_t kGangWriteRoutineNewer[64] = {
-    0xc2, 0xaf, 0x75, 0x92, 0x00, 0x90, 0x62, 0x70, 0xe0, 0x20, 0xe7, 0xfc, 0x90,
-    0x62, 0x72, 0x78, 0x20, 0xe6, 0xf0, 0x08, 0xe6, 0x90, 0x62, 0x71, 0xf0, 0x08,
-    0xe6, 0xf9, 0x08, 0x90, 0x62, 0x70, 0x74, 0x02, 0xf0, 0x90, 0x62, 0x73, 0xe6,
-    0xf0, 0x08, 0xe6, 0xf0, 0x08, 0xe6, 0xf0, 0x08, 0xe6, 0xf0, 0x08, 0x90, 0x62,
-    0x70, 0xe0, 0x20, 0xe6, 0xfc, 0xd9, 0xe8, 0x74, 0x00, 0xf0, 0xa5, 0x00};
+    0xc2, 0xaf, 0x75, 0x92, 0x00, 0x90, 0x62, 0x70, 0xe0, 0x20, 0xe7, 0xfc, 0x90, 0x62, 0x72, 0x78,
+    0x20, 0xe6, 0xf0, 0x08, 0xe6, 0x90, 0x62, 0x71, 0xf0, 0x08, 0xe6, 0xf9, 0x08, 0x90, 0x62, 0x70,
+    0x74, 0x02, 0xf0, 0x90, 0x62, 0x73, 0xe6, 0xf0, 0x08, 0xe6, 0xf0, 0x08, 0xe6, 0xf0, 0x08, 0xe6,
+    0xf0, 0x08, 0x90, 0x62, 0x70, 0xe0, 0x20, 0xe6, 0xfc, 0xd9, 0xe8, 0x74, 0x00, 0xf0, 0xa5, 0x00};
 
 // c2 af 75 92 00           CLR EA, MOV DPS,#0
 // 90 f0 80 e0 44 41 f5 c7  MEMCTR = bank byte | 0x41 (parameters at 0xF080)
@@ -174,8 +173,8 @@ int32_t WriteBlocks(int32_t addr, int32_t len, bool perTarget, Fill fill) {
     const bool any = fill(done - lead, n, bytes, records.data() + Gang_Index(3, 0));
     done += n;
     if (!any) continue;
-    const uint8_t header[3] = {static_cast<uint8_t>(wordAddr >> 8),
-                               static_cast<uint8_t>(wordAddr), static_cast<uint8_t>(words)};
+    const uint8_t header[3] = {static_cast<uint8_t>(wordAddr >> 8), static_cast<uint8_t>(wordAddr),
+                               static_cast<uint8_t>(words)};
     if (perTarget) {
       for (int i = 0; i < 3; ++i)
         std::fill_n(records.begin() + Gang_Index(i, 0), kGangTargets, header[i]);
@@ -546,8 +545,8 @@ int32_t Tgt_Dbg_Erase_Chip_Gang(int32_t progress) {
     if (Tgt_Dbg_Read_Status_Gang(status) != 1) continue;
     for (int t = 0; t < kGangTargets; ++t) {
       if (!Target_Line_Active(t) || status[t] == 0xFF) continue;
-      const bool done = IsNewer() ? (status[t] & kStatusChipErase) == 0
-                                  : (status[t] & kStatusChipErase) != 0;
+      const bool done =
+          IsNewer() ? (status[t] & kStatusChipErase) == 0 : (status[t] & kStatusChipErase) != 0;
       if (done) finished[t] = true;
     }
   }
@@ -587,8 +586,7 @@ int32_t Tgt_Dbg_Write_Flash_Per_Target_Gang(int32_t addr, int32_t first, const u
     for (int32_t i = 0; i < bytes; ++i) {
       const int32_t k = from + i;
       for (int t = 0; t < kGangTargets; ++t) {
-        const uint8_t b =
-            i < n && k >= 0 && k < count ? records[Gang_Index(first + k, t)] : 0xFF;
+        const uint8_t b = i < n && k >= 0 && k < count ? records[Gang_Index(first + k, t)] : 0xFF;
         out[Gang_Index(i, t)] = b;
         any |= b != 0xFF;
       }
@@ -619,12 +617,11 @@ bool Tgt_Gang_Sum_Blocks(int32_t count, int32_t addr, int32_t blockSize, uint32_
       if (IsNewer()) {
         LoadRoutine(kBlockSumRoutineNewer, sizeof kBlockSumRoutineNewer, kRoutineBlockSums);
       } else {
-        LoadRoutine(kGangBlockSumRoutineOlder, sizeof kGangBlockSumRoutineOlder,
-                    kRoutineBlockSums);
+        LoadRoutine(kGangBlockSumRoutineOlder, sizeof kGangBlockSumRoutineOlder, kRoutineBlockSums);
       }
     }
-    const uint8_t bankByte = IsNewer() ? static_cast<uint8_t>(bank | 8)
-                                       : static_cast<uint8_t>((bank * 16 + 1) | 0x40);
+    const uint8_t bankByte =
+        IsNewer() ? static_cast<uint8_t>(bank | 8) : static_cast<uint8_t>((bank * 16 + 1) | 0x40);
     const uint8_t params[5] = {bankByte, static_cast<uint8_t>(code >> 8),
                                static_cast<uint8_t>(code), static_cast<uint8_t>(blockSize / 2),
                                static_cast<uint8_t>(count)};
@@ -675,10 +672,9 @@ bool RangeSums(int32_t addr, int32_t len, uint32_t sums[kGangTargets]) {
   if (!inside) {
     for (int32_t done = 0; done < k;) {
       const int32_t a = addr + done * kBlock;
-      const bool cached = g_cacheAddr != kSumCacheEmpty && a >= g_cacheAddr &&
-                          (a - g_cacheAddr) % kBlock == 0 &&
-                          (a - g_cacheAddr) / kBlock < kMaxBlocks &&
-                          ((a ^ g_cacheAddr) & 0xF8000) == 0;
+      const bool cached =
+          g_cacheAddr != kSumCacheEmpty && a >= g_cacheAddr && (a - g_cacheAddr) % kBlock == 0 &&
+          (a - g_cacheAddr) / kBlock < kMaxBlocks && ((a ^ g_cacheAddr) & 0xF8000) == 0;
       if (!cached) {
         if (!Tgt_Gang_Sum_Blocks(kMaxBlocks, a, kBlock, g_cacheSums)) {
           Gang_Clear_Sum_Cache();
@@ -731,7 +727,8 @@ int32_t Tgt_Verify_Checksum_Gang() {
   uint8_t running = Active();
   const int32_t end = g_flashEnd;
   int32_t words = 0;
-  for (int32_t a = 0; a + 1 <= end; a += 2) words += (g_verifyMask[a] || g_verifyMask[a + 1]) ? 1 : 0;
+  for (int32_t a = 0; a + 1 <= end; a += 2)
+    words += (g_verifyMask[a] || g_verifyMask[a + 1]) ? 1 : 0;
   const int32_t denominator = 2 + words;
   int32_t used = 0;
   Show_Progress(0);
@@ -768,8 +765,8 @@ int32_t Tgt_Verify_Checksum_Gang() {
         continue;
       }
       for (int t = 0; t < kGangTargets; ++t) {
-        const uint32_t word = low ? 0xFF00u + pair[Gang_Index(0, t)]
-                                  : pair[Gang_Index(1, t)] * 256u + 0xFF;
+        const uint32_t word =
+            low ? 0xFF00u + pair[Gang_Index(0, t)] : pair[Gang_Index(1, t)] * 256u + 0xFF;
         g_gangTargetSums[t] += word;
       }
     }
@@ -779,7 +776,8 @@ int32_t Tgt_Verify_Checksum_Gang() {
   Code_Word_Sum_Verify_Mask();
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Target_Line_Active(t)) continue;
-    const bool good = !readFailed && (running & Line(t)) != 0 && g_gangTargetSums[t] == g_expectedSum;
+    const bool good =
+        !readFailed && (running & Line(t)) != 0 && g_gangTargetSums[t] == g_expectedSum;
     g_gangState.verify[t] = good ? (g_gangState.verify[t] & 1) : 0;
   }
   return kResultOk;
@@ -793,8 +791,10 @@ int32_t Tgt_Blank_Range_Gang(int32_t addr, int32_t len, uint8_t results[kGangTar
     const bool ok = RangeSums(addr, len, sums);
     bool all = true;
     for (int t = 0; t < kGangTargets; ++t) {
-      if (!Target_Line_Active(t)) results[t] = 1;
-      else if (ok && sums[t] == blank) results[t] = 1;
+      if (!Target_Line_Active(t))
+        results[t] = 1;
+      else if (ok && sums[t] == blank)
+        results[t] = 1;
       all &= results[t] == 1;
     }
     if (all) break;

@@ -13,8 +13,8 @@ namespace {
 
 // The maker's file of a gang record table.
 std::string TableFileName(int type, int configuration) {
-  return "yqd-gang-table-type" + std::to_string(type) + "-config" +
-         std::to_string(configuration) + ".bin";
+  return "yqd-gang-table-type" + std::to_string(type) + "-config" + std::to_string(configuration) +
+         ".bin";
 }
 
 }  // namespace

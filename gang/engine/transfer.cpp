@@ -159,16 +159,16 @@ int32_t Tgt_Gang_Write_Data_Per_Target(int32_t addr, int32_t first, const uint8_
   for (int32_t done = 0; done < count;) {
     const int32_t n = std::min(piece, count - done);
     if (done > 0) Link_Flush(0);
-    const uint8_t head[3] = {protocol::GANG_DATA_WRITE_PER_TARGET, static_cast<uint8_t>(addr + done),
-                             static_cast<uint8_t>(n)};
+    const uint8_t head[3] = {protocol::GANG_DATA_WRITE_PER_TARGET,
+                             static_cast<uint8_t>(addr + done), static_cast<uint8_t>(n)};
     AddSpread(head, 3, records, first + done, n);
     done += n;
   }
   return std::max(RoomLeft(), 1);
 }
 
-int32_t Tgt_Gang_Write_Data_Per_Target_Flush(int32_t addr, int32_t first,
-                                             const uint8_t* records, int32_t count) {
+int32_t Tgt_Gang_Write_Data_Per_Target_Flush(int32_t addr, int32_t first, const uint8_t* records,
+                                             int32_t count) {
   if (Tgt_Gang_Write_Data_Per_Target(addr, first, records, count) == 0) return 0;
   Link_Flush(1);
   return 1;

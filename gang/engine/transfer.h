@@ -32,8 +32,8 @@ int32_t Tgt_Dbg_Write_Xdata_Byte_Gang(int32_t addr, uint8_t value);
 // Different data per target: `records` interleaved, from record `first`.
 int32_t Tgt_Gang_Write_Data_Per_Target(int32_t addr, int32_t first, const uint8_t* records,
                                        int32_t count);
-int32_t Tgt_Gang_Write_Data_Per_Target_Flush(int32_t addr, int32_t first,
-                                             const uint8_t* records, int32_t count);
+int32_t Tgt_Gang_Write_Data_Per_Target_Flush(int32_t addr, int32_t first, const uint8_t* records,
+                                             int32_t count);
 int32_t Tgt_Gang_Write_Xdata_Per_Target(int32_t addr, int32_t first, const uint8_t* records,
                                         int32_t count);
 int32_t Tgt_Gang_Write_Xdata_Byte_Per_Target(int32_t addr, const GangByteRecord& record);

@@ -19,8 +19,8 @@
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/gang_family.h"
 #include "gang/engine/gang_firmware.h"
-#include "protocol/gang_opcodes.h"
 #include "gang/engine/transfer.h"
+#include "protocol/gang_opcodes.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ int32_t Tgt_Read_Range_Gang(int32_t addr, int32_t count, bool masked) {
   // A range running past the flash end, or past the address space, is
   // refused whole.
   if (int64_t{addr} + count - 1 > g_flashEnd || addr + count - 1 > kTopAddress) return 0;
-  if (masked && std::none_of(g_readMask + addr, g_readMask + addr + count,
-                             [](uint8_t m) { return m != 0; }))
+  if (masked &&
+      std::none_of(g_readMask + addr, g_readMask + addr + count, [](uint8_t m) { return m != 0; }))
     return 0;
   for (int32_t done = 0; done < count;) {
     const int32_t n = std::min(kKbyte, count - done);
@@ -225,23 +225,27 @@ int32_t Adapter_Check_Firmware_Gang() {
 }
 
 int32_t Adapter_Release_Pins_Gang(int32_t state) {
-  Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_DETACH_2, protocol::GANG_LINE_G_LOW,
-                    protocol::ADP_IO_B_LOW, protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_HIGH,
+  Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_DETACH_2,
+                    protocol::GANG_LINE_G_LOW, protocol::ADP_IO_B_LOW,
+                    protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_HIGH,
                     protocol::ADP_IO_D_HIGH});
   switch (state) {
     case 1:
-      Link_Add_Command({protocol::ADP_DEBUG_ATTACH_1, protocol::ADP_DEBUG_ATTACH_2, protocol::GANG_LINE_G_HIGH,
-                        protocol::ADP_IO_B_HIGH, protocol::ADP_DEBUG_CLOCK_HIGH,
-                        protocol::ADP_IO_C_LOW, protocol::ADP_IO_D_LOW});
+      Link_Add_Command({protocol::ADP_DEBUG_ATTACH_1, protocol::ADP_DEBUG_ATTACH_2,
+                        protocol::GANG_LINE_G_HIGH, protocol::ADP_IO_B_HIGH,
+                        protocol::ADP_DEBUG_CLOCK_HIGH, protocol::ADP_IO_C_LOW,
+                        protocol::ADP_IO_D_LOW});
       break;
     case 2:
       Link_Add_Command({protocol::ADP_DEBUG_ATTACH_1, protocol::ADP_DEBUG_ATTACH_2,
-                        protocol::GANG_LINE_G_LOW, protocol::ADP_IO_B_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
-                        protocol::ADP_IO_C_LOW, protocol::ADP_IO_D_LOW});
+                        protocol::GANG_LINE_G_LOW, protocol::ADP_IO_B_LOW,
+                        protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_LOW,
+                        protocol::ADP_IO_D_LOW});
       break;
     default:
-      Link_Add_Command({protocol::GANG_LINE_G_LOW, protocol::ADP_IO_B_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
-                        protocol::ADP_IO_C_HIGH, protocol::ADP_IO_D_HIGH});
+      Link_Add_Command({protocol::GANG_LINE_G_LOW, protocol::ADP_IO_B_LOW,
+                        protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_HIGH,
+                        protocol::ADP_IO_D_HIGH});
       break;
   }
   return Link_Flush(1);
@@ -265,10 +269,12 @@ int32_t Tgt_Power_Gang(int32_t on) {
     Link_Flush(1);
   }
   if (PowerFromPODEnable) {
-    Link_Add_Command({static_cast<uint8_t>(protocol::ADP_SUPPLY_OFF | on), protocol::ADP_SUPPLY2_OFF,
-                      protocol::ADP_IO_E_LOW, protocol::GANG_SUPPLY_PATH_HIGH});
+    Link_Add_Command({static_cast<uint8_t>(protocol::ADP_SUPPLY_OFF | on),
+                      protocol::ADP_SUPPLY2_OFF, protocol::ADP_IO_E_LOW,
+                      protocol::GANG_SUPPLY_PATH_HIGH});
   } else {
-    Link_Add_Command({protocol::ADP_SUPPLY_OFF, static_cast<uint8_t>(protocol::ADP_SUPPLY2_OFF | on),
+    Link_Add_Command({protocol::ADP_SUPPLY_OFF,
+                      static_cast<uint8_t>(protocol::ADP_SUPPLY2_OFF | on),
                       protocol::GANG_SUPPLY_PATH_LOW});
   }
   Link_Flush(1);

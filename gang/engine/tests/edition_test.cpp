@@ -1,8 +1,9 @@
 // The gang editions' figures against the gang firmware's, and the tables
 // the editions differ by.
+#include "engine/setup/edition.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/setup/edition.h"
 #include "protocol/gang_opcodes.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(Editions, EraseModesByNumbering) {
     EraseKind kind;
   };
   const Case cases[] = {
-      {&kSingleEdition, 2, EraseKind::kUsed},    {&kSingleEdition, 3, EraseKind::kUser},
+      {&kSingleEdition, 2, EraseKind::kUsed},      {&kSingleEdition, 3, EraseKind::kUser},
       {&kGangProgramEdition, 0, EraseKind::kNone}, {&kGangProgramEdition, 1, EraseKind::kAll},
       {&kGangProgramEdition, 2, EraseKind::kNone}, {&kGangProgramEdition, 3, EraseKind::kUsed},
       {&kGangProgramEdition, 4, EraseKind::kUser}, {&kGangProgramEdition, 5, EraseKind::kNone},
@@ -63,8 +64,12 @@ TEST_F(Editions, FirmwareEachGangTypeAccepts) {
     uint64_t id;
   };
   const Case cases[] = {
-      {8, 0, 0xC111'A529'A129ull}, {7, 3, 0xC011'A429'A029ull}, {5, 2, 128},
-      {5, 1, 129},                 {6, 2, 128},                 {6, 0, 129},
+      {8, 0, 0xC111'A529'A129ull},
+      {7, 3, 0xC011'A429'A029ull},
+      {5, 2, 128},
+      {5, 1, 129},
+      {6, 2, 128},
+      {6, 0, 129},
   };
   for (const Case& c : cases) {
     const FirmwareAcceptRow* row = Engine_Firmware_Row(c.type, c.soc);

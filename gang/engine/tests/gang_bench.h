@@ -30,8 +30,7 @@
 namespace gangtest {
 
 // Six targets of one part; `extra[p - 1]` adds keys to port p's line.
-inline std::string SixTargets(const std::string& part,
-                              const std::vector<std::string>& extra = {}) {
+inline std::string SixTargets(const std::string& part, const std::vector<std::string>& extra = {}) {
   std::string lines;
   for (int p = 1; p <= 6; ++p) {
     lines += "target port=" + std::to_string(p) + " chip=" + part;
@@ -56,9 +55,9 @@ class GangBench : public ::testing::Test {
 
   // Opens the adapter of `targets` with device `device` selected and the
   // targets of `enabled` (a TargetMask) selected on the adapter.
-  void Start(const std::string& targets, const char* device, TargetMask enabled = kAllTargets,
-             const std::string& adapter =
-                 "adapter serial=20041234 type=8 firmware=gang vtarget=3300") {
+  void Start(
+      const std::string& targets, const char* device, TargetMask enabled = kAllTargets,
+      const std::string& adapter = "adapter serial=20041234 type=8 firmware=gang vtarget=3300") {
     std::string error;
     bench_ = sim::Bench::Parse(adapter + "\n" + targets, &error);
     ASSERT_TRUE(bench_) << error;

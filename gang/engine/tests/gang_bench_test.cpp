@@ -1,5 +1,7 @@
 // The gang engine end to end on the bench: six chips behind one gang
 // adapter, programmed, checked and read through the link as a run does.
+#include "gang/engine/tests/gang_bench.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "engine/ccdebug/debug.h"
 #include "engine/code/code_file.h"
-#include "gang/engine/tests/gang_bench.h"
 
 namespace {
 

@@ -32,7 +32,8 @@ class BootGang : public gangtest::GangBench {
       g_codeImage.data[0x8000 + i] = static_cast<uint8_t>(random());
       g_codeImage.defined[0x8000 + i] = 1;
     }
-    for (int i = 0; i < 4; ++i) g_codeImage.data[cc::kImageLengthAddr + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+      g_codeImage.data[cc::kImageLengthAddr + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
     const uint32_t crc = cc::Crc32(&g_codeImage.data[0x8000], length);
     for (int i = 0; i < 4; ++i) {
       g_codeImage.data[0x8000 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));

@@ -116,7 +116,8 @@ TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
   // Each target's own serial number.
   std::vector<uint8_t> records(5 * kGangTargets);
   for (int i = 0; i < 5; ++i)
-    for (int t = 0; t < kGangTargets; ++t) records[Gang_Index(i, t)] = static_cast<uint8_t>(0x40 + 8 * t + i);
+    for (int t = 0; t < kGangTargets; ++t)
+      records[Gang_Index(i, t)] = static_cast<uint8_t>(0x40 + 8 * t + i);
   ASSERT_EQ(Tgt_Dbg_Write_Flash_Per_Target_Gang(0x301, 0, records.data(), 5), 1);
   for (int p = 1; p <= 6; ++p) EXPECT_EQ(Flash(p)[0x305], 0x40 + 8 * (p - 1) + 4) << p;
   EXPECT_EQ(Tgt_Verify_Checksum_Gang_Step(), 1);
@@ -187,13 +188,13 @@ TEST_F(GangChecks, EraseModesInTheGangNumbering) {
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   struct Case {
     int32_t mode;
-    bool page0;     // the code's page
-    bool page8;     // the user's range
-    bool page100;   // neither
+    bool page0;    // the code's page
+    bool page8;    // the user's range
+    bool page100;  // neither
   };
   const Case cases[] = {
-      {0, false, false, false}, {1, true, true, true},    {2, false, false, false},
-      {3, true, false, false},  {4, false, true, false},  {5, false, false, false},
+      {0, false, false, false}, {1, true, true, true},   {2, false, false, false},
+      {3, true, false, false},  {4, false, true, false}, {5, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -250,7 +251,7 @@ TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
   Start(SixTargets("CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
-  LockBitsPage7_0 = 0xF0;  // the first four pages protected
+  LockBitsPage7_0 = 0xF0;       // the first four pages protected
   FlashLockProtectionBits = 1;  // debug access stays open
   std::fill(std::begin(g_gangState.lock), std::end(g_gangState.lock), 0);
   ASSERT_EQ(Tgt_Dbg_Write_Lock_Gang(), 1);

@@ -1,5 +1,7 @@
 // The gang firmware check on the bench: which firmware each gang adapter
 // type accepts, and the load of the gang firmware when it runs another.
+#include "gang/engine/gang_firmware.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
-#include "gang/engine/gang_firmware.h"
 #include "gang/engine/variants.h"
 #include "platform/usb/bench.h"
 #include "protocol/gang_firmware.h"

@@ -11,8 +11,8 @@
 #include "engine/device/device_table.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/gang_family.h"
-#include "gang/engine/transfer.h"
 #include "gang/engine/tests/gang_wire.h"
+#include "gang/engine/transfer.h"
 #include "protocol/gang_opcodes.h"
 
 namespace {
@@ -84,7 +84,8 @@ TEST_F(GangTransfer, SameDataWritesGoInPiecesOfTheEdition) {
   };
   Bytes data(120);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i + 1);
-  for (const Case& c : {Case{&kGangProgramEdition, {50, 50, 20}}, Case{&kSingleEdition, {52, 52, 16}}}) {
+  for (const Case& c :
+       {Case{&kGangProgramEdition, {50, 50, 20}}, Case{&kSingleEdition, {52, 52, 16}}}) {
     Engine_Set_Edition(*c.edition);
     backend_.ClearTransfers();
     Link_New_Packet();
@@ -123,7 +124,8 @@ TEST_F(GangTransfer, PerTargetRamWriteIsPiecesOfSixAddressesInClockBytes) {
     EXPECT_EQ(s[at], protocol::GANG_DATA_WRITE_PER_TARGET);
     EXPECT_EQ(s[at + 1], 0x40 + element);
     EXPECT_EQ(s[at + 2], n);
-    const Bytes body(s.begin() + static_cast<long>(at + 3), s.begin() + static_cast<long>(at + 3 + 8 * n));
+    const Bytes body(s.begin() + static_cast<long>(at + 3),
+                     s.begin() + static_cast<long>(at + 3 + 8 * n));
     const Bytes want = ClocksOf(Bytes(records.begin() + element * kGangTargets,
                                       records.begin() + (element + n) * kGangTargets));
     EXPECT_EQ(body, want);
@@ -233,7 +235,7 @@ TEST_F(GangTransfer, VerifyComparesMaskedBytesOnlyAndNamesTheTargetsThatDiffer) 
   g_verifyMask[0x301] = 1;
   Bytes block(2 * kGangTargets);
   for (int t = 0; t < kGangTargets; ++t) {
-    block[t] = static_cast<uint8_t>(t);  // not masked: whatever the chip holds
+    block[t] = static_cast<uint8_t>(t);   // not masked: whatever the chip holds
     block[6 + t] = t == 3 ? 0x00 : 0x5A;  // target 4 holds another byte
   }
   for (int attempt = 0; attempt < 3; ++attempt) Script(ClocksOf(block));
