@@ -1,6 +1,12 @@
 # Small helpers so that a library, a program or a test folder is a few lines.
 
 set(YQD_WARNINGS -Wall -Wextra -Werror)
+# GCC 12 with optimisation reports a false overlap in std::string's
+# inlined copies (-Wrestrict on char_traits); a compiler fault, not ours.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+   AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  list(APPEND YQD_WARNINGS -Wno-restrict)
+endif()
 if(YQD_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
