@@ -45,12 +45,14 @@
 #include "programmer/app_state.h"
 #include "programmer/code_file_read.h"
 #include "programmer/command_line.h"
+#include "programmer/dlg_about.h"
 #include "programmer/edition.h"
 #include "programmer/frame.h"
 #include "programmer/main_dialog.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/procedures_single.h"
 #include "programmer/report.h"
+#include "programmer/setup_file.h"
 #include "programmer/steps.h"
 #include "programmer/worker.h"
 #include "sim/bench.h"
@@ -210,6 +212,16 @@ Figures AutoProgramOnce(int variant) {
     f.transfers = bench->adapter(0).counters().transfersOut - transfers;
     f.ok = result == 1 && FlashHoldsImage(*bench, image);
   } else {
+    // The window starts from config.ini in its working folder, which holds
+    // the setup made above; a folder of its own keeps the caller's clean.
+    const std::filesystem::path caller = std::filesystem::current_path();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("yqd-app-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::current_path(folder);
+    WriteSetupFile(Config_Ini_Path(), kSetupFlagsBase | kSetupConfigIni);
+    ui.OnModal(StartUp2View::kDialogId,
+               [](platform::ui::Dialog& d) { d.EndDialog(platform::ui::IDOK); });
     CVELDRANDlg dialog(kQuelvaneEdition);
     ui.Open(dialog);
     ui.Pump();
@@ -224,6 +236,8 @@ Figures AutoProgramOnce(int variant) {
     f.transfers = bench->adapter(0).counters().transfersOut - transfers;
     f.ok = Report_Last().find(" -------- D O N E ---") != std::string::npos &&
            FlashHoldsImage(*bench, image);
+    std::filesystem::current_path(caller);
+    std::filesystem::remove_all(folder);
   }
   g_mainDialog = nullptr;
   Link_Close();
