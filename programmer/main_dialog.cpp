@@ -21,6 +21,9 @@
 #include "programmer/message_box.h"
 #include "programmer/number_text.h"
 #include "programmer/pending.h"
+#include "programmer/preferences.h"
+#include "programmer/preferences_dialog.h"
+#include "programmer/setup_file.h"
 #include "programmer/report.h"
 #include "programmer/worker.h"
 
@@ -151,6 +154,38 @@ void CVELDRANDlg::NewSetup(int32_t mode) {
   SelectDeviceEntry(SelectedProcessorIndex);
 }
 
+void CVELDRANDlg::SetupApplied() {
+  SelectDeviceEntry(SelectedProcessorIndex);
+  SetupProtectionTable();
+  snEdited_ = 0;
+  ieeeEdited_ = 0;
+  UpdateStatusPanel(0, false);
+  UpdateOptionControls();
+  SelectVccEntry();
+}
+
+void CVELDRANDlg::SetupControlsCleared() {
+  for (int id : {ids::kCodeFileName, ids::kCodeFolder, ids::kSnField, ids::kIeeeField,
+                 ids::kReportBox}) {
+    WriteField(id, "");
+  }
+  SetRepeatAction(0, "");
+  SetProgress(ids::kProgressBar, 0);
+  FillDeviceLists();
+  SetCheck(ids::kPowerEnable, PowerFromPODEnable != 0);
+  Enable(ids::kPowerOnOff, true);
+  totalCount_ = 0;
+  balanceCount_ = 0;
+  for (int id : {ids::kTotal, ids::kBalance, ids::kPendingCount}) SetText(id, "");
+  UpdateStatusPanel(0, false);
+  UpdateOptionControls();
+}
+
+int32_t CVELDRANDlg::SetupReadCodeFile(int32_t mode) {
+  if (mode == 0) return ReadCodeFile(0);
+  return Read_Code_File_Path(mode, g_slaveCodeFileName);
+}
+
 void CVELDRANDlg::PreferencesLoad() {
   Preferences_Load();
 }
@@ -278,10 +313,11 @@ void CVELDRANDlg::UpdateControlState() {
   for (int id :
        {ids::kMenuOpenProject, ids::kMenuSaveProject, ids::kMenuSaveSetup, ids::kMenuSaveSetupAs,
         ids::kMenuOpenScript, ids::kMenuOpenCode, ids::kMenuCombine, ids::kMenuSaveCode,
-        ids::kMenuSaveMemory, ids::kMenuRecent[0], ids::kMenuRecent[1], ids::kMenuRecent[2],
-        ids::kMenuRecent[3], ids::kMenuCodeView, ids::kMenuCompareFiles, ids::kMenuPreferences}) {
+        ids::kMenuSaveMemory, ids::kMenuCodeView, ids::kMenuCompareFiles, ids::kMenuPreferences}) {
     menu(id, u);
   }
+  // A recent-setup item without a name stays grey.
+  for (int k = 0; k < 4; ++k) menu(ids::kMenuRecent[k], u && !g_recentSetups[k].empty());
   // Lock/Unlock stays open while locked, so that the setup can be
   // unlocked again (below: unless the lock forbids it).
   menu(ids::kMenuLockSetup, true);

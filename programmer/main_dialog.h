@@ -12,6 +12,7 @@
 
 #include "platform/ui/dialog.h"
 #include "programmer/app_state.h"
+#include "programmer/setup_file.h"
 #include "programmer/startup.h"
 #include "programmer/worker.h"
 
@@ -61,7 +62,8 @@ void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy);
 class CVELDRANDlg final : public platform::ui::Dialog,
                           public StartupActions,
                           public MainDialog,
-                          public ProcedureHost {
+                          public ProcedureHost,
+                          public SetupHost {
  public:
   static constexpr int kLampCount = 20;
   static constexpr int kHistoryLength = 267;
@@ -94,6 +96,14 @@ class CVELDRANDlg final : public platform::ui::Dialog,
   void Exit() override;
   void KillIdleTimer() override;
   int32_t WriteSetupFile(const std::string& path, int32_t flags) override;
+
+  // SetupHost.
+  void SetupApplied() override;
+  void SetupControlsCleared() override;
+  int32_t SetupReadCodeFile(int32_t mode) override;
+  void SetupLockCommand() override { OnLockSetup(); }
+  void SetupStateRefresh() override { RefreshSetupState(); }
+  void SetupShowOptions() override { ShowInterfaceSpeed(); }
 
   // Refresh operations.
   void UpdateControlState();

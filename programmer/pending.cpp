@@ -7,20 +7,16 @@
 
 namespace programmer {
 
-void NewSetup(int32_t /*mode*/) {}
-int32_t LoadSetupFile(const std::string& /*path*/, int32_t /*flags*/) {
-  return 0;
-}
-int32_t WriteSetupFile(const std::string& /*path*/, int32_t /*flags*/) {
-  return 0;
-}
 int32_t OpenProject(const std::string& /*path*/) {
   return 0;
 }
 int32_t OpenIeeeSnListFile(const std::string& /*path*/) {
   return 0;
 }
-void Preferences_Load() {}
+int32_t Ieee_Sn_List_Read(const std::string& /*fileName*/) {
+  return 0;
+}
+std::string g_snReadText;
 int32_t ReadCodeFile(int32_t /*mode*/) {
   return 0;
 }
@@ -59,7 +55,6 @@ std::string Model_Text() {
 std::string Ieee_Next_Text() {
   return {};
 }
-std::string g_ieeeSnDataFile;
 int32_t Read_Ieee_Sn_Data_File(int32_t /*mode*/) {
   return 0;
 }
@@ -72,7 +67,6 @@ int Pending_List_Kind() {
 void Code_Questions_Pending() {}
 void Open_Project_Dialog() {}
 void Save_Project_As_Dialog() {}
-void Setup_Menu_Command(int /*menuId*/) {}
 void Open_Script_File_Dialog() {}
 int32_t Combine_Code_Files_Dialog() {
   return 0;
@@ -90,7 +84,6 @@ void Memory_Options_Dialog() {}
 void Checksum_Options_Dialog() {}
 void Speed_Dialog() {}
 void Device_Reset_Dialog() {}
-void Preferences_Dialog() {}
 void Serialization_Setup_Dialog() {}
 void Serialization_Report_Dialog() {}
 int32_t Unlock_Password_Dialog() {

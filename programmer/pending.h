@@ -12,14 +12,14 @@ namespace programmer {
 
 struct Edition;
 
-// Setup files and config.ini: reset, load, write; projects; IEEE/SN list.
-void NewSetup(int32_t mode);
-int32_t LoadSetupFile(const std::string& path, int32_t flags);
-int32_t WriteSetupFile(const std::string& path, int32_t flags);
+// Projects; IEEE/SN list.
 int32_t OpenProject(const std::string& path);
 int32_t OpenIeeeSnListFile(const std::string& path);
-// prefer.ini.
-void Preferences_Load();
+// Reads the IEEE/SN list file into the pending list; the accepted count,
+// -1 when the file cannot be opened.
+int32_t Ieee_Sn_List_Read(const std::string& fileName);
+// The serial number text decoded from the target's SN location.
+extern std::string g_snReadText;
 // Code files.
 int32_t ReadCodeFile(int32_t mode);
 // Scripts.
@@ -44,8 +44,7 @@ std::string Sn_Format_Text();
 std::string Sn_Format_Caption();
 std::string Model_Text();
 std::string Ieee_Next_Text();
-// The IEEE/SN list: its file, reading it, the pending count and kind.
-extern std::string g_ieeeSnDataFile;
+// The IEEE/SN list: reading it, the pending count and kind.
 int32_t Read_Ieee_Sn_Data_File(int32_t mode);
 int Pending_List_Count();
 int Pending_List_Kind();
@@ -54,7 +53,6 @@ void Code_Questions_Pending();
 // The dialogs and views the menu opens.
 void Open_Project_Dialog();
 void Save_Project_As_Dialog();
-void Setup_Menu_Command(int menuId);
 void Open_Script_File_Dialog();
 int32_t Combine_Code_Files_Dialog();
 std::string Code_Save_As_Dialog();  // the path saved to, empty when not saved
@@ -68,7 +66,6 @@ void Memory_Options_Dialog();
 void Checksum_Options_Dialog();
 void Speed_Dialog();
 void Device_Reset_Dialog();
-void Preferences_Dialog();
 void Serialization_Setup_Dialog();
 void Serialization_Report_Dialog();
 int32_t Unlock_Password_Dialog();  // 1 when the password was accepted

@@ -116,6 +116,12 @@ int32_t CS4_StartAddress = 0x0;
 int32_t CS4_EndAddress = 0x0;
 int32_t CS4_ResultAddress = 0x0;
 
+uint64_t Starting_IEEE_Address = 0;
+uint64_t Increment_IEEE_Address = 1;
+std::string g_ieeeSnFileName;
+int32_t g_ieeeSnFileNameGiven = 0;
+std::string g_ieeeSnDataFile;
+
 const SetupIntKeyRow SetupIntKey[] = {
     {"SelectedProcessorIndex", &SelectedProcessorIndex, 99, 0},
     {"PowerFromPODEnable", &PowerFromPODEnable, 1, 0},

@@ -3,7 +3,9 @@
 // give each setting its name in setup files, its range and its default.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Integer settings (decimal in setup files; the minimum is 0).
 extern int32_t SelectedProcessorIndex;
@@ -147,3 +149,13 @@ extern const SetupHexKeyRow SetupHexKey[];  // 37 rows and the end row
 
 // Every setting of both tables to its default.
 void Setup_Reset_Defaults();
+
+// The setup's settings that are not in the key tables: the IEEE address
+// series (64-bit, written as 16 hexadecimal digits) and the names of the
+// used-list file and of the IEEE/SN list file.
+extern uint64_t Starting_IEEE_Address;
+extern uint64_t Increment_IEEE_Address;
+inline constexpr size_t kUsedListNameMax = 256;
+extern std::string g_ieeeSnFileName;   // IEEE_SN_FileName
+extern int32_t g_ieeeSnFileNameGiven;  // 1 once a setup named it
+extern std::string g_ieeeSnDataFile;   // IEEE_SN_DataFile

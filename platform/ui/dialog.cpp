@@ -400,6 +400,22 @@ void Dialog::CheckMenuItem(int id, bool checked) {
   });
 }
 
+void Dialog::SetMenuText(int id, const std::string& text) {
+  OnGui([&] {
+    auto it = menu_.find(id);
+    if (it == menu_.end()) return;
+    it->second.text = text;
+    if (view_) view_->UpdateMenu(id);
+  });
+}
+
+std::string Dialog::MenuText(int id) const {
+  return OnGui([&] {
+    const MenuItemState* m = MenuItem(id);
+    return m ? m->text : std::string();
+  });
+}
+
 bool Dialog::IsMenuItemChecked(int id) const {
   return OnGui([&] {
     const MenuItemState* m = MenuItem(id);

@@ -105,6 +105,8 @@ class Dialog {
   void SetMenuState(int id, MenuState state);
   MenuState GetMenuState(int id) const;
   void CheckMenuItem(int id, bool checked);
+  void SetMenuText(int id, const std::string& text);
+  std::string MenuText(int id) const;
   bool IsMenuItemChecked(int id) const;
   bool HasMenuItem(int id) const;
 

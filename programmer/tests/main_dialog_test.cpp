@@ -22,6 +22,7 @@
 #include "programmer/edition.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/number_text.h"
+#include "programmer/setup_file.h"
 #include "sim/bench.h"
 
 namespace programmer {
@@ -74,6 +75,9 @@ class MainDialogBench : public ::testing::Test {
     Adapter_Reset_State();
     Vcc_in_mV = 3300;
     SelectedProcessorIndex = DeviceIndexNamed("CC2510F32");
+    // The dialog starts from config.ini in the working folder: it holds
+    // the setup the test made.
+    WriteSetupFile(Config_Ini_Path(), kSetupFlagsBase | kSetupConfigIni);
     dialog_ = std::make_unique<CVELDRANDlg>(kQuelvaneEdition);
     ui_.Open(*dialog_);
     ui_.Pump();  // the posted start-up command

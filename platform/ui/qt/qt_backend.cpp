@@ -238,6 +238,7 @@ class QtView final : public View {
     auto it = actions_.find(id);
     const MenuItemState* m = dialog_.MenuItem(id);
     if (it == actions_.end() || !m) return;
+    it->second->setText(ToQt(m->text));
     it->second->setEnabled(m->state == MenuState::kEnabled);
     it->second->setCheckable(m->checked);
     it->second->setChecked(m->checked);

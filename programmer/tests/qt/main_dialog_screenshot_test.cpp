@@ -22,6 +22,7 @@
 #include "programmer/main_dialog.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/report.h"
+#include "programmer/setup_file.h"
 #include "sim/bench.h"
 
 namespace programmer {
@@ -58,6 +59,9 @@ TEST(MainDialogScreenshot, RendersTheWindowWhereTheTablePutsIt) {
       if (std::string(r->name) == "CC2510F32") SelectedProcessorIndex = i;
     }
     Set_Procedure_Seam([](int32_t) {}, [] { return false; });
+    // The dialog starts from config.ini in the working folder: it holds
+    // the setup made above.
+    WriteSetupFile(Config_Ini_Path(), kSetupFlagsBase | kSetupConfigIni);
 
     CVELDRANDlg d(kQuelvaneEdition);
     d.Create();

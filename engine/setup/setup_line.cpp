@@ -1,0 +1,174 @@
+#include "engine/setup/setup_line.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/util/numbers.h"
+#include "engine/util/text.h"
+
+namespace {
+
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string Printf(const char* format, auto... args) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, format, args...);
+  return buffer;
+}
+
+}  // namespace
+
+int64_t Setup_Decimal_Value(const char* text) {
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  int64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (value < INT64_MAX / 10) value = value * 10 + (*text - '0');
+  }
+  return negative ? -value : value;
+}
+
+SetupKeyTables Setup_Key_Tables() {
+  return {SetupIntKey, SetupHexKey};
+}
+
+bool Setup_Key_Matches(std::string_view line, std::string_view name) {
+  if (name.empty() || line.size() < name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (Upper(line[i]) != Upper(name[i])) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> Setup_Line_Rest(const char* line) {
+  std::string copy(line);
+  if (Text_Skip_Separators(1, copy.data()) <= 0) return std::nullopt;
+  copy.resize(std::strlen(copy.c_str()));
+  if (copy.empty()) return std::nullopt;
+  return copy;
+}
+
+SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tables) {
+  SetupLineResult result;
+  std::optional<std::string> value;
+  bool valueRead = false;
+  auto Value = [&]() -> const std::optional<std::string>& {
+    if (!valueRead) {
+      value = Setup_Line_Rest(line);
+      valueRead = true;
+    }
+    return value;
+  };
+
+  if (tables.intKeys != nullptr) {
+    for (const SetupIntKeyRow* row = tables.intKeys; row->setting != nullptr; ++row) {
+      if (!Setup_Key_Matches(line, row->name) || !Value()) continue;
+      const int64_t number =
+          std::clamp<int64_t>(Setup_Decimal_Value(Value()->c_str()), 0, row->maximum);
+      *row->setting = static_cast<int32_t>(number);
+      if (row->setting == &VccIndex) Vcc_in_mV = 2200 + 200 * VccIndex;
+      result.kind = SetupLineKind::kInt;
+      result.row = static_cast<int>(row - tables.intKeys);
+      result.value = number;
+      return result;
+    }
+  }
+  if (tables.hexKeys != nullptr) {
+    for (const SetupHexKeyRow* row = tables.hexKeys; row->setting != nullptr; ++row) {
+      if (!Setup_Key_Matches(line, row->name) || !Value()) continue;
+      const char* token = Value()->c_str();
+      if (token[0] != '0' || Upper(token[1]) != 'X') continue;
+      const uint32_t number = std::clamp(Hex_To_U32(token + 2), row->minimum, row->maximum);
+      *row->setting = static_cast<int32_t>(number);
+      result.kind = SetupLineKind::kHex;
+      result.row = static_cast<int>(row - tables.hexKeys);
+      result.value = number;
+      return result;
+    }
+  }
+  return result;
+}
+
+SetupLineResult Setup_Parse_Text_Line(const char* line) {
+  SetupLineResult result = Setup_Parse_Key_Line(line, Setup_Key_Tables());
+  if (result.kind != SetupLineKind::kNone) return result;
+
+  auto take = [&](std::string_view name, SetupLineKind kind) -> std::optional<std::string> {
+    if (!Setup_Key_Matches(line, name)) return std::nullopt;
+    std::optional<std::string> rest = Setup_Line_Rest(line);
+    if (rest) result.kind = kind;
+    return rest;
+  };
+
+  if (auto rest = take("MCU_name", SetupLineKind::kDevice)) {
+    result.text = *rest;
+  } else if (auto rest = take("IEEE_SN_FileName", SetupLineKind::kUsedListFile)) {
+    g_ieeeSnFileName = rest->substr(0, kUsedListNameMax);
+    g_ieeeSnFileNameGiven = 1;
+  } else if (auto rest = take("IEEE_SN_DataFile", SetupLineKind::kListFile)) {
+    g_ieeeSnDataFile = *rest;
+  } else if (auto rest = take("Starting_IEEE_Address", SetupLineKind::kIeeeStart)) {
+    Starting_IEEE_Address = Hex_To_U64(rest->c_str());
+    result.value = static_cast<int64_t>(Starting_IEEE_Address);
+  } else if (auto rest = take("Increment_IEEE_Address", SetupLineKind::kIeeeIncrement)) {
+    Increment_IEEE_Address = Hex_To_U64(rest->c_str());
+    if (Increment_IEEE_Address == 0) Increment_IEEE_Address = 1;
+    result.value = static_cast<int64_t>(Increment_IEEE_Address);
+  } else if (auto rest = take("ModelCode", SetupLineKind::kModelCode)) {
+    result.text = *rest;
+  }
+  return result;
+}
+
+void Setup_Write_Key_Table(const SetupKeyTables& tables, const SetupLineSink& sink) {
+  if (tables.intKeys != nullptr) {
+    for (const SetupIntKeyRow* row = tables.intKeys; row->setting != nullptr; ++row) {
+      sink(Printf("%s\t\t%3.1i ", row->name, *row->setting));
+    }
+  }
+  if (tables.hexKeys != nullptr) {
+    for (const SetupHexKeyRow* row = tables.hexKeys; row->setting != nullptr; ++row) {
+      sink(Printf("%s\t\t0x%4.4X ", row->name, static_cast<uint32_t>(*row->setting)));
+    }
+  }
+}
+
+void Setup_Write_Key_Lines(const SetupLineSink& sink, const std::string& deviceName,
+                           const uint8_t* modelBytes) {
+  Setup_Write_Key_Table(Setup_Key_Tables(), sink);
+  sink("MCU_name\t\t" + deviceName);
+  sink("IEEE_SN_FileName    " + g_ieeeSnFileName);
+  sink("IEEE_SN_DataFile    " + g_ieeeSnDataFile);
+  auto ieee = [](const char* name, uint64_t value) {
+    return Printf("%s\t%8.8X%8.8X", name, static_cast<uint32_t>(value >> 32),
+                  static_cast<uint32_t>(value));
+  };
+  sink(ieee("Starting_IEEE_Address", Starting_IEEE_Address));
+  sink(ieee("Increment_IEEE_Address", Increment_IEEE_Address));
+  sink("ModelCode\t" + Setup_Model_Hex_Text(modelBytes, ModelTextSize));
+}
+
+std::string Setup_Model_Hex_Text(const uint8_t* bytes, int32_t count) {
+  count = std::clamp(count, 0, kSetupModelBytes);
+  std::string text;
+  for (int32_t i = 0; i < count; ++i) text += Printf("%2.2X ", bytes[i]);
+  return text;
+}
+
+int32_t Setup_Model_From_Hex(const char* text, uint8_t* out) {
+  uint8_t bytes[kSetupModelBytes] = {};
+  std::string rest(text);
+  int32_t count = 0;
+  // The first token is read in place; each further one is brought to the
+  // front by removing the one before it.
+  if (Text_Skip_Separators(-1, rest.data()) > 0) {
+    do {
+      bytes[count++] = static_cast<uint8_t>(Hex_To_U32(rest.c_str()));
+    } while (count < kSetupModelBytes && Text_Skip_Separators(1, rest.data()) > 0);
+  }
+  std::memcpy(out, bytes, sizeof bytes);
+  return count;
+}

@@ -1,0 +1,94 @@
+// One line of a setup file: the rule that matches a line to a key, the
+// parser that stores the value a line gives, and the writer of the key
+// lines. Every edition (the single-target and the gang programmer, the API
+// library) reads its setup lines with this one rule over its own tables.
+//
+// The matching rule: a key takes a line when the line begins with the
+// key's name, compared without regard to case over the name's length, and
+// a value token follows. So "VccIndexOld 3" is a VccIndex line, and a line
+// is taken by the first row whose name begins it. A decimal key takes the
+// value's leading digits (with a sign) clamped into 0..maximum; a
+// hexadecimal key takes only a value that begins with "0x" (either case),
+// clamped into minimum..maximum. Unknown lines are left alone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/setup/setup_keys.h"
+
+// An edition's key tables (each ends with a row whose setting is null).
+struct SetupKeyTables {
+  const SetupIntKeyRow* intKeys = nullptr;
+  const SetupHexKeyRow* hexKeys = nullptr;
+};
+
+// The single-target tables SetupIntKey and SetupHexKey.
+SetupKeyTables Setup_Key_Tables();
+
+// What a line set.
+enum class SetupLineKind {
+  kNone,           // no key took the line (unknown, no value, or a
+                   // hexadecimal key given a decimal value)
+  kInt,            // a decimal key; row and value
+  kHex,            // a hexadecimal key; row and value (32-bit pattern)
+  kDevice,         // MCU_name; text the name (the caller selects the device)
+  kUsedListFile,   // IEEE_SN_FileName
+  kListFile,       // IEEE_SN_DataFile
+  kIeeeStart,      // Starting_IEEE_Address
+  kIeeeIncrement,  // Increment_IEEE_Address
+  kModelCode,      // ModelCode; text the spaced hexadecimal bytes
+};
+
+struct SetupLineResult {
+  SetupLineKind kind = SetupLineKind::kNone;
+  int row = -1;
+  int64_t value = 0;
+  std::string text;
+};
+
+// True when `line` begins with `name`, compared without regard to case
+// over the name's length.
+bool Setup_Key_Matches(std::string_view line, std::string_view name);
+
+// The line from its second token on (blanks inside kept), or nothing when
+// it has no second token (a ';' comment or a '#' token ends the line).
+std::optional<std::string> Setup_Line_Rest(const char* line);
+
+// The decimal value of a token: an optional sign and the leading digits
+// (held at the 64-bit limits); no digits give 0.
+int64_t Setup_Decimal_Value(const char* text);
+
+// The decimal and hexadecimal rows of `tables` (the line from its first
+// token on). A VccIndex row also sets Vcc_in_mV = 2200 + 200 x index.
+SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tables);
+
+// The whole single-target rule: the key tables, then IEEE_SN_FileName (at
+// most 256 characters; marks the name as given), IEEE_SN_DataFile,
+// Starting_IEEE_Address and Increment_IEEE_Address (16 hexadecimal digits;
+// an increment of 0 becomes 1), which it stores, and MCU_name and
+// ModelCode, whose text it hands to the caller (the device table and the
+// model bytes lie above the setup).
+SetupLineResult Setup_Parse_Text_Line(const char* line);
+
+// Key lines go to a sink one by one, without their line end.
+using SetupLineSink = std::function<void(const std::string&)>;
+
+// Every row of `tables`: "%s\t\t%3.1i " and "%s\t\t0x%4.4X ".
+void Setup_Write_Key_Table(const SetupKeyTables& tables, const SetupLineSink& sink);
+
+// The single-target key body: every row of both tables, then MCU_name
+// (`deviceName`), IEEE_SN_FileName, IEEE_SN_DataFile, the two IEEE lines
+// and ModelCode (the first ModelTextSize of the 32 `modelBytes`).
+void Setup_Write_Key_Lines(const SetupLineSink& sink, const std::string& deviceName,
+                           const uint8_t* modelBytes);
+
+inline constexpr int32_t kSetupModelBytes = 32;
+// `count` model bytes (at most 32) as "%2.2X " per byte.
+std::string Setup_Model_Hex_Text(const uint8_t* bytes, int32_t count);
+// Up to 32 hexadecimal tokens of `text` into `bytes` (the low byte of
+// each); the rest of the 32 bytes become 0. Result the number of tokens.
+int32_t Setup_Model_From_Hex(const char* text, uint8_t* bytes);

@@ -1,0 +1,169 @@
+// The setup-line rule: which key takes a line, how its value is read and
+// clamped, the text and 64-bit lines, and whole files fed through the line
+// reader (LF-only lines, a NUL byte, a line far beyond the reader's width).
+#include "engine/setup/setup_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/util/text.h"
+
+namespace {
+
+class SetupLine : public ::testing::Test {
+ protected:
+  SetupLine() { Reset(); }
+  ~SetupLine() override { Reset(); }
+  static void Reset() {
+    Setup_Reset_Defaults();
+    Starting_IEEE_Address = 0;
+    Increment_IEEE_Address = 1;
+    g_ieeeSnFileName.clear();
+    g_ieeeSnFileNameGiven = 0;
+    g_ieeeSnDataFile.clear();
+    std::memset(model, 0, sizeof model);
+  }
+  // Reads `text` as a setup file is read: line by line, each line from its
+  // first token on.
+  static inline uint8_t model[kSetupModelBytes] = {};
+  static void ReadFile(const std::string& text) {
+    std::vector<char> bytes(text.begin(), text.end());
+    std::FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
+    ASSERT_NE(f, nullptr);
+    Line_Reader_Reset();
+    while (Line_Read(0, f) != 0) {
+      if (Line_Next_Token(-1) <= 0) continue;
+      const SetupLineResult r = Setup_Parse_Text_Line(g_lineBuffer);
+      if (r.kind == SetupLineKind::kModelCode) Setup_Model_From_Hex(r.text.c_str(), model);
+    }
+    std::fclose(f);
+  }
+};
+
+TEST_F(SetupLine, KeysTakeTheirValueClampedIntoTheirRange) {
+  struct Case {
+    const char* line;
+    int32_t* setting;
+    int32_t expected;
+    SetupLineKind kind;
+  };
+  const Case cases[] = {
+      {"ResetPulseTime 5000", &ResetPulseTime, 1000, SetupLineKind::kInt},
+      {"ResetPulseTime -5", &ResetPulseTime, 0, SetupLineKind::kInt},
+      {"resetpulsetime\t\t 25 ", &ResetPulseTime, 25, SetupLineKind::kInt},  // case ignored
+      {"ResetPulseTime = 7abc", &ResetPulseTime, 7, SetupLineKind::kInt},    // leading digits
+      {"ResetPulseTime 99999999999999999999", &ResetPulseTime, 1000, SetupLineKind::kInt},
+      {"XTAL_freq_kHz 0x100", &XTAL_freq_kHz, 0xBB8, SetupLineKind::kHex},  // the minimum
+      {"XTAL_freq_kHz 0X5dc0", &XTAL_freq_kHz, 0x5DC0, SetupLineKind::kHex},
+      {"XTAL_freq_kHz 14740", &XTAL_freq_kHz, 0x3994, SetupLineKind::kNone},  // decimal: ignored
+      {"EraseFlashStart1 3FF", &EraseFlashStart1, 0, SetupLineKind::kNone},   // no "0x": skipped
+      {"EraseFlashStop2 0x7FFFF", &EraseFlashStop2, 0x3FFFF, SetupLineKind::kHex},
+      {"CS_Polynominal 0xFFFFFFFF", &CS_Polynominal, -1, SetupLineKind::kHex},
+      {"SN_increment 0x0", &SN_increment, 1, SetupLineKind::kHex},
+      {"VccIndexOld 3", &VccIndex, 3, SetupLineKind::kInt},  // the name is a prefix of the line
+      {"ResetPulseTime", &ResetPulseTime, 10, SetupLineKind::kNone},  // no value
+      {"ResetPulseTime ; 50", &ResetPulseTime, 10, SetupLineKind::kNone},
+      {"NoSuchKey 5", &ResetPulseTime, 10, SetupLineKind::kNone},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    const SetupLineResult r = Setup_Parse_Text_Line(c.line);
+    EXPECT_EQ(*c.setting, c.expected) << c.line;
+    EXPECT_EQ(r.kind, c.kind) << c.line;
+  }
+}
+
+TEST_F(SetupLine, VccIndexSetsTheVoltageAndALaterVoltageLineWins) {
+  ReadFile("VccIndex 3\r\n");
+  EXPECT_EQ(VccIndex, 3);
+  EXPECT_EQ(Vcc_in_mV, 2800);
+  ReadFile("VccIndex 3\r\nVcc_in_mV 3000\r\n");
+  EXPECT_EQ(Vcc_in_mV, 3000);
+}
+
+TEST_F(SetupLine, TextAndIeeeLines) {
+  ReadFile(
+      "IEEE_SN_FileName    /data/used list.txt\r\n"
+      "IEEE_SN_DataFile    /data/list.txt\r\n"
+      "Starting_IEEE_Address\t00124B0001020304\r\n"
+      "Increment_IEEE_Address\t0000000000000000\r\n"
+      "ModelCode\t41 42 43 \r\n");
+  EXPECT_EQ(g_ieeeSnFileName, "/data/used list.txt");  // blanks inside kept
+  EXPECT_EQ(g_ieeeSnFileNameGiven, 1);
+  EXPECT_EQ(g_ieeeSnDataFile, "/data/list.txt");
+  EXPECT_EQ(Starting_IEEE_Address, 0x00124B0001020304ull);
+  EXPECT_EQ(Increment_IEEE_Address, 1u);  // zero becomes 1
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(model), 3), "ABC");
+  EXPECT_EQ(model[3], 0);
+  // At most 32 bytes; the rest of them zero.
+  std::memset(model, 0xEE, sizeof model);
+  EXPECT_EQ(Setup_Model_From_Hex("1 2", model), 2);
+  EXPECT_EQ(model[1], 2);
+  EXPECT_EQ(model[31], 0);
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "7F ";
+  EXPECT_EQ(Setup_Model_From_Hex(many.c_str(), model), 32);
+
+  // The used-list name keeps at most 256 characters.
+  ReadFile("IEEE_SN_FileName " + std::string(300, 'u') + "\n");
+  EXPECT_EQ(g_ieeeSnFileName, std::string(256, 'u'));
+}
+
+TEST_F(SetupLine, DeviceLineHandsItsNameToTheCaller) {
+  const SetupLineResult r = Setup_Parse_Text_Line("MCU_name\t\tCC2510F32 rev B");
+  EXPECT_EQ(r.kind, SetupLineKind::kDevice);
+  EXPECT_EQ(r.text, "CC2510F32 rev B");
+  EXPECT_EQ(Setup_Parse_Text_Line("MCU_name").kind, SetupLineKind::kNone);
+}
+
+TEST_F(SetupLine, WrittenKeyLinesKeepTheirLayout) {
+  std::vector<std::string> lines;
+  ResetPulseTime = 5;
+  XTAL_freq_kHz = 0x3994;
+  CS_Polynominal = static_cast<int32_t>(0x8005ABCDu);
+  EraseFlashStop1 = 0x3FFFF;
+  ModelTextSize = 3;
+  std::memcpy(model, "\x41\x42\x0F", 3);
+  Starting_IEEE_Address = 0x00124B0001020304ull;
+  Setup_Write_Key_Lines([&lines](const std::string& l) { lines.push_back(l); }, "CC2510F32", model);
+  auto find = [&lines](const std::string& start) {
+    for (const std::string& l : lines) {
+      if (l.rfind(start, 0) == 0) return l;
+    }
+    return std::string("(missing)");
+  };
+  EXPECT_EQ(find("ResetPulseTime"), "ResetPulseTime\t\t  5 ");
+  EXPECT_EQ(find("ResetIdleTime"), "ResetIdleTime\t\t 10 ");
+  EXPECT_EQ(find("VccAsResetOffTime"), "VccAsResetOffTime\t\t500 ");
+  EXPECT_EQ(find("XTAL_freq_kHz"), "XTAL_freq_kHz\t\t0x3994 ");
+  EXPECT_EQ(find("EraseFlashStop1"), "EraseFlashStop1\t\t0x3FFFF ");
+  EXPECT_EQ(find("EraseFlashStart1"), "EraseFlashStart1\t\t0x0000 ");
+  EXPECT_EQ(find("CS_Polynominal"), "CS_Polynominal\t\t0x8005ABCD ");
+  EXPECT_EQ(find("Starting_IEEE_Address"), "Starting_IEEE_Address\t00124B0001020304");
+  EXPECT_EQ(find("Increment_IEEE_Address"), "Increment_IEEE_Address\t0000000000000001");
+  EXPECT_EQ(find("ModelCode"), "ModelCode\t41 42 0F ");
+  EXPECT_EQ(find("IEEE_SN_FileName"), "IEEE_SN_FileName    ");
+  EXPECT_EQ(find("MCU_name"), "MCU_name\t\tCC2510F32");
+  // 77 decimal and 37 hexadecimal rows, then the six text lines.
+  EXPECT_EQ(lines.size(), 77u + 37u + 6u);
+}
+
+TEST_F(SetupLine, HostileFilesEndInRangeAndNeverCrash) {
+  // LF-only lines, a NUL byte inside a line, a 100 KB line.
+  std::string text = "ResetPulseTime 20\nReset";
+  text.push_back('\0');
+  text += "IdleTime 30\nVccIndex 2\n";
+  text += "ResetIdleTime " + std::string(100 * 1024, '9') + "\n";
+  text += "SoCSpeedIndex 2\n";
+  ReadFile(text);
+  EXPECT_EQ(ResetPulseTime, 20);
+  EXPECT_EQ(VccIndex, 2);
+  EXPECT_EQ(ResetIdleTime, 2000);  // the huge number, clamped
+  EXPECT_EQ(SoCSpeedIndex, 2);     // the line after the long one is read
+}
+
+}  // namespace

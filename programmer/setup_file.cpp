@@ -1,0 +1,406 @@
+#include "programmer/setup_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/setup/setup_line.h"
+#include "engine/util/files.h"
+#include "engine/util/text.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/types.h"
+#include "programmer/app_state.h"
+#include "programmer/main_dialog_ids.h"
+#include "programmer/message_box.h"
+#include "programmer/pending.h"
+#include "programmer/preferences.h"
+#include "programmer/procedure.h"
+#include "programmer/report.h"
+#include "programmer/startup.h"
+#include "programmer/text_file.h"
+
+namespace programmer {
+
+std::array<std::string, 4> g_recentSetups;
+std::string g_setupWorkingSlot;
+std::string g_setupFileName;
+std::string g_slaveCodeFileName;
+std::string g_slaveCodeFileTitle;
+
+namespace {
+
+constexpr char kSetupFilter[] = "Config format(*.cfg)|*.cfg||";
+
+platform::ui::Dialog* Window() {
+  return g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+}
+
+SetupHost* Host() {
+  return dynamic_cast<SetupHost*>(g_mainDialog);
+}
+
+void SetField(int id, const std::string& text) {
+  if (platform::ui::Dialog* w = Window()) w->SetText(id, text);
+}
+
+void ErrorBox(const std::string& text) {
+  Message_Box_Auto(text, "Error", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+}
+
+void TrimRight(std::string& text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+}
+
+// The code-file fields of the window show the name and its folder.
+void ShowCodeFields() {
+  SetField(ids::kCodeFileName, g_codeFileTitle);
+  SetField(ids::kCodeFolder,
+           g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size()));
+}
+
+void SetScript(const std::string& path) {
+  g_scriptFileName = path;
+  g_scriptFileTitle = File_Title(path);
+  SetField(ids::kScriptFile, Script_Button_Caption(g_scriptFileTitle));
+  g_scriptLoaded = 1;
+}
+
+}  // namespace
+
+void Code_File_Set_Names(const std::string& path) {
+  g_codeFileName = path;
+  g_codeFileTitle = File_Title(path);
+}
+
+SetupLineResult Setup_Parse_Line() {
+  SetupLineResult result = Setup_Parse_Text_Line(g_lineBuffer);
+  if (result.kind == SetupLineKind::kDevice) {
+    result.value = Devtable_Find_By_Name(result.text.c_str());
+  } else if (result.kind == SetupLineKind::kModelCode) {
+    result.value = Setup_Model_From_Hex(result.text.c_str(), g_modelBytes);
+  }
+  return result;
+}
+
+int32_t Setup_Write_Keys(const SetupLineSink& sink) {
+  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  Setup_Write_Key_Lines(sink, record != nullptr ? record->name : "", g_modelBytes);
+  return 1;
+}
+
+// ------------------------------------------------------------ recent list
+
+std::string Recent_Setup_Menu_Text(int k, const std::string& name) {
+  if (name.empty()) return {};
+  char prefix[8];
+  std::snprintf(prefix, sizeof prefix, "%1.1i. ", k);
+  if (name.size() < 36) return prefix + name;
+  return prefix + name.substr(0, 10) + " ... " + name.substr(name.size() - 20);
+}
+
+void UpdateRecentSetups() {
+  std::array<std::string*, 5> slots = {&g_setupWorkingSlot, &g_recentSetups[0], &g_recentSetups[1],
+                                       &g_recentSetups[2], &g_recentSetups[3]};
+  for (std::string* s : slots) TrimRight(*s);
+  for (size_t i = 0; i < 4; ++i) {
+    for (size_t j = i + 1; j < slots.size(); ++j) {
+      if (*slots[j] == *slots[i]) slots[j]->clear();
+    }
+  }
+  for (int pass = 0; pass < 4; ++pass) {
+    for (size_t i = 1; i < slots.size(); ++i) {
+      if (slots[i - 1]->empty() && !slots[i]->empty()) std::swap(*slots[i - 1], *slots[i]);
+    }
+  }
+  g_recentSetups[3] = g_recentSetups[2];
+  g_recentSetups[2] = g_recentSetups[1];
+  g_recentSetups[1] = g_recentSetups[0];
+  g_recentSetups[0] = g_setupWorkingSlot;
+
+  if (platform::ui::Dialog* w = Window()) {
+    for (int k = 0; k < 4; ++k) {
+      const std::string& name = g_recentSetups[k];
+      w->SetMenuText(ids::kMenuRecent[k], name.empty() ? std::to_string(k + 1) + "."
+                                                       : Recent_Setup_Menu_Text(k + 1, name));
+      w->SetMenuState(ids::kMenuRecent[k], name.empty() ? platform::ui::MenuState::kGrayed
+                                                        : platform::ui::MenuState::kEnabled);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- writing
+
+std::string Setup_File_Text(int32_t flags, std::string* error) {
+  // Every path goes on a line the reader takes back whole, or the setup is
+  // not written at all: a shortened path would name another file.
+  auto tooLong = [&](const std::string& what, const std::string& path) {
+    if (path.size() <= kSetupPathMax) return false;
+    if (error != nullptr) {
+      *error = "The " + what + " path is too long for a setup file (" +
+               std::to_string(path.size()) + " characters; at most " +
+               std::to_string(kSetupPathMax) + ").\r\n\r\n" + path;
+    }
+    return true;
+  };
+  const bool codeLines = (flags & kSetupFlagsBase) != 0;
+  if ((codeLines &&
+       (tooLong("code file", g_codeFileName) || tooLong("slave code file", g_slaveCodeFileName))) ||
+      tooLong("script file", g_scriptFileName) || tooLong("IEEE/SN list file", g_ieeeSnDataFile)) {
+    return {};
+  }
+
+  std::string text;
+  auto line = [&text](const std::string& l) { text += l + "\r\n"; };
+  line(";============= CCxxxxx setup =============");
+  line("");
+  if ((flags & kSetupConfigIni) != 0) {
+    for (int k = 0; k < 4; ++k) {
+      // A name the reader could not take back is left out of the list.
+      const std::string& name = g_recentSetups[k].size() <= kSetupPathMax ? g_recentSetups[k] : "";
+      line("SetupFileX" + std::to_string(k + 1) + "\t\t" + name + "   ");
+    }
+  }
+  if (codeLines) {
+    line("CodeFileName\t\t" + g_codeFileName);
+    line("SlaveCodeFileName\t\t" + g_slaveCodeFileName);
+  }
+  line("ScriptFileName  " + g_scriptFileName);
+  Setup_Write_Keys(line);
+  return text;
+}
+
+int32_t WriteSetupFile(const std::string& path, int32_t flags) {
+  std::string error;
+  const std::string text = Setup_File_Text(flags, &error);
+  if (text.empty()) {
+    ErrorBox("Setup File not written\r\n\r\n" + error);
+    return 0;
+  }
+  if (!Write_Text_File_Replacing(path, text, &error)) {
+    ErrorBox("Create File Error\r\n\r\n" + path);
+    return 0;
+  }
+  if ((flags & kSetupConfigIni) == 0) {
+    g_setupWorkingSlot = path;
+    UpdateRecentSetups();
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------- reading
+
+int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) {
+  SetupHost* host = Host();
+  SetField(ids::kCodeFileName, "");
+  SetField(ids::kCodeFolder, "");
+
+  int32_t result = 1;
+  bool codeLinesRead = false;
+  std::string scriptRead;
+  if ((flags & kSetupNoFile) == 0) {
+    g_codeFileName.clear();
+    g_codeFileTitle.clear();
+    g_slaveCodeFileName.clear();
+    g_slaveCodeFileTitle.clear();
+    std::FILE* file = File_Open_Read(path.c_str());
+    struct stat st {};
+    const bool missing = stat(path.c_str(), &st) != 0 && errno == ENOENT;
+    if (file == nullptr) {
+      // A config.ini that does not exist yet is a first start, not an
+      // error.
+      if (!(missing && (flags & kSetupConfigIni) != 0)) {
+        ErrorBox("Open File or Read File Error\r\n\r\n" + path);
+      }
+      result = 0;
+    } else {
+      g_setupWorkingSlot = path;
+      UpdateRecentSetups();
+      Code_Clear_Main_Image();
+      Line_Reader_Reset();
+      while (Line_Read(0, file) != 0) {
+        if (Line_Next_Token(-1) <= 0) continue;
+        const char* line = g_lineBuffer;
+        const std::optional<std::string> rest = Setup_Line_Rest(line);
+        if ((flags & kSetupConfigIni) != 0 && Setup_Key_Matches(line, "SetupFileX") &&
+            line[10] >= '1' && line[10] <= '4') {
+          if (rest) g_recentSetups[line[10] - '1'] = *rest;
+        } else if ((flags & kSetupFlagsBase) != 0 && Setup_Key_Matches(line, "CodeFileName")) {
+          if (rest) {
+            Code_File_Set_Names(*rest);
+            codeLinesRead = true;
+          }
+        } else if ((flags & kSetupFlagsBase) != 0 && Setup_Key_Matches(line, "SlaveCodeFileName")) {
+          if (rest) {
+            g_slaveCodeFileName = *rest;
+            g_slaveCodeFileTitle = File_Title(*rest);
+            codeLinesRead = true;
+          }
+        } else if (Setup_Key_Matches(line, "ScriptFileName")) {
+          if (rest && g_scriptRunning.load() == 0) {
+            SetScript(*rest);
+            scriptRead = *rest;
+          }
+        } else {
+          Setup_Parse_Line();
+        }
+      }
+      std::fclose(file);
+    }
+  }
+
+  // The device index names a record of the table.
+  int32_t last = 0;
+  while (Devtable_Record(last + 1) != nullptr) ++last;
+  if (SelectedProcessorIndex > last) SelectedProcessorIndex = last;
+  for (int32_t* start :
+       {&EraseFlashStart1, &EraseFlashStart2, &EraseFlashStart3, &EraseFlashStart4}) {
+    if (*start > kTopAddress || *start < 0) *start = 0;
+  }
+  for (int32_t* stop : {&EraseFlashStop1, &EraseFlashStop2, &EraseFlashStop3, &EraseFlashStop4}) {
+    if (*stop > kTopAddress || *stop < 0) *stop = kTopAddress;
+  }
+  g_reportHistoryEnabled = ReportHistory;
+  if (platform::ui::Dialog* w = Window()) {
+    w->SetCheck(ids::kPowerEnable, PowerFromPODEnable != 0);
+    w->Enable(ids::kPowerOnOff, true);
+  }
+  Serial_Prepare_Next();
+  Ieee_Sn_List_Read(g_ieeeSnDataFile);
+  SetField(ids::kListFileName, g_ieeeSnDataFile);
+  if (host != nullptr) host->SetupApplied();
+  g_setupWorkingSlot = g_recentSetups[0];
+  UpdateRecentSetups();
+
+  if (!scriptRead.empty()) {
+    g_scriptLoaded = 1;
+    Script_File_Load();
+    if (host != nullptr) host->SetupStateRefresh();
+  }
+
+  if ((flags & kSetupNoFile) != 0) {
+    ShowCodeFields();
+    if (keepLock == 0) g_setupUnlock = (g_projectLockOptions & 0x01) != 0 ? 0 : 255;
+    if (host != nullptr) host->SetupStateRefresh();
+  } else {
+    if ((flags & kSetupAlsoCode) != 0 && codeLinesRead) {
+      if (!g_codeFileName.empty()) {
+        if (host != nullptr) {
+          host->SetupReadCodeFile(0);
+        } else {
+          ReadCodeFile(0);
+        }
+      }
+      if (!g_slaveCodeFileName.empty()) {
+        if (host != nullptr) {
+          host->SetupReadCodeFile(16);
+        } else {
+          Read_Code_File_Path(16, g_slaveCodeFileName);
+        }
+      }
+    }
+    // The lock question: never at start-up or in a script run, where the
+    // setup is unlocked without one (the Lock/Unlock command decides).
+    if ((g_projectLockOptions & kLockAfterStartup) == 0 && (flags & kSetupConfigIni) == 0 &&
+        host != nullptr) {
+      host->SetupLockCommand();
+    }
+  }
+  if (host != nullptr) host->SetupShowOptions();
+  return result;
+}
+
+// ---------------------------------------------------------------- new setup
+
+void NewSetup(int32_t keepLock) {
+  if (keepLock == 0) {
+    g_setupUnlock = 255;
+    g_projectLockOptions = 0;
+  }
+  g_codeLoaded = 0;
+  Report_Clear();
+  g_setupFileName.clear();
+  g_ieeeSnDataFile.clear();
+  Code_Clear_Main_Image();
+  std::memset(g_readBackImage, 0xFF, sizeof g_readBackImage);
+  Code_Clear_Write_Image();
+  Code_Build_Page_Table();
+  Code_Questions_Pending();
+
+  Setup_Reset_Defaults();
+  // After the defaults: a preference (ReportHistory) wins over the setup's
+  // default.
+  Preferences_Load();
+
+  g_codeFileName.clear();
+  g_codeFileTitle.clear();
+  g_slaveCodeFileName.clear();
+  g_slaveCodeFileTitle.clear();
+  g_ieeeSnFileName.clear();
+  g_ieeeSnFileNameGiven = 0;
+  std::memset(g_modelBytes, 0, sizeof g_modelBytes);
+
+  SetupHost* host = Host();
+  if (host != nullptr) host->SetupControlsCleared();
+  LoadSetupFile("", kSetupNoFile, keepLock);
+  if (host != nullptr) host->SetupStateRefresh();
+}
+
+// ------------------------------------------------------------------- menu
+
+void Setup_Menu_Command(int menuId) {
+  platform::ui::FileDialogRequest request;
+  request.filter = kSetupFilter;
+  request.start = g_setupWorkingSlot;
+  auto saveAs = [&] {
+    request.save = true;
+    request.title = "Save Setup as..";
+    request.defaultExtension = "cfg";
+    const std::optional<std::string> path = platform::ui::FileDialog(request, Window());
+    if (!path) return;
+    g_setupFileName = *path;
+    WriteSetupFile(*path, kSetupFlagsBase);
+  };
+  switch (menuId) {
+    case ids::kMenuNewSetup:
+      NewSetup(0);
+      return;
+    case ids::kMenuLoadSetup: {
+      request.title = "Load Setup";
+      const std::optional<std::string> path = platform::ui::FileDialog(request, Window());
+      if (!path) return;
+      NewSetup(0);
+      LoadSetupFile(*path, kSetupFlagsBase | kSetupAlsoCode);
+      return;
+    }
+    case ids::kMenuSaveSetup:
+      if (g_setupFileName.empty()) {
+        saveAs();
+      } else {
+        WriteSetupFile(g_setupFileName, kSetupFlagsBase);
+      }
+      return;
+    case ids::kMenuSaveSetupAs:
+      saveAs();
+      return;
+    default:
+      break;
+  }
+  for (int k = 0; k < 4; ++k) {
+    if (menuId != ids::kMenuRecent[k]) continue;
+    g_setupWorkingSlot = g_recentSetups[k];
+    UpdateRecentSetups();
+    if (!g_setupWorkingSlot.empty()) {
+      LoadSetupFile(g_setupWorkingSlot, kSetupFlagsBase | kSetupAlsoCode);
+    }
+    return;
+  }
+}
+
+}  // namespace programmer

@@ -1,0 +1,116 @@
+// Setup files (*.cfg) and config.ini: the reset to defaults (New Setup),
+// the reader and the writer, the four recent setups of the File menu and
+// the menu commands that load and save setups.
+//
+// A setup file is text, one key a line, CR LF line ends (LF-only files read
+// alike). The key lines come from engine/setup (Setup_Write_Keys and
+// Setup_Parse_Line); this file adds the header, the recent-setup lines of
+// config.ini, the code-file and script lines.
+//
+// A setup is written to a temporary file in the same folder, which then
+// replaces the old file, so a crash or a full disk midway leaves the old
+// setup whole.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/setup/setup_line.h"
+
+namespace platform::ui {
+class Dialog;
+}
+
+namespace programmer {
+
+// Flags of LoadSetupFile and WriteSetupFile (kSetupFlagsBase 0x01,
+// kSetupAlsoCode 0x02 and kSetupConfigIni 0x10 of startup.h):
+//   0x01 the code-file lines (CodeFileName, SlaveCodeFileName);
+//   0x02 (load) then read those code files;
+//   0x10 the config.ini form (recent-setup lines; no lock question; the
+//        path does not join the recent list);
+//   0x100 (load) read no file, only apply the settings to the dialog.
+inline constexpr int32_t kSetupNoFile = 0x100;
+
+// The longest path a setup line can carry: the line reader takes 1024
+// columns, and "SlaveCodeFileName" with its two tabs takes 32 of them.
+inline constexpr size_t kSetupPathMax = 992;
+
+// The four recent setups, newest first, and the working slot that holds
+// the name being added.
+extern std::array<std::string, 4> g_recentSetups;
+extern std::string g_setupWorkingSlot;
+// The name "Save Setup" writes to; emptied by New Setup.
+extern std::string g_setupFileName;
+// The slave code file of master and slave programming: path and name.
+extern std::string g_slaveCodeFileName;
+extern std::string g_slaveCodeFileTitle;
+
+// What the setup code asks of the main dialog beyond its controls. The
+// main dialog implements it; without one these steps are left out.
+class SetupHost {
+ public:
+  virtual ~SetupHost() = default;
+  // A setup was applied: device entry, protection table, option controls,
+  // supply entry and status panel; the SN and IEEE edit flags cleared.
+  virtual void SetupApplied() = 0;
+  // New Setup: code fields, report box, repeat action, progress, device
+  // lists and counters to their empty state.
+  virtual void SetupControlsCleared() = 0;
+  // Reads the code file (mode 0, g_codeFileName) or the slave code file
+  // (mode 16, g_slaveCodeFileName) and shows its name.
+  virtual int32_t SetupReadCodeFile(int32_t mode) = 0;
+  // The Lock/Unlock Setup command.
+  virtual void SetupLockCommand() = 0;
+  // The controls and menus that depend on the lock.
+  virtual void SetupStateRefresh() = 0;
+  // The interface speed and memory option texts.
+  virtual void SetupShowOptions() = 0;
+};
+
+// Every setting to its default, then prefer.ini (so a preference wins over
+// the setup default of ReportHistory), and the dialog refreshed.
+// keepLock 0 unlocks the setup and clears the project lock options.
+void NewSetup(int32_t keepLock);
+
+// Reads the setup file `path` (see the flags above). An unreadable file
+// shows "Open File or Read File Error" with its path and leaves the
+// settings as they are. Result 1 when a file was read (or none was asked
+// for), 0 otherwise.
+int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock = 0);
+
+// Writes the setup to `path` (flags 0x01 and 0x10). A path on a line that
+// the reader could not take back whole is refused with a message. Result
+// 1 when written, 0 when nothing was written (a box told why).
+int32_t WriteSetupFile(const std::string& path, int32_t flags);
+
+// The text WriteSetupFile writes (CR LF line ends); `error` gets the
+// reason when a path is too long and the result is empty then.
+std::string Setup_File_Text(int32_t flags, std::string* error = nullptr);
+
+// Puts the working slot first in the recent list (a duplicate of it goes)
+// and shows the four names in the File menu.
+void UpdateRecentSetups();
+// A recent-setup menu item: "k. name", or "k. first10 ... last20" for a
+// name of 36 characters or more; empty for an empty name.
+std::string Recent_Setup_Menu_Text(int k, const std::string& name);
+
+// The File menu's setup commands: New Setup, Load Setup, Save Setup, Save
+// Setup as.. and the four recent setups.
+void Setup_Menu_Command(int menuId);
+
+// The current line of the line reader as a setup line: the key tables and
+// text lines of engine/setup, MCU_name selecting the device and ModelCode
+// setting the model bytes.
+SetupLineResult Setup_Parse_Line();
+
+// The key body of a setup (also the body of a project): every key line,
+// then MCU_name (the selected device), the IEEE/SN file names, the IEEE
+// lines and ModelCode. Result 1.
+int32_t Setup_Write_Keys(const SetupLineSink& sink);
+
+// Sets the code file's path and name from a path.
+void Code_File_Set_Names(const std::string& path);
+
+}  // namespace programmer

@@ -1,0 +1,360 @@
+// Setup files and config.ini: every key written and read back, the exact
+// bytes of the layout against a golden file, what loading makes of a
+// missing file and of values out of range, the recent-setup list and its
+// menu, the File menu's commands, and how writing keeps the old file whole.
+#include "programmer/setup_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/device/device_table.h"
+#include "engine/setup/setup_line.h"
+#include "programmer/main_dialog_ids.h"
+#include "programmer/preferences.h"
+#include "programmer/startup.h"
+#include "programmer/tests/setup_test_window.h"
+
+namespace programmer {
+namespace {
+
+using testing::ReadWhole;
+using testing::WriteWhole;
+
+int32_t DeviceNamed(const char* name) {
+  for (int32_t i = 0; const DeviceRecord* r = Devtable_Record(i); ++i) {
+    if (std::string(r->name) == name) return i;
+  }
+  return -1;
+}
+
+class SetupFile : public testing::SetupFixture {
+ protected:
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : ui_.MessageBoxes()) texts.push_back(box.caption + ": " + box.text);
+    return texts;
+  }
+};
+
+// A value of every key that is not its default, inside its range.
+struct KeyValues {
+  std::vector<int32_t> ints;
+  std::vector<int32_t> hexes;
+};
+
+KeyValues OtherValues() {
+  KeyValues v;
+  for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
+    v.ints.push_back(row->defaultValue == row->maximum ? 0 : row->maximum);
+  }
+  for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
+    const uint32_t value = row->defaultValue == row->maximum ? row->minimum : row->maximum - 1;
+    v.hexes.push_back(static_cast<int32_t>(value));
+  }
+  return v;
+}
+
+KeyValues CurrentValues() {
+  KeyValues v;
+  for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
+    v.ints.push_back(*row->setting);
+  }
+  for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
+    v.hexes.push_back(*row->setting);
+  }
+  return v;
+}
+
+void Apply(const KeyValues& v) {
+  size_t i = 0;
+  for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
+    *row->setting = v.ints[i++];
+  }
+  i = 0;
+  for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
+    *row->setting = v.hexes[i++];
+  }
+}
+
+TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
+  KeyValues wanted = OtherValues();
+  // The device line selects by name, so the index is one that names a
+  // device of its own.
+  wanted.ints[0] = DeviceNamed("CC2510F32");
+  ASSERT_GE(wanted.ints[0], 0);
+  Apply(wanted);
+  ModelTextSize = 32;  // every model byte is written
+  wanted = CurrentValues();
+  const std::string longFolder = "/media/line 3/" + std::string(300, 'f') + "/";
+  Code_File_Set_Names(longFolder + "firmware v2.hex");
+  g_slaveCodeFileName = "/fw/slave.hex";
+  g_scriptFileName = "/scripts/run all.sf";
+  g_ieeeSnFileName = "/data/used list.txt";
+  g_ieeeSnDataFile = "/data/list.txt";
+  Starting_IEEE_Address = 0x00124B0001020304ull;
+  Increment_IEEE_Address = 0x10;
+  for (int i = 0; i < 32; ++i) g_modelBytes[i] = static_cast<uint8_t>(0xA0 + i);
+  g_recentSetups = {"/s/one.cfg", "/s/two.cfg", "", "/s/four.cfg"};
+  const std::string path = File("config.ini");
+
+  ASSERT_EQ(WriteSetupFile(path, kSetupFlagsBase | kSetupConfigIni), 1);
+  testing::ResetSetupState();
+  g_mainDialog = &window_;
+  ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase | kSetupConfigIni), 1);
+
+  const KeyValues read = CurrentValues();
+  const KeyValues expected = wanted;
+  for (size_t i = 0; i < expected.ints.size(); ++i) {
+    EXPECT_EQ(read.ints[i], expected.ints[i]) << SetupIntKey[i].name;
+  }
+  for (size_t i = 0; i < expected.hexes.size(); ++i) {
+    EXPECT_EQ(read.hexes[i], expected.hexes[i]) << SetupHexKey[i].name;
+  }
+  EXPECT_EQ(g_codeFileName, longFolder + "firmware v2.hex");  // the whole path
+  EXPECT_EQ(g_codeFileTitle, "firmware v2.hex");
+  EXPECT_EQ(g_slaveCodeFileName, "/fw/slave.hex");
+  EXPECT_EQ(g_scriptFileName, "/scripts/run all.sf");
+  EXPECT_EQ(g_scriptLoaded, 1);
+  EXPECT_EQ(g_ieeeSnFileName, "/data/used list.txt");
+  EXPECT_EQ(g_ieeeSnDataFile, "/data/list.txt");
+  EXPECT_EQ(Starting_IEEE_Address, 0x00124B0001020304ull);
+  EXPECT_EQ(Increment_IEEE_Address, 0x10u);
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(g_modelBytes[i], 0xA0 + i) << i;
+  // The list as it was (its gap closed); config.ini itself does not join.
+  EXPECT_EQ(g_recentSetups,
+            (std::array<std::string, 4>{"/s/one.cfg", "/s/two.cfg", "/s/four.cfg", ""}));
+}
+
+TEST_F(SetupFile, TheLayoutMatchesTheGoldenFileByteForByte) {
+  SelectedProcessorIndex = DeviceNamed("CC2510F32");
+  ResetPulseTime = 5;
+  VccAsResetOffTime = 1500;
+  EraseFlashStop1 = 0x7FFF;
+  CS_Polynominal = static_cast<int32_t>(0x04C11DB7);
+  Code_File_Set_Names("/home/line/fw/app.hex");
+  g_scriptFileName = "/home/line/run.sf";
+  g_ieeeSnDataFile = "/home/line/list.txt";
+  Starting_IEEE_Address = 0x00124B0000000001ull;
+  ModelTextSize = 4;
+  std::memcpy(g_modelBytes, "\x51\x56\x01\x02", 4);
+  g_recentSetups = {"/home/line/a.cfg", "/home/line/b.cfg", "", ""};
+
+  const std::string golden =
+      ReadWhole(std::string(YQD_SOURCE_DIR) + "/programmer/tests/golden/config.ini");
+  ASSERT_FALSE(golden.empty());
+  const std::string path = File("config.ini");
+  ASSERT_EQ(WriteSetupFile(path, kSetupFlagsBase | kSetupConfigIni), 1);
+  EXPECT_EQ(ReadWhole(path), golden);
+}
+
+TEST_F(SetupFile, ASetupWithoutCodeFileHasAnEmptyCodeLineAndReadsBackWithout) {
+  const std::string path = File("plain.cfg");
+  ASSERT_EQ(WriteSetupFile(path, kSetupFlagsBase), 1);
+  const std::string text = ReadWhole(path);
+  EXPECT_NE(text.find("\r\nCodeFileName\t\t\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("SetupFileX"), std::string::npos);  // only in config.ini
+  Code_File_Set_Names("/old/code.hex");
+  LoadSetupFile(path, kSetupFlagsBase);
+  EXPECT_EQ(g_codeFileName, "");
+}
+
+TEST_F(SetupFile, LoadingMendsWhatItCannotTake) {
+  const std::string path = File("odd.cfg");
+  // LF-only lines, a hexadecimal key without "0x", values out of range, an
+  // increment of zero, erase ranges beyond the flash.
+  WriteWhole(path,
+             "ResetPulseTime 5000\n"
+             "EraseFlashStart1 0x40000\n"
+             "EraseFlashStop2 0x12345678\n"
+             "ReadStartAddr1 1000\n"
+             "XTAL_freq_kHz 0x100\n"
+             "Increment_IEEE_Address 0000000000000000\n"
+             "SelectedProcessorIndex 99\n");
+  ReadStartAddr1 = 0x20;
+  ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase), 1);
+  EXPECT_EQ(ResetPulseTime, 1000);
+  EXPECT_EQ(EraseFlashStart1, 0x3FFFF);
+  EXPECT_EQ(EraseFlashStop2, 0x3FFFF);
+  EXPECT_EQ(ReadStartAddr1, 0x20);  // no "0x": the line is skipped
+  EXPECT_EQ(XTAL_freq_kHz, 0xBB8);
+  EXPECT_EQ(Increment_IEEE_Address, 1u);
+  EXPECT_NE(Devtable_Record(SelectedProcessorIndex), nullptr);  // a device of the table
+  EXPECT_TRUE(BoxTexts().empty());
+
+  // A NUL byte ends its line's text; a 100 KB line is cut; the lines after
+  // them are read.
+  std::string hostile = "CodeFileName /fw/a";
+  hostile.push_back('\0');
+  hostile += "b.hex\r\nScriptFileName " + std::string(100 * 1024, 's') + "\r\nResetIdleTime 42\r\n";
+  WriteWhole(path, hostile);
+  ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase), 1);
+  EXPECT_EQ(g_codeFileName, "/fw/a");
+  EXPECT_LT(g_scriptFileName.size(), 1024u);
+  EXPECT_EQ(ResetIdleTime, 42);
+}
+
+TEST_F(SetupFile, AMissingFileShowsTheErrorBoxAndKeepsTheSettings) {
+  ResetPulseTime = 77;
+  const std::string path = File("nowhere.cfg");
+  ui_.AnswerMessageBox(platform::ui::IDOK);
+  EXPECT_EQ(LoadSetupFile(path, kSetupFlagsBase | kSetupAlsoCode), 0);
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"Error: Open File or Read File Error\r\n\r\n" + path}));
+  EXPECT_EQ(ResetPulseTime, 77);
+  EXPECT_EQ(g_recentSetups[0], "");  // the list is unchanged
+  // A config.ini that does not exist yet is a first start: no box.
+  EXPECT_EQ(LoadSetupFile(File("config.ini"), kSetupFlagsBase | kSetupConfigIni), 0);
+  EXPECT_EQ(BoxTexts().size(), 1u);
+}
+
+TEST_F(SetupFile, APathTheReaderCouldNotTakeBackIsRefusedAndTheOldFileKept) {
+  const std::string path = File("keep.cfg");
+  WriteWhole(path, "ResetPulseTime 33\r\n");
+  Code_File_Set_Names("/" + std::string(kSetupPathMax, 'p'));
+  ui_.AnswerMessageBox(platform::ui::IDOK);
+  EXPECT_EQ(WriteSetupFile(path, kSetupFlagsBase), 0);
+  ASSERT_EQ(BoxTexts().size(), 1u);
+  EXPECT_NE(BoxTexts()[0].find("code file path is too long"), std::string::npos);
+  EXPECT_EQ(ReadWhole(path), "ResetPulseTime 33\r\n");
+  EXPECT_EQ(g_recentSetups[0], "");
+
+  // The longest path that fits reads back whole.
+  Code_File_Set_Names("/" + std::string(kSetupPathMax - 1, 'p'));
+  ASSERT_EQ(WriteSetupFile(path, kSetupFlagsBase), 1);
+  const std::string written = g_codeFileName;
+  LoadSetupFile(path, kSetupFlagsBase);
+  EXPECT_EQ(g_codeFileName, written);
+}
+
+TEST_F(SetupFile, WritingReplacesTheFileInOneStepAndLeavesNoTemporaryFile) {
+  const std::string path = File("job.cfg");
+  WriteWhole(path, "old contents\r\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  ASSERT_EQ(WriteSetupFile(path, kSetupFlagsBase), 1);
+  EXPECT_EQ(ReadWhole(path).rfind(";============= CCxxxxx setup", 0), 0u);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+
+  // A folder that does not exist: the box, and the recent list unchanged.
+  ui_.AnswerMessageBox(platform::ui::IDOK);
+  const std::string bad = File("missing/job.cfg");
+  EXPECT_EQ(WriteSetupFile(bad, kSetupFlagsBase), 0);
+  EXPECT_EQ(BoxTexts().back(), "Error: Create File Error\r\n\r\n" + bad);
+  EXPECT_EQ(g_recentSetups[0], path);
+}
+
+TEST_F(SetupFile, RecentSetupsMoveToTheTopWithoutDuplicates) {
+  for (const char* name : {"d.cfg", "c.cfg", "b.cfg", "a.cfg"}) {
+    ASSERT_EQ(WriteSetupFile(File(name), kSetupFlagsBase), 1);
+  }
+  const std::array<std::string, 4> start = {File("a.cfg"), File("b.cfg"), File("c.cfg"),
+                                            File("d.cfg")};
+  EXPECT_EQ(g_recentSetups, start);
+
+  // Loading the third entry makes it the first; the first two move down,
+  // the fourth stays.
+  Setup_Menu_Command(ids::kMenuRecent[2]);
+  EXPECT_EQ(g_recentSetups, (std::array<std::string, 4>{File("c.cfg"), File("a.cfg"), File("b.cfg"),
+                                                        File("d.cfg")}));
+  // Saving to a name already in the list moves it up without a duplicate.
+  ASSERT_EQ(WriteSetupFile(File("b.cfg"), kSetupFlagsBase), 1);
+  EXPECT_EQ(g_recentSetups, (std::array<std::string, 4>{File("b.cfg"), File("c.cfg"), File("a.cfg"),
+                                                        File("d.cfg")}));
+  // A fifth name drops the oldest.
+  ASSERT_EQ(WriteSetupFile(File("e.cfg"), kSetupFlagsBase), 1);
+  EXPECT_EQ(g_recentSetups, (std::array<std::string, 4>{File("e.cfg"), File("b.cfg"), File("c.cfg"),
+                                                        File("a.cfg")}));
+  // The menu shows them, a long name cut in its middle.
+  EXPECT_EQ(window_.MenuText(ids::kMenuRecent[0]), Recent_Setup_Menu_Text(1, File("e.cfg")));
+  EXPECT_EQ(Recent_Setup_Menu_Text(2, "/s/short.cfg"), "2. /s/short.cfg");
+  EXPECT_EQ(Recent_Setup_Menu_Text(3, "/very/long/folder/name/of/the/line/setup.cfg"),
+            "3. /very/long ... f/the/line/setup.cfg");
+}
+
+TEST_F(SetupFile, MenuCommandsUseTheSetupDialogsAndTheSetupName) {
+  const std::string path = File("saved.cfg");
+  ResetPulseTime = 44;
+  ui_.AnswerFileDialog(path);
+  Setup_Menu_Command(ids::kMenuSaveSetup);  // no name yet: Save Setup as..
+  ASSERT_EQ(ui_.FileDialogs().size(), 1u);
+  const platform::ui::FileDialogRequest saveAs = ui_.FileDialogs()[0].request;
+  EXPECT_TRUE(saveAs.save);
+  EXPECT_EQ(saveAs.filter, "Config format(*.cfg)|*.cfg||");
+  EXPECT_EQ(saveAs.defaultExtension, "cfg");
+  EXPECT_EQ(g_setupFileName, path);
+  EXPECT_NE(ReadWhole(path).find("ResetPulseTime\t\t 44 \r\n"), std::string::npos);
+
+  ResetPulseTime = 45;
+  Setup_Menu_Command(ids::kMenuSaveSetup);  // now straight to the file
+  EXPECT_EQ(ui_.FileDialogs().size(), 1u);
+  EXPECT_NE(ReadWhole(path).find("ResetPulseTime\t\t 45 \r\n"), std::string::npos);
+
+  // Load Setup starts from New Setup: a key the file does not name is at
+  // its default after it.
+  WriteWhole(File("partial.cfg"), "ResetIdleTime 99\r\n");
+  ResetPulseTime = 500;
+  ui_.AnswerFileDialog(File("partial.cfg"));
+  Setup_Menu_Command(ids::kMenuLoadSetup);
+  EXPECT_EQ(ui_.FileDialogs().back().request.filter, "Config format(*.cfg)|*.cfg||");
+  EXPECT_FALSE(ui_.FileDialogs().back().request.save);
+  EXPECT_EQ(ResetIdleTime, 99);
+  EXPECT_EQ(ResetPulseTime, 10);
+  EXPECT_EQ(g_setupFileName, "");  // New Setup forgot the name
+}
+
+TEST_F(SetupFile, NewSetupUnlocksUnlessTheLockIsKept) {
+  struct Case {
+    int32_t keepLock;
+    int32_t lockOptions;
+    int32_t unlockBefore;
+    int32_t unlockAfter;
+    int32_t lockOptionsAfter;
+  };
+  const Case cases[] = {
+      {0, 0x01, 0, 255, 0},  // a new setup opens the lock and forgets the project's
+      {1, 0x01, 0, 0, 0x01},
+      {1, 0x00, 255, 255, 0x00},
+  };
+  for (const Case& c : cases) {
+    g_projectLockOptions = c.lockOptions;
+    g_setupUnlock = c.unlockBefore;
+    NewSetup(c.keepLock);
+    EXPECT_EQ(g_setupUnlock.load(), c.unlockAfter) << c.keepLock << " " << c.lockOptions;
+    EXPECT_EQ(g_projectLockOptions, c.lockOptionsAfter);
+  }
+  // Applying a project's settings (no file) locks by its option unless the
+  // lock is kept.
+  g_projectLockOptions = 0x01;
+  g_setupUnlock = 255;
+  LoadSetupFile("", kSetupNoFile, 0);
+  EXPECT_EQ(g_setupUnlock.load(), 0);
+  g_setupUnlock = 255;
+  LoadSetupFile("", kSetupNoFile, 1);
+  EXPECT_EQ(g_setupUnlock.load(), 255);
+  EXPECT_TRUE(BoxTexts().empty());  // no file was asked for
+}
+
+TEST_F(SetupFile, NewSetupKeepsThePreferenceOfReportHistory) {
+  WriteWhole("prefer.ini", "ReportHistory\t\t  0 \r\n");
+  ReportHistory = 1;
+  ResetPulseTime = 300;
+  NewSetup(0);
+  EXPECT_EQ(ResetPulseTime, 10);
+  EXPECT_EQ(ReportHistory, 0);
+  std::filesystem::remove("prefer.ini");
+}
+
+}  // namespace
+}  // namespace programmer
