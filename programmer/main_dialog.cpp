@@ -21,6 +21,7 @@
 #include "programmer/message_box.h"
 #include "programmer/number_text.h"
 #include "programmer/pending.h"
+#include "programmer/project_dialogs.h"
 #include "programmer/preferences.h"
 #include "programmer/preferences_dialog.h"
 #include "programmer/setup_file.h"

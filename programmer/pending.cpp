@@ -7,9 +7,6 @@
 
 namespace programmer {
 
-int32_t OpenProject(const std::string& /*path*/) {
-  return 0;
-}
 int32_t OpenIeeeSnListFile(const std::string& /*path*/) {
   return 0;
 }
@@ -65,8 +62,6 @@ int Pending_List_Kind() {
   return 0;
 }
 void Code_Questions_Pending() {}
-void Open_Project_Dialog() {}
-void Save_Project_As_Dialog() {}
 void Open_Script_File_Dialog() {}
 int32_t Combine_Code_Files_Dialog() {
   return 0;
@@ -86,11 +81,7 @@ void Speed_Dialog() {}
 void Device_Reset_Dialog() {}
 void Serialization_Setup_Dialog() {}
 void Serialization_Report_Dialog() {}
-int32_t Unlock_Password_Dialog() {
-  return 0;
-}
 void About_Dialog(const Edition& /*edition*/) {}
-void Fingerprint_Dialog() {}
 void Open_Document(const std::string& /*path*/) {}
 void Open_Web_Page(bool /*home*/) {}
 

@@ -12,8 +12,7 @@ namespace programmer {
 
 struct Edition;
 
-// Projects; IEEE/SN list.
-int32_t OpenProject(const std::string& path);
+// IEEE/SN list.
 int32_t OpenIeeeSnListFile(const std::string& path);
 // Reads the IEEE/SN list file into the pending list; the accepted count,
 // -1 when the file cannot be opened.
@@ -51,8 +50,6 @@ int Pending_List_Kind();
 // The code-size question of the next write is asked again.
 void Code_Questions_Pending();
 // The dialogs and views the menu opens.
-void Open_Project_Dialog();
-void Save_Project_As_Dialog();
 void Open_Script_File_Dialog();
 int32_t Combine_Code_Files_Dialog();
 std::string Code_Save_As_Dialog();  // the path saved to, empty when not saved
@@ -68,9 +65,7 @@ void Speed_Dialog();
 void Device_Reset_Dialog();
 void Serialization_Setup_Dialog();
 void Serialization_Report_Dialog();
-int32_t Unlock_Password_Dialog();  // 1 when the password was accepted
 void About_Dialog(const Edition& edition);
-void Fingerprint_Dialog();
 void Open_Document(const std::string& path);
 void Open_Web_Page(bool home);
 

@@ -22,6 +22,7 @@
 #include "programmer/pending.h"
 #include "programmer/preferences.h"
 #include "programmer/procedure.h"
+#include "programmer/project_file.h"
 #include "programmer/report.h"
 #include "programmer/startup.h"
 #include "programmer/text_file.h"
@@ -322,6 +323,7 @@ void NewSetup(int32_t keepLock) {
   if (keepLock == 0) {
     g_setupUnlock = 255;
     g_projectLockOptions = 0;
+    Project_Forget_Loaded();
   }
   g_codeLoaded = 0;
   Report_Clear();
