@@ -161,7 +161,11 @@ void Project_Scramble_Text(std::string_view in, std::string& out) {
 
 bool Project_Write_Line(std::string_view line, std::string& out) {
   if (line.size() > kProjectLineMax) return false;
-  if (line.find_first_of(std::string_view("\r\n\x1A\0", 4)) != std::string_view::npos) return false;
+  // Control characters pass the scrambler unchanged and uncounted: the
+  // reader takes them for damage (and a line end would split the line).
+  for (char c : line) {
+    if (static_cast<uint8_t>(c) < 32 && c != '\t') return false;
+  }
   if (g_projectScrambling) {
     Project_Scramble_Text(line, out);
   } else {
@@ -219,7 +223,7 @@ std::string Project_File_Text(const ProjectSaveRequest& request, std::string* er
     if (error != nullptr) {
       *error =
           "Project File not written.\r\n\r\nA line of the project would be longer than 1024 "
-          "characters (or hold a line end) and could not be read back:\r\n\r\n" +
+          "characters or hold a control character, and could not be read back:\r\n\r\n" +
           refused + " ...";
     }
     return {};
@@ -291,6 +295,11 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
     if (length <= 0) break;
     ++lineNo;
     raw.assign(g_lineBuffer, static_cast<size_t>(length));
+    // The writer never leaves a control character in a project; one here
+    // was put in afterwards, where the checksum does not see it.
+    if (std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<uint8_t>(c) < 32; })) {
+      return fail(Project_Terminated("Project file checksum error."));
+    }
     if (lineNo == 1) {
       Project_Crc_Init();
       Project_Scramble_Key("", "");

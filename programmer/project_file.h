@@ -95,8 +95,9 @@ void Project_Scramble_Text(std::string_view in, std::string& out);
 
 // Appends `line` and CR LF to `out`, scrambled while g_projectScrambling is
 // on. False (nothing appended) when the line is longer than
-// kProjectLineMax or holds a character that would end a line early (CR,
-// LF, 0x1A, 0): the reader could not take such a line back.
+// kProjectLineMax or holds a control character other than a tab (a line
+// end would split it; any other passes the scrambler unseen by the CRC and
+// the reader refuses it): the reader could not take such a line back.
 bool Project_Write_Line(std::string_view line, std::string& out);
 
 // ---------------------------------------------------------------- writing

@@ -204,6 +204,9 @@ TEST(ProjectScrambler, ALineTooLongOrHoldingALineEndIsNotWritten) {
   EXPECT_FALSE(Project_Write_Line(std::string(kProjectLineMax + 1, 'x'), out));
   EXPECT_FALSE(Project_Write_Line("a\nb", out));
   EXPECT_FALSE(Project_Write_Line(std::string("a\0b", 3), out));
+  EXPECT_FALSE(Project_Write_Line("a\x01b", out));
+  EXPECT_TRUE(Project_Write_Line("a\tb", out));
+  out.resize(kProjectLineMax + 2);
   EXPECT_EQ(out.size(), kProjectLineMax + 2);
 }
 
@@ -395,6 +398,16 @@ TEST_F(ProjectFile, AnyChangedCharacterAfterLine3FailsAndAppliesNothing) {
     }
   }
   EXPECT_GT(tried, 100);
+
+  // A control character slipped in passes the scrambler unchanged and
+  // unseen by the CRC: the reader refuses it.
+  std::string inserted = good;
+  inserted.insert(good.find("\r\n", bodyStart + 200), "\x01");
+  WriteWhole(path, inserted);
+  Defaults();
+  EXPECT_EQ(Read(path), 0);
+  EXPECT_EQ(errors_, std::vector<std::string>{known[3]});
+  ExpectNothingApplied();
 }
 
 TEST_F(ProjectFile, TheLastTwoLinesDeletedGiveCorrupted) {
