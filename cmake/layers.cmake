@@ -82,10 +82,11 @@ yqd_arrows(idedriver/kit       platform/hosts platform/os)
 yqd_arrows(idedriver/harness   platform/hosts engine/code platform/os)
 yqd_arrows(uvdriver            ${debug_driver})
 yqd_arrows(uvdriver/harness    platform/hosts engine/code platform/os)
-yqd_arrows(controlsample       ${above_engine})
+# The sample control library stands alone: it includes nothing of ours.
+yqd_arrows(controlsample)
 
 # ---- around the suite -----------------------------------------------------
-yqd_arrows(bench               engine protocol platform sim)   # benchmarks
+yqd_arrows(bench               engine gang/engine protocol platform sim programmer)   # benchmarks
 yqd_arrows(examples            ${above_engine})
 
 # ---- look-ups -------------------------------------------------------------

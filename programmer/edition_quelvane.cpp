@@ -2,6 +2,8 @@
 #include <array>
 
 #include "programmer/edition.h"
+#include "programmer/script.h"
+#include "programmer/procedures_single.h"
 
 namespace programmer {
 
@@ -10,9 +12,9 @@ namespace {
 constexpr char kCancel[] = "***CANCEL***";
 constexpr char kCancelShort[] = "***X***";
 
-// One row per procedure button. The procedures themselves join the rows
-// as they are built; a row without one runs nothing. The Script File
-// button's captions come from the script's name (CaptionRule::kScript).
+// One row per procedure button; a row without a procedure runs nothing.
+// The Script File button's captions come from the script's name
+// (CaptionRule::kScript).
 const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
     {.code = 1,
      .buttonId = 1023,
@@ -21,7 +23,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .endCaption = "Write LOCK Bits",
      .stopCaption = "Write LOCK Bits",
      .label = "Write LOCK Bits",
-     .rule = CaptionRule::kFixed},
+     .rule = CaptionRule::kFixed,
+     .run = RunWriteLockBits},
     {.code = 2,
      .buttonId = 1001,
      .caption = "AUTO PROGRAM",
@@ -31,7 +34,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .label = "AUTO PROGRAM",
      .repeatCode = 1,
      .repeatText = "AUTO PROGRAM",
-     .rule = CaptionRule::kFixed},
+     .rule = CaptionRule::kFixed,
+     .run = RunAutoProgram},
     {.code = 3,
      .buttonId = 1004,
      .caption = "Verify LOCK Bits",
@@ -41,7 +45,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .label = "Verify LOCK Bits",
      .repeatCode = 2,
      .repeatText = "Verify LOCK Bits",
-     .rule = CaptionRule::kAccessCheck},
+     .rule = CaptionRule::kAccessCheck,
+     .run = RunVerifyLockBits},
     {.code = 4,
      .buttonId = 1003,
      .caption = "ERASE FLASH",
@@ -51,7 +56,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .label = "ERASE FLASH",
      .repeatCode = 3,
      .repeatText = "ERASE FLASH",
-     .rule = CaptionRule::kFixed},
+     .rule = CaptionRule::kFixed,
+     .run = RunEraseFlash},
     {.code = 5,
      .buttonId = 1007,
      .caption = "BLANK CHECK",
@@ -61,7 +67,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .label = "BLANK CHECK",
      .repeatCode = 4,
      .repeatText = "BLANK CHECK",
-     .rule = CaptionRule::kFixed},
+     .rule = CaptionRule::kFixed,
+     .run = RunBlankCheck},
     {.code = 6,
      .buttonId = 1005,
      .caption = "WRITE FLASH",
@@ -71,7 +78,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .label = "WRITE FLASH",
      .repeatCode = 5,
      .repeatText = "WRITE FLASH",
-     .rule = CaptionRule::kFixed},
+     .rule = CaptionRule::kFixed,
+     .run = RunWriteFlash},
     {.code = 7,
      .buttonId = 1009,
      .caption = "Write SN",
@@ -81,7 +89,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .label = "Write SN",
      .repeatCode = 6,
      .repeatText = "Write SN",
-     .rule = CaptionRule::kFixed},
+     .rule = CaptionRule::kFixed,
+     .run = RunWriteSn},
     {.code = 8,
      .buttonId = 1006,
      .caption = "VERIFY FLASH",
@@ -91,7 +100,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .label = "VERIFY FLASH",
      .repeatCode = 7,
      .repeatText = "VERIFY FLASH",
-     .rule = CaptionRule::kFixed},
+     .rule = CaptionRule::kFixed,
+     .run = RunVerifyFlash},
     {.code = 9,
      .buttonId = 1008,
      .caption = "READ / COPY",
@@ -101,14 +111,16 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .label = "READ / COPY",
      .repeatCode = 8,
      .repeatText = "READ / COPY",
-     .rule = CaptionRule::kFixed},
+     .rule = CaptionRule::kFixed,
+     .run = RunReadCopy},
     {.code = 10,
      .buttonId = 1062,
      .caption = "Script File",
      .label = "Script File",
      .repeatCode = 9,
      .repeatText = "Script File",
-     .rule = CaptionRule::kScript},
+     .rule = CaptionRule::kScript,
+     .run = RunScript},
     {.code = 11,
      .buttonId = 1021,
      .caption = "NEXT  ( F5 )",
@@ -116,7 +128,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .endCaption = "NEXT  ( F5 )",
      .stopCaption = "NEXT  ( F5 )",
      .label = "NEXT  ( F5 )",
-     .rule = CaptionRule::kFixed},
+     .rule = CaptionRule::kFixed,
+     .run = RunNext},
     {.code = 12,
      .buttonId = 1013,
      .caption = "Read SN",
@@ -124,7 +137,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .endCaption = "Read SN",
      .stopCaption = "Read SN",
      .label = "Read SN",
-     .rule = CaptionRule::kFixed},
+     .rule = CaptionRule::kFixed,
+     .run = RunReadSn},
     {.code = 13,
      .buttonId = 1011,
      .caption = "Write IEEE",
@@ -132,7 +146,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .endCaption = "Write IEEE",
      .stopCaption = "Write IEEE",
      .label = "Write IEEE",
-     .rule = CaptionRule::kFixed},
+     .rule = CaptionRule::kFixed,
+     .run = RunWriteIeee},
     {.code = 14,
      .buttonId = 1032,
      .caption = "Read IEEE",
@@ -140,7 +155,8 @@ const std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
      .endCaption = "Read IEEE",
      .stopCaption = "Read IEEE",
      .label = "Read IEEE",
-     .rule = CaptionRule::kFixed},
+     .rule = CaptionRule::kFixed,
+     .run = RunReadIeee},
 }};
 
 const Edition* g_installed = nullptr;

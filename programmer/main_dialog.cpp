@@ -16,16 +16,30 @@
 #include "engine/util/numbers.h"
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
+#include "programmer/code_file_read.h"
 #include "programmer/edition.h"
+#include "programmer/dlg_about.h"
+#include "programmer/dlg_checksum.h"
+#include "programmer/dlg_combine.h"
+#include "programmer/dlg_options.h"
+#include "programmer/dlg_reset.h"
+#include "programmer/dlg_speed.h"
+#include "programmer/frame.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/message_box.h"
 #include "programmer/number_text.h"
 #include "programmer/pending.h"
-#include "programmer/project_dialogs.h"
+#include "programmer/ieee_sn_list.h"
 #include "programmer/preferences.h"
 #include "programmer/preferences_dialog.h"
-#include "programmer/setup_file.h"
+#include "programmer/procedures_single.h"
+#include "programmer/project_dialogs.h"
 #include "programmer/report.h"
+#include "programmer/script.h"
+#include "programmer/serial_dialogs.h"
+#include "programmer/serial_number.h"
+#include "programmer/setup_file.h"
+#include "programmer/views.h"
 #include "programmer/worker.h"
 
 namespace programmer {
@@ -217,7 +231,10 @@ int32_t CVELDRANDlg::ReadCodeFile(int32_t mode) {
 }
 
 int32_t CVELDRANDlg::OpenIeeeSnListFile(const std::string& path) {
-  return programmer::OpenIeeeSnListFile(path);
+  const int32_t result = programmer::OpenIeeeSnListFile(path);
+  SetText(ids::kListFileName, g_ieeeSnDataFile);
+  UpdateStatusPanel(1, true);
+  return result;
 }
 
 void CVELDRANDlg::SetScriptButtonCaption(const std::string& caption) {
@@ -849,7 +866,7 @@ void CVELDRANDlg::OnCommand(int id, Notify code) {
 }
 
 void CVELDRANDlg::OnPowerButton() {
-  if (Check_Adapter() != 1) return;
+  if (CheckAdapter() != 1) return;
   supplyOn_ = supplyOn_ != 0 ? 0 : 1;
   Tgt_Power(supplyOn_);
   ShowVccAndCurrent();
@@ -860,7 +877,7 @@ void CVELDRANDlg::OnPowerButton() {
 }
 
 void CVELDRANDlg::OnResetButton() {
-  if (Check_Adapter() != 1) return;
+  if (CheckAdapter() != 1) return;
   Tgt_Reset_Pulse();
   AppendReportHistory(" --- Reset Target Device ---\r\n");
 }
@@ -1031,6 +1048,7 @@ void CVELDRANDlg::OnMenu(int id) {
       return;
     case ids::kMenuOpenScript:
       Open_Script_File_Dialog();
+      UpdateControlState();
       return;
     case ids::kMenuOpenCode:
       OpenCodeFile(0);
@@ -1074,7 +1092,7 @@ void CVELDRANDlg::OnMenu(int id) {
       Flash_View();
       return;
     case ids::kMenuCompareFlash:
-      Compare_Code_And_Flash();
+      OnCompareCodeAndFlash();
       return;
     case ids::kMenuCompareFiles: {
       platform::ui::FileDialogRequest request;

@@ -12,7 +12,9 @@
 
 #include "platform/ui/dialog.h"
 #include "programmer/app_state.h"
+#include "programmer/script.h"
 #include "programmer/setup_file.h"
+#include "programmer/frame.h"
 #include "programmer/startup.h"
 #include "programmer/worker.h"
 
@@ -63,7 +65,9 @@ class CVELDRANDlg final : public platform::ui::Dialog,
                           public StartupActions,
                           public MainDialog,
                           public ProcedureHost,
-                          public SetupHost {
+                          public SetupHost,
+                          public ScriptHost,
+                          public RunWindow {
  public:
   static constexpr int kLampCount = 20;
   static constexpr int kHistoryLength = 267;
@@ -104,6 +108,31 @@ class CVELDRANDlg final : public platform::ui::Dialog,
   void SetupLockCommand() override { OnLockSetup(); }
   void SetupStateRefresh() override { RefreshSetupState(); }
   void SetupShowOptions() override { ShowInterfaceSpeed(); }
+
+  // ScriptHost: the POWER ON/OFF and RESET buttons and the lamps.
+  void ScriptSupplyState(int32_t on) override { supplyOn_ = on; }
+  void ScriptPowerButton() override { OnPowerButton(); }
+  void ScriptResetButton() override { OnResetButton(); }
+  void ScriptResetLamps() override { ResetStatusLamps(); }
+
+  // RunWindow (main_dialog_run.cpp).
+  void SetLampPicture(int controlId, int picture) override;
+  int LampPicture(int controlId) const override;
+  void RedrawLamps() override;
+  void ResetLamps() override;
+  void ShowDeviceInfoLine() override;
+  void ShowSpeedAndMemoryOption() override;
+  void ShowChecksumCaption(int32_t mode) override;
+  void RefreshStatusPanel() override;
+  void WriteProgramField(int id, const std::string& text) override;
+  bool SnEdited() const override { return snEdited_ != 0; }
+  bool IeeeEdited() const override { return ieeeEdited_ != 0; }
+  void ClearEditFlags() override;
+  void ClearIeeeEdit() override { ieeeEdited_ = 0; }
+  void SetEditStates(int32_t state) override;
+  void CountDeviceDone() override;
+  void SetRepeat(int32_t code, const std::string& text) override;
+  int32_t Balance() const { return balanceCount_; }
 
   // Refresh operations.
   void UpdateControlState();

@@ -76,6 +76,16 @@ inline constexpr int kListKind = 1400;
 inline constexpr int kReportBox = 1042;
 inline constexpr int kProgressBar = 1038;
 inline constexpr int kAdapterLabel = 1040;
+// What a run shows of its target: the step running, the target's name and
+// chip id, the measured MCU clock, the IEEE address read, the checksums of
+// the code and of the flash.
+inline constexpr int kStepText = 1063;
+inline constexpr int kTargetName = 1016;
+inline constexpr int kTargetId = 1017;
+inline constexpr int kMcuClock = 1164;
+inline constexpr int kReadIeee2 = 1159;
+inline constexpr int kCodeSum = 1136;
+inline constexpr int kFlashSum = 1137;
 
 // Lamps: the rows of the lamp table in order.
 inline constexpr int kLampSupply = 1484;

@@ -34,6 +34,11 @@ enum LabelId : int {
   kLabelBalance,
   kLabelList,
   kLabelStatus,
+  kLabelTarget,
+  kLabelClock,
+  kLabelIeeeRead,
+  kLabelSumCode,
+  kLabelSumFlash,
   kLampLabels = 3100,  // one per lamp row
 };
 
@@ -238,12 +243,27 @@ void ReportColumn(std::vector<ControlSpec>& c) {
   c.push_back({kLabelStatus, K::kStatic, "Status:", {kColC, 10, 52, 20}});
   c.push_back({ids::kAdapterLabel, K::kStatic, "", {kColC + 56, 10, kColCW - 56, 20}});
   c.push_back({kFrameReport, K::kGroupBox, "Report", {kColC, 34, kColCW, 610}});
+  const int x = kColC + 8, w = kColCW - 16;
+  c.push_back({ids::kStepText, K::kStatic, "", {x, 54, w, 20}});
   c.push_back({ids::kReportBox,
                K::kEdit,
                "",
-               {kColC + 8, 56, kColCW - 16, 546},
+               {x, 76, w, 412},
                platform::ui::kMultiLine | platform::ui::kReadOnly | platform::ui::kVScroll});
-  c.push_back({ids::kProgressBar, K::kProgress, "", {kColC + 8, 610, kColCW - 16, 24}});
+  // What the run learnt of the target.
+  const int lw = 96, vx = x + lw + 4, vw = w - lw - 4;
+  c.push_back({kLabelTarget, K::kStatic, "Target:", {x, 496, lw, 20}});
+  c.push_back({ids::kTargetName, K::kStatic, "", {vx, 496, vw / 2, 20}});
+  c.push_back({ids::kTargetId, K::kStatic, "", {vx + vw / 2, 496, vw / 2, 20}});
+  c.push_back({kLabelClock, K::kStatic, "MCU MHz:", {x, 518, lw, 20}});
+  c.push_back({ids::kMcuClock, K::kStatic, "", {vx, 518, vw, 20}});
+  c.push_back({kLabelIeeeRead, K::kStatic, "IEEE read:", {x, 540, lw, 20}});
+  c.push_back({ids::kReadIeee2, K::kStatic, "", {vx, 540, vw, 20}});
+  c.push_back({kLabelSumCode, K::kStatic, "Sum (code):", {x, 562, lw, 20}});
+  c.push_back({ids::kCodeSum, K::kStatic, "", {vx, 562, vw, 20}});
+  c.push_back({kLabelSumFlash, K::kStatic, "Sum (flash):", {x, 584, lw, 20}});
+  c.push_back({ids::kFlashSum, K::kStatic, "", {vx, 584, vw, 20}});
+  c.push_back({ids::kProgressBar, K::kProgress, "", {x, 610, w, 24}});
 }
 
 void LampColumn(std::vector<ControlSpec>& c) {

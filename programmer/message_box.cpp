@@ -4,6 +4,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
+#include "programmer/script.h"
 
 namespace programmer {
 
@@ -24,6 +25,9 @@ int32_t Message_Box_Auto_Answer(uint32_t type, bool negativeAnswers) {
 }
 
 int32_t Message_Box_Real(const std::string& text, const std::string& caption, uint32_t type) {
+  // An unattended script run without a display: nobody could answer.
+  int32_t unattended = 0;
+  if (Script_Unattended_Box(text, caption, type, &unattended)) return unattended;
   ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
   const double start = Clock_Ms();
   const int answer = ui::MessageBox(text, caption, type, owner);

@@ -20,7 +20,10 @@ int32_t Message_Box_Auto_Answer(uint32_t type, bool negativeAnswers);
 int32_t Message_Box_Auto(const std::string& text, const std::string& caption, uint32_t type);
 
 // A real box owned by the main dialog, whatever the script flags say; its
-// time goes to g_pausedMs too.
+// time goes to g_pausedMs too. Only a script started by -rf without a
+// display gets no box: nobody could answer it, so it is written to the
+// report and the trace, answered Cancel (No for Yes/No) and the script
+// ends (Script_Unattended_Box).
 int32_t Message_Box_Real(const std::string& text, const std::string& caption, uint32_t type);
 
 }  // namespace programmer

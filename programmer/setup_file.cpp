@@ -17,6 +17,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
+#include "programmer/code_file_read.h"
+#include "programmer/ieee_sn_list.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
@@ -24,6 +26,8 @@
 #include "programmer/procedure.h"
 #include "programmer/project_file.h"
 #include "programmer/report.h"
+#include "programmer/script.h"
+#include "programmer/serial_number.h"
 #include "programmer/startup.h"
 #include "programmer/text_file.h"
 
@@ -32,8 +36,6 @@ namespace programmer {
 std::array<std::string, 4> g_recentSetups;
 std::string g_setupWorkingSlot;
 std::string g_setupFileName;
-std::string g_slaveCodeFileName;
-std::string g_slaveCodeFileTitle;
 
 namespace {
 
@@ -52,6 +54,17 @@ void SetField(int id, const std::string& text) {
 }
 
 void ErrorBox(const std::string& text) {
+  if (g_noDisplay != 0) {
+    // Unattended without a display nobody could answer a box: the error
+    // goes to the report and to the standard error.
+    AppendReport(text + "\r\n");
+    std::string line = text;
+    for (char& c : line) {
+      if (c == '\r' || c == '\n') c = ' ';
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return;
+  }
   Message_Box_Auto(text, "Error", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
 }
 

@@ -43,9 +43,6 @@ extern std::array<std::string, 4> g_recentSetups;
 extern std::string g_setupWorkingSlot;
 // The name "Save Setup" writes to; emptied by New Setup.
 extern std::string g_setupFileName;
-// The slave code file of master and slave programming: path and name.
-extern std::string g_slaveCodeFileName;
-extern std::string g_slaveCodeFileTitle;
 
 // What the setup code asks of the main dialog beyond its controls. The
 // main dialog implements it; without one these steps are left out.

@@ -6,8 +6,10 @@
 #include <array>
 #include <vector>
 
+#include "protocol/firmware_build.h"
+
 namespace protocol {
-namespace {
+namespace firmware_build {
 
 // Small deterministic generator for the payload bytes.
 class Xorshift {
@@ -44,13 +46,6 @@ void AddRun(std::vector<FirmwareRecord>& records, Xorshift& gen, uint32_t first,
   }
 }
 
-struct OldTableSpec {
-  uint32_t seed;
-  int adapterType;  // 0 for a base table
-  int configuration;
-  uint8_t firmwareId;
-};
-
 constexpr std::array<OldTableSpec, kOldFirmwareTableCount> kOldTableSpecs = {{
     {0x0B1A5E01u, 0, 0, 0},
     {0x0B1A5E02u, 0, 0, 0},
@@ -85,16 +80,6 @@ std::vector<FirmwareRecord> BuildOldTable(const OldTableSpec& spec) {
   records.push_back(FirmwareRecord{});  // end of table
   return records;
 }
-
-struct ImageSpec {
-  int hwVersion;
-  bool flash;
-  int slot;
-  uint16_t imageId;
-  uint16_t version;
-  uint32_t loadAddress;
-  uint32_t size;
-};
 
 constexpr std::array<ImageSpec, 6> kImageSpecs = {{
     {21, true, kFlashImageSlot, 0xC111, 0x157, 0x1A00C000u, 65800},
@@ -148,7 +133,9 @@ const Shipped& TheShipped() {
   return shipped;
 }
 
-}  // namespace
+}  // namespace firmware_build
+
+using namespace firmware_build;
 
 std::span<const FirmwareRecord> OldFirmwareTable(OldFirmwareTableId id) {
   return TheShipped().oldTables[static_cast<size_t>(id)];

@@ -9,6 +9,7 @@
 #include "protocol/opcodes.h"
 #include "sim/adapter_hardware.h"
 #include "sim/commands.h"
+#include "sim/gang_port.h"
 #include "sim/personality.h"
 #include "sim/timing.h"
 
@@ -187,14 +188,17 @@ void Adapter::RunPacket(const uint8_t* slot, size_t length, bool last) {
   }
   (void)last;
   const size_t end = std::min(length, protocol::kPacketMax);
+  // The running firmware decides what the bytes mean.
+  const bool gang = RunsGangFirmware(*this);
   size_t at = 1;
   while (at < end) {
     const uint8_t opcode = slot[at];
     if (opcode == 0 || opcode == protocol::kEndMark) break;  // padding or end mark
     ++counters_.commands;
-    const CommandHandler handler = FindHandler(opcode);
+    const CommandHandler handler = gang ? FindGangHandler(opcode) : FindHandler(opcode);
     if (!handler) {
-      Record("unknown-opcode", "opcode " + Hex(opcode) + " at packet byte " + std::to_string(at));
+      Record(gang ? "gang-command" : "unknown-opcode",
+             "opcode " + Hex(opcode) + " at packet byte " + std::to_string(at));
       break;  // the rest of the packet cannot be parsed
     }
     ReplyFaultsDue(opcode);

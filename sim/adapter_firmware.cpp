@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "protocol/gang_firmware.h"
+
 namespace sim {
 namespace {
 
@@ -91,6 +93,11 @@ void BootLoader::Preset(FirmwarePreset preset) {
     place(flash[protocol::kFlashImageSlot], flash[protocol::kFlashImageSlot].version);
     place(ram[protocol::kRamImageSlotA], ram[protocol::kRamImageSlotA].version);
     place(ram[protocol::kRamImageSlotB], ram[protocol::kRamImageSlotB].version);
+  } else if (preset == FirmwarePreset::kGang && !flash.empty()) {
+    auto gang = protocol::GangRamImageSet(hwVersion_);
+    place(flash[protocol::kFlashImageSlot], flash[protocol::kFlashImageSlot].version);
+    place(gang[protocol::kRamImageSlotA], gang[protocol::kRamImageSlotA].version);
+    place(gang[protocol::kRamImageSlotB], gang[protocol::kRamImageSlotB].version);
   } else if (preset == FirmwarePreset::kOld && !flash.empty()) {
     const auto& d = flash[protocol::kFlashImageSlot];
     place(d, static_cast<uint16_t>(d.version - 7));

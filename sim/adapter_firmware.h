@@ -22,6 +22,7 @@ enum class FirmwarePreset {
   kCurrent,  // the shipped firmware, as the host last loaded it
   kOld,      // an older release
   kNone,     // nothing loaded
+  kGang,     // the gang firmware (gang adapter types 5 to 8)
 };
 
 class OlderMemory {

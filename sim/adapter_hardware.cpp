@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "protocol/adapter_firmware.h"
+#include "protocol/gang_firmware.h"
 
 namespace sim {
 namespace {
@@ -28,6 +29,7 @@ SupplyOptions SupplyOf(const AdapterConfig& config) {
 FirmwarePreset PresetOf(const std::string& name) {
   if (name == "old") return FirmwarePreset::kOld;
   if (name == "none") return FirmwarePreset::kNone;
+  if (name == "gang") return FirmwarePreset::kGang;
   return FirmwarePreset::kCurrent;
 }
 
@@ -40,6 +42,11 @@ void PresetOlder(OlderMemory& memory, int type, int hwVersion, FirmwarePreset pr
                             : type == 6    ? OldFirmwareTableId::kBaseV2
                                            : OldFirmwareTableId::kBaseV2Probe;
   memory.Load(protocol::OldFirmwareTable(base));
+  if (preset == FirmwarePreset::kGang) {
+    // The gang firmware's configuration-1 table.
+    memory.Load(protocol::OldGangFirmwareTable(type, 1));
+    return;
+  }
   OldFirmwareTableId config;
   switch (type) {
     case 4:

@@ -7,6 +7,7 @@
 
 #include "sim/adapter_identity.h"
 #include "sim/bench.h"
+#include "sim/gang_port.h"
 #include "sim/personality.h"
 
 namespace sim {
@@ -56,8 +57,13 @@ bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
   config.productId = static_cast<int>(pid & 0xFFFF);
   config.version = static_cast<int>(version & 0xFFFF);
   config.firmware = line.Text("firmware", "current");
-  if (config.firmware != "current" && config.firmware != "old" && config.firmware != "none") {
-    *error = "firmware state must be current, old or none";
+  if (config.firmware != "current" && config.firmware != "old" && config.firmware != "none" &&
+      config.firmware != "gang") {
+    *error = "firmware state must be current, old, none or gang";
+    return false;
+  }
+  if (config.firmware == "gang" && !IsGangType(config.type)) {
+    *error = "the gang firmware runs on adapter types 5 to 8";
     return false;
   }
   for (const AdapterOption& option : kAdapterOptions) {

@@ -16,7 +16,8 @@
 //               hw        hardware version (default: the type's own,
 //                         1 for types 0, 2 and 3, 2 for 4..6, 17 for 7,
 //                         21 for 8)
-//               firmware  firmware state: current, old or none (default current)
+//               firmware  firmware state: current, old, none, or gang (the
+//                         gang firmware, types 5 to 8; default current)
 //               pid       USB product id (default: the type's own)
 //               version   version number in a newer adapter's serial string
 //               name      a label for reports
@@ -32,8 +33,12 @@
 //             kTargetKinds (bench_target.cpp): the part numbers it answers
 //             to, its own keys and faults, and how it is wired. Keys of
 //             every kind:
+//               port      target connector 1..6 (default 1); adapter types 5
+//                         to 8 have six, each with its own chip and faults
+//                         (RESET and the supply are shared); ports 2 to 6
+//                         are reached through the gang firmware only
 //               chip      part number (required): a CC debug-interface chip
-//                         from sim/cc/figures.cpp (one per adapter), CC1010
+//                         from sim/cc/figures.cpp (one per port), CC1010
 //                         on the SPI port, or CC8520, CC8521, CC8530, CC8531
 //                         for a CC85xx boot loader on the SPI port
 //               flash     file to load the flash from: Intel HEX (.hex, chip
@@ -43,8 +48,9 @@
 //               save      file the flash is written to when the bench ends
 //                         (may be the same file as flash)
 //               faults    comma-separated: absent, unpowered (the connector's
-//                         supply line is broken), and locked for a CC debug
-//                         chip
+//                         supply line is broken), and for a CC debug chip
+//                         locked and badram (internal RAM 0x70 loses what
+//                         is written to it)
 //               stuck     stuck flash bits addr:mask:value[,addr:mask:value...]
 //               slowerase erases take this many times longer
 //               chipid    the chip answers this chip ID (a CC85xx: 16 bits)
@@ -57,6 +63,8 @@
 //                         (the reply of its transfer is the first one hit)
 //             Keys of one kind:
 //               ieee      CC debug chip: the factory IEEE address, 64-bit hex
+//               clock     CC debug chip: its system clock in kHz, whatever
+//                         the oscillator (default: the part's own)
 //               xtal      CC1010: crystal in kHz (default 14746)
 //               lock      CC1010: lock bits (default 0x1F, unlocked)
 //               revision  CC1010, CC85xx: the chip's revision

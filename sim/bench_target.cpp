@@ -22,6 +22,7 @@
 #include "sim/cc1010.h"
 #include "sim/cc85xx.h"
 #include "sim/flash_file.h"
+#include "sim/gang_port.h"
 #include "sim/spi_port.h"
 #include "sim/target_port.h"
 
@@ -81,7 +82,7 @@ bool ParseStuck(const std::string& text, std::vector<cc::StuckBits>* out, std::s
 
 // The keys every target line may carry, whatever its chip.
 constexpr const char* kCommonKeys =
-    "chip flash save faults stuck slowerase chipid lost garbled busy after at";
+    "chip port flash save faults stuck slowerase chipid lost garbled busy after at";
 
 // What a target line says in its common keys.
 struct TargetOptions {
@@ -94,6 +95,7 @@ struct TargetOptions {
   long chipId = -1;  // -1: the part's own
   long lost = 0, garbled = 0, busy = 0;
   long after = 0, at = -1;  // where the reply faults begin
+  int port = 1;             // the target connector, 1..6 on a gang adapter
 
   bool Fault(const char* word) const { return faults.count(word) != 0; }
 };
@@ -119,12 +121,40 @@ bool IsCcDebugChip(const std::string& name) {
   return cc::FindChip(name) != nullptr;
 }
 
+// The debug connector of the line's port: the adapter's own, or one of a
+// gang adapter's ports 2 to 6.
+template <typename Fn>
+auto OnDebugPort(Adapter& adapter, int port, Fn fn) {
+  if (port <= 1) return adapter.WithPart<TargetPort>(fn);
+  return adapter.WithPart<GangPort>([&](GangPort& gang) { return fn(gang.Debug(port)); });
+}
+
+template <typename Fn>
+auto OnSpiPort(Adapter& adapter, int port, Fn fn) {
+  if (port <= 1) return adapter.WithPart<SpiPort>(fn);
+  return adapter.WithPart<GangPort>([&](GangPort& gang) { return fn(gang.Spi(port)); });
+}
+
+// The RAM cell that the badram fault spoils: the one a gang adapter tests
+// each target's RAM with.
+constexpr int kBadRamCell = 0x70;
+
 bool AttachCcChip(Adapter& adapter, const BenchLine& line, const TargetOptions& o,
                   std::string* error) {
   cc::ChipFaults faults;
   faults.stuck = o.stuck;
   faults.eraseSlowdown = static_cast<double>(o.slowErase);
   faults.chipIdOverride = static_cast<int>(o.chipId);
+  if (o.Fault("badram")) faults.badIdata = kBadRamCell;
+  if (line.Has("clock")) {
+    long khz = 0;
+    if (!line.Int("clock", 0, &khz, error)) return false;
+    if (khz < 1000 || khz > 64000) {
+      *error = "clock out of range: " + std::to_string(khz) + " kHz";
+      return false;
+    }
+    faults.clockKhz = static_cast<uint32_t>(khz);
+  }
   auto chip = std::make_unique<cc::CcChip>(*cc::FindChip(o.chip), faults);
   if (!LoadFlash(o, chip->Flash().main, 0, error)) return false;
   chip->Flash().ApplyStuck();
@@ -137,9 +167,9 @@ bool AttachCcChip(Adapter& adapter, const BenchLine& line, const TargetOptions& 
     chip->SetIeeeAddress(ieee);
   }
   if (o.Fault("locked")) chip->LockDebug();
-  return adapter.WithPart<TargetPort>([&](TargetPort& port) {
+  return OnDebugPort(adapter, o.port, [&](TargetPort& port) {
     if (port.described) {
-      *error = "one CC debug-interface chip per adapter";
+      *error = "one CC debug-interface chip per target port";
       return false;
     }
     port.described = true;
@@ -176,6 +206,10 @@ bool AttachCc1010(Adapter& adapter, const BenchLine& line, const TargetOptions& 
   config.signature[5] = static_cast<uint8_t>(revision);
   if (o.chipId >= 0) config.signature[4] = static_cast<uint8_t>(o.chipId);
   config.timing.chipEraseUs *= static_cast<uint64_t>(o.slowErase);
+  if (o.port != 1) {
+    *error = "a CC1010 sits on target port 1";
+    return false;
+  }
   auto chip = std::make_unique<Cc1010>(config);
   chip->SetLockBits(static_cast<uint8_t>(lock));
   if (!LoadFlash(o, chip->Flash(), 0, error)) return false;
@@ -214,6 +248,10 @@ bool AttachCc85xx(Adapter& adapter, const BenchLine& line, const TargetOptions& 
     *error = "mcu must be 0 (master) or 1 (slave)";
     return false;
   }
+  if (mcu != 0 && o.port != 1) {
+    *error = "a gang port's boot loader is MCU 0";
+    return false;
+  }
   if (revision < 0 || revision > 0xFFFF) {
     *error = "CC85xx revision out of range";
     return false;
@@ -226,7 +264,7 @@ bool AttachCc85xx(Adapter& adapter, const BenchLine& line, const TargetOptions& 
   if (!LoadFlash(o, chip->Flash(), protocol::cc85xx::kFlashStart, error)) return false;
   for (const cc::StuckBits& s : o.stuck) chip->StickBits(s.addr, s.mask, s.value);
   const int n = static_cast<int>(mcu);
-  return adapter.WithPart<SpiPort>([&](SpiPort& port) {
+  return OnSpiPort(adapter, o.port, [&](SpiPort& port) {
     if (port.mcu(n)) {
       *error = "MCU " + std::to_string(n) + " described twice";
       return false;
@@ -251,8 +289,8 @@ struct TargetKind {
 };
 
 const TargetKind kTargetKinds[] = {
-    {"CC debug-interface chip", &IsCcDebugChip, "ieee", "absent unpowered locked", 0xFF,
-     &AttachCcChip},
+    {"CC debug-interface chip", &IsCcDebugChip, "ieee clock", "absent unpowered locked badram",
+     0xFF, &AttachCcChip},
     {"CC1010", &IsCc1010, "xtal lock revision", "absent unpowered", 0xFF, &AttachCc1010},
     {"CC85xx boot loader", &IsCc85xx, "mcu id revision", "absent unpowered", 0xFFFF, &AttachCc85xx},
 };
@@ -289,6 +327,13 @@ bool ReadOptions(const Bench& bench, const BenchLine& line, const TargetKind& ki
     o->faults.insert(fault);
   }
   if (!ParseStuck(line.Text("stuck", ""), &o->stuck, error)) return false;
+  long port = 1;
+  if (!line.Int("port", 1, &port, error)) return false;
+  if (port < 1 || port > GangPort::kPorts) {
+    *error = "target port out of range: " + std::to_string(port);
+    return false;
+  }
+  o->port = static_cast<int>(port);
   if (!line.Int("slowerase", 1, &o->slowErase, error) ||
       !line.Int("chipid", -1, &o->chipId, error) || !line.Int("lost", 0, &o->lost, error) ||
       !line.Int("garbled", 0, &o->garbled, error) || !line.Int("busy", 0, &o->busy, error) ||
@@ -347,12 +392,15 @@ bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
     return false;
   }
   TargetOptions o;
-  if (!ReadOptions(bench, line, *kind, &o, error) || !kind->attach(*adapter, line, o, error)) {
+  if (!ReadOptions(bench, line, *kind, &o, error)) return false;
+  if (o.port > 1 && !IsGangType(adapter->config().type)) {
+    *error = "target ports 2 to 6 are on gang adapters (types 5 to 8)";
     return false;
   }
+  if (!kind->attach(*adapter, line, o, error)) return false;
   // The connector's supply line feeds every chip on it.
   if (o.Fault("unpowered"))
-    adapter->WithPart<TargetPort>([](TargetPort& p) { p.unpowered = true; });
+    OnDebugPort(*adapter, o.port, [](TargetPort& p) { p.unpowered = true; });
   return ApplyReplyFaults(*adapter, line, o, error);
 }
 

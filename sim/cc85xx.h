@@ -56,6 +56,7 @@ class Cc85xx {
   uint16_t Status(uint64_t nowUs);
 
   bool Busy(uint64_t nowUs) const { return nowUs < busyUntilUs_; }
+  bool Powered() const { return powered_; }
   int Mode() const { return mode_; }
   // Flash from 0x8000 to 0xFFFF; index 0 is address 0x8000.
   std::vector<uint8_t>& Flash() { return flash_; }

@@ -20,6 +20,9 @@ struct CommandRow {
 
 // The handler of an opcode, or nullptr for a byte that is no command.
 CommandHandler FindHandler(uint8_t opcode);
+// The same for the gang firmware (commands_gang.cpp): its own rows over the
+// single firmware's handlers of the commands it shares.
+CommandHandler FindGangHandler(uint8_t opcode);
 
 // Every row of every group, for consistency checks.
 std::span<const std::span<const CommandRow>> CommandGroups();
@@ -30,5 +33,7 @@ std::span<const CommandRow> DebugCommandRows();     // commands_debug.cpp
 std::span<const CommandRow> IdentityCommandRows();  // commands_identity.cpp
 std::span<const CommandRow> SupplyCommandRows();    // commands_supply.cpp
 std::span<const CommandRow> SpiCommandRows();       // commands_spi.cpp: CC1010 and CC85xx
+// The gang firmware's own rows (not in CommandGroups()).
+std::span<const CommandRow> GangCommandRows();  // commands_gang.cpp
 
 }  // namespace sim

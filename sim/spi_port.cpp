@@ -6,8 +6,11 @@
 
 namespace sim {
 
-SpiPort::SpiPort(Adapter& adapter) : adapter_(adapter) {
-  adapter_.Part<TargetPort>().resetFollowers.push_back(
+SpiPort::SpiPort(Adapter& adapter) : SpiPort(adapter, adapter.Part<TargetPort>()) {}
+
+SpiPort::SpiPort(Adapter& adapter, TargetPort& connector)
+    : adapter_(adapter), connector_(connector) {
+  connector_.resetFollowers.push_back(
       [this](bool active, uint64_t nowUs) { SetReset(active, nowUs); });
 }
 
@@ -30,8 +33,7 @@ void SpiPort::SaveMcuFlashTo(int n, const std::string& path) {
 void SpiPort::Sync() {
   if (Empty()) return;
   const uint64_t now = adapter_.NowUs();
-  const TargetPort& connector = adapter_.Part<TargetPort>();
-  SetSupply(connector.unpowered ? 0 : connector.supplyMv(now), now);
+  SetSupply(connector_.unpowered ? 0 : connector_.supplyMv(now), now);
 }
 
 void SpiPort::AttachCc1010(std::unique_ptr<Cc1010> chip) {

@@ -19,11 +19,15 @@
 
 namespace sim {
 
+class TargetPort;
+
 class SpiPort final : public AdapterPart {
  public:
   // Follows the RESET line and the target supply of the adapter's target
   // connector (sim/target_port.h).
   explicit SpiPort(Adapter& adapter);
+  // A port on another target connector (a gang adapter's ports 2 to 6).
+  SpiPort(Adapter& adapter, TargetPort& connector);
 
   // What hangs on the port (the bench file sets it up). The chips' breaches
   // are recorded as the adapter's.
@@ -65,6 +69,7 @@ class SpiPort final : public AdapterPart {
 
  private:
   Adapter& adapter_;
+  TargetPort& connector_;
   std::unique_ptr<Cc1010> cc1010_;
   std::unique_ptr<Cc85xx> mcu_[2];
   uint16_t ramAddr_[2] = {0, 0};

@@ -42,7 +42,10 @@ void TargetPort::Sync() {
   chip_->SetSupply(unpowered ? 0 : supplyMv(now), now);
   chip_->AdvanceTo(now);
   if (!chip_->Breaches().empty()) {
-    for (const auto& b : chip_->Breaches()) adapter_.Record("target-" + b.rule, b.detail);
+    for (const auto& b : chip_->Breaches()) {
+      adapter_.Record("target-" + b.rule,
+                      number > 1 ? "port " + std::to_string(number) + ": " + b.detail : b.detail);
+    }
     chip_->ClearBreaches();
   }
 }
@@ -97,28 +100,35 @@ void TargetPort::SpendNs(uint64_t ns) {
   carryNs_ %= 1000;
 }
 
-void TargetPort::Write(uint8_t b) {
+void TargetPort::Write(uint8_t b, bool timed) {
   if (!attached_) adapter_.Record("debug-port-detached", "debug byte with the port detached");
-  SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
-  Sync();
+  ++debugBytesOut_;
+  if (timed) {
+    SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
+    Sync();
+  }
   if (chip_) chip_->DebugWrite(b, adapter_.NowUs());
 }
 
-uint8_t TargetPort::Read() {
-  SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
-  Sync();
+uint8_t TargetPort::Read(bool timed) {
+  if (timed) {
+    SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
+    Sync();
+  }
   return chip_ ? chip_->DebugRead(adapter_.NowUs()) : 0xFF;
 }
 
-uint8_t TargetPort::Instr(std::initializer_list<uint8_t> code) {
-  Write(static_cast<uint8_t>(0x54 + code.size()));  // DEBUG_INSTR
-  for (uint8_t b : code) Write(b);
-  return Read();
+uint8_t TargetPort::Instr(std::initializer_list<uint8_t> code, bool timed) {
+  Write(static_cast<uint8_t>(0x54 + code.size()), timed);  // DEBUG_INSTR
+  for (uint8_t b : code) Write(b, timed);
+  return Read(timed);
 }
 
-uint8_t TargetPort::Status() {
-  SpendNs(timing::WaitLinePollNs(adapter_.timingModel(), clockKhz()));
-  Sync();
+uint8_t TargetPort::Status(bool timed) {
+  if (timed) {
+    SpendNs(timing::WaitLinePollNs(adapter_.timingModel(), clockKhz()));
+    Sync();
+  }
   if (!chip_ || !chip_->Powered() || !chip_->InDebug()) return 0;
   return chip_->Status(adapter_.NowUs());
 }

@@ -31,6 +31,7 @@ class TargetPort final : public AdapterPart {
   int ownSupplyMv = 0;
   bool unpowered = false;  // fault: the target's supply line is broken
   bool described = false;  // a bench-file target line set this port up
+  int number = 1;          // the connector's number (a gang adapter has 1 to 6)
   // Writes the chip's flash to `path` when the bench ends, or at the
   // process's normal exit for a bench that lives until then.
   void SaveFlashTo(const std::string& path);
@@ -54,14 +55,18 @@ class TargetPort final : public AdapterPart {
   void InitLines();
 
   // One byte each way over the debug interface: 8 clocks and the adapter's
-  // turnaround (sim/timing.h).
-  void Write(uint8_t b);
-  uint8_t Read();
+  // turnaround (sim/timing.h). With `timed` false the caller has charged
+  // the adapter's time and brought the port up to it already (the gang
+  // firmware clocks six ports in one byte time).
+  void Write(uint8_t b, bool timed = true);
+  uint8_t Read(bool timed = true);
   // Runs one instruction on the halted CPU; returns the accumulator.
-  uint8_t Instr(std::initializer_list<uint8_t> code);
+  uint8_t Instr(std::initializer_list<uint8_t> code, bool timed = true);
   // The chip's debug status, as the adapter's status poll reads it (0
   // without a powered chip).
-  uint8_t Status();
+  uint8_t Status(bool timed = true);
+  // Debug bytes the port has clocked out to its line.
+  uint64_t debugBytesOut() const { return debugBytesOut_; }
 
   // State kept between the opening and closing commands of a memory access.
   struct Saved {
@@ -75,6 +80,7 @@ class TargetPort final : public AdapterPart {
 
   Adapter& adapter_;
   uint64_t carryNs_ = 0;
+  uint64_t debugBytesOut_ = 0;
   std::unique_ptr<cc::CcChip> chip_;
   std::unique_ptr<FlashSaver> saver_;  // after chip_: it saves while the chip is there
   std::map<uint8_t, bool> lines_;

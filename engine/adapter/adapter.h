@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "engine/adapter/adapter_codes.h"
 #include "protocol/adapter_firmware.h"
@@ -103,6 +104,9 @@ int32_t Adapter_Old_Firmware_Matches(const protocol::FirmwareRecord* table);
 const protocol::FirmwareRecord* Adapter_Old_Firmware_Table();
 int32_t Adapter_Load_Flash_Image();
 int32_t Adapter_Load_Ram_Images();
+// Loads a RAM image set (the edition's own firmware) through the boot
+// loader and reads the firmware information back: 1 or 0.
+int32_t Adapter_Load_Ram_Image_Set(std::span<const protocol::FirmwareImageDescriptor> set);
 // The firmware id that the firmware check accepts from the open adapter
 // with its configuration; 0 when none.
 uint64_t Adapter_Expected_Firmware_Id();

@@ -216,8 +216,11 @@ int32_t Adapter_Load_Flash_Image() {
 }
 
 int32_t Adapter_Load_Ram_Images() {
+  return Adapter_Load_Ram_Image_Set(Firmware_Ram_Set(g_link.hwVersion));
+}
+
+int32_t Adapter_Load_Ram_Image_Set(std::span<const FirmwareImageDescriptor> set) {
   if (!Link_Is_Newer()) return 0;
-  const auto set = Firmware_Ram_Set(g_link.hwVersion);
   if (set.empty()) return 0;
   for (int slot : {protocol::kRamImageSlotB, protocol::kRamImageSlotA}) {
     const FirmwareImageDescriptor& d = set[slot];

@@ -8,6 +8,7 @@
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
 #include "engine/target/power.h"
@@ -41,8 +42,14 @@ constexpr uint8_t kEntryNewer = protocol::ADP_DEBUG_ENTRY + 1;
 constexpr uint8_t kRaw = protocol::ADP_DBG_RAW;
 
 constexpr int32_t kPacketMax = static_cast<int32_t>(protocol::kPacketMax);
-constexpr int32_t kPiece = 52;       // data bytes per write command
-constexpr int32_t kReadPiece = 512;  // bytes per CODE or XDATA read command
+// Data bytes per write command and bytes per CODE or XDATA read command:
+// the edition's figures (52 and 512 for the programmer).
+int32_t DataPiece() {
+  return std::clamp(Engine_Edition().dataPiece, 1, 52);
+}
+int32_t ReadPiece() {
+  return std::clamp(Engine_Edition().readPiece, 1, 512);
+}
 
 // Sfrs and 8051 opcodes used here.
 constexpr uint8_t kSfrDpl = 0x82;
@@ -90,7 +97,7 @@ void AddWithData(const uint8_t* head, int32_t headLen, const uint8_t* data, int3
 // the word fetch carries; false at the first piece without a valid reply.
 bool ReadFromDptr(uint8_t opcode, uint8_t* buffer, int32_t len) {
   for (int32_t done = 0; done < len;) {
-    const int32_t n = std::min(kReadPiece, len - done);
+    const int32_t n = std::min(ReadPiece(), len - done);
     Link_Add_Command({kResultClear, opcode, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)});
     if (Link_Read_Bytes(0, n, buffer + done) != 1) return false;
     done += n;
@@ -172,7 +179,7 @@ void Tgt_Dbg_Run_From_Flagged(int32_t address) {
 }
 
 void Adapter_Wait_Line(int32_t spec, int32_t us) {
-  const int32_t count = std::min(us / 13 + 1, 0xFFFF);
+  const int32_t count = std::min(us / Engine_Edition().lineWaitDivisor + 1, 0xFFFF);
   Link_Add_Command({kWaitLine, static_cast<uint8_t>(1 << (spec & 7)),
                     static_cast<uint8_t>((spec & 0x80) ? 0xFF : 0x00),
                     static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
@@ -181,7 +188,7 @@ void Adapter_Wait_Line(int32_t spec, int32_t us) {
 int32_t Tgt_Dbg_Write_Data(int32_t addr, const uint8_t* data, int32_t len) {
   if (len < 1 || (addr & 0xFF) + len > 256) return 0;
   for (int32_t done = 0; done < len;) {
-    const int32_t n = std::min(kPiece, len - done);
+    const int32_t n = std::min(DataPiece(), len - done);
     if (done > 0) Link_Flush(0);
     const uint8_t head[3] = {kDataWrite, static_cast<uint8_t>(addr + done),
                              static_cast<uint8_t>(n)};
@@ -270,7 +277,7 @@ int32_t Tgt_Dbg_Write_Xdata(int32_t addr, const uint8_t* data, int32_t len) {
   if (IsNewer()) addr &= 0x7FFF;
   MovDptr(addr);
   for (int32_t done = 0; done < len;) {
-    const int32_t n = std::min(kPiece, len - done);
+    const int32_t n = std::min(DataPiece(), len - done);
     if (done > 0) Link_Flush(0);
     const uint8_t head[2] = {kXdataWrite, static_cast<uint8_t>(n)};
     AddWithData(head, 2, data + done, n);
@@ -305,7 +312,7 @@ int32_t Tgt_Dbg_Burst_Write(const uint8_t* data, int32_t len) {
                            static_cast<uint8_t>(len)};
   AddWithData(head, 4, data, first);
   for (int32_t done = first; done < len - 1;) {
-    const int32_t n = std::min(kPiece, len - 1 - done);
+    const int32_t n = std::min(DataPiece(), len - 1 - done);
     Link_Flush(0);
     const uint8_t piece[2] = {kRaw, static_cast<uint8_t>(n)};
     AddWithData(piece, 2, data + done, n);

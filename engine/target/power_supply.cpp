@@ -2,6 +2,7 @@
 
 #include "engine/adapter/supply.h"
 #include "engine/link/link.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
@@ -38,7 +39,7 @@ int32_t Tgt_Power(int32_t mode) {
     Link_Add_Command(
         {on ? protocol::ADP_SUPPLY_ON : protocol::ADP_SUPPLY_OFF, protocol::ADP_SUPPLY2_OFF});
     Link_Flush(1);
-    Delay_Ms(50);
+    Delay_Ms(Engine_Settle_Ms(0));
   }
   g_targetSupplyOn = on;
   Delay_Ms(10);

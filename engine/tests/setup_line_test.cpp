@@ -152,6 +152,29 @@ TEST_F(SetupLine, WrittenKeyLinesKeepTheirLayout) {
   EXPECT_EQ(lines.size(), 77u + 37u + 6u);
 }
 
+TEST_F(SetupLine, AnotherEditionsTablesFollowTheSameRule) {
+  // An edition with keys of its own (a target mask, say) reads and writes
+  // them through the same rule.
+  int32_t mask = 0x3F;
+  int32_t speed = 1;
+  int32_t window = 0x100;
+  const SetupIntKeyRow ints[] = {{"TargetsEnableMask", &mask, 63, 63},
+                                 {"SoCSpeedIndex", &speed, 2, 1},
+                                 {nullptr, nullptr, 0, 0}};
+  const SetupHexKeyRow hexes[] = {{"WindowStart", &window, 0x100, 0x1FF, 0x100},
+                                  {nullptr, nullptr, 0, 0, 0}};
+  const SetupKeyTables tables{ints, hexes};
+  EXPECT_EQ(Setup_Parse_Key_Line("targetsenablemask 70", tables).row, 0);
+  EXPECT_EQ(mask, 63);
+  EXPECT_EQ(Setup_Parse_Key_Line("WindowStart 0x50", tables).kind, SetupLineKind::kHex);
+  EXPECT_EQ(window, 0x100);
+  EXPECT_EQ(Setup_Parse_Key_Line("ResetPulseTime 50", tables).kind, SetupLineKind::kNone);
+  EXPECT_EQ(ResetPulseTime, 10);  // not a key of this edition
+  std::string text;
+  Setup_Write_Key_Table(tables, [&text](const std::string& l) { text += l + "|"; });
+  EXPECT_EQ(text, "TargetsEnableMask\t\t 63 |SoCSpeedIndex\t\t  1 |WindowStart\t\t0x0100 |");
+}
+
 TEST_F(SetupLine, HostileFilesEndInRangeAndNeverCrash) {
   // LF-only lines, a NUL byte inside a line, a 100 KB line.
   std::string text = "ResetPulseTime 20\nReset";

@@ -98,6 +98,7 @@ inline constexpr uint32_t kDisabled = 0x20;    // starts disabled
 inline constexpr uint32_t kVScroll = 0x40;     // vertical scroll bar
 inline constexpr uint32_t kCentered = 0x80;    // static text centred
 inline constexpr uint32_t kRightText = 0x100;  // static text right-aligned
+inline constexpr uint32_t kFixedFont = 0x200;  // text in a fixed-pitch font (listings)
 
 // A place in the dialog's client area, in pixels.
 struct Rect {

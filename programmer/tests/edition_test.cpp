@@ -1,6 +1,7 @@
 // The edition record and the procedure interface: captions of the
 // procedure buttons, and an edition that brings its own procedures.
 #include "programmer/edition.h"
+#include "programmer/procedures_single.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,8 @@ TEST(Edition, AnInstalledEditionRunsItsOwnProcedures) {
   EXPECT_EQ(Procedure_Run(10), 0);  // no such row in this edition
   Edition_Install(nullptr);
   EXPECT_EQ(&CurrentEdition(), &kQuelvaneEdition);
-  EXPECT_EQ(Procedure_Run(2), 0);
+  // Back to the programmer's own AUTO PROGRAM, not the other edition's.
+  EXPECT_EQ(Procedure_Find(CurrentEdition(), 2)->run, &RunAutoProgram);
   EXPECT_EQ(g_ranAutoProgram, 1);
 }
 

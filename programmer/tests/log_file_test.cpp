@@ -3,6 +3,7 @@
 // restart, a FAILED entry, pair entries, a run across midnight, and a log
 // that cannot be written showing up in the run's report.
 #include "programmer/log_file.h"
+#include "programmer/serial_number.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,11 @@
 
 #include "platform/os/clock.h"
 #include "platform/os/local_time.h"
+#include "platform/os/sound.h"
 #include "programmer/pending.h"
 #include "programmer/preferences.h"
 #include "programmer/report.h"
+#include "programmer/result_sound.h"
 #include "programmer/tests/setup_test_window.h"
 
 namespace programmer {
@@ -159,6 +162,39 @@ TEST_F(LogFile, LoggingOffWritesNothingAndAFailureIsAWarningInTheReport) {
   EXPECT_EQ(Passed(), 0);
   EXPECT_EQ(Report_Text(), "Warning: the log entry could not be written to " +
                                File("no such folder/line3-2026-12-15.txt") + "\r\n");
+}
+
+// What the end of an AUTO PROGRAM run does with its result: the log entry
+// of the device, then the result sound.
+int32_t EndOfRun(int32_t result) {
+  Log_Write_Result(kProgram, result == 1 ? 1 : 0, 0x00ABCDEF, 512, "CC2530F256", g_snReadText, 0,
+                   "", "/fw/app.hex");
+  Play_Result_Sound(result == 1 ? kSoundPassed : kSoundFailed);
+  return result;
+}
+
+TEST_F(LogFile, TheEndOfARunLogsThenSoundsAndKeepsItsResult) {
+  using platform::os::RecordingSoundPort;
+  RecordingSoundPort sounds;
+  platform::os::ScopedSoundPort useSounds(sounds);
+  ScopedLocalTime at(MakeLocalTime(2026, 12, 15, 11, 0, 0));
+  g_snReadText = "1234";
+  EXPECT_EQ(EndOfRun(1), 1);
+  EXPECT_EQ(EndOfRun(602), 602);
+  const std::string text = ReadWhole(File("line3-2026-12-15.txt"));
+  EXPECT_NE(text.find("PASS\r\n  MCU:  CC2530F256\r\n  SN:   1234\r\n"), std::string::npos);
+  EXPECT_NE(text.find(":     2: Date: 15.Dec.2026 Time: 11:00:00      FAILED !!!!"),
+            std::string::npos);
+  EXPECT_EQ(sounds.Events().size(), 4u + 2u);  // the rising beeps, then the falling ones
+  EXPECT_EQ(sounds.Events().back(), RecordingSoundPort::Tone(450, 60));
+
+  // A log that cannot be written changes neither the result nor the sound.
+  LogFileName = File("gone/line3");
+  sounds.Clear();
+  Report_Clear();
+  EXPECT_EQ(EndOfRun(1), 1);
+  EXPECT_EQ(sounds.Events().size(), 4u);
+  EXPECT_NE(Report_Text().find("Warning: the log entry could not be written"), std::string::npos);
 }
 
 TEST_F(LogFile, AnUnreadableClockGivesTheZeroDate) {

@@ -52,6 +52,8 @@ class MainDialogBench : public ::testing::Test {
     Setup_Reset_Defaults();
     g_commandLine.clear();
     Set_Procedure_Seam([this](int32_t id) { presses_.push_back(id); }, [this] { return busy_; });
+    // The splash at start closes itself.
+    ui_.OnModal(202, [this](platform::ui::Dialog&) { ui_.Advance(1500); });
   }
   ~MainDialogBench() override {
     dialog_.reset();
@@ -350,9 +352,10 @@ TEST_F(MainDialogBench, BarcodeTypedFastStartsItsProcedure) {
     SerializationEnable = 1;
     PostAmbleIndex = c.postambleIndex;
     g_scriptLoaded = c.scriptLoaded;
+    const std::string before = D().Text(ids::kSnField);  // the next serial number
     Scan("1234567890", c.gapMs, c.postambleKey);
     EXPECT_EQ(presses_, c.presses);
-    EXPECT_EQ(D().Text(ids::kSnField), c.snField);
+    EXPECT_EQ(D().Text(ids::kSnField), *c.snField != 0 ? std::string(c.snField) : before);
     EXPECT_EQ(g_barcodeStart, 0);
     dialog_.reset();
     Link_Close();

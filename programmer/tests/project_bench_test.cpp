@@ -59,6 +59,9 @@ class ProjectBench : public ::testing::Test {
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     Link_Construct();
     Adapter_Reset_State();
+    // The splash shows without a switch on the command line and closes
+    // itself after its time.
+    ui_.OnModal(202, [this](platform::ui::Dialog&) { ui_.Advance(1500); });
     dialog_ = std::make_unique<CVELDRANDlg>(kQuelvaneEdition);
     ui_.Open(*dialog_);
     ui_.Pump();
@@ -167,7 +170,7 @@ TEST_F(ProjectBench, TheMenusReachTheProjectCommands) {
   ui_.Menu(D(), ids::kMenuOpenProject);
   EXPECT_EQ(ResetPulseTime, 44);
   EXPECT_EQ(D().Text(ids::kCodeFileName), "job.QVCCprj");
-  EXPECT_TRUE(ui_.ScriptProblems().empty());
+  for (const std::string& problem : ui_.ScriptProblems()) ADD_FAILURE() << problem;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/setup/setup_line.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/preferences.h"
+#include "programmer/report.h"
 #include "programmer/startup.h"
 #include "programmer/tests/setup_test_window.h"
 
@@ -208,6 +209,13 @@ TEST_F(SetupFile, AMissingFileShowsTheErrorBoxAndKeepsTheSettings) {
   // A config.ini that does not exist yet is a first start: no box.
   EXPECT_EQ(LoadSetupFile(File("config.ini"), kSetupFlagsBase | kSetupConfigIni), 0);
   EXPECT_EQ(BoxTexts().size(), 1u);
+  // Without a display the error goes to the report instead of a box that
+  // nobody could answer.
+  g_noDisplay = 1;
+  Report_Clear();
+  EXPECT_EQ(LoadSetupFile(path, kSetupFlagsBase), 0);
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  EXPECT_NE(Report_Text().find("Open File or Read File Error"), std::string::npos);
 }
 
 TEST_F(SetupFile, APathTheReaderCouldNotTakeBackIsRefusedAndTheOldFileKept) {

@@ -16,6 +16,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless.h"
 #include "programmer/app_state.h"
+#include "programmer/code_file_read.h"
 #include "programmer/main_dialog.h"
 #include "programmer/preferences.h"
 #include "programmer/setup_file.h"
@@ -43,6 +44,7 @@ inline void WriteWhole(const std::filesystem::path& path, const std::string& tex
 // Every setting this part owns to its start-up value.
 inline void ResetSetupState() {
   App_State_Reset();
+  g_noDisplay = 0;
   Setup_Reset_Defaults();
   Preferences_Reset_Defaults();
   Starting_IEEE_Address = 0;

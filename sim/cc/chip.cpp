@@ -80,7 +80,14 @@ void CcChip::InstallHooks() {
 
 // --- time ------------------------------------------------------------------
 
+void CcChip::ForgetBadCell() {
+  if (faults_.badIdata < 0) return;
+  sram_[SramOffset(
+      static_cast<uint16_t>((Newer() ? 0x1F00 : 0xFF00) + (faults_.badIdata & 0xFF)))] = 0;
+}
+
 uint32_t CcChip::ClockKhz() const {
+  if (faults_.clockKhz > 0) return faults_.clockKhz;
   return (cpu_.State().sfr[reg::kClkcon - 0x80] & kClkconRcOsc) ? fig_.rcClockKhz
                                                                 : fig_.xoscClockKhz;
 }
@@ -138,6 +145,7 @@ void CcChip::AdvanceTo(uint64_t nowUs) {
     if (stop == core::Stop::kBreakpoint) cpu_.SetPc(static_cast<uint16_t>(cpu_.Pc() + 1));
   }
   timeUs_ = target;
+  ForgetBadCell();
 }
 
 // --- pins and supply --------------------------------------------------------
@@ -423,9 +431,12 @@ void CcChip::DebugWrite(uint8_t b, uint64_t nowUs) {
   }
   size_t need = 1 + (cmd & 3);
   if (in_.size() < need) return;
-  std::vector<uint8_t> args(in_.begin() + 1, in_.end());
+  uint8_t args[3];
+  const int n = static_cast<int>(need) - 1;
+  std::copy(in_.begin() + 1, in_.begin() + 1 + n, args);
   in_.clear();
-  Execute(cmd, args.data(), static_cast<int>(args.size()));
+  Execute(cmd, args, n);
+  ForgetBadCell();
 }
 
 void CcChip::StartChipErase() {

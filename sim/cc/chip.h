@@ -76,6 +76,11 @@ struct ChipFaults {
   std::vector<StuckBits> stuck;
   double eraseSlowdown = 1.0;
   int chipIdOverride = -1;  // answer this chip ID instead of the part's
+  // A defective internal-RAM cell (IDATA address) that loses what is
+  // written to it: it reads 0 (-1: none).
+  int badIdata = -1;
+  // The system clock in kHz whatever the oscillator (0: the part's own).
+  uint32_t clockKhz = 0;
 };
 
 class CcChip final : public core::Bus8051 {
@@ -147,6 +152,8 @@ class CcChip final : public core::Bus8051 {
 
  private:
   void PowerOnReset();
+  // The defective RAM cell forgets what was written to it.
+  void ForgetBadCell();
   void CoreReset();
   void LeaveReset();
   void Record(const std::string& rule, const std::string& detail);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -398,6 +399,7 @@ class QtView final : public View {
         w = new QGroupBox(client_);
         break;
     }
+    if (c.spec.style & kFixedFont) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     w->setGeometry(c.spec.place.x, c.spec.place.y, c.spec.place.width, c.spec.place.height);
     w->installEventFilter(window_);
     widgets_[id] = w;

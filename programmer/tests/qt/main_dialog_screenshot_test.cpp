@@ -44,6 +44,7 @@ TEST(MainDialogScreenshot, RendersTheWindowWhereTheTablePutsIt) {
   App_State_Reset();
   Setup_Reset_Defaults();
   g_commandLine.clear();
+  g_noDisplay = 1;  // offscreen: no splash holds the start up
   platform::ui::qt::QtBackend ui;
   platform::ui::ScopedBackend useUi(ui);
   std::string error;

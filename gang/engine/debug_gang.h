@@ -1,0 +1,79 @@
+// The debug-interface family on up to six targets at once: debug entry,
+// detection, connect, clock and flash timing, erase, writes of the same
+// and of per-target data, block sums on the targets, checksum verification,
+// blank checks, reads, lock bits, IEEE addresses and retained data. Every
+// operation records its per-target outcome in g_gangState; a target that
+// fails drops out while the others go on.
+#pragma once
+
+#include <cstdint>
+
+#include "gang/engine/gang_state.h"
+
+// What the last debug entry and connect learnt of each target.
+struct GangDebugInfo {
+  GangByteRecord status{};
+  uint16_t chipId[kGangTargets] = {};
+  uint16_t version[kGangTargets] = {};
+  int32_t clockKhz[kGangTargets] = {};
+  int32_t clockMin = 999999;  // raw measurements over the active targets
+  int32_t clockMax = 0;
+  GangByteRecord lockBytes{};
+  int32_t ramSize[kGangTargets] = {};
+  int32_t flashSize[kGangTargets] = {};
+  uint16_t ids[kGangTargets] = {};  // chip id << 8 | version of the detected targets
+  uint64_t ieeeRead[kGangTargets] = {};
+};
+extern GangDebugInfo g_gangDebug;
+
+// Set by a range write while more chunks of the range follow: the same-data
+// flash write then collects its blocks into the current frame instead of
+// sending each; the range write sends what is left at its end.
+extern int32_t g_gangWriteFollows;
+
+// The retained range of every target, interleaved.
+inline constexpr int32_t kGangRetainMax = 2048;
+extern uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
+
+// Block sums cached from the last routine run.
+void Gang_Clear_Sum_Cache();
+
+// Family table operations.
+int32_t Tgt_Dbg_Connect_Gang();                     // 1, or 600
+int32_t Tgt_Dbg_Erase_Chip_Gang(int32_t progress);  // 1, or 631 when no target finished
+int32_t Tgt_Dbg_Read_Lock_Gang(GangByteRecord& out);
+int32_t Tgt_Dbg_Write_Lock_Gang();
+int32_t Tgt_Dbg_Read_Ieee_Gang();  // values into g_gangDebug.ieeeRead
+int32_t Tgt_Dbg_Write_Ieee_Gang(const uint64_t values[kGangTargets]);  // 1, 16, 18, 20, 22
+int32_t Tgt_Dbg_Write_Flash_Gang(int32_t addr, const uint8_t* data, int32_t len);  // 1, 16
+int32_t Tgt_Verify_Checksum_Gang();
+int32_t Tgt_Blank_Check_Gang();  // 1, or 630
+
+// Further operations.
+int32_t Tgt_Gang_Debug_Entry(GangByteRecord& states);
+int32_t Tgt_Gang_Detect_Targets(uint16_t ids[kGangTargets]);
+int32_t Tgt_Dbg_Memory_Sizes_Gang(int32_t id, int32_t ramSizes[kGangTargets],
+                                  int32_t flashSizes[kGangTargets]);
+int32_t Tgt_Dbg_Measure_Clock_Gang(int32_t clocks[kGangTargets]);
+void Tgt_Dbg_Set_Flash_Timing_Gang();
+int32_t Tgt_Dbg_Load_Flash_Routine_Gang(int32_t value);
+int32_t Tgt_Dbg_Erase_Page_Gang(int32_t addr);  // 1, or 631 when a target did not finish
+int32_t Tgt_Gang_Erase_Locked();
+// Sums of `count` blocks (at most 32) per target: sums[block * 6 + t].
+bool Tgt_Gang_Sum_Blocks(int32_t count, int32_t addr, int32_t blockSize, uint32_t* sums);
+// Line mask (from 0x3F) of the targets whose word sum of the range equals
+// the expected one (the write image's with compare 1, else 0).
+int32_t Tgt_Gang_Range_Sums(int32_t compare, int32_t addr, int32_t len,
+                            uint32_t sums[kGangTargets]);
+int32_t Tgt_Blank_Range_Gang(int32_t addr, int32_t len, uint8_t results[kGangTargets]);
+int32_t Tgt_Read_Kbyte_Gang(int32_t addr, int32_t count);  // 1, 0 or 633
+int32_t Tgt_Dbg_Write_Flash_Per_Target_Gang(int32_t addr, int32_t first, const uint8_t* records,
+                                            int32_t count);  // 1 or 16
+int32_t Tgt_Read_Retain_Data_Gang();
+int32_t Tgt_Restore_Retain_Data_Gang();
+int32_t Tgt_Write_Ieee_Page_Gang(const uint64_t values[kGangTargets]);
+
+// The older chips' 75-byte block-sum routine (parameters at XDATA 0xF080).
+extern const uint8_t kGangBlockSumRoutineOlder[75];
+// The newer chips' flash-write routine: the block from internal RAM 0x20.
+extern const uint8_t kGangWriteRoutineNewer[64];

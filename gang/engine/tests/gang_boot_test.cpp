@@ -1,0 +1,101 @@
+// Six CC8530 boot loaders behind the gang adapter: erase, page writes,
+// blank and image checks judged per target.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "gang/engine/boot_gang.h"
+#include "gang/engine/tests/gang_bench.h"
+#include "protocol/cc85xx.h"
+#include "sim/cc85xx.h"
+#include "sim/spi_port.h"
+
+namespace {
+
+namespace cc = protocol::cc85xx;
+using gangtest::SixTargets;
+
+class BootGang : public gangtest::GangBench {
+ protected:
+  void SetUp() override {
+    Start(SixTargets("CC8530"), "CC8530");
+    ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  }
+  std::vector<uint8_t>& BootFlash(int port) { return Gang().Spi(port).mcu(0)->Flash(); }
+
+  // An image of `length` bytes with its length word and its CRC behind it.
+  static void LoadImage(uint32_t length) {
+    Code_Clear_Main_Image();
+    std::mt19937 random(length);
+    for (uint32_t i = 0; i < length; ++i) {
+      g_codeImage.data[0x8000 + i] = static_cast<uint8_t>(random());
+      g_codeImage.defined[0x8000 + i] = 1;
+    }
+    for (int i = 0; i < 4; ++i)
+      g_codeImage.data[cc::kImageLengthAddr + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    const uint32_t crc = cc::Crc32(&g_codeImage.data[0x8000], length);
+    for (int i = 0; i < 4; ++i) {
+      g_codeImage.data[0x8000 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+      g_codeImage.defined[0x8000 + length + i] = 1;
+    }
+    g_codeLoaded = 1;
+  }
+};
+
+TEST_F(BootGang, ErasesWritesAndChecksEveryTarget) {
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.present[t], 1) << t;
+  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  EXPECT_EQ(g_gangOps.blankCheck(), 1);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.blank[t], 1) << t;
+  LoadImage(0x1C00);
+  ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+  ASSERT_EQ(Tgt_Write_Range_Gang(0, g_flashEnd + 1), 1);
+  for (int p = 1; p <= 6; ++p) {
+    for (uint32_t a = 0x8000; a < 0x8000 + 0x1C04; ++a)
+      ASSERT_EQ(BootFlash(p)[a - cc::kFlashStart], g_codeImage.data[a]) << p << " at " << a;
+  }
+  EXPECT_EQ(g_gangOps.verifyChecksum(), 1);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 1) << t;
+  EXPECT_EQ(g_gangOps.blankCheck(), 0);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.blank[t], 0) << t;
+
+  // A bad image fails only its own target.
+  BootFlash(4)[0x100] ^= 0x01;
+  EXPECT_EQ(g_gangOps.verifyChecksum(), 0);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], t == 3 ? 0 : 1) << t;
+}
+
+TEST_F(BootGang, OnlyWholePagesInTheImageAreaAreWritten) {
+  const std::vector<uint8_t> page(1024, 0x5A);
+  const int before = adapter_->counters().commands;
+  EXPECT_EQ(Boot_Write_Page_Gang(0x8000, page.data(), 512), 0);
+  EXPECT_EQ(Boot_Write_Page_Gang(0x7C00, page.data(), 1024), 0);
+  EXPECT_EQ(Boot_Write_Page_Gang(0x8200, page.data(), 1024), 0);
+  EXPECT_EQ(adapter_->counters().commands, before) << "refused without a command";
+  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  EXPECT_EQ(Boot_Write_Page_Gang(0x8400, page.data(), 1024), 1);
+  for (int p = 1; p <= 6; ++p) EXPECT_EQ(BootFlash(p)[0x400 + 1023], 0x5A) << p;
+}
+
+}  // namespace
+
+namespace {
+
+class BootLate : public gangtest::GangBench {};
+
+TEST_F(BootLate, TheEraseWaitsForTheLateTargetOrGivesUp) {
+  struct Case {
+    const char* keys;
+    int32_t result;
+  };
+  for (const Case& c : {Case{"slowerase=3", 1}, Case{"slowerase=1000", 0}}) {
+    SCOPED_TRACE(c.keys);
+    Start(SixTargets("CC8530", {"", c.keys}), "CC8530", 0x07);  // targets 1 to 3
+    ASSERT_EQ(Tgt_Connect_Gang(), 1);
+    EXPECT_EQ(Boot_Erase_Gang(0), c.result);
+    Stop();
+  }
+}
+
+}  // namespace

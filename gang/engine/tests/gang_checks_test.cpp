@@ -1,0 +1,280 @@
+// The checks of the gang engine on the bench where a target answers badly
+// or holds something already: lost and garbled replies, targets that are
+// not blank, a serial number at an odd address and an IEEE address that a
+// target holds already.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "gang/engine/tests/gang_bench.h"
+#include "sim/adapter.h"
+
+namespace {
+
+using gangtest::SixTargets;
+
+class GangChecks : public gangtest::GangBench {
+ protected:
+  void LoseReplies(int count, int garbled = 0) {
+    sim::AdapterFaults f = adapter_->faults();
+    f.lostReplies = count;
+    f.garbledChecks = garbled;
+    f.afterTransfers = 0;
+    adapter_->SetFaults(f);
+  }
+};
+
+TEST_F(GangChecks, AReadThatFailsThreeTimesIs633AndCopiesNothing) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  for (int p = 1; p <= 6; ++p) std::fill(Flash(p).begin(), Flash(p).begin() + 0x400, 0x12);
+  std::memset(g_gangReadBack, 0xAA, 0x400 * kGangTargets);
+  struct Case {
+    int lost;
+    int garbled;
+  };
+  for (const Case& c : {Case{100, 0}, Case{0, 1000}}) {
+    LoseReplies(c.lost, c.garbled);
+    EXPECT_EQ(Tgt_Read_Kbyte_Gang(0, 0x400), 633) << c.lost;
+    EXPECT_TRUE(std::all_of(g_gangReadBack, g_gangReadBack + 0x400 * kGangTargets,
+                            [](uint8_t b) { return b == 0xAA; }));
+  }
+  LoseReplies(0);
+  EXPECT_EQ(Tgt_Read_Kbyte_Gang(0, 0x400), 1);
+  EXPECT_EQ(g_gangReadBack[Gang_Index(0x3FF, 5)], 0x12);
+}
+
+TEST_F(GangChecks, LostStatusRepliesNeverEndAnErase) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  LoseReplies(1000);
+  EXPECT_EQ(Tgt_Dbg_Erase_Chip_Gang(0), 631);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.erase[t], 0) << t;
+  LoseReplies(0);
+}
+
+TEST_F(GangChecks, AFailedReadFailsTheVerificationOfEveryTarget) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  FlashEraseModeIndex = 1;
+  LoadRandomCodeImage(1.0, 3, 200);
+  for (int32_t a = 0x800; a <= g_flashEnd; ++a) g_codeImage.defined[a] = 0;
+  ASSERT_EQ(Program(), 1);
+  LoseReplies(1000);
+  EXPECT_NE(Tgt_Verify_Read_Back_Gang(0, 0x800), 1);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 0) << t;
+  std::fill(std::begin(g_gangState.verify), std::end(g_gangState.verify), 1);
+  Tgt_Verify_Checksum_Gang();
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 0) << t;
+  LoseReplies(0);
+}
+
+TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  Flash(2)[0x100] = 0x00;    // early page
+  Flash(4)[0x3F000] = 0x7E;  // a late page
+  Code_Build_Page_Table();
+  EXPECT_EQ(Tgt_Blank_Check_Gang(), 630);
+  for (int t = 0; t < kGangTargets; ++t)
+    EXPECT_EQ(g_gangState.blank[t], t == 1 || t == 3 ? 2 : 1) << t;
+  EXPECT_EQ(g_gangPageBlank[0][1], 2);
+  EXPECT_EQ(g_gangPageBlank[Code_Page_Of(0x3F000)][3], 2);
+  EXPECT_EQ(g_gangPageBlank[Code_Page_Of(0x3F000)][0], 1);
+
+  // Where the code goes: only target 2's byte is in the way.
+  for (int32_t a = 0; a < 0x200; ++a) {
+    g_codeImage.data[a] = static_cast<uint8_t>(a);
+    g_codeImage.defined[a] = 1;
+  }
+  ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+  for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] = t == 1 || t == 3 ? 2 : 1;
+  EXPECT_EQ(Tgt_Blank_Check_Used_Gang(), 630);
+  EXPECT_EQ(g_gangState.blank[1], 2);
+  EXPECT_EQ(g_gangState.blank[3], 3) << "not blank over all, blank where the code goes";
+  EXPECT_EQ(g_gangState.blank[0], 1);
+}
+
+TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  FlashEraseModeIndex = 1;
+  LoadRandomCodeImage(1.0, 21, 200);
+  for (int32_t a = 0x1000; a <= g_flashEnd; ++a) g_codeImage.defined[a] = 0;
+  SerializationEnable = 1;
+  SNStartAddress = 0x301;
+  g_serialCount = 5;
+  for (int i = 0; i < 5; ++i) g_serialBytes[i] = static_cast<uint8_t>(0x30 + i);
+  ASSERT_EQ(Program(), 1);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(g_writeImage.data[0x301 + i], 0xFF);
+    EXPECT_EQ(g_writeMask[0x301 + i], 0);
+    EXPECT_EQ(g_verifyMask[0x301 + i], 0);
+  }
+  // Each target's own serial number.
+  std::vector<uint8_t> records(5 * kGangTargets);
+  for (int i = 0; i < 5; ++i)
+    for (int t = 0; t < kGangTargets; ++t)
+      records[Gang_Index(i, t)] = static_cast<uint8_t>(0x40 + 8 * t + i);
+  ASSERT_EQ(Tgt_Dbg_Write_Flash_Per_Target_Gang(0x301, 0, records.data(), 5), 1);
+  for (int p = 1; p <= 6; ++p) EXPECT_EQ(Flash(p)[0x305], 0x40 + 8 * (p - 1) + 4) << p;
+  EXPECT_EQ(Tgt_Verify_Checksum_Gang_Step(), 1);
+  EXPECT_EQ(Tgt_Verify_Read_Back_Gang(0, g_flashEnd + 1), 1);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 1) << t;
+}
+
+TEST_F(GangChecks, ATargetHoldingItsIeeeAddressIsNotInTheWay) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  IEEEAddrLSBfirst = 1;
+  IEEEAddressOption = 1;  // the address in flash, not the factory copy
+  const int32_t location = Code_Ieee_Location(0);
+  uint64_t values[kGangTargets];
+  for (int t = 0; t < kGangTargets; ++t) values[t] = 0x00124B0000000100ull + t;
+  // Target 1 holds its value already.
+  for (int i = 0; i < 8; ++i) Flash(1)[location + i] = static_cast<uint8_t>(values[0] >> (8 * i));
+  EXPECT_EQ(Tgt_Dbg_Write_Ieee_Gang(values), 1);
+  ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangDebug.ieeeRead[t], values[t]) << t;
+  // Another value on target 3: its location is taken.
+  values[2] += 0x10;
+  EXPECT_EQ(Tgt_Dbg_Write_Ieee_Gang(values), 18);
+  // The page write erases and rewrites it.
+  EXPECT_EQ(Tgt_Write_Ieee_Page_Gang(values), 1);
+  ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
+  EXPECT_EQ(g_gangDebug.ieeeRead[2], values[2]);
+}
+
+}  // namespace
+
+namespace {
+
+// The wait after the supply came on, in simulated time.
+TEST_F(GangChecks, TheSupplySettlesByTheSetting) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  struct Case {
+    int32_t fromAdapter;
+    int32_t settle;
+    uint64_t waitMs;
+  };
+  const Case cases[] = {{1, 0, 100}, {1, 2000, 2000}, {0, 2000, 0}, {0, 0, 0}};
+  for (const Case& c : cases) {
+    PowerFromPODEnable = c.fromAdapter;
+    VccSettleTime = c.settle;
+    const uint64_t start = bench_->clock().NowUs();
+    ASSERT_EQ(Tgt_Power_Gang(1), 1);
+    const uint64_t took = bench_->clock().NowUs() - start;
+    Tgt_Power_Gang(0);
+    // The settle wait, and 10 ms beside it with the commands' own time.
+    if (c.waitMs > 0) {
+      EXPECT_GE(took, c.waitMs * 1000) << c.settle;
+      EXPECT_LT(took, c.waitMs * 1000 + 50000) << c.settle;
+    } else {
+      EXPECT_LT(took, 50000u) << "no settle wait with an external supply";
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The gang numbering of the erase modes: 0 append, 1 all, 3 the pages the
+// code uses, 4 the user's ranges; 2 and 5 erase nothing.
+TEST_F(GangChecks, EraseModesInTheGangNumbering) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  struct Case {
+    int32_t mode;
+    bool page0;    // the code's page
+    bool page8;    // the user's range
+    bool page100;  // neither
+  };
+  const Case cases[] = {
+      {0, false, false, false}, {1, true, true, true},   {2, false, false, false},
+      {3, true, false, false},  {4, false, true, false}, {5, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    for (int p = 1; p <= 6; ++p) {
+      Flash(p)[0x10] = Flash(p)[8 * 2048 + 4] = Flash(p)[100 * 2048] = 0x00;
+    }
+    Code_Clear_Main_Image();
+    g_codeImage.data[0x20] = 0x55;
+    g_codeImage.defined[0x20] = 1;
+    g_codeLoaded = 1;
+    FlashEraseModeIndex = c.mode;
+    EraseDefMainMemEn1 = 1;
+    EraseFlashStart1 = 8 * 2048;
+    EraseFlashStop1 = 9 * 2048 - 1;
+    ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+    EXPECT_EQ(FlashEraseModeIndex, c.mode) << "the setting stays the user's";
+    ASSERT_EQ(Tgt_Erase_Pages_Gang(), 1);
+    for (int p = 1; p <= 6; ++p) {
+      EXPECT_EQ(Flash(p)[0x10], c.page0 ? 0xFF : 0x00) << p;
+      EXPECT_EQ(Flash(p)[8 * 2048 + 4], c.page8 ? 0xFF : 0x00) << p;
+      EXPECT_EQ(Flash(p)[100 * 2048], c.page100 ? 0xFF : 0x00) << p;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  RetainFlashDataEn = 1;
+  RetainStartAddr = 0x2000;
+  RetainStopAddr = 0x20FF;
+  for (int p = 1; p <= 6; ++p) {
+    for (int i = 0; i < 0x100; ++i) Flash(p)[0x2000 + i] = static_cast<uint8_t>(p * 16 + i);
+  }
+  ASSERT_EQ(Tgt_Read_Retain_Data_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  ASSERT_EQ(Tgt_Restore_Retain_Data_Gang(), 1);
+  for (int p = 1; p <= 6; ++p) {
+    EXPECT_EQ(Flash(p)[0x2000], static_cast<uint8_t>(p * 16)) << p;
+    EXPECT_EQ(Flash(p)[0x20FF], static_cast<uint8_t>(p * 16 + 0xFF)) << p;
+    EXPECT_EQ(g_gangState.retain[p - 1], 1) << p;
+  }
+  // Restoring what is already there writes nothing.
+  const uint64_t before = Gang().Debug(1).debugBytesOut();
+  ASSERT_EQ(Tgt_Restore_Retain_Data_Gang(), 1);
+  EXPECT_LT(Gang().Debug(1).debugBytesOut() - before, 2000u);
+}
+
+TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
+  Start(SixTargets("CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  LockBitsPage7_0 = 0xF0;       // the first four pages protected
+  FlashLockProtectionBits = 1;  // debug access stays open
+  std::fill(std::begin(g_gangState.lock), std::end(g_gangState.lock), 0);
+  ASSERT_EQ(Tgt_Dbg_Write_Lock_Gang(), 1);
+  uint8_t bytes[16];
+  Code_Build_Lock_Bytes(nullptr, bytes);
+  for (int p = 1; p <= 6; ++p) {
+    EXPECT_EQ(g_gangState.lock[p - 1], 1) << p;
+    EXPECT_TRUE(std::equal(bytes, bytes + 16, Flash(p).begin() + g_lockLocation)) << p;
+  }
+  GangByteRecord lock{};
+  ASSERT_EQ(Tgt_Dbg_Read_Lock_Gang(lock), 1);
+  EXPECT_EQ(lock, (GangByteRecord{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})) << "none debug-locked";
+}
+
+TEST_F(GangChecks, FactoryIeeeAddressesOfEveryTarget) {
+  std::vector<std::string> extra(6);
+  for (int p = 1; p <= 6; ++p) extra[p - 1] = "ieee=0x00124B00000A000" + std::to_string(p);
+  Start(SixTargets("CC2530F256", extra), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  IEEEAddressOption = 0;
+  ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
+  for (int t = 0; t < kGangTargets; ++t)
+    EXPECT_EQ(g_gangDebug.ieeeRead[t], 0x00124B00000A0001ull + t) << t;
+}
+
+}  // namespace

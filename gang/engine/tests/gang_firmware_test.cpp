@@ -1,0 +1,102 @@
+// The gang firmware check on the bench: which firmware each gang adapter
+// type accepts, and the load of the gang firmware when it runs another.
+#include "gang/engine/gang_firmware.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/adapter/adapter.h"
+#include "engine/adapter/supply.h"
+#include "engine/link/link.h"
+#include "engine/setup/edition.h"
+#include "engine/setup/setup_keys.h"
+#include "gang/engine/variants.h"
+#include "platform/usb/bench.h"
+#include "protocol/gang_firmware.h"
+#include "sim/bench.h"
+
+namespace {
+
+class GangFirmware : public ::testing::Test {
+ protected:
+  void Start(const std::string& benchText) {
+    std::string error;
+    bench_ = sim::Bench::Parse(benchText, &error);
+    ASSERT_TRUE(bench_) << error;
+    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
+    Gang_Engine_Init(false);
+    Link_Construct();
+    Adapter_Reset_State();
+    PowerFromPODEnable = 1;
+    Vcc_in_mV = 3300;
+    Adapter_Enumerate();
+    ASSERT_EQ(Adapter_Open_Index(0), 1);
+    std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
+  }
+  void TearDown() override {
+    Link_Close();
+    if (bench_) {
+      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
+    }
+    scoped_.reset();
+    Engine_Set_Edition(kSingleEdition);
+    Setup_Reset_Defaults();
+  }
+
+  std::shared_ptr<sim::Bench> bench_;
+  std::unique_ptr<platform::usb::ScopedBench> scoped_;
+};
+
+struct Newer {
+  int type;
+  const char* firmware;
+  uint64_t before;  // what the adapter runs first
+  uint64_t gang;
+};
+
+class NewerGang : public GangFirmware, public ::testing::WithParamInterface<Newer> {};
+
+TEST_P(NewerGang, RunsTheGangFirmwareAfterTheCheck) {
+  const Newer c = GetParam();
+  Start("adapter serial=20041234 type=" + std::to_string(c.type) + " firmware=" + c.firmware);
+  EXPECT_EQ(static_cast<uint64_t>(Adapter_Read_Firmware_Id()), c.before);
+  ASSERT_EQ(Adapter_Check_Firmware_Gang(), 1);
+  EXPECT_EQ(static_cast<uint64_t>(Adapter_Read_Firmware_Id()), c.gang);
+  EXPECT_EQ(g_adapterFirmware.confirmed, 1);
+  EXPECT_EQ(g_adapterFirmware.savedId, c.gang);
+  // Now current: a second check loads nothing and changes nothing.
+  ASSERT_EQ(Adapter_Check_Firmware_Gang(), 1);
+  EXPECT_EQ(static_cast<uint64_t>(Adapter_Read_Firmware_Id()), c.gang);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gang, NewerGang,
+    ::testing::Values(Newer{8, "current", 0xC111'A521'A121ull, 0xC111'A529'A129ull},
+                      Newer{7, "current", 0xC011'A421'A021ull, 0xC011'A429'A029ull},
+                      Newer{8, "gang", 0xC111'A529'A129ull, 0xC111'A529'A129ull}),
+    [](const auto& info) {
+      return "Type" + std::to_string(info.param.type) + info.param.firmware;
+    });
+
+TEST_F(GangFirmware, OlderTypesLoadTheTableOfTheirConfiguration) {
+  struct Case {
+    int type;
+    int32_t soc;
+    uint8_t id;
+  };
+  for (const Case& c : {Case{5, 2, 128}, Case{5, 1, 129}, Case{6, 2, 128}, Case{6, 0, 129}}) {
+    SCOPED_TRACE(c.type * 10 + c.soc);
+    Start("adapter serial=20040004 type=" + std::to_string(c.type) + " firmware=current");
+    SoCSpeedIndex = c.soc;
+    ASSERT_EQ(Adapter_Check_Firmware_Gang(), 1);
+    EXPECT_EQ(Adapter_Read_Firmware_Id(), c.id);
+    EXPECT_EQ(Adapter_Old_Firmware_Matches(Adapter_Old_Firmware_Table_Gang()), 1);
+    Link_Close();
+    for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
+    scoped_.reset();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The gang edition's adapter sequences and loops on the wire: pin release,
+// port set-up and supply, range-write chunks and refused reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/target/power.h"
+#include "gang/engine/gang_family.h"
+#include "gang/engine/tests/gang_wire.h"
+#include "protocol/gang_opcodes.h"
+
+namespace {
+
+using gangtest::Bytes;
+using gangtest::Find;
+
+class GangSequences : public gangtest::GangWire {};
+
+TEST_F(GangSequences, PinReleaseByState) {
+  struct Case {
+    int32_t state;
+    Bytes tail;
+  };
+  const Bytes head = {65, 68, 176, 88, 60, 129, 131};
+  const Case cases[] = {
+      {1, {69, 64, 177, 89, 61, 128, 130}},
+      {2, {69, 64, 176, 88, 60, 128, 130}},
+      {0, {176, 88, 60, 129, 131}},
+  };
+  for (const Case& c : cases) {
+    backend_.ClearTransfers();
+    Adapter_Release_Pins_Gang(c.state);
+    Bytes want = head;
+    want.insert(want.end(), c.tail.begin(), c.tail.end());
+    EXPECT_EQ(Stream(), want) << c.state;
+  }
+}
+
+TEST_F(GangSequences, PortSetUpWaitsForTheNextFlush) {
+  Adapter_Init_Port_Gang();
+  EXPECT_TRUE(backend_.Outs().empty());
+  Link_Flush(1);
+  EXPECT_EQ(Stream(), (Bytes{48, Reset_Line_Opcode(1), 69, 64, 130, 89}));
+}
+
+TEST_F(GangSequences, SupplyPathBySource) {
+  struct Case {
+    int32_t fromAdapter;
+    int32_t on;
+    Bytes path;
+  };
+  const Case cases[] = {
+      {1, 1, {77, 84, 56, protocol::GANG_SUPPLY_PATH_HIGH}},
+      {1, 0, {76, 84, 56, protocol::GANG_SUPPLY_PATH_HIGH}},
+      {0, 1, {76, 85, protocol::GANG_SUPPLY_PATH_LOW}},
+      {0, 0, {76, 84, protocol::GANG_SUPPLY_PATH_LOW}},
+  };
+  for (const Case& c : cases) {
+    backend_.ClearTransfers();
+    PowerFromPODEnable = c.fromAdapter;
+    Tgt_Power_Gang(c.on);
+    const Bytes s = Stream();
+    ASSERT_GE(s.size(), c.path.size());
+    EXPECT_EQ(Bytes(s.end() - static_cast<long>(c.path.size()), s.end()), c.path)
+        << c.fromAdapter << c.on;
+    EXPECT_EQ(s[0], Reset_Line_Opcode(0)) << "the reset line goes active first";
+  }
+}
+
+std::vector<std::pair<int32_t, int32_t>> g_chunks;
+int32_t RecordChunk(int32_t addr, const uint8_t*, int32_t len) {
+  g_chunks.emplace_back(addr, len);
+  return 1;
+}
+
+TEST_F(GangSequences, RangeWritesGoInChunksOfTheFamily) {
+  struct Case {
+    int32_t family;
+    int32_t addr;
+    int32_t len;
+    std::vector<std::pair<int32_t, int32_t>> chunks;
+  };
+  const Case cases[] = {
+      {kFamilyDebug, 0x100, 200, {{0x100, 64}, {0x140, 64}, {0x180, 64}, {0x1C0, 8}}},
+      {kFamilyBoot, 0x8000, 2048, {{0x8000, 1024}, {0x8400, 1024}}},
+  };
+  std::fill(g_writeMask, g_writeMask + kImageSize, 0);
+  for (const Case& c : cases) {
+    g_targetFamily = c.family;
+    Tgt_Select_Family_Ops_Gang();
+    g_gangOps.writeBlock = RecordChunk;
+    for (int32_t a = c.addr; a < c.addr + c.len; ++a) {
+      g_writeImage.data[a] = 0x11;
+      g_writeMask[a] = 1;
+    }
+    g_chunks.clear();
+    EXPECT_EQ(Tgt_Write_Range_Gang(c.addr, c.len), 1);
+    EXPECT_EQ(g_chunks, c.chunks) << c.family;
+    for (int32_t a = c.addr; a < c.addr + c.len; ++a) g_writeMask[a] = 0;
+  }
+  // Chunks of only 0xFF are skipped; past the flash end nothing is written
+  // and no target counts as programmed.
+  g_chunks.clear();
+  EXPECT_EQ(Tgt_Write_Range_Gang(0x200, 256), 1);
+  EXPECT_TRUE(g_chunks.empty());
+  EXPECT_EQ(Tgt_Write_Range_Gang(g_flashEnd - 10, 64), 16);
+  EXPECT_TRUE(g_chunks.empty());
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.program[t], 0) << t;
+}
+
+TEST_F(GangSequences, ReadRangesPastTheFlashAreRefusedWithoutACommand) {
+  g_targetFamily = kFamilyDebug;
+  Tgt_Select_Family_Ops_Gang();
+  Code_Build_Read_Mask(1);
+  EXPECT_EQ(Tgt_Read_Range_Gang(g_flashEnd - 0x100, 0x400), 0);
+  EXPECT_EQ(Tgt_Read_Range_Gang(0x3FC00, 0x800, false), 0);
+  EXPECT_EQ(Tgt_Read_Range_Gang(-1, 0x10), 0);
+  EXPECT_EQ(Tgt_Read_Range_Gang(0, 0), 0);
+  std::fill(g_readMask, g_readMask + 0x400, 0);
+  EXPECT_EQ(Tgt_Read_Range_Gang(0, 0x400), 0) << "no byte to read";
+  Link_Flush(1);
+  EXPECT_TRUE(Stream().empty());
+}
+
+}  // namespace

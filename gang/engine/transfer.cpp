@@ -1,0 +1,345 @@
+#include "gang/engine/transfer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/ccdebug/debug.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/setup/edition.h"
+#include "engine/util/errors.h"
+#include "gang/engine/gang_family.h"
+#include "protocol/gang_opcodes.h"
+
+namespace {
+
+constexpr int32_t kPacketMax = static_cast<int32_t>(protocol::kPacketMax);
+constexpr uint8_t kOpNop = 0x00;
+constexpr uint8_t kOpMovDptr = 0x90;
+constexpr uint8_t kOpMovA = 0x74;
+constexpr uint8_t kOpMovcA = 0x93;
+constexpr uint8_t kOpClrA = 0xE4;
+constexpr uint8_t kOpMovxRead = 0xE0;
+constexpr uint8_t kOpMovxWrite = 0xF0;
+constexpr int32_t kVerifyMax = 1024;
+
+int32_t RoomLeft() {
+  return kPacketMax - g_link.packetLength;
+}
+
+void MovDptr(int32_t addr) {
+  Tgt_Dbg_Instr3(0, kOpMovDptr, static_cast<uint8_t>(addr >> 8), static_cast<uint8_t>(addr));
+}
+
+int32_t XdataAddress(int32_t addr) {
+  return g_newGeneration != 0 ? addr & 0x7FFF : addr;
+}
+
+// Appends a per-target command: its head, then eight clock bytes for each
+// of `count` records from `first`.
+void AddSpread(const uint8_t* head, int32_t headLength, const uint8_t* records, int32_t first,
+               int32_t count) {
+  LinkCommand command(head[0]);
+  for (int32_t i = 1; i < headLength; ++i) command.U8(head[i]);
+  for (int32_t i = 0; i < count; ++i) {
+    GangByteRecord record;
+    std::memcpy(record.data(), records + Gang_Index(first + i, 0), kGangTargets);
+    uint8_t clocks[8];
+    Tgt_Gang_Spread_Byte(record, clocks);
+    command.Bytes(clocks, 8);
+  }
+  command.Add();
+}
+
+// Reads `n` answer bytes of every target (n * 8 reply bytes) after the
+// queued read command and splits them into out from element `at`; false
+// when the answer did not come whole.
+bool ReadSplit(int32_t n, uint8_t* out, int32_t at) {
+  std::vector<uint8_t> raw(static_cast<size_t>(n) * 8);
+  if (Link_Read_Bytes(0, n * 8, raw.data()) != 1) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    const GangByteRecord r = Tgt_Gang_Split_Bytes(raw.data() + 8 * i);
+    std::memcpy(out + Gang_Index(at + i, 0), r.data(), kGangTargets);
+  }
+  return true;
+}
+
+int32_t ReadPiece() {
+  return std::clamp(Engine_Edition().readPiece, 1, 120);
+}
+
+// Sends what is queued and splits reply bytes 1..8; false without them.
+bool ReceiveRecord(GangByteRecord& out) {
+  uint8_t reply[protocol::kPacketSize];
+  if (Link_Send_Receive(protocol::kPacketSize, reply) < 9) return false;
+  out = Tgt_Gang_Split_Bytes(reply + 1);
+  return true;
+}
+
+}  // namespace
+
+int32_t Adapter_Set_Target_Mask(uint8_t lines) {
+  g_targetLineBits.activeMask = lines;
+  Link_Add_Command({protocol::GANG_TARGET_MASK, lines});
+  return Link_Flush(1);
+}
+
+void Tgt_Gang_Spread_Byte(const GangByteRecord& record, uint8_t clocks[8]) {
+  GangByteRecord work = record;
+  const uint8_t active = g_targetLineBits.activeMask;
+  for (int j = 0; j < 8; ++j) {
+    uint8_t clock = 0;
+    for (int t = 0; t < kGangTargets; ++t) {
+      if (work[t] & 0x80) clock |= active & g_targetLineBits.lineBit[t];
+      work[t] = static_cast<uint8_t>(work[t] << 1);
+    }
+    clocks[j] = clock;
+  }
+}
+
+GangByteRecord Tgt_Gang_Split_Bytes(const uint8_t reply[8]) {
+  GangByteRecord out{};
+  for (int k = 0; k < 8; ++k) {
+    for (int t = 0; t < kGangTargets; ++t) {
+      out[t] = static_cast<uint8_t>(out[t] << 1 |
+                                    ((reply[k] & g_targetLineBits.lineBit[t]) != 0 ? 1 : 0));
+    }
+  }
+  return out;
+}
+
+void Tgt_Gang_Split_Reply(int32_t offset, GangByteRecord& out) {
+  offset = std::clamp(offset, 0, static_cast<int32_t>(protocol::kReplyMax) - 8);
+  out = Tgt_Gang_Split_Bytes(g_link.replyBuffer + offset);
+}
+
+int32_t Tgt_Dbg_Write_Data_Gang(int32_t addr, const uint8_t* data, int32_t len) {
+  if (len < 1 || (addr & 0xFF) + len > 256) return 0;
+  const int32_t piece = Engine_Edition().dataPiece;
+  for (int32_t done = 0; done < len;) {
+    const int32_t n = std::min(piece, len - done);
+    if (done > 0) Link_Flush(0);
+    const uint8_t head[3] = {protocol::ADP_DATA_WRITE, static_cast<uint8_t>(addr + done),
+                             static_cast<uint8_t>(n)};
+    Link_Add_Command(head, 3, data + done, n);
+    done += n;
+  }
+  return std::max(RoomLeft(), 1);
+}
+
+int32_t Tgt_Dbg_Write_Xdata_Gang(int32_t addr, const uint8_t* data, int32_t len) {
+  if (addr < 0 || len < 0 || addr + len > 0xFFFF) return 0;
+  MovDptr(XdataAddress(addr));
+  const int32_t piece = Engine_Edition().dataPiece;
+  for (int32_t done = 0; done < len;) {
+    const int32_t n = std::min(piece, len - done);
+    if (done > 0) Link_Flush(0);
+    const uint8_t head[2] = {protocol::ADP_XDATA_WRITE, static_cast<uint8_t>(n)};
+    Link_Add_Command(head, 2, data + done, n);
+    done += n;
+  }
+  Link_Flush(1);
+  return 1;
+}
+
+int32_t Tgt_Dbg_Write_Xdata_Byte_Gang(int32_t addr, uint8_t value) {
+  if (addr < 0 || addr > 0xFFFF) return 0;
+  MovDptr(XdataAddress(addr));
+  Tgt_Dbg_Instr2(0, kOpMovA, value);
+  Tgt_Dbg_Instr1(0, kOpMovxWrite);
+  return 1;
+}
+
+int32_t Tgt_Gang_Write_Data_Per_Target(int32_t addr, int32_t first, const uint8_t* records,
+                                       int32_t count) {
+  if (count < 1 || (addr & 0xFF) + count > 256) return 0;
+  const int32_t piece = Engine_Edition().perTargetPiece;
+  for (int32_t done = 0; done < count;) {
+    const int32_t n = std::min(piece, count - done);
+    if (done > 0) Link_Flush(0);
+    const uint8_t head[3] = {protocol::GANG_DATA_WRITE_PER_TARGET,
+                             static_cast<uint8_t>(addr + done), static_cast<uint8_t>(n)};
+    AddSpread(head, 3, records, first + done, n);
+    done += n;
+  }
+  return std::max(RoomLeft(), 1);
+}
+
+int32_t Tgt_Gang_Write_Data_Per_Target_Flush(int32_t addr, int32_t first, const uint8_t* records,
+                                             int32_t count) {
+  if (Tgt_Gang_Write_Data_Per_Target(addr, first, records, count) == 0) return 0;
+  Link_Flush(1);
+  return 1;
+}
+
+int32_t Tgt_Gang_Write_Xdata_Per_Target(int32_t addr, int32_t first, const uint8_t* records,
+                                        int32_t count) {
+  if (addr < 0 || count < 1 || addr + count > 0xFFFF) return 0;
+  MovDptr(XdataAddress(addr));
+  const int32_t piece = Engine_Edition().perTargetPiece;
+  for (int32_t done = 0; done < count;) {
+    const int32_t n = std::min(piece, count - done);
+    if (done > 0) Link_Flush(0);
+    const uint8_t head[2] = {protocol::GANG_XDATA_WRITE_PER_TARGET, static_cast<uint8_t>(n)};
+    AddSpread(head, 2, records, first + done, n);
+    done += n;
+  }
+  Link_Flush(1);
+  return 1;
+}
+
+int32_t Tgt_Gang_Write_Xdata_Byte_Per_Target(int32_t addr, const GangByteRecord& record) {
+  return Tgt_Gang_Write_Xdata_Per_Target(addr, 0, record.data(), 1);
+}
+
+// Every read clears the adapter's result buffer first, so that answers kept
+// by earlier commands never shift its data.
+int32_t Tgt_Dbg_Read_Data_Gang(int32_t addr, uint8_t* out, int32_t count) {
+  if (count <= 0 || (addr & 0xFF) + count > 256) return 0;
+  const int32_t piece = std::min(ReadPiece(), 64);
+  for (int32_t done = 0; done < count;) {
+    const int32_t n = std::min(piece, count - done);
+    Link_Add_Command({protocol::ADP_RESULT_CLEAR, protocol::ADP_DATA_READ,
+                      static_cast<uint8_t>(addr + done), static_cast<uint8_t>(n)});
+    if (!ReadSplit(n, out, done)) return 0;
+    done += n;
+  }
+  return 1;
+}
+
+int32_t Tgt_Dbg_Read_Xdata_Gang(int32_t addr, uint8_t* out, int32_t count) {
+  if (addr < 0 || count <= 0 || addr + count > 0xFFFF) return 0;
+  MovDptr(XdataAddress(addr));
+  const int32_t piece = ReadPiece();
+  for (int32_t done = 0; done < count;) {
+    const int32_t n = std::min(piece, count - done);
+    Link_Add_Command(
+        {protocol::ADP_RESULT_CLEAR, protocol::GANG_XDATA_READ, static_cast<uint8_t>(n)});
+    if (!ReadSplit(n, out, done)) return 0;
+    done += n;
+  }
+  return 1;
+}
+
+int32_t Tgt_Dbg_Read_Block_Gang(int32_t addr, int32_t first, uint8_t* out, int32_t count) {
+  if (addr < 0 || count <= 0 || addr + count > kImageSize) return 0;
+  Tgt_Dbg_Select_Bank(0, Cpu_Bank(addr));
+  MovDptr(Cpu_Address(addr));
+  const int32_t piece = ReadPiece();
+  for (int32_t done = 0; done < count;) {
+    const int32_t n = std::min(piece, count - done);
+    Link_Add_Command(
+        {protocol::ADP_RESULT_CLEAR, protocol::GANG_CODE_READ, static_cast<uint8_t>(n)});
+    if (!ReadSplit(n, out, first + done)) return 0;
+    done += n;
+  }
+  return 1;
+}
+
+int32_t Tgt_Dbg_Read_Code_Gang(int32_t addr, uint8_t* out, int32_t count) {
+  if (addr < 0 || count <= 0 || addr + count > kImageSize) return 0;
+  for (int32_t done = 0; done < count;) {
+    const int32_t a = addr + done;
+    const int32_t n = std::min(count - done, 0x8000 - (a & 0x7FFF));
+    if (Tgt_Dbg_Read_Block_Gang(a, done, out, n) != 1) return 0;
+    done += n;
+  }
+  return 1;
+}
+
+int32_t Tgt_Dbg_Read_Code_Byte_Gang(int32_t addr, GangByteRecord& out) {
+  if (addr < 0 || addr >= kImageSize) return 0;
+  Tgt_Dbg_Select_Bank(0, Cpu_Bank(addr));
+  MovDptr(Cpu_Address(addr));
+  Tgt_Dbg_Instr1(0, kOpClrA);
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Instr1(1, kOpMovcA);
+  return ReceiveRecord(out) ? 1 : 0;
+}
+
+int32_t Tgt_Dbg_Read_Xdata_Byte_Gang(int32_t addr, GangByteRecord& out) {
+  if (addr < 0 || addr > 0xFFFF) return 0;
+  MovDptr(XdataAddress(addr));
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Instr1(1, kOpMovxRead);
+  return ReceiveRecord(out) ? 1 : 0;
+}
+
+int32_t Tgt_Dbg_Read_Status_Gang(GangByteRecord& out) {
+  Tgt_Dbg_Instr1(0, kOpNop);
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Command(1, kDbgReadStatus);
+  if (!ReceiveRecord(out)) {
+    out.fill(0);
+    return 0;
+  }
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (!Target_Line_Active(t)) out[t] = 0;
+  }
+  return 1;
+}
+
+void Adapter_Wait_Line_Gang(int32_t spec, int32_t us) {
+  const int32_t count = std::min(std::max(us, 0) / Engine_Edition().lineWaitDivisor + 1, 0xFFFF);
+  Link_Add_Command({protocol::GANG_WAIT_LINE, static_cast<uint8_t>(spec & 0x87),
+                    static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
+}
+
+int32_t Tgt_Verify_Block_Gang(int32_t start, int32_t count, uint8_t compare, uint8_t* differing) {
+  if (differing) *differing = 0;
+  if (count > kVerifyMax || count < 1 || start < 0 || start + count > kImageSize) return 0;
+  std::vector<uint8_t> block(static_cast<size_t>(count + 1) * kGangTargets, 0xFF);
+  uint32_t sums[kGangTargets] = {};
+  uint32_t readSums[kGangTargets] = {};  // of the last attempt that read the block
+  int32_t result = kErrDataRead;
+  uint8_t lastDiffering = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // A failed read leaves the outcome of an earlier read standing: 633
+    // only when no attempt read the block.
+    if (Tgt_Read_Block_Gang(start, block.data(), count) != 1) continue;
+    result = kResultOk;
+    lastDiffering = 0;
+    for (int t = 0; t < kGangTargets; ++t) {
+      sums[t] = 0;
+      const uint8_t line = g_targetLineBits.lineBit[t];
+      if (!Target_Line_Active(t) || (compare & line) == 0) continue;
+      bool differs = false;
+      for (int32_t i = 0; i < count; ++i) {
+        const int32_t a = start + i;
+        if (g_verifyMask[a] && block[Gang_Index(i, t)] != g_writeImage.data[a]) {
+          differs = true;
+          break;
+        }
+      }
+      // Words: only the bytes under the mask are compared; an unmasked
+      // byte counts as 0xFF in the sum, as in the expected one.
+      for (int32_t i = 0; i < count; i += 2) {
+        const int32_t a = start + i;
+        const bool lowMasked = g_verifyMask[a] != 0;
+        const bool highMasked = i + 1 < count && a + 1 < kImageSize && g_verifyMask[a + 1] != 0;
+        if (!lowMasked && !highMasked) continue;
+        const uint8_t low = lowMasked ? block[Gang_Index(i, t)] : 0xFF;
+        const uint8_t high = highMasked ? block[Gang_Index(i + 1, t)] : 0xFF;
+        sums[t] += static_cast<uint32_t>(low | high << 8);
+        if ((lowMasked && low != g_writeImage.data[a]) ||
+            (highMasked && high != g_writeImage.data[a + 1]))
+          differs = true;
+      }
+      if (differs) {
+        result = kErrFlashVerify;
+        lastDiffering |= line;
+      }
+    }
+    std::copy(std::begin(sums), std::end(sums), std::begin(readSums));
+    if (result == kResultOk) break;
+  }
+  for (int t = 0; t < kGangTargets; ++t) g_gangTargetSums[t] += readSums[t];
+  if (differing) {
+    *differing = result == kErrDataRead
+                     ? static_cast<uint8_t>(compare & g_targetLineBits.activeMask)
+                     : lastDiffering;
+  }
+  return result;
+}

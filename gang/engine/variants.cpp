@@ -1,0 +1,323 @@
+#include "gang/engine/variants.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/adapter/adapter.h"
+#include "engine/adapter/supply.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/setup/edition.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/power.h"
+#include "engine/target/progress.h"
+#include "engine/target/target_state.h"
+#include "engine/util/errors.h"
+#include "engine/util/timing.h"
+#include "gang/engine/debug_gang.h"
+#include "gang/engine/gang_family.h"
+#include "gang/engine/gang_firmware.h"
+#include "gang/engine/transfer.h"
+#include "protocol/gang_opcodes.h"
+
+namespace {
+
+constexpr int32_t kKbyte = 1024;
+
+uint8_t Line(int t) {
+  return g_targetLineBits.lineBit[t];
+}
+
+// The single-target numbering of an erase kind, which the mask builder
+// and the page erase take.
+int32_t SingleEraseMode(EraseKind kind) {
+  switch (kind) {
+    case EraseKind::kAll:
+      return 1;
+    case EraseKind::kUsed:
+      return 2;
+    case EraseKind::kUser:
+      return 3;
+    case EraseKind::kNone:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Gang_Engine_Init(bool library) {
+  Engine_Set_Edition(library ? kGangLibraryEdition : kGangProgramEdition);
+}
+
+int32_t Tgt_Connect_Gang() {
+  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  if (record != nullptr) g_targetFamily = record->family;
+  Tgt_Select_Family_Ops_Gang();
+  g_chipMatch = 1;
+  g_ramRoutine = 0;
+  g_flashStart = 0;
+  g_pageSize = 2048;
+  g_targetInitialised = 0;
+  g_twoMcuMode = 0;
+  return g_gangOps.connect != nullptr ? g_gangOps.connect() : 0;
+}
+
+int32_t Tgt_Erase_All_Gang() {
+  Show_Progress(0);
+  const int32_t result = g_gangOps.eraseChip != nullptr ? g_gangOps.eraseChip(1) : 0;
+  Show_Progress(100);
+  return result;
+}
+
+int32_t Tgt_Erase_Pages_Gang() {
+  const EraseKind kind = Engine_Erase_Kind(FlashEraseModeIndex);
+  if (kind == EraseKind::kNone) return kResultOk;
+  if (kind == EraseKind::kAll || g_targetFamily == kFamilyBoot) return Tgt_Erase_All_Gang();
+  Show_Progress(0);
+  int32_t pages = 0;
+  for (int32_t k = 0; k < g_pageCount; ++k) pages += g_pageTable[k].erase ? 1 : 0;
+  for (int32_t k = 0, done = 0; k < g_pageCount; ++k) {
+    if (!g_pageTable[k].erase) continue;
+    if (Tgt_Dbg_Erase_Page_Gang(g_pageTable[k].start) != kResultOk) return kErrEraseFailed;
+    Show_Progress(++done * 100 / (pages + 1));
+  }
+  Show_Progress(100);
+  return kResultOk;
+}
+
+int32_t Tgt_Read_Range_Gang(int32_t addr, int32_t count, bool masked) {
+  if (addr < 0 || count <= 0 || addr > g_flashEnd || addr < g_flashStart - count) return 0;
+  // A range running past the flash end, or past the address space, is
+  // refused whole.
+  if (int64_t{addr} + count - 1 > g_flashEnd || addr + count - 1 > kTopAddress) return 0;
+  if (masked &&
+      std::none_of(g_readMask + addr, g_readMask + addr + count, [](uint8_t m) { return m != 0; }))
+    return 0;
+  for (int32_t done = 0; done < count;) {
+    const int32_t n = std::min(kKbyte, count - done);
+    const int32_t r = Tgt_Read_Kbyte_Gang(addr + done, n);
+    if (r != kResultOk) return r;
+    done += n;
+  }
+  return kResultOk;
+}
+
+int32_t Tgt_Blank_Check_Used_Gang() {
+  Show_Progress(1);
+  for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] |= 1;
+  int32_t pages = 0;
+  for (int32_t p = 0; p < g_pageCount; ++p) pages += g_pageTable[p].verify ? 1 : 0;
+  int32_t result = kResultOk;
+  for (int32_t p = 0, done = 0; p < g_pageCount; ++p) {
+    const PageRecord& page = g_pageTable[p];
+    if (!page.verify) continue;
+    uint8_t results[kGangTargets];
+    Tgt_Blank_Range_Gang(page.start, page.size, results);
+    bool anyUsed = false;
+    for (int t = 0; t < kGangTargets; ++t) {
+      g_gangPageBlank[p][t] = results[t] == 1 ? 1 : 2;
+      anyUsed |= Target_Line_Active(t) && results[t] != 1;
+    }
+    if (anyUsed) {
+      // Where the code goes must be blank; an unreadable page is not.
+      const bool read = Tgt_Read_Range_Gang(page.start, page.size, false) == kResultOk;
+      for (int t = 0; t < kGangTargets; ++t) {
+        if (!Target_Line_Active(t) || results[t] == 1) continue;
+        bool used = !read;
+        for (int32_t a = page.start; a < page.start + page.size && !used; ++a)
+          used = g_writeImage.defined[a] && g_gangReadBack[Gang_Index(a, t)] != 0xFF;
+        if (used) {
+          g_gangState.blank[t] &= static_cast<uint8_t>(~1);
+          result = kErrBlankCheck;
+        }
+      }
+    }
+    Show_Progress(++done * 100 / (pages + 1));
+  }
+  Show_Progress(100);
+  return result;
+}
+
+int32_t Tgt_Verify_Checksum_Gang_Step() {
+  Show_Progress(0);
+  int32_t result = g_gangOps.verifyChecksum != nullptr ? g_gangOps.verifyChecksum() : 0;
+  if (result != kResultOk && g_gangOps.verifyChecksum != nullptr)
+    result = g_gangOps.verifyChecksum();
+  Show_Progress(100);
+  return result;
+}
+
+int32_t Tgt_Verify_Read_Back_Gang(int32_t addr, int32_t len) {
+  addr &= 0x3FFFF;
+  uint8_t compare = g_targetLineBits.activeMask;
+  int32_t result = kResultOk;
+  for (int32_t b = addr; b < addr + len && b < kImageSize && compare != 0; b += kKbyte) {
+    const int32_t n = std::min({kKbyte, addr + len - b, kImageSize - b});
+    if (std::none_of(g_verifyMask + b, g_verifyMask + b + n, [](uint8_t m) { return m != 0; }))
+      continue;
+    uint8_t differing = 0;
+    const int32_t r = Tgt_Verify_Block_Gang(b, n, compare, &differing);
+    if (r == kResultOk) continue;
+    result = r;
+    compare &= static_cast<uint8_t>(~differing);
+    for (int t = 0; t < kGangTargets; ++t) {
+      if (differing & Line(t)) g_gangState.verify[t] = 0;
+    }
+  }
+  return result;
+}
+
+int32_t Tgt_Write_Range_Gang(int32_t addr, int32_t len) {
+  Gang_Clear_Sum_Cache();
+  addr &= 0x3FFFF;
+  int32_t result = kResultOk;
+  if (len > 0 && addr + len - 1 > g_flashEnd) {
+    result = kResultOutOfRange;
+  } else {
+    const EngineEdition& e = Engine_Edition();
+    const int32_t chunk = g_targetFamily == kFamilyBoot ? e.writeChunkBoot : e.writeChunkDebug;
+    std::vector<uint8_t> buffer(static_cast<size_t>(chunk));
+    for (int32_t done = 0; done < len && result == kResultOk;) {
+      const int32_t n = std::min(chunk, len - done);
+      const int32_t a = addr + done;
+      bool any = false;
+      for (int32_t i = 0; i < n; ++i) {
+        buffer[i] = g_writeMask[a + i] ? g_writeImage.data[a + i] : 0xFF;
+        any |= buffer[i] != 0xFF;
+      }
+      done += n;
+      if (!any) continue;
+      g_gangWriteFollows = done < len ? 1 : 0;
+      result = g_gangOps.writeBlock != nullptr ? g_gangOps.writeBlock(a, buffer.data(), n) : 0;
+    }
+    g_gangWriteFollows = 0;
+    if (g_link.framePackets > 0 || g_link.packetLength > 1) Link_Flush(kFlushNow);
+  }
+  for (int t = 0; t < kGangTargets; ++t)
+    g_gangState.program[t] = result == kResultOk && g_gangRun.clockValid[t] ? 1 : 0;
+  return result;
+}
+
+// ---- adapter -----------------------------------------------------------------
+
+int32_t Adapter_Check_Firmware_Gang() {
+  if (!Adapter_Verify_Selected()) return 0;
+  if (g_link.hwVersion == 0 && !Adapter_Probe_Hw_Version()) return 0;
+  const int64_t id = Adapter_Read_Firmware_Id();
+  if (id < 0) return 0;
+  g_adapterFirmware.configuration = SoCSpeedIndex;
+  const FirmwareAcceptRow* row = Engine_Firmware_Row(g_adapterType, SoCSpeedIndex);
+  bool current = row != nullptr && static_cast<uint64_t>(id) == row->firmwareId;
+  if (current && row->tableCheck)
+    current = Adapter_Old_Firmware_Matches(Adapter_Old_Firmware_Table_Gang()) == 1;
+  if (!current) {
+    const int32_t loaded = Adapter_Load_Firmware_Gang();
+    if (loaded != 1) return loaded;
+  }
+  if (Link_Is_Newer()) Adapter_Set_Clock(SoCSpeedIndex == 2 ? 1000 : 3000);
+  g_adapterFirmware.confirmed = 1;
+  const int64_t saved = Adapter_Read_Firmware_Id();
+  g_adapterFirmware.savedId = saved < 0 ? 0 : static_cast<uint64_t>(saved);
+  return 1;
+}
+
+int32_t Adapter_Release_Pins_Gang(int32_t state) {
+  Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_DETACH_2,
+                    protocol::GANG_LINE_G_LOW, protocol::ADP_IO_B_LOW,
+                    protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_HIGH,
+                    protocol::ADP_IO_D_HIGH});
+  switch (state) {
+    case 1:
+      Link_Add_Command({protocol::ADP_DEBUG_ATTACH_1, protocol::ADP_DEBUG_ATTACH_2,
+                        protocol::GANG_LINE_G_HIGH, protocol::ADP_IO_B_HIGH,
+                        protocol::ADP_DEBUG_CLOCK_HIGH, protocol::ADP_IO_C_LOW,
+                        protocol::ADP_IO_D_LOW});
+      break;
+    case 2:
+      Link_Add_Command({protocol::ADP_DEBUG_ATTACH_1, protocol::ADP_DEBUG_ATTACH_2,
+                        protocol::GANG_LINE_G_LOW, protocol::ADP_IO_B_LOW,
+                        protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_LOW,
+                        protocol::ADP_IO_D_LOW});
+      break;
+    default:
+      Link_Add_Command({protocol::GANG_LINE_G_LOW, protocol::ADP_IO_B_LOW,
+                        protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_HIGH,
+                        protocol::ADP_IO_D_HIGH});
+      break;
+  }
+  return Link_Flush(1);
+}
+
+void Adapter_Init_Port_Gang() {
+  Link_New_Packet();
+  Link_Add_Command({protocol::ADP_PORT_INIT, Reset_Line_Opcode(1), protocol::ADP_DEBUG_ATTACH_1,
+                    protocol::ADP_DEBUG_ATTACH_2, protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH});
+}
+
+int32_t Tgt_Power_Gang(int32_t on) {
+  on &= 1;
+  g_targetInitialised = 0;
+  g_ramRoutine = 0;
+  Tgt_Reset_Line(0);
+  if (on) {
+    Adapter_Set_Vcc();
+  } else {
+    Adapter_Set_Vcc_Level(0);
+    Link_Flush(1);
+  }
+  if (PowerFromPODEnable) {
+    Link_Add_Command({static_cast<uint8_t>(protocol::ADP_SUPPLY_OFF | on),
+                      protocol::ADP_SUPPLY2_OFF, protocol::ADP_IO_E_LOW,
+                      protocol::GANG_SUPPLY_PATH_HIGH});
+  } else {
+    Link_Add_Command({protocol::ADP_SUPPLY_OFF,
+                      static_cast<uint8_t>(protocol::ADP_SUPPLY2_OFF | on),
+                      protocol::GANG_SUPPLY_PATH_LOW});
+  }
+  Link_Flush(1);
+  if (on && PowerFromPODEnable) Delay_Ms(Engine_Settle_Ms(VccSettleTime));
+  Delay_Ms(10);
+  g_targetSupplyOn = on;
+  return 1;
+}
+
+// ---- code ----------------------------------------------------------------------
+
+namespace {
+
+// The serial-number range: its bytes differ per target, so the shared
+// write leaves them erased and the per-target write fills them.
+void BlankSerialRange(bool masks) {
+  if (SerializationEnable != 1) return;
+  const int32_t count = std::clamp(g_serialCount, 0, kSerialBytesMax);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t a = SNStartAddress + i;
+    if (a < 0 || a >= kImageSize) continue;
+    g_writeImage.data[a] = 0xFF;
+    g_writeImage.defined[a] = 1;
+    if (masks) g_writeMask[a] = g_verifyMask[a] = 0;
+  }
+}
+
+}  // namespace
+
+int32_t Code_Build_Write_Image_Gang(int32_t check, int32_t mode) {
+  const int32_t result = Code_Build_Write_Image(check, mode);
+  if (check != 0 && result == 1) BlankSerialRange(false);
+  return result;
+}
+
+int32_t Code_Build_Masks_Gang(int32_t check, int32_t mode) {
+  // The mask builder speaks the single-target numbering of the erase modes.
+  const int32_t gangMode = FlashEraseModeIndex;
+  FlashEraseModeIndex = SingleEraseMode(Engine_Erase_Kind(gangMode));
+  const int32_t result = Code_Build_Masks(check, mode);
+  FlashEraseModeIndex = gangMode;
+  if (result != 1) return result;
+  if (check != 0) BlankSerialRange(true);
+  Code_Update_Page_Flags();
+  return result;
+}

@@ -1,0 +1,42 @@
+// The gang edition's replacements for the engine's target loops and
+// adapter sequences: connect and erase through the gang family table, the
+// per-target read, blank-check, verify and write loops, the pin, port and
+// power sequences, the firmware check of the gang adapter types and the
+// write image and masks, which leave the serial-number bytes to the
+// per-target write.
+#pragma once
+
+#include <cstdint>
+
+#include "gang/engine/gang_state.h"
+
+// Chooses the gang edition of the engine (program or library).
+void Gang_Engine_Init(bool library);
+
+int32_t Tgt_Connect_Gang();
+int32_t Tgt_Erase_All_Gang();
+// Erases by FlashEraseModeIndex in the gang numbering: 0 nothing, 1 the
+// chip, 3 and 4 the pages whose erase flag is set; 2 and 5 nothing.
+int32_t Tgt_Erase_Pages_Gang();
+// Reads [addr, addr + count) of every target into g_gangReadBack in pieces
+// of at most 1024: 1, 633, or 0 when refused (outside the flash, or, with
+// `masked`, no read-mask byte in the range).
+int32_t Tgt_Read_Range_Gang(int32_t addr, int32_t count, bool masked = true);
+int32_t Tgt_Blank_Check_Used_Gang();  // 1, or 630
+int32_t Tgt_Verify_Checksum_Gang_Step();
+// Verifies by reading back, in blocks of 1024: targets that differ (all
+// of them when a block cannot be read) get verify result 0 and leave the
+// comparison; the walk goes on for the others. 1 when none differed, else
+// the last failing block's result.
+int32_t Tgt_Verify_Read_Back_Gang(int32_t addr, int32_t len);
+int32_t Tgt_Write_Range_Gang(int32_t addr, int32_t len);  // 1, 16 or the write's result
+
+// Adapter.
+int32_t Adapter_Check_Firmware_Gang();  // 1, 0, or the load's result
+int32_t Adapter_Release_Pins_Gang(int32_t state);
+void Adapter_Init_Port_Gang();
+int32_t Tgt_Power_Gang(int32_t on);
+
+// Code.
+int32_t Code_Build_Write_Image_Gang(int32_t check, int32_t mode);
+int32_t Code_Build_Masks_Gang(int32_t check, int32_t mode);

@@ -1,0 +1,186 @@
+#include "programmer/code_file_read.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "engine/checksum/checksum_banks.h"
+#include "engine/code/code_file.h"
+#include "engine/code/code_image.h"
+#include "platform/ui/types.h"
+#include "programmer/app_state.h"
+#include "programmer/frame.h"
+#include "programmer/main_dialog_ids.h"
+#include "programmer/run_text.h"
+
+namespace programmer {
+
+std::string g_slaveCodeFileName;
+std::string g_slaveCodeFileTitle;
+std::string g_codeFolder;
+
+namespace {
+
+namespace ui = platform::ui;
+
+constexpr int kChecksumField = 1136;
+constexpr int kSlaveCodeName = 1035;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string FileName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Extension(const std::string& path) {
+  const std::string name = FileName(path);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+int32_t CountDefined(const CodeImage& image) {
+  return static_cast<int32_t>(std::count(image.defined, image.defined + kImageSize, 1));
+}
+
+}  // namespace
+
+void Code_Questions_Pending() {
+  g_codeQuestions |= 1;
+}
+
+int32_t ReadCodeFile(int32_t mode, const std::string& path) {
+  // A project file is no code; its extension ends in "prj".
+  const std::string ext = Extension(path);
+  const std::string lowered = Lower(ext);
+  if (lowered.size() >= 3 && lowered.compare(lowered.size() - 3, 3, "prj") == 0) return -1;
+  g_codeValid = 0;
+  Set_Field(kChecksumField, "");
+  if (path.size() < 3) return 0;
+
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    Ask("Open File or Read File Error\r\n\r\n" + path, "Error", ui::MB_OK | ui::MB_ICONWARNING);
+    if ((mode & 0x10) == 0 && mode != kReadCompare) g_codeLoaded = 0;
+    return 0;
+  }
+  std::fclose(file);
+  const std::string name = FileName(path);
+  // A long path shows its start and the file's name.
+  const std::string shown = path.size() < 36 ? path : path.substr(0, 35) + "..../" + name;
+
+  const bool slave = (mode & 0x10) != 0;
+  if (mode == kReadMain) {
+    g_codeFileName.clear();
+    g_codeFileTitle.clear();
+  } else if (mode == kReadSlave) {
+    g_slaveCodeFileName.clear();
+    g_slaveCodeFileTitle.clear();
+  }
+  const int32_t type = Code_File_Type(ext.c_str());
+  if (type == kCodeFileUnknown) {
+    Ask(shown + " \r\n\r\nThis in not a valid Code File", "Warning",
+        ui::MB_OK | ui::MB_ICONWARNING);
+    if (!slave && mode != kReadCompare) g_codeLoaded = 0;
+    return 0;
+  }
+  if (slave) {
+    Say("Reading Slave Code File .................");
+    if (mode == kReadSlave) Set_Field(kSlaveCodeName, "");
+  } else {
+    Say("Reading Code File ........................");
+    if (mode == kReadMain) {
+      Set_Field(ids::kCodeFileName, "");
+      Set_Field(ids::kCodeFolder, "");
+    }
+  }
+  const int32_t image = slave ? kImageSlave : mode == kReadCompare ? kImageWrite : kImageMain;
+  const int32_t result = Code_Read_File(image, type, path.c_str(), name.c_str());
+  Done(result);
+  g_codeValid = result == 1 ? 1 : 0;
+  const CodeImage& read = slave                  ? g_slaveCodeImage
+                          : mode == kReadCompare ? g_writeImage
+                                                 : g_codeImage;
+  const int32_t size = CountDefined(read);
+  Say(Format("-- Code size = 0x%4.4X ( %1.1i ) bytes\r\n", static_cast<unsigned>(size), size));
+  if (result != 1) {
+    Ask("The Code File \r\n\r\n" + shown + " \r\n\r\nis invalid. Reading terminated !!", "Error",
+        ui::MB_OK | ui::MB_ICONERROR);
+    g_codeValid = 0;
+    if (slave) {
+      g_slaveCodeLoaded = 0;
+    } else if (mode != kReadCompare) {
+      g_codeLoaded = 0;
+    }
+    return result;
+  }
+  if (slave) {
+    g_slaveCodeLoaded = 1;
+  } else if (mode != kReadCompare) {
+    g_codeLoaded = 1;
+  }
+  if (mode == kReadMain || mode == kReadCompare || mode == kReadSlave) {
+    std::string warnings;
+    if (Code_Warnings_Text(name.c_str(), warnings)) {
+      Say(warnings);
+      Ask(warnings, "Warning", ui::MB_OK | ui::MB_ICONWARNING);
+      g_codeValid = 0;
+    }
+  }
+  if (mode == kReadMain || mode == kReadSlave) {
+    if (Code_Check_In_Selected_Flash(nullptr) != 1) {
+      Ask("Code size exceeds FLASH memory\r\navailable on the microcontroller.\r\n\r\n"
+          "Check the code file \r\nor change the microcontroller.\r\n\r\n"
+          "Excess data will be ignored.",
+          "Warning", ui::MB_OK | ui::MB_ICONWARNING);
+      g_codeValid = 0;
+    }
+    Code_Questions_Pending();
+  }
+  if (mode == kReadMain || mode == kReadSlave) {
+    if (Boot_Device() && Code_Checksum_Main(0) == 0) {
+      Say("ERROR!! Check the code file,\r\n  size at 0x801C and CRC32 \r\n  at the end of the code "
+          "file");
+      Ask("Check the code file,\r\n  size at 0x801C and CRC32 \r\n  at the end of the code file",
+          "Error", ui::MB_OK | ui::MB_ICONERROR);
+    }
+  }
+  if (mode == kReadSlave) {
+    g_slaveCodeFileName = path;
+    g_slaveCodeFileTitle = name;
+    Set_Field(kSlaveCodeName, name);
+  }
+  // The main image changed (opened or reloaded): its checksum and the
+  // checksum banks follow it.
+  if (mode == kReadMain || mode == kReadReload) {
+    if (mode == kReadMain) {
+      g_codeFileName = path;
+      g_codeFileTitle = name;
+      g_codeFolder = path.substr(0, path.size() - name.size());
+      Set_Field(ids::kCodeFileName, name);
+      Set_Field(ids::kCodeFolder, g_codeFolder);
+      if (RunWindow* w = Run_Window()) w->ShowChecksumCaption(0);
+    }
+    Set_Field(kChecksumField, Format("0x%8.8X", Code_Checksum_Main(0)));
+    Code_Compute_Checksums();
+    std::string banks;
+    if (mode == kReadMain && Checksum_Report_Text(banks)) Say(banks);
+  }
+  return result;
+}
+
+int32_t ReadCodeFile(int32_t mode) {
+  // A copy: a read in mode 0 empties the names before it reads.
+  const std::string path = (mode & 0x10) != 0 ? g_slaveCodeFileName : g_codeFileName;
+  return ReadCodeFile(mode, path);
+}
+
+int32_t Read_Code_File_Path(int32_t mode, const std::string& path) {
+  return ReadCodeFile(mode, path);
+}
+
+}  // namespace programmer

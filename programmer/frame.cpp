@@ -1,0 +1,601 @@
+#include "programmer/frame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "engine/adapter/adapter.h"
+#include "engine/adapter/supply.h"
+#include "engine/boot/boot_family.h"
+#include "engine/device/device_table.h"
+#include "engine/device/families.h"
+#include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/power.h"
+#include "engine/target/progress.h"
+#include "engine/target/target_state.h"
+#include "engine/util/timing.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/types.h"
+#include "programmer/app_state.h"
+#include "programmer/command_line.h"
+#include "programmer/main_dialog_ids.h"
+#include "programmer/pending.h"
+#include "programmer/views.h"
+#include "programmer/adapter_selector.h"
+#include "programmer/log_file.h"
+#include "programmer/result_sound.h"
+#include "programmer/serial_dialogs.h"
+#include "programmer/serial_number.h"
+#include "programmer/ieee_sn_list.h"
+#include "programmer/report.h"
+#include "programmer/run_text.h"
+#include "programmer/steps.h"
+#include "programmer/worker.h"
+#include "protocol/cc85xx.h"
+
+namespace programmer {
+
+namespace ui = platform::ui;
+
+double g_runStartMs = 0;
+int32_t g_runClockStarted = 0;
+int32_t g_targetIdentified = 0;
+int32_t g_targetAccessBlocked = 0;
+std::atomic<int32_t> g_codeValid{0};
+int32_t g_autoProgramMode = 0;
+int32_t g_codeQuestions = 1;
+int32_t g_overlapAnswered = 0;
+int32_t g_snPrepared = 0;
+
+namespace {
+
+// Control ids of the run's fields.
+constexpr int kFrequencyField = 1164;
+constexpr int kTargetNameField = 1016;
+constexpr int kTargetIdField = 1017;
+constexpr int kAdapterSerialText = 163;
+
+constexpr int kLampConnect = 1486;
+constexpr int kLampSlaveConnect = 1504;
+// Step lamps that a connection moves on from "pending".
+constexpr int kStepLamps[] = {1488, 1487, 1489, 1490, 1494, 1492, 1491};
+constexpr int kSlaveStepLamps[] = {1500, 1501, 1502, 1503};
+
+constexpr uint32_t kRunTimeCapMs = 999999;
+
+std::mutex g_resultGuard;
+ResultCalls g_resultCalls;
+
+void Measure() {
+  if (g_mainDialog != nullptr) {
+    g_mainDialog->ShowVccAndCurrent();
+  } else {
+    Adapter_Measure_Vcc();
+  }
+}
+
+// Above the absolute floor of 2.00 V, and at most 300 mV below the setting
+// (3.0 V counts as settled for a 3.3 V setting).
+bool SupplySettled() {
+  return g_targetVoltage10mV > 200 && g_targetVoltage10mV * 10 >= Vcc_in_mV - 300;
+}
+
+void NoteRunStart() {
+  g_runStartMs = Clock_Ms();
+  g_runClockStarted = 1;
+  g_pausedMs = 0;
+  g_targetIdentified = 0;
+}
+
+// The box of a failed adapter connection.
+void AdapterBox(const std::string& text, const std::string& caption, uint32_t icon) {
+  Ask(text, caption, ui::MB_OK | icon);
+}
+
+}  // namespace
+
+RunWindow* Run_Window() {
+  return dynamic_cast<RunWindow*>(g_mainDialog);
+}
+
+bool Boot_Device() {
+  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  return record != nullptr && record->family == kFamilyBoot;
+}
+
+bool Pair_Mode() {
+  return TwoMCUEnable == 1 && Boot_Device();
+}
+
+void Set_Lamp(int controlId, int picture) {
+  if (Run_Stopping()) return;
+  if (RunWindow* w = Run_Window()) w->SetLampPicture(controlId, picture);
+}
+
+int Lamp_Shown(int controlId) {
+  RunWindow* w = Run_Window();
+  return w != nullptr ? w->LampPicture(controlId) : 0;
+}
+
+void Redraw_Lamps() {
+  if (Run_Stopping()) return;
+  if (RunWindow* w = Run_Window()) w->RedrawLamps();
+}
+
+void Set_Field(int id, const std::string& text) {
+  if (Run_Stopping() || g_mainDialog == nullptr) return;
+  if (id == ids::kSnField || id == ids::kIeeeField) {
+    if (RunWindow* w = Run_Window()) {
+      w->WriteProgramField(id, text);
+      return;
+    }
+  }
+  g_mainDialog->Window().SetText(id, text);
+}
+
+void Step_Text(const std::string& text) {
+  Set_Field(kStepTextField, text);
+}
+
+bool Answers_Automatically() {
+  const bool scripted = g_scriptAutoRun.load() != 0 || g_scriptRunning.load() != 0;
+  return scripted && g_forceRealBox.load() == 0;
+}
+
+ResultCalls Result_Calls() {
+  std::lock_guard lock(g_resultGuard);
+  return g_resultCalls;
+}
+
+void Result_Calls_Reset() {
+  std::lock_guard lock(g_resultGuard);
+  g_resultCalls = {};
+}
+
+void Play_Run_Sound(int32_t kind) {
+  {
+    std::lock_guard lock(g_resultGuard);
+    ++g_resultCalls.sounds;
+    g_resultCalls.lastSound = kind;
+  }
+  Play_Result_Sound(kind);
+}
+
+void Note_Log_Result(int32_t result) {
+  std::lock_guard lock(g_resultGuard);
+  ++g_resultCalls.logs;
+  g_resultCalls.lastLogResult = result;
+}
+
+void Frame_State_Reset() {
+  g_runStartMs = 0;
+  g_runClockStarted = 0;
+  g_targetIdentified = 0;
+  g_targetAccessBlocked = 0;
+  g_codeValid = 0;
+  g_autoProgramMode = 0;
+  g_codeQuestions = 1;
+  g_overlapAnswered = 0;
+  g_snPrepared = 0;
+  g_unblockPermission = 0;
+  Result_Calls_Reset();
+}
+
+// ---------------------------------------------------------------- adapter
+
+int32_t ConnectAdapter() {
+  const int32_t count = Adapter_Enumerate();
+  int32_t wanted = 0;
+  if (Command_Line_Find_Option("-yqd") == 1) wanted = std::atoi(g_switchArgument.c_str());
+  auto showSerial = [&](bool connected) {
+    if (g_mainDialog == nullptr) return;
+    g_mainDialog->Window().SetText(
+        kAdapterSerialText,
+        connected && count > 1
+            ? Format("YQD:SN %8.8li", static_cast<long>(g_adapterIdentity.serial))
+            : std::string());
+  };
+  if (wanted > 0) {
+    if (Adapter_Select_By_Serial(wanted) != 1) {
+      bool any = false;
+      bool listed = false;
+      for (const AdapterEntry& entry : g_adapterList) {
+        any = any || entry.present != 0;
+        listed = listed || (entry.present != 0 && entry.serial == wanted);
+      }
+      std::string text;
+      if (!any) {
+        text = "YQD Adapter has not been found.";
+      } else if (!listed) {
+        text = Format("Cannot find YQD Adapter SN: %8.8li", static_cast<long>(wanted));
+      } else {
+        text = Format("YQD Adapter SN: %8.8li has been detected, but adapter is invalid.",
+                      static_cast<long>(wanted));
+      }
+      AdapterBox(text, "Warning", ui::MB_ICONERROR);
+      showSerial(false);
+      return 0;
+    }
+  } else if (count > 1) {
+    Show_Adapter_Selector();
+  }
+  int32_t connected = 0;
+  for (int attempt = 0; attempt < 2 && connected == 0; ++attempt) {
+    const bool open =
+        Link_Select_Adapter(g_selectedAdapter) == 1 && Adapter_Probe_Hw_Version() == 1;
+    if (!open) {
+      if (attempt == 1) {
+        AdapterBox(
+            "Programming adapter has not been detected.\r\n\r\n"
+            "Please check a cable connection, or \r\n"
+            "check if the latest USB drivers (May.2006)\r\n"
+            "have been installed.\r\n"
+            "See\r\n"
+            "platform/usb/60-yqd.rules (see the README)\r\n"
+            "for details.\r\n\r\n",
+            "Error", ui::MB_ICONERROR);
+      }
+      continue;
+    }
+    if (Adapter_Load_Firmware() != 1) {
+      if (attempt == 1) {
+        AdapterBox(
+            "The USB-YQD Programming adapter has been detected,\r\n"
+            "however the adapter is not supported by this software\r\n"
+            "or it has a USB communication error.\r\n\r\n"
+            "Please check the adapter and try again.\r\n",
+            "Error", ui::MB_ICONERROR);
+      }
+      continue;
+    }
+    g_adapterIdentity = AdapterIdentity{};
+    Adapter_Identify();
+    if (g_mainDialog != nullptr) {
+      g_mainDialog->Window().SetText(ids::kAdapterLabel,
+                                     std::string("YQD Adapter: ") + g_adapterIdentity.versionText);
+    }
+    Adapter_Init_Port();
+    // The adapter the user works with: the runs find it again by this text.
+    char serial[sizeof g_link.serialText] = {};
+    Link_Serial_Text(serial);
+    std::memcpy(g_link.rememberedSerialText, serial, sizeof serial);
+    connected = 1;
+  }
+  showSerial(connected == 1);
+  return connected;
+}
+
+int32_t CheckAdapter() {
+  if (g_link.openFlag != 0 && g_adapterIdentity.serial != 0 && g_adapterFirmware.confirmed != 0) {
+    if (Boot_Device() && g_adapterType == 5) {
+      Ask("The Gang Programming adapter USB-YQD 5.0 \r\n"
+          "do not support the SPI protocol used in the selected MCU.\r\n\r\n"
+          "Procedure terminated !\r\n\r\n",
+          "Error", ui::MB_OK | ui::MB_ICONERROR);
+      return 0;
+    }
+    return 1;
+  }
+  Ask("The programming adapter is not connected, or it has not\r\n"
+      "been identified yet.\r\n\r\n"
+      "Procedure terminated !\r\n",
+      "Error", ui::MB_OK | ui::MB_ICONERROR);
+  return 0;
+}
+
+// ------------------------------------------------------------------ start
+
+int32_t StartProcedure() {
+  if (g_mainDialog != nullptr) {
+    platform::ui::Dialog& window = g_mainDialog->Window();
+    std::string sn = window.Text(ids::kSnField).substr(0, 260);
+    Sn_Clean_Input(sn);
+    Set_Field(ids::kSnField, sn);
+    const std::string ieee = window.Text(ids::kIeeeField).substr(0, 40);
+    if (!Pair_Mode()) Set_Field(ids::kIeeeField, Hex64_To_Text(1, Ieee_Addr_From_Text(1, ieee)));
+  }
+  Report_Begin_Run();
+  Say("=====================================\r\n");
+  return InitAdapterForRun();
+}
+
+int32_t InitAdapterForRun() {
+  Set_Field(kFrequencyField, "");
+  const int32_t firmware = Adapter_Check_Firmware();
+  if (firmware != 1) {
+    Ok(firmware);
+    Set_Lamp(ids::kLampBanner, ids::kBannerFailed);
+    Redraw_Lamps();
+    return firmware;
+  }
+  if (CheckAdapter() != 1) {
+    Say("...\t failed\r\n");
+    Set_Lamp(ids::kLampBanner, ids::kBannerFailed);
+    Redraw_Lamps();
+    return 0;
+  }
+  if (RunWindow* w = Run_Window()) {
+    if (!Run_Stopping()) w->ShowSpeedAndMemoryOption();
+  }
+  Adapter_Init_Port();
+  Set_Lamp(ids::kLampBanner, ids::kBannerBusy);
+  Set_Lamp(kLampConnect, ids::kPicBusy);
+  Redraw_Lamps();
+  Step_Text("");
+  g_targetModelText.clear();
+  g_targetSnText.clear();
+  g_snPrepared = 0;
+  Tgt_Reset_Assert();
+  int32_t result = 1;
+  if (g_link.openFlag == 0) {
+    Ask("Programming adapter is not present.\r\n\r\n"
+        "Check cable connection or parallel port setup.\r\n",
+        "Error", ui::MB_OK | ui::MB_ICONERROR);
+    result = 0;
+  }
+  if (result == 1) {
+    Tgt_Power(1);
+    for (int attempt = 0;; ++attempt) {
+      for (int i = 0; i < 20; ++i) {
+        Measure();
+        if (SupplySettled() || Run_Stopping()) break;
+        Delay_Ms(20);
+      }
+      Delay_Ms(50);
+      Measure();
+      if (SupplySettled()) {
+        NoteRunStart();
+        return 1;
+      }
+      if (Run_Stopping()) {
+        result = 0;
+        break;
+      }
+      if (PowerFromPODEnable == 1) {
+        Ask("Device is not powered up !\r\n\r\nPower up the device and try again.", "Warning",
+            ui::MB_OK | ui::MB_ICONWARNING);
+        result = 0;
+        break;
+      }
+      // Nobody can switch an external supply on in a run that answers
+      // its own boxes: after a few prompts the run gives up.
+      if (Answers_Automatically() && attempt >= kUnattendedSupplyPrompts) {
+        Say("Target's DC Voltage is still below 2.0 V...\t failed\r\n");
+        result = 0;
+        break;
+      }
+      std::string text = attempt == 0 ? "Turn DC Power ON now.\r\n\r\n"
+                                      : "Target's DC Voltage is still below 2.0 V\r\n\r\n"
+                                        "Turn DC Power ON once again.\r\n\r\n";
+      text +=
+          "Please press:\r\n\r\n"
+          "OK         -> when power is turned ON.        \r\n\r\n"
+          "CANCEL -> terminate this action.";
+      if (Ask(text, "Warning", ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) {
+        result = 15;
+        break;
+      }
+    }
+  }
+  Set_Lamp(ids::kLampBanner, ids::kBannerFailed);
+  Redraw_Lamps();
+  NoteRunStart();
+  return result;
+}
+
+// ----------------------------------------------------------------- target
+
+int32_t InitTarget() {
+  Progress(0);
+  Measure();
+  const int32_t result = InitTargetCommunication();
+  Progress(100);
+  return result;
+}
+
+int32_t InitTargetCommunication() {
+  if (g_targetInitialised == 1) return 1;
+  Say("SoC communication initialization.");
+  Progress(0);
+  int32_t result = Tgt_Connect();
+  Ok(result);
+  Set_Field(kFrequencyField, Format("%6.2f", g_clockKhz / 1000.0));
+  if (g_targetIdentified == 1) return result;
+
+  Set_Field(kTargetNameField, "");
+  Set_Field(kTargetIdField, "");
+  const bool boot = Boot_Device();
+  std::string masterText;
+  std::string slaveText;
+  if (boot) {
+    masterText =
+        Format("Master ID %4.4X-%4.4X", g_bootMasterIdWord >> 16, g_bootMasterIdWord & 0xFFFF);
+    slaveText = Format("Slave %4.4X-%4.4X P:%4.4X-%4.4X", g_bootSlaveIdWord >> 16,
+                       g_bootSlaveIdWord & 0xFFFF, g_bootPairingId >> 16, g_bootPairingId & 0xFFFF);
+    Set_Field(kReadIeeeField, "");
+    Set_Field(ids::kIeeeField, "");
+  }
+  g_targetIdentified = 1;
+  g_targetAccessBlocked = 0;
+  const bool pair = Pair_Mode();
+  const unsigned masterVersion = g_bootInfo[0][protocol::cc85xx::kInfoRevision];
+  const unsigned slaveVersion = g_bootInfo[1][protocol::cc85xx::kInfoRevision];
+  if (g_debugAccess == 2 && !boot) {
+    Set_Lamp(kLampConnect, ids::kPicNotDone);
+    if (pair) Set_Lamp(kLampSlaveConnect, ids::kPicNotDone);
+    g_targetAccessBlocked = 1;
+    result = 0;
+  } else if (pair) {
+    if (result == 1) {
+      Set_Lamp(kLampConnect, ids::kPicPass);
+      Set_Lamp(kLampSlaveConnect, ids::kPicPass);
+      Set_Field(kReadIeeeField, masterText);
+      Set_Field(ids::kIeeeField, slaveText);
+      Set_Field(kTargetIdField, Format("%4.4X, %4.4X", masterVersion, slaveVersion));
+    } else if (result < 500) {
+      const bool master = (result & kBootMasterOk) != 0;
+      const bool slave = (result & kBootSlaveOk) != 0;
+      Set_Lamp(kLampConnect, master ? ids::kPicPass : ids::kPicFail);
+      Set_Lamp(kLampSlaveConnect, slave ? ids::kPicPass : ids::kPicFail);
+      if (master) {
+        Set_Field(kReadIeeeField, masterText);
+        Set_Field(kTargetIdField, Format("%4.4X, ----", masterVersion));
+      }
+      if (slave) {
+        Set_Field(ids::kIeeeField, slaveText);
+        Set_Field(kTargetIdField, Format("----, %4.4X", slaveVersion));
+      }
+    } else {
+      Set_Lamp(kLampConnect, ids::kPicFail);
+      Set_Lamp(kLampSlaveConnect, ids::kPicFail);
+    }
+  } else if (result == 1) {
+    Set_Lamp(kLampConnect, ids::kPicPass);
+    if (boot) Set_Field(kTargetIdField, Format("%4.4X", masterVersion));
+  } else {
+    Set_Lamp(kLampConnect, ids::kPicFail);
+  }
+  return ShowTargetResult(result);
+}
+
+int32_t ShowTargetResult(int32_t result) {
+  if (RunWindow* w = Run_Window()) {
+    if (!Run_Stopping()) w->ShowDeviceInfoLine();
+  }
+  const bool boot = Boot_Device();
+  if (boot && result >= 1 && result <= 499) Set_Field(kTargetNameField, g_targetName);
+  if (result == 1) {
+    if (g_autoProgramMode == 1 && g_chipMatch == 0) {
+      const std::string text =
+          std::string(
+              "The target microcontroller type does not match selection:\r\n\r\n"
+              "Selected microcontroller type: ") +
+          g_selectedDevice.name + "\r\n\r\nTarget microcontroller type: " + g_targetName +
+          "\r\n\r\nWould you like to continue anyway?";
+      if (Ask(text, "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) return 0;
+    }
+    Progress(100);
+    Set_Field(kTargetNameField, g_targetName);
+    if (!boot) Set_Field(kTargetIdField, g_chipIdText);
+    for (int id : kStepLamps) {
+      if (Lamp_Shown(id) == ids::kPicPending) Set_Lamp(id, ids::kPicBusy);
+    }
+    if (Pair_Mode()) {
+      for (int id : kSlaveStepLamps) {
+        if (Lamp_Shown(id) == ids::kPicPending) Set_Lamp(id, ids::kPicBusy);
+      }
+    }
+    Redraw_Lamps();
+    return result;
+  }
+  for (int id : kStepLamps) {
+    if (Lamp_Shown(id) == ids::kPicPending) Set_Lamp(id, ids::kPicNotDone);
+  }
+  for (int id : kSlaveStepLamps) {
+    if (Lamp_Shown(id) == ids::kPicPending) Set_Lamp(id, ids::kPicNotDone);
+  }
+  Redraw_Lamps();
+  if (g_targetAccessBlocked == 1) {
+    Ask(" Access to target devices is blocked !!! \r\n\r\n"
+        "Access to target device can be unblocked when\r\n"
+        "the whole flash memory would be erased.\r\n"
+        "Please use the ERASE FLASH button to perform this action.\r\n",
+        "Error", ui::MB_OK | ui::MB_ICONERROR);
+  } else {
+    Say("  Target Microcontroller is not responding.\r\n");
+    Ask("Target Microcontroller is not responding!!! \r\n\r\n"
+        "Please check the connection between the adapter and the target microcontroller.",
+        "Error", ui::MB_OK | ui::MB_ICONERROR);
+  }
+  return result;
+}
+
+// ----------------------------------------------------------------- finish
+
+int32_t FinishProcedure(int32_t result) {
+  // A stopped run ends with the stop sequence alone.
+  if (Run_Stopping()) return 1;
+  g_unblockPermission = 0;
+  Delay_Ms(20);
+  Step_Text("");
+  const int32_t r = result & 0x3FFF;
+  const bool allowStart = (result & kAllowStart) != 0;
+  const bool keepRunning = r == 1 && ApplicationStartEnable == 3 && allowStart;
+  if (!keepRunning) {
+    Adapter_Release_Pins(ReleaseIOstate);
+    Tgt_Power(0);
+    Tgt_Reset_Assert();
+  }
+  // A run that never started its clock has no run time.
+  uint32_t runMs = 0;
+  if (g_runClockStarted == 1) {
+    const double elapsed = Clock_Ms() - g_runStartMs - static_cast<double>(g_pausedMs.load());
+    const int64_t whole = static_cast<int64_t>(elapsed);
+    runMs = static_cast<uint32_t>(whole);
+    if (whole < 0 || runMs > kRunTimeCapMs) runMs = kRunTimeCapMs;
+  }
+  g_codeValid = r == 1 ? 1 : 0;
+  if (r == 1) {
+    Set_Lamp(ids::kLampBanner, ids::kBannerPassed);
+    Redraw_Lamps();
+    Say(Format(" -------- D O N E --- ( run time =%6.1f sec.)\r\n", runMs / 1000.0));
+    if (ApplicationStartEnable != 0 && allowStart) {
+      if (ApplicationStartEnable == 2) {
+        Tgt_Power(1);
+        Say(" --- Toggling Vcc and Reset --- \r\n");
+        Tgt_Vcc_Toggle_Reset();
+      } else if (ApplicationStartEnable == 3) {
+        Say(" --- Soft Reset ---.........................");
+        Done(Tgt_Soft_Reset());
+      } else {
+        Tgt_Power(1);
+        Say(" --- Resetting Target device --- \r\n");
+        Tgt_Reset_Pulse();
+      }
+      if (ApplProgramRunTime > 0) {
+        Step_Text("Running application program");
+        Say(" --- Start application program ---\r\n");
+        Progress(0);
+        const double start = Clock_Ms();
+        const double total = ApplProgramRunTime * 1000.0;
+        for (;;) {
+          const double elapsed = Clock_Ms() - start;
+          if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
+          Progress(static_cast<int32_t>(elapsed / (10.0 * ApplProgramRunTime)));
+          Delay_Ms(200);
+        }
+        Progress(100);
+        Step_Text("");
+        Say(" --- Stop application program ---\r\n");
+        Adapter_Release_Pins(ReleaseIOstate);
+        Tgt_Reset_Assert();
+        Tgt_Power(0);
+      } else {
+        Say(" --- Start application program ---\r\n");
+      }
+    }
+  } else if (r == 15) {
+    Set_Lamp(ids::kLampBanner, ids::kBannerIdle);
+    Say("  ---------- TERMINATED BY USER ------------\r\n");
+  } else if (r == 31) {
+    Set_Lamp(ids::kLampBanner, ids::kBannerIdle);
+    Say("  ------------ TERMINATED ----------------\r\n");
+  } else {
+    Set_Lamp(ids::kLampBanner, ids::kBannerFailed);
+    Say(" --------------- FAILED !!! -----------------\r\n");
+    Play_Run_Sound(2);
+  }
+  Redraw_Lamps();
+  if (RunWindow* w = Run_Window()) {
+    if (!Run_Stopping()) w->RefreshStatusPanel();
+  }
+  if (!Run_Stopping()) Report_End_Run();
+  g_runClockStarted = 0;
+  return 1;
+}
+
+}  // namespace programmer

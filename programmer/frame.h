@@ -1,0 +1,113 @@
+// The frame of every programming procedure: the adapter connection at
+// start-up, the adapter gate, the start of a run (adapter checks, pins,
+// target supply on and settled), the target connection of the first step
+// that needs it, and the end of a run (pins released, supply off, the
+// result line with the run time, the optional reset or application start,
+// the result banner). Everything but ConnectAdapter runs on the worker.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace programmer {
+
+// What the procedures need of the main window beyond its controls: the
+// status lamps by control id, the refreshes of the window that
+// follow a run, and the serialization fields' edit state. The main dialog
+// implements it; without one (tests of the frame alone) these do nothing.
+class RunWindow {
+ public:
+  virtual ~RunWindow() = default;
+  virtual void SetLampPicture(int controlId, int picture) = 0;
+  virtual int LampPicture(int controlId) const = 0;
+  virtual void RedrawLamps() = 0;
+  virtual void ResetLamps() = 0;
+  virtual void ShowDeviceInfoLine() = 0;
+  virtual void ShowSpeedAndMemoryOption() = 0;
+  virtual void ShowChecksumCaption(int32_t mode) = 0;
+  virtual void RefreshStatusPanel() = 0;
+  // Writes a field that the user may also type into (the SN and IEEE
+  // fields) without counting it as the user's edit.
+  virtual void WriteProgramField(int id, const std::string& text) = 0;
+  virtual bool SnEdited() const = 0;
+  virtual bool IeeeEdited() const = 0;
+  virtual void ClearEditFlags() = 0;
+  virtual void ClearIeeeEdit() = 0;
+  virtual void SetEditStates(int32_t state) = 0;
+  // The balance counter less one, never below 0; shown in its field.
+  virtual void CountDeviceDone() = 0;
+  virtual void SetRepeat(int32_t code, const std::string& text) = 0;
+};
+
+// The main dialog's RunWindow, or nullptr.
+RunWindow* Run_Window();
+
+// Per-run state.
+extern double g_runStartMs;            // when the target supply settled
+extern int32_t g_runClockStarted;      // a start time was taken since the last finish
+extern int32_t g_targetIdentified;     // the first connection of the run showed its results
+extern int32_t g_targetAccessBlocked;  // the target's debug access is locked
+// 1 after a code file read without error and after a procedure that
+// passed; the pass mark that a script's IF DONE reads.
+extern std::atomic<int32_t> g_codeValid;
+extern int32_t g_autoProgramMode;  // 1 while AUTO PROGRAM runs
+extern int32_t g_codeQuestions;    // bit 0: the oversize question is still to be asked
+extern int32_t g_overlapAnswered;  // the SN/model overlap was accepted for this run
+extern int32_t g_snPrepared;       // the serial-number step prepared an SN this run
+
+// After this many prompts for an external supply that nobody can switch
+// on (the answers are given automatically) the run gives up.
+inline constexpr int kUnattendedSupplyPrompts = 3;
+
+// Start-up connection of the adapter: 1 connected, 0 not.
+int32_t ConnectAdapter();
+// 1 when an identified adapter with confirmed firmware can serve the
+// selected device, else 0 after an error box.
+int32_t CheckAdapter();
+// The start of a run: 1 ready, 0 failed, 15 cancelled by the user (or the
+// firmware check's result).
+int32_t StartProcedure();
+int32_t InitAdapterForRun();
+// Connects the target once per run: 1, 0 or an engine error number.
+int32_t InitTarget();
+int32_t InitTargetCommunication();
+int32_t ShowTargetResult(int32_t result);
+// The end of a run; bit 0x4000 of `result` allows the reset or
+// application start of the setup. Returns 1.
+int32_t FinishProcedure(int32_t result);
+inline constexpr int32_t kAllowStart = 0x4000;
+
+// A master and slave pair is being programmed.
+bool Pair_Mode();
+// The selected device is of the boot-command family.
+bool Boot_Device();
+
+// Window helpers of the procedures: a lamp by control id, every lamp
+// redrawn, a field's text, the step text field.
+void Set_Lamp(int controlId, int picture);
+int Lamp_Shown(int controlId);
+void Redraw_Lamps();
+void Set_Field(int id, const std::string& text);
+void Step_Text(const std::string& text);
+// True while boxes are answered without being shown.
+bool Answers_Automatically();
+
+// The result sound and the log entry of a run go through these, which
+// remember the last calls for whoever checks them; the calls themselves
+// go on to Play_Result_Sound and the log writer.
+struct ResultCalls {
+  int sounds = 0;
+  int32_t lastSound = 0;
+  int logs = 0;
+  int32_t lastLogResult = 0;
+};
+ResultCalls Result_Calls();
+void Result_Calls_Reset();
+void Play_Run_Sound(int32_t kind);
+void Note_Log_Result(int32_t result);
+
+// Resets the run state above (tests and program start).
+void Frame_State_Reset();
+
+}  // namespace programmer

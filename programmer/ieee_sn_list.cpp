@@ -1,0 +1,395 @@
+#include "programmer/ieee_sn_list.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "engine/device/device_table.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/loops.h"
+#include "engine/target/target_state.h"
+#include "engine/util/numbers.h"
+#include "engine/util/files.h"
+#include "engine/util/text.h"
+#include "platform/os/local_time.h"
+#include "platform/ui/types.h"
+#include "programmer/app_state.h"
+#include "programmer/message_box.h"
+#include "programmer/pending.h"
+#include "programmer/report.h"
+#include "programmer/result_sound.h"
+#include "programmer/serial_number.h"
+
+namespace programmer {
+
+PendingList g_pendingList;
+
+namespace {
+
+std::vector<std::string> g_unsaved;
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+// Every line of a file, read upper-cased; false when it cannot be opened.
+bool ReadUpperLines(const std::string& path, std::vector<std::string>& lines) {
+  std::FILE* file = File_Open_Read(path.c_str());
+  if (file == nullptr) return false;
+  Line_Reader_Reset();
+  while (Line_Read('U', file) > 0) lines.emplace_back(g_lineBuffer);
+  std::fclose(file);
+  return true;
+}
+
+bool ListInUse() {
+  return IEEEAddressOption == 6 || (SerializationEnable == 1 && SNDispFormatIndex == 7);
+}
+bool UsedListInUse() {
+  return IEEEAddressOption == 5 || IEEEAddressOption == 6 || SerializationEnable == 1;
+}
+
+std::string FormatToken() {
+  return Printf("F%i", SNDispFormatIndex);
+}
+
+int32_t CustomSize() {
+  return std::clamp(Custom_SN_size, 0, 256);
+}
+
+// Weekday (0 Sunday) of a date of the Gregorian calendar.
+int Weekday(int year, int month, int day) {
+  static const int kOffset[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (month < 3) year -= 1;
+  return (year + year / 4 - year / 100 + year / 400 + kOffset[(month - 1) % 12] + day) % 7;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- tokens
+
+// ---------------------------------------------------------------- used list
+
+int32_t Used_List_Load(int32_t view) {
+  if (!UsedListInUse()) return 0;
+  if (Report_Used_Entries().size() >= 5) return 1;
+  std::vector<std::string> lines;
+  const bool read = ReadUpperLines(g_ieeeSnFileName, lines);
+  std::string text = Used_List_Entries(lines, view);
+  // Lines the file did not take stay known for the rest of the run.
+  if (view == 0) {
+    for (const std::string& line : g_unsaved) text += line;
+  }
+  Report_Set_Used_Entries(text);
+  return read ? 1 : 0;
+}
+
+std::vector<std::vector<std::string>> Used_List_Lines() {
+  return Used_Entries_Lines(Report_Used_Entries());
+}
+
+bool Used_List_Has_Ieee(uint64_t address) {
+  if (IEEEAddressOption != 5 && IEEEAddressOption != 6) return false;
+  Used_List_Load(0);
+  for (const std::vector<std::string>& tokens : Used_List_Lines()) {
+    if (Hex_To_U64(tokens[0].c_str()) == address) return true;
+  }
+  return false;
+}
+
+bool Used_List_Has_Sn(const std::string& text) {
+  if (SerializationEnable != 1) return false;
+  Used_List_Load(0);
+  const std::vector<std::string> given = List_Tokens(text);
+  if (given.empty()) return false;
+  const std::string sn = given[0].substr(0, 257);
+  const bool textCompare = SNDispFormatIndex == 6 || SNDispFormatIndex == 7;
+  const std::string format = FormatToken();
+  // Counts compare as unsigned 64-bit numbers from their leading digits.
+  auto number = [](const std::string& s) { return std::strtoull(s.c_str(), nullptr, 10); };
+  const unsigned long long wanted = number(sn);
+  const bool wantedIsNumber = !sn.empty() && std::isdigit(static_cast<unsigned char>(sn[0]));
+  for (const std::vector<std::string>& tokens : Used_List_Lines()) {
+    if (tokens.size() < 3 || strcasecmp(tokens[1].c_str(), format.c_str()) != 0) continue;
+    if (textCompare) {
+      if (strcasecmp(tokens[2].c_str(), sn.c_str()) == 0) return true;
+    } else if (wantedIsNumber && std::isdigit(static_cast<unsigned char>(tokens[2][0])) &&
+               number(tokens[2]) == wanted) {
+      return true;
+    }
+  }
+  return false;
+}
+
+char Used_List_Status_Char(int32_t status) {
+  switch (status) {
+    case 4:
+      return 'u';
+    case 2:
+      return 'm';
+    case 8:
+      return 'o';
+    case 10:
+      return 'n';
+    default:
+      return '.';
+  }
+}
+
+namespace {
+
+std::string IeeeField() {
+  const DeviceRecord* device = Devtable_Record(SelectedProcessorIndex);
+  const bool deviceIeee = device != nullptr && device->ieeeSize != 0;
+  if (IEEEAddressOption == 5 || IEEEAddressOption == 6 || (IEEEAddressOption == 0 && deviceIeee)) {
+    return Hex64_To_Text(false, g_targetIeeeAddress);
+  }
+  return "0000000000000000";
+}
+
+std::string SnField() {
+  return SerializationEnable == 1 ? Printf("F%1.1i \t", SNDispFormatIndex) + List_Quote(g_snText)
+                                  : std::string("F_ \t00000000");
+}
+
+std::string StatusField() {
+  return {Used_List_Status_Char(g_ieeeStatus), Used_List_Status_Char(g_snStatus)};
+}
+
+}  // namespace
+
+std::string Used_List_Line() {
+  static const char* const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const platform::os::LocalTime now = platform::os::LocalNow();
+  const int month = std::clamp(now.month, 1, 12);
+  std::string line = IeeeField() + " \t" + SnField() + " \t" + StatusField();
+  line += Printf(" \t( %s, %s %02d,%d, %02d:%02d ) \t", kDays[Weekday(now.year, month, now.day)],
+                 kMonths[month - 1], now.day, now.year, now.hour, now.minute);
+  line += List_Quote(g_codeFileTitle);
+  if (ModelTextEnable == 1 && SerializationEnable == 1) line += " \t" + Model_Text();
+  return line + "\r\n";
+}
+
+int32_t Used_List_Append() {
+  if (!UsedListInUse()) return 1;
+  const std::string line = Used_List_Line();
+  const std::string ieee = IeeeField();
+  const std::string entry = ieee + " \t" + SnField() + " \t" + StatusField() + "\r\n";
+  bool written = false;
+  if (!g_ieeeSnFileName.empty()) {
+    if (std::FILE* file = std::fopen(g_ieeeSnFileName.c_str(), "ab")) {
+      written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+      written = (std::fclose(file) == 0) && written;
+    }
+  }
+  if (!written) g_unsaved.push_back(entry);
+  std::string text = Report_Used_Entries();
+  if (text.empty()) text = " ";
+  Report_Set_Used_Entries(text + entry);
+  Pending_List_Mark_Used(ieee, SerializationEnable == 1 ? g_snText : std::string());
+  g_pendingList.pending = Pending_List_Count();
+  return written ? 1 : 0;
+}
+
+const std::vector<std::string>& Used_List_Unsaved() {
+  return g_unsaved;
+}
+
+// ---------------------------------------------------------------- list file
+
+int32_t Ieee_Sn_List_Parse(const std::vector<std::string>& lines) {
+  return Pending_List_Parse(lines, Report_Used_Entries(), g_pendingList);
+}
+
+int32_t Ieee_Sn_List_Read(const std::string& file) {
+  g_pendingList = PendingList{};
+  Used_List_Load(0);
+  std::vector<std::string> lines;
+  if (!ReadUpperLines(file, lines)) return -1;
+  return Ieee_Sn_List_Parse(lines);
+}
+
+int32_t Ieee_Sn_List_Load(const std::string& file) {
+  g_pendingList = PendingList{};
+  if (!ListInUse()) return 0;
+  return Ieee_Sn_List_Read(file);
+}
+
+std::vector<std::string> Pending_List_Lines() {
+  return Pending_Text_Lines(g_pendingList.text);
+}
+
+int32_t Pending_List_Next_Ieee() {
+  const int32_t kind = g_pendingList.kind;
+  if (kind != 2 && kind != 3) return 0;
+  g_nextIeeeAddress = 0;
+  const std::vector<std::string> lines = Pending_List_Lines();
+  if (!lines.empty()) {
+    const std::vector<std::string> tokens = List_Tokens(lines.front());
+    if (!tokens.empty()) g_nextIeeeAddress = Ieee_Addr_From_Text(false, tokens[0].substr(0, 16));
+  }
+  return 1;
+}
+
+int32_t Pending_List_Next_Sn() {
+  const int32_t kind = g_pendingList.kind;
+  if (kind != 1 && kind != 3) return 0;
+  g_snReadText.clear();
+  const std::vector<std::string> lines = Pending_List_Lines();
+  if (lines.empty()) return 1;
+  const std::vector<std::string> tokens = List_Tokens(lines.front());
+  const size_t index = kind == 1 ? 0 : 1;
+  if (tokens.size() <= index) return 0;
+  g_snListText = tokens[index].substr(0, static_cast<size_t>(CustomSize()));
+  return 1;
+}
+
+int32_t Pending_List_Mark_Used(const std::string& ieee, const std::string& sn) {
+  PendingList& p = g_pendingList;
+  if (p.kind < 1 || p.kind > 3 || (IEEEAddressOption != 6 && SNDispFormatIndex != 7)) return 0;
+  const std::vector<std::string> ieeeTokens = List_Tokens(ieee);
+  const std::string ieeeText = ieeeTokens.empty() ? std::string() : ieeeTokens[0].substr(0, 25);
+  // The serial number is taken whole: a list may give one with commas.
+  const size_t first = sn.find_first_not_of(' ');
+  const size_t last = sn.find_last_not_of(' ');
+  const std::string snText =
+      first == std::string::npos ? std::string() : sn.substr(first, last - first + 1).substr(0, 769);
+  size_t pos = 0;
+  while (pos < p.text.size()) {
+    const size_t end = std::min(p.text.find("\r\n", pos), p.text.size());
+    const std::string_view line(p.text.data() + pos, end - pos);
+    const std::vector<std::string> tokens = List_Tokens(line);
+    bool match = false;
+    if (!tokens.empty()) {
+      if (IEEEAddressOption == 6 && (p.kind == 2 || p.kind == 3)) {
+        match = strcasecmp(tokens[0].c_str(), ieeeText.c_str()) == 0;
+      }
+      if (!match && SNDispFormatIndex == 7 && (p.kind == 1 || p.kind == 3)) {
+        const size_t index = p.kind == 1 ? 0 : 1;
+        match = tokens.size() > index && strcasecmp(tokens[index].c_str(), snText.c_str()) == 0;
+      }
+    }
+    if (match) {
+      p.text[pos] = ';';
+      break;
+    }
+    pos = end + 2;
+  }
+  return 1;
+}
+
+void Pending_List_Compact() {
+  std::string text;
+  for (const std::string& line : Pending_List_Lines()) text += line + "\r\n";
+  g_pendingList.text = text;
+  g_pendingList.readPos = 0;
+}
+
+int Pending_List_Count() {
+  if (g_pendingList.kind == 0) return 0;
+  const size_t all = Text_Lines(g_pendingList.text).size();
+  const size_t open = Pending_List_Lines().size();
+  if (all - open > 20) Pending_List_Compact();
+  return static_cast<int>(open);
+}
+
+int Pending_List_Kind() {
+  return g_pendingList.kind;
+}
+
+int32_t Check_Ieee_Sn_List_Not_Empty(int32_t terminate) {
+  if (!ListInUse() || Pending_List_Count() > 0) return 1;
+  std::string text =
+      "The IEEE Address / SN list is empty.\r\n"
+      "Please select the new IEEE/SN list file\r\n"
+      "or disable serialization from the file.\r\n";
+  if (terminate == 1) text += "\r\nProcedure terminated.\r\n";
+  Message_Box_Auto(text, "Empty IEEE/SN list", platform::ui::MB_OK | platform::ui::MB_ICONQUESTION);
+  Play_Result_Sound(terminate == 1 ? 2 : 4);
+  return 0;
+}
+
+int32_t Read_Ieee_Sn_Data_File(int32_t mode) {
+  if (!ListInUse()) return 0;
+  AppendReport("Reading IEEE/SN Data File ...........");
+  const int32_t result =
+      mode == 1 ? Ieee_Sn_List_Read(g_ieeeSnDataFile) : Ieee_Sn_List_Load(g_ieeeSnDataFile);
+  if (result < 0) {
+    AppendReport("...\t failed\r\n");
+    return result;
+  }
+  const PendingList& p = g_pendingList;
+  AppendReport("...\t OK\r\n");
+  AppendReport(Printf(".. %3.1i - IEEE/SN removed\r\n", p.rejected - p.ieeeSizeErrors - p.snSizeErrors));
+  AppendReport(Printf(".. %3.1i - IEEE/SN accepted\r\n", p.accepted));
+  AppendReport(Printf(".. %3.1i - IEEE size error..............", p.ieeeSizeErrors) +
+               Report_Suffix(p.ieeeSizeErrors == 0 ? 1 : 0, true));
+  AppendReport(Printf(".. %3.1i - SN size error ................", p.snSizeErrors) +
+               Report_Suffix(p.snSizeErrors == 0 ? 1 : 0, true));
+  if (p.ieeeSizeErrors + p.snSizeErrors > 0) Play_Result_Sound(4);
+  return result;
+}
+
+int32_t OpenIeeeSnListFile(const std::string& path) {
+  g_ieeeSnDataFile = path;
+  const int32_t result = Read_Ieee_Sn_Data_File(1);
+  g_snEdited = 0;
+  g_ieeeEdited = 0;
+  Sn_Next_Number();
+  Ieee_Next_Address();
+  return result;
+}
+
+// ---------------------------------------------------------------- a device's end
+
+int32_t Serial_Device_Passed() {
+  const int32_t result = Used_List_Append();
+  if (result == 0) {
+    const std::string name = g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
+    AppendReport("  The IEEE/SN record file could not be written:\r\n  " + name +
+                 "\r\n  This device is not recorded in it.\r\n");
+    Message_Box_Auto("The IEEE/SN record file could not be written:\r\n" + name +
+                         "\r\n\r\nThe serial number and IEEE address of this device are not "
+                         "recorded in it.\r\nThe next device still gets new values.",
+                     "Error", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+  }
+  g_snEdited = 0;
+  g_ieeeEdited = 0;
+  Sn_Next_Number();
+  Ieee_Next_Address();
+  if (SerializationEnable == 1 && SNDispFormatIndex != 7) Sn_Encode_Current();
+  return result;
+}
+
+int32_t Serial_Device_Stopped(bool snWritten, bool ieeeWritten) {
+  const bool sn = snWritten && SerializationEnable == 1;
+  const bool ieee = ieeeWritten && (IEEEAddressOption == 5 || IEEEAddressOption == 6);
+  if (!sn && !ieee) return 0;
+  return Serial_Device_Passed() == 1 ? 1 : -1;
+}
+
+bool Serial_Range_Written(int32_t addr, int32_t len, bool writeEnded) {
+  if (writeEnded) return true;
+  return g_writeFailAddress >= 0 && addr + len <= g_writeFailAddress;
+}
+
+void Ieee_Sn_State_Reset() {
+  g_pendingList = PendingList{};
+  g_unsaved.clear();
+  g_ieeeSnDataFile.clear();
+}
+
+}  // namespace programmer

@@ -1,0 +1,501 @@
+#include "programmer/procedures_single.h"
+
+#include <string>
+
+#include "engine/boot/boot_family.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/target_state.h"
+#include "engine/util/timing.h"
+#include "platform/ui/types.h"
+#include "programmer/app_state.h"
+#include "programmer/code_file_read.h"
+#include "programmer/edition.h"
+#include "programmer/frame.h"
+#include "programmer/main_dialog.h"
+#include "programmer/main_dialog_ids.h"
+#include "programmer/pending.h"
+#include "programmer/views.h"
+#include "programmer/adapter_selector.h"
+#include "programmer/log_file.h"
+#include "programmer/result_sound.h"
+#include "programmer/serial_dialogs.h"
+#include "programmer/serial_number.h"
+#include "programmer/ieee_sn_list.h"
+#include "programmer/run_text.h"
+#include "programmer/steps.h"
+#include "programmer/worker.h"
+
+namespace programmer {
+
+namespace {
+
+namespace ui = platform::ui;
+
+int32_t g_lastRunResult = 0;
+
+// Every run starts without the pass mark of the run before it.
+void BeginRun() {
+  g_codeValid = 0;
+  g_lastRunResult = 0;
+}
+
+void ResetLamps() {
+  if (Run_Stopping()) return;
+  if (RunWindow* w = Run_Window()) w->ResetLamps();
+}
+
+void Repeat(int32_t code, const std::string& text) {
+  if (Run_Stopping()) return;
+  if (RunWindow* w = Run_Window()) w->SetRepeat(code, text);
+}
+
+void PrepareDevice() {
+  Devtable_Apply_Target();
+  Code_Build_Masks(g_autoProgramMode, 0);
+}
+
+int32_t Finish(int32_t result) {
+  g_lastRunResult = result & 0x3FFF;
+  FinishProcedure(result);
+  return g_lastRunResult;
+}
+
+// The common frame of a single step: the run, then its result passed to
+// the end of the run; nothing more when the run could not start.
+template <typename Step>
+int32_t RunStep(Step step) {
+  if (StartProcedure() != 1) return 0;
+  return Finish(step());
+}
+
+std::string LastChars(const std::string& text, size_t count) {
+  return text.size() > count ? "..." + text.substr(text.size() - count) : text;
+}
+
+void RefreshPanel() {
+  if (Run_Stopping()) return;
+  if (RunWindow* w = Run_Window()) w->RefreshStatusPanel();
+}
+
+// Ends AUTO PROGRAM before its steps ran.
+int32_t EndAutoEarly(int32_t result) {
+  g_autoProgramMode = 0;
+  g_unblockPermission = 0;
+  g_overlapAnswered = 0;
+  return Finish(result);
+}
+
+}  // namespace
+
+int32_t Last_Run_Result() {
+  return g_lastRunResult;
+}
+
+// ------------------------------------------------------------ AUTO PROGRAM
+
+int32_t RunAutoProgram() {
+  BeginRun();
+  RunWindow* window = Run_Window();
+  const bool pair = Pair_Mode();
+  const bool edited = window != nullptr && (window->SnEdited() || window->IeeeEdited());
+  if (!edited && g_barcodeStart == 0) {
+    g_autoProgramMode = 0;
+    Sn_Next_Number();
+    Ieee_Next_Address();
+    RefreshPanel();
+    CheckIeeeSnListNotEmpty(0);
+  }
+  ResetLamps();
+  Set_Lamp(lamp::kAuto, ids::kPicBusy);
+  if (pair) Set_Lamp(lamp::kSlaveAuto, ids::kPicBusy);
+  g_unblockPermission = 1;
+  g_autoProgramMode = 1;
+  Repeat(1, "AUTO PROGRAM");
+  if (CheckIeeeSnListNotEmpty(1) == 0) return EndAutoEarly(15);
+
+  Devtable_Apply_Target();
+  if (Code_Build_Masks(1, 1) != 1) {
+    Say("Serial Number or Model Text is defined\r\n"
+        " in the active code space.\r\n"
+        " Please check the serialization setup.\r\n");
+    // Unattended, the overlap is never accepted: the image would lose code.
+    const bool accepted =
+        !Answers_Automatically() && Ask("Serial Number or Model Text location\r\n"
+                                        "overlaps active code space.\r\n\r\n"
+                                        "Please check the serialization setup.\r\n\r\n"
+                                        "Would you like to continue writing process anyway?",
+                                        "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
+    if (!accepted) return EndAutoEarly(Answers_Automatically() ? 0 : 15);
+    Code_Build_Masks(1, 0);
+    g_overlapAnswered = 1;
+    Say(" Writing procedure continue anyway .......\r\n");
+  }
+  if (Code_Check_Retain_Overlap() != 1) {
+    const std::string lines =
+        "The IEEE address, Serial Number or Model Data location\r\n"
+        "is specified in the selected Retain Data space.\r\n"
+        "Please disable serialization first..\r\n";
+    Say(lines);
+    Ask("The IEEE address, Serial Number or Model Data location\r\n"
+        "is specified in the selected Retain Data space.\r\n\r\n"
+        "Please disable serialization first..\r\n\r\n",
+        "Error", ui::MB_OK | ui::MB_ICONWARNING);
+    return EndAutoEarly(15);
+  }
+  if (Code_Check_Retain_Code() != 1) {
+    const std::string lines =
+        "Code data is located in the Retain Data space.\r\n"
+        "Code data from the Retain Data space will be removed.\r\n";
+    Say(lines);
+    if (Ask(lines + "Would you like to continue writing process anyway?", "Error",
+            ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES) {
+      return EndAutoEarly(15);
+    }
+  }
+  if (EnableBlankCheck != 0) Set_Lamp(lamp::kBlank, ids::kPicPending);
+  for (int id : {lamp::kErase, lamp::kConnect, lamp::kWrite, lamp::kVerify, lamp::kChecksum}) {
+    Set_Lamp(id, ids::kPicPending);
+  }
+  if (SerializationEnable != 0 || ModelTextEnable != 0) Set_Lamp(lamp::kSerial, ids::kPicPending);
+  if (pair) {
+    Set_Lamp(lamp::kBlank, ids::kPicPending);
+    for (int id : {lamp::kSlaveErase, lamp::kSlaveBlank, lamp::kSlaveWrite, lamp::kSlaveVerify}) {
+      Set_Lamp(id, ids::kPicPending);
+    }
+  }
+  Redraw_Lamps();
+
+  int32_t r = StartProcedure();
+  if (r == 1) {
+    if (g_codeLoaded == 1 && CodeFileReload == 1) {
+      int32_t reload = ReadCodeFile(kReadReload);
+      if (reload == -1) {
+        // The name is a project's: the code already loaded is programmed.
+        CodeFileReload = 0;
+        if (g_mainDialog != nullptr && !Run_Stopping()) {
+          g_mainDialog->Window().SetCheck(ids::kCodeFileReload, false);
+        }
+        reload = 1;
+      }
+      if (pair) ReadCodeFile(kReadSlaveReload);
+      if (reload != 1) r = reload == 0 ? 0 : reload;
+    } else if (g_codeLoaded != 1) {
+      if (Open_Code_File_For_Run() == 1) {
+        g_runStartMs = Clock_Ms();
+        g_runClockStarted = 1;
+        g_pausedMs = 0;
+      } else {
+        r = 0;
+      }
+    }
+  }
+  if (r == 1) r = ReadIeeeAddress(0);
+  if (r == 1) r = SerialNumberStep(0);
+  if (r == 1) r = EraseStep(FlashEraseModeIndex == 1 ? 1 : 0);
+  if (r == 1) r = BlankCheckStep(0);
+  if (r == 1) r = WriteCodeStep();
+  if (r == 1) r = WriteIeeeStep(0);
+  if (r == 1) r = VerifyStep();
+  if (r == 1) r = ReadIeeeAddress(0);
+
+  Redraw_Lamps();
+  if (r == 1) {
+    ReadTargetLabel();
+    // A chip that was to be protected passes only when it is.
+    r = WriteLockBitsStep();
+  }
+  const int auto_picture = r == 1 ? ids::kPicPass : ids::kPicFail;
+  Set_Lamp(lamp::kAuto, auto_picture);
+  if (pair) Set_Lamp(lamp::kSlaveAuto, auto_picture);
+  Redraw_Lamps();
+
+  Finish(r | kAllowStart);
+  g_autoProgramMode = 0;
+  g_unblockPermission = 0;
+  g_overlapAnswered = 0;
+  if (Run_Stopping()) return r;
+
+  const int32_t result = r & 0x3FFF;
+  Note_Log_Result(result);
+  if (pair) {
+    const uint32_t masterSum = Code_Checksum_Main(0);
+    const uint32_t slaveSum = Code_Checksum_Main(1);
+    Log_Write_Pair_Result(std::string(CurrentEdition().programName), result, masterSum, slaveSum,
+                          Code_Count_Defined(0), Code_Count_Defined(1), g_targetName,
+                          g_bootMasterIdWord, g_bootSlaveIdWord, g_bootPairingId, g_codeFileName,
+                          g_slaveCodeFileName);
+  } else {
+    const std::string model = SerializationEnable == 1 && ModelTextEnable == 1
+                                  ? Model_Bytes_To_Text(ModelDataType == 1, ModelTextSize,
+                                                        g_modelReadBytes)
+                                  : std::string();
+    Log_Write_Result(std::string(CurrentEdition().programName), result, Code_Checksum_Main(0),
+                     Code_Count_Defined(0), g_targetName, g_snReadText, g_runIeeeAddress, model,
+                     g_codeFileName);
+  }
+  if (result == 1) {
+    Play_Run_Sound(1);
+    if (window != nullptr) window->CountDeviceDone();
+    Used_List_Append();
+    if (window != nullptr) window->ClearEditFlags();
+    Sn_Next_Number();
+    Ieee_Next_Address();
+    RefreshPanel();
+    CheckIeeeSnListNotEmpty(0);
+  }
+  if (window != nullptr) window->SetEditStates(2);
+  return result;
+}
+
+// ------------------------------------------------------------ single steps
+
+int32_t RunEraseFlash() {
+  BeginRun();
+  const bool pair = Pair_Mode();
+  ResetLamps();
+  Repeat(3, "ERASE FLASH");
+  Set_Lamp(lamp::kErase, ids::kPicPending);
+  if (pair) Set_Lamp(lamp::kSlaveErase, ids::kPicPending);
+  int32_t all = 0;
+  if (g_scriptLoaded == 0) {
+    if (FlashEraseModeIndex != 1 || SerializationEnable != 0 || ModelTextEnable != 0) {
+      const int32_t answer =
+          Ask("Would you like to erase all memory contents?  \r\n\r\n"
+              "Please press:\r\n\r\n"
+              "YES        -> to erase all memory contents.\r\n"
+              "              (including flash lock protection).\r\n"
+              "NO         -> to erase user defined memory space.\r\n"
+              "CANCEL -> to abort this task.",
+              "Memory erase", ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+      if (answer == ui::IDCANCEL) return 0;
+      all = answer == ui::IDYES ? 1 : 0;
+    } else {
+      std::string text = " All memory will be erased\r\n";
+      if (!Boot_Device()) text += "(including flash lock protection).\r\n";
+      text += "\r\nWould you like to continue it?";
+      if (Ask(text, "Memory erase", ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES) return 0;
+      all = 1;
+    }
+  }
+  if (all == 0 && FlashEraseModeIndex == 2 && g_codeLoaded == 0) {
+    Open_Code_File_For_Run();
+    if (g_codeLoaded == 0) {
+      Ask("The selected memory erase option required a valid \r\n"
+          "code file, specifying the used memory space.\r\n\r\n"
+          "Erase procedure is terminated, because the code file\r\n"
+          "is not specified, or code file is not valid.\r\n\r\n"
+          "Please select the correct code file, or change \r\n"
+          "the erase/write option in the memory setup.",
+          "Error", ui::MB_OK | ui::MB_ICONERROR);
+      return 0;
+    }
+  }
+  PrepareDevice();
+  if (all == 1) g_unblockPermission = 2;
+  return RunStep([all] { return EraseStep(all); });
+}
+
+int32_t RunBlankCheck() {
+  BeginRun();
+  ResetLamps();
+  Repeat(4, "BLANK CHECK");
+  Set_Lamp(lamp::kBlank, ids::kPicPending);
+  if (Pair_Mode()) Set_Lamp(lamp::kSlaveBlank, ids::kPicPending);
+  PrepareDevice();
+  return RunStep([] { return BlankCheckStep(1); });
+}
+
+namespace {
+
+// Asks before writing over flash that was written since the last erase.
+bool WriteAgainAllowed(int32_t bit) {
+  if ((g_writtenSinceErase & bit) == 0 || g_scriptLoaded != 0) return true;
+  return Ask("Please erase flash memory first.\r\n\r\n"
+             "It is not recommended to write to the same location of the\r\n"
+             "flash memory more then once without erasing the flash.\r\n"
+             "See the CCxxxx specification for details.\r\n\r\n"
+             "Would you like to write to flash anyway?",
+             "Warning", ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
+}
+
+}  // namespace
+
+int32_t RunWriteFlash() {
+  BeginRun();
+  if (!WriteAgainAllowed(1)) return 0;
+  ResetLamps();
+  Repeat(5, "WRITE FLASH");
+  Set_Lamp(lamp::kWrite, ids::kPicPending);
+  if (Pair_Mode()) Set_Lamp(lamp::kSlaveWrite, ids::kPicPending);
+  PrepareDevice();
+  return RunStep([] { return WriteCodeStep(); });
+}
+
+int32_t RunVerifyFlash() {
+  BeginRun();
+  ResetLamps();
+  Repeat(7, "VERIFY FLASH");
+  Set_Lamp(lamp::kVerify, ids::kPicPending);
+  Set_Lamp(lamp::kChecksum, ids::kPicPending);
+  if (Pair_Mode()) Set_Lamp(lamp::kSlaveVerify, ids::kPicPending);
+  PrepareDevice();
+  return RunStep([] { return VerifyStep(); });
+}
+
+int32_t RunReadCopy() {
+  BeginRun();
+  ResetLamps();
+  Repeat(8, "READ / COPY");
+  Set_Lamp(lamp::kRead, ids::kPicPending);
+  Devtable_Apply_Target();
+  int32_t all = 1;
+  if (FlashReadModeIndex != 0) {
+    all = Ask(" Would you like to read all memory, or read only the space memory\r\n"
+              "defined in the memory read options setup?\r\n\r\n"
+              "Please press:\r\n\r\n"
+              "YES        -> to read the all memory.\r\n"
+              "NO         -> to read the user defined space memory.",
+              "Read memory", ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDNO
+              ? 0
+              : 1;
+  }
+  const int32_t result = RunStep([all] { return ReadMemoryStep(all); });
+  if (result != 1 || Run_Stopping()) return result;
+  Flash_View(true);
+  if (g_copyFilePath.empty()) return result;
+  BankedPlacementCode = 0;
+  TwoMCUEnable = 0;
+  if (g_mainDialog != nullptr) {
+    g_mainDialog->Window().SetCheck(ids::kBankedCode, false);
+    g_mainDialog->Window().SetCheck(ids::kTwoMcu, false);
+  }
+  if (ReadCodeFile(kReadMain, g_copyFilePath) != 1) return result;
+  FlashEraseModeIndex = 1;
+  const bool serial = SerializationEnable != 0;
+  const bool model = ModelTextEnable != 0;
+  SerializationEnable = 0;
+  ModelTextEnable = 0;
+  RefreshPanel();
+  std::string text = "Contents of the Flash Memory has been saved in the file\r\n   ";
+  text += LastChars(g_copyFilePath, 100);
+  text +=
+      "\r\nand opened as a current Code File.\r\n\r\n"
+      "Note:\r\n"
+      " * The [All Memory] option in [Write/Erase/Verify Address Range] has been selected.\r\n";
+  if (serial) text += " * Serialization feature has been disabled.\r\n";
+  if (model) text += " * Model/Group/Revision feature has been disabled.\r\n";
+  text +=
+      "\r\nPlease replace the original device with the new device.\r\n\r\n"
+      "Please press 'OK' if it is done and then use the standard\r\n"
+      "buttons like 'AUTOPROGRAM' to program the new device.\r\n";
+  Ask(text, "Copy Flash", ui::MB_OK);
+  return result;
+}
+
+int32_t RunWriteSn() {
+  BeginRun();
+  if (!WriteAgainAllowed(2)) return 0;
+  ResetLamps();
+  Devtable_Apply_Target();
+  Repeat(6, "WRITE SN/Model");
+  Set_Lamp(lamp::kSerial, ids::kPicPending);
+  return RunStep([] { return SerialNumberStep(1); });
+}
+
+int32_t RunReadSn() {
+  BeginRun();
+  Devtable_Apply_Target();
+  return RunStep([] { return ReadTargetLabel() & 1; });
+}
+
+int32_t RunReadIeee() {
+  BeginRun();
+  Devtable_Apply_Target();
+  Set_Lamp(lamp::kIeee, ids::kPicBusy);
+  return RunStep([] { return ReadIeeeAddress(1); });
+}
+
+int32_t RunWriteIeee() {
+  BeginRun();
+  const int32_t option = IEEEAddressOption;
+  IEEEAddressOption = ManualIEEEAddressOption;
+  Devtable_Apply_Target();
+  Set_Lamp(lamp::kIeee, ids::kPicBusy);
+  const int32_t result = RunStep([] { return WriteIeeeStep(1); });
+  IEEEAddressOption = option;
+  return result;
+}
+
+int32_t RunWriteLockBits() {
+  BeginRun();
+  const int32_t answer =
+      Ask("When the Debug Lock option is enabled then the \r\n"
+          "Flash Append, Verify etc. are not accessible\r\n"
+          "without erasing the whole flash memory contents.\r\n\r\n"
+          "Would you like to enable this option?\r\n\r\n",
+          "Warning", ui::MB_YESNO | ui::MB_ICONWARNING);
+  Progress(0);
+  int32_t result = 0;
+  if (answer == ui::IDYES) {
+    Progress(5);
+    ResetLamps();
+    Devtable_Apply_Target();
+    if (StartProcedure() == 1) {
+      const int32_t connected = InitTarget();
+      // A run that could not connect ends like every other run: target
+      // released and unpowered, the FAILED line written.
+      result = Finish(connected == 1 ? WriteLockBitsStep() : connected);
+    }
+  }
+  Progress(100);
+  return result;
+}
+
+int32_t RunVerifyLockBits() {
+  BeginRun();
+  ResetLamps();
+  Repeat(2, "Verify Lock status");
+  Devtable_Apply_Target();
+  return RunStep([] { return ConnectAndReportLockBits(1); });
+}
+
+int32_t RunNext() {
+  ProcedureHost* host = dynamic_cast<ProcedureHost*>(g_mainDialog);
+  const int32_t code = host != nullptr ? host->RepeatActionCode() : 0;
+  switch (code) {
+    case 1:
+      return RunAutoProgram();
+    case 2:
+      return RunVerifyLockBits();
+    case 3:
+      return RunEraseFlash();
+    case 4:
+      return RunBlankCheck();
+    case 5:
+      return RunWriteFlash();
+    case 6:
+      return RunWriteSn();
+    case 7:
+      return RunVerifyFlash();
+    case 8:
+      return RunReadCopy();
+    default:
+      return 0;
+  }
+}
+
+void OnCompareCodeAndFlash() {
+  if (Ask("Would you like to upload data from the target device first?", "Read memory",
+          ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES) {
+    BeginRun();
+    ResetLamps();
+    Set_Lamp(lamp::kRead, ids::kPicPending);
+    Devtable_Apply_Target();
+    RunStep([] { return ReadMemoryStep(1); });
+  }
+  Compare_Code_And_Flash();
+}
+
+}  // namespace programmer

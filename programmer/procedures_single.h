@@ -1,0 +1,31 @@
+// The single-target programmer's procedures: AUTO PROGRAM and the single
+// steps behind the procedure buttons, and the menu command that reads the
+// flash before comparing it with the code file. The worker thread runs
+// them through the edition's procedure rows.
+#pragma once
+
+#include <cstdint>
+
+namespace programmer {
+
+int32_t RunAutoProgram();
+int32_t RunEraseFlash();
+int32_t RunBlankCheck();
+int32_t RunWriteFlash();
+int32_t RunVerifyFlash();
+int32_t RunReadCopy();
+int32_t RunWriteSn();
+int32_t RunReadSn();
+int32_t RunWriteIeee();
+int32_t RunReadIeee();
+int32_t RunWriteLockBits();
+int32_t RunVerifyLockBits();
+int32_t RunNext();
+// Menu command 214, on the GUI thread.
+void OnCompareCodeAndFlash();
+
+// The result the last procedure passed to the end of its run (0 when it
+// ended before its run started).
+int32_t Last_Run_Result();
+
+}  // namespace programmer

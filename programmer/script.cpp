@@ -1,0 +1,646 @@
+#include "programmer/script.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+
+#include "engine/setup/setup_keys.h"
+#include "engine/target/power.h"
+#include "engine/util/numbers.h"
+#include "engine/util/timing.h"
+#include "platform/os/process.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/types.h"
+#include "programmer/app_state.h"
+#include "programmer/control_dll.h"
+#include "programmer/edition.h"
+#include "programmer/code_file_read.h"
+#include "programmer/steps.h"
+#include "programmer/frame.h"
+#include "programmer/ieee_sn_list.h"
+#include "programmer/message_box.h"
+#include "programmer/pending.h"
+#include "programmer/procedure.h"
+#include "programmer/report.h"
+#include "programmer/script_file.h"
+#include "programmer/setup_file.h"
+#include "programmer/startup.h"
+#include "programmer/worker.h"
+
+namespace programmer {
+
+namespace ui = platform::ui;
+
+std::vector<std::string> g_scriptLines;
+int32_t g_scriptLine = 0;
+std::array<int32_t, kScriptCallSlots> g_scriptCallStack{};
+int32_t g_scriptCallDepth = 0;
+int32_t g_scriptBoxAnswer = 0;
+int32_t g_controlResult = 0;
+std::string g_lastMessage;
+int32_t g_traceStarted = 0;
+int32_t g_traceOn = 0;
+std::atomic<int32_t> g_scriptStopRequested{0};
+std::string g_scriptTraceFolder;
+
+namespace {
+
+constexpr int32_t kMessageLinesMax = 50;
+constexpr int32_t kPauseMin = 1;
+constexpr int32_t kPauseMax = 100001;
+constexpr long kPauseStepMs = 20;
+
+// Script commands.
+enum Command : int32_t {
+  kMessageBox = 1,
+  kMessage = 2,
+  kGoto = 3,
+  kIf = 4,
+  kEnd = 5,
+  kReturn = 6,
+  kCall = 7,
+  kTraceOn = 8,
+  kTraceOff = 9,
+  kPause = 10,
+  kFControl = 11,
+  kOpenDll = 12,
+  kLoadCfg = 13,
+  kLoadCode = 14,
+  kLoadPassw = 15,
+  kLoadSn = 16,
+  kSaveMsg = 17,
+  kAppendMsg = 18,
+  kSaveReport = 19,
+  kAppendReport = 20,
+  kGuiMsgBox = 21,
+  kIfGuiMsgBoxPress = 22,
+  kVccOff = 23,
+  kVccOn = 24,
+  kReset = 25,
+  kLockFlash = 34,
+};
+
+// Script commands that run a procedure, and its code.
+int32_t ProcedureOf(int32_t command) {
+  switch (command) {
+    case 26:
+      return 2;  // AUTOPROGRAM
+    case 27:
+      return 3;  // VERIFYFUSE, VERIFYPASSWORD, VERIFYACCESS
+    case 28:
+      return 4;  // ERASEFLASH
+    case 29:
+      return 5;  // BLANKCHECK
+    case 30:
+      return 6;  // WRITEFLASH
+    case 31:
+      return 8;  // VERIFYFLASH
+    case 32:
+      return 9;  // READFLASH
+    case 33:
+      return 12;  // READSN
+    case 35:
+      return 14;  // READIEEE
+    default:
+      return 0;
+  }
+}
+
+std::FILE* g_traceFile = nullptr;
+std::mutex g_viewerMutex;
+TraceViewer g_viewer;
+
+std::string Numbered(int32_t index, const std::string& line, bool label) {
+  char number[32];
+  std::snprintf(number, sizeof number, label ? "[%3.3i] " : "[%3.3i]   ", index);
+  return number + line;
+}
+
+ScriptHost* Host() {
+  return dynamic_cast<ScriptHost*>(g_mainDialog);
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return text;
+}
+
+// The tokens of the current line.
+ScriptTokens CurrentTokens() {
+  return ScriptTokens(g_scriptLines[static_cast<size_t>(g_scriptLine)]);
+}
+
+// The folder of the script file, without a trailing '/'; empty when the
+// script path names none.
+std::string ScriptFolder() {
+  const size_t slash = g_scriptFileName.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : g_scriptFileName.substr(0, slash);
+}
+
+// The rest of the line after the keyword: a file name that may hold blanks.
+std::string RestArgument(ScriptTokens tokens) {
+  if (!tokens.Next()) return {};
+  return tokens.Rest();
+}
+
+// Continue at `label` (the line index goes to the line before the label,
+// so that the label line runs next).
+int32_t JumpTo(const std::string& label) {
+  const int32_t found = Script_Find_Label(g_scriptLines, label);
+  if (found < 0) return kScriptUnknownLabel;
+  g_scriptLine = found - 1;
+  return kScriptContinue;
+}
+
+int32_t Call(const std::string& label) {
+  if (g_scriptCallDepth >= kScriptCallSlots) return kScriptOutOfRange;
+  const int32_t from = g_scriptLine;
+  const int32_t result = JumpTo(label);
+  if (result != kScriptContinue) return result;
+  g_scriptCallStack[static_cast<size_t>(g_scriptCallDepth++)] = from;
+  return kScriptContinue;
+}
+
+// GOTO and CALL and the two forms after an IF condition: `tokens` stands on
+// the keyword.
+int32_t Branch(int32_t command, ScriptTokens& tokens) {
+  const std::string label = tokens.Next() ? tokens.Token(kScriptLabelMax + 1) : std::string();
+  if (label.empty()) return kScriptUnknownLabel;
+  return command == kCall ? Call(label) : JumpTo(label);
+}
+
+int32_t ExecuteIf(ScriptTokens& tokens) {
+  if (!tokens.Next()) return kScriptUnknownCondition;
+  const std::string condition = Upper(tokens.Token());
+  bool holds = false;
+  if (condition == "BUTTONOK") {
+    holds = g_scriptBoxAnswer == ui::IDOK;
+  } else if (condition == "BUTTONYES") {
+    holds = g_scriptBoxAnswer == ui::IDYES;
+  } else if (condition == "BUTTONNO") {
+    holds = g_scriptBoxAnswer == ui::IDNO;
+  } else if (condition == "BUTTONCANCEL") {
+    holds = g_scriptBoxAnswer == ui::IDCANCEL;
+  } else if (condition == "DONE") {
+    holds = g_codeValid.load() == 1;
+  } else if (condition == "FAILED") {
+    holds = g_codeValid.load() != 1;
+  } else if (condition == "CONTROL") {
+    const std::string number = tokens.Next() ? tokens.Token() : std::string();
+    holds = g_controlResult == Text_To_Int(number.c_str());
+  } else {
+    return kScriptUnknownCondition;
+  }
+  if (!holds) return kScriptContinue;
+  const std::string word = tokens.Next() ? Upper(tokens.Token()) : std::string();
+  if (word == "GOTO") return Branch(kGoto, tokens);
+  if (word == "CALL") return Branch(kCall, tokens);
+  return kScriptNoGotoOrCall;
+}
+
+int32_t ExecuteMessageBox(ScriptTokens& tokens) {
+  const std::string set = tokens.Next() ? Upper(tokens.Token()) : std::string();
+  uint32_t type = ui::MB_OK;
+  if (set == "YESNOCANCEL") {
+    type = ui::MB_YESNOCANCEL;
+  } else if (set == "YESNO") {
+    type = ui::MB_YESNO;
+  } else if (set == "OKCANCEL") {
+    type = ui::MB_OKCANCEL;
+  }
+  const bool controlText = tokens.Next() && Upper(tokens.Token()) == "FCTEXT";
+  char caption[32];
+  std::snprintf(caption, sizeof caption, "Line [%3.3i]", g_scriptLine);
+  const std::string text = controlText ? Control_Dll_Text() : Script_Collect_Text();
+  g_scriptBoxAnswer = Message_Box_Real(text, caption, type);
+  return kScriptContinue;
+}
+
+int32_t ExecutePause(ScriptTokens& tokens) {
+  const std::string token = tokens.Next() ? tokens.Token() : std::string();
+  const long ms = std::strtol(token.c_str(), nullptr, 10);
+  if (ms < kPauseMin || ms > kPauseMax) return kScriptOutOfRange;
+  // In steps, so that a stop of the Script File procedure is not kept
+  // waiting by a long pause.
+  for (long left = ms; left > 0 && !Procedure_Stop_Requested(); left -= kPauseStepMs) {
+    Delay_Ms(static_cast<int32_t>(left < kPauseStepMs ? left : kPauseStepMs));
+  }
+  return kScriptContinue;
+}
+
+int32_t ExecuteFControl(ScriptTokens& tokens) {
+  if (!Control_Dll_Has_Function()) return kScriptNoControlDll;
+  const std::string code = tokens.Next() ? tokens.Token() : std::string();
+  const std::string value = tokens.Next() ? tokens.Token() : std::string();
+  g_controlResult = Control_Dll_Call(Text_To_Int(code.c_str()), Text_To_Int(value.c_str()));
+  return kScriptContinue;
+}
+
+void ExecuteOpenDll(ScriptTokens& tokens) {
+  const std::string name = RestArgument(tokens);
+  std::string error;
+  if (!Control_Dll_Load(name, ScriptFolder(), &error)) {
+    const std::string text = "     Control DLL not loaded: " + error;
+    Script_Trace_Line(text);
+    AppendReportHistory(text + "\r\n");
+  }
+}
+
+// The lock-bit write of LOCKFLASH: the lamps, the run's start, the
+// connection and the run's end with the write, without a question.
+void LockFlash() {
+  if (ScriptHost* host = Host()) host->ScriptResetLamps();
+  if (StartProcedure() != 1) return;
+  int32_t result = InitTarget();
+  if (result == 1) result = WriteLockBitsStep();
+  FinishProcedure(result);
+}
+
+void SupplyButton(int32_t wanted) {
+  ScriptHost* host = Host();
+  if (host == nullptr) return;
+  // The button toggles: the state before the press is the opposite.
+  host->ScriptSupplyState(wanted != 0 ? 0 : 1);
+  host->ScriptPowerButton();
+}
+
+std::string TwoDigits(int value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+// "         %a, %b %d,%Y, %H:%M" in English whatever the locale.
+std::string TraceDateLine() {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return std::string("         ") + kDays[local.tm_wday % 7] + ", " + kMonths[local.tm_mon % 12] +
+         " " + TwoDigits(local.tm_mday) + "," + std::to_string(local.tm_year + 1900) + ", " +
+         TwoDigits(local.tm_hour) + ":" + TwoDigits(local.tm_min) + "\r\n";
+}
+
+void WriteTrace(const std::string& text) {
+  if (g_traceFile == nullptr) return;
+  std::fwrite(text.data(), 1, text.size(), g_traceFile);
+  std::fflush(g_traceFile);
+}
+
+void ShowTrace(const std::string& path) {
+  TraceViewer viewer;
+  {
+    std::lock_guard<std::mutex> lock(g_viewerMutex);
+    viewer = g_viewer;
+  }
+  if (viewer) {
+    viewer(path);
+    return;
+  }
+  if (g_noDisplay != 0) return;  // nobody would see it
+  std::string error;
+  if (!platform::os::OpenWithViewer(path, "", &error)) {
+    AppendReportHistory("Cannot show " + path + ": " + error + "\r\n");
+  }
+}
+
+// Ends the run: the control library released, the trace closed and shown,
+// the box overrides back to their defaults.
+void FinishRun() {
+  Control_Dll_Free();
+  if (g_traceStarted != 0) {
+    Script_Trace_End();
+    ShowTrace(Script_Trace_Path());
+  }
+  g_forceRealBox = 0;
+  g_negativeAnswers = 0;
+}
+
+}  // namespace
+
+std::string Script_Trace_Path() {
+  if (!g_scriptTraceFolder.empty()) {
+    std::string folder = g_scriptTraceFolder;
+    if (folder.back() != '/') folder += '/';
+    return folder + kTraceFileName;
+  }
+  char folder[PATH_MAX];
+  if (getcwd(folder, sizeof folder) == nullptr) return kTraceFileName;
+  return std::string(folder) + "/" + kTraceFileName;
+}
+
+void Script_Set_Trace_Viewer(TraceViewer viewer) {
+  std::lock_guard<std::mutex> lock(g_viewerMutex);
+  g_viewer = std::move(viewer);
+}
+
+std::string Script_Error_Text(int32_t result) {
+  switch (result) {
+    case kScriptNoControlDll:
+      return "Control DLL is not active";
+    case kScriptOutOfRange:
+      return "argument out of range";
+    case kScriptNoGotoOrCall:
+      return "unknow command on 3-th position";
+    case kScriptReturnWithoutCall:
+      return "return without call ";
+    case kScriptUnknownLabel:
+      return "unknow label ";
+    case kScriptUnknownCondition:
+      return "unknow condition after IF ";
+    default:
+      return "unknow command ";
+  }
+}
+
+int32_t Script_File_Load() {
+  if (g_scriptRunning.load() != 0) return 1;
+  g_scriptLines.clear();
+  std::FILE* file = std::fopen(g_scriptFileName.c_str(), "rb");
+  if (file == nullptr) return 0;
+  std::vector<std::string> lines = Script_Read(file);
+  const bool failed = std::ferror(file) != 0;  // a folder, or a read error
+  std::fclose(file);
+  if (failed) return 0;
+  g_scriptLines = std::move(lines);
+  return 1;
+}
+
+std::string Script_Collect_Text() {
+  std::string text;
+  const int32_t count = static_cast<int32_t>(g_scriptLines.size());
+  for (int32_t taken = 0; taken < kMessageLinesMax && g_scriptLine + 1 < count; ++taken) {
+    const std::string& next = g_scriptLines[static_cast<size_t>(g_scriptLine + 1)];
+    if (Script_Line_Kind(next) != ScriptLineKind::kMessage) break;
+    ++g_scriptLine;
+    text += ScriptTokens(next).Token(kScriptMessageMax + 1) + "\r\n";
+  }
+  return text;
+}
+
+int32_t Script_Write_Text_File(int32_t code, const std::string& fileName) {
+  const bool append = code == kAppendMsg || code == kAppendReport;
+  std::FILE* file = std::fopen(fileName.c_str(), append ? "ab" : "wb");
+  if (file == nullptr) return 0;
+  const bool message = code == kSaveMsg || code == kAppendMsg;
+  const std::string text = (message ? g_lastMessage : Report_Last()) + "\r\n\r\n";
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  return 1;
+}
+
+void Script_Trace_Start() {
+  if (g_traceStarted != 0 && g_traceFile != nullptr) {
+    g_traceOn = 1;
+    return;
+  }
+  g_traceFile = std::fopen(Script_Trace_Path().c_str(), "wb");
+  if (g_traceFile == nullptr) return;
+  g_traceStarted = 1;
+  std::string head = "============== Script contents ===============\r\n";
+  for (size_t i = 0; i < g_scriptLines.size(); ++i) {
+    const std::string& line = g_scriptLines[i];
+    head +=
+        Numbered(static_cast<int32_t>(i), line, Script_Line_Kind(line) == ScriptLineKind::kLabel) +
+        "\r\n";
+  }
+  head += "============ End of script contents ==========\r\n\r\n";
+  head += "==============================================\r\n";
+  head += TraceDateLine();
+  head += "==============================================\r\n";
+  WriteTrace(head);
+  g_traceOn = 1;
+}
+
+void Script_Trace_Line(const std::string& text) {
+  if (g_traceOn != 0) WriteTrace(text + "\r\n");
+}
+
+void Script_Trace_End() {
+  // A trace paused by TRACEOFF is closed too: the run's end closes the
+  // file either way.
+  if (g_traceFile != nullptr) {
+    WriteTrace("\r\n=================== END ======================");
+    std::fclose(g_traceFile);
+    g_traceFile = nullptr;
+  }
+  g_traceOn = 0;
+  g_traceStarted = 0;
+}
+
+int32_t ExecuteScriptLine(int32_t code) {
+  ScriptTokens tokens = CurrentTokens();
+  switch (code) {
+    case kMessageBox:
+      return ExecuteMessageBox(tokens);
+    case kMessage:
+      g_lastMessage = Script_Collect_Text();
+      return kScriptContinue;
+    case kGoto:
+    case kCall:
+      return Branch(code, tokens);
+    case kIf:
+      return ExecuteIf(tokens);
+    case kEnd:
+      return kScriptEnd;
+    case kReturn:
+      if (g_scriptCallDepth <= 0) return kScriptReturnWithoutCall;
+      g_scriptLine = g_scriptCallStack[static_cast<size_t>(--g_scriptCallDepth)];
+      return kScriptContinue;
+    case kTraceOn:
+      Script_Trace_Start();
+      Script_Trace_Line("---------------- TRACE ON --------------------");
+      return kScriptContinue;
+    case kTraceOff:
+      Script_Trace_Line("---------------- TRACE OFF -------------------");
+      g_traceOn = 0;
+      return kScriptContinue;
+    case kPause:
+      return ExecutePause(tokens);
+    case kFControl:
+      return ExecuteFControl(tokens);
+    case kOpenDll:
+      ExecuteOpenDll(tokens);
+      return kScriptContinue;
+    case kLoadCfg:
+      NewSetup(1);
+      LoadSetupFile(RestArgument(tokens), kSetupFlagsBase | kSetupAlsoCode);
+      return kScriptContinue;
+    case kLoadCode:
+      Read_Code_File_Path(2, RestArgument(tokens));
+      return kScriptContinue;
+    case kLoadSn:
+      OpenIeeeSnListFile(RestArgument(tokens));
+      return kScriptContinue;
+    case kSaveMsg:
+    case kAppendMsg:
+    case kSaveReport:
+    case kAppendReport:
+      Script_Write_Text_File(code, tokens.Next() ? tokens.Token() : std::string());
+      return kScriptContinue;
+    case kGuiMsgBox: {
+      const std::string word = tokens.Next() ? Upper(tokens.Token()) : std::string();
+      if (word == "ENABLE") g_forceRealBox = 1;
+      if (word == "DISABLE") g_forceRealBox = 0;
+      return kScriptContinue;
+    }
+    case kIfGuiMsgBoxPress: {
+      const std::string word = tokens.Next() ? Upper(tokens.Token()) : std::string();
+      if (word == "CANCEL") g_negativeAnswers = 1;
+      if (word == "OK") g_negativeAnswers = 0;
+      return kScriptContinue;
+    }
+    case kVccOff:
+      if (CheckAdapter() == 1) {
+        Adapter_Release_Pins(ReleaseIOstate);
+        Tgt_Reset_Assert();
+      }
+      SupplyButton(0);
+      return kScriptContinue;
+    case kVccOn:
+      SupplyButton(1);
+      return kScriptContinue;
+    case kReset:
+      if (ScriptHost* host = Host()) host->ScriptResetButton();
+      return kScriptContinue;
+    case kLockFlash:
+      LockFlash();
+      return kScriptContinue;
+    case kLoadPassw:
+      return kScriptUnknownCommand;
+    default: {
+      const int32_t procedure = ProcedureOf(code);
+      if (procedure == 0) return kScriptUnknownCommand;
+      Procedure_Run(procedure);
+      return kScriptContinue;
+    }
+  }
+}
+
+int32_t RunScriptFile() {
+  // A script that could not be read does not run.
+  if (g_scriptLoaded == 0 || g_scriptLines.empty()) return 0;
+  g_scriptCallStack.fill(0);
+  g_scriptCallDepth = 0;
+  g_scriptLine = 0;
+  g_scriptStopRequested = 0;
+  const int32_t count = static_cast<int32_t>(g_scriptLines.size());
+  while (g_scriptLine >= 0 && g_scriptLine < count) {
+    const std::string& line = g_scriptLines[static_cast<size_t>(g_scriptLine)];
+    if (Script_Line_Kind(line) == ScriptLineKind::kLabel) {
+      Script_Trace_Line(Numbered(g_scriptLine, line, true));
+    } else {
+      const std::string numbered = Numbered(g_scriptLine, line, false);
+      const int32_t code = Script_Command_Code(ScriptTokens(line).Token(kScriptFirstTokenMax + 1));
+      Script_Trace_Line(numbered);
+      AppendReportHistory(numbered + "\r\n");
+      const int32_t result = ExecuteScriptLine(code);
+      if (result == kScriptEnd) break;
+      if (result < kScriptEnd) {
+        const std::string text =
+            "     !!! ERROR: " + Script_Error_Text(result) + "\r\n          Program terminated.";
+        Script_Trace_Line(text);
+        AppendReportHistory(numbered + "\r\n" + text + "\r\n");
+        Message_Box_Real(text, "Script file command ERROR", ui::MB_OK | ui::MB_ICONERROR);
+        break;
+      }
+      if (g_scriptStopRequested.load() != 0) {
+        const std::string text =
+            "     !!! Script ended: a message box could not be answered (no display).";
+        Script_Trace_Line(text);
+        AppendReportHistory(text + "\r\n");
+        break;
+      }
+      if (Procedure_Stop_Requested()) break;
+    }
+    ++g_scriptLine;
+  }
+  FinishRun();
+  return 1;
+}
+
+int32_t RunScript() {
+  if (g_scriptLoaded == 0) Open_Script_File_Dialog();
+  if (g_scriptLoaded == 0) {
+    Message_Box_Real("Script File not present.\r\n\r\n", "Script File",
+                     ui::MB_OK | ui::MB_ICONERROR);
+    g_scriptRunning = 0;
+    return 0;
+  }
+  // The file is read again, so that a script edited since it was chosen
+  // runs as it stands now.
+  if (Script_File_Load() != 1) {
+    Message_Box_Real("Script File Open or Read Error\r\n\r\n" + g_scriptFileName, "Error",
+                     ui::MB_OK | ui::MB_ICONERROR);
+    return 0;
+  }
+  g_scriptRunning = 1;
+  const int32_t result = RunScriptFile();
+  g_scriptRunning = 0;
+  return result;
+}
+
+void Open_Script_File_Dialog() {
+  g_scriptLoaded = 0;
+  g_scriptFileName.clear();
+  g_scriptFileTitle.clear();
+  ui::FileDialogRequest request;
+  request.filter = "Script File (*.sf)|*.sf|Script File (*.txt)|*.txt|Any (*.*)|*.*|";
+  request.start = g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size());
+  ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+  const std::optional<std::string> path = ui::FileDialog(request, owner);
+  const int32_t button = CurrentEdition().scriptButtonId;
+  if (path) {
+    g_scriptFileName = *path;
+    g_scriptFileTitle = File_Title(*path);
+    g_scriptLoaded = 1;
+    if (owner != nullptr) owner->SetText(button, Script_Button_Caption(g_scriptFileTitle));
+    Script_File_Load();
+  } else if (owner != nullptr) {
+    owner->SetText(button, "Script - none");
+  }
+}
+
+bool Script_Unattended_Box(const std::string& text, const std::string& caption, uint32_t type,
+                           int32_t* answer) {
+  if (g_scriptAutoRun.load() == 0 || g_noDisplay == 0) return false;
+  *answer = Message_Box_Auto_Answer(type, true);
+  const std::string said = *answer == ui::IDNO ? "No" : "Cancel";
+  const std::string note = "Message box \"" + caption + "\" answered " + said +
+                           " (no display to show it):\r\n" + text + "\r\n";
+  AppendReport(note);
+  Script_Trace_Line(note);
+  std::fprintf(stderr, "%s", note.c_str());
+  g_scriptStopRequested = 1;
+  return true;
+}
+
+void Script_State_Reset() {
+  Control_Dll_Free();
+  if (g_traceFile != nullptr) {
+    std::fclose(g_traceFile);
+    g_traceFile = nullptr;
+  }
+  g_scriptLines.clear();
+  g_scriptLine = 0;
+  g_scriptCallStack.fill(0);
+  g_scriptCallDepth = 0;
+  g_scriptBoxAnswer = 0;
+  g_controlResult = 0;
+  g_lastMessage.clear();
+  g_traceStarted = 0;
+  g_traceOn = 0;
+  g_scriptStopRequested = 0;
+  g_scriptTraceFolder.clear();
+  Script_Set_Trace_Viewer(nullptr);
+}
+
+}  // namespace programmer

@@ -1,0 +1,115 @@
+// The script interpreter: a script file drives the programmer without a
+// user. It loads setups, code and IEEE/SN list files, runs the procedures,
+// shows or saves messages and reports, branches on results and on the
+// answers of message boxes, and calls an external-control library.
+//
+// A script runs from the Script File button on the worker thread (RunScript
+// is that button's procedure), or at start-up from -rf on the GUI thread,
+// after which the program closes. The procedures it starts run on the same
+// thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace programmer {
+
+// What the interpreter needs of the main dialog beyond the procedures: the
+// POWER ON/OFF and RESET buttons, the supply state the power button
+// toggles, and the status lamps. The dialog class implements it.
+class ScriptHost {
+ public:
+  virtual ~ScriptHost() = default;
+  virtual void ScriptSupplyState(int32_t on) = 0;
+  virtual void ScriptPowerButton() = 0;
+  virtual void ScriptResetButton() = 0;
+  virtual void ScriptResetLamps() = 0;
+};
+
+// The interpreter's state.
+extern std::vector<std::string> g_scriptLines;  // the lines and " END"; empty when unread
+extern int32_t g_scriptLine;
+inline constexpr int32_t kScriptCallSlots = 100;
+extern std::array<int32_t, kScriptCallSlots> g_scriptCallStack;
+extern int32_t g_scriptCallDepth;
+extern int32_t g_scriptBoxAnswer;  // 1 OK, 2 Cancel, 6 Yes, 7 No
+extern int32_t g_controlResult;    // the last F_Control result
+extern std::string g_lastMessage;
+extern int32_t g_traceStarted;  // the trace file exists for this run
+extern int32_t g_traceOn;       // lines are written to it
+// Set when an unattended run met a box that nobody can answer: the script
+// ends after the command that showed it.
+extern std::atomic<int32_t> g_scriptStopRequested;
+
+// Where "Trace-Scr.txt" goes: the working folder when empty.
+extern std::string g_scriptTraceFolder;
+inline constexpr char kTraceFileName[] = "Trace-Scr.txt";
+std::string Script_Trace_Path();
+
+// Shows the finished trace file; the default opens it in the document
+// viewer (nothing is opened for a run without a display). Tests install
+// their own.
+using TraceViewer = std::function<void(const std::string& path)>;
+void Script_Set_Trace_Viewer(TraceViewer viewer);
+
+// Error results of ExecuteScriptLine.
+inline constexpr int32_t kScriptContinue = 0;
+inline constexpr int32_t kScriptEnd = -1;
+inline constexpr int32_t kScriptUnknownCommand = -2;
+inline constexpr int32_t kScriptUnknownCondition = -3;
+inline constexpr int32_t kScriptUnknownLabel = -4;
+inline constexpr int32_t kScriptReturnWithoutCall = -5;
+inline constexpr int32_t kScriptNoGotoOrCall = -6;
+inline constexpr int32_t kScriptOutOfRange = -7;
+inline constexpr int32_t kScriptNoControlDll = -8;
+
+// The text of an error result, as the error box and the report give it.
+std::string Script_Error_Text(int32_t result);
+
+// Reads g_scriptFileName into g_scriptLines: 1 loaded (or a script is
+// running, and nothing is read), 0 when the file cannot be read (the
+// lines are then empty and RunScriptFile runs nothing).
+int32_t Script_File_Load();
+
+// The Script File procedure (code 10): opens a script when none is loaded,
+// then runs it with g_scriptRunning set.
+int32_t RunScript();
+
+// The interpreter loop: 1 when a script was run, 0 when none is loaded or
+// its file could not be read.
+int32_t RunScriptFile();
+
+// Executes the command `code` of the current line: 0 continue, -1 end,
+// below -1 an error (the constants above).
+int32_t ExecuteScriptLine(int32_t code);
+
+// The text of the message lines that follow the current line; the line
+// index moves past them.
+std::string Script_Collect_Text();
+
+// SAVEMSG (17), APPENDMSG (18), SAVEREPORT (19), APPENDREPORT (20): 1
+// written, 0 when the file cannot be opened.
+int32_t Script_Write_Text_File(int32_t code, const std::string& fileName);
+
+void Script_Trace_Start();
+void Script_Trace_Line(const std::string& text);
+void Script_Trace_End();
+
+// Open Script File (menu 28): chooses and loads a script.
+void Open_Script_File_Dialog();
+
+// Used by the message boxes: in an unattended run (-rf without a display)
+// a box that would be shown for real is written to the report and the
+// trace instead, answered Cancel (No for a Yes/No box), and the script is
+// asked to end. True when it answered `answer` so.
+bool Script_Unattended_Box(const std::string& text, const std::string& caption, uint32_t type,
+                           int32_t* answer);
+
+// Back to the state at program start (tests).
+void Script_State_Reset();
+
+}  // namespace programmer

@@ -1,0 +1,879 @@
+#include "programmer/serial_number.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/code/code_image.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/loops.h"
+#include "engine/util/errors.h"
+#include "engine/util/numbers.h"
+#include "platform/os/local_time.h"
+#include "platform/ui/types.h"
+#include "programmer/ieee_sn_list.h"
+#include "programmer/message_box.h"
+#include "programmer/pending.h"
+#include "programmer/report.h"
+#include "programmer/result_sound.h"
+
+namespace programmer {
+
+uint32_t g_snCount = 0;
+int32_t g_snYear = 0;
+int32_t g_snYear2 = 0;
+int32_t g_snMonth = 1;
+int32_t g_snDay = 1;
+int32_t g_snDayOfYear = 1;
+std::string g_snText;
+std::string g_snReadText;
+std::string g_snListText;
+uint8_t g_snReadBytes[kSnReadSize];
+uint8_t g_modelReadBytes[33];
+uint64_t g_nextIeeeAddress = 0;
+int32_t g_snEdited = 0;
+int32_t g_ieeeEdited = 0;
+int32_t g_snSource = 2;
+int32_t g_ieeeSource = 2;
+int32_t g_snStatus = 0;
+int32_t g_ieeeStatus = 0;
+int32_t g_snFormatLength = 10;
+
+namespace {
+
+std::string g_nextProblem;
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+int32_t Format() {
+  return SNDispFormatIndex;
+}
+int32_t Form() {
+  return SNMemFormatIndex;
+}
+int32_t CustomSize() {
+  return std::clamp(Custom_SN_size, 0, 256);
+}
+
+// Two decimal digits in one byte, the tens in the high nibble.
+uint8_t Bcd2(int32_t value) {
+  value = std::clamp(value, 0, 99);
+  return static_cast<uint8_t>(((value / 10) << 4) | (value % 10));
+}
+
+std::string Trim(const std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+bool IsLeap(int32_t year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+int32_t DaysInMonth(int32_t year, int32_t month) {
+  static const int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return kDays[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
+}
+
+// The date part of the current date fields for a display format.
+int32_t CurrentDatePart(int32_t format) {
+  switch (format) {
+    case kSnYearMonth:
+      return g_snYear2 * 100 + g_snMonth;
+    case kSnPlain:
+      return static_cast<int32_t>(g_snCount >> 16);
+    case kSnCount:
+      return 0;
+    case kSnYearDay:
+      return g_snYear2 * 512 + g_snDayOfYear;
+    case kSnDate:
+      return g_snYear2 * 512 + g_snMonth * 32 + g_snDay;
+    default:
+      return g_snYear;
+  }
+}
+
+}  // namespace
+
+const char* Sn_Memory_Format_Name(int32_t form) {
+  switch (form) {
+    case kMemHexMswFirst:
+      return "HEX (MSW First)";
+    case kMemBcd:
+      return "BCD";
+    case kMemAscii:
+      return "Ascii";
+    case kMemHexLsbFirst:
+      return "HEX (LSW/LSB First)";
+    case kMemHexMsbFirst:
+      return "HEX (MSB First)";
+    default:
+      return "";
+  }
+}
+
+bool Sn_Hex_Form(int32_t form) {
+  return form == kMemHexMswFirst || form == kMemHexLsbFirst || form == kMemHexMsbFirst;
+}
+
+void Serial_State_Reset() {
+  g_snCount = 0;
+  g_snYear = 0;
+  g_snYear2 = 0;
+  g_snMonth = 1;
+  g_snDay = 1;
+  g_snDayOfYear = 1;
+  g_snText.clear();
+  g_snReadText.clear();
+  g_snListText.clear();
+  std::memset(g_snReadBytes, 0xFF, sizeof g_snReadBytes);
+  std::memset(g_modelReadBytes, 0, sizeof g_modelReadBytes);
+  g_nextIeeeAddress = 0;
+  g_snEdited = 0;
+  g_ieeeEdited = 0;
+  g_snSource = 2;
+  g_ieeeSource = 2;
+  g_snStatus = 0;
+  g_ieeeStatus = 0;
+  g_snFormatLength = 10;
+  g_ieeeSnFileName.clear();
+  Starting_IEEE_Address = 0;
+  Increment_IEEE_Address = 1;
+  g_nextProblem.clear();
+}
+
+// ---------------------------------------------------------------- texts
+
+std::string Sn_Format_Text() {
+  const bool hex = Sn_Hex_Form(Form());
+  const uint32_t low = g_snCount & 0xFFFF;
+  const long c4 = static_cast<long>(std::min<uint32_t>(low, 9999));
+  const long c5 = static_cast<long>(low);
+  switch (Format()) {
+    case kSnYear:
+      return hex ? Printf("%4.4i%5.5li", g_snYear, c5) : Printf("%4.4i%4.4li", g_snYear, c4);
+    case kSnYearMonth:
+      return hex ? Printf("%2.2i%2.2i%5.5li", g_snYear2, g_snMonth, c5)
+                 : Printf("%2.2i%2.2i%4.4li", g_snYear2, g_snMonth, c4);
+    case kSnPlain:
+      return Printf("%10.8llu", static_cast<unsigned long long>(g_snCount));
+    case kSnCount:
+      return hex ? Printf("%5.5li", c5) : Printf("%4.4li", c4);
+    case kSnYearDay:
+      return hex ? Printf("%2.2i%3.3i%5.5li", g_snYear2, g_snDayOfYear, c5)
+                 : Printf("%2.2i%3.3i%4.4li", g_snYear2, g_snDayOfYear, c4);
+    case kSnDate:
+      return Printf("%2.2i%2.2i%2.2i%4.4li", g_snYear2, g_snMonth, g_snDay, c4);
+    case kSnCustom:
+      return g_snReadText;
+    case kSnFromFile:
+      return g_snListText;
+    default:
+      return {};
+  }
+}
+
+std::string Sn_Format_Caption() {
+  const bool hex = Sn_Hex_Form(Form());
+  switch (Format()) {
+    case kSnYear:
+      return hex ? "Format: yyyy12345" : "Format: yyyy1234";
+    case kSnYearMonth:
+      return hex ? "Format: yymm12345" : "Format: yymm1234";
+    case kSnPlain:
+      return hex ? "Format: 1234567890" : "Format: 12345678";
+    case kSnCount:
+      return hex ? "Format: 12345" : "Format: 1234";
+    case kSnYearDay:
+      return hex ? "Format: yyddd12345" : "Format: yyddd1234";
+    case kSnDate:
+      return "Format: yymmdd1234";
+    case kSnCustom:
+    case kSnFromFile:
+      return hex ? "Format: HEX Custom" : "Format: Ascii Custom";
+    default:
+      return {};
+  }
+}
+
+int Sn_Format_Length() {
+  switch (Format()) {
+    case kSnCount:
+      g_snFormatLength = 5;
+      break;
+    case kSnDate:
+      g_snFormatLength = 11;
+      break;
+    case kSnCustom:
+    case kSnFromFile:
+      g_snFormatLength = CustomSize();
+      break;
+    default:
+      g_snFormatLength = 10;
+  }
+  return g_snFormatLength;
+}
+
+void Sn_Clean_Input(std::string& text) {
+  const bool custom = Format() == kSnCustom || Format() == kSnFromFile;
+  std::string kept;
+  const size_t n = std::min<size_t>(text.size(), 264);
+  for (size_t i = 0; i < n; ++i) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    const bool take = custom ? (c >= '!' && c <= '~') : (c >= '0' && c <= '9');
+    if (take) kept.push_back(c);
+  }
+  kept.resize(256, ' ');
+  kept.resize(static_cast<size_t>(Sn_Format_Length()));
+  text = kept;
+}
+
+// ---------------------------------------------------------------- sizes and limits
+
+int32_t Sn_Memory_Size(int32_t format, int32_t form) {
+  return Sn_Memory_Size(format, form, Custom_SN_size);
+}
+
+int32_t Sn_Memory_Size(int32_t format, int32_t form, int32_t customSize) {
+  const bool hex = Sn_Hex_Form(form);
+  if (format == kSnCustom || format == kSnFromFile) {
+    const int32_t size = std::clamp(customSize, 0, 256);
+    return hex ? size / 2 : size;
+  }
+  if (hex) return format == kSnCount ? 2 : 4;
+  if (form == kMemBcd) {
+    if (format == kSnCount) return 2;
+    return format == kSnDate ? 5 : 4;
+  }
+  switch (format) {
+    case kSnCount:
+      return 4;
+    case kSnYearDay:
+      return 9;
+    case kSnDate:
+      return 10;
+    default:
+      return 8;
+  }
+}
+
+uint64_t Sn_Count_Limit(int32_t format, int32_t form) {
+  const bool hex = Sn_Hex_Form(form);
+  switch (format) {
+    case kSnPlain:
+      // The whole count in four bytes; all ones is what an erased
+      // location reads.
+      return hex ? 0xFFFFFFFEull : 0;
+    case kSnCount:
+      // Two bytes of count only: 0xFFFF cannot be told from erased flash.
+      return hex ? 0xFFFEull : 9999;
+    case kSnDate:
+      return 9999;
+    case kSnCustom:
+    case kSnFromFile:
+      return 0;
+    default:
+      // Beside a date part that never reads 0xFFFF, every count is real.
+      return hex ? 0xFFFFull : 9999;
+  }
+}
+
+int32_t Sn_Format_Check(int32_t format, int32_t form, std::string* why) {
+  std::string reason;
+  if (format < 0 || format > 7) {
+    reason = "The serial number display format is not valid.";
+  } else if (form < 0 || form > 4) {
+    reason = "The serial number memory format is not valid.";
+  } else if (format == kSnPlain && !Sn_Hex_Form(form)) {
+    reason =
+        "The serial number format '12345678' can not be kept in the BCD or Ascii\r\n"
+        "memory format.\r\n\r\n"
+        "Please select a HEX memory format.";
+  }
+  if (why != nullptr) *why = reason;
+  return reason.empty() ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- encoding
+
+void Sn_Encode_Memory(int32_t a, int32_t c) {
+  const int32_t format = Format();
+  const int32_t form = Form();
+  uint8_t* m = g_serialBytes;
+  auto lo = [](int32_t v) { return static_cast<uint8_t>(v & 0xFF); };
+  auto hi = [](int32_t v) { return static_cast<uint8_t>((v >> 8) & 0xFF); };
+  int32_t n = 0;
+  auto put = [&](std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) m[n++] = b;
+  };
+  if (Sn_Hex_Form(form)) {
+    if (format == kSnCount) {
+      if (form == kMemHexMsbFirst) {
+        put({hi(c), lo(c)});
+      } else {
+        put({lo(c), hi(c)});
+      }
+    } else if (format == kSnPlain && form == kMemHexMsbFirst) {
+      put({hi(a), lo(a), hi(c), lo(c)});
+    } else if (form == kMemHexLsbFirst) {
+      put({lo(c), hi(c), lo(a), hi(a)});
+    } else {
+      put({lo(a), hi(a), lo(c), hi(c)});
+    }
+  } else {
+    const int32_t cc = std::clamp(c, 0, 9999);
+    const uint8_t c1 = Bcd2(cc / 100);
+    const uint8_t c2 = Bcd2(cc % 100);
+    if (form == kMemBcd) {
+      if (format == kSnCount) {
+        put({c1, c2});
+      } else if (format == kSnYearDay) {
+        const int32_t yy = (a / 512) & 0x1F;
+        const int32_t ddd = a & 0x1FF;
+        const uint8_t b0 = static_cast<uint8_t>(((yy % 10) << 4) | (((yy / 10) & 3) << 2) |
+                                                ((ddd / 100) & 3));
+        const uint8_t b1 = static_cast<uint8_t>((((ddd / 10) % 10) << 4) | (ddd % 10));
+        put({b0, b1, c1, c2});
+      } else if (format == kSnDate) {
+        put({Bcd2((a >> 9) & 0x1F), Bcd2((a >> 5) & 0xF), Bcd2(a & 0x1F), c1, c2});
+      } else {
+        const std::string digits = Printf("%4.4i", a);
+        auto nibble = [&](size_t i) { return static_cast<uint8_t>((digits[i] - '0') & 0xF); };
+        put({static_cast<uint8_t>(nibble(0) << 4 | nibble(1)),
+             static_cast<uint8_t>(nibble(2) << 4 | nibble(3)), c1, c2});
+      }
+    } else {
+      std::string text;
+      if (format == kSnCount) {
+        text = Printf("%4.4i", cc);
+      } else if (format == kSnYearDay) {
+        text = Printf("%2.2i%3.3i%4.4i", a / 512, a & 0x1FF, cc);
+      } else if (format == kSnDate) {
+        text = Printf("%2.2i%2.2i%2.2i%4.4i", (a >> 9) & 0x7F, (a >> 5) & 0xF, a & 0x1F, cc);
+      } else {
+        text = Printf("%4.4i%4.4i", a, cc);
+      }
+      for (char ch : text) {
+        if (n < kSerialBytesMax) m[n++] = static_cast<uint8_t>(ch);
+      }
+    }
+  }
+  g_serialCount = n;
+}
+
+void Sn_Encode_Current() {
+  const int32_t format = Format();
+  if (format == kSnCustom || format == kSnFromFile) {
+    const std::string text = Sn_Format_Text();
+    if (Sn_Parse_Text(text) == 0) {
+      g_serialCount = 0;
+      g_snText.clear();
+    }
+    return;
+  }
+  Sn_Encode_Memory(CurrentDatePart(format), static_cast<int32_t>(g_snCount & 0xFFFF));
+  g_snText = Trim(Sn_Format_Text());
+}
+
+// ---------------------------------------------------------------- parsing
+
+namespace {
+
+// Reads `count` decimal digits at `pos`; false when one is missing.
+bool TakeDigits(const std::string& text, size_t& pos, size_t count, uint64_t& value) {
+  value = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (pos >= text.size() || !std::isdigit(static_cast<unsigned char>(text[pos]))) return false;
+    value = value * 10 + static_cast<uint64_t>(text[pos] - '0');
+    ++pos;
+  }
+  return true;
+}
+
+bool RestBlank(const std::string& text, size_t pos) {
+  return text.find_first_not_of(' ', pos) == std::string::npos;
+}
+
+int32_t ParseCustom(const std::string& text, std::string* why) {
+  const int32_t size = CustomSize();
+  const int32_t form = Form();
+  const std::string t = Trim(text);
+  if (Sn_Hex_Form(form)) {
+    const int32_t bytes = size / 2;
+    if (static_cast<int32_t>(t.size()) != bytes * 2 || bytes == 0) {
+      if (why) *why = Printf("The serial number must be %i hexadecimal digits.", bytes * 2);
+      return 0;
+    }
+    uint8_t out[kSerialBytesMax];
+    for (int32_t i = 0; i < bytes; ++i) {
+      const int32_t v = Hex_Byte_Value(t.substr(static_cast<size_t>(i) * 2, 2).c_str());
+      if (v < 0) {
+        if (why) *why = "The serial number must hold hexadecimal digits only.";
+        return 0;
+      }
+      out[form == kMemHexLsbFirst ? bytes - 1 - i : i] = static_cast<uint8_t>(v);
+    }
+    std::memcpy(g_serialBytes, out, static_cast<size_t>(bytes));
+    g_serialCount = bytes;
+  } else {
+    if (static_cast<int32_t>(t.size()) != size || size == 0) {
+      if (why) *why = Printf("The serial number must be %i characters long.", size);
+      return 0;
+    }
+    std::memcpy(g_serialBytes, t.data(), t.size());
+    g_serialCount = size;
+  }
+  g_snText = t;
+  return 1;
+}
+
+}  // namespace
+
+int32_t Sn_Parse_Text(const std::string& text, std::string* why) {
+  const int32_t format = Format();
+  const int32_t form = Form();
+  if (format == kSnCustom || format == kSnFromFile) return ParseCustom(text, why);
+  if (Sn_Format_Check(format, form, why) == 0) return 0;
+
+  const bool hex = Sn_Hex_Form(form);
+  const size_t countDigits = (hex && format != kSnDate) ? 5 : 4;
+  size_t pos = 0;
+  while (pos < text.size() && pos < 10 && !std::isdigit(static_cast<unsigned char>(text[pos]))) {
+    ++pos;
+  }
+  auto refuse = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return 0;
+  };
+  const std::string shape = "The serial number does not match the " + Sn_Format_Caption() + ".";
+  const size_t start = pos;
+  uint64_t year = 0, month = 1, day = 1, yday = 1, count = 0;
+  int32_t datePart = 0;
+  uint64_t whole = 0;
+  bool ok = true;
+  switch (format) {
+    case kSnYear:
+      ok = TakeDigits(text, pos, 4, year) && TakeDigits(text, pos, countDigits, count);
+      datePart = static_cast<int32_t>(year);
+      break;
+    case kSnYearMonth:
+      ok = TakeDigits(text, pos, 2, year) && TakeDigits(text, pos, 2, month) &&
+           TakeDigits(text, pos, countDigits, count);
+      datePart = static_cast<int32_t>(year * 100 + month);
+      break;
+    case kSnPlain: {
+      size_t digits = 0;
+      while (pos + digits < text.size() && digits < 11 &&
+             std::isdigit(static_cast<unsigned char>(text[pos + digits]))) {
+        ++digits;
+      }
+      if (digits < 8 || digits > 10) return refuse(shape);
+      TakeDigits(text, pos, digits, whole);
+      count = whole;
+      break;
+    }
+    case kSnCount:
+      ok = TakeDigits(text, pos, countDigits, count);
+      break;
+    case kSnYearDay:
+      ok = TakeDigits(text, pos, 2, year) && TakeDigits(text, pos, 3, yday) &&
+           TakeDigits(text, pos, countDigits, count);
+      datePart = static_cast<int32_t>(year * 512 + yday);
+      break;
+    case kSnDate:
+      ok = TakeDigits(text, pos, 2, year) && TakeDigits(text, pos, 2, month) &&
+           TakeDigits(text, pos, 2, day) && TakeDigits(text, pos, 4, count);
+      datePart = static_cast<int32_t>(year * 512 + month * 32 + day);
+      break;
+    default:
+      return refuse("The serial number display format is not valid.");
+  }
+  if (!ok || !RestBlank(text, pos)) return refuse(shape);
+  const bool twoDigitYear = format == kSnYearMonth || format == kSnYearDay || format == kSnDate;
+  const int32_t fullYear = twoDigitYear ? 2000 + static_cast<int32_t>(year) : 0;
+  if ((format == kSnYearMonth || format == kSnDate) && (month < 1 || month > 12)) {
+    return refuse(Printf("The month %02llu is not valid.", static_cast<unsigned long long>(month)));
+  }
+  if (format == kSnDate && (day < 1 || static_cast<int32_t>(day) > DaysInMonth(fullYear, static_cast<int32_t>(month)))) {
+    return refuse(Printf("The day %02llu is not valid.", static_cast<unsigned long long>(day)));
+  }
+  if (format == kSnYearDay && (yday < 1 || yday > (IsLeap(fullYear) ? 366u : 365u))) {
+    return refuse(Printf("The day of the year %03llu is not valid.", static_cast<unsigned long long>(yday)));
+  }
+  if ((format == kSnYearDay || format == kSnDate) && form == kMemBcd && year > 31) {
+    return refuse("The BCD memory format holds the years 2000 to 2031 only.");
+  }
+  if (count > Sn_Count_Limit(format, form)) {
+    return refuse(Printf("The serial number count is above %llu, the largest of this format.",
+                         static_cast<unsigned long long>(Sn_Count_Limit(format, form))));
+  }
+
+  g_snText = text.substr(start, pos - start);
+  if (format == kSnPlain) {
+    g_snCount = static_cast<uint32_t>(whole);
+    datePart = static_cast<int32_t>(whole >> 16);
+    count = whole & 0xFFFF;
+  } else {
+    g_snCount = static_cast<uint32_t>(count);
+  }
+  if (format == kSnYear) {
+    g_snYear = static_cast<int32_t>(year);
+    g_snYear2 = g_snYear - 2000;
+  } else if (twoDigitYear) {
+    g_snYear2 = static_cast<int32_t>(year);
+    g_snYear = fullYear;
+    if (format != kSnYearDay) g_snMonth = static_cast<int32_t>(month);
+    if (format == kSnDate) g_snDay = static_cast<int32_t>(day);
+    if (format == kSnYearDay) g_snDayOfYear = static_cast<int32_t>(yday);
+  }
+  Sn_Encode_Memory(datePart, static_cast<int32_t>(count));
+  return 1;
+}
+
+// ---------------------------------------------------------------- decoding
+
+int32_t Sn_Decode_Memory() {
+  g_snReadText.clear();
+  const int32_t format = Format();
+  const int32_t form = Form();
+  const int32_t size = Sn_Memory_Size(format, form);
+  const int32_t addr = SNStartAddress;
+  // Every byte the format needs lies inside the image.
+  if (addr < 0 || size <= 0 || size > kImageSize - addr) return 0;
+  const uint8_t* m = g_readBackImage + addr;
+  if (std::all_of(m, m + size, [](uint8_t b) { return b == 0xFF; })) return 0;
+
+  std::string text;
+  if (format == kSnCustom || format == kSnFromFile) {
+    if (Sn_Hex_Form(form)) {
+      for (int32_t i = 0; i < size; ++i) {
+        text += Printf("%2.2X", m[form == kMemHexLsbFirst ? size - 1 - i : i]);
+      }
+    } else {
+      text.assign(reinterpret_cast<const char*>(m), static_cast<size_t>(size));
+    }
+  } else if (form == kMemAscii) {
+    text.assign(reinterpret_cast<const char*>(m), static_cast<size_t>(size));
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return 0;
+    }
+  } else if (form == kMemBcd) {
+    std::vector<int> nibbles;
+    if (format == kSnYearDay) {
+      nibbles = {(m[0] >> 2) & 3, m[0] >> 4, m[0] & 3, m[1] >> 4, m[1] & 0xF,
+                 m[2] >> 4,       m[2] & 0xF, m[3] >> 4, m[3] & 0xF};
+    } else {
+      for (int32_t i = 0; i < size; ++i) {
+        nibbles.push_back(m[i] >> 4);
+        nibbles.push_back(m[i] & 0xF);
+      }
+    }
+    for (int v : nibbles) {
+      if (v > 9) return 0;
+      text.push_back(static_cast<char>('0' + v));
+    }
+  } else {
+    const bool bigEndian = form == kMemHexMsbFirst && (format == kSnPlain || format == kSnCount);
+    auto word = [&](int i) {
+      return bigEndian ? (m[i] << 8 | m[i + 1]) : (m[i + 1] << 8 | m[i]);
+    };
+    if (format == kSnCount) {
+      text = Printf("%5.5i", word(0));
+    } else {
+      const int32_t w0 = word(0);
+      const int32_t w1 = word(2);
+      const int32_t date = form == kMemHexLsbFirst ? w1 : w0;
+      const int32_t count = form == kMemHexLsbFirst ? w0 : w1;
+      switch (format) {
+        case kSnPlain:
+          text = Printf("%10.8llu", static_cast<unsigned long long>(date) * 65536ull +
+                                        static_cast<unsigned long long>(count));
+          break;
+        case kSnYearDay:
+          text = Printf("%2.2i%3.3i%5.5i", date / 512, date & 0x1FF, count);
+          break;
+        case kSnDate:
+          text = Printf("%2.2i%2.2i%2.2i%4.4i", date >> 9, (date >> 5) & 0xF, date & 0x1F, count);
+          break;
+        default:
+          text = Printf("%4.4i%5.5i", date, count);
+      }
+    }
+  }
+  g_snReadText = text;
+  return 1;
+}
+
+int32_t Target_Read_Sn_Model() {
+  g_snReadText.clear();
+  std::memset(g_modelReadBytes, 0, sizeof g_modelReadBytes);
+  int32_t result = 0;
+  if (ModelTextEnable == 1) {
+    ModelTextSize = std::clamp(ModelTextSize, 2, 32);
+    const int32_t addr = ModelTextStartAddr;
+    if (addr >= 0 && addr + ModelTextSize <= kImageSize) {
+      std::memset(g_readMask + addr, 1, static_cast<size_t>(ModelTextSize));
+      std::memset(g_readBackImage + addr, 0xFF, static_cast<size_t>(ModelTextSize));
+      const int32_t r = Tgt_Read_Range(addr, ModelTextSize);
+      if (r == kErrDataRead) return kErrDataRead;
+      if (r == kResultOk) {
+        std::memcpy(g_modelReadBytes, g_readBackImage + addr, static_cast<size_t>(ModelTextSize));
+        for (int32_t i = 0; i < ModelTextSize; ++i) {
+          if (g_modelReadBytes[i] != 0xFF) result = 32;
+        }
+      }
+    }
+  }
+  if (SerializationEnable == 1) {
+    std::memset(g_snReadBytes, 0xFF, sizeof g_snReadBytes);
+    const int32_t addr = SNStartAddress;
+    const int32_t size = Sn_Memory_Size(Format(), Form());
+    bool read = false;
+    if (addr >= 0 && addr < kImageSize) {
+      // Never beyond the image: the location's end bounds the read.
+      const int32_t n = std::min(kSnReadSize, kImageSize - addr);
+      std::memset(g_readMask + addr, 1, static_cast<size_t>(n));
+      std::memset(g_readBackImage + addr, 0xFF, static_cast<size_t>(n));
+      const int32_t r = Tgt_Read_Range(addr, n);
+      if (r == kErrDataRead) return kErrDataRead;
+      if (r == kResultOk) {
+        std::memcpy(g_snReadBytes, g_readBackImage + addr, static_cast<size_t>(n));
+        read = true;
+      } else {
+        // A failed read leaves nothing of an earlier device to decode.
+        std::memset(g_readBackImage + addr, 0xFF, static_cast<size_t>(n));
+      }
+    }
+    if (read) {
+      for (int32_t i = 0; i < std::min(size, kSnReadSize); ++i) {
+        if (g_snReadBytes[i] != 0xFF) {
+          result = 32;
+          g_snSource = 1;
+          g_snStatus |= 8;
+          break;
+        }
+      }
+      result |= Sn_Decode_Memory();
+    }
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------- next values
+
+void Sn_Take_Date() {
+  const platform::os::LocalTime now = platform::os::LocalNow();
+  static const int32_t kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  g_snYear = now.year;
+  g_snMonth = std::clamp(now.month, 1, 12);
+  g_snDay = std::clamp(now.day, 1, 31);
+  g_snYear2 = g_snYear - 2000;
+  g_snDayOfYear = g_snDay + kBefore[g_snMonth - 1] + (IsLeap(g_snYear) && g_snMonth > 2 ? 1 : 0);
+}
+
+const std::string& Sn_Next_Problem() {
+  return g_nextProblem;
+}
+
+int32_t Sn_Next_Number() {
+  if (SerializationEnable != 1) return 0;
+  g_nextProblem.clear();
+  const int32_t format = Format();
+  const int32_t form = Form();
+  if (format == kSnFromFile) {
+    Pending_List_Next_Sn();
+    return 1;
+  }
+  Used_List_Load(0);
+  if (g_snEdited != 0) return 1;
+  if (Sn_Format_Check(format, form, &g_nextProblem) == 0) {
+    g_snText.clear();
+    return -1;
+  }
+  Sn_Take_Date();
+  const std::string prefix[] = {Printf("%4.4i", g_snYear), Printf("%2.2i%2.2i", g_snYear2, g_snMonth),
+                                Printf("%2.2i%3.3i", g_snYear2, g_snDayOfYear),
+                                Printf("%2.2i%2.2i%2.2i", g_snYear2, g_snMonth, g_snDay)};
+  auto prefixOf = [&](int32_t f) -> const std::string* {
+    switch (f) {
+      case kSnYear:
+        return &prefix[0];
+      case kSnYearMonth:
+        return &prefix[1];
+      case kSnYearDay:
+        return &prefix[2];
+      case kSnDate:
+        return &prefix[3];
+      default:
+        return nullptr;
+    }
+  };
+  bool found = false;
+  uint64_t largest = 0;
+  const std::string formatToken = Printf("F%i", format);
+  for (const std::vector<std::string>& tokens : Used_List_Lines()) {
+    if (tokens.size() < 3) continue;
+    if (strcasecmp(tokens[1].c_str(), formatToken.c_str()) != 0) continue;
+    const std::string& sn = tokens[2];
+    if (format == kSnCustom) {
+      const int32_t size = CustomSize();
+      g_snReadText = sn.substr(0, static_cast<size_t>(size));
+      g_serialCount = Sn_Hex_Form(form) ? size / 2 : size;
+      continue;
+    }
+    size_t skip = 0;
+    if (const std::string* p = prefixOf(format)) {
+      if (sn.size() < p->size() || strncasecmp(sn.c_str(), p->c_str(), p->size()) != 0) continue;
+      skip = p->size();
+    }
+    const std::string digits = sn.substr(skip);
+    if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits[0]))) continue;
+    const uint64_t value = std::strtoull(digits.c_str(), nullptr, 10);
+    if (!found || value > largest) largest = value;
+    found = true;
+  }
+  if (format == kSnCustom) return 1;
+  const uint64_t increment = static_cast<uint32_t>(SN_increment);
+  uint64_t next = found ? largest + increment : increment - 1;
+  if (!found && increment == 0) next = 0;
+  if (next < static_cast<uint32_t>(Starting_SN)) next = static_cast<uint32_t>(Starting_SN);
+  const uint64_t limit = Sn_Count_Limit(format, form);
+  if (next > limit) {
+    g_nextProblem = Printf(
+        "The next serial number (count %llu) does not fit the format %s\r\n"
+        "with the %s memory format: the largest count is %llu.\r\n\r\n"
+        "No serial number is written twice: please select another\r\n"
+        "serial number format, or start a new series.",
+        static_cast<unsigned long long>(next), Sn_Format_Caption().substr(8).c_str(),
+        Sn_Memory_Format_Name(form), static_cast<unsigned long long>(limit));
+    g_snText.clear();
+    return -1;
+  }
+  g_snCount = static_cast<uint32_t>(next);
+  g_snText = Trim(Sn_Format_Text());
+  return 1;
+}
+
+int32_t Ieee_Next_Address() {
+  if (IEEEAddressOption == 6) return Pending_List_Next_Ieee();
+  if (IEEEAddressOption != 5 || g_ieeeEdited != 0) return 0;
+  Used_List_Load(0);
+  uint64_t largest = 0;
+  for (const std::vector<std::string>& tokens : Used_List_Lines()) {
+    if (tokens.empty()) continue;
+    const uint64_t value = Hex_To_U64(tokens[0].c_str());
+    if (value != ~0ull && value > largest) largest = value;
+  }
+  if (Increment_IEEE_Address == 0) Increment_IEEE_Address = 1;
+  g_nextIeeeAddress = largest + Increment_IEEE_Address;
+  if (g_nextIeeeAddress < Starting_IEEE_Address) g_nextIeeeAddress = Starting_IEEE_Address;
+  return 1;
+}
+
+int32_t Sn_Check_Next(int32_t terminate) {
+  if (SerializationEnable != 1 || g_nextProblem.empty()) return 1;
+  std::string text = g_nextProblem + "\r\n";
+  if (terminate == 1) text += "\r\nProcedure terminated.\r\n";
+  Message_Box_Auto(text, "Serial Number", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+  return 0;
+}
+
+void Serial_Prepare_Next() {
+  Report_Set_Used_Entries("");
+  g_snEdited = 0;
+  g_ieeeEdited = 0;
+  const int32_t next = Sn_Next_Number();
+  Ieee_Next_Address();
+  if (next == -1) {
+    Sn_Check_Next(0);
+  } else if (SerializationEnable == 1) {
+    Sn_Encode_Current();
+  }
+}
+
+// ---------------------------------------------------------------- IEEE and model texts
+
+std::string Hex64_To_Text(bool spaced, uint64_t value) {
+  std::string text;
+  for (int i = 7; i >= 0; --i) {
+    text += Printf(spaced ? "%2.2X " : "%2.2X", static_cast<unsigned>((value >> (i * 8)) & 0xFF));
+  }
+  return text;
+}
+
+uint64_t Ieee_Addr_From_Text(bool spaced, const std::string& text) {
+  if (spaced) {
+    uint64_t value = 0;
+    int taken = 0;
+    for (const std::string& token : List_Tokens(text)) {
+      if (taken == 8) break;
+      value = (value << 8) | (Hex_To_U32(token.c_str()) & 0xFF);
+      ++taken;
+    }
+    return value;
+  }
+  uint8_t bytes[8] = {};
+  for (size_t i = 0; i < 8; ++i) {
+    const std::string pair = 2 * i < text.size() ? text.substr(2 * i, 2) : std::string();
+    const int32_t v = pair.size() == 2 ? Hex_Byte_Value(pair.c_str()) : -1;
+    if (v < 0) {
+      for (size_t k = 0; k <= i; ++k) bytes[k] = 0xFF;
+    } else {
+      bytes[i] = static_cast<uint8_t>(v);
+    }
+  }
+  uint64_t value = 0;
+  for (uint8_t b : bytes) value = (value << 8) | b;
+  return value;
+}
+
+std::string Ieee_Next_Text() {
+  return Hex64_To_Text(true, g_nextIeeeAddress);
+}
+
+std::string Model_Bytes_To_Text(bool hex, int32_t count, const uint8_t* bytes) {
+  count = std::clamp(count, 0, 32);
+  std::string text;
+  for (int32_t i = 0; i < count; ++i) {
+    if (hex) {
+      text += Printf("%2.2X ", bytes[i]);
+    } else {
+      if (bytes[i] == 0xFF || bytes[i] == 0) break;
+      text.push_back(static_cast<char>(bytes[i]));
+    }
+  }
+  return text;
+}
+
+void Model_Text_To_Bytes(bool hex, int32_t count, const std::string& text, uint8_t* bytes) {
+  count = std::clamp(count, 0, 32);
+  std::memset(bytes, 0, static_cast<size_t>(count));
+  if (hex) {
+    int32_t i = 0;
+    for (const std::string& token : List_Tokens(text)) {
+      if (i == count) break;
+      bytes[i++] = static_cast<uint8_t>(Hex_To_U32(token.c_str()) & 0xFF);
+    }
+  } else {
+    const size_t n = std::min(text.size(), static_cast<size_t>(count));
+    std::memcpy(bytes, text.data(), n);
+  }
+}
+
+std::string Model_Text() {
+  return Model_Bytes_To_Text(ModelDataType == 1, ModelTextSize, g_modelBytes);
+}
+
+}  // namespace programmer

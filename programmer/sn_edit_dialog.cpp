@@ -1,0 +1,280 @@
+// SnEditDlg: when a target already carries a serial number or IEEE address
+// that conflicts with the new one, the operator chooses what to write.
+// IeeeSnListView: the pending IEEE/SN list with its reading statistics.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/code/code_image.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/target_state.h"
+#include "engine/util/files.h"
+#include "engine/util/timing.h"
+#include "platform/ui/backend.h"
+#include "programmer/app_state.h"
+#include "programmer/ieee_sn_list.h"
+#include "programmer/pending.h"
+#include "programmer/serial_dialogs.h"
+#include "programmer/result_sound.h"
+#include "programmer/serial_number.h"
+
+namespace programmer {
+
+int32_t g_snConflict = 0;
+int32_t g_ieeeConflict = 0;
+uint64_t g_ieeeWriteAddress = 0;
+std::string g_snEditText;
+int32_t g_snEditCancelled = 1;
+
+namespace {
+
+namespace ids = serial_ids;
+using platform::ui::ControlKind;
+using platform::ui::ControlSpec;
+using platform::ui::Notify;
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+enum : int {
+  kFrameSn = 3401,
+  kFrameIeee,
+  kLabelTargetModel,
+  kLabelWriteModel,
+};
+
+platform::ui::Dialog* MainWindow() {
+  return g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- SnEditDlg
+
+platform::ui::DialogSpec SnEditDlg::Spec() {
+  using K = ControlKind;
+  namespace ui = platform::ui;
+  std::vector<ControlSpec> c;
+  auto add = [&](int id, K kind, const char* caption, int x, int y, int w, int h,
+                 uint32_t style = 0) { c.push_back({id, kind, caption, {x, y, w, h}, style}); };
+  add(kFrameSn, K::kGroupBox, "Serial Number", 10, 6, 660, 176);
+  add(ids::kSnTargetRadio, K::kRadio, "Target's SN", 24, 30, 170, 22, ui::kGroup);
+  add(ids::kTargetSn, K::kEdit, "", 200, 28, 340, 24, ui::kReadOnly);
+  add(ids::kSnNewRadio, K::kRadio, "New SN", 24, 60, 170, 22);
+  add(ids::kNewSn, K::kEdit, "", 200, 58, 340, 24, ui::kReadOnly);
+  add(ids::kSnEditedRadio, K::kRadio, "Edited SN", 24, 90, 170, 22);
+  add(ids::kEditedSn, K::kEdit, "", 200, 88, 340, 24);
+  add(ids::kSnVerdict, K::kStatic, "", 550, 92, 110, 20);
+  add(kLabelTargetModel, K::kStatic, "Target's Model:", 24, 124, 170, 20);
+  add(ids::kTargetModel, K::kEdit, "", 200, 120, 340, 24, ui::kReadOnly);
+  add(kLabelWriteModel, K::kStatic, "Model to write:", 24, 152, 170, 20);
+  add(ids::kWriteModel, K::kEdit, "", 200, 148, 340, 24, ui::kReadOnly);
+  add(kFrameIeee, K::kGroupBox, "IEEE Address", 10, 190, 660, 120);
+  add(ids::kIeeeTargetRadio, K::kRadio, "Target's IEEE addr.", 24, 214, 170, 22, ui::kGroup);
+  add(ids::kTargetIeee, K::kEdit, "", 200, 212, 340, 24, ui::kReadOnly);
+  add(ids::kIeeeNewRadio, K::kRadio, "New IEEE addr.", 24, 244, 170, 22);
+  add(ids::kNewIeee, K::kEdit, "", 200, 242, 340, 24, ui::kReadOnly);
+  add(ids::kIeeeEditedRadio, K::kRadio, "Edited IEEE addr.", 24, 274, 170, 22);
+  add(ids::kWriteIeee, K::kEdit, "", 200, 272, 340, 24);
+  add(ids::kIeeeVerdict, K::kStatic, "", 550, 276, 110, 20);
+  add(ids::kVerify, K::kButton, "VERIFY with Data Base", 10, 324, 220, 34);
+  add(ids::kEditOk, K::kButton, "OK", 380, 324, 140, 34);
+  add(ids::kEditCancel, K::kButton, "Cancel", 530, 324, 140, 34);
+  return {231, "IEEE Address & Serial Number Editor", 680, 370, c};
+}
+
+SnEditDlg::SnEditDlg(platform::ui::Dialog* parent) : Dialog(Spec(), parent) {}
+
+void SnEditDlg::OnInit() {
+  g_snEditCancelled = 1;
+  SetText(ids::kTargetIeee, Hex64_To_Text(true, g_targetIeeeAddress));
+  SetText(ids::kNewIeee, Hex64_To_Text(true, g_nextIeeeAddress));
+  SetText(ids::kWriteIeee, Hex64_To_Text(true, g_ieeeWriteAddress));
+  const bool hex = ModelDataType == 1;
+  SetText(ids::kTargetModel, Model_Bytes_To_Text(hex, ModelTextSize, g_modelReadBytes));
+  SetText(ids::kWriteModel, Model_Bytes_To_Text(hex, ModelTextSize, g_modelBytes));
+  SetText(ids::kTargetSn, g_snReadText);
+  SetText(ids::kNewSn, Sn_Format_Text());
+  SetText(ids::kEditedSn, g_snEditText);
+  SetCheck(g_snSource == 1   ? ids::kSnTargetRadio
+           : g_snSource == 3 ? ids::kSnEditedRadio
+                             : ids::kSnNewRadio,
+           true);
+  SetCheck(g_ieeeSource == 1   ? ids::kIeeeTargetRadio
+           : g_ieeeSource == 3 ? ids::kIeeeEditedRadio
+                               : ids::kIeeeNewRadio,
+           true);
+  Verify();
+}
+
+void SnEditDlg::Verify() {
+  if (g_snConflict == 0 && g_ieeeConflict == 0) return;
+  const bool snUsed = Used_List_Has_Sn(Text(ids::kEditedSn));
+  const bool ieeeUsed = Used_List_Has_Ieee(Ieee_Addr_From_Text(true, Text(ids::kWriteIeee)));
+  SetText(ids::kSnVerdict, snUsed ? "used" : "OK");
+  SetText(ids::kIeeeVerdict, ieeeUsed ? "used" : "OK");
+  if (snUsed || ieeeUsed) Play_Result_Sound(4);
+}
+
+void SnEditDlg::Apply() {
+  if (g_snConflict == 0 && g_ieeeConflict == 0) {
+    EndDialog(platform::ui::IDOK);
+    return;
+  }
+  std::string sn;
+  if (g_snSource == 1) {
+    g_snStatus = 4;
+    sn = Text(ids::kTargetSn);
+  } else if (g_snSource == 3) {
+    g_snStatus = (g_snStatus & ~8) | 2;
+    sn = Text(ids::kEditedSn);
+  } else {
+    g_snStatus = (g_snStatus & ~8) | 1;
+    sn = Text(ids::kNewSn);
+  }
+  g_snEditText = sn.substr(0, 256);
+  std::string ieee;
+  if (g_ieeeSource == 1) {
+    g_ieeeStatus = 4;
+    ieee = Text(ids::kTargetIeee);
+  } else if (g_ieeeSource == 3) {
+    g_ieeeStatus = (g_ieeeStatus & ~8) | 2;
+    ieee = Text(ids::kWriteIeee);
+  } else {
+    g_ieeeStatus = (g_ieeeStatus & ~8) | 1;
+    ieee = Text(ids::kNewIeee);
+  }
+  g_ieeeWriteAddress = Ieee_Addr_From_Text(true, ieee);
+  g_snEditCancelled = 0;
+  EndDialog(platform::ui::IDOK);
+}
+
+void SnEditDlg::OnCommand(int id, Notify code) {
+  if (code != Notify::kClicked) return;
+  switch (id) {
+    case ids::kSnTargetRadio:
+      g_snSource = 1;
+      break;
+    case ids::kSnNewRadio:
+      g_snSource = 2;
+      break;
+    case ids::kSnEditedRadio:
+      g_snSource = 3;
+      break;
+    case ids::kIeeeTargetRadio:
+      g_ieeeSource = 1;
+      break;
+    case ids::kIeeeNewRadio:
+      g_ieeeSource = 2;
+      break;
+    case ids::kIeeeEditedRadio:
+      g_ieeeSource = 3;
+      break;
+    case ids::kVerify:
+      Verify();
+      break;
+    case ids::kEditOk:
+      Apply();
+      break;
+    case ids::kEditCancel:
+      g_snEditCancelled = 1;
+      EndDialog(platform::ui::IDCANCEL);
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t Open_Sn_Editor() {
+  g_snEditCancelled = 1;
+  const double start = Clock_Ms();
+  auto run = [] {
+    SnEditDlg dialog(MainWindow());
+    dialog.DoModal();
+  };
+  platform::ui::Backend& backend = platform::ui::CurrentBackend();
+  if (backend.OnGuiThread()) {
+    run();
+  } else if (!backend.Caller().Call(run)) {
+    return 1;  // a stop ended the wait
+  }
+  // The time the editor stays open is not run time.
+  const double open = Clock_Ms() - start;
+  if (open > 0) g_pausedMs += static_cast<int64_t>(open);
+  return g_snEditCancelled;
+}
+
+// ---------------------------------------------------------------- IeeeSnListView
+
+void Pending_List_Texts(std::string* displayText, std::string* listText) {
+  const PendingList& p = g_pendingList;
+  std::string display, list;
+  if (p.accepted >= 1) {
+    if (p.kind == 1) list = Printf("#SN_LIST\r\n#SN_SIZE %1.1i\r\n", Custom_SN_size);
+    if (p.kind == 2) list = "#IEEE_LIST\r\n";
+    if (p.kind == 3) list = Printf("#IEEE_SN_LIST\r\n#SN_SIZE %1.1i\r\n", Custom_SN_size);
+    const char* ruler = ";==============================================================\r\n";
+    display = list + ruler;
+    display += Printf("; %3.1i - Number of the IEEE/SN found in the data base\r\n",
+                      p.rejected - p.ieeeSizeErrors - p.snSizeErrors);
+    display += ";          (removed from the list)\r\n";
+    display += Printf("; %3.1i - Number of the IEEE addresses with incorrect size\r\n",
+                      p.ieeeSizeErrors);
+    display += ";    (should be 16 char)(removed from the list)\r\n";
+    display += Printf("; %3.1i - Number of the SN numbers with incorrect size\r\n", p.snSizeErrors);
+    display += Printf(";          (current setup size - %1.1i char)(removed from the list)\r\n",
+                      Custom_SN_size);
+    display += Printf("; %3.1i - Number of the IEEE/SN attached to the list\r\n;\r\n", p.accepted);
+    display += ruler;
+    int number = 0;
+    for (const std::string& line : Pending_List_Lines()) {
+      display += Printf("%3.3i:\t", ++number) + line + "\r\n";
+      list += line + "\r\n";
+    }
+  } else {
+    list = "IEEE addresses / Serial numbers list is empty. \r\n";
+  }
+  if (displayText != nullptr) *displayText = display;
+  if (listText != nullptr) *listText = list;
+}
+
+platform::ui::DialogSpec IeeeSnListView::Spec() {
+  using K = ControlKind;
+  namespace ui = platform::ui;
+  std::vector<ControlSpec> c;
+  c.push_back({ids::kListText, K::kEdit, "", {10, 10, 680, 440},
+               ui::kMultiLine | ui::kReadOnly | ui::kVScroll});
+  c.push_back({ids::kPasteToNotepad, K::kButton, "Paste to Notepad", {10, 462, 200, 34}});
+  c.push_back({ids::kListExit, K::kButton, "Exit", {490, 462, 200, 34}});
+  return {233, "Active IEEE addresses / Serial numbers list", 700, 508, c};
+}
+
+IeeeSnListView::IeeeSnListView(platform::ui::Dialog* parent) : Dialog(Spec(), parent) {}
+
+void IeeeSnListView::OnInit() {
+  std::string display;
+  Pending_List_Texts(&display, &listText_);
+  const PendingList& p = g_pendingList;
+  if (p.accepted >= 1 && p.ieeeSizeErrors + p.snSizeErrors > 0) Play_Result_Sound(4);
+  SetText(serial_ids::kListText, display);
+}
+
+void IeeeSnListView::OnCommand(int id, Notify code) {
+  if (code != Notify::kClicked) return;
+  if (id == serial_ids::kPasteToNotepad) Write_Public_Text_And_Open(listText_, "IEEESNList.txt");
+  if (id == serial_ids::kListExit) EndDialog(platform::ui::IDCANCEL);
+}
+
+void Pending_List_View() {
+  IeeeSnListView view(MainWindow());
+  view.DoModal();
+}
+
+}  // namespace programmer

@@ -1,0 +1,661 @@
+#include "programmer/steps.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/boot/boot_family.h"
+#include "engine/ccdebug/flash.h"
+#include "engine/code/code_file.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/device/families.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/flash_data.h"
+#include "engine/target/loops.h"
+#include "engine/target/target_state.h"
+#include "engine/util/errors.h"
+#include "engine/util/timing.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/types.h"
+#include "programmer/app_state.h"
+#include "programmer/code_file_read.h"
+#include "programmer/frame.h"
+#include "programmer/main_dialog.h"
+#include "programmer/main_dialog_ids.h"
+#include "programmer/pending.h"
+#include "programmer/views.h"
+#include "programmer/adapter_selector.h"
+#include "programmer/log_file.h"
+#include "programmer/result_sound.h"
+#include "programmer/serial_dialogs.h"
+#include "programmer/serial_number.h"
+#include "programmer/ieee_sn_list.h"
+#include "programmer/run_text.h"
+#include "programmer/worker.h"
+
+namespace programmer {
+
+uint64_t g_runIeeeAddress = 0;
+std::string g_targetModelText;
+std::string g_targetSnText;
+std::string g_readIeeeText;
+std::string g_snRunText;
+int32_t g_snUsed = 0;
+int32_t g_ieeeUsed = 0;
+
+namespace {
+
+namespace ui = platform::ui;
+
+constexpr uint64_t kAllOnes = ~uint64_t{0};
+
+std::string FieldText(int id, size_t max) {
+  if (g_mainDialog == nullptr) return {};
+  return g_mainDialog->Window().Text(id).substr(0, max);
+}
+
+bool FamilyDebug() {
+  return g_targetFamily == kFamilyDebug || g_targetFamily == kFamilyNone;
+}
+
+std::string PairMasterText() {
+  return Format("Master ID %4.4X-%4.4X", g_bootMasterIdWord >> 16, g_bootMasterIdWord & 0xFFFF);
+}
+
+std::string PairSlaveText() {
+  return Format("Slave %4.4X-%4.4X P:%4.4X-%4.4X", g_bootSlaveIdWord >> 16,
+                g_bootSlaveIdWord & 0xFFFF, g_bootPairingId >> 16, g_bootPairingId & 0xFFFF);
+}
+
+// Pages of the page table whose flag (write or verify) is set.
+int32_t FlaggedPages(bool verify) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < g_pageCount; ++i)
+    n += (verify ? g_pageTable[i].verify : g_pageTable[i].write) ? 1 : 0;
+  return n;
+}
+
+int32_t PageProgress(int32_t k, int32_t n) {
+  return 100 * k / (n + 1) + 1;
+}
+
+void ShowReadIeee(const std::string& text) {
+  g_readIeeeText = text;
+  Set_Field(kReadIeeeField, text);
+}
+
+// A question whose Yes accepts an image or a read with parts missing. An
+// attended user chooses; a run that answers its own boxes answers No.
+bool AcceptIncomplete(const std::string& text, const std::string& caption, uint32_t icon) {
+  if (Answers_Automatically()) return false;
+  return Ask(text, caption, ui::MB_YESNO | icon) == ui::IDYES;
+}
+
+}  // namespace
+
+void Steps_State_Reset() {
+  g_runIeeeAddress = 0;
+  g_targetModelText.clear();
+  g_targetSnText.clear();
+  g_readIeeeText.clear();
+  g_snRunText.clear();
+  g_snUsed = 0;
+  g_ieeeUsed = 0;
+}
+
+void Pair_Lamps(int masterLamp, int slaveLamp, int32_t result) {
+  Set_Lamp(masterLamp, result == 1 || result == 16 ? ids::kPicPass : ids::kPicFail);
+  Set_Lamp(slaveLamp, result == 1 || result == 32 ? ids::kPicPass : ids::kPicFail);
+}
+
+int32_t Open_Code_File_For_Run() {
+  if (Run_Stopping()) return 0;
+  ui::FileDialogRequest request;
+  request.title = "Open Code File";
+  request.filter = Code_File_Filter(0);
+  request.start = g_codeFileName;
+  ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+  const std::optional<std::string> path = ui::FileDialog(request, owner);
+  if (!path) return 0;
+  return ReadCodeFile(kReadMain, *path) == 1 ? 1 : 0;
+}
+
+// ------------------------------------------------------------------- IEEE
+
+int32_t ReadIeeeAddress(int32_t force) {
+  ShowReadIeee("");
+  const bool boot = Boot_Device();
+  if (force != 1 && !boot && IEEEAddressOption == 0) return 1;
+  int32_t r = InitTarget();
+  if (r == 1) {
+    Step_Text("Reading IEEE Address");
+    Say("Reading IEEE Address.................");
+    r = Tgt_Read_Ieee_Address();
+    if (r == 633) Ask("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
+    Done(r);
+  }
+  if (r == 1) {
+    if (boot) {
+      ShowReadIeee(PairMasterText());
+      if (Pair_Mode()) Set_Field(ids::kIeeeField, PairSlaveText());
+    } else {
+      ShowReadIeee(Hex64_To_Text(1, g_targetIeeeAddress));
+    }
+    Set_Lamp(lamp::kIeee, ids::kPicPass);
+  } else {
+    ShowReadIeee("????");
+    Set_Lamp(lamp::kIeee, ids::kPicFail);
+  }
+  return r;
+}
+
+void CheckIeeeEdit() {
+  g_ieeeUsed = 0;
+  RunWindow* window = Run_Window();
+  if (IEEEAddressOption != 5 && IEEEAddressOption != 6) {
+    if (window != nullptr) window->ClearIeeeEdit();
+    return;
+  }
+  g_runIeeeAddress = Ieee_Addr_From_Text(true, FieldText(ids::kIeeeField, 40));
+  const uint64_t next = g_nextIeeeAddress;
+  if (window != nullptr && window->IeeeEdited() && g_runIeeeAddress != next) g_ieeeUsed = 1;
+  if (Used_List_Has_Ieee(g_runIeeeAddress)) g_ieeeUsed = 1;
+  if (g_targetIeeeAddress != kAllOnes &&
+      (g_targetIeeeAddress != g_runIeeeAddress || g_targetIeeeAddress != next)) {
+    g_ieeeUsed = 1;
+  }
+  if (window != nullptr) window->ClearIeeeEdit();
+  if (g_ieeeUsed == 0) {
+    g_runIeeeAddress = next;
+    Set_Field(ids::kIeeeField, Hex64_To_Text(1, next));
+  }
+}
+
+int32_t WriteIeeeStep(int32_t force) {
+  const bool boot = Boot_Device();
+  const bool pair = Pair_Mode();
+  uint32_t low = 0;
+  uint32_t high = 0;
+  if (boot) {
+    if (!pair) return 1;
+    low = g_bootMasterIdWord;
+  } else {
+    if (force != 1 && (IEEEAddressOption == 0 || IEEEAddressOption == 3)) return 1;
+    std::string text = FieldText(ids::kIeeeField, 38);
+    if (IEEEAddressOption == 4) text = g_readIeeeText;
+    g_runIeeeAddress = Ieee_Addr_From_Text(1, text);
+    Set_Field(ids::kIeeeField, Hex64_To_Text(true, g_runIeeeAddress));
+    low = static_cast<uint32_t>(g_runIeeeAddress);
+    high = static_cast<uint32_t>(g_runIeeeAddress >> 32);
+  }
+  int32_t r = InitTarget();
+  if (r != 1) {
+    Set_Lamp(lamp::kIeee, ids::kPicFail);
+    return r;
+  }
+  Step_Text("Writing IEEE address");
+  if (IEEEAddressOption == 2 && !boot) {
+    Say("Writing Code & IEEE address.....");
+    r = Tgt_Write_Ieee_Page(low, high);
+  } else {
+    if (pair) {
+      Say(Format("  WR Paired-ID to Slave: %4.4X-%4.4X", low >> 16, low & 0xFFFF));
+    } else {
+      Say("WR-IEEE: " + Hex64_To_Text(0, g_runIeeeAddress));
+    }
+    r = Tgt_Write_Ieee_Address(low, high);
+  }
+  Ok(r);
+  if (!boot) {
+    if (r == 1) {
+      ShowReadIeee(Hex64_To_Text(1, g_runIeeeAddress));
+    } else {
+      switch (r) {
+        case 634:
+          Say(" -- Read IEEE address error. \r\n");
+          break;
+        case 635:
+          Say(" -- Write IEEE address error.\r\n");
+          break;
+        case 636:
+          Say(" -- Verification IEEE address error. \r\n");
+          break;
+        case 637:
+          Say(" -- Flash is not blank in the IEEE address location.\r\n");
+          break;
+        default:
+          break;
+      }
+      ReadIeeeAddress(1);
+    }
+  }
+  Set_Lamp(lamp::kIeee, r == 1 ? ids::kPicPass : ids::kPicFail);
+  return r;
+}
+
+// ---------------------------------------------------------- serial number
+
+int32_t ReadTargetLabel() {
+  g_targetModelText.clear();
+  if (SerializationEnable == 0 && ModelTextEnable == 0) return 1;
+  if (InitTarget() != 1) return 0;
+  Step_Text("Reading Target Label");
+  Say("Reading Target Label.................");
+  int32_t r = Target_Read_Sn_Model();
+  if (r == 633) {
+    Ask("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
+    Done(633);
+    return 0;
+  }
+  g_targetModelText = Model_Bytes_To_Text(ModelDataType == 1, ModelTextSize, g_modelReadBytes);
+  if ((r & 1) != 0) {
+    g_targetSnText = g_snReadText;
+    r |= 0x10;
+  } else {
+    g_targetSnText = "????";
+    r |= 1;
+  }
+  Done(1);
+  return r;
+}
+
+int32_t SerialNumberStep(int32_t write) {
+  g_snUsed = 0;
+  RunWindow* window = Run_Window();
+  if (SerializationEnable == 0) return 1;
+  if (Boot_Device()) return 1;
+  if (g_barcodeStart != 0) Set_Field(ids::kSnField, g_barcodeText);
+  g_snRunText = FieldText(ids::kSnField, 256);
+  const bool edited = window != nullptr && window->SnEdited();
+  if (edited && Used_List_Has_Sn(g_snRunText)) g_snUsed = 1;
+  const int32_t label = ReadTargetLabel();
+  if (label == 0) return 0;
+  if ((label & 0x30) != 0 || edited) g_snUsed = 1;
+  if (write == 0) CheckIeeeEdit();
+  if (g_snUsed != 0 || g_ieeeUsed != 0) {
+    if (Open_Sn_Editor() != 1) return 15;
+    if (write == 0) Set_Field(ids::kIeeeField, Hex64_To_Text(1, g_runIeeeAddress));
+    Set_Field(ids::kSnField, g_snRunText);
+  }
+  g_snPrepared = 1;
+  Sn_Parse_Text(FieldText(ids::kSnField, 260));
+  if (write == 0) return label & 1;
+
+  Step_Text("Writing Serial Number");
+  Say("Writing Serial Number - " + g_snRunText);
+  int32_t r = Tgt_Write_Block(SNStartAddress, g_serialBytes, g_serialCount);
+  if (r == 1 && ModelTextEnable == 1) {
+    r = Tgt_Write_Block(ModelTextStartAddr, g_modelBytes, std::clamp(ModelTextSize, 0, 32));
+  }
+  g_writtenSinceErase |= 2;
+  Done(r);
+  ReadTargetLabel();
+  if (r == 1) {
+    Set_Lamp(lamp::kSerial, ids::kPicPass);
+    Used_List_Append();
+    Sn_Next_Number();
+    Ieee_Next_Address();
+    if (window != nullptr && !Run_Stopping()) window->RefreshStatusPanel();
+  } else {
+    Set_Lamp(lamp::kSerial, ids::kPicFail);
+  }
+  return r;
+}
+
+// ------------------------------------------------------------- erase etc.
+
+int32_t ReadRetainData() {
+  if (RetainFlashDataEn != 1) return 1;
+  if (InitTarget() != 1) return 0;
+  Step_Text("Reading Retain Data");
+  Say("Reading Retain Data.................");
+  return Done(Tgt_Read_Retain_Data());
+}
+
+int32_t RestoreRetainData() {
+  if (RetainFlashDataEn != 1) return 1;
+  if (InitTarget() != 1) return 0;
+  Step_Text("Restoring Retain Data");
+  Say("Restoring Retain Data.................");
+  // Only a restore that wrote the data back (or found it there) passes.
+  return Done(Tgt_Restore_Retain_Data());
+}
+
+int32_t EraseStep(int32_t all) {
+  if (ReadRetainData() != 1) {
+    Set_Lamp(lamp::kErase, ids::kPicFail);
+    return 0;
+  }
+  Progress(0);
+  if (all == 1 && InitTargetCommunication() == 0) return 0;
+  g_writtenSinceErase = 0;
+  const bool pair = Pair_Mode();
+  int32_t r = InitTarget();
+  if (r == 1) {
+    Set_Lamp(lamp::kErase, ids::kPicBusy);
+    if (pair) Set_Lamp(lamp::kSlaveErase, ids::kPicBusy);
+    Step_Text("Erasing Memory");
+    Say("Erasing memory ............................");
+    r = all == 1 ? Tgt_Erase_All() : Tgt_Erase_Pages();
+    Done(r);
+  }
+  if (pair) {
+    Pair_Lamps(lamp::kErase, lamp::kSlaveErase, r);
+  } else if (r == 1) {
+    Set_Lamp(lamp::kErase, ids::kPicPass);
+  } else if (Lamp_Shown(lamp::kErase) != ids::kPicNotDone) {
+    Set_Lamp(lamp::kErase, ids::kPicFail);
+  }
+  Progress(100);
+  const int32_t restore = RestoreRetainData();
+  if (restore != 1) Set_Lamp(lamp::kErase, ids::kPicFail);
+  // The next step connects again.
+  g_targetInitialised = 0;
+  if (r != 1) return r;
+  return restore;
+}
+
+int32_t BlankCheckStep(int32_t arg) {
+  if (g_autoProgramMode == 1 && EnableBlankCheck == 0) return 1;
+  int32_t r = InitTarget();
+  if (r != 1) {
+    Set_Lamp(lamp::kBlank, ids::kPicFail);
+    return r;
+  }
+  Step_Text("All Memory Blank checking");
+  Say("All Memory Blank checking..........");
+  Progress(0);
+  r = Ok(Tgt_Blank_Check());
+  int32_t used = 0;
+  if (r != 1 && !Boot_Device()) {
+    Step_Text("Used Memory Blank checking");
+    Say("Used Memory Blank checking.");
+    used = Ok(Tgt_Blank_Check_Used(arg));
+  }
+  int32_t result = r;
+  if (Pair_Mode()) {
+    Pair_Lamps(lamp::kBlank, lamp::kSlaveBlank, r);
+  } else if (r == 1) {
+    Set_Lamp(lamp::kBlank, ids::kPicPass);
+  } else if (used == 1) {
+    // Not blank, but blank wherever the code goes.
+    Set_Lamp(lamp::kBlank, ids::kPicBlank);
+    result = 1;
+  } else {
+    Set_Lamp(lamp::kBlank, ids::kPicFail);
+    if (used != 0) result = used;
+  }
+  if (result == 1) Progress(100);
+  return result;
+}
+
+// ------------------------------------------------------------------ write
+
+int32_t WriteCodeStep() {
+  if (g_codeLoaded == 0 && Open_Code_File_For_Run() != 1) return 0;
+  if (g_codeLoaded == 0) return 0;
+  if (InitTarget() != 1) return 0;
+  Set_Field(kFlashChecksumField, "");
+  const bool pair = Pair_Mode();
+
+  Code_Build_Masks(1, 0);
+  if (Code_Check_Write_In_Flash(nullptr) != 1) {
+    Say(" WARNING!! Code size (including Serial Number\r\n"
+        "  and Model Text) is exceeding the Target\r\n"
+        "  Microcontroller Flash Memory space.\r\n");
+    Set_Lamp(lamp::kWrite, ids::kPicFail);
+    const std::string question =
+        "Code size ( including Serial Number and Model Text )\r\n\r\n"
+        "exceeds the Target Microcontroller Flash Memory space.\r\n\r\n"
+        "Would you like to continue writing process anyway?";
+    // An unattended run never writes a part of the image.
+    bool goOn = true;
+    bool declined = false;
+    if (Answers_Automatically()) {
+      goOn = false;
+    } else if ((g_codeQuestions & 1) != 0) {
+      g_codeQuestions &= ~1;
+      goOn = AcceptIncomplete(question, "Error", ui::MB_ICONERROR);
+      declined = !goOn;
+    }
+    if (!goOn) {
+      Say("  Writing procedure terminated .........");
+      Say("...\t failed\r\n");
+      return declined ? 15 : 0;
+    }
+    Say("  Writing procedure continue anyway.\r\n");
+  }
+  if (Code_Build_Masks(1, 1) != 1) {
+    Say("Serial Number or Model Text is defined\r\n"
+        " on the active code space.\r\n"
+        " Please check the serialization setup.\r\n");
+    if (g_overlapAnswered == 0 &&
+        !AcceptIncomplete("Serial Number or Model Text location\r\n"
+                          "overlaps active code space.\r\n\r\n"
+                          "Please check the serialization setup.\r\n\r\n"
+                          "Would you like to continue writing process anyway?",
+                          "Error", ui::MB_ICONERROR)) {
+      Say(" Writing procedure terminated .........");
+      Say("...\t failed\r\n");
+      g_overlapAnswered = 0;
+      return 0;
+    }
+    Code_Build_Masks(1, 0);
+    Say(" Writing procedure continue anyway .......\r\n");
+  }
+  g_overlapAnswered = 0;
+
+  Progress(0);
+  if (FamilyDebug()) {
+    Tgt_Dbg_Load_Flash_Routine();
+    Set_Field(1164, Format("%6.2f", g_clockKhz / 1000.0));
+    if (g_clockMeasured == 0) {
+      Set_Lamp(lamp::kClock, ids::kPicFail);
+      Set_Lamp(lamp::kWrite, ids::kPicFail);
+      return 0;
+    }
+    Set_Lamp(lamp::kClock, ids::kPicPass);
+  }
+  Step_Text("Flash programming");
+  Say("Flash programming .................");
+  const int32_t pages = FlaggedPages(false);
+  int32_t r = 1;
+  for (int32_t i = 0, k = 0; i < g_pageCount && r == 1; ++i) {
+    const PageRecord& page = g_pageTable[i];
+    if (!page.write) continue;
+    r = Tgt_Write_Range(page.start, page.size);
+    if (r != 1) {
+      if (!Run_Stopping()) {
+        Ask(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ",
+                   static_cast<unsigned>(page.start)),
+            "Error", ui::MB_OK | ui::MB_ICONERROR);
+      }
+      if (r == 1 || (r > 1 && r < 500)) r = 0;
+      break;
+    }
+    g_writtenSinceErase |= 1;
+    Progress(PageProgress(++k, pages));
+  }
+  Delay_Ms(20);
+  Done(r);
+  if (pair) {
+    Pair_Lamps(lamp::kWrite, lamp::kSlaveWrite, r);
+  } else {
+    Set_Lamp(lamp::kWrite, r == 1 ? ids::kPicPass : ids::kPicFail);
+  }
+  if (r == 1) Progress(100);
+  if (g_snPrepared == 1) {
+    if (r == 1) {
+      Say("Writing SN - " + g_snRunText + " .................");
+      Say("...\t done\r\n");
+      Set_Lamp(lamp::kSerial, ids::kPicPass);
+    } else {
+      Set_Lamp(lamp::kSerial, ids::kPicFail);
+    }
+  }
+  return r;
+}
+
+// ----------------------------------------------------------------- verify
+
+int32_t VerifyStep() {
+  int32_t r = InitTarget();
+  if (r != 1) {
+    Set_Lamp(lamp::kVerify, ids::kPicFail);
+    return r;
+  }
+  if (RunWindow* w = Run_Window()) {
+    if (!Run_Stopping()) {
+      w->ShowChecksumCaption(FlashEraseModeIndex == 1 ? IEEEAddressOption : 16);
+    }
+  }
+  Code_Word_Sum_Verify_Mask();
+  const uint32_t expected = g_expectedSum;
+  Set_Field(kChecksumField, Format("0x%8.8X", expected));
+  Set_Field(kFlashChecksumField, "");
+  const bool boot = Boot_Device();
+  int32_t mode = VerifyModeIndex;
+  if (boot && mode != 0) mode = 2;
+  r = 0;
+  for (int attempt = 0; attempt < 2 && r != 1 && !Run_Stopping(); ++attempt) {
+    if (mode == 1) {
+      Step_Text("Verifying Flash Memory");
+      Say("Verifying Flash Memory ................");
+      Progress(0);
+      Tgt_Clear_Read_Back();
+      const int32_t pages = FlaggedPages(true);
+      r = 1;
+      for (int32_t i = 0, k = 0; i < g_pageCount && r == 1; ++i) {
+        const PageRecord& page = g_pageTable[i];
+        if (!page.verify) continue;
+        r = Tgt_Verify_Read_Back(page.start, page.size);
+        if (r == 1) Progress(PageProgress(++k, pages));
+      }
+    } else if (mode == 2) {
+      Step_Text("Verifying check sum");
+      Say("Verifying check sum ......................");
+      r = Tgt_Verify_Checksum();
+    } else {
+      r = 1;
+    }
+    Ok(r);
+  }
+  if (mode != 0) {
+    // A read-back that passed compared every byte: the chip holds the
+    // expected sum. One that failed shows the sum of what was read.
+    uint32_t target = expected;
+    if (boot) {
+      target = g_bootTargetCrc[0];
+    } else if (mode == 2) {
+      target = g_targetWordSum;
+    } else if (r != 1) {
+      target = Code_Word_Sum(g_readBackImage, g_verifyMask, 0, g_flashEnd | 1);
+    }
+    Set_Field(kFlashChecksumField, Format("0x%8.8X", target));
+    Set_Lamp(lamp::kChecksum, target == expected && r == 1 ? ids::kPicPass : ids::kPicFail);
+  }
+  if (Pair_Mode()) {
+    Say(Format("... Master CS -> 0x%8.8X\r\n", g_bootTargetCrc[0]));
+    Say(Format("... Slave CS   -> 0x%8.8X\r\n", g_bootTargetCrc[1]));
+    Pair_Lamps(lamp::kVerify, lamp::kSlaveVerify, r);
+  } else if (r == 1) {
+    Set_Lamp(lamp::kVerify, ids::kPicPass);
+    Progress(100);
+  } else {
+    Set_Lamp(lamp::kVerify, ids::kPicFail);
+  }
+  return r;
+}
+
+// ------------------------------------------------------------ lock bits
+
+int32_t WriteLockBitsStep() {
+  if (LockSecurityBitsEnable != 1) return 1;
+  Say("Writing Lock bits .......................");
+  Progress(0);
+  int32_t r = Tgt_Write_Lock_Bits();
+  // Written means read back as written (or, for a debug lock, the chip
+  // reporting itself locked).
+  if (r == 1 && g_lockVerified != 1) r = 0;
+  Done(r);
+  Set_Lamp(lamp::kLock, r == 1 ? ids::kPicPass : ids::kPicFail);
+  Progress(100);
+  return r == 1 || r >= 500 ? r : 0;
+}
+
+int32_t ConnectAndReportLockBits(int32_t report) {
+  if (InitTarget() != 1) return 0;
+  if (report == 1) {
+    const int32_t bits = Tgt_Read_Lock_Bits();
+    if (!Boot_Device())
+      Say(Format("  Lock Bits = 0x%2.2X\r\n", static_cast<unsigned>(bits & 0xFF)));
+  }
+  return 1;
+}
+
+// ------------------------------------------------------------------- read
+
+int32_t ReadMemoryStep(int32_t all) {
+  if (InitTarget() != 1) return 0;
+  Set_Lamp(lamp::kRead, ids::kPicBusy);
+  ReadTargetLabel();
+  Code_Build_Read_Mask(all);
+  int64_t total = 2;
+  for (int32_t a = 0; a <= g_flashEnd && a < kImageSize; ++a) total += g_readMask[a];
+  Progress(0);
+  const std::string question = "     Read error !!!\r\n\r\nWould you like to continue anyway?";
+  int32_t r = Tgt_Read_Info_Memory();
+  if (r == 633) {
+    r = AcceptIncomplete(question, "Warning", ui::MB_ICONWARNING) ? 1 : 633;
+  } else {
+    r = ReadIeeeAddress(0);
+  }
+  Step_Text("Reading Flash memory");
+  Say("Reading Flash memory .................");
+  int64_t done = 0;
+  for (int32_t i = 0; i < g_pageCount && r == 1; ++i) {
+    const PageRecord& page = g_pageTable[i];
+    for (int32_t a = page.start; a < page.end && r == 1; a += 1024) {
+      const int32_t len = std::min<int32_t>(page.size, 1024);
+      const int32_t chunk = Tgt_Read_Range(a, len);
+      if (chunk == 1) {
+        for (int32_t b = a; b < a + len && b < kImageSize; ++b) done += g_readMask[b];
+        Progress(static_cast<int32_t>(100 * done / total + 1));
+      } else if (chunk == 633) {
+        // A chunk that could not be read leaves a hole: only the user may
+        // accept that.
+        if (!AcceptIncomplete(question, "Warning", ui::MB_ICONWARNING)) r = 633;
+      } else if (chunk != kWarnReadNotSelected) {
+        r = chunk;
+      }
+    }
+  }
+  Done(r);
+  if (r == 1) {
+    Set_Lamp(lamp::kRead, ids::kPicPass);
+    Progress(100);
+  } else {
+    Set_Lamp(lamp::kRead, ids::kPicFail);
+  }
+  return r;
+}
+
+// ------------------------------------------------------------------- list
+
+int32_t CheckIeeeSnListNotEmpty(int32_t terminate) {
+  const bool needed =
+      (SerializationEnable == 1 && SNDispFormatIndex == 7) || IEEEAddressOption == 6;
+  if (!needed || Pending_List_Count() > 0) return 1;
+  std::string text =
+      "The IEEE Address / SN list is empty.\r\n"
+      "Please select the new IEEE/SN list file\r\n"
+      "or disable serialization from the file.\r\n";
+  if (terminate == 1) text += "\r\nProcedure terminated.\r\n";
+  Ask(text, "Empty IEEE/SN list", ui::MB_OK | ui::MB_ICONQUESTION);
+  Play_Run_Sound(terminate == 1 ? 2 : 4);
+  return 0;
+}
+
+}  // namespace programmer

@@ -1,0 +1,82 @@
+// The steps that the programming procedures are built from. Each connects
+// the target on first use, calls the engine, reports its line and sets its
+// lamp. Result: 1 success, 15 the user declined to go on, 16 or 32 only
+// the master or only the slave of a pair succeeded, else a failure (an
+// engine error number from 500 up carries its text).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace programmer {
+
+// Lamps by control id.
+namespace lamp {
+inline constexpr int kAuto = 1485;
+inline constexpr int kConnect = 1486;
+inline constexpr int kErase = 1487;
+inline constexpr int kBlank = 1488;
+inline constexpr int kWrite = 1489;
+inline constexpr int kVerify = 1490;
+inline constexpr int kRead = 1491;
+inline constexpr int kSerial = 1492;
+inline constexpr int kIeee = 1493;
+inline constexpr int kChecksum = 1494;
+inline constexpr int kLock = 1495;
+inline constexpr int kClock = 1496;
+inline constexpr int kSlaveAuto = 1499;
+inline constexpr int kSlaveConnect = 1504;
+inline constexpr int kSlaveErase = 1500;
+inline constexpr int kSlaveBlank = 1501;
+inline constexpr int kSlaveWrite = 1502;
+inline constexpr int kSlaveVerify = 1503;
+}  // namespace lamp
+
+// Fields the steps fill.
+inline constexpr int kReadIeeeField = 1159;
+inline constexpr int kChecksumField = 1136;
+inline constexpr int kFlashChecksumField = 1137;
+
+// The run's serialization values: the IEEE address to write, the text of
+// the IEEE address read from the target ("????" after a failed read), the
+// SN text, and the marks that the value is already in use.
+extern uint64_t g_runIeeeAddress;
+// The label read from the target: its model text and its SN text ("????"
+// when it holds none).
+extern std::string g_targetModelText;
+extern std::string g_targetSnText;
+extern std::string g_readIeeeText;
+extern std::string g_snRunText;
+extern int32_t g_snUsed;
+extern int32_t g_ieeeUsed;
+
+// Two lamps of a step in pair mode: both pass on 1, the master's alone on
+// 16, the slave's alone on 32, both fail otherwise.
+void Pair_Lamps(int masterLamp, int slaveLamp, int32_t result);
+
+int32_t ReadIeeeAddress(int32_t force);
+int32_t SerialNumberStep(int32_t write);
+void CheckIeeeEdit();
+int32_t EraseStep(int32_t all);
+int32_t BlankCheckStep(int32_t arg);
+int32_t WriteCodeStep();
+int32_t WriteIeeeStep(int32_t force);
+int32_t VerifyStep();
+int32_t ReadTargetLabel();
+int32_t ReadRetainData();
+int32_t RestoreRetainData();
+// 1 when no lock bits are asked for or they were written; else the
+// failure, so that a chip meant to be protected never passes unprotected.
+int32_t WriteLockBitsStep();
+int32_t ReadMemoryStep(int32_t all);
+int32_t ConnectAndReportLockBits(int32_t report);
+int32_t CheckIeeeSnListNotEmpty(int32_t terminate);
+
+// Asks for a code file and reads it as the main code file; 1 when one was
+// read.
+int32_t Open_Code_File_For_Run();
+
+// Clears the run values above (tests and program start).
+void Steps_State_Reset();
+
+}  // namespace programmer

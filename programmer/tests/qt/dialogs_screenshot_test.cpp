@@ -1,0 +1,240 @@
+// Every dialog of the menu's settings, views, About box, splash and
+// adapter selection rendered by the Qt backend offscreen, with contents, and
+// kept under the build folder (screenshots/<name>.png) for a person to look
+// at; each picture is checked for not being blank and for its controls
+// standing where the resource table puts them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/adapter/adapter.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/target_state.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/qt/qt_backend.h"
+#include "platform/usb/bench.h"
+#include "programmer/adapter_selector.h"
+#include "programmer/app_state.h"
+#include "programmer/dlg_about.h"
+#include "programmer/dlg_checksum.h"
+#include "programmer/dlg_combine.h"
+#include "programmer/dlg_options.h"
+#include "programmer/dlg_reset.h"
+#include "programmer/dlg_speed.h"
+#include "programmer/views.h"
+#include "sim/bench.h"
+
+namespace programmer {
+namespace {
+
+using platform::ui::Picture;
+using platform::ui::Rect;
+
+class DialogScreenshots : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  DialogScreenshots() : useUi_(ui_) {
+    App_State_Reset();
+    Setup_Reset_Defaults();
+    for (int32_t i = 0; const DeviceRecord* r = Devtable_Record(i); ++i) {
+      if (std::string(r->name) == "CC2530F256") SelectedProcessorIndex = i;
+    }
+    Devtable_Select();
+    Code_Clear_Main_Image();
+    Adapter_Reset_State();
+  }
+  ~DialogScreenshots() override {
+    Setup_Reset_Defaults();
+    Adapter_Reset_State();
+    Code_Clear_Main_Image();
+  }
+
+  // Renders an open dialog, saves it as `name`.png and checks it.
+  void Shoot(platform::ui::Dialog& d, const std::string& name) {
+    ui_.ProcessEvents();
+    const Picture shot = ui_.Grab(d);
+    ASSERT_FALSE(shot.Empty());
+    const std::string dir = std::string(YQD_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(platform::ui::qt::QtBackend::SavePng(shot, dir + "/" + name + ".png"));
+    std::map<uint32_t, int> colours;
+    for (uint32_t px : shot.pixels) ++colours[px];
+    EXPECT_GT(colours.size(), 20u) << name << ": a blank window";
+    int dx = 0, dy = 0;
+    bool first = true;
+    for (int id : d.ControlOrder()) {
+      const Rect want = d.Place(id);
+      const Rect got = ui_.PlaceInWindow(d, id);
+      if (got.width == 0) continue;  // hidden
+      if (first) {
+        dx = got.x - want.x;
+        dy = got.y - want.y;
+        first = false;
+      }
+      EXPECT_EQ(got, (Rect{want.x + dx, want.y + dy, want.width, want.height}))
+          << name << " control " << id;
+      EXPECT_GE(want.x, 0) << name << " control " << id;
+      EXPECT_GE(want.y, 0) << name << " control " << id;
+      EXPECT_LE(want.x + want.width, d.Spec().width) << name << " control " << id;
+      EXPECT_LE(want.y + want.height, d.Spec().height) << name << " control " << id;
+    }
+    EXPECT_FALSE(first) << name << ": no control shown";
+  }
+
+  platform::ui::qt::QtBackend ui_;
+  platform::ui::ScopedBackend useUi_;
+};
+
+TEST_F(DialogScreenshots, SpeedResetChecksumAndOptions) {
+  {
+    SoCSpeedIndex = 1;
+    CommSpeedDlg d;
+    ui_.Open(d);
+    Shoot(d, "speed_dialog");
+    d.DestroyWindow();
+  }
+  {
+    ResetTimeIndex = 4;
+    ApplicationStartEnable = 2;
+    ResetOptionDlg d;
+    ui_.Open(d);
+    Shoot(d, "reset_options_dialog");
+    d.DestroyWindow();
+  }
+  {
+    CS_type_index = 6;
+    CS_Polynominal = 0x1021;
+    CS1_Enable = 3;
+    CS1_EndAddress = 0x7FFB;
+    CS1_ResultAddress = 0x7FFC;
+    CS2_Enable = 1;
+    CRC_Dlg d;
+    ui_.Open(d);
+    Shoot(d, "checksum_dialog");
+    d.DestroyWindow();
+  }
+  {
+    FlashEraseModeIndex = 3;
+    EraseDefMainMemEn1 = 1;
+    EraseFlashStart1 = 0x1000;
+    EraseFlashStop1 = 0x1FFF;
+    RetainFlashDataEn = 1;
+    RetainStartAddr = 0x3F000;
+    RetainStopAddr = 0x3F7FF;
+    LockBitsFromCodeEnable = 0;
+    OptionsDlg d(Default_Protection_Texts());
+    ui_.Open(d);
+    Shoot(d, "memory_options_dialog");
+    d.DestroyWindow();
+  }
+}
+
+TEST_F(DialogScreenshots, AboutSplashAndAdapterSelection) {
+  {
+    std::string error;
+    auto bench = sim::Bench::Parse("adapter serial=20041234 type=8\n", &error);
+    ASSERT_TRUE(bench) << error;
+    platform::usb::ScopedBench scoped(bench);
+    Link_Construct();
+    ASSERT_GE(Adapter_Enumerate(), 1);
+    ASSERT_EQ(Adapter_Open_Index(0), 1);
+    std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
+    ASSERT_EQ(Adapter_Check_Firmware(), 1);
+    AboutPrg d({"Quelvane-CC", "KT707R33", "2.40", "16-June-2020"});
+    ui_.Open(d);
+    Shoot(d, "about_dialog");
+    d.DestroyWindow();
+    Link_Close();
+  }
+  {
+    StartUp2View d;
+    ui_.Open(d);
+    Shoot(d, "splash");
+    d.DestroyWindow();
+  }
+  {
+    static const char* const kNames[] = {"Quelvane-4x", "Tervanx-5x ", "Vomix-6x   ",
+                                         "Zephrix-ISO", "ZQ-Pro-ISO",  "Tervanx-3x "};
+    static const int32_t kTypes[] = {4, 5, 6, 7, 8, 3};
+    for (int i = 0; i < 14; ++i) {
+      AdapterEntry& e = g_adapterList[(i * 5) % 64];
+      e.present = 1;
+      e.serial = 20041000 + ((i * 389) % 997) * 7;
+      e.type = kTypes[i % 6];
+      std::snprintf(e.modelName, sizeof e.modelName, "%s", kNames[i % 6]);
+    }
+    YQDselector d;
+    ui_.Open(d);
+    Shoot(d, "adapter_selector");
+    d.DestroyWindow();
+  }
+}
+
+TEST_F(DialogScreenshots, CombineAndTheViews) {
+  for (int a = 0; a < 0x40; ++a) {
+    g_codeImage.data[a] = static_cast<uint8_t>(0x30 + a);
+    g_codeImage.defined[a] = 1;
+  }
+  for (int a = 0x0100; a < 0x0108; ++a) {
+    g_codeImage.data[a] = 0xA5;
+    g_codeImage.defined[a] = 1;
+  }
+  std::memcpy(g_readBackImage, g_codeImage.data, 0x200);
+  std::memset(g_readMask, 1, 0x400);
+  g_readBackImage[0x0103] = 0x00;
+  std::memcpy(g_writeImage.data, g_codeImage.data, 0x200);
+  std::memcpy(g_writeImage.defined, g_codeImage.defined, 0x200);
+  g_writeImage.data[0x0021] = 0x99;
+  {
+    CombineFiles d;
+    ui_.Open(d);
+    // The list as three added files leave it.
+    d.SetText(CombineFiles::kList,
+              "File 1 - OK   : boot.hex\r\nFile 2 - OK   : application.s28\r\n"
+              "File 3 - OK   : calibration.bin\r\n  -,,- Address: 0x3F000 - 0x3F100\r\n");
+    d.SetText(CombineFiles::kStartAddress, "0x3F000");
+    Shoot(d, "combine_files_dialog");
+    d.DestroyWindow();
+  }
+  {
+    MemoryViewDlg d(0);
+    ui_.Open(d);
+    Shoot(d, "code_view");
+    d.DestroyWindow();
+  }
+  {
+    TargetMemViewDlg d(true);
+    ui_.Open(d);
+    Shoot(d, "flash_view");
+    d.DestroyWindow();
+  }
+  {
+    CompareMemViewDlg d;
+    ui_.Open(d);
+    Shoot(d, "compare_flash_view");
+    d.DestroyWindow();
+  }
+  {
+    CompareCodesViewDlg d;
+    ui_.Open(d);
+    Shoot(d, "compare_code_files_view");
+    d.DestroyWindow();
+  }
+  Code_Clear_Write_Image();
+}
+
+}  // namespace
+}  // namespace programmer

@@ -1,0 +1,159 @@
+// The four serialization dialogs rendered by the Qt backend offscreen, with
+// realistic contents; the pictures are kept under the build folder
+// (screenshots/serial_*.png) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/code/code_image.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/target_state.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/qt/qt_backend.h"
+#include "platform/os/local_time.h"
+#include "programmer/app_state.h"
+#include "programmer/ieee_sn_list.h"
+#include "programmer/pending.h"
+#include "programmer/report.h"
+#include "programmer/serial_dialogs.h"
+#include "programmer/serial_number.h"
+
+namespace programmer {
+namespace {
+
+using platform::ui::Picture;
+using platform::ui::Rect;
+
+// Renders `dialog`, saves it as `name` and checks that it is not blank and
+// that every control sits where the table puts it, inside the window.
+void Render(platform::ui::qt::QtBackend& ui, platform::ui::Dialog& dialog, const std::string& name) {
+  dialog.Create();
+  ASSERT_TRUE(dialog.IsOpen());
+  ui.ProcessEvents();
+  const Picture shot = ui.Grab(dialog);
+  ASSERT_FALSE(shot.Empty());
+  const std::string dir = std::string(YQD_BINARY_DIR) + "/screenshots";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(platform::ui::qt::QtBackend::SavePng(shot, dir + "/" + name));
+  std::map<uint32_t, int> colours;
+  for (uint32_t px : shot.pixels) ++colours[px];
+  EXPECT_GT(colours.size(), 20u) << name << ": a blank window";
+  const int first = dialog.ControlOrder().front();
+  const Rect shown = ui.PlaceInWindow(dialog, first);
+  const Rect table = dialog.Place(first);
+  const int dx = shown.x - table.x;
+  const int dy = shown.y - table.y;
+  for (int id : dialog.ControlOrder()) {
+    const Rect want = dialog.Place(id);
+    EXPECT_EQ(ui.PlaceInWindow(dialog, id),
+              (Rect{want.x + dx, want.y + dy, want.width, want.height}))
+        << name << " control " << id;
+    EXPECT_LE(want.x + want.width, dialog.Spec().width) << name << " control " << id;
+    EXPECT_LE(want.y + want.height, dialog.Spec().height) << name << " control " << id;
+  }
+  dialog.DestroyWindow();
+}
+
+class SerialScreenshots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui_ = std::make_unique<platform::ui::qt::QtBackend>();
+    use_ = std::make_unique<platform::ui::ScopedBackend>(*ui_);
+    App_State_Reset();
+    Setup_Reset_Defaults();
+    Serial_State_Reset();
+    Ieee_Sn_State_Reset();
+    Report_Clear_All();
+    platform::os::LocalTime t;
+    t.year = 2026;
+    t.month = 12;
+    t.day = 17;
+    t.hour = 14;
+    t.minute = 20;
+    t.valid = true;
+    platform::os::SetLocalTime(&t);
+    char pattern[] = "/tmp/yqd-serial-shots-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    g_ieeeSnFileName = folder_ + "/line-3.sn";
+    std::ofstream(g_ieeeSnFileName, std::ios::binary)
+        << "00124B0001A2B301 \tF5 \t2612170000 \t.. \t( Thu, Dec 17,2026, 09:02 ) \tapp-2.1.hex\r\n"
+           "00124B0001A2B302 \tF5 \t2612170001 \tu. \t( Thu, Dec 17,2026, 09:03 ) \tapp-2.1.hex\r\n"
+           "00124B0001A2B303 \tF5 \t2612170002 \t.o \t( Thu, Dec 17,2026, 09:05 ) \tapp-2.1.hex\r\n"
+           "00124B0001A2B304 \tF5 \t2612170003 \tmm \t( Thu, Dec 17,2026, 09:06 ) \tapp-2.1.hex\r\n"
+           "00124B0001A2B305 \tF5 \t2612170004 \t.. \t( Thu, Dec 17,2026, 09:08 ) \tapp-2.1.hex\r\n";
+    SerializationEnable = 1;
+    SNDispFormatIndex = kSnDate;
+    SNMemFormatIndex = kMemBcd;
+    SNStartAddress = 0x7F00;
+    ModelTextEnable = 1;
+    ModelTextStartAddr = 0x7F10;
+    ModelTextSize = 16;
+    Model_Text_To_Bytes(false, 32, "Sensor rev C", g_modelBytes);
+    IEEEAddressOption = 5;
+    Starting_IEEE_Address = 0x00124B0001A2B300ull;
+    Increment_IEEE_Address = 1;
+  }
+  void TearDown() override {
+    platform::os::SetLocalTime(nullptr);
+    std::filesystem::remove_all(folder_);
+    Serial_State_Reset();
+    Ieee_Sn_State_Reset();
+    Report_Clear_All();
+    Setup_Reset_Defaults();
+  }
+  std::string folder_;
+  std::unique_ptr<platform::ui::qt::QtBackend> ui_;
+  std::unique_ptr<platform::ui::ScopedBackend> use_;
+};
+
+TEST_F(SerialScreenshots, SetupDialog) {
+  SerialDlg dialog;
+  Render(*ui_, dialog, "serial_setup.png");
+}
+
+TEST_F(SerialScreenshots, ReportDialog) {
+  SerStatDlg dialog;
+  Render(*ui_, dialog, "serial_report.png");
+}
+
+TEST_F(SerialScreenshots, EditorDialog) {
+  Serial_Prepare_Next();
+  g_snReadText = "2612170003";
+  g_snEditText = "2612170003";
+  Model_Text_To_Bytes(false, 32, "Sensor rev B", g_modelReadBytes);
+  g_targetIeeeAddress = 0x00124B0001A2B304ull;
+  g_ieeeWriteAddress = g_nextIeeeAddress;
+  g_snConflict = 1;
+  g_snSource = 1;
+  SnEditDlg dialog;
+  Render(*ui_, dialog, "serial_editor.png");
+  g_snConflict = 0;
+}
+
+TEST_F(SerialScreenshots, PendingListView) {
+  SNDispFormatIndex = kSnFromFile;
+  SNMemFormatIndex = kMemAscii;
+  IEEEAddressOption = 6;
+  Custom_SN_size = 8;
+  const std::string list = folder_ + "/list.txt";
+  std::ofstream(list) << "#IEEE_SN_LIST\n"
+                         "00124B0001A2B305 SNX00005\n00124B0001A2B306 SNX00006\n"
+                         "00124B0001A2B307 SNX00007\n00124B0001A2B30 SNX00008\n"
+                         "00124B0001A2B309 SNX00009\n";
+  ASSERT_EQ(Ieee_Sn_List_Read(list), 3);
+  IeeeSnListView dialog;
+  Render(*ui_, dialog, "serial_pending_list.png");
+}
+
+}  // namespace
+}  // namespace programmer

@@ -1,0 +1,179 @@
+// Scripts in the programmer's own window on the simulated bench: the
+// Script File button runs a script on the worker thread, -rf runs one on
+// the GUI thread at start-up and closes the program, and VCCON, VCCOFF and
+// RESET reach the target through the window's buttons.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/adapter/adapter.h"
+#include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
+#include "platform/os/clock.h"
+#include "platform/ui/headless.h"
+#include "platform/usb/bench.h"
+#include "programmer/app_state.h"
+#include "programmer/command_line.h"
+#include "programmer/dlg_about.h"
+#include "programmer/edition.h"
+#include "programmer/main_dialog.h"
+#include "programmer/report.h"
+#include "programmer/script.h"
+#include "programmer/setup_file.h"
+#include "programmer/worker.h"
+#include "sim/adapter_hardware.h"
+#include "sim/bench.h"
+
+namespace programmer {
+namespace {
+
+constexpr int kScriptButton = 1062;
+
+std::thread::id g_procedureThread;
+int g_blankChecks = 0;
+
+int32_t BlankCheckHere() {
+  g_procedureThread = std::this_thread::get_id();
+  ++g_blankChecks;
+  return 1;
+}
+
+class ScriptBench : public ::testing::Test {
+ protected:
+  ScriptBench() : useUi_(ui_) {
+    App_State_Reset();
+    Report_Clear_All();
+    Script_State_Reset();
+    Setup_Reset_Defaults();
+    g_commandLine.clear();
+    g_blankChecks = 0;
+    rows_.assign(kQuelvaneEdition.procedures.begin(), kQuelvaneEdition.procedures.end());
+    for (ProcedureRow& row : rows_) {
+      if (row.code == 5) row.run = BlankCheckHere;
+    }
+    edition_ = kQuelvaneEdition;
+    edition_.procedures = rows_;
+    Edition_Install(&edition_);
+    char folder[] = "/tmp/yqd-script-bench-XXXXXX";
+    folder_ = mkdtemp(folder);
+    g_scriptTraceFolder = folder_;
+    Script_Set_Trace_Viewer([](const std::string&) {});
+    // The splash closes itself.
+    ui_.OnModal(StartUp2View::kDialogId,
+                [](platform::ui::Dialog& d) { d.EndDialog(platform::ui::IDOK); });
+  }
+  ~ScriptBench() override {
+    Procedure_Shutdown();
+    dialog_.reset();
+    Link_Close();
+    if (bench_) {
+      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
+    }
+    scoped_.reset();
+    Script_State_Reset();
+    Edition_Install(nullptr);
+    Setup_Reset_Defaults();
+    App_State_Reset();
+    Report_Clear_All();
+    g_commandLine.clear();
+    const std::string command = "rm -rf '" + folder_ + "'";
+    if (system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << folder_;
+  }
+
+  std::string WriteScript(const std::string& text) {
+    const std::string path = folder_ + "/bench.sf";
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // The bench, then the window, which connects the adapter and runs its
+  // start-up command.
+  void Open() {
+    std::string error;
+    bench_ = sim::Bench::Parse("adapter serial=20041234 type=8\ntarget chip=CC2530F256\n", &error);
+    ASSERT_TRUE(bench_) << error;
+    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
+    Link_Construct();
+    Adapter_Reset_State();
+    PowerFromPODEnable = 1;
+    Vcc_in_mV = 3300;
+    // The window starts from config.ini in the working folder.
+    WriteSetupFile(Config_Ini_Path(), kSetupFlagsBase | kSetupConfigIni);
+    dialog_ = std::make_unique<CVELDRANDlg>(edition_);
+    ui_.Open(*dialog_);
+    ui_.Pump();
+  }
+  sim::TargetSupply& Supply() {
+    return bench_->FindAdapter(20041234)->Part<sim::AdapterHardware>().supply;
+  }
+
+  platform::ui::HeadlessBackend ui_;
+  platform::ui::ScopedBackend useUi_;
+  std::vector<ProcedureRow> rows_;
+  Edition edition_;
+  std::string folder_;
+  std::shared_ptr<sim::Bench> bench_;
+  std::unique_ptr<platform::usb::ScopedBench> scoped_;
+  std::unique_ptr<CVELDRANDlg> dialog_;
+};
+
+TEST_F(ScriptBench, TheScriptFileButtonRunsTheScriptOnTheWorker) {
+  Open();
+  ASSERT_EQ(g_link.openFlag, 1);
+  const std::string path = WriteScript("VCCON\r\nBLANKCHECK\r\nRESET\r\n");
+  g_scriptFileName = path;
+  g_scriptFileTitle = "bench.sf";
+  g_scriptLoaded = 1;
+  ASSERT_TRUE(ui_.Click(*dialog_, kScriptButton));
+  EXPECT_EQ(dialog_->Text(kScriptButton), "CANCEL: bench.sf");
+  ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }));
+  EXPECT_EQ(g_blankChecks, 1);
+  EXPECT_NE(g_procedureThread, std::this_thread::get_id());
+  EXPECT_TRUE(Supply().on());
+  EXPECT_NE(Report_History().find(" --- Reset Target Device ---"), std::string::npos);
+  EXPECT_EQ(dialog_->Text(kScriptButton), "Script: bench.sf");
+  EXPECT_EQ(g_scriptRunning.load(), 0);
+
+  WriteScript("VCCOFF\r\n");
+  ASSERT_TRUE(ui_.Click(*dialog_, kScriptButton));
+  ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }));
+  EXPECT_FALSE(Supply().on());
+  for (const std::string& p : ui_.ScriptProblems()) ADD_FAILURE() << p;
+}
+
+TEST_F(ScriptBench, AMessageBoxOfAScriptOnTheWorkerIsAnsweredInTheWindow) {
+  Open();
+  g_scriptFileName = WriteScript(
+      "MESSAGEBOX YESNO\r\n\"Next board?\"\r\nIF BUTTONYES GOTO yes\r\nEND\r\n>yes\r\n"
+      "BLANKCHECK\r\nRETURN\r\n");
+  g_scriptFileTitle = "bench.sf";
+  g_scriptLoaded = 1;
+  ui_.AnswerMessageBox(platform::ui::IDYES, "Next board?");
+  ui_.AnswerMessageBox(platform::ui::IDOK, "return without call");
+  ASSERT_TRUE(ui_.Click(*dialog_, kScriptButton));
+  ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }));
+  EXPECT_EQ(g_blankChecks, 1);
+  EXPECT_NE(g_procedureThread, std::this_thread::get_id());
+  const auto boxes = ui_.MessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, "Line [000]");
+  EXPECT_EQ(boxes[1].caption, "Script file command ERROR");
+  EXPECT_TRUE(ui_.ScriptProblems().empty());
+}
+
+TEST_F(ScriptBench, AStartUpScriptRunsOnTheGuiThreadAndClosesTheWindow) {
+  g_commandLine = "-rf " + WriteScript("VCCON\r\nBLANKCHECK\r\n");
+  Open();
+  EXPECT_EQ(g_blankChecks, 1);
+  EXPECT_EQ(g_procedureThread, std::this_thread::get_id());
+  EXPECT_TRUE(Supply().on());
+  EXPECT_FALSE(dialog_->IsOpen());
+  EXPECT_EQ(g_dialogUp.load(), 0);
+}
+
+}  // namespace
+}  // namespace programmer

@@ -1,0 +1,78 @@
+// Shared by the serialization tests: a clean serialization state with a
+// fixed local date, and a used-list file in a folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/setup/setup_keys.h"
+#include "platform/os/local_time.h"
+#include "programmer/app_state.h"
+#include "programmer/ieee_sn_list.h"
+#include "programmer/pending.h"
+#include "programmer/report.h"
+#include "programmer/serial_number.h"
+
+namespace programmer {
+
+inline void Set_Date(int year, int month, int day, int hour = 14, int minute = 20) {
+  platform::os::LocalTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
+  t.valid = true;
+    platform::os::SetLocalTime(&t);
+}
+
+inline std::string Read_File(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void Write_File(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+class SerialTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Setup_Reset_Defaults();
+    Serial_State_Reset();
+    Ieee_Sn_State_Reset();
+    App_State_Reset();
+    Report_Clear_All();
+    Set_Date(2026, 12, 17);
+    char pattern[] = "/tmp/yqd-serial-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    g_ieeeSnFileName = folder_ + "/used.sn";
+    SerializationEnable = 1;
+    SNStartAddress = 0x100;
+    SN_increment = 1;
+    Starting_SN = 0;
+  }
+  void TearDown() override {
+    platform::os::SetLocalTime(nullptr);
+    std::filesystem::remove_all(folder_);
+    Serial_State_Reset();
+    Ieee_Sn_State_Reset();
+    Report_Clear_All();
+    Setup_Reset_Defaults();
+  }
+  // Forgets the used-entries text so the next use reads the file again.
+  static void Reload() { Report_Set_Used_Entries(""); }
+  std::string folder_;
+};
+
+}  // namespace programmer

@@ -1,0 +1,338 @@
+// The erase and verify modes of AUTO PROGRAM and every single-step
+// procedure from the main window on the simulated bench, each checked by
+// what reached the chip.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/code/code_image.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/target_state.h"
+#include "platform/ui/types.h"
+#include "programmer/code_file_read.h"
+#include "programmer/pending.h"
+#include "programmer/procedures_single.h"
+#include "programmer/serial_number.h"
+#include "programmer/steps.h"
+#include "programmer/tests/procedure_bench.h"
+#include "sim/cc/chip.h"
+#include "sim/target_port.h"
+
+namespace programmer {
+namespace {
+
+namespace ui = platform::ui;
+using testing::ProcedureBench;
+
+constexpr uint64_t kFactoryIeee = 0x00124B0001020304ull;
+constexpr int32_t kCodeEnd = 0x4000;
+
+class StepsBench : public ProcedureBench {
+ protected:
+  // A CC2530F32 with its factory IEEE address and a code file over the
+  // first 16 KB, the window open.
+  void Start() {
+    Bench(
+        "adapter serial=20041234 type=8 vtarget=3300\n"
+        "target chip=CC2530F32 ieee=0x00124B0001020304\n",
+        "CC2530F32");
+    code_ = CodeFile("code.hex", 1.0, 5, 0, kCodeEnd);
+    Open(code_);
+  }
+  std::vector<uint8_t>& Flash() {
+    return bench_->adapter(0).Part<sim::TargetPort>().chip()->Flash().main;
+  }
+  void Fill(int32_t from, int32_t to, uint8_t value) {
+    std::fill(Flash().begin() + from, Flash().begin() + to, value);
+  }
+  void ExpectCode() {
+    for (int32_t a = 0; a < kCodeEnd; ++a) ASSERT_EQ(Flash()[a], Expected(a)) << "at " << a;
+  }
+  void ExpectRange(int32_t from, int32_t to, uint8_t value) {
+    for (int32_t a = from; a < to; ++a) ASSERT_EQ(Flash()[a], value) << "at " << a;
+  }
+  bool Done() { return LastReport().find(" -------- D O N E ---") != std::string::npos; }
+  bool Failed() {
+    return LastReport().find(" --------------- FAILED !!! ---") != std::string::npos;
+  }
+
+  std::string code_;
+};
+
+TEST_F(StepsBench, EachEraseModeKeepsAndErasesWhatItShould) {
+  struct Case {
+    int32_t mode;
+    bool keepsOutside;  // flash beyond the code's pages survives
+    bool keepsInside;   // old bytes in the code's pages beyond the code survive
+  };
+  // 0 append, 1 all, 2 the pages the code file uses, 3 a user range.
+  const Case cases[] = {{0, true, true}, {1, false, false}, {2, true, false}, {3, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Start();
+    FlashEraseModeIndex = c.mode;
+    if (c.mode == 3) {
+      // Erase [0, 0x4FFF]; keep 0x1000..0x10FF across the erase.
+      EraseDefMainMemEn1 = 1;
+      EraseFlashStart1 = 0;
+      EraseFlashStop1 = 0x4FFF;
+      RetainFlashDataEn = 1;
+      RetainStartAddr = 0x1000;
+      RetainStopAddr = 0x10FF;
+      code_ = CodeFile("user.hex", 1.0, 9, 0x2000, kCodeEnd);
+      ASSERT_EQ(ReadCodeFile(0, code_), 1);
+      Fill(0x1000, 0x1100, 0x5A);
+      Fill(0x4800, 0x4900, 0x33);  // in the erased range, beyond the code
+    } else if (c.mode == 0) {
+      // Appending needs the code's own bytes blank.
+      code_ = CodeFile("append.hex", 1.0, 9, 0x2000, kCodeEnd);
+      ASSERT_EQ(ReadCodeFile(0, code_), 1);
+      Fill(0x1000, 0x1100, 0x5A);
+    } else {
+      // The code's last page holds old bytes beyond the code.
+      code_ = CodeFile("short.hex", 1.0, 9, 0x2000, 0x3C00);
+      ASSERT_EQ(ReadCodeFile(0, code_), 1);
+      Fill(0x3E00, 0x3F00, 0x33);
+    }
+    Fill(0x6000, 0x6800, 0xA5);  // far from the code
+    Press(ids::kAutoProgram);
+    EXPECT_TRUE(Done()) << LastReport();
+    for (int32_t a = 0x2000; a < 0x3C00; ++a) ASSERT_EQ(Flash()[a], Expected(a)) << a;
+    ExpectRange(0x6000, 0x6800, c.keepsOutside ? 0xA5 : 0xFF);
+    if (c.mode == 0 || c.mode == 3) ExpectRange(0x1000, 0x1100, 0x5A);
+    if (c.mode == 3) ExpectRange(0x4800, 0x4900, 0xFF);
+    if (c.mode == 1 || c.mode == 2) ExpectRange(0x3E00, 0x3F00, c.keepsInside ? 0x33 : 0xFF);
+    // A chip not blank but blank where the code goes.
+    if (c.mode == 0) {
+      EXPECT_EQ(LampShown(lamp::kBlank), ids::kPicBlank);
+    }
+    TearDownBench();
+  }
+}
+
+TEST_F(StepsBench, EachVerifyModeChecksTheChipItsOwnWay) {
+  struct Case {
+    int32_t mode;
+    const char* line;  // the verify step's line, "" for none
+  };
+  const Case cases[] = {{0, ""},
+                        {1, "Verifying Flash Memory ...................\t OK\r\n"},
+                        {2, "Verifying check sum .........................\t OK\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Start();
+    VerifyModeIndex = c.mode;
+    Press(ids::kAutoProgram);
+    EXPECT_TRUE(Done()) << LastReport();
+    ExpectCode();
+    const std::string report = LastReport();
+    if (c.mode == 0) {
+      EXPECT_EQ(report.find("Verifying"), std::string::npos);
+      EXPECT_EQ(LampShown(lamp::kChecksum), ids::kPicBusy);  // nothing compared
+    } else {
+      EXPECT_NE(report.find(c.line), std::string::npos) << report;
+      EXPECT_EQ(LampShown(lamp::kChecksum), ids::kPicPass);
+    }
+    EXPECT_EQ(LampShown(lamp::kVerify), ids::kPicPass);
+
+    // The same verify as its own procedure finds a byte that changed.
+    if (c.mode != 0) {
+      Flash()[0x1234] ^= 0x10;
+      Press(ids::kVerifyFlash);
+      EXPECT_TRUE(Failed()) << LastReport();
+      EXPECT_EQ(LampShown(lamp::kVerify), ids::kPicFail);
+      EXPECT_EQ(g_codeValid.load(), 0);
+    }
+    TearDownBench();
+  }
+}
+
+TEST_F(StepsBench, EraseBlankCheckWriteAndVerifyOneByOne) {
+  Start();
+  Fill(0, 0x8000, 0x00);
+  ui_.AnswerMessageBox(ui::IDYES, "All memory will be erased");
+  Press(ids::kEraseFlash);
+  EXPECT_TRUE(Done()) << LastReport();
+  ExpectRange(0, 0x7FF0, 0xFF);
+  EXPECT_EQ(LampShown(lamp::kErase), ids::kPicPass);
+  EXPECT_EQ(g_writtenSinceErase, 0);
+
+  Press(ids::kBlankCheck);
+  EXPECT_TRUE(Done()) << LastReport();
+  EXPECT_EQ(LampShown(lamp::kBlank), ids::kPicPass);
+
+  Press(ids::kWriteFlash);
+  EXPECT_TRUE(Done()) << LastReport();
+  ExpectCode();
+  EXPECT_EQ(LampShown(lamp::kWrite), ids::kPicPass);
+
+  // Writing again without an erase asks first; Cancel leaves the chip.
+  ui_.AnswerMessageBox(ui::IDCANCEL, "Please erase flash memory first.");
+  Flash()[0x10] = 0x00;
+  Press(ids::kWriteFlash);
+  EXPECT_EQ(Flash()[0x10], 0x00);
+  EXPECT_EQ(g_codeValid.load(), 0);
+
+  // The blank check now fails on the whole chip and where the code goes.
+  Press(ids::kBlankCheck);
+  EXPECT_TRUE(Failed()) << LastReport();
+  EXPECT_EQ(LampShown(lamp::kBlank), ids::kPicFail);
+
+  Flash()[0x10] = static_cast<uint8_t>(Expected(0x10));
+  Press(ids::kVerifyFlash);
+  EXPECT_TRUE(Done()) << LastReport();
+
+  // NEXT repeats the procedure that ran last.
+  EXPECT_EQ(Dlg().RepeatActionCode(), 7);
+  Press(ids::kNext);
+  EXPECT_TRUE(Done()) << LastReport();
+  EXPECT_NE(LastReport().find("Verifying check sum"), std::string::npos);
+  EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
+}
+
+TEST_F(StepsBench, ReadCopyReadsTheWholeFlash) {
+  Start();
+  // Everything but the lock bytes, which would block the debug access.
+  for (int32_t a = 0; a < 0x7FF0; ++a) Flash()[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
+  std::memset(g_readBackImage, 0, kImageSize);
+  Press(ids::kReadCopy);
+  EXPECT_TRUE(Done()) << LastReport();
+  for (int32_t a = 0; a < 0x8000; ++a) ASSERT_EQ(g_readBackImage[a], Flash()[a]) << a;
+  EXPECT_EQ(LampShown(lamp::kRead), ids::kPicPass);
+}
+
+TEST_F(StepsBench, CompareReadsTheFlashFirstWhenAsked) {
+  Start();
+  for (int32_t a = 0; a < 0x7FF0; ++a) Flash()[a] = static_cast<uint8_t>(a ^ (a >> 8));
+  std::memset(g_readBackImage, 0, kImageSize);
+  ui_.AnswerMessageBox(ui::IDYES, "upload data from the target device first");
+  OnCompareCodeAndFlash();  // the menu command, on the GUI thread
+  EXPECT_TRUE(Done()) << LastReport();
+  for (int32_t a = 0; a < 0x7FF0; ++a) ASSERT_EQ(g_readBackImage[a], Flash()[a]) << a;
+
+  // No: nothing is read.
+  g_readBackImage[5] = 0x42;
+  ui_.AnswerMessageBox(ui::IDNO, "upload data from the target device first");
+  OnCompareCodeAndFlash();
+  EXPECT_EQ(g_readBackImage[5], 0x42);
+  EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
+}
+
+TEST_F(StepsBench, IeeeAddressReadAndWritten) {
+  Start();
+  Press(ids::kReadIeee);
+  EXPECT_TRUE(Done()) << LastReport();
+  EXPECT_EQ(g_readIeeeText, "00 12 4B 00 01 02 03 04 ");
+  EXPECT_EQ(LampShown(lamp::kIeee), ids::kPicPass);
+
+  // Write IEEE with the manual option: the typed address goes into the
+  // IEEE location of the flash, least significant byte first.
+  ManualIEEEAddressOption = 1;
+  IEEEAddressOption = 1;
+  Dlg().SetText(ids::kIeeeField, "11 22 33 44 55 66 77 88");
+  Dlg().Enable(ids::kWriteIeee, true);
+  Press(ids::kWriteIeee);
+  EXPECT_TRUE(Done()) << LastReport();
+  const int32_t at = Code_Ieee_Location(0);
+  const uint8_t want[8] = {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
+  for (int i = 0; i < 8; ++i) {
+    const uint8_t expected = IEEEAddrLSBfirst != 0 ? want[i] : want[7 - i];
+    EXPECT_EQ(Flash()[at + i], expected) << i;
+  }
+  EXPECT_EQ(IEEEAddressOption, 1);  // the option comes back after the run
+}
+
+TEST_F(StepsBench, WriteIeeeByEveryAutoProgramOption) {
+  struct Case {
+    int32_t option;
+    bool written;  // the IEEE location holds an address afterwards
+  };
+  // 0 none, 1 and 2 the typed address, 3 the location kept blank, 4 the
+  // chip's own address kept, 5 the next address assigned.
+  const Case cases[] = {{0, false}, {1, true}, {2, true}, {3, false}, {4, true}, {5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    Start();
+    const int32_t at = Code_Ieee_Location(0);
+    // The chip carries an address from an earlier run, which option 4
+    // keeps across the erase.
+    for (int i = 0; i < 8; ++i) Flash()[at + i] = static_cast<uint8_t>(0xA0 + i);
+    IEEEAddressOption = c.option;
+    ManualIEEEAddressOption = c.option <= 2 ? c.option : 0;
+    if (c.option == 1 || c.option == 2) Dlg().SetText(ids::kIeeeField, "01 02 03 04 05 06 07 08");
+    Press(ids::kAutoProgram);
+    EXPECT_TRUE(Done()) << LastReport();
+    uint64_t stored = 0;
+    for (int i = 0; i < 8; ++i) {
+      const int shift = IEEEAddrLSBfirst != 0 ? 8 * i : 8 * (7 - i);
+      stored |= static_cast<uint64_t>(Flash()[at + i]) << shift;
+    }
+    if (!c.written) {
+      EXPECT_EQ(stored, ~uint64_t{0});
+    } else if (c.option == 4) {
+      EXPECT_EQ(Flash()[at], 0xA0);
+      EXPECT_EQ(Flash()[at + 7], 0xA7);
+    } else if (c.option == 5) {
+      // The address assigned to the run; a pass moves the next one on.
+      EXPECT_EQ(stored + Increment_IEEE_Address, g_nextIeeeAddress);
+    } else {
+      EXPECT_EQ(stored, 0x0102030405060708ull);
+    }
+    // The rest of the code went in as well.
+    for (int32_t a = 0; a < kCodeEnd; ++a) {
+      if (a < at || a >= at + 8) {
+        ASSERT_EQ(Flash()[a], Expected(a)) << a;
+      }
+    }
+    TearDownBench();
+  }
+}
+
+TEST_F(StepsBench, LockBitsWrittenAndReported) {
+  Start();
+  Press(ids::kVerifyLockBits);
+  EXPECT_NE(LastReport().find("  Lock Bits = 0xFF\r\n"), std::string::npos) << LastReport();
+  LockSecurityBitsEnable = 1;
+  LockBitsFromCodeEnable = 0;
+  LockBitsPage7_0 = 0xF0;          // pages 0 to 3 protected
+  FlashLockProtectionBits = 0x1E;  // debug access blocked
+  ui_.AnswerMessageBox(ui::IDYES, "Debug Lock");
+  Dlg().Enable(ids::kWriteLockBits, true);
+  Press(ids::kWriteLockBits);
+  EXPECT_TRUE(Done()) << LastReport();
+  int32_t count = 0;
+  uint8_t lock[16];
+  Code_Build_Lock_Bytes(&count, lock);
+  EXPECT_EQ(lock[0], 0xF0);
+  EXPECT_EQ(lock[15], 0x7F);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(Flash()[0x8000 - 16 + i], lock[i]) << i;
+  EXPECT_EQ(LampShown(lamp::kLock), ids::kPicPass);
+
+  // The chip now reports its debug access blocked.
+  Press(ids::kVerifyLockBits);
+  EXPECT_TRUE(Failed()) << LastReport();
+}
+
+TEST_F(StepsBench, SerialNumberWrittenAndLabelRead) {
+  Start();
+  SerializationEnable = 1;
+  SNDispFormatIndex = 7;
+  SNStartAddress = 0x7000;
+  const char sn[] = "SN-000123";
+  g_serialCount = static_cast<int32_t>(sizeof sn - 1);
+  std::memcpy(g_serialBytes, sn, sizeof sn - 1);
+  Press(ids::kWriteSn);
+  EXPECT_TRUE(Done()) << LastReport();
+  for (int i = 0; i < g_serialCount; ++i) EXPECT_EQ(Flash()[0x7000 + i], sn[i]) << i;
+  EXPECT_EQ(LampShown(lamp::kSerial), ids::kPicPass);
+  EXPECT_EQ(g_writtenSinceErase & 2, 2);
+
+  Press(ids::kReadSn);
+  EXPECT_TRUE(Done()) << LastReport();
+  EXPECT_NE(LastReport().find("Reading Target Label................."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace programmer
