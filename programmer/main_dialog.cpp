@@ -33,6 +33,7 @@
 #include "programmer/preferences.h"
 #include "programmer/preferences_dialog.h"
 #include "programmer/procedures_single.h"
+#include "programmer/project_dialogs.h"
 #include "programmer/report.h"
 #include "programmer/script.h"
 #include "programmer/serial_dialogs.h"

@@ -24,6 +24,7 @@
 #include "programmer/pending.h"
 #include "programmer/preferences.h"
 #include "programmer/procedure.h"
+#include "programmer/project_file.h"
 #include "programmer/report.h"
 #include "programmer/script.h"
 #include "programmer/serial_number.h"
@@ -335,6 +336,7 @@ void NewSetup(int32_t keepLock) {
   if (keepLock == 0) {
     g_setupUnlock = 255;
     g_projectLockOptions = 0;
+    Project_Forget_Loaded();
   }
   g_codeLoaded = 0;
   Report_Clear();

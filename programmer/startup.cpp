@@ -13,6 +13,7 @@
 #include "programmer/edition.h"
 #include "programmer/message_box.h"
 #include "programmer/procedure.h"
+#include "programmer/project_file.h"
 #include "programmer/report.h"
 #include "protocol/opcodes.h"
 
@@ -75,7 +76,12 @@ StartupResult ApplyCommandLine(StartupActions& actions, const Edition& edition) 
     g_projectLockOptions &= ~kLockAfterStartup;
   }
 
-  if (Command_Line_Has_Extension(g_commandLine, edition.projectExtension)) {
+  // A command line that is a project path opens it; one that begins with a
+  // switch is not a path, even when it ends in a project's extension
+  // ("-prj board.QVCCprj" opens board.QVCCprj below).
+  const size_t first = g_commandLine.find_first_not_of(" \t");
+  const bool startsWithSwitch = first != std::string::npos && g_commandLine[first] == '-';
+  if (!startsWithSwitch && Command_Line_Has_Extension(g_commandLine, edition.projectExtension)) {
     result.projectOpened = true;
     actions.OpenProject(g_commandLine);
   } else if (Command_Line_Find_Option("-prj") == 1) {
@@ -149,7 +155,11 @@ bool OnStartupCommand(StartupActions& actions) {
 void ShutDown(StartupActions& actions) {
   actions.KillIdleTimer();
   Link_Close();
-  actions.WriteSetupFile(g_configIniPath, kSetupFlagsBase | kSetupConfigIni);
+  // A locked or protected project's setup never goes to config.ini in plain
+  // text: the file keeps the setup it had before the project was opened.
+  if (!Project_Setup_Protected()) {
+    actions.WriteSetupFile(g_configIniPath, kSetupFlagsBase | kSetupConfigIni);
+  }
   g_dialogUp = 0;
 }
 

@@ -93,7 +93,8 @@ StartupResult ApplyCommandLine(StartupActions& actions, const Edition& edition);
 bool OnStartupCommand(StartupActions& actions);
 
 // Kills the idle timer, closes the link, writes config.ini (flags 17) and
-// takes the dialog down.
+// takes the dialog down. While a locked (0x01) or password or PC bound
+// project is loaded, config.ini is left as it was.
 void ShutDown(StartupActions& actions);
 
 }  // namespace programmer

@@ -56,6 +56,31 @@ int32_t Code_Read_Stream(int32_t image, int32_t format, std::FILE* file);
 // file cannot be opened.
 int32_t Code_Read_Raw_File(int32_t image, int32_t start, const char* path);
 int32_t Code_Read_Raw_Stream(int32_t image, int32_t start, std::FILE* file);
+// Where Code_Parse_Line stores and where it stands in a file: the image
+// (as Code_Store_Byte takes it), the TI-TXT address, the Intel HEX base.
+// With `into` set, bytes go to that image at their own address instead
+// (for text whose addresses are already placed: no banked folding, no
+// warnings, bytes beyond 0x3FFFF dropped).
+struct CodeParseState {
+  int32_t image = kImageMain;
+  int64_t address = 0;
+  int64_t base = 0;
+  CodeImage* into = nullptr;
+};
+
+// Results of Code_Parse_Line.
+constexpr int32_t kCodeLineError = -1;
+constexpr int32_t kCodeLineOk = 1;
+constexpr int32_t kCodeLineEnd = 2;
+
+// One line of a code file in `format` (1, 2 or 3), lower-cased and from its
+// first token on, `length` characters; `cut` says the line reader had to
+// cut it. Stores its bytes and moves the state on. Result kCodeLineError,
+// kCodeLineEnd (an end record) or kCodeLineOk (also for a line the format
+// ignores).
+int32_t Code_Parse_Line(int32_t format, CodeParseState& state, const char* line, size_t length,
+                        bool cut = false);
+
 // Stores one byte with banked folding, overwrite and outside warnings.
 void Code_Store_Byte(int32_t image, uint8_t byte, int64_t addr);
 // The warning box text after loading; false when there is nothing to warn.

@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kWarningsKeep = 9000;
 constexpr int64_t kBankedSpace = 0xFFFFF;  // the addresses banked folding understands
 
-enum LineResult { kLineError = -1, kLineOk = 1, kLineEnd = 2 };
+enum LineResult { kLineError = kCodeLineError, kLineOk = kCodeLineOk, kLineEnd = kCodeLineEnd };
 
 void KeepLast(std::string& text) {
   if (text.size() > kWarningsKeep) text.erase(0, text.size() - kWarningsKeep);
@@ -31,12 +31,20 @@ bool IsSeparator(char c) {
          c == '=';
 }
 
-// The reader's position in the file.
-struct ReadState {
-  int32_t image = 0;
-  int64_t address = 0;
-  int64_t base = 0;
-};
+using ReadState = CodeParseState;
+
+// A byte of a line: into the image the state names, or, with a scratch
+// image, stored there at its own address (the bytes are already placed:
+// no banked folding, no warnings; beyond 0x3FFFF dropped).
+void Store(ReadState& st, uint8_t byte, int64_t addr) {
+  if (st.into == nullptr) {
+    Code_Store_Byte(st.image, byte, addr);
+    return;
+  }
+  if (addr < 0 || addr > kTopAddress) return;
+  st.into->data[addr] = byte;
+  st.into->defined[addr] = 1;
+}
 
 // `count` bytes of hexadecimal pairs from `text`; false when a pair is
 // missing or not hexadecimal.
@@ -85,7 +93,7 @@ int ParseTiTxt(ReadState& st, const char* line, bool cut) {
       if (d > 15 || ++digits > 2) return kLineError;
       value = value << 4 | d;
     }
-    Code_Store_Byte(st.image, static_cast<uint8_t>(value), st.address++);
+    Store(st, static_cast<uint8_t>(value), st.address++);
   }
 }
 
@@ -108,7 +116,7 @@ int ParseSrec(ReadState& st, const char* line, size_t length) {
   for (size_t i = 0; i < addressBytes; ++i) address = address << 8 | record[1 + i];
   size_t dataBytes = count - addressBytes - 1;
   for (size_t i = 0; i < dataBytes; ++i) {
-    Code_Store_Byte(st.image, record[1 + addressBytes + i], address + static_cast<int64_t>(i));
+    Store(st, record[1 + addressBytes + i], address + static_cast<int64_t>(i));
   }
   return kLineOk;
 }
@@ -128,7 +136,7 @@ int ParseIntelHex(ReadState& st, const char* line, size_t length) {
   switch (record[3]) {
     case 0x00:
       for (size_t i = 0; i < count; ++i) {
-        Code_Store_Byte(st.image, data[i], st.base + offset + static_cast<int64_t>(i));
+        Store(st, data[i], st.base + offset + static_cast<int64_t>(i));
       }
       return kLineOk;
     case 0x01:  // an end record, whatever its address
@@ -155,6 +163,20 @@ void ResetWarnings() {
 }
 
 }  // namespace
+
+int32_t Code_Parse_Line(int32_t format, CodeParseState& state, const char* line, size_t length,
+                        bool cut) {
+  switch (format) {
+    case kCodeFileTiTxt:
+      return ParseTiTxt(state, line, cut);
+    case kCodeFileSrec:
+      return line[0] == 's' ? ParseSrec(state, line, length) : kLineError;
+    case kCodeFileIntelHex:
+      return line[0] == ':' ? ParseIntelHex(state, line, length) : kLineOk;
+    default:
+      return kLineError;
+  }
+}
 
 void Code_Store_Byte(int32_t image, uint8_t byte, int64_t addr) {
   if (BankedPlacementCode == 1 && addr >= 0 && addr <= kBankedSpace) {
@@ -224,20 +246,7 @@ int32_t Code_Read_Stream(int32_t image, int32_t format, std::FILE* file) {
         continue;
       kind = detected;
     }
-    int r = kLineError;
-    switch (kind) {
-      case kCodeFileTiTxt:
-        r = ParseTiTxt(st, line, cut);
-        break;
-      case kCodeFileSrec:
-        r = line[0] == 's' ? ParseSrec(st, line, left) : kLineError;
-        break;
-      case kCodeFileIntelHex:
-        r = line[0] == ':' ? ParseIntelHex(st, line, left) : kLineOk;
-        break;
-      default:
-        break;
-    }
+    const int r = Code_Parse_Line(kind, st, line, left, cut);
     if (r == kLineError) {
       result = kCodeFileError;
       break;

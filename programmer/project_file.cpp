@@ -1,0 +1,518 @@
+#include "programmer/project_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+
+#include "engine/code/code_file.h"
+#include "engine/util/files.h"
+#include "engine/util/numbers.h"
+#include "engine/util/text.h"
+#include "platform/os/fingerprint.h"
+#include "programmer/app_state.h"
+#include "programmer/setup_file.h"
+#include "programmer/text_file.h"
+
+namespace programmer {
+
+uint8_t g_scrambleState[kScrambleStateSize];
+ProjectCrcMode g_projectCrcMode = ProjectCrcMode::kOff;
+uint16_t g_projectCrc = 0xFFFF;
+bool g_projectScrambling = false;
+
+int32_t g_projectMode = kProjectAnyPc;
+std::string g_projectPath;
+std::string g_unlockMarker;
+
+namespace {
+
+// ------------------------------------------------ the format's constants
+// These values are the project file format: a build with other values
+// reads none of the projects of this one. Never change them.
+
+// The state every key setup starts from.
+constexpr std::array<uint8_t, kScrambleStateSize> kBaseKey = {
+    0x5B, 0xE1, 0x07, 0x9C, 0x33, 0xD8, 0x6A, 0x12, 0xF4, 0x81, 0x2D, 0xB6, 0x48, 0x7F, 0xC3, 0x0E,
+    0x95, 0x61, 0xAA, 0x1C, 0xE7, 0x3B, 0x50, 0xD2, 0x8F, 0x26, 0x74, 0xC9, 0x0B, 0xBD, 0x69, 0xF3};
+// Turns a state-derived byte into a key byte (its two nibbles each pick a
+// row; the rows are combined by exclusive-or).
+constexpr std::array<uint8_t, 16> kKeyTable = {0x3A, 0xC5, 0x1F, 0x96, 0x6D, 0xE2, 0x58, 0xB1,
+                                               0x07, 0x7C, 0xA9, 0x44, 0xD3, 0x2E, 0x8B, 0xF0};
+// The three state bytes combined for each key byte.
+constexpr size_t kTap1 = 2;
+constexpr size_t kTap2 = 13;
+constexpr size_t kTap3 = 27;
+// Where the second key text goes (8 bytes).
+constexpr size_t kTextOffset = 20;
+constexpr size_t kTextMax = 8;
+// The priming run after each key setup.
+constexpr char kFiller = 'Q';
+constexpr int kPrimingSteps = 97;
+
+constexpr uint8_t kFirstScrambled = 32;
+constexpr uint8_t kLastScrambled = 159;
+
+std::array<uint16_t, 256> g_crcTable{};
+bool g_crcTableBuilt = false;
+
+// The loaded setup came from a locked or protected project.
+bool g_loadedProtected = false;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string Keyword8(std::string_view keyword) {
+  return std::string(keyword.substr(0, kProjectKeywordMax));
+}
+
+// Blank-separated tokens of a plain line.
+std::vector<std::string> Tokens(std::string_view text) {
+  std::vector<std::string> tokens;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
+    if (j > i) tokens.emplace_back(text.substr(i, j - i));
+    i = j;
+  }
+  return tokens;
+}
+
+bool AllDigits(std::string_view text, bool hex) {
+  if (text.empty()) return false;
+  return std::all_of(text.begin(), text.end(), [hex](char c) {
+    return hex ? Hex_Digit(static_cast<unsigned char>(c)) <= 15 : (c >= '0' && c <= '9');
+  });
+}
+
+// Scrambling and the CRC mode go back to off however a read or write ends.
+struct ScramblingSession {
+  explicit ScramblingSession(ProjectCrcMode mode) {
+    g_projectScrambling = true;
+    g_projectCrcMode = mode;
+  }
+  ~ScramblingSession() {
+    g_projectScrambling = false;
+    g_projectCrcMode = ProjectCrcMode::kOff;
+    std::memset(g_scrambleState, 0, sizeof g_scrambleState);
+  }
+  ScramblingSession(const ScramblingSession&) = delete;
+  ScramblingSession& operator=(const ScramblingSession&) = delete;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------- scrambler
+
+void Project_Crc_Init() {
+  if (!g_crcTableBuilt) {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint16_t crc = static_cast<uint16_t>(i << 8);
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = (crc & 0x8000) != 0 ? static_cast<uint16_t>((crc << 1) ^ 0x1021)
+                                  : static_cast<uint16_t>(crc << 1);
+      }
+      g_crcTable[i] = crc;
+    }
+    g_crcTableBuilt = true;
+  }
+  g_projectCrc = 0xFFFF;
+}
+
+void Project_Crc_Update(uint8_t c) {
+  g_projectCrc =
+      static_cast<uint16_t>((g_projectCrc << 8) ^ g_crcTable[((g_projectCrc >> 8) ^ c) & 0xFF]);
+}
+
+void Project_Scramble_Key(std::string_view password, std::string_view text) {
+  const ProjectCrcMode mode = g_projectCrcMode;
+  g_projectCrcMode = ProjectCrcMode::kOff;
+  std::copy(kBaseKey.begin(), kBaseKey.end(), g_scrambleState);
+  for (size_t i = 0; i < std::min(text.size(), kTextMax); ++i) {
+    g_scrambleState[kTextOffset + i] ^= static_cast<uint8_t>(text[i]);
+  }
+  for (size_t i = 0; i < std::min(password.size(), kProjectPasswordMax); ++i) {
+    g_scrambleState[i] ^= static_cast<uint8_t>(password[i]);
+  }
+  for (int i = 0; i < kPrimingSteps; ++i) Project_Scramble_Char(kFiller);
+  g_projectCrcMode = mode;
+}
+
+char Project_Scramble_Char(char ch) {
+  uint8_t c = static_cast<uint8_t>(ch == '\t' ? ' ' : ch);
+  if (c < kFirstScrambled || c > kLastScrambled) return ch;
+  if (g_projectCrcMode == ProjectCrcMode::kPlainInput) Project_Crc_Update(c);
+  const uint8_t d = g_scrambleState[kTap1] ^ g_scrambleState[kTap2] ^ g_scrambleState[kTap3];
+  const uint8_t k = kKeyTable[d & 0x0F] ^ kKeyTable[d >> 4];
+  std::memmove(g_scrambleState + 1, g_scrambleState, kScrambleStateSize - 1);
+  g_scrambleState[0] = k;
+  const uint8_t o = static_cast<uint8_t>(((k ^ (c - kFirstScrambled)) & 0x7F) + kFirstScrambled);
+  if (g_projectCrcMode == ProjectCrcMode::kOutput) Project_Crc_Update(o);
+  return static_cast<char>(o);
+}
+
+void Project_Scramble_Text(std::string_view in, std::string& out) {
+  out.reserve(out.size() + in.size());
+  for (char c : in) out.push_back(Project_Scramble_Char(c));
+}
+
+bool Project_Write_Line(std::string_view line, std::string& out) {
+  if (line.size() > kProjectLineMax) return false;
+  // Control characters pass the scrambler unchanged and uncounted: the
+  // reader takes them for damage (and a line end would split the line).
+  for (char c : line) {
+    if (static_cast<uint8_t>(c) < 32 && c != '\t') return false;
+  }
+  if (g_projectScrambling) {
+    Project_Scramble_Text(line, out);
+  } else {
+    out.append(line);
+  }
+  out += "\r\n";
+  return true;
+}
+
+// ---------------------------------------------------------------- writing
+
+std::string Project_File_Text(const ProjectSaveRequest& request, std::string* error) {
+  const std::string keyword = Keyword8(request.programKeyword);
+  ScramblingSession session(ProjectCrcMode::kPlainInput);
+  Project_Crc_Init();
+  std::string text;
+  std::string refused;
+  auto line = [&](std::string_view l) {
+    if (!refused.empty()) return;
+    if (!Project_Write_Line(l, text)) refused = std::string(l.substr(0, 80));
+  };
+  char buffer[64];
+
+  Project_Scramble_Key("", "");
+  line("DestinationTarget " + keyword + " " + request.programName);
+  Project_Scramble_Key("", keyword);
+  std::snprintf(buffer, sizeof buffer, "%s %1.1i", "ProjectMode", request.mode);
+  line(buffer);
+  Project_Scramble_Key(request.unlockKeyText, "");
+  g_projectCrcMode = ProjectCrcMode::kOutput;
+  line(kProjectUnlockMarker);
+  g_projectCrcMode = ProjectCrcMode::kPlainInput;
+  Project_Scramble_Key(request.projectKeyText, keyword);
+  line(kProjectMakerLine);
+  line(kProjectTitleLine);
+  std::snprintf(buffer, sizeof buffer, "%s %1.1Xi ", "ProjectLockOptions",
+                static_cast<unsigned>(request.lockOptions & kLockStoredBits));
+  line(buffer);
+  Setup_Write_Keys([&](const std::string& l) { line(l); });
+  line("[EndOfConfiguration]");
+  line("[CodeContents]");
+  const std::string code = Code_Main_File_Text(kCodeFileIntelHex);
+  size_t start = 0;
+  while (start < code.size()) {
+    size_t end = code.find("\r\n", start);
+    if (end == std::string::npos) end = code.size();
+    if (end > start) line(std::string_view(code).substr(start, end - start));
+    start = end + 2;
+  }
+  line("[ProjectCheckSum]");
+  std::snprintf(buffer, sizeof buffer, "%8.8X", static_cast<unsigned>(g_projectCrc));
+  line(buffer);
+
+  if (!refused.empty()) {
+    if (error != nullptr) {
+      *error =
+          "Project File not written.\r\n\r\nA line of the project would be longer than 1024 "
+          "characters or hold a control character, and could not be read back:\r\n\r\n" +
+          refused + " ...";
+    }
+    return {};
+  }
+  return text;
+}
+
+int32_t Project_File_Write(const std::string& path, const ProjectSaveRequest& request,
+                           std::string* error) {
+  std::string text = Project_File_Text(request, error);
+  if (text.empty()) return 0;
+  std::string why;
+  const bool written = Write_Text_File_Replacing(path, text, &why);
+  if (!written && error != nullptr) *error = "Open File or Write File Error\r\n\r\n" + path;
+  return written ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- reading
+
+std::string Project_Terminated(const std::string& first) {
+  return first + "\r\n\r\nProject terminated.";
+}
+
+int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const ProjectReadHooks& hooks,
+                           ProjectContent& content) {
+  content = ProjectContent{};
+  content.code = std::make_unique<CodeImage>();
+  std::memset(content.code->data, 0xFF, sizeof content.code->data);
+  std::memset(content.code->defined, 0, sizeof content.code->defined);
+
+  const std::string kw = Keyword8(keyword);
+  auto fail = [&](const std::string& text) {
+    if (hooks.showError) hooks.showError(text);
+    return 0;
+  };
+  auto wrongKey = [&]() {
+    if (content.mode == kProjectPassword) {
+      return fail(Project_Terminated("Password is incorrect."));
+    }
+    if (content.mode == kProjectThisPc) {
+      return fail(Project_Terminated(
+          "The PC 'Hardware Fingerprint' number is incorrect.\r\n"
+          "Project has not been created for this PC."));
+    }
+    return fail(Project_Terminated("Decryption error."));
+  };
+
+  ScramblingSession session(ProjectCrcMode::kOutput);
+  std::string projectKey;
+  struct KeyWiper {
+    std::string& key;
+    ~KeyWiper() { Wipe_Secret(key); }
+  } wiper{projectKey};
+
+  Line_Reader_Reset();
+  int lineNo = 0;
+  bool codePart = false;
+  bool codeEnded = false;
+  bool checksumNext = false;
+  uint32_t expected = 0;
+  CodeParseState code;
+  code.into = content.code.get();
+  std::string raw;
+  std::string plain;
+  char text[kLineMax + 1];
+
+  for (;;) {
+    const int length = Line_Read(0, file);
+    if (length <= 0) break;
+    ++lineNo;
+    raw.assign(g_lineBuffer, static_cast<size_t>(length));
+    // The writer never leaves a control character in a project; one here
+    // was put in afterwards, where the checksum does not see it.
+    if (std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<uint8_t>(c) < 32; })) {
+      return fail(Project_Terminated("Project file checksum error."));
+    }
+    if (lineNo == 1) {
+      Project_Crc_Init();
+      Project_Scramble_Key("", "");
+    } else if (lineNo == 2) {
+      Project_Scramble_Key("", kw);
+    } else if (lineNo == 3) {
+      content.unlockMarker = raw.substr(0, kProjectMarkerMax);
+      g_projectCrcMode = ProjectCrcMode::kPlainInput;
+      plain.clear();
+      Project_Scramble_Text(raw, plain);
+      g_projectCrcMode = ProjectCrcMode::kOutput;
+      continue;
+    } else if (lineNo == 4) {
+      Project_Scramble_Key(projectKey, kw);
+    }
+    plain.clear();
+    Project_Scramble_Text(raw, plain);
+    // A zero byte ends the line's text here, as it would in the buffer.
+    std::strncpy(text, plain.c_str(), kLineMax);
+    text[kLineMax] = 0;
+    const int left = Text_Skip_Separators(-1, text);
+    const std::string_view line(text, static_cast<size_t>(std::max(left, 0)));
+
+    switch (lineNo) {
+      case 1: {
+        if (!StartsWith(line, "DestinationTarget")) {
+          return fail("Project File format error.\r\nProject terminated.");
+        }
+        const std::vector<std::string> tokens = Tokens(line);
+        if (tokens.size() < 2 || !StartsWith(tokens[1], kw) || kw.empty()) {
+          if (tokens.size() < 3) return fail("Project File format error.\r\nProject terminated.");
+          return fail("Project File format is OK, but created for the\r\n" + tokens[2] +
+                      " programming software.\r\nPlease use the " + tokens[2] + " software." +
+                      "\r\n\r\n\r\nProject terminated.");
+        }
+        continue;
+      }
+      case 2: {
+        const std::vector<std::string> tokens = Tokens(line);
+        if (tokens.size() < 2 || tokens[0] != "ProjectMode" || !AllDigits(tokens[1], false) ||
+            tokens[1].size() > 3) {
+          return fail(Project_Terminated("Project File contents error."));
+        }
+        content.mode = std::stoi(tokens[1]);
+        if (content.mode == kProjectAnyPc) {
+          projectKey.clear();
+        } else if (content.mode == kProjectPassword) {
+          std::string password;
+          const int32_t answer =
+              hooks.askPassword ? hooks.askPassword("Enter project file's password.", password) : 0;
+          projectKey = password;
+          Wipe_Secret(password);
+          if (answer != 1) return 0;
+        } else if (content.mode == kProjectThisPc) {
+          projectKey = Pc_Fingerprint_Text(hooks.fingerprint);
+        } else {
+          return fail(Project_Terminated("Project mode contents error."));
+        }
+        continue;
+      }
+      case 4:
+        if (!StartsWith(line, kProjectMakerLine)) return wrongKey();
+        continue;
+      case 5:
+        if (!StartsWith(line, kProjectTitleLine)) return wrongKey();
+        continue;
+      case 6: {
+        if (!StartsWith(line, "ProjectLockOptions")) return wrongKey();
+        const std::vector<std::string> tokens = Tokens(line);
+        if (tokens.size() < 2 || Hex_Digit(static_cast<unsigned char>(tokens[1][0])) > 15) {
+          return fail(Project_Terminated("Project Lock mode contents error."));
+        }
+        content.lockOptions = static_cast<int32_t>(Hex_To_U32(tokens[1].c_str())) & kLockStoredBits;
+        continue;
+      }
+      default:
+        break;
+    }
+
+    if (line.empty()) continue;
+    if (checksumNext) {
+      const std::vector<std::string> tokens = Tokens(line);
+      if (tokens.size() != 1 || tokens[0].size() != 8 || !AllDigits(tokens[0], true) ||
+          Hex_To_U32(tokens[0].c_str()) != expected) {
+        return fail(Project_Terminated("Project file checksum error."));
+      }
+      // A project ends with its checksum; the code must have ended before.
+      if (!codeEnded) break;
+      return 1;
+    }
+    if (StartsWith(line, "[ProjectCheckSum]")) {
+      expected = g_projectCrc;
+      checksumNext = true;
+      continue;
+    }
+    if (!codePart) {
+      if (StartsWith(line, "[CodeContents]") || StartsWith(line, "[EndOfConfiguration]")) {
+        codePart = true;
+      } else {
+        content.setupLines.emplace_back(line);
+      }
+      continue;
+    }
+    if (codeEnded) continue;
+    std::string lower(line);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const int32_t r = Code_Parse_Line(kCodeFileIntelHex, code, lower.c_str(), lower.size(),
+                                      length >= static_cast<int>(kLineMax));
+    if (r == kCodeLineError) return fail(Project_Terminated("HEX Code contents error."));
+    if (r == kCodeLineEnd) codeEnded = true;
+  }
+  return fail(Project_Terminated("Corrupted project file.   "));
+}
+
+void Project_Apply(const ProjectContent& content) {
+  g_projectMode = content.mode;
+  g_projectLockOptions = content.lockOptions;
+  g_unlockMarker = content.unlockMarker;
+  g_loadedProtected =
+      (content.lockOptions & kLockProject) != 0 || content.mode != kProjectAnyPc;
+  for (const std::string& line : content.setupLines) {
+    std::strncpy(g_lineBuffer, line.c_str(), kLineMax);
+    g_lineBuffer[kLineMax] = 0;
+    g_lineLength = static_cast<int>(std::strlen(g_lineBuffer));
+    Setup_Parse_Line();
+  }
+  // The image as the project places it, on the page table of the device
+  // the setup selected.
+  Code_Clear_Main_Image();
+  if (!content.code) return;
+  std::memcpy(g_codeImage.data, content.code->data, sizeof g_codeImage.data);
+  std::memcpy(g_codeImage.defined, content.code->defined, sizeof g_codeImage.defined);
+  for (int32_t k = 0; k < g_pageCount; ++k) {
+    PageRecord& page = g_pageTable[k];
+    const int32_t first = std::clamp(page.start, 0, kImageSize);
+    const int32_t end = std::clamp(page.start + page.size, first, kImageSize);
+    for (int32_t a = first; a < end; ++a) {
+      if (g_codeImage.defined[a] != 0) {
+        page.mainPresent = 1;
+        break;
+      }
+    }
+  }
+  g_codeLoaded = std::any_of(std::begin(g_codeImage.defined), std::end(g_codeImage.defined),
+                             [](uint8_t d) { return d != 0; })
+                     ? 1
+                     : 0;
+}
+
+int32_t Project_File_Read(const std::string& path, std::string_view keyword,
+                          const ProjectReadHooks& hooks) {
+  g_projectMode = kProjectAnyPc;
+  g_projectLockOptions &= ~kLockStoredBits;
+  std::FILE* file = File_Open_Read(path.c_str());
+  if (file == nullptr) {
+    if (hooks.showError) hooks.showError("Open File or Read File Error\r\n\r\n" + path);
+    return 0;
+  }
+  ProjectContent content;
+  const int32_t result = Project_File_Parse(file, keyword, hooks, content);
+  std::fclose(file);
+  if (result != 1) return 0;
+  Project_Apply(content);
+  g_projectPath = path;
+  Code_File_Set_Names(path);
+  return 1;
+}
+
+// ---------------------------------------------------- the loaded project
+
+bool Project_Unlock_Matches(std::string_view password) {
+  const ProjectCrcMode mode = g_projectCrcMode;
+  g_projectCrcMode = ProjectCrcMode::kOff;
+  Project_Scramble_Key(password, "");
+  std::string plain;
+  Project_Scramble_Text(g_unlockMarker, plain);
+  std::memset(g_scrambleState, 0, sizeof g_scrambleState);
+  g_projectCrcMode = mode;
+  return StartsWith(plain, kProjectUnlockMarker);
+}
+
+bool Project_Setup_Protected() {
+  return g_loadedProtected;
+}
+
+void Project_Forget_Loaded() {
+  g_loadedProtected = false;
+  g_projectMode = kProjectAnyPc;
+  g_unlockMarker.clear();
+}
+
+// ---------------------------------------------------------- fingerprint
+
+uint32_t Pc_Fingerprint_Of(uint32_t c, uint32_t d, uint32_t e) {
+  return c ^ d ^ e;
+}
+
+uint32_t Pc_Fingerprint() {
+  return Pc_Fingerprint_Of(platform::os::VolumeSerialNumber('c'),
+                           platform::os::VolumeSerialNumber('d'),
+                           platform::os::VolumeSerialNumber('e'));
+}
+
+std::string Pc_Fingerprint_Text(uint32_t fingerprint) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%4.4X-%4.4X", fingerprint >> 16, fingerprint & 0xFFFF);
+  return text;
+}
+
+void Wipe_Secret(std::string& secret) {
+  volatile char* p = secret.data();
+  for (size_t i = 0; i < secret.size(); ++i) p[i] = 0;
+  secret.clear();
+}
+
+}  // namespace programmer
