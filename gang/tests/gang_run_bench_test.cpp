@@ -115,5 +115,30 @@ TEST_F(GangAutoProgram, AnUnsupportedAdapterGetsNoFirmwareAndNoSupply) {
   for (int t = 1; t <= 6; ++t) EXPECT_EQ(g_gangState.present[t - 1], 0);
 }
 
+TEST_F(GangAutoProgram, EraseByUserRangesOnEveryActiveTarget) {
+  Begin({}, 0x3F & ~0x02);
+  for (int p = 1; p <= 6; ++p) {
+    Flash(p)[0x10] = Flash(p)[8 * 2048 + 4] = Flash(p)[100 * 2048] = 0x00;
+  }
+  FlashEraseModeIndex = 4;
+  EraseDefMainMemEn1 = 1;
+  EraseFlashStart1 = 8 * 2048;
+  EraseFlashStop1 = 9 * 2048 - 1;
+  ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+  ASSERT_EQ(run_.Start(), 1);
+  EXPECT_EQ(run_.Erase(), 1);
+  for (int p = 1; p <= 6; ++p) {
+    SCOPED_TRACE(p);
+    const bool active = p != 2;
+    EXPECT_EQ(Flash(p)[8 * 2048 + 4], active ? 0xFF : 0x00);
+    EXPECT_EQ(Flash(p)[0x10], 0x00);
+    EXPECT_EQ(Flash(p)[100 * 2048], 0x00);
+    EXPECT_EQ(Lamp(ids::kRowEraseBlank, p), active ? ids::kPicWritten : ids::kPicOff);
+  }
+  run_.Finish(31);
+  EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerEmpty);
+  EXPECT_EQ(programmer::g_codeValid.load(), 0);
+}
+
 }  // namespace
 }  // namespace gang

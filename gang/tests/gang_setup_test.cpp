@@ -132,6 +132,9 @@ TEST_F(GangSetup, ReadingClampsGangKeysAndIgnoresLinesTheGangLacks) {
   // The device comes from SelectedProcessorIndex alone.
   EXPECT_EQ(SelectedProcessorIndex, 5);
   EXPECT_EQ(Engine_Erase_Kind(4), EraseKind::kUser);
+  programmer::testing::WriteWhole(path, "VccSettleTime\t\t-20 \r\n");
+  ASSERT_EQ(programmer::LoadSetupFile(path.string(), 0), 1);
+  EXPECT_EQ(VccSettleTime, 0);
   EXPECT_EQ(Engine_Erase_Kind(3), EraseKind::kUsed);
   EXPECT_EQ(Engine_Erase_Kind(2), EraseKind::kNone);
   EXPECT_EQ(Engine_Erase_Kind(5), EraseKind::kNone);
