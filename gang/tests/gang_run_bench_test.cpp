@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,35 @@ TEST_F(GangAutoProgram, EraseByUserRangesOnEveryActiveTarget) {
   run_.Finish(31);
   EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerEmpty);
   EXPECT_EQ(programmer::g_codeValid.load(), 0);
+}
+
+// The example gang bench: AUTO PROGRAM passes on five targets and fails
+// the one with the stuck bit.
+TEST_F(GangAutoProgram, TheExampleBenchFailsTargetFourAlone) {
+  std::ifstream in(std::string(YQD_SOURCE_DIR) + "/examples/gang_bench.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  const size_t firstTarget = all.find("\ntarget ");
+  ASSERT_NE(firstTarget, std::string::npos);
+  Gang_Edition_Install();
+  const size_t adapterLine = all.find("\nadapter ");
+  ASSERT_LT(adapterLine, firstTarget);
+  Start(all.substr(firstTarget + 1), "CC2530F256", kAllTargets,
+        all.substr(adapterLine + 1, firstTarget - adapterLine - 1));
+  std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
+  g_adapterType = 8;
+  PowerFromPODEnable = 1;
+  Vcc_in_mV = 3300;
+  FlashEraseModeIndex = 1;
+  VerifyModeIndex = 2;
+  EnableBlankCheck = 0;
+  LoadRandomCodeImage(0.3, 11);
+  g_codeImage.data[0x100] = 0xFF;
+  g_codeImage.defined[0x100] = 1;
+  EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;
+  EXPECT_EQ(run_.overall, 5);
+  EXPECT_EQ(Lamp(ids::kRowOverAll, 4), ids::kPicFailed);
 }
 
 }  // namespace
