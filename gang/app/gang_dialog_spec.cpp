@@ -161,8 +161,9 @@ void ProcedureColumn(std::vector<ControlSpec>& c) {
   const int pairs[3][2] = {{ids::kEraseFlash, ids::kBlankCheck},
                            {ids::kWriteFlash, ids::kVerifyFlash},
                            {ids::kReadCopy, ids::kVerifyLockBits}};
-  const char* captions[3][2] = {
-      {"ERASE FLASH", "BLANK CHECK"}, {"WRITE FLASH", "VERIFY FLASH"}, {"READ / COPY", "Verify LOCK Bits"}};
+  const char* captions[3][2] = {{"ERASE FLASH", "BLANK CHECK"},
+                                {"WRITE FLASH", "VERIFY FLASH"},
+                                {"READ / COPY", "Verify LOCK Bits"}};
   for (int r = 0; r < 3; ++r) {
     const int y = 80 + r * 36;
     c.push_back({pairs[r][0], K::kButton, captions[r][0], {x, y, half, 30}});
@@ -171,8 +172,8 @@ void ProcedureColumn(std::vector<ControlSpec>& c) {
   c.push_back({ids::kScriptFile, K::kButton, "Script File", {x, 188, w, 30}});
   c.push_back({ids::kNext, K::kButton, "NEXT  ( F5 )", {x, 226, w, 40}});
 
-  c.push_back({kFrameSerial, K::kGroupBox, "IEEE Address and Serialization",
-               {kColB, 280, kColBW, 370}});
+  c.push_back(
+      {kFrameSerial, K::kGroupBox, "IEEE Address and Serialization", {kColB, 280, kColBW, 370}});
   const int bw = (w - 8) / 2;
   c.push_back({ids::kWriteSn, K::kButton, "Write SN", {x, 302, bw, kRow}});
   c.push_back({ids::kReadSn, K::kButton, "Read SN", {x + bw + 8, 302, bw, kRow}});
@@ -196,7 +197,8 @@ void ProcedureColumn(std::vector<ControlSpec>& c) {
 
 void ReportColumn(std::vector<ControlSpec>& c) {
   const int x = kColC + 8, w = kColCW - 16;
-  c.push_back({ids::Lamp_Control(0), K::kPictureButton, "", {kColC + (kColCW - 170) / 2, 6, 170, 52}});
+  c.push_back(
+      {ids::Lamp_Control(0), K::kPictureButton, "", {kColC + (kColCW - 170) / 2, 6, 170, 52}});
   c.push_back({kFrameReport, K::kGroupBox, "Report", {kColC, 64, kColCW, 586}});
   c.push_back({ids::kStepText, K::kStatic, "", {x, 84, w, 20}});
   c.push_back({ids::kReportBox,
@@ -220,15 +222,19 @@ void LampGrid(std::vector<ControlSpec>& c) {
   c.push_back({kFrameLamps, K::kGroupBox, "Status", {kColD, 6, kColDW, 644}});
   const int labelW = 116, x0 = kColD + 10 + labelW, pitch = 22;
   for (int t = 0; t < 6; ++t) {
-    c.push_back({kLampColLabels + t, K::kStatic, std::to_string(t + 1),
-                 {x0 + t * pitch, 30, 20, 20}, platform::ui::kCentered});
+    c.push_back({kLampColLabels + t,
+                 K::kStatic,
+                 std::to_string(t + 1),
+                 {x0 + t * pitch, 30, 20, 20},
+                 platform::ui::kCentered});
   }
   for (int row = 0; row < 5; ++row) {
     const int y = 56 + row * 40;
-    c.push_back({kLampRowLabels + row, K::kStatic, kLampRows[row], {kColD + 10, y + 2, labelW, 20}});
+    c.push_back(
+        {kLampRowLabels + row, K::kStatic, kLampRows[row], {kColD + 10, y + 2, labelW, 20}});
     for (int t = 0; t < 6; ++t) {
-      c.push_back({ids::Lamp_Control(2 + row * 6 + t), K::kPictureButton, "",
-                   {x0 + t * pitch, y, 20, 20}});
+      c.push_back(
+          {ids::Lamp_Control(2 + row * 6 + t), K::kPictureButton, "", {x0 + t * pitch, y, 20, 20}});
     }
   }
 }
@@ -237,16 +243,20 @@ constexpr const char* kTargetRows[5] = {"Target Enable", "Serial Number", "Resul
                                         "IEEE Addr. to write", "IEEE Addr. read"};
 
 void TargetColumns(std::vector<ControlSpec>& c) {
-  c.push_back({kFrameTargets, K::kGroupBox, "Targets", {kColA, kBottom, kColD + kColDW - kColA, 176}});
+  c.push_back(
+      {kFrameTargets, K::kGroupBox, "Targets", {kColA, kBottom, kColD + kColDW - kColA, 176}});
   const int labelW = 140, x0 = kColA + kPad + labelW, colW = (kColD + kColDW - kPad - x0) / 6;
   for (int row = 0; row < 5; ++row) {
-    c.push_back({kTargetRowLabels + row, K::kStatic, kTargetRows[row],
+    c.push_back({kTargetRowLabels + row,
+                 K::kStatic,
+                 kTargetRows[row],
                  {kColA + kPad, kBottom + 22 + row * 30 + 2, labelW, 20}});
   }
   for (int t = 0; t < 6; ++t) {
     const int x = x0 + t * colW, w = colW - 8;
     const int y = kBottom + 22;
-    c.push_back({kTargetHeaders + t, K::kStatic, "#" + std::to_string(t + 1), {x + 24, y + 2, 40, 20}});
+    c.push_back(
+        {kTargetHeaders + t, K::kStatic, "#" + std::to_string(t + 1), {x + 24, y + 2, 40, 20}});
     c.push_back({ids::kEnableBox[t], K::kCheckBox, "", {x, y, 22, 22}});
     c.push_back({ids::kSerialField[t], K::kEdit, "", {x, y + 30, w, kRow}});
     c.push_back({ids::kResultField[t], K::kStatic, "", {x, y + 62, w, 20}});

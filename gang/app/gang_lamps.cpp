@@ -19,8 +19,8 @@ void GangLamps::SetGroup(int count, int first, int filter, int picture) {
   for (int lamp = first; lamp < first + count; ++lamp) {
     const int target = (lamp - 2) % kGangTargets;
     const bool byEnable = lamp < ids::kRowEraseBlank || count > 1;
-    const bool qualifies = byEnable ? g_gangState.enable[target] == 1
-                                    : Target_Line_Active(target) == 1;
+    const bool qualifies =
+        byEnable ? g_gangState.enable[target] == 1 : Target_Line_Active(target) == 1;
     int& shown = wanted[static_cast<size_t>(lamp)];
     if (!qualifies) {
       shown = ids::kPicOff;

@@ -60,7 +60,9 @@ int32_t GangRun::Start() {
   lamps.wanted[0] = ids::kBannerActive;
   Tgt_Reset_Assert();
   if (g_link.openFlag == 0) {
-    Line("Programming adapter is not present.\r\n\r\nCheck cable connection or parallel port setup.\r\n");
+    Line(
+        "Programming adapter is not present.\r\n\r\nCheck cable connection or parallel port "
+        "setup.\r\n");
     lamps.wanted[0] = ids::kBannerFail;
     return 0;
   }
@@ -160,7 +162,9 @@ int32_t GangRun::BlankCheck(bool insideAutoProgram) {
     const uint8_t b = g_gangState.blank[t];
     all = all && (b & 1) != 0;
     lamps.SetGroup(1, ids::kRowEraseBlank + t, kNoFilter,
-                   b == 1 ? ids::kPicPassed : b == 3 ? ids::kPicPartly : ids::kPicFailed);
+                   b == 1   ? ids::kPicPassed
+                   : b == 3 ? ids::kPicPartly
+                            : ids::kPicFailed);
   }
   Done(all);
   return all ? 1 : 0;
@@ -205,7 +209,9 @@ int32_t GangRun::Verify() {
     every = every && verified && retained;
     any = any || (verified && retained);
     lamps.SetGroup(1, ids::kRowProgramVerify + t, kNoFilter,
-                   !verified ? ids::kPicFailed : retained ? ids::kPicPassed : ids::kPicPartly);
+                   !verified  ? ids::kPicFailed
+                   : retained ? ids::kPicPassed
+                              : ids::kPicPartly);
   }
   if (VerifyModeIndex != 0) Done(every);
   return any ? 1 : 0;
@@ -275,7 +281,7 @@ int32_t GangRun::AutoProgram() {
         if (g_gangState.enable[t] != 1) continue;
         lamps.SetGroup(1, ids::kRowLock + t, kNoFilter,
                        Target_Line_Active(t) == 1 && g_gangState.lock[t] == 1 ? ids::kPicPassed
-                                                                               : ids::kPicFailed);
+                                                                              : ids::kPicFailed);
       }
     }
   }

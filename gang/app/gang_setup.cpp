@@ -55,11 +55,23 @@ SetupKeyTables Gang_Key_Tables() {
   return {kIntKeys.data(), kHexKeys.data()};
 }
 
-const DeviceRecord kGangRecord0 = {
-    .name = ".---.", .family = kFamilyDebug, .flashStart = 0, .flashSize = 8192,
-    .ramStart = 0xF000, .ramSize = 1024, .infoAddr = 0, .infoSize = 0, .ieeeOffset = 0,
-    .ieeeSize = 0, .flashWordSize = 2, .pageSize = 512, .lockUnit = 512, .reserved = 2,
-    .newGeneration = 0, .chipId = 0, .matchName = ""};
+const DeviceRecord kGangRecord0 = {.name = ".---.",
+                                   .family = kFamilyDebug,
+                                   .flashStart = 0,
+                                   .flashSize = 8192,
+                                   .ramStart = 0xF000,
+                                   .ramSize = 1024,
+                                   .infoAddr = 0,
+                                   .infoSize = 0,
+                                   .ieeeOffset = 0,
+                                   .ieeeSize = 0,
+                                   .flashWordSize = 2,
+                                   .pageSize = 512,
+                                   .lockUnit = 512,
+                                   .reserved = 2,
+                                   .newGeneration = 0,
+                                   .chipId = 0,
+                                   .matchName = ""};
 
 int32_t Gang_Enable_Mask_From_Flags() {
   int32_t mask = 0;

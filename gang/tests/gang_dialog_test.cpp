@@ -1,14 +1,13 @@
 // Dialog 107's table: the procedure buttons of the gang rows, the six
 // target columns, the 32 lamps in their grid, the gang menu, and the
 // dialog the programmer builds for the gang edition.
-#include "gang/app/gang_dialog_spec.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <set>
 #include <string>
 
+#include "gang/app/gang_dialog_spec.h"
 #include "gang/app/gang_edition.h"
 #include "gang/app/gang_ids.h"
 #include "platform/ui/dialog.h"
@@ -62,8 +61,8 @@ TEST(GangDialog, TargetColumnsAndLampGrid) {
     const auto* box = Control(spec, ids::kEnableBox[t]);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->kind, platform::ui::ControlKind::kCheckBox);
-    for (int id : {ids::kSerialField[t], ids::kResultField[t], ids::kIeeeField[t],
-                   ids::kIeeeReadField[t]}) {
+    for (int id :
+         {ids::kSerialField[t], ids::kResultField[t], ids::kIeeeField[t], ids::kIeeeReadField[t]}) {
       const auto* field = Control(spec, id);
       ASSERT_NE(field, nullptr) << id;
       // A target's fields stand in its column, under its box.

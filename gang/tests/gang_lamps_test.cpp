@@ -44,10 +44,10 @@ TEST_F(GangRun, DisabledTargetsGiveTheLineMaskAndTwo) {
 }
 
 TEST_F(GangRun, EachResultRowFailsItsTargetAlone) {
-  uint8_t (GangTargetState::*rows[])[kGangTargets] = {&GangTargetState::serial,  &GangTargetState::retain,
-                                      &GangTargetState::verify,  &GangTargetState::program,
-                                      &GangTargetState::blank,   &GangTargetState::erase,
-                                      &GangTargetState::present};
+  uint8_t(GangTargetState::*rows[])[kGangTargets] = {
+      &GangTargetState::serial,  &GangTargetState::retain, &GangTargetState::verify,
+      &GangTargetState::program, &GangTargetState::blank,  &GangTargetState::erase,
+      &GangTargetState::present};
   for (auto row : rows) {
     Gang_State_Start_Run();
     for (uint8_t& p : g_gangState.present) p = 1;

@@ -2,8 +2,6 @@
 // passing, a debug-locked target, disabled targets, a stuck bit in either
 // verify mode, the lock step failing on one target, and the checks that
 // end a start before anything reaches the targets.
-#include "gang/app/gang_run.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +12,7 @@
 
 #include "engine/adapter/adapter.h"
 #include "gang/app/gang_edition.h"
+#include "gang/app/gang_run.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "programmer/frame.h"
 
@@ -76,8 +75,8 @@ TEST_F(GangAutoProgram, DisabledTargetsAreNeitherTouchedNorCounted) {
   EXPECT_EQ(run_.overall, 4);
   for (int t : {2, 5}) {
     EXPECT_EQ(g_gangState.overall[t - 1], 2) << t;
-    for (int row : {ids::kRowOverAll, ids::kRowConnect, ids::kRowEraseBlank,
-                    ids::kRowProgramVerify, ids::kRowLock}) {
+    for (int row : {ids::kRowOverAll, ids::kRowConnect, ids::kRowEraseBlank, ids::kRowProgramVerify,
+                    ids::kRowLock}) {
       EXPECT_EQ(Lamp(row, t), ids::kPicOff) << t << " row " << row;
     }
   }

@@ -62,7 +62,8 @@ TEST(GangDialogScreenshot, AfterARunWithOneFailedTarget) {
     d.SetText(ids::kIeeeField[t], "00124B00000010" + std::to_string(10 + t));
     d.SetText(ids::kIeeeReadField[t], "00124B00000010" + std::to_string(10 + t));
     const bool failed = t == kFailed;
-    d.SetPicture(ids::Lamp_Control(ids::kRowOverAll + t), failed ? ids::kPicFailed : ids::kPicPassed);
+    d.SetPicture(ids::Lamp_Control(ids::kRowOverAll + t),
+                 failed ? ids::kPicFailed : ids::kPicPassed);
     d.SetPicture(ids::Lamp_Control(ids::kRowConnect + t), ids::kPicPassed);
     d.SetPicture(ids::Lamp_Control(ids::kRowEraseBlank + t), ids::kPicPassed);
     d.SetPicture(ids::Lamp_Control(ids::kRowProgramVerify + t),
