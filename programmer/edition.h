@@ -12,7 +12,22 @@
 
 #include "programmer/procedure.h"
 
+namespace platform::ui {
+struct DialogSpec;
+}
+
 namespace programmer {
+
+// What the editions do differently around the setup; an edition without
+// hooks does none of it.
+class EditionHooks {
+ public:
+  virtual ~EditionHooks() = default;
+  // Before a setup file or config.ini is written.
+  virtual void SetupBeforeWrite() {}
+  // After a setup file was read, before the dialog shows it.
+  virtual void SetupAfterRead() {}
+};
 
 struct Edition {
   std::string_view programName;  // the About box and the reports
@@ -44,6 +59,16 @@ struct Edition {
   bool saveReadBackMemory = true;  // Save Memory as..
 
   std::span<const ProcedureRow> procedures;
+
+  // The first line of a setup file.
+  std::string_view setupHeader = ";============= CCxxxxx setup =============";
+  // The MCU_name line selects the device (otherwise it is written only).
+  bool readDeviceLine = true;
+  EditionHooks* hooks = nullptr;
+  // The main dialog's resource table and its pictures; null: dialog 23
+  // and the single build's lamps.
+  platform::ui::DialogSpec (*dialogSpec)() = nullptr;
+  void (*registerPictures)() = nullptr;
 };
 
 // The single-target programmer.

@@ -106,8 +106,13 @@ namespace {
 // The window's pictures are registered before its view is made, so the
 // view finds the icon.
 platform::ui::DialogSpec Spec_With_Pictures() {
-  Register_Lamp_Pictures();
-  return Main_Dialog_Spec();
+  const Edition& edition = CurrentEdition();
+  if (edition.registerPictures != nullptr) {
+    edition.registerPictures();
+  } else {
+    Register_Lamp_Pictures();
+  }
+  return edition.dialogSpec != nullptr ? edition.dialogSpec() : Main_Dialog_Spec();
 }
 
 }  // namespace

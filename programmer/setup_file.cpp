@@ -18,6 +18,7 @@
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
 #include "programmer/code_file_read.h"
+#include "programmer/edition.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/message_box.h"
@@ -96,7 +97,7 @@ void Code_File_Set_Names(const std::string& path) {
 SetupLineResult Setup_Parse_Line() {
   SetupLineResult result = Setup_Parse_Text_Line(g_lineBuffer);
   if (result.kind == SetupLineKind::kDevice) {
-    result.value = Devtable_Find_By_Name(result.text.c_str());
+    if (CurrentEdition().readDeviceLine) result.value = Devtable_Find_By_Name(result.text.c_str());
   } else if (result.kind == SetupLineKind::kModelCode) {
     result.value = Setup_Model_From_Hex(result.text.c_str(), g_modelBytes);
   }
@@ -170,9 +171,11 @@ std::string Setup_File_Text(int32_t flags, std::string* error) {
     return {};
   }
 
+  const Edition& edition = CurrentEdition();
+  if (edition.hooks != nullptr) edition.hooks->SetupBeforeWrite();
   std::string text;
   auto line = [&text](const std::string& l) { text += l + "\r\n"; };
-  line(";============= CCxxxxx setup =============");
+  line(std::string(edition.setupHeader));
   line("");
   if ((flags & kSetupConfigIni) != 0) {
     for (int k = 0; k < 4; ++k) {
@@ -183,7 +186,7 @@ std::string Setup_File_Text(int32_t flags, std::string* error) {
   }
   if (codeLines) {
     line("CodeFileName\t\t" + g_codeFileName);
-    line("SlaveCodeFileName\t\t" + g_slaveCodeFileName);
+    if (edition.masterSlavePairs) line("SlaveCodeFileName\t\t" + g_slaveCodeFileName);
   }
   line("ScriptFileName  " + g_scriptFileName);
   Setup_Write_Keys(line);
@@ -288,6 +291,7 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
   Serial_Prepare_Next();
   Ieee_Sn_List_Read(g_ieeeSnDataFile);
   SetField(ids::kListFileName, g_ieeeSnDataFile);
+  if (CurrentEdition().hooks != nullptr) CurrentEdition().hooks->SetupAfterRead();
   if (host != nullptr) host->SetupApplied();
   g_setupWorkingSlot = g_recentSetups[0];
   UpdateRecentSetups();

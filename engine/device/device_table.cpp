@@ -10,7 +10,8 @@
 // One record a device, its figures by name. A record's position is its
 // SelectedProcessorIndex; the zero record ends the table.
 // clang-format off
-const DeviceRecord g_deviceTable[kDeviceCount + 1] = {
+namespace {
+DeviceRecord g_deviceRecords[kDeviceCount + 1] = {
     {.name = "CC1010", .family = kFamilySpi, .flashStart = 0x0, .flashSize = 0x8000,
      .ramStart = 0x0000, .ramSize = 2048, .infoAddr = 0, .infoSize = 0, .ieeeOffset = 0,
      .ieeeSize = 0, .flashWordSize = 1, .pageSize = 128, .lockUnit = 512, .reserved = 4,
@@ -186,6 +187,13 @@ const DeviceRecord g_deviceTable[kDeviceCount + 1] = {
     {},  // the end of the table
 };
 // clang-format on
+}  // namespace
+
+const DeviceRecord (&g_deviceTable)[kDeviceCount + 1] = g_deviceRecords;
+
+void Devtable_Replace_Record0(const DeviceRecord& record) {
+  g_deviceRecords[0] = record;
+}
 
 int32_t g_targetFamily = 0;
 int32_t g_flashStart = 0;

@@ -31,7 +31,11 @@ struct DeviceRecord {
 constexpr int kDeviceCount = 43;
 // 43 records and the zero record. A record's position is the value of
 // SelectedProcessorIndex, so the order never changes.
-extern const DeviceRecord g_deviceTable[kDeviceCount + 1];
+extern const DeviceRecord (&g_deviceTable)[kDeviceCount + 1];
+
+// An edition whose adapter has no place for record 0's device puts its own
+// record there (before anything selects a device).
+void Devtable_Replace_Record0(const DeviceRecord& record);
 
 // The record at `index`, or nullptr when index is no record.
 const DeviceRecord* Devtable_Record(int32_t index);

@@ -1,5 +1,7 @@
 #include "engine/setup/setup_keys.h"
 
+#include "engine/setup/setup_line.h"
+
 int32_t SelectedProcessorIndex = 0;
 int32_t PowerFromPODEnable = 0;
 int32_t SoCSpeedIndex = 1;
@@ -245,10 +247,19 @@ const SetupHexKeyRow SetupHexKey[] = {
 };
 
 void Setup_Reset_Defaults() {
+  // The single-target rows first, then the rows of the tables in use, so a
+  // setting that an edition leaves out still has its default.
   for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
     *row->setting = row->defaultValue;
   }
   for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
+    *row->setting = static_cast<int32_t>(row->defaultValue);
+  }
+  const SetupKeyTables tables = Setup_Key_Tables();
+  for (const SetupIntKeyRow* row = tables.intKeys; row->setting != nullptr; ++row) {
+    *row->setting = row->defaultValue;
+  }
+  for (const SetupHexKeyRow* row = tables.hexKeys; row->setting != nullptr; ++row) {
     *row->setting = static_cast<int32_t>(row->defaultValue);
   }
 }

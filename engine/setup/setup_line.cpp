@@ -31,8 +31,17 @@ int64_t Setup_Decimal_Value(const char* text) {
   return negative ? -value : value;
 }
 
+namespace {
+SetupKeyTables g_keyTables{SetupIntKey, SetupHexKey};
+}  // namespace
+
 SetupKeyTables Setup_Key_Tables() {
-  return {SetupIntKey, SetupHexKey};
+  return g_keyTables;
+}
+
+void Setup_Set_Key_Tables(const SetupKeyTables& tables) {
+  g_keyTables.intKeys = tables.intKeys != nullptr ? tables.intKeys : SetupIntKey;
+  g_keyTables.hexKeys = tables.hexKeys != nullptr ? tables.hexKeys : SetupHexKey;
 }
 
 bool Setup_Key_Matches(std::string_view line, std::string_view name) {

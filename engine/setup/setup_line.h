@@ -26,8 +26,11 @@ struct SetupKeyTables {
   const SetupHexKeyRow* hexKeys = nullptr;
 };
 
-// The single-target tables SetupIntKey and SetupHexKey.
+// The key tables in use: the single-target tables SetupIntKey and
+// SetupHexKey unless an edition installed its own (before anything reads
+// or writes a setup). Tables with null rows restore the single-target ones.
 SetupKeyTables Setup_Key_Tables();
+void Setup_Set_Key_Tables(const SetupKeyTables& tables);
 
 // What a line set.
 enum class SetupLineKind {

@@ -1,0 +1,174 @@
+// AUTO PROGRAM over six targets on the simulated gang bench: every target
+// passing, a debug-locked target, disabled targets, a stuck bit in either
+// verify mode, the lock step failing on one target, and the checks that
+// end a start before anything reaches the targets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/adapter/adapter.h"
+#include "gang/app/gang_edition.h"
+#include "gang/app/gang_run.h"
+#include "gang/engine/tests/gang_bench.h"
+#include "programmer/frame.h"
+
+namespace gang {
+namespace {
+
+using gangtest::SixTargets;
+
+class GangAutoProgram : public gangtest::GangBench {
+ protected:
+  void Begin(const std::vector<std::string>& extra = {}, TargetMask enabled = kAllTargets) {
+    Gang_Edition_Install();
+    Start(SixTargets("CC2530F256", extra), "CC2530F256", enabled);
+    // The adapter as the programmer's connection leaves it: identified and
+    // remembered by its serial text.
+    std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
+    g_adapterType = 8;
+    PowerFromPODEnable = 1;
+    Vcc_in_mV = 3300;
+    FlashEraseModeIndex = 1;
+    VerifyModeIndex = 2;
+    LoadRandomCodeImage(0.3, 11);
+  }
+  int Lamp(int row, int target) const { return run_.lamps.wanted[row + target - 1]; }
+  GangRun run_;
+};
+
+TEST_F(GangAutoProgram, SixTargetsPass) {
+  Begin();
+  EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;
+  EXPECT_EQ(run_.overall, 6);
+  EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerPass);
+  EXPECT_EQ(programmer::g_codeValid.load(), 1);
+  for (int t = 1; t <= 6; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(Lamp(ids::kRowOverAll, t), ids::kPicPassed);
+    EXPECT_EQ(Lamp(ids::kRowConnect, t), ids::kPicPassed);
+    EXPECT_EQ(Lamp(ids::kRowProgramVerify, t), ids::kPicPassed);
+    EXPECT_EQ(Lamp(ids::kRowLock, t), ids::kPicOff);
+    ExpectFlashIsWriteImage(Flash(t));
+  }
+}
+
+TEST_F(GangAutoProgram, ALockedTargetIsLeftOutAndShowsNoEntry) {
+  UnblockDebugEn = 0;
+  Begin({"", "", "faults=locked"});
+  EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;
+  EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerPass);
+  EXPECT_EQ(Lamp(ids::kRowConnect, 3), ids::kPicLocked);
+  EXPECT_EQ(g_gangState.overall[2], 0);
+  EXPECT_EQ(run_.overall, 5);
+  EXPECT_EQ(Lamp(ids::kRowOverAll, 3), ids::kPicFailed);
+}
+
+TEST_F(GangAutoProgram, DisabledTargetsAreNeitherTouchedNorCounted) {
+  Begin({}, 0x3F & ~0x02 & ~0x10);
+  std::vector<uint8_t> before2 = Flash(2), before5 = Flash(5);
+  EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;
+  EXPECT_EQ(g_targetLineBits.activeMask, 0x2E);
+  EXPECT_EQ(run_.overall, 4);
+  for (int t : {2, 5}) {
+    EXPECT_EQ(g_gangState.overall[t - 1], 2) << t;
+    for (int row : {ids::kRowOverAll, ids::kRowConnect, ids::kRowEraseBlank, ids::kRowProgramVerify,
+                    ids::kRowLock}) {
+      EXPECT_EQ(Lamp(row, t), ids::kPicOff) << t << " row " << row;
+    }
+  }
+  EXPECT_EQ(Flash(2), before2);
+  EXPECT_EQ(Flash(5), before5);
+}
+
+class StuckBit : public GangAutoProgram, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(StuckBit, FailsTargetFourAloneInEitherVerifyMode) {
+  Begin({"", "", "", "stuck=0x100:0x01:0x00"});
+  VerifyModeIndex = GetParam();
+  // The stuck bit also fails the blank check, which would end the chain
+  // for the gang before the verification.
+  EnableBlankCheck = 0;
+  g_codeImage.data[0x100] = 0xFF;
+  g_codeImage.defined[0x100] = 1;
+  EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;
+  EXPECT_EQ(run_.overall, 5);
+  EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerPass);
+  for (int t = 1; t <= 6; ++t) {
+    EXPECT_EQ(g_gangState.overall[t - 1], t == 4 ? 0 : 1) << t;
+    EXPECT_EQ(Lamp(ids::kRowProgramVerify, t), t == 4 ? ids::kPicFailed : ids::kPicPassed) << t;
+    EXPECT_EQ(Lamp(ids::kRowOverAll, t), t == 4 ? ids::kPicFailed : ids::kPicPassed) << t;
+  }
+  EXPECT_NE(run_.report.find(" failed\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gang, StuckBit, ::testing::Values(1, 2));
+
+TEST_F(GangAutoProgram, AnUnsupportedAdapterGetsNoFirmwareAndNoSupply) {
+  Begin();
+  g_adapterType = 4;
+  EXPECT_EQ(run_.AutoProgram(), 0);
+  EXPECT_NE(run_.report.find("Connected programming adapter is not supported."), std::string::npos);
+  EXPECT_EQ(programmer::g_codeValid.load(), 0);
+  for (int t = 1; t <= 6; ++t) EXPECT_EQ(g_gangState.present[t - 1], 0);
+}
+
+TEST_F(GangAutoProgram, EraseByUserRangesOnEveryActiveTarget) {
+  Begin({}, 0x3F & ~0x02);
+  for (int p = 1; p <= 6; ++p) {
+    Flash(p)[0x10] = Flash(p)[8 * 2048 + 4] = Flash(p)[100 * 2048] = 0x00;
+  }
+  FlashEraseModeIndex = 4;
+  EraseDefMainMemEn1 = 1;
+  EraseFlashStart1 = 8 * 2048;
+  EraseFlashStop1 = 9 * 2048 - 1;
+  ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+  ASSERT_EQ(run_.Start(), 1);
+  EXPECT_EQ(run_.Erase(), 1);
+  for (int p = 1; p <= 6; ++p) {
+    SCOPED_TRACE(p);
+    const bool active = p != 2;
+    EXPECT_EQ(Flash(p)[8 * 2048 + 4], active ? 0xFF : 0x00);
+    EXPECT_EQ(Flash(p)[0x10], 0x00);
+    EXPECT_EQ(Flash(p)[100 * 2048], 0x00);
+    EXPECT_EQ(Lamp(ids::kRowEraseBlank, p), active ? ids::kPicWritten : ids::kPicOff);
+  }
+  run_.Finish(31);
+  EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerEmpty);
+  EXPECT_EQ(programmer::g_codeValid.load(), 0);
+}
+
+// The example gang bench: AUTO PROGRAM passes on five targets and fails
+// the one with the stuck bit.
+TEST_F(GangAutoProgram, TheExampleBenchFailsTargetFourAlone) {
+  std::ifstream in(std::string(YQD_SOURCE_DIR) + "/examples/gang_bench.txt");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  const size_t firstTarget = all.find("\ntarget ");
+  ASSERT_NE(firstTarget, std::string::npos);
+  Gang_Edition_Install();
+  const size_t adapterLine = all.find("\nadapter ");
+  ASSERT_LT(adapterLine, firstTarget);
+  Start(all.substr(firstTarget + 1), "CC2530F256", kAllTargets,
+        all.substr(adapterLine + 1, firstTarget - adapterLine - 1));
+  std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
+  g_adapterType = 8;
+  PowerFromPODEnable = 1;
+  Vcc_in_mV = 3300;
+  FlashEraseModeIndex = 1;
+  VerifyModeIndex = 2;
+  EnableBlankCheck = 0;
+  LoadRandomCodeImage(0.3, 11);
+  g_codeImage.data[0x100] = 0xFF;
+  g_codeImage.defined[0x100] = 1;
+  EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;
+  EXPECT_EQ(run_.overall, 5);
+  EXPECT_EQ(Lamp(ids::kRowOverAll, 4), ids::kPicFailed);
+}
+
+}  // namespace
+}  // namespace gang

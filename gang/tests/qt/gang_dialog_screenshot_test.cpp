@@ -1,0 +1,101 @@
+// Dialog 107 rendered by the Qt backend offscreen after a run in which
+// target 4 failed its verification: every control where the table puts
+// it, the lamps in their grid, and the picture kept under the build folder
+// (screenshots/gang_dialog.png) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "gang/app/gang_dialog_spec.h"
+#include "gang/app/gang_edition.h"
+#include "gang/app/gang_ids.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/qt/qt_backend.h"
+
+namespace gang {
+namespace {
+
+using platform::ui::Picture;
+using platform::ui::Rect;
+
+int CountColour(const Picture& p, Rect r, uint32_t argb) {
+  int n = 0;
+  for (int y = r.y; y < r.y + r.height && y < p.height; ++y) {
+    for (int x = r.x; x < r.x + r.width && x < p.width; ++x) n += p.At(x, y) == argb;
+  }
+  return n;
+}
+
+TEST(GangDialogScreenshot, AfterARunWithOneFailedTarget) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  Gang_Edition_Install();
+  platform::ui::qt::QtBackend ui;
+  platform::ui::ScopedBackend useUi(ui);
+  Gang_Register_Pictures();
+  platform::ui::Dialog d(Gang_Dialog_Spec());
+  d.Create();
+  ASSERT_TRUE(d.IsOpen());
+
+  constexpr int kFailed = 3;  // target 4
+  d.SetText(ids::kCodeFileName, "/home/line/firmware/sensor-1.4.hex");
+  d.SetText(ids::kInterfaceText, "SoC (3 Mb/s)   * All Memory *");
+  d.SetText(ids::kVoltage, " 3.29 V");
+  d.SetText(ids::kCurrent, "42.10 mA");
+  d.SetText(ids::kTargetName, "CC2530F256");
+  d.SetText(ids::kChipId, "A5 / 24");
+  d.SetText(ids::kMcuFreq, " 31.95 to  32.05");
+  d.SetText(ids::kReportBox,
+            "=====================================\r\nSoC communication initialization. "
+            "done\r\n   Target # 1 ..... done\r\nErase flash ..... done\r\nWrite flash ..... "
+            "done\r\nVerify flash\r\n   Target # 4 ..... failed\r\n -------- D O N E --- ( run "
+            "time =   4.2 sec.)\r\n");
+  d.SetProgress(ids::kProgressBar, 100);
+  d.SetPicture(ids::Lamp_Control(0), ids::kBannerPass);
+  d.SetPicture(ids::Lamp_Control(1), ids::kPicPending);
+  for (int t = 0; t < 6; ++t) {
+    d.SetCheck(ids::kEnableBox[t], true);
+    d.SetText(ids::kSerialField[t], std::to_string(1000 + t));
+    d.SetText(ids::kIeeeField[t], "00124B00000010" + std::to_string(10 + t));
+    d.SetText(ids::kIeeeReadField[t], "00124B00000010" + std::to_string(10 + t));
+    const bool failed = t == kFailed;
+    d.SetPicture(ids::Lamp_Control(ids::kRowOverAll + t),
+                 failed ? ids::kPicFailed : ids::kPicPassed);
+    d.SetPicture(ids::Lamp_Control(ids::kRowConnect + t), ids::kPicPassed);
+    d.SetPicture(ids::Lamp_Control(ids::kRowEraseBlank + t), ids::kPicPassed);
+    d.SetPicture(ids::Lamp_Control(ids::kRowProgramVerify + t),
+                 failed ? ids::kPicFailed : ids::kPicPassed);
+    d.SetPicture(ids::Lamp_Control(ids::kRowLock + t), ids::kPicOff);
+  }
+  ui.ProcessEvents();
+
+  const Picture shot = ui.Grab(d);
+  ASSERT_FALSE(shot.Empty());
+  const std::string dir = std::string(YQD_BINARY_DIR) + "/screenshots";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(platform::ui::qt::QtBackend::SavePng(shot, dir + "/gang_dialog.png"));
+
+  const Rect first = ui.PlaceInWindow(d, ids::kAutoProgram);
+  const Rect table = d.Place(ids::kAutoProgram);
+  const int dx = first.x - table.x;
+  const int dy = first.y - table.y;
+  for (int id : d.ControlOrder()) {
+    const Rect want = d.Place(id);
+    EXPECT_EQ(ui.PlaceInWindow(d, id), (Rect{want.x + dx, want.y + dy, want.width, want.height}))
+        << "control " << id;
+  }
+  const uint32_t green = 0xFF20C020, red = 0xFFE02020;
+  for (int t = 0; t < 6; ++t) {
+    const Rect overall = ui.PlaceInWindow(d, ids::Lamp_Control(ids::kRowOverAll + t));
+    EXPECT_GT(CountColour(shot, overall, t == kFailed ? red : green), 40) << t;
+    EXPECT_EQ(CountColour(shot, overall, t == kFailed ? green : red), 0) << t;
+  }
+  EXPECT_GT(CountColour(shot, ui.PlaceInWindow(d, ids::Lamp_Control(0)), green), 2000);
+  d.DestroyWindow();
+}
+
+}  // namespace
+}  // namespace gang
