@@ -222,21 +222,21 @@ void ProcedureColumn(std::vector<ControlSpec>& c) {
   c.push_back(
       {ids::kModelHint, K::kStatic, "", {x + w - 56, 412, 56, 20}, platform::ui::kRightText});
 
-  c.push_back({kLabelIeee, K::kStatic, "IEEE address:", {x, 438, w, 20}});
-  c.push_back({ids::kIeeeOptionList, K::kDropList, "", {x, 458, w, kRow}});
-  c.push_back({ids::kIeeeField, K::kEdit, "", {fx, 488, fw, kRow}});
-  c.push_back({ids::kWriteIeee, K::kButton, "Write IEEE", {bx, 488, bw, kRow}});
-  c.push_back({ids::kReadIeee, K::kButton, "Read IEEE", {bx, 516, bw, kRow}});
+  c.push_back({kLabelIeee, K::kStatic, "IEEE address:", {x, 448, w, 20}});
+  c.push_back({ids::kIeeeOptionList, K::kDropList, "", {x, 468, w, kRow}});
+  c.push_back({ids::kIeeeField, K::kEdit, "", {fx, 498, fw, kRow}});
+  c.push_back({ids::kWriteIeee, K::kButton, "Write IEEE", {bx, 498, bw, kRow}});
+  c.push_back({ids::kReadIeee, K::kButton, "Read IEEE", {bx, 526, bw, kRow}});
 
-  c.push_back({ids::kListFileButton, K::kButton, "IEEE/SN File", {bx, 548, bw, kRow}});
-  c.push_back({ids::kListFileName, K::kEdit, "", {fx, 548, fw, kRow}, platform::ui::kReadOnly});
-  c.push_back({kLabelList, K::kStatic, "Pending:", {fx, 580, 60, 20}});
-  c.push_back({ids::kListKind, K::kStatic, "", {fx + 64, 580, 70, 20}});
-  c.push_back({ids::kPendingCount, K::kStatic, "", {fx + 138, 580, 50, 20}});
-  c.push_back({kLabelTotal, K::kStatic, "Total:", {fx, 612, 44, 20}});
-  c.push_back({ids::kTotal, K::kEdit, "", {fx + 44, 608, 80, kRow}});
-  c.push_back({kLabelBalance, K::kStatic, "Balance:", {fx + 136, 612, 60, 20}});
-  c.push_back({ids::kBalance, K::kStatic, "", {fx + 196, 612, 60, 20}});
+  c.push_back({ids::kListFileButton, K::kButton, "IEEE/SN File", {bx, 568, bw, kRow}});
+  c.push_back({ids::kListFileName, K::kEdit, "", {fx, 568, fw, kRow}, platform::ui::kReadOnly});
+  c.push_back({kLabelList, K::kStatic, "Pending:", {fx, 600, 60, 20}});
+  c.push_back({ids::kListKind, K::kStatic, "", {fx + 64, 600, 70, 20}});
+  c.push_back({ids::kPendingCount, K::kStatic, "", {fx + 138, 600, 50, 20}});
+  c.push_back({kLabelTotal, K::kStatic, "Total:", {fx, 632, 44, 20}});
+  c.push_back({ids::kTotal, K::kEdit, "", {fx + 44, 628, 80, kRow}});
+  c.push_back({kLabelBalance, K::kStatic, "Balance:", {fx + 136, 632, 60, 20}});
+  c.push_back({ids::kBalance, K::kStatic, "", {fx + 196, 632, 60, 20}});
 }
 
 void ReportColumn(std::vector<ControlSpec>& c) {
