@@ -26,6 +26,7 @@
 #include "programmer/result_sound.h"
 #include "programmer/run_text.h"
 #include "programmer/serial_number.h"
+#include "programmer/text_printf.h"
 
 namespace programmer {
 
@@ -34,16 +35,6 @@ PendingList g_pendingList;
 namespace {
 
 std::vector<std::string> g_unsaved;
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 // Every line of a file, read upper-cased; false when it cannot be opened.
 bool ReadUpperLines(const std::string& path, std::vector<std::string>& lines) {

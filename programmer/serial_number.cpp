@@ -18,6 +18,7 @@
 #include "programmer/pending.h"
 #include "programmer/report.h"
 #include "programmer/result_sound.h"
+#include "programmer/text_printf.h"
 
 namespace programmer {
 
@@ -44,16 +45,6 @@ int32_t g_snFormatLength = 10;
 namespace {
 
 std::string g_nextProblem;
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 int32_t Format() {
   return SNDispFormatIndex;
