@@ -270,6 +270,10 @@ int32_t RunAutoProgram() {
     CheckIeeeSnListNotEmpty(0);
   }
   if (window != nullptr) window->SetEditStates(2);
+  // The next chip's values start as new ones, whatever the editor chose
+  // for this chip.
+  g_snSource = 2;
+  g_ieeeSource = 2;
   return result;
 }
 

@@ -275,8 +275,18 @@ int32_t SerialNumberStep(int32_t write) {
   if ((label & 0x30) != 0 || edited) g_snUsed = 1;
   if (write == 0) CheckIeeeEdit();
   if (g_snUsed != 0 || g_ieeeUsed != 0) {
-    if (Open_Sn_Editor() != 1) return 15;
-    if (write == 0) Set_Field(ids::kIeeeField, Hex64_To_Text(1, g_runIeeeAddress));
+    // The editor shows what is in conflict; the operator's choice is what
+    // this chip gets.
+    g_snConflict = g_snUsed;
+    g_ieeeConflict = g_ieeeUsed;
+    g_snEditText = g_snRunText;
+    g_ieeeWriteAddress = g_runIeeeAddress;
+    if (Open_Sn_Editor() != 0) return 15;
+    g_snRunText = g_snEditText;
+    if (write == 0) {
+      g_runIeeeAddress = g_ieeeWriteAddress;
+      Set_Field(ids::kIeeeField, Hex64_To_Text(1, g_runIeeeAddress));
+    }
     Set_Field(ids::kSnField, g_snRunText);
   }
   g_snPrepared = 1;

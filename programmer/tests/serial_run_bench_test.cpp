@@ -6,6 +6,7 @@
 // fits stops before it writes anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "programmer/ieee_sn_list.h"
 #include "programmer/preferences.h"
 #include "programmer/report.h"
+#include "programmer/serial_dialogs.h"
 #include "programmer/serial_number.h"
 #include "programmer/tests/procedure_bench.h"
 #include "programmer/tests/serial_test_support.h"
@@ -28,6 +30,7 @@
 namespace programmer {
 namespace {
 
+namespace ui = platform::ui;
 using testing::ProcedureBench;
 
 constexpr int32_t kSnAt = 0x0100;
@@ -137,6 +140,39 @@ TEST_F(SerialRunBench, ThreeChipsInARowGetConsecutiveNumbersAddressesAndRecords)
     at = found;
   }
   EXPECT_EQ(log.find("2612170003"), std::string::npos) << log;
+}
+
+// A chip that already carries a serial number goes through the editor,
+// where the operator keeps the chip's own number; the next chip's values
+// start as new ones again.
+TEST_F(SerialRunBench, AChipWithASerialNumberGoesThroughTheEditor) {
+  OpenSerialized();
+  ui_.OnModal(231, [&](ui::Dialog& d) {
+    EXPECT_EQ(d.Text(serial_ids::kTargetSn), "2612160042");
+    ui_.Click(d, serial_ids::kSnTargetRadio);
+    ui_.Click(d, serial_ids::kEditOk);
+  });
+  sim::cc::CcChip& chip = NewChip();
+  const std::vector<uint8_t> old = {0x26, 0x12, 0x16, 0x00, 0x42};
+  std::copy(old.begin(), old.end(), chip.Flash().main.begin() + kSnAt);
+  Press(ids::kAutoProgram);
+  ASSERT_NE(LastReport().find(" -------- D O N E ---"), std::string::npos) << LastReport();
+  EXPECT_EQ(ui_.ModalsRun(), std::vector<int>{231});
+  EXPECT_EQ(FlashAt(chip, kSnAt, 5), old);
+  EXPECT_EQ(UsedFileLines().at(0).at(2), "2612160042");
+  EXPECT_EQ(g_snSource, 2);
+  EXPECT_EQ(g_ieeeSource, 2);
+  EXPECT_EQ(UsedFileLines().size(), 1u);
+
+  // Cancelled: the run ends as declined, the chip keeps what it had and
+  // nothing is recorded.
+  ui_.OnModal(231, [&](ui::Dialog& d) { ui_.Click(d, serial_ids::kEditCancel); });
+  sim::cc::CcChip& next = NewChip();
+  std::copy(old.begin(), old.end(), next.Flash().main.begin() + kSnAt);
+  Press(ids::kAutoProgram);
+  EXPECT_NE(LastReport().find("TERMINATED"), std::string::npos) << LastReport();
+  EXPECT_EQ(FlashAt(next, kSnAt, 5), old);
+  EXPECT_EQ(UsedFileLines().size(), 1u);
 }
 
 // The operator stops the run after the page with the serial number was
