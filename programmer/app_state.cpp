@@ -52,6 +52,7 @@ void App_State_Reset() {
   g_startingUp = 0;
   g_controlsReady = 0;
   g_dialogUp = 0;
+  g_noDisplay = 0;
   g_scriptLoaded = 0;
   g_scriptAutoRun = 0;
   g_scriptRunning = 0;

@@ -24,7 +24,6 @@ namespace {
 namespace ui = platform::ui;
 
 constexpr int kChecksumField = 1136;
-constexpr int kSlaveCodeName = 1035;
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -90,7 +89,7 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
   }
   if (slave) {
     Say("Reading Slave Code File .................");
-    if (mode == kReadSlave) Set_Field(kSlaveCodeName, "");
+    if (mode == kReadSlave) Set_Field(ids::kSlaveCodeName, "");
   } else {
     Say("Reading Code File ........................");
     if (mode == kReadMain) {
@@ -152,7 +151,7 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
   if (mode == kReadSlave) {
     g_slaveCodeFileName = path;
     g_slaveCodeFileTitle = name;
-    Set_Field(kSlaveCodeName, name);
+    Set_Field(ids::kSlaveCodeName, name);
   }
   // The main image changed (opened or reloaded): its checksum and the
   // checksum banks follow it.

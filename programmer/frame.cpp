@@ -57,13 +57,12 @@ namespace {
 constexpr int kFrequencyField = 1164;
 constexpr int kTargetNameField = 1016;
 constexpr int kTargetIdField = 1017;
-constexpr int kAdapterSerialText = 163;
 
-constexpr int kLampConnect = 1486;
-constexpr int kLampSlaveConnect = 1504;
 // Step lamps that a connection moves on from "pending".
-constexpr int kStepLamps[] = {1488, 1487, 1489, 1490, 1494, 1492, 1491};
-constexpr int kSlaveStepLamps[] = {1500, 1501, 1502, 1503};
+constexpr int kStepLamps[] = {lamp::kBlank,    lamp::kErase,  lamp::kWrite, lamp::kVerify,
+                              lamp::kChecksum, lamp::kSerial, lamp::kRead};
+constexpr int kSlaveStepLamps[] = {lamp::kSlaveErase, lamp::kSlaveBlank, lamp::kSlaveWrite,
+                                   lamp::kSlaveVerify};
 
 constexpr uint32_t kRunTimeCapMs = 999999;
 
@@ -194,7 +193,7 @@ int32_t ConnectAdapter() {
   auto showSerial = [&](bool connected) {
     if (g_mainDialog == nullptr) return;
     g_mainDialog->Window().SetText(
-        kAdapterSerialText,
+        ids::kAdapterSerialText,
         connected && count > 1
             ? Format("YQD:SN %8.8li", static_cast<long>(g_adapterIdentity.serial))
             : std::string());
@@ -323,7 +322,7 @@ int32_t InitAdapterForRun() {
   }
   Adapter_Init_Port();
   Set_Lamp(ids::kLampBanner, ids::kBannerBusy);
-  Set_Lamp(kLampConnect, ids::kPicBusy);
+  Set_Lamp(lamp::kConnect, ids::kPicBusy);
   Redraw_Lamps();
   Step_Text("");
   g_targetModelText.clear();
@@ -425,22 +424,22 @@ int32_t InitTargetCommunication() {
   const unsigned masterVersion = g_bootInfo[0][protocol::cc85xx::kInfoRevision];
   const unsigned slaveVersion = g_bootInfo[1][protocol::cc85xx::kInfoRevision];
   if (g_debugAccess == 2 && !boot) {
-    Set_Lamp(kLampConnect, ids::kPicNotDone);
-    if (pair) Set_Lamp(kLampSlaveConnect, ids::kPicNotDone);
+    Set_Lamp(lamp::kConnect, ids::kPicNotDone);
+    if (pair) Set_Lamp(lamp::kSlaveConnect, ids::kPicNotDone);
     g_targetAccessBlocked = 1;
     result = 0;
   } else if (pair) {
     if (result == 1) {
-      Set_Lamp(kLampConnect, ids::kPicPass);
-      Set_Lamp(kLampSlaveConnect, ids::kPicPass);
+      Set_Lamp(lamp::kConnect, ids::kPicPass);
+      Set_Lamp(lamp::kSlaveConnect, ids::kPicPass);
       Set_Field(kReadIeeeField, masterText);
       Set_Field(ids::kIeeeField, slaveText);
       Set_Field(kTargetIdField, Format("%4.4X, %4.4X", masterVersion, slaveVersion));
     } else if (result < 500) {
       const bool master = (result & kBootMasterOk) != 0;
       const bool slave = (result & kBootSlaveOk) != 0;
-      Set_Lamp(kLampConnect, master ? ids::kPicPass : ids::kPicFail);
-      Set_Lamp(kLampSlaveConnect, slave ? ids::kPicPass : ids::kPicFail);
+      Set_Lamp(lamp::kConnect, master ? ids::kPicPass : ids::kPicFail);
+      Set_Lamp(lamp::kSlaveConnect, slave ? ids::kPicPass : ids::kPicFail);
       if (master) {
         Set_Field(kReadIeeeField, masterText);
         Set_Field(kTargetIdField, Format("%4.4X, ----", masterVersion));
@@ -450,14 +449,14 @@ int32_t InitTargetCommunication() {
         Set_Field(kTargetIdField, Format("----, %4.4X", slaveVersion));
       }
     } else {
-      Set_Lamp(kLampConnect, ids::kPicFail);
-      Set_Lamp(kLampSlaveConnect, ids::kPicFail);
+      Set_Lamp(lamp::kConnect, ids::kPicFail);
+      Set_Lamp(lamp::kSlaveConnect, ids::kPicFail);
     }
   } else if (result == 1) {
-    Set_Lamp(kLampConnect, ids::kPicPass);
+    Set_Lamp(lamp::kConnect, ids::kPicPass);
     if (boot) Set_Field(kTargetIdField, Format("%4.4X", masterVersion));
   } else {
-    Set_Lamp(kLampConnect, ids::kPicFail);
+    Set_Lamp(lamp::kConnect, ids::kPicFail);
   }
   return ShowTargetResult(result);
 }

@@ -27,6 +27,8 @@ class RunWindow {
   virtual void ShowSpeedAndMemoryOption() = 0;
   virtual void ShowChecksumCaption(int32_t mode) = 0;
   virtual void RefreshStatusPanel() = 0;
+  // Shows the next serial number and IEEE address after they were computed.
+  virtual void ShowNextSerialValues() { RefreshStatusPanel(); }
   // Writes a field that the user may also type into (the SN and IEEE
   // fields) without counting it as the user's edit.
   virtual void WriteProgramField(int id, const std::string& text) = 0;

@@ -19,11 +19,14 @@
 #include "platform/os/local_time.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
+#include "programmer/frame.h"
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
 #include "programmer/report.h"
 #include "programmer/result_sound.h"
+#include "programmer/run_text.h"
 #include "programmer/serial_number.h"
+#include "programmer/text_printf.h"
 
 namespace programmer {
 
@@ -32,16 +35,6 @@ PendingList g_pendingList;
 namespace {
 
 std::vector<std::string> g_unsaved;
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 // Every line of a file, read upper-cased; false when it cannot be opened.
 bool ReadUpperLines(const std::string& path, std::vector<std::string>& lines) {
@@ -310,15 +303,15 @@ int Pending_List_Kind() {
   return g_pendingList.kind;
 }
 
-int32_t Check_Ieee_Sn_List_Not_Empty(int32_t terminate) {
+int32_t CheckIeeeSnListNotEmpty(int32_t terminate) {
   if (!ListInUse() || Pending_List_Count() > 0) return 1;
   std::string text =
       "The IEEE Address / SN list is empty.\r\n"
       "Please select the new IEEE/SN list file\r\n"
       "or disable serialization from the file.\r\n";
   if (terminate == 1) text += "\r\nProcedure terminated.\r\n";
-  Message_Box_Auto(text, "Empty IEEE/SN list", platform::ui::MB_OK | platform::ui::MB_ICONQUESTION);
-  Play_Result_Sound(terminate == 1 ? 2 : 4);
+  Ask(text, "Empty IEEE/SN list", platform::ui::MB_OK | platform::ui::MB_ICONQUESTION);
+  Play_Run_Sound(terminate == 1 ? kSoundFailed : kSoundWarning);
   return 0;
 }
 

@@ -48,7 +48,7 @@ int Pending_List_Kind();
 // 1 when no list is needed or the pending list is not empty; otherwise the
 // "The IEEE Address / SN list is empty." box (with terminate 1 the
 // procedure is said to be terminated) and 0.
-int32_t Check_Ieee_Sn_List_Not_Empty(int32_t terminate);
+int32_t CheckIeeeSnListNotEmpty(int32_t terminate);
 
 // Reads the list file IEEE_SN_DataFile when a list is in use (mode 1:
 // read it; 0: load it as a setup does) and reports the counts; the result

@@ -124,6 +124,7 @@ class CVELDRANDlg final : public platform::ui::Dialog,
   void ShowSpeedAndMemoryOption() override;
   void ShowChecksumCaption(int32_t mode) override;
   void RefreshStatusPanel() override;
+  void ShowNextSerialValues() override;
   void WriteProgramField(int id, const std::string& text) override;
   bool SnEdited() const override { return snEdited_ != 0; }
   bool IeeeEdited() const override { return ieeeEdited_ != 0; }

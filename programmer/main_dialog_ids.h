@@ -41,6 +41,7 @@ inline constexpr int kOpenCodeFile = 1010;
 inline constexpr int kSlaveCodeFile = 1019;
 inline constexpr int kCodeFolder = 1028;
 inline constexpr int kCodeFileName = 1033;
+inline constexpr int kSlaveCodeName = 1035;
 inline constexpr int kCodeFileReload = 1066;
 inline constexpr int kBlankCheckEnable = 1072;
 inline constexpr int kLockBitsEnable = 1104;
@@ -76,6 +77,8 @@ inline constexpr int kListKind = 1400;
 inline constexpr int kReportBox = 1042;
 inline constexpr int kProgressBar = 1038;
 inline constexpr int kAdapterLabel = 1040;
+// "YQD:SN ..." when more than one adapter is plugged in.
+inline constexpr int kAdapterSerialText = 163;
 // What a run shows of its target: the step running, the target's name and
 // chip id, the measured MCU clock, the IEEE address read, the checksums of
 // the code and of the flash.

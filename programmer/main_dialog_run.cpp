@@ -55,6 +55,10 @@ void CVELDRANDlg::RefreshStatusPanel() {
   UpdateStatusPanel(2, true);
 }
 
+void CVELDRANDlg::ShowNextSerialValues() {
+  UpdateStatusPanel(1, true);
+}
+
 void CVELDRANDlg::WriteProgramField(int id, const std::string& text) {
   WriteField(id, text);
 }

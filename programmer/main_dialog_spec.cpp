@@ -152,36 +152,37 @@ void SetupColumn(std::vector<ControlSpec>& c) {
                {x + w / 2, 122, w / 2, 20},
                platform::ui::kRightText});
 
-  c.push_back({kFrameCode, K::kGroupBox, "Code File", {kColA, 162, kColAW, 104}});
+  c.push_back({kFrameCode, K::kGroupBox, "Code File", {kColA, 162, kColAW, 126}});
   c.push_back({ids::kOpenCodeFile, K::kButton, "Open Code File ->", {x, 184, 146, 28}});
   c.push_back({ids::kSlaveCodeFile, K::kButton, "Slave MCU Code ->", {x + w - 146, 184, 146, 28}});
   c.push_back({ids::kCodeFileName, K::kStatic, "", {x, 218, w, 20}});
   c.push_back({ids::kCodeFolder, K::kStatic, "", {x, 240, w, 20}});
+  c.push_back({ids::kSlaveCodeName, K::kStatic, "", {x, 262, w, 20}});
 
-  c.push_back({kFrameOptions, K::kGroupBox, "Options", {kColA, 272, kColAW, 142}});
-  c.push_back({ids::kCodeFileReload, K::kCheckBox, "Reload Code File", {x, 292, w, 22}});
-  c.push_back({ids::kBlankCheckEnable, K::kCheckBox, "Enable Blank Check", {x, 316, w, 22}});
-  c.push_back({ids::kBankedCode, K::kCheckBox, "32-kB Banked Placement Code", {x, 340, w, 22}});
+  c.push_back({kFrameOptions, K::kGroupBox, "Options", {kColA, 294, kColAW, 142}});
+  c.push_back({ids::kCodeFileReload, K::kCheckBox, "Reload Code File", {x, 314, w, 22}});
+  c.push_back({ids::kBlankCheckEnable, K::kCheckBox, "Enable Blank Check", {x, 338, w, 22}});
+  c.push_back({ids::kBankedCode, K::kCheckBox, "32-kB Banked Placement Code", {x, 362, w, 22}});
   c.push_back({ids::kTwoMcu,
                K::kCheckBox,
                "Programming and Pairing Master and Slave MCU's",
-               {x, 364, w, 22}});
-  c.push_back({ids::kLockBitsEnable, K::kCheckBox, "Write Lock Bits Enable", {x, 388, w, 22}});
+               {x, 386, w, 22}});
+  c.push_back({ids::kLockBitsEnable, K::kCheckBox, "Write Lock Bits Enable", {x, 410, w, 22}});
 
-  c.push_back({kFrameProtection, K::kGroupBox, "Write Protection", {kColA, 420, kColAW, 86}});
-  c.push_back({ids::kProtectPages, K::kStatic, "", {x, 442, w, 20}});
-  c.push_back({ids::kProtectDebug, K::kStatic, "", {x, 462, w, 20}});
-  c.push_back({ids::kProtectBoot, K::kStatic, "", {x, 482, w, 20}});
+  c.push_back({kFrameProtection, K::kGroupBox, "Write Protection", {kColA, 442, kColAW, 86}});
+  c.push_back({ids::kProtectPages, K::kStatic, "", {x, 464, w, 20}});
+  c.push_back({ids::kProtectDebug, K::kStatic, "", {x, 484, w, 20}});
+  c.push_back({ids::kProtectBoot, K::kStatic, "", {x, 504, w, 20}});
 
-  c.push_back({kFrameSupply, K::kGroupBox, "Target Supply", {kColA, 512, kColAW, 132}});
-  c.push_back({kLabelVcc, K::kStatic, "Vcc:", {x, 538, 36, 20}});
-  c.push_back({ids::kVccList, K::kDropList, "", {x + 40, 534, 90, kRow}});
-  c.push_back({ids::kPowerEnable, K::kCheckBox, "Enable", {x + 146, 536, w - 146, 22}});
-  c.push_back({ids::kPowerOnOff, K::kButton, "POWER ON/OFF", {x, 568, 146, 28}});
-  c.push_back({ids::kReset, K::kButton, "RESET", {x + w - 146, 568, 146, 28}});
-  c.push_back({kLabelMeasured, K::kStatic, "Measured:", {x, 608, 70, 20}});
-  c.push_back({ids::kVoltage, K::kStatic, "", {x + 76, 608, 90, 20}});
-  c.push_back({ids::kCurrent, K::kStatic, "", {x + 170, 608, 110, 20}});
+  c.push_back({kFrameSupply, K::kGroupBox, "Target Supply", {kColA, 534, kColAW, 132}});
+  c.push_back({kLabelVcc, K::kStatic, "Vcc:", {x, 560, 36, 20}});
+  c.push_back({ids::kVccList, K::kDropList, "", {x + 40, 556, 90, kRow}});
+  c.push_back({ids::kPowerEnable, K::kCheckBox, "Enable", {x + 146, 558, w - 146, 22}});
+  c.push_back({ids::kPowerOnOff, K::kButton, "POWER ON/OFF", {x, 590, 146, 28}});
+  c.push_back({ids::kReset, K::kButton, "RESET", {x + w - 146, 590, 146, 28}});
+  c.push_back({kLabelMeasured, K::kStatic, "Measured:", {x, 630, 70, 20}});
+  c.push_back({ids::kVoltage, K::kStatic, "", {x + 76, 630, 90, 20}});
+  c.push_back({ids::kCurrent, K::kStatic, "", {x + 170, 630, 110, 20}});
 }
 
 void ProcedureColumn(std::vector<ControlSpec>& c) {
@@ -207,7 +208,7 @@ void ProcedureColumn(std::vector<ControlSpec>& c) {
   c.push_back({ids::kNext, K::kButton, "NEXT  ( F5 )", {x, 264, w, 36}});
 
   c.push_back(
-      {kFrameSerial, K::kGroupBox, "IEEE Address and Serialization", {kColB, 314, kColBW, 330}});
+      {kFrameSerial, K::kGroupBox, "IEEE Address and Serialization", {kColB, 314, kColBW, 352}});
   const int bw = 96, fx = x, fw = w - bw - 8, bx = x + w - bw;
   c.push_back({ids::kSnCaption, K::kStatic, "Serial Number", {x, 336, w, 20}});
   c.push_back({ids::kSerialGroup, K::kStatic, "SN:", {fx, 360, 40, 20}});
@@ -221,56 +222,57 @@ void ProcedureColumn(std::vector<ControlSpec>& c) {
   c.push_back(
       {ids::kModelHint, K::kStatic, "", {x + w - 56, 412, 56, 20}, platform::ui::kRightText});
 
-  c.push_back({kLabelIeee, K::kStatic, "IEEE address:", {x, 438, w, 20}});
-  c.push_back({ids::kIeeeOptionList, K::kDropList, "", {x, 458, w, kRow}});
-  c.push_back({ids::kIeeeField, K::kEdit, "", {fx, 488, fw, kRow}});
-  c.push_back({ids::kWriteIeee, K::kButton, "Write IEEE", {bx, 488, bw, kRow}});
-  c.push_back({ids::kReadIeee, K::kButton, "Read IEEE", {bx, 516, bw, kRow}});
+  c.push_back({kLabelIeee, K::kStatic, "IEEE address:", {x, 448, w, 20}});
+  c.push_back({ids::kIeeeOptionList, K::kDropList, "", {x, 468, w, kRow}});
+  c.push_back({ids::kIeeeField, K::kEdit, "", {fx, 498, fw, kRow}});
+  c.push_back({ids::kWriteIeee, K::kButton, "Write IEEE", {bx, 498, bw, kRow}});
+  c.push_back({ids::kReadIeee, K::kButton, "Read IEEE", {bx, 526, bw, kRow}});
 
-  c.push_back({ids::kListFileButton, K::kButton, "IEEE/SN File", {bx, 548, bw, kRow}});
-  c.push_back({ids::kListFileName, K::kEdit, "", {fx, 548, fw, kRow}, platform::ui::kReadOnly});
-  c.push_back({kLabelList, K::kStatic, "Pending:", {fx, 580, 60, 20}});
-  c.push_back({ids::kListKind, K::kStatic, "", {fx + 64, 580, 70, 20}});
-  c.push_back({ids::kPendingCount, K::kStatic, "", {fx + 138, 580, 50, 20}});
-  c.push_back({kLabelTotal, K::kStatic, "Total:", {fx, 612, 44, 20}});
-  c.push_back({ids::kTotal, K::kEdit, "", {fx + 44, 608, 80, kRow}});
-  c.push_back({kLabelBalance, K::kStatic, "Balance:", {fx + 136, 612, 60, 20}});
-  c.push_back({ids::kBalance, K::kStatic, "", {fx + 196, 612, 60, 20}});
+  c.push_back({ids::kListFileButton, K::kButton, "IEEE/SN File", {bx, 568, bw, kRow}});
+  c.push_back({ids::kListFileName, K::kEdit, "", {fx, 568, fw, kRow}, platform::ui::kReadOnly});
+  c.push_back({kLabelList, K::kStatic, "Pending:", {fx, 600, 60, 20}});
+  c.push_back({ids::kListKind, K::kStatic, "", {fx + 64, 600, 70, 20}});
+  c.push_back({ids::kPendingCount, K::kStatic, "", {fx + 138, 600, 50, 20}});
+  c.push_back({kLabelTotal, K::kStatic, "Total:", {fx, 632, 44, 20}});
+  c.push_back({ids::kTotal, K::kEdit, "", {fx + 44, 628, 80, kRow}});
+  c.push_back({kLabelBalance, K::kStatic, "Balance:", {fx + 136, 632, 60, 20}});
+  c.push_back({ids::kBalance, K::kStatic, "", {fx + 196, 632, 60, 20}});
 }
 
 void ReportColumn(std::vector<ControlSpec>& c) {
   using K = ControlKind;
   c.push_back({kLabelStatus, K::kStatic, "Status:", {kColC, 10, 52, 20}});
   c.push_back({ids::kAdapterLabel, K::kStatic, "", {kColC + 56, 10, kColCW - 56, 20}});
-  c.push_back({kFrameReport, K::kGroupBox, "Report", {kColC, 34, kColCW, 610}});
+  c.push_back({kFrameReport, K::kGroupBox, "Report", {kColC, 34, kColCW, 632}});
   const int x = kColC + 8, w = kColCW - 16;
   c.push_back({ids::kStepText, K::kStatic, "", {x, 54, w, 20}});
   c.push_back({ids::kReportBox,
                K::kEdit,
                "",
-               {x, 76, w, 412},
+               {x, 76, w, 434},
                platform::ui::kMultiLine | platform::ui::kReadOnly | platform::ui::kVScroll});
   // What the run learnt of the target.
   const int lw = 96, vx = x + lw + 4, vw = w - lw - 4;
-  c.push_back({kLabelTarget, K::kStatic, "Target:", {x, 496, lw, 20}});
-  c.push_back({ids::kTargetName, K::kStatic, "", {vx, 496, vw / 2, 20}});
-  c.push_back({ids::kTargetId, K::kStatic, "", {vx + vw / 2, 496, vw / 2, 20}});
-  c.push_back({kLabelClock, K::kStatic, "MCU MHz:", {x, 518, lw, 20}});
-  c.push_back({ids::kMcuClock, K::kStatic, "", {vx, 518, vw, 20}});
-  c.push_back({kLabelIeeeRead, K::kStatic, "IEEE read:", {x, 540, lw, 20}});
-  c.push_back({ids::kReadIeee2, K::kStatic, "", {vx, 540, vw, 20}});
-  c.push_back({kLabelSumCode, K::kStatic, "Sum (code):", {x, 562, lw, 20}});
-  c.push_back({ids::kCodeSum, K::kStatic, "", {vx, 562, vw, 20}});
-  c.push_back({kLabelSumFlash, K::kStatic, "Sum (flash):", {x, 584, lw, 20}});
-  c.push_back({ids::kFlashSum, K::kStatic, "", {vx, 584, vw, 20}});
-  c.push_back({ids::kProgressBar, K::kProgress, "", {x, 610, w, 24}});
+  c.push_back({kLabelTarget, K::kStatic, "Target:", {x, 518, lw, 20}});
+  c.push_back({ids::kTargetName, K::kStatic, "", {vx, 518, vw / 2, 20}});
+  c.push_back({ids::kTargetId, K::kStatic, "", {vx + vw / 2, 518, vw / 2, 20}});
+  c.push_back({kLabelClock, K::kStatic, "MCU MHz:", {x, 540, lw, 20}});
+  c.push_back({ids::kMcuClock, K::kStatic, "", {vx, 540, vw, 20}});
+  c.push_back({kLabelIeeeRead, K::kStatic, "IEEE read:", {x, 562, lw, 20}});
+  c.push_back({ids::kReadIeee2, K::kStatic, "", {vx, 562, vw, 20}});
+  c.push_back({kLabelSumCode, K::kStatic, "Sum (code):", {x, 584, lw, 20}});
+  c.push_back({ids::kCodeSum, K::kStatic, "", {vx, 584, vw, 20}});
+  c.push_back({kLabelSumFlash, K::kStatic, "Sum (flash):", {x, 606, lw, 20}});
+  c.push_back({ids::kFlashSum, K::kStatic, "", {vx, 606, vw, 20}});
+  c.push_back({ids::kProgressBar, K::kProgress, "", {x, 632, w, 24}});
 }
 
 void LampColumn(std::vector<ControlSpec>& c) {
   using K = ControlKind;
   c.push_back({ids::kLampBanner, K::kPictureButton, "", {kColD, 10, kColDW, 52}});
+  c.push_back({ids::kAdapterSerialText, K::kStatic, "", {kColD, 68, kColDW, 20}});
   for (int row = 0; row < 19; ++row) {
-    const int y = 72 + row * 30;
+    const int y = 94 + row * 30;
     c.push_back({ids::kLampIds[row], K::kPictureButton, "", {kColD, y, 24, 24}});
     c.push_back(
         {kLampLabels + row, K::kStatic, kLampNames[row], {kColD + 30, y + 2, kColDW - 30, 20}});
@@ -284,7 +286,7 @@ platform::ui::DialogSpec Main_Dialog_Spec() {
   spec.id = ids::kMainDialog;
   spec.caption = "Quelvane-CC";
   spec.width = kColD + kColDW + 10;
-  spec.height = 652;
+  spec.height = 674;
   SetupColumn(spec.controls);
   ProcedureColumn(spec.controls);
   ReportColumn(spec.controls);

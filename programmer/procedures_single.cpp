@@ -74,13 +74,17 @@ std::string LastChars(const std::string& text, size_t count) {
   return text.size() > count ? "..." + text.substr(text.size() - count) : text;
 }
 
+// Shows the next serial number and IEEE address that were just computed.
 void RefreshPanel() {
   if (Run_Stopping()) return;
-  if (RunWindow* w = Run_Window()) w->RefreshStatusPanel();
+  if (RunWindow* w = Run_Window()) w->ShowNextSerialValues();
 }
 
-// Ends AUTO PROGRAM before its steps ran.
+// Ends AUTO PROGRAM before its steps ran; its lamps show that it did not
+// pass.
 int32_t EndAutoEarly(int32_t result) {
+  Set_Lamp(lamp::kAuto, ids::kPicFail);
+  if (Pair_Mode()) Set_Lamp(lamp::kSlaveAuto, ids::kPicFail);
   g_autoProgramMode = 0;
   g_unblockPermission = 0;
   g_overlapAnswered = 0;
@@ -99,7 +103,8 @@ int32_t RunAutoProgram() {
   BeginRun();
   RunWindow* window = Run_Window();
   const bool pair = Pair_Mode();
-  const bool edited = window != nullptr && (window->SnEdited() || window->IeeeEdited());
+  const bool snEdited = window != nullptr && window->SnEdited();
+  const bool edited = snEdited || (window != nullptr && window->IeeeEdited());
   if (!edited && g_barcodeStart == 0) {
     g_autoProgramMode = 0;
     Sn_Next_Number();
@@ -114,6 +119,9 @@ int32_t RunAutoProgram() {
   g_autoProgramMode = 1;
   Repeat(1, "AUTO PROGRAM");
   if (CheckIeeeSnListNotEmpty(1) == 0) return EndAutoEarly(15);
+  // A serial number that no longer fits its format is never written: the
+  // run would give a number that repeats or reads back as erased.
+  if (!snEdited && g_barcodeStart == 0 && Sn_Check_Next(1) == 0) return EndAutoEarly(0);
 
   Devtable_Apply_Target();
   if (Code_Build_Masks(1, 1) != 1) {
@@ -195,8 +203,19 @@ int32_t RunAutoProgram() {
   if (r == 1) r = SerialNumberStep(0);
   if (r == 1) r = EraseStep(FlashEraseModeIndex == 1 ? 1 : 0);
   if (r == 1) r = BlankCheckStep(0);
-  if (r == 1) r = WriteCodeStep();
-  if (r == 1) r = WriteIeeeStep(0);
+  // What reached the chip, for a run that is stopped on the way.
+  bool writeRan = false;
+  bool writeEnded = false;
+  bool ieeeWritten = false;
+  if (r == 1) {
+    writeRan = true;
+    r = WriteCodeStep();
+    writeEnded = r == 1;
+  }
+  if (r == 1) {
+    r = WriteIeeeStep(0);
+    ieeeWritten = r == 1;
+  }
   if (r == 1) r = VerifyStep();
   if (r == 1) r = ReadIeeeAddress(0);
 
@@ -215,7 +234,14 @@ int32_t RunAutoProgram() {
   g_autoProgramMode = 0;
   g_unblockPermission = 0;
   g_overlapAnswered = 0;
-  if (Run_Stopping()) return r;
+  if (Run_Stopping()) {
+    // A stopped chip that already holds its serial number or IEEE address
+    // keeps them to itself: they are recorded so no later chip gets them.
+    const bool snWritten = g_snPrepared == 1 && writeRan &&
+                           Serial_Range_Written(SNStartAddress, g_serialCount, writeEnded);
+    Serial_Device_Stopped(snWritten, ieeeWritten);
+    return r;
+  }
 
   const int32_t result = r & 0x3FFF;
   Note_Log_Result(result);
@@ -238,14 +264,16 @@ int32_t RunAutoProgram() {
   if (result == 1) {
     Play_Run_Sound(1);
     if (window != nullptr) window->CountDeviceDone();
-    Used_List_Append();
+    Serial_Device_Passed();
     if (window != nullptr) window->ClearEditFlags();
-    Sn_Next_Number();
-    Ieee_Next_Address();
     RefreshPanel();
     CheckIeeeSnListNotEmpty(0);
   }
   if (window != nullptr) window->SetEditStates(2);
+  // The next chip's values start as new ones, whatever the editor chose
+  // for this chip.
+  g_snSource = 2;
+  g_ieeeSource = 2;
   return result;
 }
 
@@ -377,7 +405,7 @@ int32_t RunReadCopy() {
   const bool model = ModelTextEnable != 0;
   SerializationEnable = 0;
   ModelTextEnable = 0;
-  RefreshPanel();
+  if (RunWindow* w = Run_Window(); w != nullptr && !Run_Stopping()) w->RefreshStatusPanel();
   std::string text = "Contents of the Flash Memory has been saved in the file\r\n   ";
   text += LastChars(g_copyFilePath, 100);
   text +=
@@ -401,6 +429,9 @@ int32_t RunWriteSn() {
   Devtable_Apply_Target();
   Repeat(6, "WRITE SN/Model");
   Set_Lamp(lamp::kSerial, ids::kPicPending);
+  RunWindow* window = Run_Window();
+  const bool snEdited = window != nullptr && window->SnEdited();
+  if (!snEdited && g_barcodeStart == 0 && Sn_Check_Next(1) == 0) return 0;
   return RunStep([] { return SerialNumberStep(1); });
 }
 

@@ -18,6 +18,7 @@
 #include "programmer/pending.h"
 #include "programmer/report.h"
 #include "programmer/result_sound.h"
+#include "programmer/text_printf.h"
 
 namespace programmer {
 
@@ -44,16 +45,6 @@ int32_t g_snFormatLength = 10;
 namespace {
 
 std::string g_nextProblem;
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 int32_t Format() {
   return SNDispFormatIndex;
@@ -626,13 +617,12 @@ int32_t Target_Read_Sn_Model() {
     if (addr >= 0 && addr + ModelTextSize <= kImageSize) {
       std::memset(g_readMask + addr, 1, static_cast<size_t>(ModelTextSize));
       std::memset(g_readBackImage + addr, 0xFF, static_cast<size_t>(ModelTextSize));
+      // A chip that does not answer is a read error, never a blank label.
       const int32_t r = Tgt_Read_Range(addr, ModelTextSize);
-      if (r == kErrDataRead) return kErrDataRead;
-      if (r == kResultOk) {
-        std::memcpy(g_modelReadBytes, g_readBackImage + addr, static_cast<size_t>(ModelTextSize));
-        for (int32_t i = 0; i < ModelTextSize; ++i) {
-          if (g_modelReadBytes[i] != 0xFF) result = 32;
-        }
+      if (r != kResultOk) return kErrDataRead;
+      std::memcpy(g_modelReadBytes, g_readBackImage + addr, static_cast<size_t>(ModelTextSize));
+      for (int32_t i = 0; i < ModelTextSize; ++i) {
+        if (g_modelReadBytes[i] != 0xFF) result = 32;
       }
     }
   }
@@ -647,14 +637,13 @@ int32_t Target_Read_Sn_Model() {
       std::memset(g_readMask + addr, 1, static_cast<size_t>(n));
       std::memset(g_readBackImage + addr, 0xFF, static_cast<size_t>(n));
       const int32_t r = Tgt_Read_Range(addr, n);
-      if (r == kErrDataRead) return kErrDataRead;
-      if (r == kResultOk) {
-        std::memcpy(g_snReadBytes, g_readBackImage + addr, static_cast<size_t>(n));
-        read = true;
-      } else {
+      if (r != kResultOk) {
         // A failed read leaves nothing of an earlier device to decode.
         std::memset(g_readBackImage + addr, 0xFF, static_cast<size_t>(n));
+        return kErrDataRead;
       }
+      std::memcpy(g_snReadBytes, g_readBackImage + addr, static_cast<size_t>(n));
+      read = true;
     }
     if (read) {
       for (int32_t i = 0; i < std::min(size, kSnReadSize); ++i) {

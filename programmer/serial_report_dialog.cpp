@@ -17,6 +17,7 @@
 #include "programmer/report.h"
 #include "programmer/serial_dialogs.h"
 #include "programmer/serial_number.h"
+#include "programmer/text_printf.h"
 
 namespace programmer {
 
@@ -26,16 +27,6 @@ namespace ids = serial_ids;
 using platform::ui::ControlKind;
 using platform::ui::ControlSpec;
 using platform::ui::Notify;
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char text[2048];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 enum : int {
   kLabelFile = 3301,

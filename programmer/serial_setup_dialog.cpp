@@ -14,6 +14,7 @@
 #include "programmer/app_state.h"
 #include "programmer/serial_dialogs.h"
 #include "programmer/serial_number.h"
+#include "programmer/text_printf.h"
 
 namespace programmer {
 
@@ -23,16 +24,6 @@ namespace ids = serial_ids;
 using platform::ui::ControlKind;
 using platform::ui::ControlSpec;
 using platform::ui::Notify;
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 constexpr const char* kTerminators[9] = {"CR", "END", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
 constexpr const char* kDisplayNames[8] = {"YYYY-1234(5)", "YYMM-1234(5)", "12345678",

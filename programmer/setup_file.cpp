@@ -31,6 +31,7 @@
 #include "programmer/serial_number.h"
 #include "programmer/startup.h"
 #include "programmer/text_file.h"
+#include "programmer/worker.h"
 
 namespace programmer {
 
@@ -283,6 +284,14 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
   for (int32_t* stop : {&EraseFlashStop1, &EraseFlashStop2, &EraseFlashStop3, &EraseFlashStop4}) {
     if (*stop > kTopAddress || *stop < 0) *stop = kTopAddress;
   }
+  // A serial number format that its memory form cannot hold would be
+  // written wrong on every chip: such a setup comes with serialization off.
+  std::string why;
+  if ((flags & kSetupNoFile) == 0 && result == 1 && SerializationEnable == 1 &&
+      Sn_Format_Check(SNDispFormatIndex, SNMemFormatIndex, &why) == 0) {
+    SerializationEnable = 0;
+    ErrorBox(why + "\r\n\r\nSerialization has been disabled.\r\n\r\n" + path);
+  }
   g_reportHistoryEnabled = ReportHistory;
   if (platform::ui::Dialog* w = Window()) {
     w->SetCheck(ids::kPowerEnable, PowerFromPODEnable != 0);
@@ -341,6 +350,9 @@ void NewSetup(int32_t keepLock) {
     g_setupUnlock = 255;
     g_projectLockOptions = 0;
     Project_Forget_Loaded();
+  } else {
+    // Kept by a run (a script): the window stays busy.
+    Procedure_Set_Busy(1);
   }
   g_codeLoaded = 0;
   Report_Clear();
@@ -349,6 +361,9 @@ void NewSetup(int32_t keepLock) {
   Code_Clear_Main_Image();
   std::memset(g_readBackImage, 0xFF, sizeof g_readBackImage);
   Code_Clear_Write_Image();
+  // No device applied yet: flash from 0 in pages of 2048 bytes.
+  g_flashStart = 0;
+  g_pageSize = 2048;
   Code_Build_Page_Table();
   Code_Questions_Pending();
 

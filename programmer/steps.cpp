@@ -275,8 +275,18 @@ int32_t SerialNumberStep(int32_t write) {
   if ((label & 0x30) != 0 || edited) g_snUsed = 1;
   if (write == 0) CheckIeeeEdit();
   if (g_snUsed != 0 || g_ieeeUsed != 0) {
-    if (Open_Sn_Editor() != 1) return 15;
-    if (write == 0) Set_Field(ids::kIeeeField, Hex64_To_Text(1, g_runIeeeAddress));
+    // The editor shows what is in conflict; the operator's choice is what
+    // this chip gets.
+    g_snConflict = g_snUsed;
+    g_ieeeConflict = g_ieeeUsed;
+    g_snEditText = g_snRunText;
+    g_ieeeWriteAddress = g_runIeeeAddress;
+    if (Open_Sn_Editor() != 0) return 15;
+    g_snRunText = g_snEditText;
+    if (write == 0) {
+      g_runIeeeAddress = g_ieeeWriteAddress;
+      Set_Field(ids::kIeeeField, Hex64_To_Text(1, g_runIeeeAddress));
+    }
     Set_Field(ids::kSnField, g_snRunText);
   }
   g_snPrepared = 1;
@@ -294,10 +304,8 @@ int32_t SerialNumberStep(int32_t write) {
   ReadTargetLabel();
   if (r == 1) {
     Set_Lamp(lamp::kSerial, ids::kPicPass);
-    Used_List_Append();
-    Sn_Next_Number();
-    Ieee_Next_Address();
-    if (window != nullptr && !Run_Stopping()) window->RefreshStatusPanel();
+    Serial_Device_Passed();
+    if (window != nullptr && !Run_Stopping()) window->ShowNextSerialValues();
   } else {
     Set_Lamp(lamp::kSerial, ids::kPicFail);
   }
@@ -640,22 +648,6 @@ int32_t ReadMemoryStep(int32_t all) {
     Set_Lamp(lamp::kRead, ids::kPicFail);
   }
   return r;
-}
-
-// ------------------------------------------------------------------- list
-
-int32_t CheckIeeeSnListNotEmpty(int32_t terminate) {
-  const bool needed =
-      (SerializationEnable == 1 && SNDispFormatIndex == 7) || IEEEAddressOption == 6;
-  if (!needed || Pending_List_Count() > 0) return 1;
-  std::string text =
-      "The IEEE Address / SN list is empty.\r\n"
-      "Please select the new IEEE/SN list file\r\n"
-      "or disable serialization from the file.\r\n";
-  if (terminate == 1) text += "\r\nProcedure terminated.\r\n";
-  Ask(text, "Empty IEEE/SN list", ui::MB_OK | ui::MB_ICONQUESTION);
-  Play_Run_Sound(terminate == 1 ? 2 : 4);
-  return 0;
 }
 
 }  // namespace programmer

@@ -70,7 +70,6 @@ int32_t RestoreRetainData();
 int32_t WriteLockBitsStep();
 int32_t ReadMemoryStep(int32_t all);
 int32_t ConnectAndReportLockBits(int32_t report);
-int32_t CheckIeeeSnListNotEmpty(int32_t terminate);
 
 // Asks for a code file and reads it as the main code file; 1 when one was
 // read.

@@ -271,6 +271,10 @@ bool Procedure_Busy() {
   return g_busy.load() != 0 || g_draining.load();
 }
 
+void Procedure_Set_Busy(int32_t busy) {
+  g_busy = busy != 0 ? 1 : 0;
+}
+
 bool Procedure_Stop_Requested() {
   return g_cancel.load();
 }

@@ -47,6 +47,8 @@ void Procedure_Button(int32_t buttonId);
 // and while a stopped worker still unwinds: the idle timer, the keyboard
 // handling and the setup refresh leave the link and the controls alone.
 bool Procedure_Busy();
+// Sets the busy flag (a setup renewed from within a run keeps it set).
+void Procedure_Set_Busy(int32_t busy);
 
 // True on the worker once its procedure is being stopped: the procedure
 // frame runs no further step and leaves at once.

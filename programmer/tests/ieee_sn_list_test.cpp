@@ -207,12 +207,12 @@ TEST_F(IeeeSnListTest, AnEmptyListSaysSoAndTerminates) {
   g_ieeeSnDataFile = folder_ + "/list.txt";
   ASSERT_EQ(Read_Ieee_Sn_Data_File(1), 1);
   EXPECT_NE(Report_Text().find(".. " "  1 - IEEE/SN accepted"), std::string::npos);
-  EXPECT_EQ(Check_Ieee_Sn_List_Not_Empty(1), 1);
+  EXPECT_EQ(CheckIeeeSnListNotEmpty(1), 1);
   ASSERT_EQ(Sn_Next_Number(), 1);
   ASSERT_EQ(Sn_Parse_Text(Sn_Format_Text()), 1);
   ASSERT_EQ(Serial_Device_Passed(), 1);
   ui.AnswerMessageBox(platform::ui::IDOK, "The IEEE Address / SN list is empty.");
-  EXPECT_EQ(Check_Ieee_Sn_List_Not_Empty(1), 0);
+  EXPECT_EQ(CheckIeeeSnListNotEmpty(1), 0);
   const auto boxes = ui.MessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Empty IEEE/SN list");

@@ -15,6 +15,8 @@
 #include "programmer/main_dialog_ids.h"
 #include "programmer/preferences.h"
 #include "programmer/report.h"
+#include "programmer/serial_number.h"
+#include "programmer/worker.h"
 #include "programmer/startup.h"
 #include "programmer/tests/setup_test_window.h"
 
@@ -216,6 +218,11 @@ TEST_F(SetupFile, AMissingFileShowsTheErrorBoxAndKeepsTheSettings) {
   EXPECT_EQ(LoadSetupFile(path, kSetupFlagsBase), 0);
   EXPECT_EQ(BoxTexts().size(), 1u);
   EXPECT_NE(Report_Text().find("Open File or Read File Error"), std::string::npos);
+  // The program's state reset brings the display back: the next error is
+  // a box again.
+  App_State_Reset();
+  EXPECT_EQ(LoadSetupFile(path, kSetupFlagsBase), 0);
+  EXPECT_EQ(BoxTexts().size(), 2u);
 }
 
 TEST_F(SetupFile, APathTheReaderCouldNotTakeBackIsRefusedAndTheOldFileKept) {
@@ -338,10 +345,14 @@ TEST_F(SetupFile, NewSetupUnlocksUnlessTheLockIsKept) {
   for (const Case& c : cases) {
     g_projectLockOptions = c.lockOptions;
     g_setupUnlock = c.unlockBefore;
+    Procedure_Set_Busy(0);
     NewSetup(c.keepLock);
     EXPECT_EQ(g_setupUnlock.load(), c.unlockAfter) << c.keepLock << " " << c.lockOptions;
     EXPECT_EQ(g_projectLockOptions, c.lockOptionsAfter);
+    // A run that keeps the lock keeps the window busy.
+    EXPECT_EQ(Procedure_Busy(), c.keepLock != 0) << c.keepLock;
   }
+  Procedure_Set_Busy(0);
   // Applying a project's settings (no file) locks by its option unless the
   // lock is kept.
   g_projectLockOptions = 0x01;
@@ -352,6 +363,45 @@ TEST_F(SetupFile, NewSetupUnlocksUnlessTheLockIsKept) {
   LoadSetupFile("", kSetupNoFile, 1);
   EXPECT_EQ(g_setupUnlock.load(), 255);
   EXPECT_TRUE(BoxTexts().empty());  // no file was asked for
+}
+
+TEST_F(SetupFile, NewSetupStartsTheFlashAtZeroInPagesOf2048) {
+  g_flashStart = 0x8000;
+  g_pageSize = 1024;
+  NewSetup(0);
+  EXPECT_EQ(g_flashStart, 0);
+  EXPECT_EQ(g_pageSize, 2048);
+  EXPECT_EQ(g_pageTable[0].start, 0);
+  EXPECT_EQ(g_pageTable[0].size, 2048);
+}
+
+// The format '12345678' cannot be kept in BCD or Ascii: a file that asks
+// for it is read with serialization off and a box that says so; the HEX
+// forms stay as they are.
+TEST_F(SetupFile, ThePlainSerialFormatInBcdOrAsciiIsRefused) {
+  struct Case {
+    int32_t form;
+    int32_t enabledAfter;
+  };
+  const Case cases[] = {{kMemBcd, 0}, {kMemAscii, 0}, {kMemHexMswFirst, 1}, {kMemHexMsbFirst, 1}};
+  const std::string path = File("plain.cfg");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    WriteWhole(path, "SerializationEnable 1\r\nSNDispFormatIndex 2\r\nSNMemFormatIndex " +
+                         std::to_string(c.form) + "\r\n");
+    const size_t boxes = BoxTexts().size();
+    NewSetup(0);
+    ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase), 1);
+    EXPECT_EQ(SNDispFormatIndex, 2);
+    EXPECT_EQ(SNMemFormatIndex, c.form);
+    EXPECT_EQ(SerializationEnable, c.enabledAfter);
+    if (c.enabledAfter == 0) {
+      ASSERT_EQ(BoxTexts().size(), boxes + 1);
+      EXPECT_NE(BoxTexts().back().find("Serialization has been disabled."), std::string::npos);
+    } else {
+      EXPECT_EQ(BoxTexts().size(), boxes);
+    }
+  }
 }
 
 TEST_F(SetupFile, NewSetupKeepsThePreferenceOfReportHistory) {

@@ -44,7 +44,6 @@ inline void WriteWhole(const std::filesystem::path& path, const std::string& tex
 // Every setting this part owns to its start-up value.
 inline void ResetSetupState() {
   App_State_Reset();
-  g_noDisplay = 0;
   Setup_Reset_Defaults();
   Preferences_Reset_Defaults();
   Starting_IEEE_Address = 0;

@@ -72,6 +72,8 @@ TEST(MainDialogScreenshot, RendersTheWindowWhereTheTablePutsIt) {
     g_codeFileTitle = "app-2.1.hex";
     d.SetText(ids::kCodeFileName, g_codeFileTitle);
     d.SetText(ids::kCodeFolder, "/home/line/firmware/");
+    d.SetText(ids::kSlaveCodeName, "slave-2.1.hex");
+    d.SetText(ids::kAdapterSerialText, "YQD:SN 20041234");
     AppendReport(
         "Connect target\t OK\r\nErase flash\t done\r\nWrite flash\t done\r\n"
         "Verify flash\t done\r\n");

@@ -1,0 +1,227 @@
+// Serialization in AUTO PROGRAM from the main window on the simulated
+// bench: chips programmed one after another each get their own serial
+// number, model text and IEEE address in flash, a used-list line and a log
+// entry with the serial number read back; a run stopped after the serial
+// number reached the chip records it; a run whose next number no longer
+// fits stops before it writes anything.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/code/code_image.h"
+#include "engine/link/link.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/flash_data.h"
+#include "programmer/ieee_sn_list.h"
+#include "programmer/preferences.h"
+#include "programmer/report.h"
+#include "programmer/serial_dialogs.h"
+#include "programmer/serial_number.h"
+#include "programmer/tests/procedure_bench.h"
+#include "programmer/tests/serial_test_support.h"
+#include "sim/cc/chip.h"
+#include "sim/cc/figures.h"
+#include "sim/target_port.h"
+
+namespace programmer {
+namespace {
+
+namespace ui = platform::ui;
+using testing::ProcedureBench;
+
+constexpr int32_t kSnAt = 0x0100;
+constexpr int32_t kModelAt = 0x0110;
+// The code lies above the serial number's page.
+constexpr int32_t kCodeFrom = 0x1000;
+constexpr int32_t kCodeTo = 0x20000;
+constexpr uint64_t kFirstIeee = 0x00124B0000C70000ull;
+
+class SerialRunBench : public ProcedureBench {
+ protected:
+  SerialRunBench() {
+    Serial_State_Reset();
+    Ieee_Sn_State_Reset();
+    Set_Date(2026, 12, 17);
+  }
+  ~SerialRunBench() override {
+    TearDownBench();
+    platform::os::SetLocalTime(nullptr);
+    Serial_State_Reset();
+    Ieee_Sn_State_Reset();
+    LogFileEnable = 0;
+    LogFileName.clear();
+  }
+
+  // A CC2530F256 on the bench, serialization on, and the window open.
+  void OpenSerialized() {
+    Bench("adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F256\n", "CC2530F256");
+    const std::string code = CodeFile("code.hex", 1.0, 5, kCodeFrom, kCodeTo);
+    SerializationEnable = 1;
+    SNDispFormatIndex = kSnDate;
+    SNMemFormatIndex = kMemBcd;
+    SNStartAddress = kSnAt;
+    ModelTextEnable = 1;
+    ModelTextStartAddr = kModelAt;
+    ModelTextSize = 8;
+    ModelDataType = 0;
+    Model_Text_To_Bytes(false, 32, "LINE-07", g_modelBytes);
+    IEEEAddressOption = 5;
+    Starting_IEEE_Address = kFirstIeee;
+    Increment_IEEE_Address = 1;
+    FlashEraseModeIndex = 1;
+    g_ieeeSnFileName = Path("used.sn");
+    Open(code);
+    g_ieeeSnFileName = Path("used.sn");
+    LogFileEnable = 1;
+    NewLogFileEveryDay = 1;
+    LogFileName = Path("line");
+    Serial_Prepare_Next();
+  }
+
+  sim::cc::CcChip& NewChip() {
+    sim::TargetPort& port = bench_->adapter(0).Part<sim::TargetPort>();
+    port.Attach(std::make_unique<sim::cc::CcChip>(*sim::cc::FindChip("CC2530F256")));
+    return *port.chip();
+  }
+
+  static std::vector<uint8_t> FlashAt(sim::cc::CcChip& chip, int32_t addr, int32_t n) {
+    const std::vector<uint8_t>& flash = chip.Flash().main;
+    return std::vector<uint8_t>(flash.begin() + addr, flash.begin() + addr + n);
+  }
+
+  static uint64_t IeeeInFlash(sim::cc::CcChip& chip) {
+    const std::vector<uint8_t> bytes = FlashAt(chip, Code_Ieee_Location(0), 8);
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value = value << 8 | bytes[Tgt_Ieee_Lsb_First() ? 7 - i : i];
+    return value;
+  }
+
+  std::vector<std::vector<std::string>> UsedFileLines() {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(Read_File(g_ieeeSnFileName));
+    for (std::string line; std::getline(in, line);) lines.push_back(List_Tokens(line));
+    return lines;
+  }
+};
+
+TEST_F(SerialRunBench, ThreeChipsInARowGetConsecutiveNumbersAddressesAndRecords) {
+  OpenSerialized();
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE("chip " + std::to_string(k + 1));
+    sim::cc::CcChip& chip = NewChip();
+    Press(ids::kAutoProgram);
+    ASSERT_NE(LastReport().find(" -------- D O N E ---"), std::string::npos) << LastReport();
+    const std::string sn = "261217000" + std::to_string(k);
+    EXPECT_EQ(FlashAt(chip, kSnAt, 5),
+              (std::vector<uint8_t>{0x26, 0x12, 0x17, 0x00, static_cast<uint8_t>(k)}));
+    EXPECT_EQ(FlashAt(chip, kModelAt, 7), (std::vector<uint8_t>{'L', 'I', 'N', 'E', '-', '0', '7'}));
+    EXPECT_EQ(IeeeInFlash(chip), kFirstIeee + static_cast<uint64_t>(k));
+    // The log entry names the serial number as read back from the chip.
+    EXPECT_EQ(g_snReadText, sn);
+    EXPECT_EQ(Result_Calls().lastLogResult, 1);
+    // The window offers the next chip's values.
+    EXPECT_EQ(Dlg().Text(ids::kSnField), "261217000" + std::to_string(k + 1));
+  }
+  const auto lines = UsedFileLines();
+  ASSERT_EQ(lines.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(lines[k][0], Hex64_To_Text(false, kFirstIeee + k));
+    EXPECT_EQ(lines[k][2], "261217000" + std::to_string(k));
+  }
+  const std::string log = Read_File(Path("line-2026-12-17.txt"));
+  size_t at = 0;
+  for (int k = 0; k < 3; ++k) {
+    const size_t found = log.find("261217000" + std::to_string(k), at);
+    ASSERT_NE(found, std::string::npos) << k << "\n" << log;
+    at = found;
+  }
+  EXPECT_EQ(log.find("2612170003"), std::string::npos) << log;
+}
+
+// A chip that already carries a serial number goes through the editor,
+// where the operator keeps the chip's own number; the next chip's values
+// start as new ones again.
+TEST_F(SerialRunBench, AChipWithASerialNumberGoesThroughTheEditor) {
+  OpenSerialized();
+  ui_.OnModal(231, [&](ui::Dialog& d) {
+    EXPECT_EQ(d.Text(serial_ids::kTargetSn), "2612160042");
+    ui_.Click(d, serial_ids::kSnTargetRadio);
+    ui_.Click(d, serial_ids::kEditOk);
+  });
+  sim::cc::CcChip& chip = NewChip();
+  const std::vector<uint8_t> old = {0x26, 0x12, 0x16, 0x00, 0x42};
+  std::copy(old.begin(), old.end(), chip.Flash().main.begin() + kSnAt);
+  Press(ids::kAutoProgram);
+  ASSERT_NE(LastReport().find(" -------- D O N E ---"), std::string::npos) << LastReport();
+  EXPECT_EQ(ui_.ModalsRun(), std::vector<int>{231});
+  EXPECT_EQ(FlashAt(chip, kSnAt, 5), old);
+  EXPECT_EQ(UsedFileLines().at(0).at(2), "2612160042");
+  EXPECT_EQ(g_snSource, 2);
+  EXPECT_EQ(g_ieeeSource, 2);
+  EXPECT_EQ(UsedFileLines().size(), 1u);
+
+  // Cancelled: the run ends as declined, the chip keeps what it had and
+  // nothing is recorded.
+  ui_.OnModal(231, [&](ui::Dialog& d) { ui_.Click(d, serial_ids::kEditCancel); });
+  sim::cc::CcChip& next = NewChip();
+  std::copy(old.begin(), old.end(), next.Flash().main.begin() + kSnAt);
+  Press(ids::kAutoProgram);
+  EXPECT_NE(LastReport().find("TERMINATED"), std::string::npos) << LastReport();
+  EXPECT_EQ(FlashAt(next, kSnAt, 5), old);
+  EXPECT_EQ(UsedFileLines().size(), 1u);
+}
+
+// The operator stops the run after the page with the serial number was
+// written: that chip keeps its number, and the next chip gets the next one.
+TEST_F(SerialRunBench, AStopAfterTheSerialNumberWasWrittenRecordsTheChip) {
+  OpenSerialized();
+  sim::cc::CcChip& chip = NewChip();
+  ASSERT_TRUE(ui_.Click(Dlg(), ids::kAutoProgram));
+  // The serial number's page is the first one written; the code above it
+  // takes most of the write.
+  ASSERT_TRUE(RunGuiUntil(
+      [] {
+        return Report_Text().find("Flash programming") != std::string::npos &&
+               Progress_Value() >= 20;
+      },
+      60000));
+  ASSERT_TRUE(Procedure_Busy());
+  ASSERT_TRUE(ui_.Click(Dlg(), ids::kAutoProgram));
+  ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }, 600000));
+  ASSERT_EQ(Result_Calls().logs, 0);
+  ASSERT_EQ(FlashAt(chip, kSnAt, 5), (std::vector<uint8_t>{0x26, 0x12, 0x17, 0x00, 0x00}));
+  EXPECT_EQ(FlashAt(chip, kCodeTo - 4, 4), std::vector<uint8_t>(4, 0xFF));
+  ASSERT_EQ(UsedFileLines().size(), 1u);
+  EXPECT_EQ(UsedFileLines()[0][2], "2612170000");
+
+  NewChip();
+  Press(ids::kAutoProgram);
+  ASSERT_NE(LastReport().find(" -------- D O N E ---"), std::string::npos) << LastReport();
+  EXPECT_EQ(g_snReadText, "2612170001");
+  ASSERT_EQ(UsedFileLines().size(), 2u);
+}
+
+// The used list already holds the last count the format can take: the run
+// says so and stops before the chip is touched.
+TEST_F(SerialRunBench, ARunWhoseNextNumberNoLongerFitsStops) {
+  OpenSerialized();
+  Write_File(g_ieeeSnFileName,
+             Hex64_To_Text(false, kFirstIeee) + " \tF5 \t2612179999 \tnn\r\n");
+  Report_Set_Used_Entries("");
+  Serial_Prepare_Next();
+  ASSERT_EQ(Sn_Next_Number(), -1);
+  sim::cc::CcChip& chip = NewChip();
+  Press(ids::kAutoProgram);
+  EXPECT_NE(LastReport().find("FAILED"), std::string::npos) << LastReport();
+  EXPECT_EQ(FlashAt(chip, kSnAt, 5), std::vector<uint8_t>(5, 0xFF));
+  EXPECT_EQ(FlashAt(chip, kCodeFrom, 4), std::vector<uint8_t>(4, 0xFF));
+  EXPECT_EQ(UsedFileLines().size(), 1u);
+  EXPECT_EQ(LampShown(lamp::kAuto), ids::kPicFail);
+}
+
+}  // namespace
+}  // namespace programmer

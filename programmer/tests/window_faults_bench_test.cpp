@@ -1,0 +1,139 @@
+// The main window on the simulated bench where a run meets a fault or
+// shows what it learnt outside the report: the error box that names the
+// page whose write failed, a serial-number read that gets no reply, the
+// slave code file's name and the adapter's serial number beside the lamps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/setup/setup_keys.h"
+#include "platform/ui/types.h"
+#include "programmer/code_file_read.h"
+#include "programmer/procedures_single.h"
+#include "programmer/report.h"
+#include "programmer/steps.h"
+#include "programmer/tests/procedure_bench.h"
+#include "protocol/opcodes.h"
+#include "sim/adapter.h"
+
+namespace programmer {
+namespace {
+
+namespace ui = platform::ui;
+using testing::ProcedureBench;
+
+class WindowFaults : public ProcedureBench {
+ protected:
+  bool Failed() {
+    return LastReport().find(" --------------- FAILED !!! ---") != std::string::npos;
+  }
+  std::vector<std::string> BoxTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& box : ui_.MessageBoxes()) texts.push_back(box.caption + ": " + box.text);
+    return texts;
+  }
+};
+
+// The chip stops answering once two of the eight 2 KB pages are written:
+// the write of the third page fails and the box names its start.
+TEST_F(WindowFaults, AFailedPageWriteNamesThatPageInTheErrorBox) {
+  Bench(
+      "adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F32\n", "CC2530F32");
+  Open(CodeFile("code.hex", 1.0, 9, 0, 0x4000));
+  ui_.AnswerMessageBox(ui::IDOK, "Flash Write Error");
+  Result_Calls_Reset();
+  ASSERT_TRUE(ui_.Click(Dlg(), ids::kWriteFlash));
+  // Eight pages: after the second one the bar shows 100 * 2 / 9 + 1. From
+  // there on the chip's replies are lost.
+  ASSERT_TRUE(RunGuiUntil(
+      [] {
+        return Report_Text().find("Flash programming") != std::string::npos &&
+               Progress_Value() >= 23;
+      },
+      60000));
+  sim::Adapter& adapter = bench_->adapter(0);
+  sim::AdapterFaults faults;
+  faults.lostReplies = 100000;
+  faults.afterTransfers = adapter.counters().transfersOut;
+  adapter.SetFaults(faults);
+  ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }, 600000));
+  EXPECT_TRUE(Failed()) << LastReport();
+  bool named = false;
+  for (const std::string& text : BoxTexts()) {
+    if (text.find("Flash Write Error") == std::string::npos) continue;
+    EXPECT_EQ(text, "Error:  Flash Write Error !!! \r\n\r\n Segment Address - 0x1000   ");
+    named = true;
+  }
+  EXPECT_TRUE(named) << LastReport();
+  EXPECT_EQ(LampShown(lamp::kWrite), ids::kPicFail);
+}
+
+// The chip stops answering when its label is read: "Read error!!", the
+// step line failed with the engine's text for 633, and the run FAILED.
+TEST_F(WindowFaults, AReadSnWithoutAReplyEndsFailedWith633) {
+  Bench("adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F32\n", "CC2530F32");
+  SerializationEnable = 1;
+  SNDispFormatIndex = 5;
+  SNMemFormatIndex = 1;
+  SNStartAddress = 0x7000;
+  Open("");
+  sim::Adapter& adapter = bench_->adapter(0);
+  sim::AdapterFaults faults;
+  faults.lostReplies = 100000;
+  faults.atCommand = protocol::ADP_CODE_READ;
+  faults.afterTransfers = adapter.counters().transfersOut;
+  adapter.SetFaults(faults);
+  ui_.AnswerMessageBox(ui::IDOK);
+  Press(ids::kReadSn);
+  const std::string report = LastReport();
+  EXPECT_NE(report.find("Reading Target Label................."), std::string::npos) << report;
+  EXPECT_TRUE(Failed()) << report;
+  EXPECT_EQ(Last_Run_Result(), 0);
+  std::vector<std::string> boxes = BoxTexts();
+  EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Error: Read error!!"), boxes.end())
+      << report;
+  // The step's line ends failed with the text of 633.
+  const size_t label = report.find("Reading Target Label");
+  ASSERT_NE(label, std::string::npos);
+  const std::string line = report.substr(label, report.find("\r\n", label) - label);
+  EXPECT_NE(line.find("...\t failed"), std::string::npos) << report;
+}
+
+// The slave code file's name shows in its own field of the window.
+TEST_F(WindowFaults, TheSlaveCodeFileNameShowsInTheWindow) {
+  Bench(
+      "adapter serial=20041234 type=8 vtarget=3300\n"
+      "target chip=CC8530 id=0x11112222\n"
+      "target chip=CC8530 mcu=1 id=0x33334444\n",
+      "CC8530");
+  TwoMCUEnable = 1;
+  const std::string master = BootCodeFile("master.hex", 0x1000, 7);
+  const std::string slave = BootCodeFile("slave.hex", 0x0800, 13);
+  Open(master);
+  EXPECT_EQ(Dlg().Text(ids::kSlaveCodeName), "");
+  ASSERT_EQ(Read_Code_File_Path(16, slave), 1);
+  EXPECT_EQ(Dlg().Text(ids::kSlaveCodeName), "slave.hex");
+  EXPECT_EQ(Dlg().Text(ids::kCodeFileName), "master.hex");
+}
+
+// With two adapters plugged in, the one the window works with is named by
+// its serial number beside the lamps; with one, the text stays empty.
+TEST_F(WindowFaults, TheAdapterSerialNumberShowsWhenThereAreSeveral) {
+  Bench("adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F32\n", "CC2530F32");
+  Open("");
+  EXPECT_EQ(Dlg().Text(ids::kAdapterSerialText), "");
+  TearDownBench();
+
+  Bench(
+      "adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F32\n"
+      "adapter serial=20045678 type=8 vtarget=3300\ntarget chip=CC2530F32\n",
+      "CC2530F32");
+  g_commandLine = "-yqd 20045678";
+  Open("");
+  EXPECT_EQ(Dlg().Text(ids::kAdapterSerialText), "YQD:SN 20045678");
+}
+
+}  // namespace
+}  // namespace programmer
