@@ -103,7 +103,7 @@ log=$(ls "$work"/demo-log-*.txt 2>/dev/null | head -n 1)
 [ -n "$log" ] || fail "the run wrote no production log entry"
 echo "== The production log ($(basename "$log")):"
 show "$log"
-grep -q "PASS" "$log" || fail "the log entry does not say PASS"
+tr -d '\r' <"$log" | grep -q '^: *1: Date: .* PASS$' || fail "the log entry does not say PASS"
 
 [ -f "$work/result.txt" ] || fail "the script left no result.txt"
 result=$(tr -d '\r' <"$work/result.txt" | sed '/^$/d')
@@ -122,7 +122,8 @@ check_flash "$code" "$work/cc2530-flash.hex"
 picture="$work/main_dialog.png"
 prepare "$work/window"
 run_in "$work/window" "$bin/demo_window_png" "$picture" "${switches[@]}"
-[ -s "$picture" ] || fail "no picture of the main window"
+[ "$(head -c 4 "$picture" 2>/dev/null | tail -c 3)" = PNG ] || fail "no picture of the main window"
+grep -q "PASSED, the unit" "$work/window/result.txt" || fail "the run of the picture did not pass"
 echo "== The main window after such a run: $picture"
 
 echo
