@@ -48,14 +48,16 @@ fail() {
   exit 1
 }
 
-# A fresh working folder with a copy of the bench file (the chip's flash is
-# saved beside it), the control library the script opens, and preferences
-# that switch the production log on.
+# A fresh working folder with a copy of the bench file, the control library
+# the script opens, and preferences that switch the production log on.
 prepare() {
   local folder="$1"
   rm -rf "$folder"
   mkdir -p "$folder"
-  cp "$here/bench.txt" "$folder/bench.txt"
+  # The copy's CC2530 saves its flash beside it when the bench ends.
+  sed -e '/^target chip=CC2530F256 /{s/\r\?$/ save=cc2530-flash.hex/;:done' -e 'n;b done' -e '}' \
+    "$here/bench.txt" >"$folder/bench.txt"
+  grep -q 'save=cc2530-flash.hex' "$folder/bench.txt" || fail "no CC2530 in examples/bench.txt"
   cp "$bin/Nexctl.so" "$folder/Nexctl.so"
   printf 'LogFileEnable\t\t  1 \r\nLogFileName\t\t\t%s\r\n' "$folder/demo-log" >"$folder/prefer.ini"
 }
@@ -88,7 +90,7 @@ work="$build/demo"
 switches=(-yqd 20041234 -sf "$setup" -cf "$code" -rf "$script")
 
 echo "== Quelvane-CC ${switches[*]}"
-echo "   on the bench of examples/bench.txt, in $work"
+echo "   on a copy of examples/bench.txt (its CC2530 saves its flash), in $work"
 prepare "$work"
 started=$(date +%s%N)
 run_in "$work" "$bin/Quelvane-CC" "${switches[@]}"
