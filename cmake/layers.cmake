@@ -87,7 +87,7 @@ yqd_arrows(controlsample)
 
 # ---- around the suite -----------------------------------------------------
 yqd_arrows(bench               engine gang/engine protocol platform sim programmer)   # benchmarks
-yqd_arrows(examples            ${above_engine})
+yqd_arrows(examples            ${above_engine} programmer platform/ui platform/ui/qt)
 
 # ---- look-ups -------------------------------------------------------------
 

@@ -92,7 +92,7 @@ pass|uvdriver/harness/harness.cpp|#include "platform/hosts/uv_host.h"|
 fail|idedriver/kit/kit.cpp|#include "engine/link/link.h"|idedriver/kit may include only
 fail|controlsample/control.cpp|#include "platform/ui/dialog.h"|controlsample may include only
 pass|bench/flash_benchmark.cpp|#include "sim/cc/chip.h"|
-fail|examples/cc_program_demo.cpp|#include "sim/bench.h"|examples may include only
+fail|examples/demo_window_png.cpp|#include "sim/bench.h"|examples may include only
 pass|engine/tests/any_test.cpp|#include "sim/bench.h"|
 pass|engine/fuzz/reader_fuzz.cpp|#include "sim/bench.h"|
 fail|programmer/main_dialog.cpp|#include "engine/tests/write_image_helpers.h"|only tests and fuzz targets include their helpers
