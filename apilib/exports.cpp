@@ -8,6 +8,7 @@
 #include "apilib/api_state.h"
 #include "apilib/export_table.h"
 #include "apilib/report.h"
+#include "engine/link/link_profile.h"
 #include "gang/engine/gang_state.h"
 
 #if defined(YQD_API_GANG)
@@ -404,6 +405,7 @@ void* YQD_Export_By_Ordinal(int32_t ordinal) {
 // values; every loaded copy has its own.
 __attribute__((constructor)) static void Api_Loaded() {
   Engine_Set_Edition(*Api_Edition().engine);
+  g_link.profile = Link_Library_Profile();
   Api_Record_Host_Folder();
   Api_Setup_Start_Values();
   Code_Clear_Main_Image();
