@@ -115,3 +115,17 @@ TEST_F(LibraryLink, ALostReplyIsReadEightTimesWithoutTheLongReadGiveUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LibraryLink, AReceiveOnAnEmptyPacketAsksForTheReplyAlone) {
+  g_link.hwVersion = 2;
+  backend_.QueueReply({0x12});
+  Link_New_Packet();
+  const uint8_t sequence = g_link.sequence;
+  EXPECT_EQ(Link_Send_Receive(64, nullptr), 64);
+  ASSERT_EQ(backend_.Outs().size(), 1u);
+  EXPECT_EQ(backend_.Outs()[0], (Bytes{uint8_t(0x30 + sequence), 0x20, 0x20, 0x00}));
+}
+
+}  // namespace
