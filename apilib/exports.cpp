@@ -164,7 +164,19 @@ int32_t F_Get_Targets_Vcc(void) { return -1; }
 
 int32_t F_Get_Device_Info(int32_t /*index*/) { return -1; }
 
-int32_t F_Get_CodeCS(int32_t /*destination*/) { return 0; }
+// Destination 1: the sum of the code buffer's little-endian words at even
+// addresses that hold a used byte, unused bytes counting as 0xFF.
+int32_t F_Get_CodeCS(int32_t destination) {
+  if (destination != 1) return 0;
+  uint32_t sum = 0;
+  for (int32_t a = 0; a < kImageSize; a += 2) {
+    const bool low = g_codeImage.defined[a] != 0;
+    const bool high = g_codeImage.defined[a + 1] != 0;
+    if (!low && !high) continue;
+    sum += (high ? g_codeImage.data[a + 1] : 0xFFu) * 256u + (low ? g_codeImage.data[a] : 0xFFu);
+  }
+  return static_cast<int32_t>(sum);
+}
 
 // ---- code buffer -----------------------------------------------------------
 
