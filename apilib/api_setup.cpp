@@ -1,0 +1,419 @@
+#include "apilib/api_setup.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <string_view>
+
+#include "apilib/api_edition.h"
+#include "apilib/report.h"
+#include "engine/code/code_image.h"
+#include "engine/setup/setup_line.h"
+#include "gang/engine/gang_state.h"
+
+int32_t g_apiBeepOkEnable = 0;
+int32_t g_apiSnFileReloadEn = 0;
+std::string g_apiCodeFolder __attribute__((init_priority(101)));
+std::string g_apiCodeName __attribute__((init_priority(101)));
+
+namespace {
+
+enum class Listing : uint8_t { kNone, kDecimal, kByte, kAddress };
+
+// One setting: its index, the setting, how F_DispSetup lists it, its
+// start value and (when marked R in the setup reset) its reset value.
+struct SettingRow {
+  int32_t index;
+  const char* label;
+  int32_t* setting;
+  Listing listing;
+  int32_t start;
+  bool resets;
+  int32_t reset;
+};
+
+constexpr int32_t kTop = 0x3FFFF;
+
+// clang-format off
+const SettingRow kSettings[] = {
+  {1,  "DeviceTypeIndex",      &SelectedProcessorIndex,  Listing::kDecimal, 0,  true, 0},
+  {2,  "PowerTargetEn",        &PowerFromPODEnable,      Listing::kDecimal, 0,  true, 0},
+  {3,  "SpeedIndex",           &SoCSpeedIndex,           Listing::kDecimal, 0,  false, 0},
+  {4,  "ResetTimeIndex",       &ResetTimeIndex,          Listing::kDecimal, 0,  true, 0},
+  {5,  "CustomResetPulseTime", &ResetPulseTime,          Listing::kDecimal, 10, false, 0},
+  {6,  "CustomResetIdleTime",  &ResetIdleTime,           Listing::kDecimal, 10, false, 0},
+  {7,  "CustomResetVccTime",   &VccAsResetOffTime,       Listing::kDecimal, 50, false, 0},
+  {8,  "ApplicationStartIndex", &ApplicationStartEnable, Listing::kDecimal, 0,  true, 0},
+  {9,  "ApplProgramRunTime",   &ApplProgramRunTime,      Listing::kDecimal, 0,  false, 0},
+  {10, "FlashEraseModeIndex",  &FlashEraseModeIndex,     Listing::kDecimal, 0,  true, 1},
+  {11, "FlashReadModeIndex",   &FlashReadModeIndex,      Listing::kDecimal, 0,  true, 0},
+  {12, "Flash_Lock_Bits",      &FlashLockProtectionBits, Listing::kByte,    0,  false, 0},
+  {13, "UnblockDebugEn",       &UnblockDebugEn,          Listing::kDecimal, 0,  true, 0},
+  {14, "Lock_Bits_En",         &LockSecurityBitsEnable,  Listing::kDecimal, 0,  false, 0},
+  {15, "VerifyModeIndex",      &VerifyModeIndex,         Listing::kDecimal, 0,  true, 2},
+  {16, "IEEE_Addr_Mode_Index", &IEEEAddressOption,       Listing::kDecimal, 0,  false, 0},
+  {17, "Man_IEEE_Addr_Index",  &ManualIEEEAddressOption, Listing::kDecimal, 0,  false, 0},
+  {18, "BeepEnable",           &g_apiBeepOkEnable,       Listing::kDecimal, 0,  false, 0},
+  {19, "PowerVccIndex",        &VccIndex,                Listing::kDecimal, 5,  false, 0},
+  {20, "TargetsEnableMask",    &TargetsEnableMask,       Listing::kByte,    63, true, 63},
+  {21, "RetainDataBlockEn",    &RetainFlashDataEn,       Listing::kDecimal, 0,  true, 0},
+  {22, "Retain_Start_Addr",    &RetainStartAddr,         Listing::kAddress, 0,  true, 0},
+  {23, "Retain_Stop_Addr",     &RetainStopAddr,          Listing::kAddress, 0,  true, 0},
+  {24, "EraseDefBlock1_En",    &EraseDefMainMemEn1,      Listing::kDecimal, 0,  false, 0},
+  {25, "EraseDef1_Start_Addr", &EraseFlashStart1,        Listing::kAddress, 0,  true, 0},
+  {26, "EraseDef1_Stop_Addr",  &EraseFlashStop1,         Listing::kAddress, 0,  true, kTop},
+  {27, "EraseDefBlock2_En",    &EraseDefMainMemEn2,      Listing::kDecimal, 0,  false, 0},
+  {28, "EraseDef2_Start_Addr", &EraseFlashStart2,        Listing::kAddress, 0,  true, 0},
+  {29, "EraseDef2_Stop_Addr",  &EraseFlashStop2,         Listing::kAddress, 0,  true, kTop},
+  {30, "EraseDefBlock3_En",    &EraseDefMainMemEn3,      Listing::kDecimal, 0,  false, 0},
+  {31, "EraseDef3_Start_Addr", &EraseFlashStart3,        Listing::kAddress, 0,  true, 0},
+  {32, "EraseDef3_Stop_Addr",  &EraseFlashStop3,         Listing::kAddress, 0,  true, kTop},
+  {33, "EraseDefBlock4_En",    &EraseDefMainMemEn4,      Listing::kDecimal, 0,  false, 0},
+  {34, "EraseDef4_Start_Addr", &EraseFlashStart4,        Listing::kAddress, 0,  true, 0},
+  {35, "EraseDef4_Stop_Addr",  &EraseFlashStop4,         Listing::kAddress, 0,  true, kTop},
+  {36, "Read_DefBlock1_En",    &ReadDefMainMemEn1,       Listing::kDecimal, 0,  false, 0},
+  {37, "Read_Def1_Start_Addr", &ReadStartAddr1,          Listing::kAddress, 0,  true, 0},
+  {38, "Read_Def1_Stop_Addr",  &ReadStopAddr1,           Listing::kAddress, 0,  true, kTop},
+  {39, "Read_DefBlock2_En",    &ReadDefMainMemEn2,       Listing::kDecimal, 0,  false, 0},
+  {40, "Read_Def2_Start_Addr", &ReadStartAddr2,          Listing::kAddress, 0,  true, 0},
+  {41, "Read_Def2_Stop_Addr",  &ReadStopAddr2,           Listing::kAddress, 0,  true, kTop},
+  {42, "Read_DefBlock3_En",    &ReadDefMainMemEn3,       Listing::kDecimal, 0,  false, 0},
+  {43, "Read_Def3_Start_Addr", &ReadStartAddr3,          Listing::kAddress, 0,  true, 0},
+  {44, "Read_Def3_Stop_Addr",  &ReadStopAddr3,           Listing::kAddress, 0,  true, kTop},
+  {45, "Read_DefBlock4_En",    &ReadDefMainMemEn4,       Listing::kDecimal, 0,  false, 0},
+  {46, "Read_Def4_Start_Addr", &ReadStartAddr4,          Listing::kAddress, 0,  true, 0},
+  {47, "Read_Def4_Stop_Addr",  &ReadStopAddr4,           Listing::kAddress, 0,  true, kTop},
+  {48, nullptr,                &IEEEAddrLocation,        Listing::kNone,    0,  false, 0},
+  {49, nullptr,                &IEEEAddr_Sel,            Listing::kNone,    0,  false, 0},
+  {50, nullptr,                &IEEEAddrLSBfirst,        Listing::kNone,    1,  false, 0},
+  {51, nullptr,                &BankedPlacementCode,     Listing::kNone,    0,  false, 0},
+  {52, nullptr,                &LockBitsFromCodeEnable,  Listing::kNone,    1,  false, 0},
+  {53, nullptr, &LockBitsPage7_0,     Listing::kNone, 0, false, 0},
+  {54, nullptr, &LockBitsPage15_8,    Listing::kNone, 0, false, 0},
+  {55, nullptr, &LockBitsPage23_16,   Listing::kNone, 0, false, 0},
+  {56, nullptr, &LockBitsPage31_24,   Listing::kNone, 0, false, 0},
+  {57, nullptr, &LockBitsPage39_32,   Listing::kNone, 0, false, 0},
+  {58, nullptr, &LockBitsPage47_40,   Listing::kNone, 0, false, 0},
+  {59, nullptr, &LockBitsPage55_48,   Listing::kNone, 0, false, 0},
+  {60, nullptr, &LockBitsPage63_56,   Listing::kNone, 0, false, 0},
+  {61, nullptr, &LockBitsPage71_64,   Listing::kNone, 0, false, 0},
+  {62, nullptr, &LockBitsPage79_72,   Listing::kNone, 0, false, 0},
+  {63, nullptr, &LockBitsPage87_80,   Listing::kNone, 0, false, 0},
+  {64, nullptr, &LockBitsPage95_88,   Listing::kNone, 0, false, 0},
+  {65, nullptr, &LockBitsPage103_96,  Listing::kNone, 0, false, 0},
+  {66, nullptr, &LockBitsPage111_104, Listing::kNone, 0, false, 0},
+  {67, nullptr, &LockBitsPage119_112, Listing::kNone, 0, false, 0},
+  {68, nullptr, &LockBitsPage127_120, Listing::kNone, 0, false, 0},
+};
+// clang-format on
+static_assert(std::size(kSettings) == kApiLastIndex);
+
+// F_DispSetup's order: PowerVccIndex after PowerTargetEn, TargetsEnableMask
+// after BeepEnable, then the ranges in index order.
+constexpr std::array<int32_t, 47> kListingOrder = {
+    1,  2,  19, 3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+    17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34,
+    35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47};
+
+constexpr int32_t kTargetsMaskIndex = 20;
+
+std::array<int32_t, kApiBlockFields> g_block{};
+
+bool Known(int32_t index) {
+  if (index < 1 || index > kApiLastIndex) return false;
+  return index != kTargetsMaskIndex || Api_Edition().gang;
+}
+
+void Follow_Target_Mask() {
+  if (Api_Edition().gang) {
+    Gang_State_Take_Enable_Mask();
+  }
+}
+
+std::string Trim_Left(const std::string& line) {
+  size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ',' || line[i] == '=')) {
+    ++i;
+  }
+  std::string out = line.substr(i);
+  while (!out.empty() && (out.back() == '\r' || out.back() == '\n')) out.pop_back();
+  return out;
+}
+
+bool Starts_With_No_Case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(text[i])) !=
+        std::toupper(static_cast<unsigned char>(prefix[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// "folder/name.ext" split at the last '/' (or '\'), the folder keeping it.
+void Take_Code_File_Line(const std::string& line) {
+  std::optional<std::string> rest = Setup_Line_Rest(line.c_str());
+  if (!rest) return;
+  std::string path = *rest;
+  while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.pop_back();
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  const size_t slash = path.rfind('/');
+  g_apiCodeFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  g_apiCodeName = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+// clang-format off
+#define API_INT_KEYS_HEAD                                      \
+  {"SelectedProcessorIndex", &SelectedProcessorIndex, kApiLastDeviceIndex, 0}, \
+  {"PowerFromPODEnable", &PowerFromPODEnable, 1, 0},          \
+  {"SoCSpeedIndex", &SoCSpeedIndex, 2, 0},                    \
+  {"ResetTimeIndex", &ResetTimeIndex, 5, 0},                  \
+  {"ResetPulseTime", &ResetPulseTime, 1000, 10},              \
+  {"ResetIdleTime", &ResetIdleTime, 2000, 10},                \
+  {"VccAsResetOffTime", &VccAsResetOffTime, 5000, 50},        \
+  {"ApplProgramRunTime", &ApplProgramRunTime, 120, 0},        \
+  {"FlashEraseModeIndex", &FlashEraseModeIndex, 3, 0},        \
+  {"FlashReadModeIndex", &FlashReadModeIndex, 3, 0},          \
+  {"FlashLockProtectionBits", &FlashLockProtectionBits, 31, 0}, \
+  {"RetainFlashDataEn", &RetainFlashDataEn, 1, 0},            \
+  {"ReadDefMainMemEn1", &ReadDefMainMemEn1, 1, 0},            \
+  {"ReadDefMainMemEn2", &ReadDefMainMemEn2, 1, 0},            \
+  {"ReadDefMainMemEn3", &ReadDefMainMemEn3, 1, 0},            \
+  {"ReadDefMainMemEn4", &ReadDefMainMemEn4, 1, 0},            \
+  {"EraseDefMainMemEn1", &EraseDefMainMemEn1, 1, 0},          \
+  {"EraseDefMainMemEn2", &EraseDefMainMemEn2, 1, 0},          \
+  {"EraseDefMainMemEn3", &EraseDefMainMemEn3, 1, 0},          \
+  {"EraseDefMainMemEn4", &EraseDefMainMemEn4, 1, 0},          \
+  {"UnblockDebugEn", &UnblockDebugEn, 1, 0},                  \
+  {"VerifyModeIndex", &VerifyModeIndex, 2, 0},                \
+  {"IEEEAddressOption", &IEEEAddressOption, 6, 0},            \
+  {"IEEEAddr_Sel", &IEEEAddr_Sel, 1, 0},                      \
+  {"IEEEAddrLSBfirst", &IEEEAddrLSBfirst, 1, 1},              \
+  {"ManualIEEEAddressOption", &ManualIEEEAddressOption, 3, 0}, \
+  {"SerializationEnable", &SerializationEnable, 1, 0},        \
+  {"SNDispFormatIndex", &SNDispFormatIndex, 7, 0},            \
+  {"SNMemFormatIndex", &SNMemFormatIndex, 4, 1},              \
+  {"ModelTextEnable", &ModelTextEnable, 1, 0},                \
+  {"ModelTextSize", &ModelTextSize, 32, 2},                   \
+  {"LockSecurityBitsEnable", &LockSecurityBitsEnable, 1, 0}
+
+#define API_INT_KEYS_TAIL                                     \
+  {"SNInfoMode", &SNInfoMode, 15, 0},                         \
+  {"SNExistWarnEn", &SNExistWarnEn, 1, 0},                    \
+  {"RemoveCodefromSNlocationEn", &RemoveCodefromSNlocationEn, 1, 0}, \
+  {"IEEEInfoMode", &IEEEInfoMode, 15, 0},                     \
+  {"CodeFileReload", &CodeFileReload, 1, 0}
+
+#define API_INT_KEYS_END                                      \
+  {"BankedPlacementCode", &BankedPlacementCode, 1, 0},        \
+  {"Custom_SN_size", &Custom_SN_size, 256, 0},                \
+  {"BarCodeReaderEnable", &BarCodeReaderEnable, 1, 0},        \
+  {"BarCodeAutoStartEnable", &BarCodeAutoStartEnable, 1, 0},  \
+  {"PostAmbleIndex", &PostAmbleIndex, 100, 0},                \
+  {"BeepOkEnable", &g_apiBeepOkEnable, 1, 0},                 \
+  {"VccIndex", &VccIndex, 7, 5}
+
+const SetupIntKeyRow kApiGangIntKeys[] = {
+  API_INT_KEYS_HEAD,
+  {"ApplicationStartEnable", &ApplicationStartEnable, 3, 0},
+  API_INT_KEYS_TAIL,
+  {"SNFileReloadEn", &g_apiSnFileReloadEn, 1, 0},
+  API_INT_KEYS_END,
+  {"TargetsEnableMask", &TargetsEnableMask, 63, 63},
+  {"ReportHistory", &ReportHistory, 1, 0},
+  {nullptr, nullptr, 0, 0},
+};
+
+const SetupIntKeyRow kApiSingleIntKeys[] = {
+  API_INT_KEYS_HEAD,
+  {"LockBitsPage7_0", &LockBitsPage7_0, 255, 0},
+  {"LockBitsPage15_8", &LockBitsPage15_8, 255, 0},
+  {"LockBitsPage23_16", &LockBitsPage23_16, 255, 0},
+  {"LockBitsPage31_24", &LockBitsPage31_24, 255, 0},
+  {"LockBitsPage39_32", &LockBitsPage39_32, 255, 0},
+  {"LockBitsPage47_40", &LockBitsPage47_40, 255, 0},
+  {"LockBitsPage55_48", &LockBitsPage55_48, 255, 0},
+  {"LockBitsPage63_56", &LockBitsPage63_56, 255, 0},
+  {"LockBitsPage71_64", &LockBitsPage71_64, 255, 0},
+  {"LockBitsPage79_72", &LockBitsPage79_72, 255, 0},
+  {"LockBitsPage87_80", &LockBitsPage87_80, 255, 0},
+  {"LockBitsPage95_88", &LockBitsPage95_88, 255, 0},
+  {"LockBitsPage103_96", &LockBitsPage103_96, 255, 0},
+  {"LockBitsPage111_104", &LockBitsPage111_104, 255, 0},
+  {"LockBitsPage119_112", &LockBitsPage119_112, 255, 0},
+  {"LockBitsPage127_120", &LockBitsPage127_120, 255, 0},
+  {"LockBitsFromCodeEnable", &LockBitsFromCodeEnable, 1, 1},
+  {"ApplicationStartEnable", &ApplicationStartEnable, 3, 0},
+  API_INT_KEYS_TAIL,
+  API_INT_KEYS_END,
+  {"ReportHistory", &ReportHistory, 1, 0},
+  {nullptr, nullptr, 0, 0},
+};
+
+const SetupHexKeyRow kApiHexKeys[] = {
+  {"EraseFlashStart1", &EraseFlashStart1, 0, kTop, 0},
+  {"EraseFlashStart2", &EraseFlashStart2, 0, kTop, 0},
+  {"EraseFlashStart3", &EraseFlashStart3, 0, kTop, 0},
+  {"EraseFlashStart4", &EraseFlashStart4, 0, kTop, 0},
+  {"EraseFlashStop1", &EraseFlashStop1, 0, kTop, kTop},
+  {"EraseFlashStop2", &EraseFlashStop2, 0, kTop, kTop},
+  {"EraseFlashStop3", &EraseFlashStop3, 0, kTop, kTop},
+  {"EraseFlashStop4", &EraseFlashStop4, 0, kTop, kTop},
+  {"ReadStartAddr1", &ReadStartAddr1, 0, kTop, 0},
+  {"ReadStartAddr2", &ReadStartAddr2, 0, kTop, 0},
+  {"ReadStartAddr3", &ReadStartAddr3, 0, kTop, 0},
+  {"ReadStartAddr4", &ReadStartAddr4, 0, kTop, 0},
+  {"ReadStopAddr1", &ReadStopAddr1, 0, kTop, kTop},
+  {"ReadStopAddr2", &ReadStopAddr2, 0, kTop, kTop},
+  {"ReadStopAddr3", &ReadStopAddr3, 0, kTop, kTop},
+  {"ReadStopAddr4", &ReadStopAddr4, 0, kTop, kTop},
+  {"RetainStartAddr", &RetainStartAddr, 0, kTop, 0},
+  {"RetainStopAddr", &RetainStopAddr, 0, kTop, 0},
+  {"SNStartAddress", &SNStartAddress, 0, kTop, 0},
+  {"ModelTextStartAddr", &ModelTextStartAddr, 0, kTop, 0},
+  {"Starting_SN", &Starting_SN, 0, 99999999, 0},
+  {"SN_increment", &SN_increment, 1, 1000, 1},
+  {"IEEEAddrLocation", &IEEEAddrLocation, 0, kTop, 0},
+  {nullptr, nullptr, 0, 0, 0},
+};
+// clang-format on
+
+int32_t* Api_Setting(int32_t index) {
+  return Known(index) ? kSettings[index - 1].setting : nullptr;
+}
+
+void Api_Setup_Start_Values() {
+  for (const SettingRow& row : kSettings) *row.setting = row.start;
+  SerializationEnable = 0;
+  ModelTextEnable = 0;
+  Vcc_in_mV = 2200 + 200 * VccIndex;
+  g_block.fill(0);
+  Follow_Target_Mask();
+}
+
+void Api_Setup_Reset() {
+  Api_Report_Clear();
+  g_codeLoaded = 0;
+  Code_Build_Page_Table();
+  for (const SettingRow& row : kSettings) {
+    if (row.resets) *row.setting = row.reset;
+  }
+  SNMemFormatIndex = 1;
+  ModelTextSize = 2;
+  SerializationEnable = 0;
+  SNDispFormatIndex = 0;
+  ModelTextEnable = 0;
+  SNStartAddress = 0;
+  ModelTextStartAddr = 0;
+  Starting_SN = 0;
+  SNInfoMode = 0;
+  IEEEInfoMode = 0;
+  Follow_Target_Mask();
+}
+
+void Api_Block_Fill() {
+  for (int32_t k = 0; k < kApiIndexedFields; ++k) {
+    if (Known(k + 1)) g_block[k] = *kSettings[k].setting;
+  }
+}
+
+int32_t Api_Block_Apply(const int32_t* fields) {
+  std::copy(fields, fields + kApiBlockFields, g_block.begin());
+  for (int32_t k = 0; k < kApiIndexedFields; ++k) {
+    if (Known(k + 1)) *kSettings[k].setting = g_block[k];
+  }
+  SerializationEnable = 0;
+  ModelTextEnable = 0;
+  // Switching a supply that the adapter holds on back off belongs to the
+  // power routine of the target operations.
+  Follow_Target_Mask();
+  return 1;
+}
+
+const int32_t* Api_Block() { return g_block.data(); }
+
+int32_t Api_Set_Config(int32_t index, int32_t value) {
+  int32_t* setting = Api_Setting(index);
+  if (setting == nullptr) return 0;
+  if (index == 51 || index == 52) {
+    value &= 1;
+  } else if (index >= 53) {
+    value &= 0xFF;
+  }
+  *setting = value;
+  Api_Block_Fill();
+  return Api_Block_Apply(g_block.data());
+}
+
+int32_t Api_Get_Config(int32_t index) {
+  Api_Block_Fill();
+  const int32_t* setting = Api_Setting(index);
+  return setting == nullptr ? 0 : *setting;
+}
+
+void Api_Display_Setup() {
+  Api_Block_Fill();
+  for (int32_t index : kListingOrder) {
+    if (!Known(index)) continue;
+    const SettingRow& row = kSettings[index - 1];
+    std::string label = row.label;
+    label.resize(22, '_');
+    char value[32];
+    switch (row.listing) {
+      case Listing::kByte:
+        std::snprintf(value, sizeof value, "0x%2.2X", static_cast<unsigned>(*row.setting));
+        break;
+      case Listing::kAddress:
+        std::snprintf(value, sizeof value, "0x%4.4X", static_cast<unsigned>(*row.setting));
+        break;
+      default:
+        std::snprintf(value, sizeof value, "%2.1d", *row.setting);
+        break;
+    }
+    Api_Report_Append(label + "\t " + value + "\r\n");
+  }
+}
+
+int32_t Api_Load_Setup_File(const std::string& name, int32_t flags) {
+  int32_t result = 1;
+  std::ifstream file(name, std::ios::binary);
+  if (!file) {
+    Api_Report_Append("Setup File Open error\r\n");
+    Api_Report_Append(" ");
+    Api_Report_Append(name);
+    Api_Report_Append("\r\n");
+    result = 8;
+  } else {
+    Code_Clear_Main_Image();
+    Code_Clear_Write_Image();
+    g_codeLoaded = 0;
+    g_apiCodeFolder.clear();
+    g_apiCodeName.clear();
+    std::string raw;
+    while (std::getline(file, raw)) {
+      const std::string line = Trim_Left(raw);
+      if (line.empty() || line[0] == ';') continue;
+      if ((flags & kApiLoadCodeFile) != 0 && Starts_With_No_Case(line, "CodeFileName")) {
+        Take_Code_File_Line(line);
+        continue;
+      }
+      Setup_Parse_Key_Line(line.c_str(), Api_Edition().keys);
+    }
+  }
+  if (SelectedProcessorIndex > kApiLastDeviceIndex) SelectedProcessorIndex = 0;
+  for (int32_t* start : {&EraseFlashStart1, &EraseFlashStart2, &EraseFlashStart3, &EraseFlashStart4}) {
+    if (*start > kTop) *start = 0;
+  }
+  for (int32_t* stop : {&EraseFlashStop1, &EraseFlashStop2, &EraseFlashStop3, &EraseFlashStop4}) {
+    if (*stop > kTop) *stop = kTop;
+  }
+  TargetsEnableMask &= 0x3F;
+  Follow_Target_Mask();
+  return result;
+}

@@ -1,0 +1,121 @@
+// The export tables of the two builds: each row an exported name and its
+// ordinal. A build's table makes its exports (apilib/CMakeLists.txt turns it
+// into the linker's list of visible names, one row a line) and its
+// YQD_Export_By_Ordinal; nothing else is visible.
+#pragma once
+
+// The gang build (TervanxCC-YQD.so): ordinals 19..78 without 30, 31, 33.
+#define YQD_GANG_EXPORTS(X)                \
+  X(F_DLLTypeVer, 19)                      \
+  X(F_Check_YQD_access, 20)                \
+  X(F_Get_YQD_SN, 21)                      \
+  X(F_Initialization, 22)                  \
+  X(F_ConfigSetup, 23)                     \
+  X(F_GetSetup, 24)                        \
+  X(F_DispSetup, 25)                       \
+  X(F_Close_All, 26)                       \
+  X(F_Power_Target, 27)                    \
+  X(F_Reset_Target, 28)                    \
+  X(F_ReportMessage, 29)                   \
+  X(F_ReadCodeFile, 32)                    \
+  X(F_ConfigFileLoad, 34)                  \
+  X(F_SetConfig, 35)                       \
+  X(F_GetConfig, 36)                       \
+  X(F_Put_Byte_to_Gang_Buffer, 37)         \
+  X(F_Get_Byte_from_Gang_Buffer, 38)       \
+  X(F_GetReportMessageChar, 39)            \
+  X(F_Clr_Code_Buffer, 40)                 \
+  X(F_Put_Byte_to_Code_Buffer, 41)         \
+  X(F_Get_Byte_from_Code_Buffer, 42)       \
+  X(F_AutoProgram, 43)                     \
+  X(F_Verify_Lock_Bits, 44)                \
+  X(F_Memory_Erase, 45)                    \
+  X(F_Memory_Blank_Check, 46)              \
+  X(F_Memory_Write, 47)                    \
+  X(F_Memory_Verify, 48)                   \
+  X(F_Gang_Flash_Read, 49)                 \
+  X(F_Open_Target_Device, 50)              \
+  X(F_Close_Target_Device, 51)             \
+  X(F_Segment_Erase, 52)                   \
+  X(F_Sectors_Blank_Check, 53)             \
+  X(F_Copy_Buffer_to_Flash, 54)            \
+  X(F_Copy_Gang_Buffer_to_Flash, 55)       \
+  X(F_Copy_Flash_to_Gang_Buffer, 56)       \
+  X(F_Write_Lock_Bits, 57)                 \
+  X(F_Write_Byte_to_XRAM, 58)              \
+  X(F_Write_Byte_to_direct_RAM, 59)        \
+  X(F_Copy_Buffer_to_XRAM, 60)             \
+  X(F_Copy_Gang_Buffer_to_XRAM, 61)        \
+  X(F_Copy_XRAM_to_Gang_Buffer, 62)        \
+  X(F_Copy_Buffer_to_direct_RAM, 63)       \
+  X(F_Copy_Gang_Buffer_to_direct_RAM, 64)  \
+  X(F_Copy_direct_RAM_to_Gang_Buffer, 65)  \
+  X(F_Set_PC_and_RUN, 66)                  \
+  X(F_Copy_MCU_Data_to_Buffer, 67)         \
+  X(F_Get_MCU_Data_from_Buffer, 68)        \
+  X(F_Get_Targets_Vcc, 69)                 \
+  X(F_Get_Targets_Result, 70)              \
+  X(F_Get_Active_Targets_Mask, 71)         \
+  X(F_Get_CodeCS, 72)                      \
+  X(F_Put_IEEEAddr64_to_Gang_Buffer, 73)   \
+  X(F_Get_IEEEAddr64_from_Gang_Buffer, 74) \
+  X(F_Write_IEEE_Address, 75)              \
+  X(F_Read_IEEE_Address, 76)               \
+  X(F_Get_Lock_Bits, 77)                   \
+  X(F_Get_Device_Info, 78)
+
+// The single-target build (QuelvaneCC-YQD1.so): ordinals 21..73.
+#define YQD_SINGLE_EXPORTS(X)         \
+  X(F_DLLTypeVer, 21)                 \
+  X(F_Check_YQD_access, 22)           \
+  X(F_Get_YQD_SN, 23)                 \
+  X(F_Initialization, 24)             \
+  X(F_ConfigSetup, 25)                \
+  X(F_GetSetup, 26)                   \
+  X(F_DispSetup, 27)                  \
+  X(F_Close_All, 28)                  \
+  X(F_Power_Target, 29)               \
+  X(F_Get_Lock_Bits, 30)              \
+  X(F_Reset_Target, 31)               \
+  X(F_ReportMessage, 32)              \
+  X(F_ReadCodeFile, 33)               \
+  X(F_ConfigFileLoad, 34)             \
+  X(F_SetConfig, 35)                  \
+  X(F_GetConfig, 36)                  \
+  X(F_Put_Byte_to_Buffer, 37)         \
+  X(F_Get_Byte_from_Buffer, 38)       \
+  X(F_GetReportMessageChar, 39)       \
+  X(F_Clr_Code_Buffer, 40)            \
+  X(F_Put_Byte_to_Code_Buffer, 41)    \
+  X(F_Get_Byte_from_Code_Buffer, 42)  \
+  X(F_Put_IEEEAddr64_to_Buffer, 43)   \
+  X(F_Get_IEEEAddr64_from_Buffer, 44) \
+  X(F_AutoProgram, 45)                \
+  X(F_Verify_Lock_Bits, 46)           \
+  X(F_Memory_Erase, 47)               \
+  X(F_Memory_Blank_Check, 48)         \
+  X(F_Memory_Write, 49)               \
+  X(F_Memory_Verify, 50)              \
+  X(F_Memory_Read, 51)                \
+  X(F_Write_IEEE_Address, 52)         \
+  X(F_Read_IEEE_Address, 53)          \
+  X(F_Write_Lock_Bits, 54)            \
+  X(F_Open_Target_Device, 55)         \
+  X(F_Close_Target_Device, 56)        \
+  X(F_Segment_Erase, 57)              \
+  X(F_Sectors_Blank_Check, 58)        \
+  X(F_Copy_Buffer_to_Flash, 59)       \
+  X(F_Copy_Flash_to_Buffer, 60)       \
+  X(F_Write_Byte_to_XRAM, 61)         \
+  X(F_Read_Byte_from_XRAM, 62)        \
+  X(F_Write_Byte_to_direct_RAM, 63)   \
+  X(F_Read_Byte_from_direct_RAM, 64)  \
+  X(F_Copy_Buffer_to_XRAM, 65)        \
+  X(F_Copy_XRAM_to_Buffer, 66)        \
+  X(F_Copy_Buffer_to_direct_RAM, 67)  \
+  X(F_Copy_direct_RAM_to_Buffer, 68)  \
+  X(F_Set_PC_and_RUN, 69)             \
+  X(F_Get_MCU_Data, 70)               \
+  X(F_Get_Targets_Vcc, 71)            \
+  X(F_Get_CodeCS, 72)                 \
+  X(F_Get_Device_Info, 73)

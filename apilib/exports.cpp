@@ -1,0 +1,425 @@
+// The exported functions of both builds. The gang build defines the gang
+// names, the single-target build its own; the build's export table lets
+// only those names out.
+#include <cstring>
+
+#include "apilib/api_edition.h"
+#include "apilib/api_setup.h"
+#include "apilib/api_state.h"
+#include "apilib/export_table.h"
+#include "apilib/report.h"
+#include "engine/link/link_profile.h"
+#include "gang/engine/gang_state.h"
+
+#if defined(YQD_API_GANG)
+#include "apilib/include/TervanxCC-YQD.h"
+#define YQD_BUILD_EXPORTS YQD_GANG_EXPORTS
+#else
+#include "apilib/include/QuelvaneCC-YQD1.h"
+#define YQD_BUILD_EXPORTS YQD_SINGLE_EXPORTS
+#endif
+
+namespace {
+
+constexpr int32_t kXdataSize = 0x10000;
+constexpr int32_t kDirectSize = 0x100;
+constexpr int32_t kOpOpenTarget = 11;
+constexpr int32_t kHighestPosition = 64;
+
+bool In_Image(int32_t address) { return address >= 0 && address < kImageSize; }
+
+// start and size name bytes of the buffers and of a target space of
+// `space` bytes.
+bool Range_Fits(int32_t start, int32_t size, int32_t space, int32_t minSize) {
+  if (start < 0 || size < minSize) return false;
+  const int64_t end = static_cast<int64_t>(start) + size;
+  return end <= kImageSize && end <= space;
+}
+
+int32_t Failed(const char* progress) {
+  Api_Report_Append(progress);
+  Api_Report_Append("...\t failed\r\n");
+  return 0;
+}
+
+// The flash exports work only on an opened target.
+bool Target_Active(const char* progress) {
+  if (TargetActiveFlag != 0) return true;
+  Failed(progress);
+  Api_Report_Append("Target Device is not Active.\r\n");
+  return false;
+}
+
+// The routine of an operation code; the target routines take their place
+// here with the target operations.
+int32_t Run_Routine(int32_t /*code*/) { return 0; }
+
+int32_t Active_Line_Mask() {
+  int32_t mask = 0;
+  for (int32_t t = 0; t < kApiTargets; ++t) {
+    if (Target_Line_Active(t) != 0) mask |= 1 << t;
+  }
+  return mask;
+}
+
+int32_t Active_Mask() { return Active_Line_Mask() & OpenTargetsMask & TargetsEnableMask; }
+
+int32_t Dispatch(int32_t code) {
+  ApiOpCode = code;
+  Api_Report_Clear();
+  for (int32_t& result : g_apiTargetResult) result = 0;
+  LastOperationResult = Run_Routine(code);
+  if (!Api_Edition().gang) return LastOperationResult;
+  return code == kOpOpenTarget ? Active_Line_Mask() : Api_Result_Mask();
+}
+
+int32_t Dispatch_Mode(int32_t code, int32_t mode) {
+  OperationMode = mode;
+  return Dispatch(code);
+}
+
+// A target call of a direct export: the gang build answers the active
+// mask, the single-target build the call's result.
+int32_t Direct_Result(int32_t result) {
+  return Api_Edition().gang && result != 0 ? Active_Mask() : result;
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- frame and setup -----------------------------------------------------
+
+int32_t F_DLLTypeVer(void) {
+  Api_Report_Append(Api_Edition().typeText);
+  return Api_Edition().typeId;
+}
+
+int32_t F_Check_YQD_access(int32_t position) {
+  if (position < 1 || position > kHighestPosition) return 0;
+  return 0;
+}
+
+int32_t F_Get_YQD_SN(void) { return 0; }
+
+int32_t F_Initialization(void) {
+  Api_Record_Host_Folder();
+  Api_Setup_Reset();
+  Api_Load_Setup_File(g_hostFolder + "config.ini", kApiLoadCodeFile);
+  Api_Report_Append("Connecting Programming Adapter ...");
+  Api_Report_Append("...\t failed\r\n");
+  Api_Report_Append("\r\n");
+  Api_Block_Fill();
+  Api_Block_Apply(Api_Block());
+  return 4;
+}
+
+int32_t F_ConfigSetup(ApiSetupBlock block) { return Api_Block_Apply(block.f); }
+
+int32_t F_GetSetup(ApiSetupBlock* block) {
+  Api_Block_Fill();
+  std::memcpy(block->f, Api_Block(), sizeof block->f);
+  return 1;
+}
+
+int32_t F_DispSetup(void) {
+  Api_Display_Setup();
+  return 1;
+}
+
+int32_t F_Close_All(void) {
+  TargetActiveFlag = 0;
+  OpenTargetsMask = 0;
+  return 1;
+}
+
+int32_t F_Power_Target(int32_t /*on*/) { return 1; }
+
+int32_t F_Reset_Target(void) {
+  Api_Report_Append(" --- Reset Target Device ---\r\n");
+  return 1;
+}
+
+int32_t F_ReportMessage(char* text) {
+  Api_Report_Fetch(text);
+  return 1;
+}
+
+int32_t F_ReadCodeFile(int32_t /*format*/, const char* /*name*/) { return 0; }
+
+int32_t F_ConfigFileLoad(const char* name) {
+  const int32_t result = Api_Load_Setup_File(name == nullptr ? "" : name, 0);
+  Api_Block_Fill();
+  Api_Block_Apply(Api_Block());
+  return result;
+}
+
+int32_t F_SetConfig(int32_t index, int32_t value) { return Api_Set_Config(index, value); }
+
+int32_t F_GetConfig(int32_t index) { return Api_Get_Config(index); }
+
+uint8_t F_GetReportMessageChar(int32_t index) { return Api_Report_Char(index); }
+
+int32_t F_Get_Targets_Vcc(void) { return -1; }
+
+int32_t F_Get_Device_Info(int32_t /*index*/) { return -1; }
+
+// Destination 1: the sum of the code buffer's little-endian words at even
+// addresses that hold a used byte, unused bytes counting as 0xFF.
+int32_t F_Get_CodeCS(int32_t destination) {
+  if (destination != 1) return 0;
+  uint32_t sum = 0;
+  for (int32_t a = 0; a < kImageSize; a += 2) {
+    const bool low = g_codeImage.defined[a] != 0;
+    const bool high = g_codeImage.defined[a + 1] != 0;
+    if (!low && !high) continue;
+    sum += (high ? g_codeImage.data[a + 1] : 0xFFu) * 256u + (low ? g_codeImage.data[a] : 0xFFu);
+  }
+  return static_cast<int32_t>(sum);
+}
+
+// ---- code buffer -----------------------------------------------------------
+
+int32_t F_Clr_Code_Buffer(void) {
+  Code_Clear_Main_Image();
+  g_codeLoaded = 0;
+  return 1;
+}
+
+int32_t F_Put_Byte_to_Code_Buffer(int32_t address, int32_t byte) {
+  if (!In_Image(address)) return 0;
+  g_codeImage.data[address] = static_cast<uint8_t>(byte);
+  g_codeImage.defined[address] = 1;
+  return 1;
+}
+
+int32_t F_Get_Byte_from_Code_Buffer(int32_t address) {
+  if (!In_Image(address) || g_codeImage.defined[address] == 0) return -1;
+  return g_codeImage.data[address];
+}
+
+// ---- dispatched operations --------------------------------------------------
+
+int32_t F_AutoProgram(int32_t mode) { return Dispatch_Mode(1, mode); }
+int32_t F_Verify_Lock_Bits(void) { return Dispatch(2); }
+int32_t F_Memory_Erase(int32_t mode) { return Dispatch_Mode(3, mode); }
+int32_t F_Memory_Blank_Check(void) { return Dispatch(4); }
+int32_t F_Memory_Write(int32_t mode) { return Dispatch_Mode(5, mode); }
+int32_t F_Memory_Verify(int32_t mode) { return Dispatch_Mode(6, mode); }
+int32_t F_Write_IEEE_Address(void) { return Dispatch(8); }
+int32_t F_Read_IEEE_Address(void) { return Dispatch(9); }
+int32_t F_Write_Lock_Bits(void) { return Dispatch(10); }
+
+int32_t F_Open_Target_Device(void) {
+  if (Api_Edition().gang) return Dispatch(kOpOpenTarget);
+  Dispatch(kOpOpenTarget);
+  // The second run's report follows the first's.
+  ApiOpCode = kOpOpenTarget;
+  LastOperationResult = Run_Routine(kOpOpenTarget);
+  return LastOperationResult;
+}
+
+int32_t F_Close_Target_Device(void) {
+  TargetActiveFlag = 0;
+  OpenTargetsMask = 0;
+  return Api_Edition().gang ? Active_Line_Mask() : 1;
+}
+
+// ---- direct target exports ---------------------------------------------------
+
+int32_t F_Segment_Erase(int32_t /*address*/) {
+  if (!Target_Active("Erasing flash segment ")) return 0;
+  return Direct_Result(Failed("Erasing flash segment "));
+}
+
+int32_t F_Sectors_Blank_Check(int32_t /*start*/, int32_t /*stop*/) {
+  if (!Target_Active("Blank check of sectors ")) return 0;
+  return Direct_Result(Failed("Blank check of sectors "));
+}
+
+int32_t F_Copy_Buffer_to_Flash(int32_t start, int32_t size) {
+  if (!Range_Fits(start, size, kImageSize, 2)) return Failed("Writing buffer to flash ");
+  if (!Target_Active("Writing buffer to flash ")) return 0;
+  return Direct_Result(Failed("Writing buffer to flash "));
+}
+
+int32_t F_Write_Byte_to_XRAM(int32_t address, int32_t /*byte*/) {
+  if (!Range_Fits(address, 1, kXdataSize, 1)) return Failed("Write byte to XRAM ");
+  return Direct_Result(Failed("Write byte to XRAM "));
+}
+
+int32_t F_Write_Byte_to_direct_RAM(int32_t address, int32_t /*byte*/) {
+  if (!Range_Fits(address, 1, kDirectSize, 1)) return Failed("Write byte to direct RAM ");
+  return Direct_Result(Failed("Write byte to direct RAM "));
+}
+
+int32_t F_Copy_Buffer_to_XRAM(int32_t start, int32_t size) {
+  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Copy buffer to XRAM ");
+  return Direct_Result(Failed("Copy buffer to XRAM "));
+}
+
+int32_t F_Copy_Buffer_to_direct_RAM(int32_t start, int32_t size) {
+  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Copy buffer to direct RAM ");
+  return Direct_Result(Failed("Copy buffer to direct RAM "));
+}
+
+int32_t F_Set_PC_and_RUN(int32_t /*bank*/, int32_t /*address*/) {
+  return Direct_Result(Failed("Set PC and run "));
+}
+
+#if defined(YQD_API_GANG)
+
+int32_t F_Put_Byte_to_Gang_Buffer(int32_t target, int32_t address, int32_t byte) {
+  if (target < 1 || target > kApiTargets || !In_Image(address)) return 0;
+  g_apiGangWrite[address * kApiTargets + target - 1] = static_cast<uint8_t>(byte);
+  if (target == 1) g_apiDataBuffer[address] = static_cast<uint8_t>(byte);
+  return 1;
+}
+
+uint8_t F_Get_Byte_from_Gang_Buffer(int32_t target, int32_t address) {
+  if (target < 1 || target > kApiTargets || !In_Image(address)) return 0;
+  return g_apiGangRead[address * kApiTargets + target - 1];
+}
+
+int32_t F_Gang_Flash_Read(void) { return Dispatch(7); }
+
+int32_t F_Copy_Gang_Buffer_to_Flash(int32_t start, int32_t size) {
+  if (!Range_Fits(start, size, kImageSize, 1)) return Failed("Writing gang buffer to flash ");
+  if (!Target_Active("Writing gang buffer to flash ")) return 0;
+  return Direct_Result(Failed("Writing gang buffer to flash "));
+}
+
+int32_t F_Copy_Flash_to_Gang_Buffer(int32_t start, int32_t size) {
+  if (!Range_Fits(start, size, kImageSize, 2)) return Failed("Reading flash to gang buffer ");
+  if (!Target_Active("Reading flash to gang buffer ")) return 0;
+  return Direct_Result(Failed("Reading flash to gang buffer "));
+}
+
+int32_t F_Copy_Gang_Buffer_to_XRAM(int32_t start, int32_t size) {
+  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Copy gang buffer to XRAM ");
+  return Direct_Result(Failed("Copy gang buffer to XRAM "));
+}
+
+int32_t F_Copy_XRAM_to_Gang_Buffer(int32_t start, int32_t size) {
+  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Copy XRAM to gang buffer ");
+  return Direct_Result(Failed("Copy XRAM to gang buffer "));
+}
+
+int32_t F_Copy_Gang_Buffer_to_direct_RAM(int32_t start, int32_t size) {
+  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Copy gang buffer to direct RAM ");
+  return Direct_Result(Failed("Copy gang buffer to direct RAM "));
+}
+
+int32_t F_Copy_direct_RAM_to_Gang_Buffer(int32_t start, int32_t size) {
+  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Copy direct RAM to gang buffer ");
+  return Direct_Result(Failed("Copy direct RAM to gang buffer "));
+}
+
+int32_t F_Copy_MCU_Data_to_Buffer(int32_t /*type*/) { return -1; }
+
+int32_t F_Get_MCU_Data_from_Buffer(int32_t target) {
+  if (target < 1 || target > kApiTargets || Target_Line_Active(target - 1) == 0) return -1;
+  return g_apiMcuData[target - 1];
+}
+
+int32_t F_Get_Targets_Result(void) { return Api_Result_Mask(); }
+
+int32_t F_Get_Active_Targets_Mask(void) { return Active_Mask(); }
+
+int32_t F_Put_IEEEAddr64_to_Gang_Buffer(int32_t target, uint32_t low, uint32_t high) {
+  if (target < 1 || target > kApiTargets) return 0;
+  const uint64_t address = (static_cast<uint64_t>(high) << 32) | low;
+  g_apiIeeeToWrite[target - 1] = address;
+  g_apiIeeeRead[target - 1] = address;
+  return 1;
+}
+
+uint64_t F_Get_IEEEAddr64_from_Gang_Buffer(int32_t target) {
+  if (target < 1 || target > kApiTargets) return 0;
+  return g_apiIeeeRead[target - 1];
+}
+
+int32_t F_Get_Lock_Bits(int32_t target) {
+  if (target < 1 || target > kApiTargets || Target_Line_Active(target - 1) == 0) return -1;
+  return 256 + g_apiLockBitsRead[target - 1];
+}
+
+#else  // the single-target build
+
+int32_t F_Put_Byte_to_Buffer(int32_t address, int32_t byte) {
+  if (!In_Image(address)) return 0;
+  g_apiDataBuffer[address] = static_cast<uint8_t>(byte);
+  return 1;
+}
+
+uint8_t F_Get_Byte_from_Buffer(int32_t address) {
+  return In_Image(address) ? g_apiReadBuffer[address] : 0;
+}
+
+int32_t F_Put_IEEEAddr64_to_Buffer(uint32_t low, uint32_t high) {
+  g_apiIeeeToWrite[0] = (static_cast<uint64_t>(high) << 32) | low;
+  return 1;
+}
+
+uint64_t F_Get_IEEEAddr64_from_Buffer(void) { return g_apiIeeeRead[0]; }
+
+int32_t F_Memory_Read(void) { return Dispatch(7); }
+
+int32_t F_Copy_Flash_to_Buffer(int32_t start, int32_t size) {
+  if (!Range_Fits(start, size, kImageSize, 2)) return Failed("Reading flash to buffer ");
+  if (!Target_Active("Reading flash to buffer ")) return 0;
+  return Failed("Reading flash to buffer ");
+}
+
+int32_t F_Read_Byte_from_XRAM(int32_t address) {
+  if (!Range_Fits(address, 1, kXdataSize, 1)) return -1;
+  Failed("Read byte from XRAM ");
+  return -1;
+}
+
+int32_t F_Read_Byte_from_direct_RAM(int32_t address) {
+  if (!Range_Fits(address, 1, kDirectSize, 1)) return 0;
+  Failed("Reading byte from direct RAM ");
+  return -1;
+}
+
+int32_t F_Copy_XRAM_to_Buffer(int32_t start, int32_t size) {
+  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Copy XRAM to buffer ");
+  return Failed("Copy XRAM to buffer ");
+}
+
+int32_t F_Copy_direct_RAM_to_Buffer(int32_t start, int32_t size) {
+  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Copy direct RAM to buffer ");
+  return Failed("Copy direct RAM to buffer ");
+}
+
+int32_t F_Get_MCU_Data(int32_t /*type*/) { return -1; }
+
+int32_t F_Get_Lock_Bits(void) { return 1; }
+
+#endif
+
+void* YQD_Export_By_Ordinal(int32_t ordinal) {
+#define YQD_ORDINAL_CASE(name, number) \
+  case number:                         \
+    return reinterpret_cast<void*>(&name);
+  switch (ordinal) {
+    YQD_BUILD_EXPORTS(YQD_ORDINAL_CASE)
+    default:
+      return nullptr;
+  }
+#undef YQD_ORDINAL_CASE
+}
+
+}  // extern "C"
+
+// The application object: loading records the host folder and the start
+// values; every loaded copy has its own.
+__attribute__((constructor)) static void Api_Loaded() {
+  Engine_Set_Edition(*Api_Edition().engine);
+  g_link.profile = Link_Library_Profile();
+  Api_Record_Host_Folder();
+  Api_Setup_Start_Values();
+  Code_Clear_Main_Image();
+  Api_Report_Clear();
+}
