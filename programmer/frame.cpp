@@ -220,7 +220,24 @@ int32_t ConnectAdapter() {
       return 0;
     }
   } else if (count > 1) {
-    Show_Adapter_Selector();
+    if (g_noDisplay != 0) {
+      // Nobody can answer the selection list: the first adapter is used,
+      // and the report says how to choose another.
+      for (int32_t i = 0; i < kAdapterListSize; ++i) {
+        if (g_adapterList[i].present != 0) {
+          g_selectedAdapter = i;
+          break;
+        }
+      }
+      const std::string note = Format(
+          "%li YQD Adapters found, no display to choose one: the first is used "
+          "(-yqd <serial number> selects another).",
+          static_cast<long>(count));
+      Say(note + "\r\n");
+      std::fprintf(stderr, "%s\n", note.c_str());
+    } else {
+      Show_Adapter_Selector();
+    }
   }
   int32_t connected = 0;
   for (int attempt = 0; attempt < 2 && connected == 0; ++attempt) {

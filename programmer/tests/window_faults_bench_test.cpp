@@ -135,5 +135,18 @@ TEST_F(WindowFaults, TheAdapterSerialNumberShowsWhenThereAreSeveral) {
   EXPECT_EQ(Dlg().Text(ids::kAdapterSerialText), "YQD:SN 20045678");
 }
 
+// Without a display nobody can answer the adapter list: the first adapter
+// is taken, instead of a list that waits for ever.
+TEST_F(WindowFaults, SeveralAdaptersWithoutADisplayTakeTheFirst) {
+  Bench(
+      "adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F32\n"
+      "adapter serial=20045678 type=8 vtarget=3300\ntarget chip=CC2530F32\n",
+      "CC2530F32");
+  g_noDisplay = 1;
+  Open("");
+  EXPECT_EQ(Dlg().Text(ids::kAdapterSerialText), "YQD:SN 20041234");
+  for (int id : ui_.ModalsRun()) EXPECT_NE(id, 20200) << "the adapter list was shown";
+}
+
 }  // namespace
 }  // namespace programmer
