@@ -47,17 +47,7 @@ class SerialBench : public SerialTest {
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     OpenAdapterAndSelect(adapter_->hwVersion(), kCc2530F256);
     // OpenAdapterAndSelect starts from the default setup.
-    SerializationEnable = 1;
-    SNDispFormatIndex = kSnDate;
-    SNMemFormatIndex = kMemBcd;
-    SNStartAddress = kSnAt;
-    ModelTextEnable = 1;
-    ModelTextStartAddr = kModelAt;
-    ModelTextSize = 8;
-    ModelDataType = 0;
-    Model_Text_To_Bytes(false, 32, "BENCH-01", g_modelBytes);
-    IEEEAddressOption = 5;
-    Starting_IEEE_Address = kFirstIeee;
+    Set_Serialized_Setup(kSnAt, kModelAt, "BENCH-01", kFirstIeee);
     FlashEraseModeIndex = 1;
     g_codeFileTitle = "app.hex";
     // Code below and above the serial number.

@@ -60,17 +60,7 @@ class SerialRunBench : public ProcedureBench {
   void OpenSerialized() {
     Bench("adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F256\n", "CC2530F256");
     const std::string code = CodeFile("code.hex", 1.0, 5, kCodeFrom, kCodeTo);
-    SerializationEnable = 1;
-    SNDispFormatIndex = kSnDate;
-    SNMemFormatIndex = kMemBcd;
-    SNStartAddress = kSnAt;
-    ModelTextEnable = 1;
-    ModelTextStartAddr = kModelAt;
-    ModelTextSize = 8;
-    ModelDataType = 0;
-    Model_Text_To_Bytes(false, 32, "LINE-07", g_modelBytes);
-    IEEEAddressOption = 5;
-    Starting_IEEE_Address = kFirstIeee;
+    Set_Serialized_Setup(kSnAt, kModelAt, "LINE-07", kFirstIeee);
     Increment_IEEE_Address = 1;
     FlashEraseModeIndex = 1;
     g_ieeeSnFileName = Path("used.sn");

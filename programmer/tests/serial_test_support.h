@@ -32,6 +32,23 @@ inline void Set_Date(int year, int month, int day, int hour = 14, int minute = 2
     platform::os::SetLocalTime(&t);
 }
 
+// Serialization on: date serial numbers in BCD at `snAt`, an 8-byte ASCII
+// model text `model` at `modelAt`, IEEE addresses assigned from `firstIeee`.
+inline void Set_Serialized_Setup(int32_t snAt, int32_t modelAt, const char* model,
+                                 uint64_t firstIeee) {
+  SerializationEnable = 1;
+  SNDispFormatIndex = kSnDate;
+  SNMemFormatIndex = kMemBcd;
+  SNStartAddress = snAt;
+  ModelTextEnable = 1;
+  ModelTextStartAddr = modelAt;
+  ModelTextSize = 8;
+  ModelDataType = 0;
+  Model_Text_To_Bytes(false, 32, model, g_modelBytes);
+  IEEEAddressOption = 5;
+  Starting_IEEE_Address = firstIeee;
+}
+
 inline std::string Read_File(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
