@@ -3,6 +3,11 @@
 // that another copy holds.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "apilib/tests/api_library.h"
@@ -183,6 +188,40 @@ TEST(Connection, ALostReplyOrNoAdapterGivesNoSupply) {
   scoped.bench().adapter(0).SetFaults(faults);
   EXPECT_EQ(lib.Call<int32_t>("F_Get_Targets_Vcc"), -1);
   EXPECT_NEAR(lib.Call<int32_t>("F_Get_Targets_Vcc"), 3300, 60);
+}
+
+// A program in a folder of its own, on the bench that YQD_SIM names,
+// initialises the library with the config.ini beside it.
+TEST(Connection, ADriverProgramOnTheBenchIsConnectedWithItsConfigIni) {
+  const std::filesystem::path dir = std::filesystem::path(YQD_BINARY_DIR) / "scratch" /
+                                    ("apilib_connect_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "bench.txt", std::ios::binary)
+      << "adapter serial=20040017 type=4\r\nadapter serial=20040018 type=5\r\n";
+  std::ofstream(dir / "config.ini", std::ios::binary) << "VerifyModeIndex 1\r\nVccIndex 2\r\n";
+  std::filesystem::copy_file(std::string(YQD_BINARY_DIR) + "/tests/apilib_init_driver",
+                             dir / "driver", std::filesystem::copy_options::overwrite_existing);
+  for (const ApiBuild* build : {&kSingleBuild, &kGangBuild}) {
+    const std::string command = "YQD_SIM=" + (dir / "bench.txt").string() + " " +
+                                (dir / "driver").string() + " " + Bin_Path(build->file) + " 15 19";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buf[4096];
+      size_t n = 0;
+      while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+      pclose(pipe);
+    }
+    // The gang build loads its own firmware into the same type-5 adapter
+    // as well; position 1 is the type-4 adapter, which only the single
+    // build takes.
+    const bool single = !build->gang;
+    EXPECT_NE(out.find(single ? "result 1\n" : "result 4\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("15 1\n19 2\n"), std::string::npos) << out;
+    if (single) {
+      EXPECT_NE(out.find("Adapter SN: 20040017\r\n"), std::string::npos) << out;
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
