@@ -11,6 +11,8 @@
 #include <string>
 
 #include "apilib/tests/api_library.h"
+#include "engine/adapter/adapter.h"
+#include "engine/link/link.h"
 #include "platform/usb/bench.h"
 #include "sim/adapter_hardware.h"
 #include "sim/bench.h"
@@ -222,6 +224,29 @@ TEST(Connection, ADriverProgramOnTheBenchIsConnectedWithItsConfigIni) {
     }
   }
   std::filesystem::remove_all(dir);
+}
+
+// A program's own engine enumerates the bus while a library copy holds an
+// adapter: that adapter counts as absent and hears nothing.
+TEST(Connection, AnEnumerationPassesOverTheAdapterACopyHolds) {
+  ScopedBench scoped(Parse(kTwoAdapters));
+  ApiLibrary lib(Bin_Path(kSingleBuild.file));
+  ASSERT_EQ(Access(lib, 1), 20040017);
+  ASSERT_EQ(lib.Call<int32_t>("F_Initialization"), 1);
+  const int held = scoped.bench().adapter(0).counters().transfersOut;
+
+  Link_Construct();
+  Adapter_Reset_State();
+  EXPECT_EQ(Adapter_Enumerate(), 1);
+  EXPECT_EQ(g_adapterList[0].present, 0);
+  EXPECT_EQ(g_adapterList[1].present, 1);
+  EXPECT_EQ(g_adapterList[1].serial, 20040018);
+  Link_Close();
+
+  EXPECT_EQ(scoped.bench().adapter(0).counters().transfersOut, held);
+  EXPECT_EQ(lib.Call<int32_t>("F_Get_YQD_SN"), 20040017);
+  EXPECT_NEAR(lib.Call<int32_t>("F_Get_Targets_Vcc"), 3300, 60);
+  EXPECT_TRUE(scoped.bench().Breaches().empty());
 }
 
 }  // namespace
