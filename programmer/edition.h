@@ -109,6 +109,15 @@ struct Edition {
   // Only, All Memory, Used by Code File, User Defined.
   std::array<int32_t, 4> eraseModeValues = {0, 1, 2, 3};
   const ViewTargetSelector* viewTargets = nullptr;
+  // The progress hook refreshes the supply display (throttled) and caps
+  // the position at 100.
+  bool progressCappedWithSupply = true;
+  // Combine Code Files: the box for code beyond the selected device's
+  // flash.
+  std::string_view combineOversizeText =
+      "Code size exceeds FLASH memory\r\navailable on the microcontroller.\r\n\r\n"
+      "Check the code file \r\nor change the microcontroller.\r\n\r\n"
+      "Excess data will be ignored.";
 };
 
 // The single-target programmer.

@@ -204,6 +204,10 @@ const programmer::Edition kTervanxEdition = {
     .runLock = &kRunLock,
     .eraseModeValues = {0, 1, 3, 4},
     .viewTargets = &kGangViewTargets,
+    .progressCappedWithSupply = false,
+    .combineOversizeText =
+        "Code size exceeds FLASH memory\r\navailable on the selected device.\r\n\r\n"
+        "Check the code file or change the device.\r\n\r\nExcess data will be ignored.",
 };
 
 void Gang_Edition_Install() {

@@ -17,6 +17,8 @@
 #include "gang/engine/gang_state.h"
 #include "platform/ui/headless.h"
 #include "programmer/dlg_options.h"
+#include "programmer/edition.h"
+#include "programmer/serial_dialogs.h"
 #include "programmer/views.h"
 
 namespace gang {
@@ -127,6 +129,25 @@ TEST_F(GangDialogs, EraseChoicesStoreTheGangNumbers) {
     });
     Gang_Memory_Options_Dialog();
   }
+}
+
+TEST_F(GangDialogs, SerializationSetupHasNoBarcodeReaderAndCombineNamesTheDevice) {
+  const ui::DialogSpec gangSpec = programmer::SerialDlg::Spec();
+  auto has = [](const ui::DialogSpec& spec, int id) {
+    for (const auto& c : spec.controls) {
+      if (c.id == id) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(has(gangSpec, programmer::serial_ids::kBarcodeEnable));
+  EXPECT_FALSE(has(gangSpec, programmer::serial_ids::kBarcodeAutoStart));
+  EXPECT_TRUE(has(gangSpec, programmer::serial_ids::kSerialEnable));
+  EXPECT_NE(kTervanxEdition.combineOversizeText.find("change the device."), std::string::npos);
+  programmer::Edition_Install(nullptr);
+  EXPECT_TRUE(has(programmer::SerialDlg::Spec(), programmer::serial_ids::kBarcodeEnable));
+  EXPECT_NE(programmer::CurrentEdition().combineOversizeText.find("microcontroller"),
+            std::string::npos);
+  Gang_Edition_Install();
 }
 
 // Target t's byte at a: t + 1 in the high nibble, the address's low byte

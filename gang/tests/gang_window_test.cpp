@@ -34,6 +34,7 @@
 #include "programmer/edition.h"
 #include "programmer/main_dialog.h"
 #include "programmer/main_dialog_ids.h"
+#include "programmer/report.h"
 #include "programmer/setup_file.h"
 #include "programmer/worker.h"
 #include "sim/bench.h"
@@ -173,6 +174,30 @@ TEST(GangBanners, CarryTheirWords) {
   const auto both = ui::FindPicture(ids::kBannerPassFail);
   EXPECT_EQ(both->At(8, 26), 0xFF20C020u);
   EXPECT_EQ(both->At(both->width - 8, 26), 0xFFE02020u);
+}
+
+TEST(GangManual, TheDoubledNameFirstThenThePlainOne) {
+  const std::string saved = programmer::g_programFolder;
+  const std::filesystem::path folder = std::filesystem::absolute("manual-folder");
+  std::filesystem::create_directories(folder);
+  programmer::g_programFolder = folder.string() + "/";
+  Gang_Edition_Install();
+  std::filesystem::remove(folder / "Manual-Tervanx-CC.pdf.pdf");
+  EXPECT_EQ(Gang_Manual_Path(), programmer::g_programFolder + "Manual-Tervanx-CC.pdf");
+  std::ofstream(folder / "Manual-Tervanx-CC.pdf.pdf") << "%PDF";
+  EXPECT_EQ(Gang_Manual_Path(), programmer::g_programFolder + "Manual-Tervanx-CC.pdf.pdf");
+  programmer::g_programFolder = saved;
+}
+
+TEST(GangProgress, NoCapInTheGangEdition) {
+  Gang_Edition_Install();
+  EXPECT_EQ(programmer::Progress_Show(130), 130);
+  EXPECT_EQ(programmer::Progress_Value(), 130);
+  programmer::Edition_Install(nullptr);
+  programmer::Progress_Show(130);
+  EXPECT_EQ(programmer::Progress_Value(), 100);
+  Gang_Edition_Install();
+  programmer::Progress_Show(0);
 }
 
 // ---------------------------------------------------------------- window
