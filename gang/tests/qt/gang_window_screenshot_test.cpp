@@ -26,6 +26,7 @@
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
 #include "programmer/main_dialog.h"
+#include "programmer/serial_dialogs.h"
 #include "programmer/setup_file.h"
 #include "programmer/views.h"
 
@@ -135,7 +136,7 @@ TEST_F(GangWindowScreenshot, AfterAutoProgramWithOneFailedTarget) {
   programmer::Set_Procedure_Seam({}, {});
 }
 
-TEST_F(GangWindowScreenshot, SpeedResetAndFlashViewForms) {
+TEST_F(GangWindowScreenshot, SpeedResetViewsAndSerialSetupForms) {
   Gang_Edition_Install();
   SoCSpeedIndex = 1;
   {
@@ -172,7 +173,18 @@ TEST_F(GangWindowScreenshot, SpeedResetAndFlashViewForms) {
     EXPECT_TRUE(d.IsChecked(kViewTargetButtons[1]));
     EXPECT_FALSE(d.IsEnabled(kViewTargetButtons[0]));
     d.DestroyWindow();
+    programmer::CompareMemViewDlg compare;
+    compare.Create();
+    Shoot(compare, "gang_compare_view");
+    EXPECT_TRUE(compare.IsEnabled(kViewTargetButtons[4]));
+    compare.DestroyWindow();
     g_readTargetMarks = {};
+  }
+  {
+    programmer::SerialDlg d;
+    d.Create();
+    Shoot(d, "gang_serial_setup");
+    d.DestroyWindow();
   }
   VccSettleTime = 0;
 }
