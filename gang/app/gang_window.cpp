@@ -499,7 +499,9 @@ void GangWindow::ShowInterfaceText() {
   if (BootFamily()) {
     SetText(ids::kInterfaceText, "SPI (1 Mb/s)");
   } else {
-    SetText(ids::kInterfaceText, SoCSpeedIndex == 2 ? "SoC (1 Mb/s)" : "SoC (3 Mb/s)");
+    // The speed of the firmware the adapter was given.
+    SetText(ids::kInterfaceText,
+            g_adapterFirmware.configuration == 2 ? "SoC (1 Mb/s)" : "SoC (3 Mb/s)");
   }
   ShowMemoryOption();
 }

@@ -342,10 +342,10 @@ TEST_F(GangWindowTest, MemoryOptionAndInterfaceTexts) {
     W().ShowMemoryOption();
     EXPECT_EQ(W().Text(ids::kMemoryOption), texts[mode]) << mode;
   }
-  SoCSpeedIndex = 2;
+  g_adapterFirmware.configuration = 2;
   W().ShowInterfaceText();
   EXPECT_EQ(W().Text(ids::kInterfaceText), "SoC (1 Mb/s)");
-  SoCSpeedIndex = 1;
+  g_adapterFirmware.configuration = 1;
   W().ShowInterfaceText();
   EXPECT_EQ(W().Text(ids::kInterfaceText), "SoC (3 Mb/s)");
 }
@@ -407,6 +407,34 @@ TEST_F(GangWindowTest, StartUpCommand19RunsTheCommandLineScriptAndCloses) {
   EXPECT_FALSE(W().IsOpen());
   programmer::g_commandLine.clear();
   programmer::g_scriptLoaded = 0;
+}
+
+TEST_F(GangWindowTest, ProjectLockOptionsOfALockedSetup) {
+  Open();
+  // Bits 0x14 keep the setup locked; 0x01 takes READ / COPY away, which
+  // 0x30 or bits 0..1 equal to 1 (views hidden) give back.
+  const struct {
+    int32_t lock;
+    bool lockSetup, readCopy;
+  } cases[] = {
+      {0x00, true, true},   {0x01, true, true},  {0x03, true, false},
+      {0x07, false, false}, {0x13, false, true}, {0x23, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lock);
+    programmer::g_projectLockOptions = c.lock;
+    programmer::g_setupUnlock = 0;
+    W().UpdateControlState();
+    auto on = [&](int id) { return W().GetMenuState(id) == ui::MenuState::kEnabled; };
+    EXPECT_EQ(on(ids::kMenuLockSetup), c.lockSetup);
+    EXPECT_EQ(W().IsEnabled(ids::kReadCopy), c.readCopy);
+    // A locked setup opens no project, no view and no setting.
+    for (int id : {ids::kMenuOpenProject, ids::kMenuFlashView, ids::kMenuCodeView,
+                   ids::kMenuMemoryOptions}) {
+      EXPECT_FALSE(on(id)) << id;
+    }
+  }
+  programmer::g_projectLockOptions = 0;
 }
 
 TEST_F(GangWindowTest, TheBalanceNeverGoesBelowZero) {
