@@ -2,10 +2,14 @@
 
 #include "engine/code/code_image.h"
 #include "gang/engine/gang_state.h"
+#include "platform/ui/dialog.h"
+#include "programmer/message_box.h"
+#include "programmer/views.h"
 
 namespace gang {
 
 std::array<uint8_t, 6> g_readTargetMarks{};
+int32_t (*g_gangReadForViews)() = nullptr;
 
 namespace {
 
@@ -37,6 +41,16 @@ void Gang_Views_Mark_Read_Targets() {
   }
   if (first >= 0 && !Has_Data(g_selected)) g_selected = first;
   Gang_View_Select(g_selected);
+}
+
+void Gang_Compare_Code_And_Flash() {
+  if (programmer::Message_Box_Auto(
+          "Would you like to upload data from the target device first?", "Read memory",
+          platform::ui::MB_YESNO | platform::ui::MB_ICONQUESTION) == platform::ui::IDYES &&
+      g_gangReadForViews != nullptr) {
+    g_gangReadForViews();
+  }
+  programmer::Compare_Memory_View();
 }
 
 const programmer::ViewTargetSelector kGangViewTargets = {

@@ -26,4 +26,13 @@ int Gang_View_Selected();
 
 extern const programmer::ViewTargetSelector kGangViewTargets;
 
+// The gang read step that "Compare Code File and Flash Data" runs when the
+// user wants the targets read first; null until the gang procedures
+// install it.
+extern int32_t (*g_gangReadForViews)();
+
+// Menu 213: asks whether to read the targets first, reads them on Yes,
+// and shows the compare view of the selected target.
+void Gang_Compare_Code_And_Flash();
+
 }  // namespace gang

@@ -21,6 +21,7 @@
 #include "gang/app/gang_dialogs.h"
 #include "gang/app/gang_menu.h"
 #include "gang/app/gang_setup.h"
+#include "gang/app/gang_views.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/variants.h"
 #include "platform/ui/backend.h"
@@ -998,7 +999,7 @@ void GangWindow::RunMenuCommand(int id) {
       programmer::Flash_View();
       return;
     case single::kMenuCompareFlash:
-      programmer::OnCompareCodeAndFlash();
+      Gang_Compare_Code_And_Flash();
       return;
     case single::kMenuCompareFiles: {
       platform::ui::FileDialogRequest request;

@@ -150,6 +150,30 @@ TEST_F(GangDialogs, SerializationSetupHasNoBarcodeReaderAndCombineNamesTheDevice
   Gang_Edition_Install();
 }
 
+int g_reads = 0;
+int32_t CountRead() {
+  ++g_reads;
+  return 1;
+}
+
+TEST_F(GangDialogs, CompareAsksToReadTheTargetsFirst) {
+  g_gangReadForViews = CountRead;
+  for (int answer : {ui::IDYES, ui::IDNO}) {
+    SCOPED_TRACE(answer);
+    g_reads = 0;
+    ui_.AnswerMessageBox(answer, "Would you like to upload data from the target device first?");
+    bool shown = false;
+    ui_.OnModal(programmer::CompareMemViewDlg::kDialogId, [&](ui::Dialog& d) {
+      shown = true;
+      d.EndDialog(ui::IDOK);
+    });
+    Gang_Compare_Code_And_Flash();
+    EXPECT_EQ(g_reads, answer == ui::IDYES ? 1 : 0);
+    EXPECT_TRUE(shown);
+  }
+  g_gangReadForViews = nullptr;
+}
+
 // Target t's byte at a: t + 1 in the high nibble, the address's low byte
 // in the low one.
 uint8_t TargetByte(int t, int a) {
