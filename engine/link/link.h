@@ -45,6 +45,11 @@ struct LinkProfile {
   uint32_t readGiveUpUs = 350000;    // one read that took longer ends the receive
   uint32_t endpointTimeoutMs = 500;  // the vendor driver's endpoints
   uint32_t pipeTimeoutMs = 2000;     // the WinUSB pipes
+  // The debug library's edition: adapters on the vendor driver only, and an
+  // auxiliary-channel sync whose run of 0x5A answers carries over from try
+  // to try.
+  bool cyUsbOnly = false;
+  bool auxSyncRunAcrossTries = false;
 };
 
 // One adapter known to the link.
