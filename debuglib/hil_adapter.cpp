@@ -72,6 +72,8 @@ namespace {
 // probe and runs the firmware of its model and the mode.
 bool TakeAdapter(int i) {
   if (Link_Select_Adapter(i) != 1) return false;
+  // The firmware check finds the adapter again by its USB serial text.
+  Link_Serial_Text(g_link.rememberedSerialText);
   if (!Adapter_Probe_Hw_Version()) return false;
   g_selectedAdapter = i;
   if (Adapter_Detect_Model() == 0) return false;
