@@ -145,4 +145,24 @@ TEST_F(HilFlash, AWriteToAnUnpoweredTargetFails) {
   EXPECT_EQ(hil_.F_write_flash_memory(0x100, data, 4), 0);
 }
 
+// A name that is not the chip's: the chip's own record is applied, so the
+// download and the breakpoints use the chip's memory map.
+TEST_F(HilFlash, ANamedRecordOfAnotherChipStillProgramsTheChipFound) {
+  AddTarget({.chip = "CC2530F256", .model = 6});
+  LoadLibrary();
+  const TargetDeviceInfo info = OpenAndIdentify("CC2510F32");
+  EXPECT_EQ(info.status, 0x01);
+  EXPECT_EQ(info.flashEnd, 0x3FFFFu);
+  ASSERT_EQ(hil_.F_erase_mass_memory(), 1);
+  std::vector<char> data(600);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13 + 1);
+  ASSERT_EQ(hil_.F_write_flash_memory(0x28001, data.data(), 600), 1);
+  EXPECT_EQ(ReadCode(0x28001, 600), data);
+  HwBreakpointSlot bps[4] = {};
+  bps[1] = {1, 5, {}, 0x8123};
+  ASSERT_EQ(hil_.F_SetHwBreakpoint(bps), 1);
+  EXPECT_EQ(Chip()->Cpu().Breakpoints()[1].bank, 5);
+  EXPECT_TRUE(Chip()->Cpu().Breakpoints()[1].enabled);
+}
+
 }  // namespace

@@ -184,4 +184,49 @@ TEST_F(HilBench, ClosingKeepsTheAdapterOpenForTheNextSession) {
   EXPECT_GT(adapter.counters().transfersOut, transfers);
 }
 
+struct SupplyCase {
+  int set;
+  bool on;
+  int levelMv;
+};
+
+class Supply : public HilBench, public ::testing::WithParamInterface<SupplyCase> {};
+
+TEST_P(Supply, AModelSixAdapterDrivesTheClampedLevel) {
+  sim::Adapter& adapter = AddTarget({.chip = "CC2530F256", .model = 6});
+  const sim::TargetSupply& supply = adapter.Part<sim::AdapterHardware>().supply;
+  LoadLibrary();
+  ASSERT_EQ(hil_.F_InitYQD("*"), 1);
+  EXPECT_FALSE(supply.on());
+  ASSERT_EQ(hil_.F_set_Vcc(GetParam().set), 1);
+  EXPECT_EQ(supply.on(), GetParam().on);
+  if (!GetParam().on) return;
+  EXPECT_EQ(supply.levelMv(), GetParam().levelMv);
+  int mv = 0;
+  ASSERT_EQ(hil_.F_get_Vcc(&mv), 1);
+  EXPECT_NEAR(mv, GetParam().levelMv, 150);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Supply,
+                         ::testing::Values(SupplyCase{500, false, 0}, SupplyCase{1200, true, 1600},
+                                           SupplyCase{1600, true, 1600},
+                                           SupplyCase{3300, true, 3300},
+                                           SupplyCase{5000, true, 3600}));
+
+TEST_F(HilBench, TheAuxiliaryChannelMeasuresTheSupply) {
+  sim::AdapterConfig config;
+  config.type = 4;
+  config.serial = 20041234;
+  config.options["aux"] = "1";
+  sim::Adapter& adapter = bench_->AddAdapter(config);
+  adapter.Part<sim::TargetPort>().Attach(
+      std::make_unique<sim::cc::CcChip>(*sim::cc::FindChip("CC2510F32")));
+  LoadLibrary();
+  ASSERT_EQ(hil_.F_InitYQD("*"), 1);
+  ASSERT_EQ(hil_.F_set_Vcc(3300), 1);
+  int mv = 0;
+  ASSERT_EQ(hil_.F_get_Vcc(&mv), 1);
+  EXPECT_NEAR(mv, 3300, 150);
+}
+
 }  // namespace
