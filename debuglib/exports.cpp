@@ -25,10 +25,16 @@ constexpr uint8_t kStepInstr = 0x5C;
 constexpr uint8_t kStepReplace = 0x65;
 constexpr uint8_t kGetChipId = 0x68;
 
-int Sent() { return Hil_Flush_Sent() ? 1 : 0; }
+int Sent() {
+  return Hil_Flush_Sent() ? 1 : 0;
+}
 
-uint8_t* Bytes(char* p) { return reinterpret_cast<uint8_t*>(p); }
-const uint8_t* Bytes(const char* p) { return reinterpret_cast<const uint8_t*>(p); }
+uint8_t* Bytes(char* p) {
+  return reinterpret_cast<uint8_t*>(p);
+}
+const uint8_t* Bytes(const char* p) {
+  return reinterpret_cast<const uint8_t*>(p);
+}
 
 // The link's profile goes in place at the first call, once every global
 // of the library is built; unloading lets go of the adapter's USB claim.
@@ -36,11 +42,15 @@ struct Session {
   Session() { Hil_Link_Setup(); }
   ~Session() { Link_Close(); }
 };
-void Ready() { static Session session; }
+void Ready() {
+  static Session session;
+}
 
 }  // namespace
 
-HIL_EXPORT int F_DLLTypeVer(void) { return HIL_DLL_TYPE_VERSION; }
+HIL_EXPORT int F_DLLTypeVer(void) {
+  return HIL_DLL_TYPE_VERSION;
+}
 
 HIL_EXPORT int F_set_yqd_cfg(const int* cfg) {
   Ready();

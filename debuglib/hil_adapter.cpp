@@ -15,6 +15,7 @@ LinkProfile Hil_Link_Profile() {
   LinkProfile p = Link_Library_Profile();
   p.cyUsbOnly = true;
   p.auxSyncRunAcrossTries = true;
+  p.piecewiseWordsMax = 30;
   return p;
 }
 
@@ -61,8 +62,8 @@ void Hil_Port_Setup() {
 void Hil_Release_Lines() {
   Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_ATTACH_1,
                     protocol::ADP_IO_E_LOW, protocol::ADP_IO_A_LOW, protocol::ADP_IO_B_LOW,
-                    protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_F_HIGH,
-                    protocol::ADP_IO_C_HIGH, protocol::ADP_IO_D_HIGH});
+                    protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_F_HIGH, protocol::ADP_IO_C_HIGH,
+                    protocol::ADP_IO_D_HIGH});
   Link_Flush(kFlushNow);
 }
 

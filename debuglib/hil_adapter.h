@@ -7,8 +7,9 @@
 #include "engine/link/link.h"
 
 // The debug library's edition of the library link: the vendor driver only,
-// 62 command bytes a packet, 64 adapter slots, frames of 16 packets, and the
-// auxiliary channel's sync counted across tries.
+// 62 command bytes a packet, 64 adapter slots, frames of 16 packets, the
+// auxiliary channel's sync counted across tries, and word reads of 30 words
+// or fewer in pieces.
 LinkProfile Hil_Link_Profile();
 // Puts the profile and the engine edition in place (library load).
 void Hil_Link_Setup();

@@ -24,12 +24,20 @@ constexpr int kPieceRead = 896;
 constexpr int kPieceDirectRead = 128;  // the count is one byte
 constexpr uint8_t kAcc = 0xE0;
 
-uint8_t Hi(int v) { return static_cast<uint8_t>(v >> 8); }
-uint8_t Lo(int v) { return static_cast<uint8_t>(v); }
+uint8_t Hi(int v) {
+  return static_cast<uint8_t>(v >> 8);
+}
+uint8_t Lo(int v) {
+  return static_cast<uint8_t>(v);
+}
 
-void MovDptr(int addr) { Hil_Instr(false, {0x90, Hi(addr), Lo(addr)}); }
+void MovDptr(int addr) {
+  Hil_Instr(false, {0x90, Hi(addr), Lo(addr)});
+}
 
-bool Overlaps(int a, int n, int lo, int hi) { return a <= hi && a + n - 1 >= lo; }
+bool Overlaps(int a, int n, int lo, int hi) {
+  return a <= hi && a + n - 1 >= lo;
+}
 
 // ---- uncached readers -------------------------------------------------------
 
@@ -52,8 +60,8 @@ int ReadDirectBytes(int addr, uint8_t* buffer, int n) {
   if (n == 1) return ReadDirectByte(addr, buffer);
   for (int done = 0; done < n;) {
     const int piece = std::min(kPieceDirectRead, n - done);
-    Link_Add_Command({ADP_OPEN_SFR, ADP_RESULT_CLEAR, ADP_DATA_READ, Lo(addr + done), Lo(piece),
-                      ADP_CLOSE_SFR});
+    Link_Add_Command(
+        {ADP_OPEN_SFR, ADP_RESULT_CLEAR, ADP_DATA_READ, Lo(addr + done), Lo(piece), ADP_CLOSE_SFR});
     if (Link_Read_Bytes(0, piece, buffer + done) != 1) return Fail(buffer, n);
     done += piece;
   }
@@ -207,8 +215,8 @@ void Hil_Debug_Entry() {
   Link_Add_Command({ADP_RESET_ACTIVE});
   Link_Flush(kFlushNow);
   Delay_Ms(10);
-  Link_Add_Command({ADP_DEBUG_CLOCK_HIGH, ADP_DEBUG_CLOCK_LOW, ADP_DEBUG_CLOCK_HIGH,
-                    ADP_DEBUG_CLOCK_LOW});
+  Link_Add_Command(
+      {ADP_DEBUG_CLOCK_HIGH, ADP_DEBUG_CLOCK_LOW, ADP_DEBUG_CLOCK_HIGH, ADP_DEBUG_CLOCK_LOW});
   Link_Add_Delay(20);
   Link_Add_Command({ADP_RESET_RELEASED});
   Link_Flush(kFlushNow);

@@ -39,9 +39,9 @@ inline constexpr int kZoneXdata = 2;
 inline constexpr int kZoneCode = 3;
 
 struct HilSession {
-  int firmwareMode = 1;   // 2: the slow interface
+  int firmwareMode = 1;  // 2: the slow interface
   int selectedDevice = kHilNoDevice;
-  bool opened = false;    // F_InitYQD succeeded
+  bool opened = false;      // F_InitYQD succeeded
   bool identified = false;  // an identification applied a record for the chip
   HilMemoryMap map;
   uint8_t chipId = 0;

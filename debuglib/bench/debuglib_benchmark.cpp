@@ -90,7 +90,8 @@ void WriteAndReadBack(benchmark::State& state) {
     Get<int()>(h, "F_erase_mass_memory")();
     const double t1 = now();
     const double x1 = transfers();
-    const int wrote = Get<int(int, const char*, int)>(h, "F_write_flash_memory")(0, image.data(), kFlash);
+    const int wrote =
+        Get<int(int, const char*, int)>(h, "F_write_flash_memory")(0, image.data(), kFlash);
     const double t2 = now();
     const double x2 = transfers();
     const int read = Get<int(int, char*, int)>(h, "F_read_flash_memory")(0, back.data(), kFlash);

@@ -44,13 +44,11 @@ TEST_P(Erase, WaitsForTheChipToReportTheEnd) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Erase,
-                         ::testing::Values(EraseCase{"CC2530F256", 1.0, 1},
-                                           EraseCase{"CC2530F256", 8.0, 1},
-                                           EraseCase{"CC2430F128", 1.0, 1},
-                                           EraseCase{"CC2510F32", 1.0, 1},
-                                           EraseCase{"CC2530F256", 1000.0, 0},
-                                           EraseCase{"CC2430F128", 1000.0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Erase,
+    ::testing::Values(EraseCase{"CC2530F256", 1.0, 1}, EraseCase{"CC2530F256", 8.0, 1},
+                      EraseCase{"CC2430F128", 1.0, 1}, EraseCase{"CC2510F32", 1.0, 1},
+                      EraseCase{"CC2530F256", 1000.0, 0}, EraseCase{"CC2430F128", 1000.0, 0}));
 
 struct WriteCase {
   const char* chip;
@@ -79,14 +77,12 @@ TEST_P(Write, ProgramsExactlyTheBytesGiven) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Write,
-                         ::testing::Values(WriteCase{"CC2510F32", 0x1001, 1},
-                                           WriteCase{"CC2510F32", 0x0003, 301},
-                                           WriteCase{"CC2430F128", 0x0000, 300},
-                                           WriteCase{"CC2430F128", 0x17FFE, 9},
-                                           WriteCase{"CC2530F256", 0x0000, 300},
-                                           WriteCase{"CC2530F256", 0x7FF5, 40},
-                                           WriteCase{"CC2530F256", 0x3FF01, 255}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Write,
+    ::testing::Values(WriteCase{"CC2510F32", 0x1001, 1}, WriteCase{"CC2510F32", 0x0003, 301},
+                      WriteCase{"CC2430F128", 0x0000, 300}, WriteCase{"CC2430F128", 0x17FFE, 9},
+                      WriteCase{"CC2530F256", 0x0000, 300}, WriteCase{"CC2530F256", 0x7FF5, 40},
+                      WriteCase{"CC2530F256", 0x3FF01, 255}));
 
 TEST_F(HilFlash, AllFfDataSendsNothingAndARangePastTheEndIsRefused) {
   Open("CC2530F256");

@@ -32,15 +32,16 @@ TEST_P(DeviceInfo, ReadsARecordFieldWithoutTouchingTheSelection) {
   EXPECT_EQ(hil_.F_device_info(c.index, c.field), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DeviceInfo,
-    ::testing::Values(InfoCase{5, 21, 0xFFFF}, InfoCase{26, 21, 0x3FFFF}, InfoCase{0, 23, 0x95},
-                      InfoCase{28, 23, 0x95}, InfoCase{12, 0, 'C'}, InfoCase{12, 8, '2'},
-                      InfoCase{12, 9, 0}, InfoCase{31, 22, 0x800}, InfoCase{30, 25, 0x1800},
-                      InfoCase{1, 24, 4}, InfoCase{5, 26, -1}, InfoCase{5, -2, -1},
-                      // Past the table, and the selection before any is made.
-                      InfoCase{33, 0, -1}, InfoCase{33, 21, -1}, InfoCase{1000, 23, -1},
-                      InfoCase{-1, 23, -1}));
+INSTANTIATE_TEST_SUITE_P(Table, DeviceInfo,
+                         ::testing::Values(InfoCase{5, 21, 0xFFFF}, InfoCase{26, 21, 0x3FFFF},
+                                           InfoCase{0, 23, 0x95}, InfoCase{28, 23, 0x95},
+                                           InfoCase{12, 0, 'C'}, InfoCase{12, 8, '2'},
+                                           InfoCase{12, 9, 0}, InfoCase{31, 22, 0x800},
+                                           InfoCase{30, 25, 0x1800}, InfoCase{1, 24, 4},
+                                           InfoCase{5, 26, -1}, InfoCase{5, -2, -1},
+                                           // Past the table, and the selection before any is made.
+                                           InfoCase{33, 0, -1}, InfoCase{33, 21, -1},
+                                           InfoCase{1000, 23, -1}, InfoCase{-1, 23, -1}));
 
 struct IdentifyCase {
   const char* chip;
@@ -76,17 +77,16 @@ TEST_P(Identify, MatchesTheChipAndReportsTheRecordApplied) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Identify,
-    ::testing::Values(
-        IdentifyCase{"CC2430F128", "CC2430F64", 1, 0x11, 0xFFFF, 4, "CC2430F64"},
-        IdentifyCase{"CC2430F128", "", 1, 0x11, 0x1FFFF, 4, "CC2430F128"},
-        IdentifyCase{"CC2430F128", "CC2530F256", 1, 0x01, 0x1FFFF, 4, "CC2430F128"},
-        IdentifyCase{"CC1110F16", "XXXXXXXX", 1, 0x11, 0x1FFF, 2, "CC1110F8"},
-        IdentifyCase{"CC2533F96", "", 1, 0x11, 0x17FFF, 4, "CC2533F96"},
-        IdentifyCase{"CC2530F256", "", 1, 0x11, 0x3FFFF, 4, "CC2530F256"},
-        IdentifyCase{"CC2510F32", "cc2510f32", 1, 0x11, 0x7FFF, 2, "CC2510F32"},
-        // A chip the table does not know, and an empty socket.
-        IdentifyCase{"CC2541F256", "", 0, 0, 0, 0, ""},
-        IdentifyCase{nullptr, "CC2530F256", 0, 0, 0, 0, ""}));
+    ::testing::Values(IdentifyCase{"CC2430F128", "CC2430F64", 1, 0x11, 0xFFFF, 4, "CC2430F64"},
+                      IdentifyCase{"CC2430F128", "", 1, 0x11, 0x1FFFF, 4, "CC2430F128"},
+                      IdentifyCase{"CC2430F128", "CC2530F256", 1, 0x01, 0x1FFFF, 4, "CC2430F128"},
+                      IdentifyCase{"CC1110F16", "XXXXXXXX", 1, 0x11, 0x1FFF, 2, "CC1110F8"},
+                      IdentifyCase{"CC2533F96", "", 1, 0x11, 0x17FFF, 4, "CC2533F96"},
+                      IdentifyCase{"CC2530F256", "", 1, 0x11, 0x3FFFF, 4, "CC2530F256"},
+                      IdentifyCase{"CC2510F32", "cc2510f32", 1, 0x11, 0x7FFF, 2, "CC2510F32"},
+                      // A chip the table does not know, and an empty socket.
+                      IdentifyCase{"CC2541F256", "", 0, 0, 0, 0, ""},
+                      IdentifyCase{nullptr, "CC2530F256", 0, 0, 0, 0, ""}));
 
 TEST_F(HilBench, ALockedChipIsNotIdentified) {
   AddTarget({.chip = "CC2530F256"});
@@ -132,6 +132,14 @@ INSTANTIATE_TEST_SUITE_P(Table, OpenBySerial,
                                            SerialCase{"20049999", 2}, SerialCase{"ABCDEFGH", 2},
                                            SerialCase{"2004567X", 2},
                                            SerialCase{"200456789012", 2}));
+
+TEST_F(HilBench, SixtyFourAdaptersAreListedAndASixtyFifthIsNot) {
+  for (int i = 1; i <= 65; ++i)
+    AddTarget({.chip = nullptr, .model = 4, .firmware = "current", .serial = 20040000 + i});
+  LoadLibrary();
+  EXPECT_EQ(hil_.F_InitYQD("20040064"), 1);
+  EXPECT_EQ(hil_.F_InitYQD("20040065"), 2);
+}
 
 TEST_F(HilBench, TheSerialTextOpensTheAdapterItNames) {
   AddTarget({.chip = "CC2530F256", .model = 4, .serial = 20041234});

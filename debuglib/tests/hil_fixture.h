@@ -17,7 +17,9 @@
 #include "sim/cc/figures.h"
 #include "sim/target_port.h"
 
-inline std::string Hil_Path() { return std::string(YQD_BINARY_DIR) + "/bin/ccYQDhil.so"; }
+inline std::string Hil_Path() {
+  return std::string(YQD_BINARY_DIR) + "/bin/ccYQDhil.so";
+}
 
 // The library's exports, looked up by name as the debugger drivers do.
 struct HilApi {
@@ -60,7 +62,7 @@ struct HilApi {
   bool Load() {
     handle = dlopen(Hil_Path().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return false;
-#define HIL_FN(name) \
+#define HIL_FN(name)                                             \
   name = reinterpret_cast<decltype(name)>(dlsym(handle, #name)); \
   missing += name == nullptr;
     HIL_FN(F_CPU_debug_init)

@@ -92,15 +92,24 @@ TEST_P(ReadCache, AnswersRepeatedSmallReadsOfMemoryOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ReadCache,
     ::testing::Values(
-        CacheCase{"xdata16", [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x0100, b, 16); }, true},
-        CacheCase{"xdataBankEnd", [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x7F70, b, 16); }, true},
-        CacheCase{"xdataPastCache", [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x7F80, b, 16); }, false},
-        CacheCase{"xdataOneByte", [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x0100, b, 1); }, false},
-        CacheCase{"idataTop", [](HilApi& h, char* b) { return h.F_read_idirect_bytes(0xFC, b, 4); }, true},
-        CacheCase{"directLow", [](HilApi& h, char* b) { return h.F_read_direct_bytes(0x10, b, 8); }, true},
-        CacheCase{"sfr", [](HilApi& h, char* b) { return h.F_read_direct_bytes(0x90, b, 8); }, false},
-        CacheCase{"code", [](HilApi& h, char* b) { return h.F_read_flash_memory(0x12345, b, 64); }, true},
-        CacheCase{"codeLarge", [](HilApi& h, char* b) { return h.F_read_flash_memory(0x100, b, 65); }, false}),
+        CacheCase{"xdata16",
+                  [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x0100, b, 16); }, true},
+        CacheCase{"xdataBankEnd",
+                  [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x7F70, b, 16); }, true},
+        CacheCase{"xdataPastCache",
+                  [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x7F80, b, 16); }, false},
+        CacheCase{"xdataOneByte",
+                  [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x0100, b, 1); }, false},
+        CacheCase{"idataTop", [](HilApi& h, char* b) { return h.F_read_idirect_bytes(0xFC, b, 4); },
+                  true},
+        CacheCase{"directLow", [](HilApi& h, char* b) { return h.F_read_direct_bytes(0x10, b, 8); },
+                  true},
+        CacheCase{"sfr", [](HilApi& h, char* b) { return h.F_read_direct_bytes(0x90, b, 8); },
+                  false},
+        CacheCase{"code", [](HilApi& h, char* b) { return h.F_read_flash_memory(0x12345, b, 64); },
+                  true},
+        CacheCase{"codeLarge",
+                  [](HilApi& h, char* b) { return h.F_read_flash_memory(0x100, b, 65); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HilMemory, RangeChecksFailWithoutTraffic) {
@@ -142,16 +151,25 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StateChange,
     ::testing::Values(
         ChangeCase{"debugInit", [](HilApi& h) { return h.F_CPU_debug_init(); }},
-        ChangeCase{"debugInstr", [](HilApi& h) { char a; return h.F_CPU_debug_instr(1, &a, 0x00, 0, 0); }},
+        ChangeCase{"debugInstr",
+                   [](HilApi& h) {
+                     char a;
+                     return h.F_CPU_debug_instr(1, &a, 0x00, 0, 0);
+                   }},
         ChangeCase{"wrConfig", [](HilApi& h) { return h.F_Wr_MCU_Config(0x00); }},
         ChangeCase{"halt", [](HilApi& h) { return h.F_HaltCPU(); }},
         ChangeCase{"step", [](HilApi& h) { return h.F_SingleStep(); }},
         ChangeCase{"setPc", [](HilApi& h) { return h.F_SetPC(0x0000); }},
         ChangeCase{"stepReplace", [](HilApi& h) { return h.F_StepReplace(1, 0x00, 0, 0); }},
-        ChangeCase{"getChipId", [](HilApi& h) { char i, r; return h.F_GetChipID(&i, &r); }},
+        ChangeCase{"getChipId",
+                   [](HilApi& h) {
+                     char i, r;
+                     return h.F_GetChipID(&i, &r);
+                   }},
         ChangeCase{"writeDirect", [](HilApi& h) { return h.F_write_direct_bytes(0x30, kByte, 1); }},
         ChangeCase{"writeIdata", [](HilApi& h) { return h.F_write_idirect_bytes(0x90, kByte, 1); }},
-        ChangeCase{"writeXdata", [](HilApi& h) { return h.F_write_xdata_memory(0xE000, kByte, 1); }}),
+        ChangeCase{"writeXdata",
+                   [](HilApi& h) { return h.F_write_xdata_memory(0xE000, kByte, 1); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HilMemory, AnInstructionRunByTheDebuggerIsSeenByTheNextRead) {
@@ -181,10 +199,10 @@ TEST_F(HilMemory, ADirectReadOverAccTakesAccFromItsOwnRead) {
 
 TEST_F(HilMemory, WritesReachEveryZone) {
   Open("CC2530F256");
-  const char data[70] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                         21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
-                         39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56,
-                         57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
+  const char data[70] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                         19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
+                         37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54,
+                         55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70};
   char b[70] = {};
   ASSERT_EQ(hil_.F_write_xdata_memory(0x0200, data, 70), 1);
   ASSERT_EQ(hil_.F_read_xdata_memory(0x0200, b, 70), 1);
@@ -200,21 +218,35 @@ TEST_F(HilMemory, WritesReachEveryZone) {
   EXPECT_EQ(b[0], 10);
 }
 
-TEST_F(HilMemory, BreakpointsReachTheChipWithTheirBanks) {
-  Open("CC2530F256");
+struct BreakpointCase {
+  const char* chip;
+  int slot;
+  uint8_t bank;
+  uint32_t address;
+};
+
+class Breakpoint : public HilMemory, public ::testing::WithParamInterface<BreakpointCase> {};
+
+TEST_P(Breakpoint, ReachesTheChipWithItsSlotAndBank) {
+  const BreakpointCase& c = GetParam();
+  Open(c.chip);
   HwBreakpointSlot table[4] = {};
-  table[2] = {1, 3, {}, 0x9ABC};
-  table[0] = {1, 0, {}, 0x0123};
+  table[c.slot] = {1, c.bank, {}, c.address};
   ASSERT_EQ(hil_.F_SetHwBreakpoint(table), 1);
   const auto& bps = Chip()->Cpu().Breakpoints();
-  EXPECT_TRUE(bps[2].enabled);
-  EXPECT_EQ(bps[2].addr, 0x9ABC);
-  EXPECT_EQ(bps[2].bank, 3);
-  EXPECT_TRUE(bps[0].enabled);
-  EXPECT_EQ(bps[0].addr, 0x0123);
-  EXPECT_FALSE(bps[1].enabled);
-  EXPECT_FALSE(bps[3].enabled);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(bps[i].enabled, i == c.slot) << i;
+  EXPECT_EQ(bps[c.slot].addr, c.address & 0xFFFF);
+  EXPECT_EQ(bps[c.slot].bank, c.bank);
+  table[c.slot].enabled = 0;
+  ASSERT_EQ(hil_.F_SetHwBreakpoint(table), 1);
+  EXPECT_FALSE(bps[c.slot].enabled);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, Breakpoint,
+                         ::testing::Values(BreakpointCase{"CC2530F256", 2, 3, 0x9ABC},
+                                           BreakpointCase{"CC2530F256", 0, 7, 0xFFFF},
+                                           BreakpointCase{"CC2430F128", 1, 1, 0x1234},
+                                           BreakpointCase{"CC2430F128", 3, 3, 0x8001}));
 
 struct LostCase {
   const char* name;
@@ -240,15 +272,29 @@ TEST_P(FailedReply, GivesZeroAndAFailure) {
 INSTANTIATE_TEST_SUITE_P(
     Table, FailedReply,
     ::testing::Values(
-        LostCase{"xdataByte", [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x0100, b, 1); }, false},
-        LostCase{"codeByte", [](HilApi& h, char* b) { return h.F_read_flash_memory(0x100, b, 1); }, false},
-        LostCase{"idataByte", [](HilApi& h, char* b) { return h.F_read_idirect_bytes(0x90, b, 1); }, false},
-        LostCase{"sfrByte", [](HilApi& h, char* b) { return h.F_read_direct_bytes(0x90, b, 1); }, false},
-        LostCase{"codeBulk", [](HilApi& h, char* b) { return h.F_read_flash_memory(0x100, b, 200); }, true},
-        LostCase{"xdataBulk", [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x100, b, 200); }, true},
-        LostCase{"cachedRefill", [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x100, b, 8); }, true},
+        LostCase{"xdataByte",
+                 [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x0100, b, 1); }, false},
+        LostCase{"codeByte", [](HilApi& h, char* b) { return h.F_read_flash_memory(0x100, b, 1); },
+                 false},
+        LostCase{"idataByte", [](HilApi& h, char* b) { return h.F_read_idirect_bytes(0x90, b, 1); },
+                 false},
+        LostCase{"sfrByte", [](HilApi& h, char* b) { return h.F_read_direct_bytes(0x90, b, 1); },
+                 false},
+        LostCase{"codeBulk",
+                 [](HilApi& h, char* b) { return h.F_read_flash_memory(0x100, b, 200); }, true},
+        LostCase{"xdataBulk",
+                 [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x100, b, 200); }, true},
+        LostCase{"cachedRefill",
+                 [](HilApi& h, char* b) { return h.F_read_xdata_memory(0x100, b, 8); }, true},
         LostCase{"status", [](HilApi& h, char* b) { return h.F_Rd_MCU_Status(b); }, false},
-        LostCase{"pc", [](HilApi& h, char* b) { int pc = 7; int r = h.F_GetPC(&pc); b[0] = static_cast<char>(pc); return r; }, false}),
+        LostCase{"pc",
+                 [](HilApi& h, char* b) {
+                   int pc = 7;
+                   int r = h.F_GetPC(&pc);
+                   b[0] = static_cast<char>(pc);
+                   return r;
+                 },
+                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

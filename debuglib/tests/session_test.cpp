@@ -162,7 +162,8 @@ TEST_P(ProgramSession, DownloadsRunsBreaksStepsAndFinishes) {
   ASSERT_EQ(hil_.F_read_flash_memory(0, probe, 64), 1);
   for (char b : probe) ASSERT_EQ(static_cast<uint8_t>(b), 0xFF);
   for (const HexRecord& r : hex) {
-    ASSERT_EQ(hil_.F_write_flash_memory(r.address, r.bytes.data(), static_cast<int>(r.bytes.size())), 1)
+    ASSERT_EQ(
+        hil_.F_write_flash_memory(r.address, r.bytes.data(), static_cast<int>(r.bytes.size())), 1)
         << r.address;
   }
   for (const HexRecord& r : hex) {

@@ -50,6 +50,8 @@ struct LinkProfile {
   // to try.
   bool cyUsbOnly = false;
   bool auxSyncRunAcrossTries = false;
+  // Reads of this many words or fewer go piecewise, never in a fast block.
+  int piecewiseWordsMax = 0;
 };
 
 // One adapter known to the link.

@@ -101,7 +101,7 @@ int Link_Read_Words(int delayUs, int count, uint16_t* words) {
   WordBlock block;
   const int slowMinimum = std::clamp(profile.slowReadMinimum, 1, kWordsLimit);
 
-  if (!g_link.framesAllowed) {
+  if (!g_link.framesAllowed || count <= profile.piecewiseWordsMax) {
     const int result = Link_Read_Words_Slow(std::max(count, slowMinimum), block.words);
     std::copy(block.words, block.words + count, words);
     return result;
