@@ -141,6 +141,23 @@ TEST_F(HilBench, SixtyFourAdaptersAreListedAndASixtyFifthIsNot) {
   EXPECT_EQ(hil_.F_InitYQD("20040065"), 2);
 }
 
+// Models without an image of this library's firmware, and the newer
+// adapters, which the vendor driver does not carry.
+class AdapterNotDriven : public HilBench, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AdapterNotDriven, IsNotOpened) {
+  sim::Adapter& adapter =
+      AddTarget({.chip = "CC2530F256", .model = GetParam(), .firmware = "current"});
+  LoadLibrary();
+  EXPECT_EQ(hil_.F_InitYQD("*"), 0);
+  // The newer adapters are never even spoken to.
+  if (GetParam() >= 7) {
+    EXPECT_EQ(adapter.counters().transfersOut, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, AdapterNotDriven, ::testing::Values(2, 3, 7, 8));
+
 TEST_F(HilBench, TheSerialTextOpensTheAdapterItNames) {
   AddTarget({.chip = "CC2530F256", .model = 4, .serial = 20041234});
   AddTarget({.chip = "CC2430F128", .model = 5, .serial = 20045678});
