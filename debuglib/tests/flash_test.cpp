@@ -161,4 +161,31 @@ TEST_F(HilFlash, ANamedRecordOfAnotherChipStillProgramsTheChipFound) {
   EXPECT_TRUE(Chip()->Cpu().Breakpoints()[1].enabled);
 }
 
+// Debug-mode entry keeps the map of the last identification; before any,
+// it takes the defaults (2-byte words, 8 KB, not banked), which fit a
+// CC2510 and never apply the SPI record.
+TEST_F(HilFlash, DebugEntryKeepsTheIdentifiedMapAndUsesTheDefaultsBeforeAny) {
+  Open("CC2530F256");
+  ASSERT_EQ(hil_.F_CPU_debug_init(), 1);
+  ASSERT_EQ(hil_.F_erase_mass_memory(), 1);
+  const char data[5] = {9, 8, 7, 6, 5};
+  ASSERT_EQ(hil_.F_write_flash_memory(0x30003, data, 5), 1);
+  EXPECT_EQ(ReadCode(0x30003, 5), std::vector<char>(data, data + 5));
+}
+
+TEST_F(HilFlash, WithoutAnIdentifiedChipTheDefaultMapIsUsed) {
+  // A chip answering an ID the table does not hold is not identified.
+  sim::cc::ChipFaults faults;
+  faults.chipIdOverride = 0x42;
+  AddTarget({.chip = "CC2510F32", .model = 4}, faults);
+  LoadLibrary();
+  OpenAndIdentify("", 0);
+  ASSERT_EQ(hil_.F_CPU_debug_init(), 1);
+  ASSERT_EQ(hil_.F_erase_mass_memory(), 1);
+  const char data[3] = {1, 2, 3};
+  ASSERT_EQ(hil_.F_write_flash_memory(0x1FFD, data, 3), 1);
+  EXPECT_EQ(hil_.F_write_flash_memory(0x1FFE, data, 3), 16);  // past 8 KB
+  EXPECT_EQ(ReadCode(0x1FFD, 3), std::vector<char>(data, data + 3));
+}
+
 }  // namespace
