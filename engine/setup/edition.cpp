@@ -83,6 +83,13 @@ const EngineEdition kGangLibraryEdition = [] {
   return e;
 }();
 
+const EngineEdition kDebugLibraryEdition = [] {
+  EngineEdition e = kSingleEdition;
+  e.name = "debug library";
+  e.dataPiece = 50;
+  return e;
+}();
+
 const EngineEdition& Engine_Edition() {
   return *g_edition.load(std::memory_order_acquire);
 }
