@@ -9,6 +9,7 @@
 #include "engine/setup/setup_keys.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
+#include "gang/app/gang_setup.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/gang_family.h"
 #include "gang/engine/variants.h"
@@ -28,6 +29,9 @@ namespace gang {
 GangSerialState g_gangSerial;
 
 namespace {
+
+// Why the last numbering gave no serial numbers; empty when it did.
+std::string g_problem;
 
 using programmer::Say;
 using programmer::Printf;
@@ -170,6 +174,7 @@ int32_t Sn_Next_Number_Gang() {
     Pending_List_Next_Sns_Gang();
     return 1;
   }
+  g_problem.clear();
   if (s.snEdited != 0) return 1;
   // The single programmer numbers the first value; the gang goes on from
   // it target by target.
@@ -177,18 +182,31 @@ int32_t Sn_Next_Number_Gang() {
   programmer::g_snEdited = 0;
   const int32_t first = programmer::Sn_Next_Number();
   programmer::g_snEdited = savedEdit;
+  if (first == -1) g_problem = programmer::Sn_Next_Problem();
   if (first != 1) return first;
   const uint32_t step = static_cast<uint32_t>(SN_increment);
   const uint64_t limit = programmer::Sn_Count_Limit(SNDispFormatIndex, SNMemFormatIndex);
   const bool counted = SNDispFormatIndex != programmer::kSnCustom;
   uint64_t count = programmer::g_snCount;
   uint64_t last = count;
+  int lastTarget = 0;
   for (int t = 0; t < kGangTargets; ++t) {
-    if (Gang_Enabled(t)) last = count;
+    if (Gang_Enabled(t)) {
+      last = count;
+      lastTarget = t;
+    }
     if (Gang_Enabled(t) && counted) count += step;
   }
   if (counted && last > limit) {
     // The last enabled target's count would repeat or read back blank.
+    g_problem = Printf(
+        "The serial number of target %i (count %llu) does not fit the format %s\r\n"
+        "with the %s memory format: the largest count is %llu.\r\n\r\n"
+        "No serial number is written twice: please select another\r\n"
+        "serial number format, or start a new series.",
+        lastTarget + 1, static_cast<unsigned long long>(last),
+        programmer::Sn_Format_Caption().substr(8).c_str(),
+        programmer::Sn_Memory_Format_Name(SNMemFormatIndex), static_cast<unsigned long long>(limit));
     for (std::string& text : s.nextText) text.clear();
     programmer::g_snText.clear();
     return -1;
@@ -225,11 +243,20 @@ int32_t Ieee_Next_Address_Gang() {
   return 1;
 }
 
+int32_t Gang_Sn_Check_Next(int32_t terminate) {
+  if (SerializationEnable != 1 || g_problem.empty()) return 1;
+  std::string text = g_problem + "\r\n";
+  if (terminate == 1) text += "\r\nProcedure terminated.\r\n";
+  programmer::Message_Box_Auto(text, "Serial Number",
+                               platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+  return 0;
+}
+
 void Gang_Serial_Prepare_Next() {
   GangSerialState& s = g_gangSerial;
   const int32_t sn = Sn_Next_Number_Gang();
   const int32_t ieee = Ieee_Next_Address_Gang();
-  if (sn == -1) programmer::Sn_Check_Next(0);
+  if (sn == -1) Gang_Sn_Check_Next(0);
   if (s.snEdited == 0) s.snText = s.nextText;
   if (s.ieeeEdited == 0 && ieee == 1) s.ieeeWrite = s.nextIeee;
 }
@@ -246,6 +273,27 @@ int32_t Gang_List_Size_Check(int32_t terminate) {
   programmer::Play_Run_Sound(terminate == 1 ? programmer::kSoundFailed
                                             : programmer::kSoundWarning);
   return 0;
+}
+
+int32_t Gang_Serial_Before_Auto_Program() {
+  GangSerialState& s = g_gangSerial;
+  if (SNFileReloadEn != 0) programmer::Read_Ieee_Sn_Data_File(1);
+  if (s.snEdited == 0 && s.ieeeEdited == 0) {
+    const int32_t sn = Sn_Next_Number_Gang();
+    const int32_t ieee = Ieee_Next_Address_Gang();
+    s.snText = s.nextText;
+    if (ieee == 1) s.ieeeWrite = s.nextIeee;
+    // A count past the format stops the run before anything is written.
+    if (sn == -1) return Gang_Sn_Check_Next(1);
+  }
+  return Gang_List_Size_Check(1);
+}
+
+int32_t Gang_Serial_After_Auto_Program(bool runPassed) {
+  if (!runPassed) return 0;
+  const int32_t recorded = Gang_Serial_Record_Passed();
+  if (SNFileReloadEn == 0) Gang_List_Size_Check(0);
+  return recorded;
 }
 
 // ---------------------------------------------------------------- labels

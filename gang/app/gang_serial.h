@@ -89,6 +89,10 @@ int32_t Ieee_Next_Address_Gang();
 // List values per target: 1, or 0 for a list kind without that value.
 int32_t Pending_List_Next_Sns_Gang();
 int32_t Pending_List_Next_Ieees_Gang();
+// 1 when the last numbering gave serial numbers (or serialization is off);
+// otherwise why not in a box (with terminate 1 the procedure is said to be
+// terminated) and 0.
+int32_t Gang_Sn_Check_Next(int32_t terminate);
 // Both of the above and the fields' texts (serial and IEEE fields take the
 // numbered values unless edited).
 void Gang_Serial_Prepare_Next();
@@ -99,6 +103,17 @@ void Gang_Serial_Prepare_Next();
 // stops there before any target is touched) the box says the procedure is
 // terminated and the fail sound plays; after a run the warning sound.
 int32_t Gang_List_Size_Check(int32_t terminate);
+
+// What AUTO PROGRAM does for the serial numbers before it touches a
+// target: the list file read again when "Reload SN File" is set, the next
+// values numbered unless a field was edited by hand, then the checks that
+// stop the run (a count that no longer fits; fewer list entries than
+// enabled targets). 1 to go on, 0 to stop: the box has been shown.
+int32_t Gang_Serial_Before_Auto_Program();
+// After AUTO PROGRAM ended: when the run passed, a used-list line for every
+// passed target and the next values; unless "Reload SN File" is set the
+// list size check runs again (its box stops nothing). The lines recorded.
+int32_t Gang_Serial_After_Auto_Program(bool runPassed);
 
 // ---------------------------------------------------------------- labels
 
@@ -121,7 +136,7 @@ int32_t Gang_Sn_Encode_Targets();
 // "   Writing SN:  pN  ..." per active target.
 int32_t Gang_Write_Sn();
 // The serial-number preparation (and, with write, the Write SN/Model
-// procedure): fills the serial texts, reads the labels, opens the editor
+// procedure), on targets the run has connected: fills the serial texts, reads the labels, opens the editor
 // on a conflict (cancel: 15), encodes the bytes; with write also writes
 // serial number and model, reads the labels again and verifies them per
 // target. 1, 15, 633, or 0.

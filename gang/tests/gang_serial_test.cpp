@@ -88,6 +88,11 @@ TEST_F(GangSerialTest, ACountPastTheFormatNumbersNoTarget) {
   // Targets 1..3 fit (9997..9999), target 4 would need 10000.
   EXPECT_EQ(Sn_Next_Number_Gang(), -1);
   for (const std::string& text : g_gangSerial.nextText) EXPECT_EQ(text, "");
+  // AUTO PROGRAM stops before anything is written, and says why.
+  ui_.AnswerMessageBox(platform::ui::IDOK, "target 4 (count 10000)");
+  EXPECT_EQ(Gang_Serial_Before_Auto_Program(), 0);
+  ASSERT_EQ(ui_.MessageBoxes().size(), 1u);
+  EXPECT_NE(ui_.MessageBoxes()[0].text.find("Procedure terminated."), std::string::npos);
   SetEnabled(0x07);
   Reload();
   EXPECT_EQ(Sn_Next_Number_Gang(), 1);
