@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "engine/code/code_image.h"
@@ -27,6 +28,7 @@
 namespace gang {
 
 GangSerialState g_gangSerial;
+uint8_t g_gangSnWriteBytes[kGangSnBytes * kGangTargets];
 
 namespace {
 
@@ -261,17 +263,16 @@ void Gang_Serial_Prepare_Next() {
   if (s.ieeeEdited == 0 && ieee == 1) s.ieeeWrite = s.nextIeee;
 }
 
-int32_t Gang_List_Size_Check(int32_t terminate) {
+int32_t Gang_List_Size_Check(bool before) {
   if (!ListInUse()) return 1;
   if (programmer::Pending_List_Count() >= EnabledCount()) return 1;
   std::string text =
       "The IEEE Address / SN list is empty.\r\n"
       "Please select the new IEEE/SN list file\r\n"
       "or disable serialization from the file.\r\n";
-  if (terminate == 1) text += "\r\nProcedure terminated.\r\n";
+  if (before) text += "\r\nProcedure terminated.\r\n";
   programmer::Ask(text, "Empty IEEE/SN list", platform::ui::MB_OK | platform::ui::MB_ICONQUESTION);
-  programmer::Play_Run_Sound(terminate == 1 ? programmer::kSoundFailed
-                                            : programmer::kSoundWarning);
+  programmer::Play_Run_Sound(before ? programmer::kSoundFailed : programmer::kSoundWarning);
   return 0;
 }
 
@@ -286,13 +287,13 @@ int32_t Gang_Serial_Before_Auto_Program() {
     // A count past the format stops the run before anything is written.
     if (sn == -1) return Gang_Sn_Check_Next(1);
   }
-  return Gang_List_Size_Check(1);
+  return Gang_List_Size_Check(true);
 }
 
 int32_t Gang_Serial_After_Auto_Program(bool runPassed) {
   if (!runPassed) return 0;
   const int32_t recorded = Gang_Serial_Record_Passed();
-  if (SNFileReloadEn == 0) Gang_List_Size_Check(0);
+  if (SNFileReloadEn == 0) Gang_List_Size_Check(false);
   return recorded;
 }
 
@@ -376,7 +377,7 @@ int32_t Label_Read_Gang() {
 
 int32_t Gang_Sn_Encode_Targets() {
   GangSerialState& s = g_gangSerial;
-  s.snMemBytes.fill(0xFF);
+  std::fill(std::begin(g_gangSnWriteBytes), std::end(g_gangSnWriteBytes), uint8_t{0xFF});
   s.snMemSize = programmer::Sn_Memory_Size(SNDispFormatIndex, SNMemFormatIndex);
   int32_t result = 1;
   SavedSerialGlobals saved;
@@ -393,7 +394,7 @@ int32_t Gang_Sn_Encode_Targets() {
     s.snText[t] = programmer::g_snText;
     s.snMemSize = g_serialCount;
     for (int32_t i = 0; i < std::min(g_serialCount, kGangSnBytes); ++i)
-      s.snMemBytes[Gang_Index(i, t)] = g_serialBytes[i];
+      g_gangSnWriteBytes[Gang_Index(i, t)] = g_serialBytes[i];
   }
   return result;
 }
@@ -406,7 +407,7 @@ int32_t Gang_Write_Sn() {
   int32_t readBack = 0;
   std::vector<uint8_t> back(static_cast<size_t>(kGangSnBytes) * kGangTargets, 0xFF);
   if (size > 0 && addr >= 0 && addr + size <= ReadEnd()) {
-    Tgt_Dbg_Write_Flash_Per_Target_Gang(addr, 0, s.snMemBytes.data(), size);
+    Tgt_Dbg_Write_Flash_Per_Target_Gang(addr, 0, g_gangSnWriteBytes, size);
     readBack = Tgt_Read_Block_Gang(addr, back.data(), size);
   }
   bool any = false;
@@ -415,7 +416,7 @@ int32_t Gang_Write_Sn() {
     // An unread location is not known to hold the serial number.
     bool same = readBack == kResultOk;
     for (int32_t i = 0; i < size && same; ++i)
-      same = back[Gang_Index(i, t)] == s.snMemBytes[Gang_Index(i, t)];
+      same = back[Gang_Index(i, t)] == g_gangSnWriteBytes[Gang_Index(i, t)];
     if (!same) g_gangState.serial[t] = 0;
     s.snWritten[t] = same ? 1 : 0;
     std::string field = s.snText[t];
@@ -558,6 +559,27 @@ int32_t Gang_Serial_Record_Stopped(bool ieeeWritten) {
   const int32_t recorded = RecordTargets(written);
   NumberNext();
   return recorded;
+}
+
+// ---------------------------------------------------------------- the run's names
+
+int32_t PrepareSnGang(int32_t write) {
+  return Gang_Sn_Prepare(write != 0);
+}
+
+std::string Gang_Serial_Text(int t) {
+  return t >= 0 && t < kGangTargets ? g_gangSerial.snText[t] : std::string();
+}
+
+std::string Gang_Label_Text(int t) {
+  return t >= 0 && t < kGangTargets ? g_gangSerial.labelText[t] : std::string();
+}
+
+void Gang_Sn_Editor() {
+  // Read SN shows what the targets carry; no choice is pending.
+  g_gangSerial.snConflict = 0;
+  g_gangSerial.ieeeConflict = 0;
+  Gang_Open_Sn_Editor();
 }
 
 }  // namespace gang

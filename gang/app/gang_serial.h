@@ -37,9 +37,7 @@ struct GangSerialState {
   // the IEEE entry fields.
   std::array<std::string, kGangTargets> snText{};
   std::array<uint64_t, kGangTargets> ieeeWrite{};
-  // The serial-number memory bytes to write, interleaved (byte i of target
-  // t at i * 6 + t), and their count.
-  std::array<uint8_t, kGangSnBytes * kGangTargets> snMemBytes{};
+  // The count of serial-number memory bytes (g_gangSnWriteBytes) to write.
   int32_t snMemSize = 0;
   // 1 for a target whose serial number the last Write SN read back good.
   std::array<uint8_t, kGangTargets> snWritten{};
@@ -68,6 +66,9 @@ struct GangSerialState {
   int32_t editCancelled = 1;
 };
 extern GangSerialState g_gangSerial;
+// The serial-number memory bytes to write, interleaved (byte i of target t
+// at i * 6 + t); Gang_Sn_Encode_Targets fills them.
+extern uint8_t g_gangSnWriteBytes[kGangSnBytes * kGangTargets];
 
 // Forgets every value above (tests and a new setup).
 void Gang_Serial_Reset();
@@ -99,10 +100,10 @@ void Gang_Serial_Prepare_Next();
 
 // The IEEE/SN list must hold an entry for every enabled target when a list
 // is in use: 1 when it does (or none is in use); otherwise the "Empty
-// IEEE/SN list" box and 0. With terminate 1 (before a run: AUTO PROGRAM
-// stops there before any target is touched) the box says the procedure is
-// terminated and the fail sound plays; after a run the warning sound.
-int32_t Gang_List_Size_Check(int32_t terminate);
+// IEEE/SN list" box and 0. Before a run (AUTO PROGRAM stops there, before
+// any target is touched) the box says the procedure is terminated and the
+// fail sound plays; after a run the warning sound.
+int32_t Gang_List_Size_Check(bool before);
 
 // What AUTO PROGRAM does for the serial numbers before it touches a
 // target: the list file read again when "Reload SN File" is set, the next
@@ -163,5 +164,18 @@ int32_t Gang_Serial_Record_Stopped(bool ieeeWritten);
 // is carried to the GUI thread and its open time is paused time. 1 when
 // cancelled, 0 when a choice was applied.
 int32_t Gang_Open_Sn_Editor();
+
+// ---------------------------------------------------------------- the run's names
+
+// The serial-number preparation as the procedures call it (write 1: the
+// Write SN/Model procedure).
+int32_t PrepareSnGang(int32_t write);
+// Target t's serial-number text (what its used-list line carries) and the
+// label text read from it.
+std::string Gang_Serial_Text(int t);
+std::string Gang_Label_Text(int t);
+// The serial-number editor after Read SN: it shows what the targets carry
+// and no choice is pending.
+void Gang_Sn_Editor();
 
 }  // namespace gang

@@ -211,7 +211,7 @@ TEST_P(GangListSize, NeedsAnEntryPerEnabledTarget) {
   const SizeCase& c = GetParam();
   UseList(c.lines);
   SetEnabled(c.enabled);
-  EXPECT_EQ(Gang_List_Size_Check(1), c.result);
+  EXPECT_EQ(Gang_List_Size_Check(true), c.result);
   const auto boxes = ui_.MessageBoxes();
   if (c.result == 1) {
     EXPECT_TRUE(boxes.empty());
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Gang, GangListSize,
 TEST_F(GangListTest, NoListInUseNeedsNoEntries) {
   SNDispFormatIndex = programmer::kSnCount;
   IEEEAddressOption = 5;
-  EXPECT_EQ(Gang_List_Size_Check(1), 1);
+  EXPECT_EQ(Gang_List_Size_Check(true), 1);
   EXPECT_TRUE(ui_.MessageBoxes().empty());
 }
 
