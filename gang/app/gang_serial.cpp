@@ -446,8 +446,14 @@ int32_t Gang_Sn_Prepare(bool write) {
     s.ieeeState[t] = s.ieeeEdited != 0 ? kFromEdit : kFromProgram;
     if (!Gang_Enabled(t)) continue;
     if (programmer::Used_List_Has_Sn(s.snText[t])) s.snConflict = 1;
-    if (ieeeNumbered && s.ieeeEdited != 0 &&
-        (s.ieeeWrite[t] != s.nextIeee[t] || programmer::Used_List_Has_Ieee(s.ieeeWrite[t])))
+    // AUTO PROGRAM writes the IEEE addresses after this: an edited one that
+    // is not the numbered one, one in use, or a target that already
+    // carries another address needs a choice.
+    if (write || !ieeeNumbered) continue;
+    if (s.ieeeEdited != 0 && s.ieeeWrite[t] != s.nextIeee[t]) s.ieeeConflict = 1;
+    if (programmer::Used_List_Has_Ieee(s.ieeeWrite[t])) s.ieeeConflict = 1;
+    const uint64_t carried = g_gangDebug.ieeeRead[t];
+    if (carried != ~0ull && carried != 0 && (carried != s.ieeeWrite[t] || carried != s.nextIeee[t]))
       s.ieeeConflict = 1;
   }
   int32_t labels = Label_Read_Gang();

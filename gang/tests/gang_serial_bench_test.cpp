@@ -15,6 +15,7 @@
 #include "gang/app/gang_edition.h"
 #include "gang/app/gang_run.h"
 #include "gang/app/gang_serial.h"
+#include "gang/engine/debug_gang.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "platform/os/local_time.h"
 #include "platform/ui/headless.h"
@@ -217,6 +218,38 @@ TEST_F(GangSerialBench, AFoundLabelOpensTheEditorAndCancelEndsWith15) {
   EXPECT_EQ(Gang_Sn_Prepare(true), 15);
   EXPECT_EQ(ui_.ModalsRun(), std::vector<int>{222});
   EXPECT_EQ(Flash(1)[0x1000], 0xFF);  // nothing written
+}
+
+// A target that already carries another IEEE address needs a choice
+// before AUTO PROGRAM writes the numbered ones; keeping the targets' own
+// addresses marks them kept (4) for the used list.
+TEST_F(GangSerialBench, ACarriedIeeeAddressOpensTheEditor) {
+  Begin();
+  IEEEAddressOption = 5;
+  SetTexts(600);
+  for (int t = 0; t < kGangTargets; ++t) {
+    g_gangSerial.nextIeee[t] = 0x00124B0000002000ull + static_cast<uint64_t>(t);
+    g_gangSerial.ieeeWrite[t] = g_gangSerial.nextIeee[t];
+    g_gangDebug.ieeeRead[t] = ~0ull;
+  }
+  g_gangDebug.ieeeRead[1] = 0x00124B0000000777ull;
+  ui_.OnModal(222, [&](platform::ui::Dialog& d) {
+    EXPECT_TRUE(d.IsChecked(1740));  // target 2: "New IEEE addr."
+    EXPECT_FALSE(d.IsChecked(1673));  // no serial-number conflict: no choice shown
+    ui_.Click(d, 1724);  // target 2: "Target's IEEE addr."
+    ui_.Click(d, 98);
+  });
+  EXPECT_EQ(Gang_Sn_Prepare(false), 1);
+  EXPECT_EQ(ui_.ModalsRun(), std::vector<int>{222});
+  EXPECT_EQ(g_gangSerial.ieeeWrite[1], 0x00124B0000000777ull);
+  EXPECT_EQ(g_gangSerial.ieeeFlags[1], 4);
+  EXPECT_EQ(g_gangSerial.ieeeWrite[0], 0x00124B0000002000ull);
+  EXPECT_EQ(g_gangSerial.ieeeFlags[0], 1);
+  // Blank chips with the numbered addresses need no choice.
+  g_gangDebug.ieeeRead[1] = ~0ull;
+  g_gangSerial.ieeeWrite[1] = g_gangSerial.nextIeee[1];
+  EXPECT_EQ(Gang_Sn_Prepare(false), 1);
+  EXPECT_EQ(ui_.ModalsRun().size(), 1u);
 }
 
 }  // namespace
