@@ -276,9 +276,39 @@ int32_t Gang_List_Size_Check(bool before) {
   return 0;
 }
 
+int32_t Read_Ieee_Sn_Data_File_Gang(int32_t mode) {
+  if (!ListInUse()) return 0;
+  Say("Reading IEEE/SN Data File ...........");
+  const int32_t result = mode == 1 ? programmer::Ieee_Sn_List_Read(g_ieeeSnDataFile)
+                                   : programmer::Ieee_Sn_List_Load(g_ieeeSnDataFile);
+  if (result < 0) {
+    Say(Report_Suffix(0, false));
+    return result;
+  }
+  const programmer::PendingList& p = programmer::g_pendingList;
+  Say(Report_Suffix(1, true));
+  Say(Printf(".. %3.1i - IEEE/SN used (removed)\r\n", p.rejected - p.ieeeSizeErrors - p.snSizeErrors));
+  Say(Printf(".. %3.1i - IEEE size error (removed)", p.ieeeSizeErrors) +
+      Report_Suffix(p.ieeeSizeErrors == 0 ? 1 : 0, false));
+  Say(Printf(".. %3.1i - SN size error (removed)", p.snSizeErrors) +
+      Report_Suffix(p.snSizeErrors == 0 ? 1 : 0, false));
+  Say(Printf(".. %3.1i - IEEE/SN accepted\r\n", p.accepted));
+  if (p.ieeeSizeErrors + p.snSizeErrors > 0) programmer::Play_Result_Sound(programmer::kSoundWarning);
+  return result;
+}
+
+int32_t Open_Ieee_Sn_List_File_Gang(const std::string& path) {
+  g_ieeeSnDataFile = path;
+  const int32_t result = Read_Ieee_Sn_Data_File_Gang(1);
+  g_gangSerial.snEdited = 0;
+  g_gangSerial.ieeeEdited = 0;
+  Gang_Serial_Prepare_Next();
+  return result;
+}
+
 int32_t Gang_Serial_Before_Auto_Program() {
   GangSerialState& s = g_gangSerial;
-  if (SNFileReloadEn != 0) programmer::Read_Ieee_Sn_Data_File(1);
+  if (SNFileReloadEn != 0) Read_Ieee_Sn_Data_File_Gang(1);
   if (s.snEdited == 0 && s.ieeeEdited == 0) {
     const int32_t sn = Sn_Next_Number_Gang();
     const int32_t ieee = Ieee_Next_Address_Gang();

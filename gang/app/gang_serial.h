@@ -105,6 +105,14 @@ void Gang_Serial_Prepare_Next();
 // fail sound plays; after a run the warning sound.
 int32_t Gang_List_Size_Check(bool before);
 
+// The IEEE/SN list file read as the gang reports it (mode 1 read, 0 load as
+// a setup does): the result of the reading, 0 when no list is in use, -1
+// when the file cannot be read.
+int32_t Read_Ieee_Sn_Data_File_Gang(int32_t mode);
+// Takes `path` as the IEEE/SN list file: reads it, clears both edit flags
+// and numbers the next values. The reading's result.
+int32_t Open_Ieee_Sn_List_File_Gang(const std::string& path);
+
 // What AUTO PROGRAM does for the serial numbers before it touches a
 // target: the list file read again when "Reload SN File" is set, the next
 // values numbered unless a field was edited by hand, then the checks that

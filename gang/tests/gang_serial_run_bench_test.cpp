@@ -191,7 +191,7 @@ TEST_F(GangSerialRun, AShortListStopsTheRunBeforeAnyTarget) {
   std::ofstream(g_ieeeSnDataFile, std::ios::binary)
       << "#IEEE_SN_LIST\r\n00124B0000000A01 LN0001\r\n00124B0000000A02 LN0002\r\n"
          "00124B0000000A03 LN0003\r\n";
-  ASSERT_EQ(programmer::Read_Ieee_Sn_Data_File(1), 3);
+  ASSERT_EQ(Read_Ieee_Sn_Data_File_Gang(1), 3);
   const int transfers = adapter_->counters().transfersOut;
   ui_.AnswerMessageBox(platform::ui::IDOK, "The IEEE Address / SN list is empty.");
   EXPECT_EQ(Run(), -1);

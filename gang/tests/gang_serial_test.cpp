@@ -235,6 +235,32 @@ TEST_F(GangListTest, NoListInUseNeedsNoEntries) {
   EXPECT_TRUE(ui_.MessageBoxes().empty());
 }
 
+TEST_F(GangListTest, OpeningAListReportsItsCountsAndNumbersTheTargets) {
+  SNDispFormatIndex = programmer::kSnFromFile;
+  SNMemFormatIndex = programmer::kMemAscii;
+  IEEEAddressOption = 6;
+  Custom_SN_size = 6;
+  Write_File(g_ieeeSnFileName, "00124B0000000001 \tF7 \tSN0001 \t..\r\n");
+  const std::string list = folder_ + "/list.txt";
+  Write_File(list,
+             "#IEEE_SN_LIST\n00124B0000000001 SN0001\n00124B000000002 SN0002\n"
+             "00124B0000000003 SN03\n00124B0000000004 SN0004\n00124B0000000005 SN0005\n");
+  g_gangSerial.snEdited = 1;
+  EXPECT_EQ(Open_Ieee_Sn_List_File_Gang(list), 2);
+  const std::string report = programmer::Report_Text();
+  for (const char* line :
+       {"Reading IEEE/SN Data File ...........", "..   1 - IEEE/SN used (removed)\r\n",
+        "..   1 - IEEE size error (removed)...\t failed\r\n",
+        "..   1 - SN size error (removed)...\t failed\r\n", "..   2 - IEEE/SN accepted\r\n"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
+  // The hand edit is forgotten; the list's values go to the targets.
+  EXPECT_EQ(g_gangSerial.snEdited, 0);
+  EXPECT_EQ(g_gangSerial.snText[0], "SN0004");
+  EXPECT_EQ(g_gangSerial.snText[1], "SN0005");
+  EXPECT_EQ(g_gangSerial.ieeeWrite[1], 0x00124B0000000005ull);
+}
+
 // ---------------------------------------------------------------- used list
 
 TEST_F(GangListTest, OnlyPassedTargetsGetUsedListLinesAndMarkTheirEntries) {
