@@ -35,6 +35,10 @@ namespace {
 // Why the last numbering gave no serial numbers; empty when it did.
 std::string g_problem;
 
+// Used-list lines for the targets of `which`; the next values (below).
+int32_t RecordTargets(const std::array<bool, kGangTargets>& which);
+void NumberNext();
+
 using programmer::Say;
 using programmer::Printf;
 using programmer::Report_Suffix;
@@ -515,6 +519,18 @@ int32_t Gang_Sn_Prepare(bool write) {
     Say(Printf("   Label verification  -  p%1.1i .............", t + 1) +
                  Report_Suffix(ok ? 1 : 0, false));
     all = all && g_gangState.serial[t] == 1;
+  }
+  // Every serial number now verified on a chip is recorded at once, so
+  // that no later device gets it again; a target that failed is not.
+  std::array<bool, kGangTargets> verified{};
+  bool any = false;
+  for (int t = 0; t < kGangTargets; ++t) {
+    verified[t] = Gang_Active(t) && g_gangState.serial[t] == 1 && s.snWritten[t] == 1;
+    any = any || verified[t];
+  }
+  if (any) {
+    RecordTargets(verified);
+    NumberNext();
   }
   return all ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,17 @@ namespace gang {
 namespace {
 
 using gangtest::SixTargets;
+
+std::string ReadWhole(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return {};
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
 
 class GangSerialBench : public gangtest::GangBench {
  protected:
@@ -55,6 +67,7 @@ class GangSerialBench : public gangtest::GangBench {
   void Begin(const std::vector<std::string>& extra = {}, const char* part = "CC2530F256",
              int32_t snAt = 0x1000) {
     Gang_Edition_Install();
+    g_ieeeSnFileName = folder_ + "/used.sn";
     Start(SixTargets(part, extra), part);
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
     g_adapterType = 8;
@@ -196,6 +209,7 @@ TEST_F(GangSerialBench, WriteSnModelVerifiesEachTargetsLabel) {
   ModelDataType = 0;
   programmer::Model_Text_To_Bytes(false, 32, "GANG-01", g_modelBytes);
   SetTexts(400);
+  SN_increment = 1;
   EXPECT_EQ(Gang_Sn_Prepare(true), 0) << Report();
   EXPECT_TRUE(ui_.ModalsRun().empty());  // blank targets: no conflict
   for (int t = 0; t < kGangTargets; ++t) {
@@ -207,6 +221,14 @@ TEST_F(GangSerialBench, WriteSnModelVerifiesEachTargetsLabel) {
     EXPECT_NE(Report().find(line + (t == 1 ? "...\t failed" : "...\t done")), std::string::npos)
         << Report();
   }
+  // The five verified serial numbers are recorded at once; target 2's is
+  // not, and the next numbers follow the highest one recorded.
+  const std::string used = ReadWhole(g_ieeeSnFileName);
+  for (int t = 0; t < kGangTargets; ++t) {
+    EXPECT_EQ(used.find(programmer::Printf("\tF3 \t%5.5i", 400 + t)) != std::string::npos, t != 1)
+        << used;
+  }
+  EXPECT_EQ(g_gangSerial.nextText[0], "00406");
 }
 
 TEST_F(GangSerialBench, AFoundLabelOpensTheEditorAndCancelEndsWith15) {
