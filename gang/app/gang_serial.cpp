@@ -39,9 +39,9 @@ std::string g_problem;
 int32_t RecordTargets(const std::array<bool, kGangTargets>& which);
 void NumberNext();
 
-using programmer::Say;
 using programmer::Printf;
 using programmer::Report_Suffix;
+using programmer::Say;
 
 bool ListInUse() {
   return IEEEAddressOption == 6 || (SerializationEnable == 1 && SNDispFormatIndex == 7);
@@ -212,7 +212,8 @@ int32_t Sn_Next_Number_Gang() {
         "serial number format, or start a new series.",
         lastTarget + 1, static_cast<unsigned long long>(last),
         programmer::Sn_Format_Caption().substr(8).c_str(),
-        programmer::Sn_Memory_Format_Name(SNMemFormatIndex), static_cast<unsigned long long>(limit));
+        programmer::Sn_Memory_Format_Name(SNMemFormatIndex),
+        static_cast<unsigned long long>(limit));
     for (std::string& text : s.nextText) text.clear();
     programmer::g_snText.clear();
     return -1;
@@ -291,13 +292,15 @@ int32_t Read_Ieee_Sn_Data_File_Gang(int32_t mode) {
   }
   const programmer::PendingList& p = programmer::g_pendingList;
   Say(Report_Suffix(1, true));
-  Say(Printf(".. %3.1i - IEEE/SN used (removed)\r\n", p.rejected - p.ieeeSizeErrors - p.snSizeErrors));
+  Say(Printf(".. %3.1i - IEEE/SN used (removed)\r\n",
+             p.rejected - p.ieeeSizeErrors - p.snSizeErrors));
   Say(Printf(".. %3.1i - IEEE size error (removed)", p.ieeeSizeErrors) +
       Report_Suffix(p.ieeeSizeErrors == 0 ? 1 : 0, false));
   Say(Printf(".. %3.1i - SN size error (removed)", p.snSizeErrors) +
       Report_Suffix(p.snSizeErrors == 0 ? 1 : 0, false));
   Say(Printf(".. %3.1i - IEEE/SN accepted\r\n", p.accepted));
-  if (p.ieeeSizeErrors + p.snSizeErrors > 0) programmer::Play_Result_Sound(programmer::kSoundWarning);
+  if (p.ieeeSizeErrors + p.snSizeErrors > 0)
+    programmer::Play_Result_Sound(programmer::kSoundWarning);
   return result;
 }
 
@@ -386,8 +389,8 @@ int32_t Label_Read_Gang() {
         for (int t = 0; t < kGangTargets; ++t)
           s.snReadBytes[Gang_Index(i, t)] = g_gangReadBack[Gang_Index(addr + i, t)];
       }
-      const int32_t size = std::min(
-          n, programmer::Sn_Memory_Size(SNDispFormatIndex, SNMemFormatIndex));
+      const int32_t size =
+          std::min(n, programmer::Sn_Memory_Size(SNDispFormatIndex, SNMemFormatIndex));
       for (int t = 0; t < kGangTargets; ++t) {
         if (!Gang_Active(t)) continue;
         bool found = false;
@@ -456,7 +459,7 @@ int32_t Gang_Write_Sn() {
     std::string field = s.snText[t];
     if (field.size() < 27) field.append(27 - field.size(), '.');
     Say(Printf("   Writing SN:  p%1.1i  %s", t + 1, field.c_str()) +
-                 Report_Suffix(g_gangState.serial[t] == 1 ? 1 : 0, false));
+        Report_Suffix(g_gangState.serial[t] == 1 ? 1 : 0, false));
     any = any || g_gangState.serial[t] == 1;
   }
   return any ? 1 : 0;
@@ -517,7 +520,7 @@ int32_t Gang_Sn_Prepare(bool write) {
     }
     if (!ok) g_gangState.serial[t] = 0;
     Say(Printf("   Label verification  -  p%1.1i .............", t + 1) +
-                 Report_Suffix(ok ? 1 : 0, false));
+        Report_Suffix(ok ? 1 : 0, false));
     all = all && g_gangState.serial[t] == 1;
   }
   // Every serial number now verified on a chip is recorded at once, so
@@ -544,9 +547,8 @@ int32_t Used_List_Append_Gang(int t) {
   programmer::g_snText = s.snText[t];
   programmer::g_snStatus = s.snFlags[t];
   programmer::g_ieeeStatus = s.ieeeFlags[t];
-  g_targetIeeeAddress = IEEEAddressOption == 5 || IEEEAddressOption == 6
-                            ? s.ieeeWrite[t]
-                            : g_gangDebug.ieeeRead[t];
+  g_targetIeeeAddress =
+      IEEEAddressOption == 5 || IEEEAddressOption == 6 ? s.ieeeWrite[t] : g_gangDebug.ieeeRead[t];
   return programmer::Used_List_Append();
 }
 
@@ -562,10 +564,9 @@ int32_t RecordTargets(const std::array<bool, kGangTargets>& which) {
     if (Used_List_Append_Gang(t) != 1) refused += Printf(" %1.1i", t + 1);
   }
   if (!refused.empty()) {
-    const std::string name =
-        g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
+    const std::string name = g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
     Say("  The IEEE/SN record file could not be written:\r\n  " + name +
-                 "\r\n  Targets not recorded in it:" + refused + "\r\n");
+        "\r\n  Targets not recorded in it:" + refused + "\r\n");
     programmer::Message_Box_Auto(
         "The IEEE/SN record file could not be written:\r\n" + name +
             "\r\n\r\nThe serial numbers and IEEE addresses of targets" + refused +
@@ -588,8 +589,8 @@ void NumberNext() {
 int32_t Gang_Serial_Record_Passed() {
   std::array<bool, kGangTargets> passed{};
   for (int t = 0; t < kGangTargets; ++t) passed[t] = g_gangState.overall[t] == 1;
-  const bool anyRecord = SerializationEnable == 1 || IEEEAddressOption == 5 ||
-                         IEEEAddressOption == 6;
+  const bool anyRecord =
+      SerializationEnable == 1 || IEEEAddressOption == 5 || IEEEAddressOption == 6;
   const int32_t recorded = anyRecord ? RecordTargets(passed) : 0;
   NumberNext();
   return recorded;

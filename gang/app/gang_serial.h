@@ -145,11 +145,10 @@ int32_t Gang_Sn_Encode_Targets();
 // "   Writing SN:  pN  ..." per active target.
 int32_t Gang_Write_Sn();
 // The serial-number preparation (and, with write, the Write SN/Model
-// procedure), on targets the run has connected: fills the serial texts, reads the labels, opens the editor
-// on a conflict (cancel: 15), encodes the bytes; with write also writes
-// serial number and model, reads the labels again, verifies them per
-// target and records every target whose serial number was verified (then
-// numbers the next values). 1, 15, 633, or 0.
+// procedure), on targets the run has connected: fills the serial texts, reads the labels, opens the
+// editor on a conflict (cancel: 15), encodes the bytes; with write also writes serial number and
+// model, reads the labels again, verifies them per target and records every target whose serial
+// number was verified (then numbers the next values). 1, 15, 633, or 0.
 int32_t Gang_Sn_Prepare(bool write);
 
 // ---------------------------------------------------------------- recording

@@ -73,7 +73,9 @@ platform::ui::DialogSpec GangSnEditDlg::Spec() {
   namespace ui = platform::ui;
   std::vector<ControlSpec> c;
   auto add = [&](int id, K kind, const char* caption, int x, int y, int w, int h,
-                 uint32_t style = 0) { c.push_back({id, kind, caption, {x, y, w, h}, style}); };
+                 uint32_t style = 0) {
+    c.push_back({id, kind, caption, {x, y, w, h}, style});
+  };
   // The "V" buttons choose a column for every target of both groups.
   const char* allCaptions[3] = {"All Target's....", "All New....", "All Edited...."};
   const int allLabels[3] = {kLabelAllTargets, kLabelAllNew, kLabelAllEdited};

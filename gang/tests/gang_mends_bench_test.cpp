@@ -3,7 +3,6 @@
 // run, an unattended supply wait ends, and a label that could not be read
 // is a read error, never a blank one.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>
@@ -48,8 +47,9 @@ class GangRunMends : public gangtest::GangBench {
     Gang_Serial_Reset();
   }
   void Begin(const std::vector<std::string>& extra = {},
-             const std::string& adapter = "adapter serial=20041234 type=8 firmware=gang "
-                                          "vtarget=3300") {
+             const std::string& adapter =
+                 "adapter serial=20041234 type=8 firmware=gang "
+                 "vtarget=3300") {
     Gang_Edition_Install();
     Start(SixTargets("CC2530F256", extra), "CC2530F256", kAllTargets, adapter);
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);

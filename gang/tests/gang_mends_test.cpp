@@ -32,9 +32,9 @@
 #include "programmer/serial_number.h"
 #include "programmer/setup_file.h"
 #include "programmer/startup.h"
-#include "programmer/text_printf.h"
 #include "programmer/tests/recording_actions.h"
 #include "programmer/tests/setup_test_window.h"
+#include "programmer/text_printf.h"
 
 namespace gang {
 namespace {
@@ -102,13 +102,13 @@ TEST_P(GangLockedProject, ShutDownWritesConfigIniOnlyForAnOpenSetup) {
   EXPECT_EQ(written, c.configWritten);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gang, GangLockedProject,
-    ::testing::Values(LockCase{"Open", programmer::kProjectAnyPc, 0, true},
-                      LockCase{"Locked", programmer::kProjectAnyPc, programmer::kLockProject,
-                               false},
-                      LockCase{"Password", programmer::kProjectPassword, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gang, GangLockedProject,
+                         ::testing::Values(LockCase{"Open", programmer::kProjectAnyPc, 0, true},
+                                           LockCase{"Locked", programmer::kProjectAnyPc,
+                                                    programmer::kLockProject, false},
+                                           LockCase{"Password", programmer::kProjectPassword, 0,
+                                                    false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- projects
 

@@ -3,7 +3,6 @@
 // written and read back on its own, a read-back that fails for the gang,
 // and the label verification of the Write SN/Model procedure.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,10 +19,10 @@
 #include "gang/engine/tests/gang_bench.h"
 #include "platform/os/local_time.h"
 #include "platform/ui/headless.h"
-#include "programmer/text_printf.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/report.h"
 #include "programmer/serial_number.h"
+#include "programmer/text_printf.h"
 #include "protocol/gang_opcodes.h"
 
 namespace gang {
@@ -116,7 +115,8 @@ struct EndCase {
   const char* label;  // what target 2 carries at snAt, decoded
 };
 
-class LabelNearTheFlashEnd : public GangSerialBench, public ::testing::WithParamInterface<EndCase> {};
+class LabelNearTheFlashEnd : public GangSerialBench,
+                             public ::testing::WithParamInterface<EndCase> {};
 
 // The location's last bytes lie at the end of the flash: the read stops
 // there, and the image of six targets is never overrun.
@@ -256,9 +256,9 @@ TEST_F(GangSerialBench, ACarriedIeeeAddressOpensTheEditor) {
   }
   g_gangDebug.ieeeRead[1] = 0x00124B0000000777ull;
   ui_.OnModal(222, [&](platform::ui::Dialog& d) {
-    EXPECT_TRUE(d.IsChecked(1740));  // target 2: "New IEEE addr."
+    EXPECT_TRUE(d.IsChecked(1740));   // target 2: "New IEEE addr."
     EXPECT_FALSE(d.IsChecked(1673));  // no serial-number conflict: no choice shown
-    ui_.Click(d, 1724);  // target 2: "Target's IEEE addr."
+    ui_.Click(d, 1724);               // target 2: "Target's IEEE addr."
     ui_.Click(d, 98);
   });
   EXPECT_EQ(Gang_Sn_Prepare(false), 1);

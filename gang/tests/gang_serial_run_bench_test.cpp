@@ -5,7 +5,6 @@
 // Each passed target carries its own consecutive serial number and IEEE
 // address; a failed or disabled target gets no line.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstring>

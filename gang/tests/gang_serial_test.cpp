@@ -12,8 +12,8 @@
 
 #include "gang/engine/gang_state.h"
 #include "platform/ui/headless.h"
-#include "programmer/text_printf.h"
 #include "programmer/tests/serial_test_support.h"
+#include "programmer/text_printf.h"
 
 namespace gang {
 namespace {
@@ -60,8 +60,8 @@ TEST_P(GangSerialCounts, SkipDisabledTargets) {
   SNMemFormatIndex = programmer::kMemHexMswFirst;
   SN_increment = c.step;
   // The used list's highest count is 100 - step: the next one is 100.
-  Write_File(g_ieeeSnFileName, "0000000000000000 \tF3 \t" + std::to_string(100 - c.step) +
-                                   " \t..\r\n");
+  Write_File(g_ieeeSnFileName,
+             "0000000000000000 \tF3 \t" + std::to_string(100 - c.step) + " \t..\r\n");
   SetEnabled(c.enabled);
   ASSERT_EQ(Sn_Next_Number_Gang(), 1);
   for (int t = 0; t < kGangTargets; ++t) {
@@ -143,17 +143,28 @@ TEST_P(GangIeeeNumbers, StepThroughEnabledTargets) {
 constexpr uint64_t H = 0x00124B0000001000ull;
 INSTANTIATE_TEST_SUITE_P(
     Gang, GangIeeeNumbers,
-    ::testing::Values(
-        IeeeCase{"StepTwoSkipsTwoAndFive", "00124B0000001000", 2, 0x2D,
-                 {H + 2, H + 4, H + 4, H + 6, H + 8, H + 8}, H + 10},
-        // The carry runs through every byte of the address.
-        IeeeCase{"CarryAcrossBytes", "00124B00FFFFFFFE", 2, 0x3F,
-                 {0x00124B0100000000ull, 0x00124B0100000002ull, 0x00124B0100000004ull,
-                  0x00124B0100000006ull, 0x00124B0100000008ull, 0x00124B010000000Aull},
-                 0x00124B010000000Cull},
-        // An increment of 0 counts as 1; all ones is never the highest.
-        IeeeCase{"ZeroIncrementIsOne", "0000000000000020", 0, 0x03,
-                 {0x21, 0x22, 0x23, 0x23, 0x23, 0x23}, 0x23}),
+    ::testing::Values(IeeeCase{"StepTwoSkipsTwoAndFive",
+                               "00124B0000001000",
+                               2,
+                               0x2D,
+                               {H + 2, H + 4, H + 4, H + 6, H + 8, H + 8},
+                               H + 10},
+                      // The carry runs through every byte of the address.
+                      IeeeCase{
+                          "CarryAcrossBytes",
+                          "00124B00FFFFFFFE",
+                          2,
+                          0x3F,
+                          {0x00124B0100000000ull, 0x00124B0100000002ull, 0x00124B0100000004ull,
+                           0x00124B0100000006ull, 0x00124B0100000008ull, 0x00124B010000000Aull},
+                          0x00124B010000000Cull},
+                      // An increment of 0 counts as 1; all ones is never the highest.
+                      IeeeCase{"ZeroIncrementIsOne",
+                               "0000000000000020",
+                               0,
+                               0x03,
+                               {0x21, 0x22, 0x23, 0x23, 0x23, 0x23},
+                               0x23}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GangSerialTest, OtherOptionsAndHandEditsNumberNoAddress) {
@@ -192,7 +203,8 @@ TEST_F(GangListTest, ListValuesSkipDisabledTargets) {
   SetEnabled(0x0D);  // targets 1, 3, 4
   ASSERT_EQ(Pending_List_Next_Sns_Gang(), 1);
   ASSERT_EQ(Pending_List_Next_Ieees_Gang(), 1);
-  const std::array<const char*, 6> sns = {"SN0001", "SN0002", "SN0002", "SN0003", "SN0004", "SN0004"};
+  const std::array<const char*, 6> sns = {"SN0001", "SN0002", "SN0002",
+                                          "SN0003", "SN0004", "SN0004"};
   for (int t = 0; t < kGangTargets; ++t) {
     EXPECT_EQ(g_gangSerial.nextText[t], sns[t]) << t + 1;
     EXPECT_EQ(g_gangSerial.nextIeee[t], 0x00124B0000000000ull + (sns[t][5] - '0')) << t + 1;
@@ -274,9 +286,9 @@ TEST_F(GangListTest, OnlyPassedTargetsGetUsedListLinesAndMarkTheirEntries) {
   for (int i = 1; i <= 6; ++i) {
     const bool passed = overall[i - 1] == 1;
     const std::string sn = programmer::Printf("SN%4.4i", i);
-    EXPECT_EQ(file.find(programmer::Printf("00124B00000000%2.2X \tF7 \t", i) + sn) !=
-                  std::string::npos,
-              passed)
+    EXPECT_EQ(
+        file.find(programmer::Printf("00124B00000000%2.2X \tF7 \t", i) + sn) != std::string::npos,
+        passed)
         << file;
   }
   // The three passed entries are used; the list numbers the next run from

@@ -11,9 +11,9 @@
 #include "gang/app/gang_serial.h"
 #include "gang/engine/debug_gang.h"
 #include "platform/ui/headless.h"
-#include "programmer/text_printf.h"
 #include "programmer/serial_number.h"
 #include "programmer/tests/serial_test_support.h"
+#include "programmer/text_printf.h"
 
 namespace gang {
 namespace {
@@ -62,7 +62,7 @@ class GangSnEditor : public programmer::SerialTest {
     return found;
   }
   static constexpr const std::array<int, 6>* kSn[3] = {&ids::kTargetSnButton, &ids::kNewSnButton,
-                                                        &ids::kEditedSnButton};
+                                                       &ids::kEditedSnButton};
   static constexpr const std::array<int, 6>* kIeee[3] = {
       &ids::kTargetIeeeButton, &ids::kNewIeeeButton, &ids::kEditedIeeeButton};
   GangTargetState savedState_{};
@@ -128,9 +128,9 @@ struct Choice {
 // become 0.
 TEST_F(GangSnEditor, OkTakesEachTargetsChoiceWithItsFlags) {
   const Choice kChoices[3] = {
-      {kFromTarget, 10, 4, 0x100, 4},  // the target's own kept
+      {kFromTarget, 10, 4, 0x100, 4},   // the target's own kept
       {kFromProgram, 20, 1, 0x200, 1},  // new: the old data no longer counts
-      {kFromEdit, 30, 3, 0x300, 3},    // edited
+      {kFromEdit, 30, 3, 0x300, 3},     // edited
   };
   g_gangSerial.snConflict = 1;
   g_gangSerial.ieeeConflict = 1;
