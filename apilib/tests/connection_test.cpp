@@ -104,18 +104,29 @@ TEST(Connection, BothGenerationsAreIdentifiedAndInitialised) {
   }
 }
 
-TEST(Connection, AFirstGenerationAdapterIsIdentifiedButTakesNoFirmwareOfTheseBuilds) {
-  // Hardware version 1, type 3: identity and identity block as any other;
-  // neither build carries a configuration table for it.
-  ScopedBench scoped(Parse("adapter serial=20040021 type=3\n"));
-  for (const ApiBuild* build : {&kSingleBuild, &kGangBuild}) {
-    ApiLibrary lib(Bin_Path(build->file));
+TEST(Connection, TheFirstGenerationGangAdapterTakesOnlyTheGangFirmware) {
+  // Hardware version 1, type 3: identified by both builds; the gang build
+  // loads its one table (id 129), the single build has none for it.
+  struct Case {
+    const ApiBuild* build;
+    int32_t result;
+  };
+  const Case cases[] = {{&kGangBuild, 1}, {&kSingleBuild, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.build->file);
+    ScopedBench scoped(Parse("adapter serial=20040021 type=3\n"));
+    ApiLibrary lib(Bin_Path(c.build->file));
     ASSERT_NE(lib.handle(), nullptr) << dlerror();
-    EXPECT_EQ(Access(lib, 1), 20040021) << build->file;
-    EXPECT_EQ(lib.Call<int32_t>("F_Get_YQD_SN"), 20040021) << build->file;
-    EXPECT_EQ(lib.Call<int32_t>("F_Initialization"), 4) << build->file;
+    EXPECT_EQ(Access(lib, 1), 20040021);
+    EXPECT_EQ(lib.Call<int32_t>("F_Get_YQD_SN"), 20040021);
+    EXPECT_EQ(lib.Call<int32_t>("F_Initialization"), c.result);
+    const uint8_t id = scoped.bench().adapter(0).WithPart<sim::AdapterHardware>(
+        [](sim::AdapterHardware& hw) { return hw.memory.FirmwareId(); });
+    if (c.result == 1) {
+      EXPECT_EQ(id, 129);
+    }
+    EXPECT_TRUE(scoped.bench().Breaches().empty());
   }
-  EXPECT_TRUE(scoped.bench().Breaches().empty());
 }
 
 TEST(Connection, AnAdapterThatKeepsNoFirmwareFailsTheInitialisation) {
@@ -159,8 +170,15 @@ TEST(Connection, AnAdapterHeldByAnotherCopyIsBusyAndItsRunGoesOn) {
   first.Close();
   EXPECT_FALSE(scoped.bench().adapter(0).Claimed());
   EXPECT_EQ(Access(second, 1), 20040017);
-  // F_Close_All of the gang build lets it go too.
+  // F_Close_All of the gang build lets it go too; the single build's keeps
+  // it until the copy is unloaded.
   EXPECT_EQ(second.Call<int32_t>("F_Close_All"), 1);
+  EXPECT_FALSE(scoped.bench().adapter(0).Claimed());
+  ApiLibrary single(Bin_Path(kSingleBuild.file));
+  EXPECT_EQ(Access(single, 1), 20040017);
+  EXPECT_EQ(single.Call<int32_t>("F_Close_All"), 1);
+  EXPECT_TRUE(scoped.bench().adapter(0).Claimed());
+  single.Close();
   EXPECT_FALSE(scoped.bench().adapter(0).Claimed());
 }
 
