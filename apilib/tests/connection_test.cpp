@@ -13,6 +13,7 @@
 #include "apilib/tests/api_library.h"
 #include "engine/adapter/adapter.h"
 #include "engine/link/link.h"
+#include "engine/link/link_profile.h"
 #include "platform/usb/bench.h"
 #include "sim/adapter_hardware.h"
 #include "sim/bench.h"
@@ -264,6 +265,29 @@ TEST(Connection, AnEnumerationPassesOverTheAdapterACopyHolds) {
   EXPECT_EQ(scoped.bench().adapter(0).counters().transfersOut, held);
   EXPECT_EQ(lib.Call<int32_t>("F_Get_YQD_SN"), 20040017);
   EXPECT_NEAR(lib.Call<int32_t>("F_Get_Targets_Vcc"), 3300, 60);
+  EXPECT_TRUE(scoped.bench().Breaches().empty());
+}
+
+// The longest word read an older adapter can answer: the library's link
+// asks for no more than fits 16 packets, at every count.
+TEST(Connection, WordReadsOfTheLibraryFitAnOlderAdaptersReply) {
+  ScopedBench scoped(Parse("adapter serial=20040017 type=4\n"));
+  std::vector<uint8_t> result;
+  for (int i = 0; i < 1100; ++i) result.push_back(static_cast<uint8_t>(i * 7 + 3));
+  Link_Construct();
+  g_link.profile = Link_Library_Profile();
+  ASSERT_EQ(Link_Open_Adapter(-1), 1);
+  ASSERT_EQ(Link_Open_Adapter(0), 1);
+  g_link.hwVersion = 2;
+  for (const int count : {31, 250, 505, 508, 512}) {
+    scoped.bench().adapter(0).SetResult(result);
+    std::vector<uint16_t> words(512, 0);
+    EXPECT_EQ(Link_Read_Words(0, count, words.data()), 1) << count;
+    const int got = std::min(count, 508);
+    EXPECT_EQ(words[got - 1], (result[2 * got - 2] << 8) | result[2 * got - 1]) << count;
+  }
+  Link_Close();
+  g_link.profile = LinkProfile{};
   EXPECT_TRUE(scoped.bench().Breaches().empty());
 }
 
