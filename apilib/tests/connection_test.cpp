@@ -41,9 +41,11 @@ class CountingBackend final : public platform::usb::Backend {
   int Open(const platform::usb::DeviceInfo& info,
            std::unique_ptr<platform::usb::Device>* device) override {
     ++calls;
+    opened.push_back(info.position);
     return inner_.Open(info, device);
   }
   int calls = 0;
+  std::vector<std::string> opened;  // positions asked for
 
  private:
   platform::usb::Backend& inner_;
@@ -289,6 +291,19 @@ TEST(Connection, WordReadsOfTheLibraryFitAnOlderAdaptersReply) {
   Link_Close();
   g_link.profile = LinkProfile{};
   EXPECT_TRUE(scoped.bench().Breaches().empty());
+}
+
+// A copy's first open touches no other adapter on the way: copies that
+// start side by side never find each other's adapter claimed.
+TEST(Connection, AFirstOpenClaimsOnlyThePositionAskedFor) {
+  ScopedBench scoped(Parse(kTwoAdapters));
+  CountingBackend counting(platform::usb::CurrentBackend());
+  platform::usb::ScopedBackend scopedCounting(counting);
+  ApiLibrary lib(Bin_Path(kSingleBuild.file));
+  ASSERT_EQ(Access(lib, 2), 20040018);
+  ASSERT_FALSE(counting.opened.empty());
+  for (const std::string& position : counting.opened) EXPECT_EQ(position, "1-2");
+  EXPECT_FALSE(scoped.bench().adapter(0).Claimed());
 }
 
 }  // namespace
