@@ -45,6 +45,7 @@ TEST_F(ApiChecks, IeeeLocationInsideTheFlashAndClearOfTheLockBytes) {
     IEEEAddrLocation = c.location;
     EXPECT_EQ(Api_Ieee_Location(), c.first) << c.device << " " << std::hex << c.location;
     EXPECT_EQ(Api_Ieee_Location_Check(), c.check) << c.device << " " << std::hex << c.location;
+    EXPECT_EQ(Code_Ieee_Location(1), c.first > INT_MAX - 7 ? INT_MAX : c.first + 7);
   }
 }
 

@@ -212,7 +212,10 @@ int32_t Code_Ieee_Location(int32_t last) {
   } else {
     first = g_newGeneration ? g_flashEnd - 23 : g_flashEnd - 7;
   }
-  return last ? first + 7 : first;
+  if (!last) return first;
+  // IEEEAddrLocation is stored as given: the last byte of a location at the
+  // top of the int range stays there.
+  return first > INT32_MAX - 7 ? INT32_MAX : first + 7;
 }
 
 int32_t Code_Retain_Size() {
