@@ -46,7 +46,9 @@ int32_t Api_Lock_Bytes(uint8_t bytes[16], int32_t* zeroBits) {
   return result;
 }
 
-int32_t Api_Ieee_Location() { return Code_Ieee_Location(0); }
+int32_t Api_Ieee_Location() {
+  return Code_Ieee_Location(0);
+}
 
 int32_t Api_Ieee_Location_Check() {
   const int64_t first = Api_Ieee_Location();
@@ -61,10 +63,14 @@ int32_t Api_Retain_Size() {
   return Code_Retain_Size();
 }
 
-int32_t Api_Vcc_Index() { return std::clamp(VccIndex, 0, kHighestVccIndex); }
+int32_t Api_Vcc_Index() {
+  return std::clamp(VccIndex, 0, kHighestVccIndex);
+}
 
 int32_t Api_Vcc_Code() {
   return Adapter_Vcc_Level_Code(kDacAdapterType, kLowestVccMv + kVccStepMv * Api_Vcc_Index());
 }
 
-int32_t Api_Run_Time_Seconds() { return std::clamp(ApplProgramRunTime, 0, kApiLongestRunTime); }
+int32_t Api_Run_Time_Seconds() {
+  return std::clamp(ApplProgramRunTime, 0, kApiLongestRunTime);
+}

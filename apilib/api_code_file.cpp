@@ -16,11 +16,13 @@ struct ExtensionRow {
 };
 
 constexpr ExtensionRow kExtensions[] = {
-    {"txt", kCodeFileTiTxt}, {"s19", kCodeFileSrec}, {"s28", kCodeFileSrec},
+    {"txt", kCodeFileTiTxt}, {"s19", kCodeFileSrec},     {"s28", kCodeFileSrec},
     {"s37", kCodeFileSrec},  {"hex", kCodeFileIntelHex},
 };
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The file's name without its folder.
 std::string File_Part(const std::string& path) {

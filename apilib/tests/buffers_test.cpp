@@ -26,20 +26,23 @@ TEST_F(ApiChecks, IeeeLocationInsideTheFlashAndClearOfTheLockBytes) {
     int32_t first;
     int32_t check;
   };
-  for (const Case& c : {
-           Case{kCc2530F256, 0, 0, 0x3FFE8, 1},   // newer chips: end - 23
-           Case{kCc2530F32, 0, 0, 0x7FE8, 1},
-           Case{kCc2430F128, 0, 0, 0x1FFF8, 1},   // older chips: end - 7
-           Case{kCc2530F256, 1, 0x3FFE8, 0x3FFE8, 1},
-           Case{kCc2530F256, 1, 0x3FFE9, 0x3FFE9, 16},  // its last byte is the first lock byte
-           Case{kCc2530F256, 1, 0x3FFF8, 0x3FFF8, 16},  // end - 7 on a newer chip
-           Case{kCc2530F256, 1, 0x40000, 0x40000, 16},
-           Case{kCc2430F128, 1, 0x1FFF8, 0x1FFF8, 1},   // no lock bytes in the flash
-           Case{kCc2430F128, 1, 0x1FFF9, 0x1FFF9, 16},
-           Case{kCc2430F128, 1, -8, -8, 16},
-           Case{kCc2430F128, 1, INT_MAX, INT_MAX, 16},
-           Case{40, 0, 0, 0x1FF8, 1},  // row 0's 8 KB
-       }) {
+  // clang-format off
+  const Case cases[] = {
+      Case{kCc2530F256, 0, 0, 0x3FFE8, 1},         // newer chips: end - 23
+      Case{kCc2530F32, 0, 0, 0x7FE8, 1},
+      Case{kCc2430F128, 0, 0, 0x1FFF8, 1},         // older chips: end - 7
+      Case{kCc2530F256, 1, 0x3FFE8, 0x3FFE8, 1},
+      Case{kCc2530F256, 1, 0x3FFE9, 0x3FFE9, 16},  // its last byte is the first lock byte
+      Case{kCc2530F256, 1, 0x3FFF8, 0x3FFF8, 16},  // end - 7 on a newer chip
+      Case{kCc2530F256, 1, 0x40000, 0x40000, 16},
+      Case{kCc2430F128, 1, 0x1FFF8, 0x1FFF8, 1},   // no lock bytes in the flash
+      Case{kCc2430F128, 1, 0x1FFF9, 0x1FFF9, 16},
+      Case{kCc2430F128, 1, -8, -8, 16},
+      Case{kCc2430F128, 1, INT_MAX, INT_MAX, 16},
+      Case{40, 0, 0, 0x1FF8, 1},                   // row 0's 8 KB
+  };
+  // clang-format on
+  for (const Case& c : cases) {
     Select(c.device);
     IEEEAddr_Sel = c.select;
     IEEEAddrLocation = c.location;
@@ -53,10 +56,10 @@ TEST_F(ApiChecks, RetainedRangeBoundsVccIndexAndRunTime) {
   struct Retain {
     int32_t start, stop, size;
   };
-  for (const Retain& c : {Retain{0x1000, 0x17FF, 2048}, Retain{0x1000, 0x1800, 0},
-                          Retain{0x3FFFF, 0x3FFFF, 1}, Retain{0x40000, 0x40000, 0},
-                          Retain{-1, 10, 0}, Retain{-100, -50, 0}, Retain{0, -1, 0},
-                          Retain{10, 9, 0}, Retain{0, INT_MAX, 0}, Retain{INT_MIN, 0, 0}}) {
+  for (const Retain& c :
+       {Retain{0x1000, 0x17FF, 2048}, Retain{0x1000, 0x1800, 0}, Retain{0x3FFFF, 0x3FFFF, 1},
+        Retain{0x40000, 0x40000, 0}, Retain{-1, 10, 0}, Retain{-100, -50, 0}, Retain{0, -1, 0},
+        Retain{10, 9, 0}, Retain{0, INT_MAX, 0}, Retain{INT_MIN, 0, 0}}) {
     RetainStartAddr = c.start;
     RetainStopAddr = c.stop;
     EXPECT_EQ(Api_Retain_Size(), c.size) << c.start << ".." << c.stop;

@@ -63,6 +63,7 @@ TEST_P(CodeFileTest, FormatByExtensionRecordsAndFlags) {
     int32_t result;
     std::vector<Byte> bytes;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"bin is no code file", "prog.bin", ":0100000012ED\n:00000001FF\n", kDevCc2430F128, 0, 512,
        {{0, -1}}},
@@ -100,6 +101,7 @@ TEST_P(CodeFileTest, FormatByExtensionRecordsAndFlags) {
       {"TI-TXT knows no $A address", "t.txt", "$a0010\n01\nq\n", kDevCc2430F128, 0, 512,
        {{0x10, -1}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Set(kIndexDevice, c.device);
@@ -119,8 +121,8 @@ TEST_P(CodeFileTest, SRecordCountsThatOverrunAreRefused) {
   Set(kIndexDevice, kDevCc2530F256);
   // Each line's sum holds: a reader that trusted the count would store
   // bytes from before the address or beyond the line.
-  for (const char* line : {"S10200FD", "S2030000FC", "S304000000FB", "S1130000AABB97",
-                           "S10300FC", "S1"}) {
+  for (const char* line :
+       {"S10200FD", "S2030000FC", "S304000000FB", "S1130000AABB97", "S10300FC", "S1"}) {
     SCOPED_TRACE(line);
     const std::string path = Write("over.s19", std::string(line) + "\nS9030000FC\n");
     EXPECT_EQ(Read(path), 512);
@@ -151,11 +153,10 @@ TEST_P(CodeFileTest, PutFoldsBanksAsTheReaderDoes) {
     int32_t result;
     int32_t storedAt;
   };
-  for (const Case& c : {Case{1, 0x18000, 1, 0x08000}, Case{1, 0x28000, 1, 0x10000},
-                        Case{1, 0x01234, 1, 0x01234}, Case{1, 0x08000, 1, 0x08000},
-                        Case{1, 0x78000, 1, 0x38000}, Case{1, 0x88000, 0, -1},
-                        Case{0, 0x18000, 1, 0x18000}, Case{0, 0x40000, 0, -1},
-                        Case{1, -1, 0, -1}}) {
+  for (const Case& c :
+       {Case{1, 0x18000, 1, 0x08000}, Case{1, 0x28000, 1, 0x10000}, Case{1, 0x01234, 1, 0x01234},
+        Case{1, 0x08000, 1, 0x08000}, Case{1, 0x78000, 1, 0x38000}, Case{1, 0x88000, 0, -1},
+        Case{0, 0x18000, 1, 0x18000}, Case{0, 0x40000, 0, -1}, Case{1, -1, 0, -1}}) {
     EXPECT_EQ(lib_.Call<int32_t>("F_Clr_Code_Buffer"), 1);
     Set(kIndexBanked, c.banked);
     EXPECT_EQ(Put(c.address, 0x1C3), c.result) << std::hex << c.address;

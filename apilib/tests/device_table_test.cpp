@@ -1,5 +1,7 @@
 // The library's device table: its rows against the engine's, the engine's
 // look-ups limited to them, and F_Get_Device_Info through both builds.
+#include "engine/device/device_table.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "apilib/include/yqd_api_common.h"
 #include "apilib/tests/api_in_process.h"
 #include "apilib/tests/api_library.h"
-#include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
 
 namespace {
@@ -104,14 +105,14 @@ TEST_P(DeviceInfoTest, FieldsOfTheSelectedRow) {
     int32_t value;
   };
   for (const Case& c : {
-           Case{6, 21, 0x1FFFF},  Case{6, 26, -1},    Case{6, -1, -1},    Case{6, 0, 'C'},
-           Case{6, 9, '8'},       Case{6, 10, 0},     Case{6, 19, 0},     Case{6, 20, 0},
-           Case{6, 22, 2048},     Case{6, 23, 0x85},  Case{6, 24, 4},     Case{6, 25, 8192},
-           Case{19, 9, 'B'},      Case{19, 6, '-'},   Case{26, 21, 0x3FFFF}, Case{26, 23, 0xA5},
-           Case{1, 22, 1024},     Case{1, 25, 1024},  Case{0, 0, '.'},    Case{0, 4, '.'},
-           Case{0, 5, 0},         Case{0, 21, 0x1FFF}, Case{0, 22, 2},    Case{0, 23, 1},
-           Case{0, 24, 1024},     Case{0, 25, 0},     Case{40, 0, '.'},   Case{40, 21, 0x1FFF},
-           Case{-1, 24, 1024},    Case{27, 23, 1},
+           Case{6, 21, 0x1FFFF}, Case{6, 26, -1},     Case{6, -1, -1},       Case{6, 0, 'C'},
+           Case{6, 9, '8'},      Case{6, 10, 0},      Case{6, 19, 0},        Case{6, 20, 0},
+           Case{6, 22, 2048},    Case{6, 23, 0x85},   Case{6, 24, 4},        Case{6, 25, 8192},
+           Case{19, 9, 'B'},     Case{19, 6, '-'},    Case{26, 21, 0x3FFFF}, Case{26, 23, 0xA5},
+           Case{1, 22, 1024},    Case{1, 25, 1024},   Case{0, 0, '.'},       Case{0, 4, '.'},
+           Case{0, 5, 0},        Case{0, 21, 0x1FFF}, Case{0, 22, 2},        Case{0, 23, 1},
+           Case{0, 24, 1024},    Case{0, 25, 0},      Case{40, 0, '.'},      Case{40, 21, 0x1FFF},
+           Case{-1, 24, 1024},   Case{27, 23, 1},
        }) {
     ASSERT_EQ(Set(1, c.device), 1);
     EXPECT_EQ(Info(c.index), c.value) << "device " << c.device << " index " << c.index;
