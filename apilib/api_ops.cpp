@@ -479,6 +479,7 @@ int32_t Write_Step() {
     // The flash sums show each target's write: a bit that did not program
     // leaves its target out.
     uint8_t summed = 0;
+    Code_Word_Sum_Verify_Mask();
     A().verifySums(&summed);
     okAll &= summed;
   }

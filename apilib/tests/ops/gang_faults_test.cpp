@@ -134,6 +134,7 @@ const OpRow kRows[] = {
     {"WriteLockBits", 2,
      [](GangFaults& f) {
        f.Run(kOpErase, 1);
+       LockBitsFromCodeEnable = 0;
        LockBitsPage7_0 = 0xFE;
        FlashLockProtectionBits = 1;
        f.Run(kOpWriteLockBits);

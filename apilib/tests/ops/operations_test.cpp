@@ -18,6 +18,8 @@ struct Board {
   const char* part;
 };
 
+void PrintTo(const Board& b, std::ostream* os) { *os << b.name; }
+
 const Board kBoards[] = {
     {"SingleCC2530", false, "CC2530F256"},
     {"SingleCC1110", false, "CC1110F32"},
@@ -154,6 +156,7 @@ TEST_P(Operations, WholeRangeBlankCheckIsRefused) {
 TEST_P(Operations, LockBitsWriteByBuild) {
   StartBoard();
   LockSecurityBitsEnable = 0;
+  LockBitsFromCodeEnable = 0;
   LockBitsPage7_0 = 0xFE;
   FlashLockProtectionBits = 1;
   EXPECT_EQ(Mask(Run(kOpWriteLockBits)), All());
@@ -192,7 +195,7 @@ TEST_P(Operations, LostRepliesInAReadWarnAndFail) {
   }
   Stop();
   // Replies are lost from the chip's code reads on.
-  std::string extra = "lost=6 at=122";
+  std::string extra = std::string("lost=") + (b.gang ? "40" : "6") + " at=122";
   std::string targets = Targets(b.gang ? 6 : 1, b.part, {extra});
   Start(b.gang, targets, b.part);
   for (int p = 1; p <= Ports(); ++p) {
