@@ -10,6 +10,7 @@
 #include "apilib/api_state.h"
 #include "apilib/report.h"
 #include "engine/adapter/supply.h"
+#include "engine/ccdebug/debug.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
@@ -996,4 +997,95 @@ int32_t Api_Copy_Flash_To_Buffer(int32_t start, int32_t size) {
   }
   Done(r == 1);
   return r;
+}
+
+// ---- memory copies -------------------------------------------------------------
+
+int32_t Api_Write_Memory(bool xdata, int32_t start, int32_t size, bool perTarget,
+                         const char* progress) {
+  Say(progress);
+  int32_t r = Connect();
+  if (r == 1) {
+    if (g_gang && perTarget) {
+      r = xdata ? Tgt_Gang_Write_Xdata_Per_Target(start, start, g_apiGangWrite, size)
+                : Tgt_Gang_Write_Data_Per_Target_Flush(start, start, g_apiGangWrite, size);
+    } else if (g_gang) {
+      r = xdata ? Tgt_Dbg_Write_Xdata_Gang(start, g_apiDataBuffer + start, size)
+                : Tgt_Dbg_Write_Data_Gang(start, g_apiDataBuffer + start, size);
+      if (!xdata && r != 0) Link_Flush(1);
+    } else {
+      r = xdata ? Tgt_Dbg_Write_Xdata(start, g_apiDataBuffer + start, size)
+                : Tgt_Dbg_Write_Data_Flush(start, g_apiDataBuffer + start, size);
+    }
+    r = r != 0 ? 1 : 0;
+  }
+  Done(r == 1);
+  return r;
+}
+
+int32_t Api_Read_Memory(bool xdata, int32_t start, int32_t size) {
+  Say(xdata ? "Reading data from XRAM ........." : "Reading data from direct RAM .........");
+  int32_t r = Connect();
+  if (r == 1 && g_gang) {
+    std::string buffer(static_cast<size_t>(size) * kApiTargets, '\0');
+    auto* out = reinterpret_cast<uint8_t*>(buffer.data());
+    r = xdata ? Tgt_Dbg_Read_Xdata_Gang(start, out, size) : Tgt_Dbg_Read_Data_Gang(start, out, size);
+    for (int32_t i = 0; r == 1 && i < size; ++i) {
+      for (int32_t t = 0; t < kApiTargets; ++t) {
+        const bool on = (A().active() & (1 << t)) != 0;
+        g_apiGangRead[(start + i) * kApiTargets + t] = on ? out[i * kApiTargets + t] : 0;
+      }
+    }
+  } else if (r == 1) {
+    r = xdata ? Tgt_Dbg_Read_Xdata(start, g_apiReadBuffer + start, size)
+              : Tgt_Dbg_Read_Data(start, g_apiReadBuffer + start, size);
+  }
+  r = r == 1 ? 1 : 0;
+  Done(r == 1);
+  return r;
+}
+
+int32_t Api_Read_Memory_Byte(bool xdata, int32_t address) {
+  Say(xdata ? "Read byte from XRAM ........." : "Reading byte from direct RAM .........");
+  int32_t value = -1;
+  if (Connect() == 1) value = xdata ? Tgt_Dbg_Read_Xdata_Byte(address) : Tgt_Dbg_Read_Data_Byte(address);
+  Done(value >= 0);
+  return value;
+}
+
+int32_t Api_Set_Pc_And_Run(int32_t bankFlag, int32_t address) {
+  Say("Setting PC and RUN .........");
+  const int32_t r = Connect();
+  if (r == 1) {
+    Tgt_Dbg_Run_From(bankFlag, address);
+    Link_Flush(1);
+    // The targets run their own code now: the next step enters again.
+    CommInitialized = 0;
+  }
+  Done(r == 1);
+  return r;
+}
+
+int32_t Api_Mcu_Data(int32_t type) {
+  if (type != 1 && type != 2) return 0;
+  if (Connect() != 1) return 0;
+  std::fill(g_apiMcuData, g_apiMcuData + kApiTargets, -1);
+  if (g_gang) {
+    GangByteRecord status{};
+    if (type == 2 && Tgt_Dbg_Read_Status_Gang(status) != 1) return 0;
+    for (int32_t t = 0; t < kApiTargets; ++t) {
+      if (!(A().active() & (1 << t))) continue;
+      g_apiMcuData[t] = type == 1 ? static_cast<int32_t>(g_gangDebug.chipId[t] << 8 | g_gangDebug.version[t])
+                                  : status[t];
+    }
+    return 1;
+  }
+  if (type == 1) {
+    g_apiMcuData[0] = g_targetChipId << 8 | g_targetRevision;
+  } else {
+    const int32_t status = Tgt_Dbg_Read_Status_Checked();
+    if (status < 0) return 0;
+    g_apiMcuData[0] = status & 0xFF;
+  }
+  return 1;
 }

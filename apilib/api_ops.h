@@ -47,6 +47,20 @@ int32_t Api_Copy_To_Flash(int32_t start, int32_t size, bool perTarget);
 // Flash into the read buffer (gang: the gang read buffer).
 int32_t Api_Copy_Flash_To_Buffer(int32_t start, int32_t size);
 
+// Memory copies of the direct exports: XDATA (xdata true) or direct RAM.
+// Writes take the data buffer from `start` (perTarget: each target its own
+// bytes of the gang write buffer); reads fill the read buffer (gang: the
+// gang read buffer, other targets' bytes zeroed). 1, or 0.
+int32_t Api_Write_Memory(bool xdata, int32_t start, int32_t size, bool perTarget,
+                         const char* progress);
+int32_t Api_Read_Memory(bool xdata, int32_t start, int32_t size);
+// One byte of the single target: the byte, or -1.
+int32_t Api_Read_Memory_Byte(bool xdata, int32_t address);
+int32_t Api_Set_Pc_And_Run(int32_t bankFlag, int32_t address);
+// MCU data: type 1 chip id << 8 | revision, type 2 the debug status, per
+// target (single: target 0); -1 for other types. 1, or 0.
+int32_t Api_Mcu_Data(int32_t type);
+
 // Operation state beside the engine's.
 extern int32_t CommInitialized;
 extern int32_t FirstConnectDone;

@@ -227,28 +227,38 @@ int32_t F_Copy_Buffer_to_Flash(int32_t start, int32_t size) {
   return Direct_Result(Api_Copy_To_Flash(start, size, false));
 }
 
-int32_t F_Write_Byte_to_XRAM(int32_t address, int32_t /*byte*/) {
-  if (!Range_Fits(address, 1, kXdataSize, 1)) return Failed("Write byte to XRAM ");
-  return Direct_Result(Failed("Write byte to XRAM "));
+int32_t F_Write_Byte_to_XRAM(int32_t address, int32_t byte) {
+  if (!Range_Fits(address, 1, kXdataSize, 1)) return Failed("Writing byte to XRAM .........");
+  const uint8_t saved = g_apiDataBuffer[address];
+  g_apiDataBuffer[address] = static_cast<uint8_t>(byte);
+  const int32_t r = Api_Write_Memory(true, address, 1, false, "Writing byte to XRAM .........");
+  g_apiDataBuffer[address] = saved;
+  return Direct_Result(r);
 }
 
-int32_t F_Write_Byte_to_direct_RAM(int32_t address, int32_t /*byte*/) {
-  if (!Range_Fits(address, 1, kDirectSize, 1)) return Failed("Write byte to direct RAM ");
-  return Direct_Result(Failed("Write byte to direct RAM "));
+int32_t F_Write_Byte_to_direct_RAM(int32_t address, int32_t byte) {
+  if (!Range_Fits(address, 1, kDirectSize, 1)) return Failed("Writing byte to direct RAM .........");
+  const uint8_t saved = g_apiDataBuffer[address];
+  g_apiDataBuffer[address] = static_cast<uint8_t>(byte);
+  const int32_t r =
+      Api_Write_Memory(false, address, 1, false, "Writing byte to direct RAM .........");
+  g_apiDataBuffer[address] = saved;
+  return Direct_Result(r);
 }
 
 int32_t F_Copy_Buffer_to_XRAM(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Copy buffer to XRAM ");
-  return Direct_Result(Failed("Copy buffer to XRAM "));
+  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Writing words to XRAM .........");
+  return Direct_Result(Api_Write_Memory(true, start, size, false, "Writing words to XRAM ........."));
 }
 
 int32_t F_Copy_Buffer_to_direct_RAM(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Copy buffer to direct RAM ");
-  return Direct_Result(Failed("Copy buffer to direct RAM "));
+  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Writing words to direct RAM .........");
+  return Direct_Result(
+      Api_Write_Memory(false, start, size, false, "Writing words to direct RAM ........."));
 }
 
-int32_t F_Set_PC_and_RUN(int32_t /*bank*/, int32_t /*address*/) {
-  return Direct_Result(Failed("Set PC and run "));
+int32_t F_Set_PC_and_RUN(int32_t bank, int32_t address) {
+  return Direct_Result(Api_Set_Pc_And_Run(bank, address));
 }
 
 #if defined(YQD_API_GANG)
@@ -282,26 +292,32 @@ int32_t F_Copy_Flash_to_Gang_Buffer(int32_t start, int32_t size) {
 }
 
 int32_t F_Copy_Gang_Buffer_to_XRAM(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Copy gang buffer to XRAM ");
-  return Direct_Result(Failed("Copy gang buffer to XRAM "));
+  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Writing gang data to XRAM .........");
+  return Direct_Result(
+      Api_Write_Memory(true, start, size, true, "Writing gang data to XRAM ........."));
 }
 
 int32_t F_Copy_XRAM_to_Gang_Buffer(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Copy XRAM to gang buffer ");
-  return Direct_Result(Failed("Copy XRAM to gang buffer "));
+  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Reading data from XRAM .........");
+  return Direct_Result(Api_Read_Memory(true, start, size));
 }
 
 int32_t F_Copy_Gang_Buffer_to_direct_RAM(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Copy gang buffer to direct RAM ");
-  return Direct_Result(Failed("Copy gang buffer to direct RAM "));
+  if (!Range_Fits(start, size, kDirectSize, 1))
+    return Failed("Writing gang data to direct RAM .........");
+  return Direct_Result(
+      Api_Write_Memory(false, start, size, true, "Writing gang data to direct RAM ........."));
 }
 
 int32_t F_Copy_direct_RAM_to_Gang_Buffer(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Copy direct RAM to gang buffer ");
-  return Direct_Result(Failed("Copy direct RAM to gang buffer "));
+  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Reading data from direct RAM .........");
+  return Direct_Result(Api_Read_Memory(false, start, size));
 }
 
-int32_t F_Copy_MCU_Data_to_Buffer(int32_t /*type*/) { return -1; }
+int32_t F_Copy_MCU_Data_to_Buffer(int32_t type) {
+  if (type != 1 && type != 2) return -1;
+  return Direct_Result(Api_Mcu_Data(type));
+}
 
 int32_t F_Get_MCU_Data_from_Buffer(int32_t target) {
   if (target < 1 || target > kApiTargets || Target_Line_Active(target - 1) == 0) return -1;
@@ -362,27 +378,28 @@ int32_t F_Copy_Flash_to_Buffer(int32_t start, int32_t size) {
 
 int32_t F_Read_Byte_from_XRAM(int32_t address) {
   if (!Range_Fits(address, 1, kXdataSize, 1)) return -1;
-  Failed("Read byte from XRAM ");
-  return -1;
+  return Api_Read_Memory_Byte(true, address);
 }
 
 int32_t F_Read_Byte_from_direct_RAM(int32_t address) {
   if (!Range_Fits(address, 1, kDirectSize, 1)) return 0;
-  Failed("Reading byte from direct RAM ");
-  return -1;
+  return Api_Read_Memory_Byte(false, address);
 }
 
 int32_t F_Copy_XRAM_to_Buffer(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Copy XRAM to buffer ");
-  return Failed("Copy XRAM to buffer ");
+  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Reading data from XRAM .........");
+  return Api_Read_Memory(true, start, size);
 }
 
 int32_t F_Copy_direct_RAM_to_Buffer(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Copy direct RAM to buffer ");
-  return Failed("Copy direct RAM to buffer ");
+  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Reading data from direct RAM .........");
+  return Api_Read_Memory(false, start, size);
 }
 
-int32_t F_Get_MCU_Data(int32_t /*type*/) { return -1; }
+int32_t F_Get_MCU_Data(int32_t type) {
+  if (type != 1 && type != 2) return -1;
+  return Api_Mcu_Data(type) == 1 ? g_apiMcuData[0] : -1;
+}
 
 int32_t F_Get_Lock_Bits(void) { return 1; }
 

@@ -246,6 +246,40 @@ TEST_P(Operations, IeeeAddressOfTheChipIsKept) {
   }
 }
 
+// The memory copies reach every open target: what is written reads back,
+// the gang build each target its own bytes.
+TEST_P(Operations, MemoryCopiesReadBackWhatWasWritten) {
+  StartBoard();
+  ASSERT_EQ(Run(kOpOpenTarget), 1);
+  const bool newer = std::string(GetParam().part) == "CC2530F256";
+  const int32_t xdata = newer ? 0x0200 : 0xF100;
+  for (int32_t i = 0; i < 64; ++i) {
+    g_apiDataBuffer[xdata + i] = static_cast<uint8_t>(0xA0 + i);
+    g_apiDataBuffer[0x30 + i] = static_cast<uint8_t>(0x50 + i);
+    for (int t = 0; t < 6; ++t) g_apiGangWrite[(xdata + i) * 6 + t] = static_cast<uint8_t>(i * 6 + t);
+  }
+  ASSERT_EQ(Api_Write_Memory(true, xdata, 64, false, "x"), 1);
+  ASSERT_EQ(Api_Write_Memory(false, 0x30, 16, false, "d"), 1);
+  ASSERT_EQ(Api_Read_Memory(true, xdata, 64), 1);
+  ASSERT_EQ(Api_Read_Memory(false, 0x30, 16), 1);
+  for (int t = 0; t < Ports(); ++t) {
+    const auto at = [&](int32_t a) {
+      return GetParam().gang ? g_apiGangRead[a * 6 + t] : g_apiReadBuffer[a];
+    };
+    EXPECT_EQ(at(xdata + 5), 0xA5) << t;
+    EXPECT_EQ(at(0x30 + 15), 0x5F) << t;
+  }
+  if (GetParam().gang) {
+    ASSERT_EQ(Api_Write_Memory(true, xdata, 64, true, "g"), 1);
+    ASSERT_EQ(Api_Read_Memory(true, xdata, 64), 1);
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(g_apiGangRead[(xdata + 9) * 6 + t], 9 * 6 + t) << t;
+    // The whole direct RAM of six targets in one call.
+    EXPECT_EQ(Api_Read_Memory(false, 0, 256), 1);
+  }
+  ASSERT_EQ(Api_Mcu_Data(1), 1);
+  EXPECT_EQ(g_apiMcuData[0] >> 8, newer ? 0xA5 : 0x01);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Operations, ::testing::ValuesIn(kBoards),
                          [](const auto& info) { return std::string(info.param.name); });
 
