@@ -280,6 +280,33 @@ TEST_P(Operations, MemoryCopiesReadBackWhatWasWritten) {
   EXPECT_EQ(g_apiMcuData[0] >> 8, newer ? 0xA5 : 0x01);
 }
 
+// Code for a larger chip than the one fitted: the connected chip's flash
+// decides, and nothing of the image is written.
+TEST_P(Operations, CodeBeyondTheDetectedFlashIsNotWritten) {
+  const Board& b = GetParam();
+  const bool newer = std::string(b.part) == "CC2530F256";
+  const char* fitted = newer ? "CC2530F32" : "CC1110F8";
+  Start(b.gang, Targets(b.gang ? 6 : 1, fitted), b.part);
+  LoadCode(newer ? 0x9000 : 0x2400);
+  for (const int32_t op : {kOpWrite, kOpAutoProgram}) {
+    SCOPED_TRACE(op);
+    Api_Report_Clear();
+    EXPECT_EQ(Mask(Run(op)), 0);
+    EXPECT_EQ(Passed(), 0);
+    EXPECT_EQ(Count(" WARNING!! Code size is exceeding the Target\r\n"), 1u) << Report();
+    for (int p = 1; p <= Ports(); ++p) EXPECT_EQ(Flash(p)[0x10], 0xFF) << p;
+  }
+}
+
+// An erase whose end the chip never reports fails every target.
+TEST_P(Operations, EraseThatNeverEndsFails) {
+  const Board& b = GetParam();
+  Start(b.gang, Targets(b.gang ? 6 : 1, b.part, {"slowerase=1000"}), b.part);
+  EXPECT_EQ(Mask(Run(kOpErase, 1)), b.gang ? 0x3E : 0);
+  EXPECT_EQ(Count(std::string("Erasing memory ............................") + "...\t failed\r\n"),
+            b.gang ? 0u : 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Operations, ::testing::ValuesIn(kBoards),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -296,6 +323,55 @@ TEST_F(SingleOpen, TwiceOnLowSupply) {
   ASSERT_NE(first, std::string::npos);
   EXPECT_NE(r.find(line, first + 1), std::string::npos);
   EXPECT_FALSE(Supply().on());
+}
+
+}  // namespace
+
+namespace {
+
+class Firmware : public opstest::OpsBench {};
+
+// A gang adapter that runs the single-target firmware is given the gang
+// firmware by the open, and the operation goes on.
+TEST_F(Firmware, GangAdapterWithSingleFirmwareGetsTheGangFirmware) {
+  Start(true, Targets(6, "CC2530F256"), "CC2530F256",
+        "adapter serial=20041234 type=8 firmware=current");
+  LoadCode(0x400);
+  EXPECT_EQ(Run(kOpAutoProgram), 1) << Report();
+  EXPECT_EQ(Passed(), 0x3F);
+}
+
+// An adapter whose firmware the build cannot use: the open fails with 0
+// and says why, in both builds; no supply is switched on.
+TEST_F(Firmware, UnusableFirmwareFailsTheOpenWithAReason) {
+  struct Case {
+    bool gang;
+    const char* adapter;
+  };
+  for (const Case c : {Case{true, "adapter serial=20040017 type=4 hw=2"},
+                       Case{false, "adapter serial=20040017 type=2"}}) {
+    SCOPED_TRACE(c.adapter);
+    Start(c.gang, Targets(1, "CC2530F256"), "CC2530F256", c.adapter);
+    checkBreaches_ = false;
+    EXPECT_EQ(Run(kOpErase, 1), 0);
+    EXPECT_NE(Report().find("firmware"), std::string::npos) << Report();
+    EXPECT_EQ(Supply().OnTimeUs(NowUs()), 0u);
+    Stop();
+  }
+}
+
+class Blocked : public opstest::OpsBench {};
+
+// A single target whose debug access is blocked: the connect fails and
+// the report names the blocked access.
+TEST_F(Blocked, SingleTargetSaysItsDebugAccessIsBlocked) {
+  Start(false, Targets(1, "CC2530F256", {"faults=locked"}), "CC2530F256");
+  UnblockDebugEn = 0;
+  EXPECT_EQ(Run(kOpOpenTarget), 0);
+  EXPECT_NE(Report().find("Debug Communication is blocked"), std::string::npos) << Report();
+  UnblockDebugEn = 1;
+  Api_Report_Clear();
+  EXPECT_EQ(Run(kOpOpenTarget), 1) << Report();
 }
 
 }  // namespace
