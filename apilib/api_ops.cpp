@@ -850,7 +850,11 @@ const ApiAccess& Api_Access() { return g_gang ? kApiGangAccess : kApiSingleAcces
 uint8_t Api_Active_Targets() { return TargetActiveFlag != 0 ? A().active() : 0; }
 
 int32_t Api_Run_Operation(int32_t code) {
-  if (code != kOpFinish) Devtable_Select();
+  if (code != kOpFinish) {
+    // No step of an earlier operation counts for this one.
+    Devtable_Select();
+    std::fill(g_passed, g_passed + kApiTargets, 0);
+  }
   switch (code) {
     case kOpAutoProgram:
       return Auto_Program();

@@ -58,12 +58,16 @@ TEST_P(Operations, AutoProgramWithoutCodeOpensAndFails) {
 
 TEST_P(Operations, CodeInTheRetainedRangeEndsBeforeTheOpen) {
   StartBoard();
+  // An erase that passed before leaves nothing that counts here.
+  ASSERT_EQ(Mask(Run(kOpErase, 1)), All());
+  Api_Report_Clear();
   LoadCode(0x100);
   RetainFlashDataEn = 1;
   RetainStartAddr = 0x80;
   RetainStopAddr = 0x8F;
   const uint64_t before = Supply().OnTimeUs(NowUs());
   EXPECT_EQ(Run(kOpAutoProgram), 0);
+  EXPECT_EQ(Passed(), 0);
   EXPECT_EQ(Count("Code data is located in the Retain Data space.\r\n"), 2u);
   EXPECT_EQ(Count("  ---------- TERMINATED BY USER ------------\r\n"), 1u);
   EXPECT_EQ(Count("====="), 0u);
