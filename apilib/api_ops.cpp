@@ -14,6 +14,7 @@
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
@@ -840,7 +841,11 @@ int32_t Open_Target() {
 
 void Api_Ops_Use(bool gang) {
   g_gang = gang;
-  if (gang) Api_Gang_Init();
+  if (gang) {
+    Api_Gang_Init();
+  } else {
+    Engine_Set_Edition(kSingleLibraryEdition);
+  }
 }
 
 bool Api_Ops_Gang() { return g_gang; }

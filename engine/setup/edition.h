@@ -57,11 +57,15 @@ struct EngineEdition {
   std::span<const FirmwareAcceptRow> firmware;
   // FlashEraseModeIndex 0..5.
   std::array<EraseKind, 6> eraseModes;
+  // Data bytes that the first packet of a burst write carries (newer
+  // chips); the later pieces carry dataPiece bytes.
+  int32_t burstFirst = 38;
 };
 
 extern const EngineEdition kSingleEdition;
 extern const EngineEdition kGangProgramEdition;
 extern const EngineEdition kGangLibraryEdition;
+extern const EngineEdition kSingleLibraryEdition;
 
 // The edition in use; the single-target programmer's until another is set.
 const EngineEdition& Engine_Edition();

@@ -64,11 +64,12 @@ class RecordingBackend final : public Backend {
 
 class GangWire : public opstest::OpsBench {
  public:
-  void StartRecorded() {
+  void StartRecorded(bool gang = true) {
     // The bench goes in place first; the recorder sits in front of it.
     std::string error;
-    bench_ = sim::Bench::Parse(std::string(opstest::kGangAdapter) + "\n" +
-                                   Targets(6, "CC2530F256"),
+    gang_ = gang;
+    bench_ = sim::Bench::Parse(std::string(gang ? opstest::kGangAdapter : opstest::kSingleAdapter) +
+                                   "\n" + Targets(gang ? 6 : 1, "CC2530F256"),
                                &error);
     ASSERT_TRUE(bench_) << error;
     adapter_ = &bench_->adapter(0);
@@ -76,7 +77,7 @@ class GangWire : public opstest::OpsBench {
     recorder_ = std::make_unique<RecordingBackend>(platform::usb::CurrentBackend(), wire_);
     scopedRecorder_ = std::make_unique<platform::usb::ScopedBackend>(*recorder_);
     Engine_Set_Edition(kSingleEdition);
-    Api_Ops_Use(true);
+    Api_Ops_Use(gang);
     Link_Construct();
     Adapter_Reset_State();
     Setup_Reset_Defaults();
@@ -147,6 +148,20 @@ TEST_F(GangWire, RepliesStayWithinSixteenPackets) {
   ASSERT_GT(wire_.ins.size(), from);
   EXPECT_LE(*std::max_element(wire_.ins.begin() + static_cast<long>(from), wire_.ins.end()),
             16u * 64u);
+}
+
+// The single-target build reads 896 bytes a command: a reply of 15
+// packets, never more than 16.
+TEST_F(GangWire, SingleReadsTakeLongerPieces) {
+  StartRecorded(false);
+  for (int32_t a = 0; a < 0x4000; ++a) Flash(1)[a] = static_cast<uint8_t>(a * 5);
+  const size_t from = wire_.ins.size();
+  ASSERT_EQ(Api_Run_Operation(kOpRead), 1);
+  const size_t longest =
+      *std::max_element(wire_.ins.begin() + static_cast<long>(from), wire_.ins.end());
+  EXPECT_GT(longest, 896u);
+  EXPECT_LE(longest, 16u * 64u);
+  EXPECT_TRUE(std::equal(Flash(1).begin(), Flash(1).begin() + 0x4000, g_readBackImage));
 }
 
 }  // namespace
