@@ -21,7 +21,8 @@ constexpr std::array<ImageSpec, 4> kGangImageSpecs = {{
 }};
 
 // Types 5 and 6, configurations 2 and 1.
-constexpr std::array<OldTableSpec, 4> kOldGangSpecs = {{
+constexpr std::array<OldTableSpec, 5> kOldGangSpecs = {{
+    {0x6A463001u, 3, 1, kOldGangFirmwareIdConfig1},
     {0x6A465002u, 5, 2, kOldGangFirmwareIdConfig2},
     {0x6A465001u, 5, 1, kOldGangFirmwareIdConfig1},
     {0x6A466002u, 6, 2, kOldGangFirmwareIdConfig2},

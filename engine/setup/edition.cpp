@@ -75,11 +75,26 @@ const EngineEdition kGangProgramEdition = {
                    EraseKind::kUser, EraseKind::kNone},
 };
 
+// The gang library also drives the older gang type 3, whose one firmware
+// is configuration 1's.
+constexpr int32_t kGangLibraryTypes[] = {3, 5, 6, 7, 8};
+constexpr FirmwareAcceptRow kGangLibraryFirmware[] = {
+    {3, -1, 129, true},
+    {5, 2, 128, true},
+    {5, 1, 129, true},
+    {6, 2, 128, true},
+    {6, 1, 129, true},
+    {7, -1, Id(0xC011, 0xA429A029), false},
+    {8, -1, Id(0xC111, 0xA529A129), false},
+};
+
 // The library's reply buffer carries 120 bytes of every target a read.
 const EngineEdition kGangLibraryEdition = [] {
   EngineEdition e = kGangProgramEdition;
   e.name = "gang library";
   e.readPiece = 120;
+  e.adapterTypes = kGangLibraryTypes;
+  e.firmware = kGangLibraryFirmware;
   return e;
 }();
 

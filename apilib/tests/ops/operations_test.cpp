@@ -364,6 +364,22 @@ TEST_F(Firmware, UnusableFirmwareFailsTheOpenWithAReason) {
   }
 }
 
+// The older gang adapter of type 3 runs whatever firmware it was given:
+// the gang firmware as it is, the single-target firmware until the open
+// loads the gang firmware.
+TEST_F(Firmware, OlderGangTypeThreeRunsWhatIsLoaded) {
+  for (const char* firmware : {"gang", "current"}) {
+    SCOPED_TRACE(firmware);
+    Start(true, Targets(6, "CC2530F256"), "CC2530F256",
+          std::string("adapter serial=20040017 type=3 firmware=") + firmware);
+    LoadCode(0x400);
+    EXPECT_EQ(Run(kOpAutoProgram), 1) << Report();
+    EXPECT_EQ(Passed(), 0x3F);
+    for (int p = 1; p <= 6; ++p) EXPECT_TRUE(Holds_Code(p)) << p;
+    Stop();
+  }
+}
+
 class Blocked : public opstest::OpsBench {};
 
 // A single target whose debug access is blocked: the connect fails and
