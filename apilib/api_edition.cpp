@@ -16,7 +16,7 @@ const ApiEdition kApiSingleEdition = {
     false,
     0x2161,
     "USB-Quelvane-CC API DLL\r\n  Software version 1.61\r\n",
-    &kSingleEdition,
+    &kSingleLibraryEdition,
     {kApiSingleIntKeys, kApiHexKeys},
     63,
     23,

@@ -8,6 +8,7 @@
 #include "apilib/api_connection.h"
 #include "apilib/api_device.h"
 #include "apilib/api_edition.h"
+#include "apilib/api_ops.h"
 #include "apilib/api_setup.h"
 #include "apilib/api_state.h"
 #include "apilib/export_table.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int32_t kXdataSize = 0x10000;
 constexpr int32_t kDirectSize = 0x100;
-constexpr int32_t kOpOpenTarget = 11;
 
 bool In_Image(int32_t address) { return address >= 0 && address < kImageSize; }
 
@@ -44,17 +44,7 @@ int32_t Failed(const char* progress) {
   return 0;
 }
 
-// The flash exports work only on an opened target.
-bool Target_Active(const char* progress) {
-  if (TargetActiveFlag != 0) return true;
-  Failed(progress);
-  Api_Report_Append("Target Device is not Active.\r\n");
-  return false;
-}
-
-// The routine of an operation code; the target routines take their place
-// here with the target operations.
-int32_t Run_Routine(int32_t /*code*/) { return 0; }
+int32_t Run_Routine(int32_t code) { return Api_Run_Operation(code); }
 
 int32_t Active_Line_Mask() {
   int32_t mask = 0;
@@ -73,7 +63,9 @@ int32_t Dispatch(int32_t code) {
   for (int32_t& result : g_apiTargetResult) result = 0;
   LastOperationResult = Run_Routine(code);
   if (!Api_Edition().gang) return LastOperationResult;
-  return code == kOpOpenTarget ? Active_Line_Mask() : Api_Result_Mask();
+  // An open that failed leaves no target open.
+  if (code == kOpOpenTarget) return LastOperationResult == 1 ? Active_Line_Mask() : 0;
+  return Api_Result_Mask();
 }
 
 int32_t Dispatch_Mode(int32_t code, int32_t mode) {
@@ -84,7 +76,8 @@ int32_t Dispatch_Mode(int32_t code, int32_t mode) {
 // A target call of a direct export: the gang build answers the active
 // mask, the single-target build the call's result.
 int32_t Direct_Result(int32_t result) {
-  return Api_Edition().gang && result != 0 ? Active_Mask() : result;
+  if (!Api_Edition().gang) return result;
+  return result == 1 ? Active_Mask() : 0;
 }
 
 }  // namespace
@@ -126,19 +119,15 @@ int32_t F_DispSetup(void) {
 }
 
 int32_t F_Close_All(void) {
-  TargetActiveFlag = 0;
-  OpenTargetsMask = 0;
+  Api_Close_Target();
   // The single-target build keeps its adapter open.
   if (Api_Edition().gang) Api_Release_Adapter();
   return 1;
 }
 
-int32_t F_Power_Target(int32_t /*on*/) { return 1; }
+int32_t F_Power_Target(int32_t on) { return Api_Power_Target(on); }
 
-int32_t F_Reset_Target(void) {
-  Api_Report_Append(" --- Reset Target Device ---\r\n");
-  return 1;
-}
+int32_t F_Reset_Target(void) { return Api_Reset_Target(); }
 
 int32_t F_ReportMessage(char* text) {
   Api_Report_Fetch(text);
@@ -210,51 +199,56 @@ int32_t F_Open_Target_Device(void) {
 }
 
 int32_t F_Close_Target_Device(void) {
-  TargetActiveFlag = 0;
-  OpenTargetsMask = 0;
+  Api_Close_Target();
   return Api_Edition().gang ? Active_Line_Mask() : 1;
 }
 
 // ---- direct target exports ---------------------------------------------------
 
-int32_t F_Segment_Erase(int32_t /*address*/) {
-  if (!Target_Active("Erasing flash segment ")) return 0;
-  return Direct_Result(Failed("Erasing flash segment "));
-}
+int32_t F_Segment_Erase(int32_t address) { return Direct_Result(Api_Segment_Erase(address)); }
 
-int32_t F_Sectors_Blank_Check(int32_t /*start*/, int32_t /*stop*/) {
-  if (!Target_Active("Blank check of sectors ")) return 0;
-  return Direct_Result(Failed("Blank check of sectors "));
+int32_t F_Sectors_Blank_Check(int32_t start, int32_t stop) {
+  const int32_t blank = Api_Sectors_Blank_Check(start, stop);
+  return Api_Edition().gang ? blank : (blank != 0 ? 1 : 0);
 }
 
 int32_t F_Copy_Buffer_to_Flash(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kImageSize, 2)) return Failed("Writing buffer to flash ");
-  if (!Target_Active("Writing buffer to flash ")) return 0;
-  return Direct_Result(Failed("Writing buffer to flash "));
+  if (!Range_Fits(start, size, kImageSize, 2)) return Failed("Writing data to memory .............");
+  return Direct_Result(Api_Copy_To_Flash(start, size, false));
 }
 
-int32_t F_Write_Byte_to_XRAM(int32_t address, int32_t /*byte*/) {
-  if (!Range_Fits(address, 1, kXdataSize, 1)) return Failed("Write byte to XRAM ");
-  return Direct_Result(Failed("Write byte to XRAM "));
+int32_t F_Write_Byte_to_XRAM(int32_t address, int32_t byte) {
+  if (!Range_Fits(address, 1, kXdataSize, 1)) return Failed("Writing byte to XRAM .........");
+  const uint8_t saved = g_apiDataBuffer[address];
+  g_apiDataBuffer[address] = static_cast<uint8_t>(byte);
+  const int32_t r = Api_Write_Memory(true, address, 1, false, "Writing byte to XRAM .........");
+  g_apiDataBuffer[address] = saved;
+  return Direct_Result(r);
 }
 
-int32_t F_Write_Byte_to_direct_RAM(int32_t address, int32_t /*byte*/) {
-  if (!Range_Fits(address, 1, kDirectSize, 1)) return Failed("Write byte to direct RAM ");
-  return Direct_Result(Failed("Write byte to direct RAM "));
+int32_t F_Write_Byte_to_direct_RAM(int32_t address, int32_t byte) {
+  if (!Range_Fits(address, 1, kDirectSize, 1)) return Failed("Writing byte to direct RAM .........");
+  const uint8_t saved = g_apiDataBuffer[address];
+  g_apiDataBuffer[address] = static_cast<uint8_t>(byte);
+  const int32_t r =
+      Api_Write_Memory(false, address, 1, false, "Writing byte to direct RAM .........");
+  g_apiDataBuffer[address] = saved;
+  return Direct_Result(r);
 }
 
 int32_t F_Copy_Buffer_to_XRAM(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Copy buffer to XRAM ");
-  return Direct_Result(Failed("Copy buffer to XRAM "));
+  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Writing words to XRAM .........");
+  return Direct_Result(Api_Write_Memory(true, start, size, false, "Writing words to XRAM ........."));
 }
 
 int32_t F_Copy_Buffer_to_direct_RAM(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Copy buffer to direct RAM ");
-  return Direct_Result(Failed("Copy buffer to direct RAM "));
+  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Writing words to direct RAM .........");
+  return Direct_Result(
+      Api_Write_Memory(false, start, size, false, "Writing words to direct RAM ........."));
 }
 
-int32_t F_Set_PC_and_RUN(int32_t /*bank*/, int32_t /*address*/) {
-  return Direct_Result(Failed("Set PC and run "));
+int32_t F_Set_PC_and_RUN(int32_t bank, int32_t address) {
+  return Direct_Result(Api_Set_Pc_And_Run(bank, address));
 }
 
 #if defined(YQD_API_GANG)
@@ -271,41 +265,49 @@ uint8_t F_Get_Byte_from_Gang_Buffer(int32_t target, int32_t address) {
   return g_apiGangRead[address * kApiTargets + target - 1];
 }
 
-int32_t F_Gang_Flash_Read(void) { return Dispatch(7); }
+int32_t F_Gang_Flash_Read(void) {
+  const int32_t mask = Dispatch(7);
+  std::memcpy(g_apiGangRead, g_gangReadBack, sizeof g_apiGangRead);
+  return mask;
+}
 
 int32_t F_Copy_Gang_Buffer_to_Flash(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kImageSize, 1)) return Failed("Writing gang buffer to flash ");
-  if (!Target_Active("Writing gang buffer to flash ")) return 0;
-  return Direct_Result(Failed("Writing gang buffer to flash "));
+  if (!Range_Fits(start, size, kImageSize, 1)) return Failed("Writing Gang data to flash ........");
+  return Direct_Result(Api_Copy_To_Flash(start, size, true));
 }
 
 int32_t F_Copy_Flash_to_Gang_Buffer(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kImageSize, 2)) return Failed("Reading flash to gang buffer ");
-  if (!Target_Active("Reading flash to gang buffer ")) return 0;
-  return Direct_Result(Failed("Reading flash to gang buffer "));
+  if (!Range_Fits(start, size, kImageSize, 2)) return Failed("Reading data from memory .........");
+  return Direct_Result(Api_Copy_Flash_To_Buffer(start, size));
 }
 
 int32_t F_Copy_Gang_Buffer_to_XRAM(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Copy gang buffer to XRAM ");
-  return Direct_Result(Failed("Copy gang buffer to XRAM "));
+  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Writing gang data to XRAM .........");
+  return Direct_Result(
+      Api_Write_Memory(true, start, size, true, "Writing gang data to XRAM ........."));
 }
 
 int32_t F_Copy_XRAM_to_Gang_Buffer(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Copy XRAM to gang buffer ");
-  return Direct_Result(Failed("Copy XRAM to gang buffer "));
+  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Reading data from XRAM .........");
+  return Direct_Result(Api_Read_Memory(true, start, size));
 }
 
 int32_t F_Copy_Gang_Buffer_to_direct_RAM(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Copy gang buffer to direct RAM ");
-  return Direct_Result(Failed("Copy gang buffer to direct RAM "));
+  if (!Range_Fits(start, size, kDirectSize, 1))
+    return Failed("Writing gang data to direct RAM .........");
+  return Direct_Result(
+      Api_Write_Memory(false, start, size, true, "Writing gang data to direct RAM ........."));
 }
 
 int32_t F_Copy_direct_RAM_to_Gang_Buffer(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Copy direct RAM to gang buffer ");
-  return Direct_Result(Failed("Copy direct RAM to gang buffer "));
+  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Reading data from direct RAM .........");
+  return Direct_Result(Api_Read_Memory(false, start, size));
 }
 
-int32_t F_Copy_MCU_Data_to_Buffer(int32_t /*type*/) { return -1; }
+int32_t F_Copy_MCU_Data_to_Buffer(int32_t type) {
+  if (type != 1 && type != 2) return -1;
+  return Direct_Result(Api_Mcu_Data(type));
+}
 
 int32_t F_Get_MCU_Data_from_Buffer(int32_t target) {
   if (target < 1 || target > kApiTargets || Target_Line_Active(target - 1) == 0) return -1;
@@ -353,37 +355,41 @@ int32_t F_Put_IEEEAddr64_to_Buffer(uint32_t low, uint32_t high) {
 
 uint64_t F_Get_IEEEAddr64_from_Buffer(void) { return g_apiIeeeRead[0]; }
 
-int32_t F_Memory_Read(void) { return Dispatch(7); }
+int32_t F_Memory_Read(void) {
+  const int32_t result = Dispatch(7);
+  std::memcpy(g_apiReadBuffer, g_readBackImage, sizeof g_apiReadBuffer);
+  return result;
+}
 
 int32_t F_Copy_Flash_to_Buffer(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kImageSize, 2)) return Failed("Reading flash to buffer ");
-  if (!Target_Active("Reading flash to buffer ")) return 0;
-  return Failed("Reading flash to buffer ");
+  if (!Range_Fits(start, size, kImageSize, 2)) return Failed("Reading data from memory .........");
+  return Api_Copy_Flash_To_Buffer(start, size);
 }
 
 int32_t F_Read_Byte_from_XRAM(int32_t address) {
   if (!Range_Fits(address, 1, kXdataSize, 1)) return -1;
-  Failed("Read byte from XRAM ");
-  return -1;
+  return Api_Read_Memory_Byte(true, address);
 }
 
 int32_t F_Read_Byte_from_direct_RAM(int32_t address) {
   if (!Range_Fits(address, 1, kDirectSize, 1)) return 0;
-  Failed("Reading byte from direct RAM ");
-  return -1;
+  return Api_Read_Memory_Byte(false, address);
 }
 
 int32_t F_Copy_XRAM_to_Buffer(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Copy XRAM to buffer ");
-  return Failed("Copy XRAM to buffer ");
+  if (!Range_Fits(start, size, kXdataSize, 1)) return Failed("Reading data from XRAM .........");
+  return Api_Read_Memory(true, start, size);
 }
 
 int32_t F_Copy_direct_RAM_to_Buffer(int32_t start, int32_t size) {
-  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Copy direct RAM to buffer ");
-  return Failed("Copy direct RAM to buffer ");
+  if (!Range_Fits(start, size, kDirectSize, 1)) return Failed("Reading data from direct RAM .........");
+  return Api_Read_Memory(false, start, size);
 }
 
-int32_t F_Get_MCU_Data(int32_t /*type*/) { return -1; }
+int32_t F_Get_MCU_Data(int32_t type) {
+  if (type != 1 && type != 2) return -1;
+  return Api_Mcu_Data(type) == 1 ? g_apiMcuData[0] : -1;
+}
 
 int32_t F_Get_Lock_Bits(void) { return 1; }
 
@@ -409,6 +415,7 @@ void* YQD_Export_By_Ordinal(int32_t ordinal) {
 __attribute__((constructor)) static void Api_Loaded() {
   Engine_Set_Edition(*Api_Edition().engine);
   Api_Device_Install();
+  Api_Ops_Use(Api_Edition().gang);
   Api_Record_Host_Folder();
   Api_Setup_Start_Values();
   Api_Select_Device();

@@ -88,7 +88,7 @@ yqd_arrows(uvdriver/harness    platform/hosts engine/code platform/os)
 yqd_arrows(controlsample)
 
 # ---- around the suite -----------------------------------------------------
-yqd_arrows(bench               engine gang/engine protocol platform sim programmer)   # benchmarks
+yqd_arrows(bench               engine gang/engine protocol platform sim programmer apilib)   # benchmarks
 yqd_arrows(examples            ${above_engine} programmer platform/ui platform/ui/qt)
 
 # ---- look-ups -------------------------------------------------------------

@@ -23,6 +23,8 @@ SupplyOptions SupplyOf(const AdapterConfig& config) {
   SupplyOptions options;
   options.externalMv = Option(config, "vtarget", 0);
   options.loadOhms = Option(config, "load", options.loadOhms);
+  options.limitMv = Option(config, "vmax", 0);
+  options.shorted = Option(config, "short", 0) != 0;
   return options;
 }
 

@@ -62,7 +62,9 @@ TargetSupply::TargetSupply(int type, int hwVersion, const SupplyOptions& options
 }
 
 int TargetSupply::GoalMv() const {
-  return on_ ? levelMv_ : options_.externalMv;
+  if (options_.shorted) return 0;
+  if (!on_) return options_.externalMv;
+  return options_.limitMv > 0 ? std::min(levelMv_, options_.limitMv) : levelMv_;
 }
 
 int TargetSupply::VoltageMv(uint64_t nowUs) const {
@@ -104,6 +106,8 @@ void TargetSupply::SetLevelMv(int mv, uint64_t nowUs) {
 
 void TargetSupply::Switch(bool on, uint64_t nowUs) {
   Retarget(nowUs);
+  if (on && !on_) onSinceUs_ = nowUs;
+  if (!on && on_) onTotalUs_ += nowUs - onSinceUs_;
   on_ = on;
 }
 
@@ -113,6 +117,8 @@ void TargetSupply::SetExternalMv(int mv, uint64_t nowUs) {
 }
 
 double TargetSupply::CurrentMa(uint64_t nowUs) const {
+  // Into a short the adapter's supply gives what its limiter lets through.
+  if (options_.shorted) return on_ ? 500.0 : 0.0;
   if (options_.loadOhms <= 0) return 0;
   return static_cast<double>(VoltageMv(nowUs)) / options_.loadOhms;
 }

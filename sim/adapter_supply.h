@@ -18,6 +18,8 @@ struct SupplyOptions {
   int externalMv = 0;  // the target's own supply, used while the adapter's is off
   int inputMv = 5000;  // the adapter's input rail: the second measured voltage
   int loadOhms = 330;  // the target's load
+  int limitMv = 0;     // a weak supply: the most it reaches while on (0: no limit)
+  bool shorted = false;  // the target's supply line is shorted to ground
   uint64_t riseTauUs = 300;
   uint64_t fallTauUs = 20000;
 };
@@ -67,6 +69,8 @@ class TargetSupply {
   int levelMv() const { return levelMv_; }  // what the adapter drives while on
   int VoltageMv(uint64_t nowUs) const;      // the target's supply now
   double CurrentMa(uint64_t nowUs) const;
+  // How long the adapter has driven the supply on, in all, up to now.
+  uint64_t OnTimeUs(uint64_t nowUs) const { return onTotalUs_ + (on_ ? nowUs - onSinceUs_ : 0); }
   // The bench's target may change its own supply or load.
   void SetExternalMv(int mv, uint64_t nowUs);
   void SetLoadOhms(int ohms) { options_.loadOhms = ohms; }
@@ -90,6 +94,8 @@ class TargetSupply {
   bool on_ = false;
   bool second_ = false;
   int levelMv_ = 0;
+  uint64_t onSinceUs_ = 0;
+  uint64_t onTotalUs_ = 0;
   // The voltage moves from startMv_ at startUs_ toward GoalMv().
   int startMv_ = 0;
   uint64_t startUs_ = 0;

@@ -25,6 +25,8 @@ const AdapterOption kAdapterOptions[] = {
     {"aux", "1: an older adapter with the auxiliary measurement channel"},
     {"vtarget", "the target's own supply in mV"},
     {"load", "the target's load on the supply in ohms"},
+    {"vmax", "a weak supply: the most it reaches in mV"},
+    {"short", "1: the target's supply line is shorted"},
 };
 
 bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {

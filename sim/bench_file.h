@@ -25,6 +25,8 @@
 //                         channel (default 0)
 //               vtarget   the target's own supply in mV (default 0)
 //               load      the target's load on the supply in ohms (default 330)
+//               vmax      a weak supply: the most it reaches while on, in mV
+//               short     1: the target's supply line is shorted to ground
 //             Further keys are one row each in kAdapterOptions
 //             (bench_file.cpp); their values land in AdapterConfig::options.
 //   Lines that describe targets belong to the adapter above them

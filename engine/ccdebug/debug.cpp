@@ -48,7 +48,7 @@ int32_t DataPiece() {
   return std::clamp(Engine_Edition().dataPiece, 1, 52);
 }
 int32_t ReadPiece() {
-  return std::clamp(Engine_Edition().readPiece, 1, 512);
+  return std::clamp(Engine_Edition().readPiece, 1, 896);
 }
 
 // Sfrs and 8051 opcodes used here.
@@ -303,10 +303,10 @@ int32_t Tgt_Dbg_Burst_Write(const uint8_t* data, int32_t len) {
   if (len < 1 || len > 0x3FF) return 0;
   // Descriptor at XDATA 0x0070, arm channel 0.
   const uint8_t dmaStart[3] = {0x70, 0x00, 0x01};
-  Link_Make_Room(6 + 3 + 4 + std::min(len - 1, 38));
+  const int32_t first = std::min(len - 1, std::clamp(Engine_Edition().burstFirst, 1, 38));
+  Link_Make_Room(6 + 3 + 4 + first);
   Tgt_Dbg_Write_Data(kSfrDma0Cfg, dmaStart, 3);
   Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x22);
-  const int32_t first = std::min(len - 1, 38);
   const uint8_t head[4] = {kRaw, static_cast<uint8_t>(first + 2),
                            static_cast<uint8_t>(kDbgBurstWrite | ((len >> 8) & 3)),
                            static_cast<uint8_t>(len)};

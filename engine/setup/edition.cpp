@@ -105,6 +105,17 @@ const EngineEdition kDebugLibraryEdition = [] {
   return e;
 }();
 
+// The single-target library reads 896 bytes a command and writes bursts
+// in pieces of 36, then 50.
+const EngineEdition kSingleLibraryEdition = [] {
+  EngineEdition e = kSingleEdition;
+  e.name = "single library";
+  e.readPiece = 896;
+  e.dataPiece = 50;
+  e.burstFirst = 36;
+  return e;
+}();
+
 const EngineEdition& Engine_Edition() {
   return *g_edition.load(std::memory_order_acquire);
 }

@@ -57,6 +57,9 @@ struct EngineEdition {
   std::span<const FirmwareAcceptRow> firmware;
   // FlashEraseModeIndex 0..5.
   std::array<EraseKind, 6> eraseModes;
+  // Data bytes that the first packet of a burst write carries (newer
+  // chips); the later pieces carry dataPiece bytes.
+  int32_t burstFirst = 38;
 };
 
 extern const EngineEdition kSingleEdition;
@@ -64,6 +67,7 @@ extern const EngineEdition kGangProgramEdition;
 extern const EngineEdition kGangLibraryEdition;
 // The debug library: the single-target firmware, write pieces of 50 bytes.
 extern const EngineEdition kDebugLibraryEdition;
+extern const EngineEdition kSingleLibraryEdition;
 
 // The edition in use; the single-target programmer's until another is set.
 const EngineEdition& Engine_Edition();

@@ -21,8 +21,9 @@ std::string TableFileName(int type, int configuration) {
 
 const protocol::FirmwareRecord* Adapter_Old_Firmware_Table_Gang() {
   if (g_adapterType != 3 && g_adapterType != 5 && g_adapterType != 6) return nullptr;
-  // Type 3 has one configuration.
-  const int configuration = SoCSpeedIndex == 2 && g_adapterType != 3 ? 2 : 1;
+  if (!Engine_Supports_Adapter(g_adapterType)) return nullptr;
+  // Type 3 has the one table of configuration 1.
+  const int configuration = g_adapterType == 3 || SoCSpeedIndex != 2 ? 1 : 2;
   g_adapterFirmware.configuration = configuration;
   return Firmware_Supply_Table(protocol::OldGangFirmwareTable(g_adapterType, configuration),
                                TableFileName(g_adapterType, configuration),

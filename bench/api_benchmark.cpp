@@ -1,0 +1,138 @@
+// Auto Program of a full random CC2530F256 image (the last page holds the
+// lock bits) through the API library's operations: the gang build on six
+// targets against the single-target build on one. Prints, per run, the
+// simulated hardware time (the bench's realistic timing model), the host
+// CPU of the whole run (library, engine and bench) and the USB traffic,
+// then the six-target run's time against the one-target run's.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "apilib/api_ops.h"
+#include "apilib/api_state.h"
+#include "engine/adapter/adapter.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/setup/edition.h"
+#include "engine/setup/setup_keys.h"
+#include "gang/engine/gang_state.h"
+#include "platform/usb/bench.h"
+#include "sim/bench.h"
+
+namespace {
+
+constexpr int32_t kImageBytes = 0x40000 - 2048;
+
+struct Figures {
+  double simS = 0;
+  double cpuMs = 0;
+  int transfersOut = 0;
+  int packets = 0;
+  int replies = 0;
+  bool ok = false;
+};
+Figures g_figures[2];
+
+uint64_t ThreadCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
+}
+
+void LoadImage() {
+  Code_Clear_Main_Image();
+  std::mt19937 random(2530);
+  for (int32_t a = 0; a < kImageBytes; ++a) {
+    g_codeImage.data[a] = static_cast<uint8_t>(random());
+    g_codeImage.defined[a] = 1;
+  }
+  g_codeLoaded = 1;
+}
+
+Figures AutoProgram(bool gang) {
+  Figures f;
+  std::string text = gang ? "adapter serial=20041234 type=8 firmware=gang\n"
+                          : "adapter serial=20041234 type=8 firmware=current\n";
+  for (int p = 1; p <= (gang ? 6 : 1); ++p)
+    text += "target port=" + std::to_string(p) + " chip=CC2530F256\n";
+  std::string error;
+  auto bench = sim::Bench::Parse(text, &error);
+  if (!bench) {
+    std::fprintf(stderr, "bench: %s\n", error.c_str());
+    return f;
+  }
+  platform::usb::ScopedBench scoped(bench);
+  Engine_Set_Edition(kSingleEdition);
+  Api_Ops_Use(gang);
+  Link_Construct();
+  Adapter_Reset_State();
+  Setup_Reset_Defaults();
+  Adapter_Enumerate();
+  if (Adapter_Open_Index(0) != 1) return f;
+  std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
+  SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
+  Devtable_Select();
+  PowerFromPODEnable = 1;
+  TargetsEnableMask = kAllTargets;
+  FlashEraseModeIndex = 1;
+  VerifyModeIndex = 2;
+  LoadImage();
+  const uint64_t simStart = bench->clock().NowUs();
+  const uint64_t cpuStart = ThreadCpuNs();
+  const int32_t result = Api_Run_Operation(kOpAutoProgram);
+  f.cpuMs = (ThreadCpuNs() - cpuStart) / 1e6;
+  f.simS = (bench->clock().NowUs() - simStart) / 1e6;
+  const auto c = bench->adapter(0).counters();
+  f.transfersOut = c.transfersOut;
+  f.packets = c.packets;
+  f.replies = c.replies;
+  int passed = 0;
+  for (int t = 0; t < 6; ++t) passed += g_apiTargetResult[t] == 1 ? 1 : 0;
+  f.ok = result == 1 && passed == (gang ? 6 : 1) && bench->Breaches().empty();
+  Link_Close();
+  Engine_Set_Edition(kSingleEdition);
+  g_targetLineBits.activeMask = 0x3F;
+  return f;
+}
+
+void BM_AutoProgram(benchmark::State& state) {
+  const bool gang = state.range(0) == 1;
+  Figures f;
+  for (auto _ : state) f = AutoProgram(gang);
+  g_figures[state.range(0)] = f;
+  if (!f.ok) state.SkipWithError("the run failed");
+  state.counters["sim_s"] = f.simS;
+  state.counters["host_cpu_ms"] = f.cpuMs;
+  state.counters["usb_out"] = f.transfersOut;
+  state.counters["usb_packets"] = f.packets;
+  state.counters["usb_replies"] = f.replies;
+}
+
+BENCHMARK(BM_AutoProgram)->Arg(0)->Name("single_1_target")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoProgram)->Arg(1)->Name("gang_6_targets")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const char* names[2] = {"single, 1", "gang, 6"};
+  std::printf("\n%-12s %10s %12s %8s %8s %8s\n", "run", "sim s", "host CPU ms", "OUT", "packets",
+              "replies");
+  for (int i = 0; i < 2; ++i) {
+    const Figures& f = g_figures[i];
+    std::printf("%-12s %10.3f %12.1f %8d %8d %8d%s\n", names[i], f.simS, f.cpuMs, f.transfersOut,
+                f.packets, f.replies, f.ok ? "" : "  FAILED");
+  }
+  if (g_figures[0].simS > 0) {
+    std::printf("gang on 6 / single on 1: %.3f of the time\n", g_figures[1].simS / g_figures[0].simS);
+  }
+  return 0;
+}
