@@ -35,7 +35,7 @@ uint64_t g_callStartUs = 0;
 
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...) {
-  char line[256];
+  char line[1200];
   va_list args;
   va_start(args, format);
   std::vsnprintf(line, sizeof line, format, args);
