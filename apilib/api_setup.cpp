@@ -7,8 +7,12 @@
 #include <string_view>
 
 #include "apilib/api_edition.h"
+#include "apilib/include/yqd_api_common.h"
 #include "apilib/report.h"
 #include "engine/code/code_image.h"
+#include "engine/link/link.h"
+#include "engine/target/power.h"
+#include "engine/target/target_state.h"
 #include "engine/setup/setup_line.h"
 #include "gang/engine/gang_state.h"
 
@@ -324,14 +328,18 @@ void Api_Block_Fill() {
 }
 
 int32_t Api_Block_Apply(const int32_t* fields) {
+  // Whether a supply that is on came from the adapter.
+  const bool adapterSupply = PowerFromPODEnable != 0;
   std::copy(fields, fields + kApiBlockFields, g_block.begin());
   for (int32_t k = 0; k < kApiIndexedFields; ++k) {
     if (Known(k + 1)) *kSettings[k].setting = g_block[k];
   }
   SerializationEnable = 0;
   ModelTextEnable = 0;
-  // Switching a supply that the adapter holds on back off belongs to the
-  // power routine of the target operations.
+  // The adapter no longer feeds the target: its supply goes off.
+  if (adapterSupply && PowerFromPODEnable == 0 && g_targetSupplyOn != 0 && g_link.openFlag != 0) {
+    Tgt_Power(0);
+  }
   Follow_Target_Mask();
   return 1;
 }
@@ -412,6 +420,13 @@ int32_t Api_Load_Setup_File(const std::string& name, int32_t flags) {
   }
   for (int32_t* stop : {&EraseFlashStop1, &EraseFlashStop2, &EraseFlashStop3, &EraseFlashStop4}) {
     if (*stop > kTop) *stop = kTop;
+  }
+  // The code file that a CodeFileName line named is read as
+  // F_ReadCodeFile reads it, report lines included.
+  if (result == 1 && (flags & kApiLoadCodeFile) != 0 && !g_apiCodeFolder.empty() &&
+      !g_apiCodeName.empty()) {
+    const std::string path = g_apiCodeFolder + g_apiCodeName;
+    F_ReadCodeFile(0, path.c_str());
   }
   TargetsEnableMask &= 0x3F;
   Follow_Target_Mask();

@@ -3,12 +3,12 @@
 // only those names out.
 #include <cstring>
 
+#include "apilib/api_connection.h"
 #include "apilib/api_edition.h"
 #include "apilib/api_setup.h"
 #include "apilib/api_state.h"
 #include "apilib/export_table.h"
 #include "apilib/report.h"
-#include "engine/link/link_profile.h"
 #include "gang/engine/gang_state.h"
 
 #if defined(YQD_API_GANG)
@@ -24,7 +24,6 @@ namespace {
 constexpr int32_t kXdataSize = 0x10000;
 constexpr int32_t kDirectSize = 0x100;
 constexpr int32_t kOpOpenTarget = 11;
-constexpr int32_t kHighestPosition = 64;
 
 bool In_Image(int32_t address) { return address >= 0 && address < kImageSize; }
 
@@ -65,6 +64,7 @@ int32_t Active_Line_Mask() {
 int32_t Active_Mask() { return Active_Line_Mask() & OpenTargetsMask & TargetsEnableMask; }
 
 int32_t Dispatch(int32_t code) {
+  Api_Link_Ready();
   ApiOpCode = code;
   Api_Report_Clear();
   for (int32_t& result : g_apiTargetResult) result = 0;
@@ -95,23 +95,18 @@ int32_t F_DLLTypeVer(void) {
   return Api_Edition().typeId;
 }
 
-int32_t F_Check_YQD_access(int32_t position) {
-  if (position < 1 || position > kHighestPosition) return 0;
-  return 0;
-}
+int32_t F_Check_YQD_access(int32_t position) { return Api_Check_Access(position); }
 
-int32_t F_Get_YQD_SN(void) { return 0; }
+int32_t F_Get_YQD_SN(void) { return Api_Read_Serial(); }
 
 int32_t F_Initialization(void) {
   Api_Record_Host_Folder();
   Api_Setup_Reset();
   Api_Load_Setup_File(g_hostFolder + "config.ini", kApiLoadCodeFile);
-  Api_Report_Append("Connecting Programming Adapter ...");
-  Api_Report_Append("...\t failed\r\n");
-  Api_Report_Append("\r\n");
+  const int32_t result = Api_Connect();
   Api_Block_Fill();
   Api_Block_Apply(Api_Block());
-  return 4;
+  return result;
 }
 
 int32_t F_ConfigSetup(ApiSetupBlock block) { return Api_Block_Apply(block.f); }
@@ -130,6 +125,8 @@ int32_t F_DispSetup(void) {
 int32_t F_Close_All(void) {
   TargetActiveFlag = 0;
   OpenTargetsMask = 0;
+  // The single-target build keeps its adapter open.
+  if (Api_Edition().gang) Api_Release_Adapter();
   return 1;
 }
 
@@ -160,7 +157,7 @@ int32_t F_GetConfig(int32_t index) { return Api_Get_Config(index); }
 
 uint8_t F_GetReportMessageChar(int32_t index) { return Api_Report_Char(index); }
 
-int32_t F_Get_Targets_Vcc(void) { return -1; }
+int32_t F_Get_Targets_Vcc(void) { return Api_Targets_Vcc(); }
 
 int32_t F_Get_Device_Info(int32_t /*index*/) { return -1; }
 
@@ -414,10 +411,10 @@ void* YQD_Export_By_Ordinal(int32_t ordinal) {
 }  // extern "C"
 
 // The application object: loading records the host folder and the start
-// values; every loaded copy has its own.
+// values; every loaded copy has its own. The link is made ready at its
+// first use (Api_Link_Ready): the engine's link is built after this runs.
 __attribute__((constructor)) static void Api_Loaded() {
   Engine_Set_Edition(*Api_Edition().engine);
-  g_link.profile = Link_Library_Profile();
   Api_Record_Host_Folder();
   Api_Setup_Start_Values();
   Code_Clear_Main_Image();

@@ -76,6 +76,23 @@ void Adapter::Opened() {
   lastSequence_ = -1;
 }
 
+bool Adapter::Claim() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (claimed_) return false;
+  claimed_ = true;
+  return true;
+}
+
+void Adapter::Release() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  claimed_ = false;
+}
+
+bool Adapter::Claimed() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return claimed_;
+}
+
 void Adapter::PowerCycle() {
   std::lock_guard<std::mutex> lock(mutex_);
   const uint64_t now = std::max(clock_.NowUs(), readyAtUs_);
@@ -84,6 +101,11 @@ void Adapter::PowerCycle() {
   checkAt_.clear();
   replyPending_ = false;
   result_.clear();
+}
+
+size_t Adapter::ReplyLimit() const {
+  // An older adapter answers from a buffer of 16 packets.
+  return newer() ? protocol::kReplyMax : protocol::kPacketSize * protocol::kFrameLimitOlder;
 }
 
 bool Adapter::newer() const {
@@ -235,10 +257,12 @@ void Adapter::BuildReply(uint8_t header) {
   const size_t padded =
       std::max<size_t>(protocol::kPacketSize, (reply_.size() + protocol::kPacketSize - 1) /
                                                   protocol::kPacketSize * protocol::kPacketSize);
-  if (reply_.size() > protocol::kReplyMax) {
-    Record("reply-length", std::to_string(reply_.size()) + " reply bytes");
+  const size_t limit = ReplyLimit();
+  if (reply_.size() > limit) {
+    Record("reply-length", std::to_string(reply_.size()) + " reply bytes, limit " +
+                               std::to_string(limit));
   }
-  reply_.resize(std::min(padded, protocol::kReplyMax), 0);
+  reply_.resize(std::min(padded, limit), 0);
   answers_.clear();
   checkAt_.clear();
   replyPending_ = true;
@@ -279,7 +303,7 @@ WireResult Adapter::In(uint8_t* data, size_t capacity, size_t* received, uint64_
 }
 
 void Adapter::Answer(uint8_t b) {
-  if (answers_.size() + 1 >= protocol::kReplyMax) {
+  if (answers_.size() + 1 >= ReplyLimit()) {
     Record("reply-length", "answers overflow the reply");
     return;
   }
@@ -292,7 +316,7 @@ void Adapter::AnswerU16(uint16_t v) {
 }
 
 void Adapter::AnswerCheckWord() {
-  if (answers_.size() + 2 >= protocol::kReplyMax) {
+  if (answers_.size() + 2 >= ReplyLimit()) {
     Record("reply-length", "answers overflow the reply");
     return;
   }

@@ -116,6 +116,9 @@ class Adapter {
   const AdapterConfig& config() const { return config_; }
   int hwVersion() const { return hwVersion_; }
   bool newer() const;
+  // The longest reply the adapter can give: 21 packets on a newer adapter,
+  // 16 on an older one; a request whose answers need more is a breach.
+  size_t ReplyLimit() const;
   uint16_t productId() const { return productId_; }
   const std::string& position() const { return position_; }
   // The USB serial-number string. An older adapter's is the serial text
@@ -144,6 +147,13 @@ class Adapter {
   // The host opened the device: what it sent to this adapter before is no
   // guide to its next sequence number (it talked to others meanwhile).
   void Opened();
+  // The adapter's one interface, claimed by the host that opened it: a
+  // second claim while it is held fails (the device is busy), as the
+  // kernel refuses a second claim of an interface. Claim returns false
+  // then; Release gives the interface back.
+  bool Claim();
+  void Release();
+  bool Claimed() const;
   // Unplugs the adapter and plugs it in again: every part hears of it.
   void PowerCycle();
 
@@ -235,6 +245,7 @@ class Adapter {
   uint64_t workUs_ = 0;     // time spent by the transfer being run
   uint64_t startUs_ = 0;    // when the transfer being run began to run
   int lastSequence_ = -1;
+  bool claimed_ = false;
   std::vector<uint8_t> answers_;
   std::vector<size_t> checkAt_;  // answer offsets of reserved check words
   std::vector<uint8_t> reply_;   // the reply waiting to be read

@@ -14,7 +14,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using platform::usb::ScriptedBackend;
 
-constexpr int kVendorDriver = 1;
+// The library lists the vendor driver's devices only: the older adapter.
+constexpr int kVendorDriver = 0;
 
 class LibraryLink : public ::testing::Test {
  protected:
@@ -31,7 +32,7 @@ class LibraryLink : public ::testing::Test {
   void SetUp() override {
     Link_Construct();
     g_link.profile = Link_Library_Profile();
-    ASSERT_EQ(Link_Open_Adapter(-1), 2);
+    ASSERT_EQ(Link_Open_Adapter(-1), 1);
     ASSERT_EQ(Link_Open_Adapter(kVendorDriver), 1);
     backend_.ClearTransfers();
   }

@@ -45,6 +45,14 @@ struct LinkProfile {
   uint32_t readGiveUpUs = 350000;    // one read that took longer ends the receive
   uint32_t endpointTimeoutMs = 500;  // the vendor driver's endpoints
   uint32_t pipeTimeoutMs = 2000;     // the WinUSB pipes
+  // Word reads of at most this many words are fetched in pieces (0: every
+  // read tries the fast fetch first).
+  int piecewiseUpToWords = 0;
+  // Only the vendor driver's devices are listed and opened (so no packet
+  // carries the WinUSB end mark).
+  bool vendorDriverOnly = false;
+  // The GUI thread may stop a link operation through the stop flag.
+  bool stopRequests = true;
 };
 
 // One adapter known to the link.
@@ -254,5 +262,5 @@ class LinkBusy {
 bool Link_Stop_Here();
 
 inline bool Link_Stopped() {
-  return g_link.stopFlag.load(std::memory_order_acquire) != 0;
+  return g_link.profile.stopRequests && g_link.stopFlag.load(std::memory_order_acquire) != 0;
 }

@@ -47,7 +47,9 @@ void Enumerate() {
   g_link.cyUsbCount = 0;
   for (LinkAdapterSlot& slot : g_link.slots) slot = LinkAdapterSlot{};
   int count = 0;
-  if (g_link.winUsb->List(&count, g_link.slots, kLinkSlots) != 0) count = 0;
+  if (g_link.profile.vendorDriverOnly ||
+      g_link.winUsb->List(&count, g_link.slots, kLinkSlots) != 0)
+    count = 0;
   g_link.winUsbCount = count;
   int cy = g_link.cyUsb->Device().DeviceCount();
   cy = std::clamp(cy, 0, kListMax);

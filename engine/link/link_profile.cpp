@@ -15,5 +15,10 @@ LinkProfile Link_Library_Profile() {
   p.readTriesCyUsb = 8;
   p.readGiveUpUs = UINT32_MAX;
   p.endpointTimeoutMs = 200;
+  // Up to 30 words come in pieces by 41 and 42; larger reads try the
+  // fast fetch first, its first try waiting the delay less 8000 us.
+  p.piecewiseUpToWords = protocol::kFetchPieceMax;
+  p.vendorDriverOnly = true;
+  p.stopRequests = false;
   return p;
 }

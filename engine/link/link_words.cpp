@@ -101,6 +101,11 @@ int Link_Read_Words(int delayUs, int count, uint16_t* words) {
   WordBlock block;
   const int slowMinimum = std::clamp(profile.slowReadMinimum, 1, kWordsLimit);
 
+  if (count <= profile.piecewiseUpToWords) {
+    const int result = Link_Read_Words_Slow(count, block.words);
+    std::copy(block.words, block.words + count, words);
+    return result;
+  }
   if (!g_link.framesAllowed) {
     const int result = Link_Read_Words_Slow(std::max(count, slowMinimum), block.words);
     std::copy(block.words, block.words + count, words);

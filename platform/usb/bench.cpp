@@ -15,6 +15,7 @@ class BenchDevice final : public Device {
  public:
   BenchDevice(std::shared_ptr<sim::Bench> bench, sim::Adapter& adapter)
       : bench_(std::move(bench)), adapter_(adapter) {}
+  ~BenchDevice() override { adapter_.Release(); }
 
   int BulkOut(uint8_t endpoint, const uint8_t* data, size_t length, size_t* sent,
               unsigned timeoutMs) override {
@@ -94,6 +95,8 @@ int BenchBackend::Open(const DeviceInfo& info, std::unique_ptr<Device>* device) 
     sim::Adapter& a = bench_->adapter(i);
     if (a.position() == info.position && a.productId() == info.productId) {
       if (!a.Present()) return kUsbErrNoDevice;
+      // An adapter that another handle holds answers busy.
+      if (!a.Claim()) return kUsbErrBusy;
       a.Opened();
       *device = std::make_unique<BenchDevice>(bench_, a);
       return kUsbOk;
