@@ -69,6 +69,25 @@ class Selector {
   void* handle_ = nullptr;
 };
 
+// `bytes` bytes of code from address 0 as Intel HEX records of 16 bytes.
+std::string Intel_Hex(int32_t bytes) {
+  std::string text;
+  char line[64];
+  for (int32_t a = 0; a < bytes; a += 16) {
+    const int n = bytes - a < 16 ? bytes - a : 16;
+    unsigned sum = n + (a >> 8) + (a & 0xFF);
+    int at = std::snprintf(line, sizeof line, ":%02X%04X00", n, a);
+    for (int i = 0; i < n; ++i) {
+      const unsigned byte = (a + i) * 13 + 5;
+      at += std::snprintf(line + at, sizeof line - at, "%02X", byte & 0xFF);
+      sum += byte & 0xFF;
+    }
+    std::snprintf(line + at, sizeof line - at, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+    text += line;
+  }
+  return text + ":00000001FF\r\n";
+}
+
 Figures Program(Run run) {
   Figures f;
   const int adapters = run == Run::kOne ? 1 : 8;
@@ -88,10 +107,10 @@ Figures Program(Run run) {
   std::ofstream(sel.Path("adapters.txt"), std::ios::binary) << list;
   bool ok = sel.Call("F_OpenInstancesAndYQDs", sel.Path("adapters.txt").c_str()) == adapters;
   sel.Call("F_Set_YQD_index", uint8_t{0});
-  ok = ok && sel.Call("F_Initialization") == 1 && sel.Call("F_SetConfig", 1, kCC2530F256) == 1;
-  for (int32_t a = 0; a < kPageBytes; ++a) {
-    ok = ok && sel.Call("F_Put_Byte_to_Code_Buffer", a, static_cast<uint8_t>(a * 13 + 5)) == 1;
-  }
+  ok = ok && sel.Call("F_Initialization") == 1 && sel.Call("F_SetConfig", 1, kCC2530F256) == 1 &&
+       sel.Call("F_SetConfig", 2, 1) == 1;  // the adapter powers the target
+  std::ofstream(sel.Path("page.hex"), std::ios::binary) << Intel_Hex(kPageBytes);
+  ok = ok && sel.Call("F_ReadCodeFile", 0, sel.Path("page.hex").c_str()) == 1;
   int transfersBefore = 0;
   for (size_t i = 0; i < bench->AdapterCount(); ++i) transfersBefore += bench->adapter(i).counters().transfersOut;
   platform::os::Clock& clock = platform::os::CurrentClock();

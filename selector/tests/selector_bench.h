@@ -19,6 +19,7 @@ constexpr int kFirstSerial = 20100001;
 constexpr int32_t kCodeBytes = 64;
 constexpr int32_t kCC2530F256 = 26;  // the library's device index
 constexpr int32_t kDeviceIndexSetting = 1;
+constexpr int32_t kPowerTargetSetting = 2;
 
 inline uint8_t Code_Byte(int32_t a) { return static_cast<uint8_t>(a * 7 + 3); }
 
@@ -51,12 +52,31 @@ class SelectorOnBench : public testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  // Device and a one-page image in every addressed instance.
+  // Device, supply and a one-page image (an Intel HEX file, as a caller
+  // gives it) in every addressed instance.
   void Prepare() {
     EXPECT_EQ(sel().Call("F_SetConfig", kDeviceIndexSetting, kCC2530F256), 1);
-    for (int32_t a = 0; a < kCodeBytes; ++a) {
-      ASSERT_EQ(sel().Call("F_Put_Byte_to_Code_Buffer", a, Code_Byte(a)), 1);
+    EXPECT_EQ(sel().Call("F_SetConfig", kPowerTargetSetting, 1), 1);  // from the adapter
+    const std::string path = sel_->Path("page.hex");
+    std::ofstream(path, std::ios::binary) << Intel_Hex(kCodeBytes);
+    EXPECT_EQ(sel().Call("F_ReadCodeFile", 0, path.c_str()), 1);
+  }
+  // Code_Byte(0 .. bytes - 1) as Intel HEX records of 16 bytes.
+  static std::string Intel_Hex(int32_t bytes) {
+    std::string text;
+    char line[64];
+    for (int32_t a = 0; a < bytes; a += 16) {
+      const int n = bytes - a < 16 ? bytes - a : 16;
+      unsigned sum = n + (a >> 8) + (a & 0xFF);
+      int at = std::snprintf(line, sizeof line, ":%02X%04X00", n, a);
+      for (int i = 0; i < n; ++i) {
+        at += std::snprintf(line + at, sizeof line - at, "%02X", Code_Byte(a + i));
+        sum += Code_Byte(a + i);
+      }
+      std::snprintf(line + at, sizeof line - at, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+      text += line;
     }
+    return text + ":00000001FF\r\n";
   }
   bool Holds_Image(int n) {
     sim::cc::CcChip* chip = bench_->adapter(n - 1).Part<sim::TargetPort>().chip();
