@@ -328,8 +328,12 @@ void Api_Block_Fill() {
 }
 
 int32_t Api_Block_Apply(const int32_t* fields) {
-  // Whether a supply that is on came from the adapter.
-  const bool adapterSupply = PowerFromPODEnable != 0;
+  // Whether a supply that is on came from the adapter: it was switched on
+  // under the PowerFromPODEnable of the last apply (a reset in between
+  // does not change that).
+  static int32_t appliedFromAdapter = -1;
+  const bool adapterSupply =
+      (appliedFromAdapter < 0 ? PowerFromPODEnable : appliedFromAdapter) != 0;
   std::copy(fields, fields + kApiBlockFields, g_block.begin());
   for (int32_t k = 0; k < kApiIndexedFields; ++k) {
     if (Known(k + 1)) *kSettings[k].setting = g_block[k];
@@ -340,6 +344,7 @@ int32_t Api_Block_Apply(const int32_t* fields) {
   if (adapterSupply && PowerFromPODEnable == 0 && g_targetSupplyOn != 0 && g_link.openFlag != 0) {
     Tgt_Power(0);
   }
+  appliedFromAdapter = PowerFromPODEnable;
   Follow_Target_Mask();
   return 1;
 }

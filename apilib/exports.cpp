@@ -3,7 +3,10 @@
 // only those names out.
 #include <cstring>
 
+#include "apilib/api_buffers.h"
+#include "apilib/api_code_file.h"
 #include "apilib/api_connection.h"
+#include "apilib/api_device.h"
 #include "apilib/api_edition.h"
 #include "apilib/api_setup.h"
 #include "apilib/api_state.h"
@@ -142,7 +145,8 @@ int32_t F_ReportMessage(char* text) {
   return 1;
 }
 
-int32_t F_ReadCodeFile(int32_t /*format*/, const char* /*name*/) { return 0; }
+// The format argument is not used: the file name's extension decides.
+int32_t F_ReadCodeFile(int32_t /*format*/, const char* name) { return Api_Read_Code_File(name); }
 
 int32_t F_ConfigFileLoad(const char* name) {
   const int32_t result = Api_Load_Setup_File(name == nullptr ? "" : name, 0);
@@ -159,35 +163,24 @@ uint8_t F_GetReportMessageChar(int32_t index) { return Api_Report_Char(index); }
 
 int32_t F_Get_Targets_Vcc(void) { return Api_Targets_Vcc(); }
 
-int32_t F_Get_Device_Info(int32_t /*index*/) { return -1; }
+int32_t F_Get_Device_Info(int32_t index) { return Api_Device_Info(index); }
 
 // Destination 1: the sum of the code buffer's little-endian words at even
 // addresses that hold a used byte, unused bytes counting as 0xFF.
 int32_t F_Get_CodeCS(int32_t destination) {
-  if (destination != 1) return 0;
-  uint32_t sum = 0;
-  for (int32_t a = 0; a < kImageSize; a += 2) {
-    const bool low = g_codeImage.defined[a] != 0;
-    const bool high = g_codeImage.defined[a + 1] != 0;
-    if (!low && !high) continue;
-    sum += (high ? g_codeImage.data[a + 1] : 0xFFu) * 256u + (low ? g_codeImage.data[a] : 0xFFu);
-  }
-  return static_cast<int32_t>(sum);
+  return destination == 1 ? static_cast<int32_t>(Api_Code_Checksum()) : 0;
 }
 
 // ---- code buffer -----------------------------------------------------------
 
 int32_t F_Clr_Code_Buffer(void) {
+  Api_Select_Device();
   Code_Clear_Main_Image();
-  g_codeLoaded = 0;
   return 1;
 }
 
 int32_t F_Put_Byte_to_Code_Buffer(int32_t address, int32_t byte) {
-  if (!In_Image(address)) return 0;
-  g_codeImage.data[address] = static_cast<uint8_t>(byte);
-  g_codeImage.defined[address] = 1;
-  return 1;
+  return Api_Store_Code_Byte(address, byte);
 }
 
 int32_t F_Get_Byte_from_Code_Buffer(int32_t address) {
@@ -415,8 +408,10 @@ void* YQD_Export_By_Ordinal(int32_t ordinal) {
 // first use (Api_Link_Ready): the engine's link is built after this runs.
 __attribute__((constructor)) static void Api_Loaded() {
   Engine_Set_Edition(*Api_Edition().engine);
+  Api_Device_Install();
   Api_Record_Host_Folder();
   Api_Setup_Start_Values();
+  Api_Select_Device();
   Code_Clear_Main_Image();
   Api_Report_Clear();
 }

@@ -74,6 +74,8 @@ yqd_arrows(calldemo            ${above_engine} selector/include apilib/include)
 yqd_arrows(selftest            ${above_engine} selector/include apilib/include platform/ui)
 yqd_arrows(debuglib            ${above_engine} debuglib/include)
 yqd_arrows(debuglib/include)
+# The library's benchmark drives it on the simulated bench.
+yqd_arrows(debuglib/bench      debuglib/include platform sim protocol)
 # The drivers' binding to the debug library and their breakpoint table.
 yqd_arrows(debuglib/client     debuglib/include platform/os)
 set(debug_driver ${above_engine} debuglib/include debuglib/client platform/hosts platform/ui)

@@ -28,6 +28,11 @@ int CVELDRANApp::InitInstance(int argc, const char* const* argv) {
   g_commandLine = Command_Line_From_Args(argc, argv);
   g_programFolder = Program_Folder();
   Install_Engine_Hooks();
+  if (edition_.makeMainWindow != nullptr) {
+    const std::unique_ptr<platform::ui::Dialog> window = edition_.makeMainWindow(edition_);
+    window->DoModal();
+    return 0;
+  }
   CVELDRANDlg dialog(edition_);
   dialog.DoModal();
   return 0;

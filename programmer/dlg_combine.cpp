@@ -9,6 +9,7 @@
 #include "platform/ui/backend.h"
 #include "programmer/app_state.h"
 #include "programmer/dialog_common.h"
+#include "programmer/edition.h"
 #include "programmer/message_box.h"
 
 namespace programmer {
@@ -179,11 +180,8 @@ void CombineFiles::CheckRead(const std::string& path) {
         "Warning", ui::MB_OK | ui::MB_ICONWARNING);
   }
   if (Code_Check_In_Selected_Flash(nullptr) != 1) {
-    Message_Box_Auto(
-        "Code size exceeds FLASH memory\r\navailable on the microcontroller.\r\n\r\n"
-        "Check the code file \r\nor change the microcontroller.\r\n\r\n"
-        "Excess data will be ignored.",
-        "Warning", ui::MB_OK | ui::MB_ICONWARNING);
+    Message_Box_Auto(std::string(CurrentEdition().combineOversizeText), "Warning",
+                     ui::MB_OK | ui::MB_ICONWARNING);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/setup/setup_keys.h"
 #include "programmer/app_state.h"
 #include "programmer/dialog_common.h"
+#include "programmer/edition.h"
 #include "programmer/main_dialog.h"
 #include "programmer/message_box.h"
 
@@ -237,7 +238,14 @@ void OptionsDlg::LoadSettings() {
   }
   retainStart_ = RetainStartAddr;
   retainStop_ = RetainStopAddr;
-  eraseMode_ = FlashEraseModeIndex;
+  // The choice whose setup value the setup holds (the editions number the
+  // four choices differently); another value shows as All Memory.
+  eraseMode_ = -1;
+  for (int choice = 0; choice < 4; ++choice) {
+    if (CurrentEdition().eraseModeValues[static_cast<size_t>(choice)] == FlashEraseModeIndex) {
+      eraseMode_ = choice;
+    }
+  }
   verifyMode_ = VerifyModeIndex;
   readMode_ = FlashReadModeIndex;
   protectionBits_ = FlashLockProtectionBits;
@@ -468,7 +476,7 @@ void OptionsDlg::StoreSettings() {
   }
   RetainStartAddr = retainStart_;
   RetainStopAddr = retainStop_;
-  FlashEraseModeIndex = eraseMode_;
+  FlashEraseModeIndex = CurrentEdition().eraseModeValues[static_cast<size_t>(eraseMode_)];
   VerifyModeIndex = verifyMode_;
   FlashReadModeIndex = readMode_;
   FlashLockProtectionBits = protectionBits_;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "engine/setup/setup_keys.h"
 #include "programmer/dialog_common.h"
@@ -117,6 +118,9 @@ ui::DialogSpec Reset_Options_Dialog_Spec() {
 }
 
 ResetOptionDlg::ResetOptionDlg(ui::Dialog* parent) : Dialog(Reset_Options_Dialog_Spec(), parent) {}
+
+ResetOptionDlg::ResetOptionDlg(ui::DialogSpec spec, ui::Dialog* parent)
+    : Dialog(std::move(spec), parent) {}
 
 void ResetOptionDlg::OnInit() {
   pulseChoice_ = ResetTimeIndex;

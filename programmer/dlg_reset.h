@@ -10,7 +10,9 @@
 
 namespace programmer {
 
-class ResetOptionDlg final : public platform::ui::Dialog {
+// The gang edition's form of this dialog adds a field of its own (it
+// derives from this class).
+class ResetOptionDlg : public platform::ui::Dialog {
  public:
   static constexpr int kDialogId = 219;
   static constexpr int kOk = 8;
@@ -33,6 +35,8 @@ class ResetOptionDlg final : public platform::ui::Dialog {
   static constexpr int kLinesLow = 1510;
 
   explicit ResetOptionDlg(platform::ui::Dialog* parent = nullptr);
+  // The same dialog from another resource table (an edition's form).
+  ResetOptionDlg(platform::ui::DialogSpec spec, platform::ui::Dialog* parent);
 
   // Shows every copy.
   void UpdateControls();

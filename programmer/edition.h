@@ -6,15 +6,18 @@
 // starts and brings its own procedure rows.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
 #include "programmer/procedure.h"
 
 namespace platform::ui {
+class Dialog;
 struct DialogSpec;
-}
+}  // namespace platform::ui
 
 namespace programmer {
 
@@ -27,6 +30,34 @@ class EditionHooks {
   virtual void SetupBeforeWrite() {}
   // After a setup file was read, before the dialog shows it.
   virtual void SetupAfterRead() {}
+};
+
+// The software version both editions show in the About box.
+inline constexpr std::string_view kProgramVersion = "2.40";
+
+// What the worker locks while a procedure runs: the menu commands it
+// greys, the Total field, the RESET button and the Lock/Unlock command;
+// and the codes of the two IEEE procedures, whose buttons follow the
+// serialization settings.
+struct RunLockIds {
+  std::span<const int> greyedMenus;
+  int32_t totalField = 0;
+  int32_t resetButton = 0;
+  int32_t lockSetupMenu = 0;
+  int32_t readIeeeCode = 0;
+  int32_t writeIeeeCode = 0;
+};
+
+// An edition that drives several targets at once shows one target's
+// memory at a time in the target memory view and the compare view, chosen
+// by a row of buttons ("#1", "#2", ...).
+struct ViewTargetSelector {
+  std::span<const int> buttonIds;
+  // Whether target t holds read data.
+  bool (*hasData)(int t) = nullptr;
+  int (*selected)() = nullptr;
+  // Makes target t the one the views show.
+  void (*select)(int t) = nullptr;
 };
 
 struct Edition {
@@ -69,6 +100,24 @@ struct Edition {
   // and the single build's lamps.
   platform::ui::DialogSpec (*dialogSpec)() = nullptr;
   void (*registerPictures)() = nullptr;
+  // The main window the application runs; null: the programmer's own
+  // window for dialog 23.
+  std::unique_ptr<platform::ui::Dialog> (*makeMainWindow)(const Edition&) = nullptr;
+  // Null: the single window's.
+  const RunLockIds* runLock = nullptr;
+  // FlashEraseModeIndex of the memory options' four erase choices: Append
+  // Only, All Memory, Used by Code File, User Defined.
+  std::array<int32_t, 4> eraseModeValues = {0, 1, 2, 3};
+  const ViewTargetSelector* viewTargets = nullptr;
+  // The progress hook refreshes the supply display (throttled) and caps
+  // the position at 100.
+  bool progressCappedWithSupply = true;
+  // Combine Code Files: the box for code beyond the selected device's
+  // flash.
+  std::string_view combineOversizeText =
+      "Code size exceeds FLASH memory\r\navailable on the microcontroller.\r\n\r\n"
+      "Check the code file \r\nor change the microcontroller.\r\n\r\n"
+      "Excess data will be ignored.";
 };
 
 // The single-target programmer.

@@ -28,6 +28,7 @@ struct Glyph {
 constexpr Glyph kGlyphs[] = {
     {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
     {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
     {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
     {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
     {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
@@ -36,8 +37,11 @@ constexpr Glyph kGlyphs[] = {
     {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
     {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
     {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
     {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
     {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+    {'/', {"....#", "...#.", "...#.", "..#..", ".#...", ".#...", "#...."}},
 };
 
 const Glyph* FindGlyph(char letter) {
@@ -47,9 +51,9 @@ const Glyph* FindGlyph(char letter) {
   return nullptr;
 }
 
-// A banner: a rounded panel of `fill` with a dark rim and `word` centred
-// in `ink`, each font dot drawn as a square of `scale` pixels.
-Picture Banner(uint32_t fill, uint32_t ink, std::string_view word) {
+}  // namespace
+
+Picture Banner_Picture(uint32_t fill, uint32_t ink, std::string_view word, int scale) {
   Picture p = platform::ui::SolidPicture(kBannerWidth, kBannerHeight, kFace);
   const uint32_t rim = 0xFF404040;
   for (int y = 1; y < kBannerHeight - 1; ++y) {
@@ -62,7 +66,6 @@ Picture Banner(uint32_t fill, uint32_t ink, std::string_view word) {
       p.pixels[static_cast<size_t>(y) * kBannerWidth + x] = edge ? rim : fill;
     }
   }
-  constexpr int scale = 4;
   const int wordWidth = static_cast<int>(word.size()) * 6 * scale - scale;
   const int left = (kBannerWidth - wordWidth) / 2;
   const int top = (kBannerHeight - 7 * scale) / 2;
@@ -76,6 +79,7 @@ Picture Banner(uint32_t fill, uint32_t ink, std::string_view word) {
           for (int dx = 0; dx < scale; ++dx) {
             const int x = left + static_cast<int>(i) * 6 * scale + gx * scale + dx;
             const int y = top + gy * scale + dy;
+            if (x < 0 || x >= kBannerWidth || y < 0 || y >= kBannerHeight) continue;
             p.pixels[static_cast<size_t>(y) * kBannerWidth + x] = ink;
           }
         }
@@ -83,6 +87,12 @@ Picture Banner(uint32_t fill, uint32_t ink, std::string_view word) {
     }
   }
   return p;
+}
+
+namespace {
+
+Picture Banner(uint32_t fill, uint32_t ink, std::string_view word) {
+  return Banner_Picture(fill, ink, word);
 }
 
 // The program's icon: a chip with pins on four sides and a green lamp.

@@ -101,6 +101,18 @@ void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy) {
   g_busy = std::move(busy);
 }
 
+void Press_Procedure_Button(int32_t buttonId) {
+  if (g_press) {
+    g_press(buttonId);
+  } else {
+    Procedure_Button(buttonId);
+  }
+}
+
+bool Procedure_Seam_Busy() {
+  return g_busy ? g_busy() : Procedure_Busy();
+}
+
 namespace {
 
 // The window's pictures are registered before its view is made, so the
@@ -136,7 +148,7 @@ bool CVELDRANDlg::BootFamily() const {
 }
 
 bool CVELDRANDlg::Busy() const {
-  return speedDialogBusy_ || (g_busy ? g_busy() : Procedure_Busy());
+  return speedDialogBusy_ || Procedure_Seam_Busy();
 }
 
 // ---------------------------------------------------------------- start-up
@@ -771,11 +783,7 @@ void CVELDRANDlg::HandleBarcodeKey(int /*key*/) {
 // ---------------------------------------------------------------- commands
 
 void CVELDRANDlg::PressProcedure(int buttonId) {
-  if (g_press) {
-    g_press(buttonId);
-  } else {
-    Procedure_Button(buttonId);
-  }
+  Press_Procedure_Button(buttonId);
 }
 
 void CVELDRANDlg::OnCommand(int id, Notify code) {

@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/picture.h"
 #include "programmer/app_state.h"
 #include "programmer/script.h"
 #include "programmer/setup_file.h"
@@ -24,9 +27,16 @@ struct Edition;
 
 // The dialog's resource table.
 platform::ui::DialogSpec Main_Dialog_Spec();
+// Its menu 117, the table another edition builds its menu on.
+std::vector<platform::ui::MenuSpec> Main_Menu_Spec();
 
 // Registers the lamp and banner pictures (idempotent).
 void Register_Lamp_Pictures();
+// A result banner: a rounded panel of `fill` with a dark rim and `word`
+// (capitals, digits, ' ' and '/') centred in `ink`, each font dot a square
+// of `scale` pixels.
+platform::ui::Picture Banner_Picture(uint32_t fill, uint32_t ink, std::string_view word,
+                                     int scale = 4);
 
 // One lamp: its control, the picture procedures want shown and the one
 // shown now.
@@ -60,6 +70,9 @@ extern int32_t g_barcodeStart;
 using ProcedurePress = std::function<void(int32_t buttonId)>;
 using ProcedureBusy = std::function<bool()>;
 void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy);
+// A procedure button pressed, and the busy question, through the seam.
+void Press_Procedure_Button(int32_t buttonId);
+bool Procedure_Seam_Busy();
 
 class CVELDRANDlg final : public platform::ui::Dialog,
                           public StartupActions,

@@ -70,7 +70,9 @@ constexpr int kColD = 1000, kColDW = 170;
 constexpr int kPad = 12;
 constexpr int kRow = 24;
 
-std::vector<MenuSpec> MainMenu() {
+}  // namespace
+
+std::vector<MenuSpec> Main_Menu_Spec() {
   const MenuSpec sep{};
   return {
       {0,
@@ -135,6 +137,8 @@ std::vector<MenuSpec> MainMenu() {
         {ids::kMenuWeb, "Carvondelix on the Web"}}},
   };
 }
+
+namespace {
 
 void SetupColumn(std::vector<ControlSpec>& c) {
   using K = ControlKind;
@@ -291,7 +295,7 @@ platform::ui::DialogSpec Main_Dialog_Spec() {
   ProcedureColumn(spec.controls);
   ReportColumn(spec.controls);
   LampColumn(spec.controls);
-  spec.menu = MainMenu();
+  spec.menu = Main_Menu_Spec();
   const Edition& edition = CurrentEdition();
   spec.caption = std::string(edition.programName);
   spec.icon = edition.iconId;

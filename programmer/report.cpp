@@ -184,8 +184,11 @@ void Report_Set_Used_Entries(std::string text) {
 }
 
 int32_t Progress_Show(int32_t percent) {
-  Tgt_Refresh_Throttled();
-  const int32_t value = std::clamp<int32_t>(percent, 0, 100);
+  // The single window's progress also refreshes the supply display and
+  // stops at 100; the gang window's shows the position as it comes.
+  const bool single = CurrentEdition().progressCappedWithSupply;
+  if (single) Tgt_Refresh_Throttled();
+  const int32_t value = single ? std::clamp<int32_t>(percent, 0, 100) : percent;
   g_progress.store(value);
   if (g_dialogUp.load() == 0 || g_mainDialog == nullptr) return value;
   platform::ui::Dialog& window = g_mainDialog->Window();

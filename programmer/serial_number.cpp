@@ -537,13 +537,18 @@ int32_t Sn_Parse_Text(const std::string& text, std::string* why) {
 
 int32_t Sn_Decode_Memory() {
   g_snReadText.clear();
+  const int32_t addr = SNStartAddress;
+  if (addr < 0 || addr >= kImageSize) return 0;
+  return Sn_Decode_Bytes(g_readBackImage + addr, kImageSize - addr, g_snReadText);
+}
+
+int32_t Sn_Decode_Bytes(const uint8_t* m, int32_t available, std::string& out) {
+  out.clear();
   const int32_t format = Format();
   const int32_t form = Form();
   const int32_t size = Sn_Memory_Size(format, form);
-  const int32_t addr = SNStartAddress;
-  // Every byte the format needs lies inside the image.
-  if (addr < 0 || size <= 0 || size > kImageSize - addr) return 0;
-  const uint8_t* m = g_readBackImage + addr;
+  // Every byte the format needs lies inside what was read.
+  if (size <= 0 || size > available) return 0;
   if (std::all_of(m, m + size, [](uint8_t b) { return b == 0xFF; })) return 0;
 
   std::string text;
@@ -603,7 +608,7 @@ int32_t Sn_Decode_Memory() {
       }
     }
   }
-  g_snReadText = text;
+  out = text;
   return 1;
 }
 

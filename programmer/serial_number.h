@@ -100,6 +100,9 @@ void Sn_Encode_Memory(int32_t datePart, int32_t count);
 // Decodes the SN location of the read-back image into g_snReadText: 1, or
 // 0 for an erased or invalid location (empty text).
 int32_t Sn_Decode_Memory();
+// The same decoding of the bytes at `m` (`available` of them readable)
+// into `text`: the gang reads each target's location into its own buffer.
+int32_t Sn_Decode_Bytes(const uint8_t* m, int32_t available, std::string& text);
 // Reads the model and SN locations of the target and decodes them: 0, 1,
 // 32 or 33, or 633 when the target could not be read.
 int32_t Target_Read_Sn_Model();

@@ -12,6 +12,7 @@
 #include "engine/util/numbers.h"
 #include "platform/ui/backend.h"
 #include "programmer/app_state.h"
+#include "programmer/edition.h"
 #include "programmer/serial_dialogs.h"
 #include "programmer/serial_number.h"
 #include "programmer/text_printf.h"
@@ -122,13 +123,15 @@ platform::ui::DialogSpec SerialDlg::Spec() {
   add(ids::kIeeeLocation, K::kEdit, "", 630, 358, 80, 24);
   add(ids::kIeeeLsbFirst, K::kCheckBox, "IEEE Address data in Flash - LSB First", 464, 388, 400, 22);
 
-  // Barcode reader.
-  add(kFrameBarcode, K::kGroupBox, "Barcode Reader", 10, 424, 410, 110);
-  add(ids::kBarcodeEnable, K::kCheckBox, "ENABLE", 24, 446, 120, 22);
-  add(ids::kBarcodeAutoStart, K::kCheckBox, "Start AUTOPROGRAM following BarCode scan", 24, 472,
-      390, 22);
-  add(kLabelTerminator, K::kStatic, "Terminator Character", 24, 504, 170, 20);
-  add(ids::kTerminatorList, K::kDropList, "", 200, 500, 80, 24);
+  // Barcode reader (an edition without the reader has none of it).
+  if (CurrentEdition().barcodeInput) {
+    add(kFrameBarcode, K::kGroupBox, "Barcode Reader", 10, 424, 410, 110);
+    add(ids::kBarcodeEnable, K::kCheckBox, "ENABLE", 24, 446, 120, 22);
+    add(ids::kBarcodeAutoStart, K::kCheckBox, "Start AUTOPROGRAM following BarCode scan", 24,
+        472, 390, 22);
+    add(kLabelTerminator, K::kStatic, "Terminator Character", 24, 504, 170, 20);
+    add(ids::kTerminatorList, K::kDropList, "", 200, 500, 80, 24);
+  }
 
   // Options and the used-list file.
   add(kFrameOptions, K::kGroupBox, "Options", 430, 424, 560, 110);

@@ -14,6 +14,7 @@
 #include "platform/ui/backend.h"
 #include "programmer/app_state.h"
 #include "programmer/dialog_common.h"
+#include "programmer/edition.h"
 
 namespace programmer {
 
@@ -253,22 +254,37 @@ struct ButtonRow {
 };
 
 ui::DialogSpec ViewSpec(int id, const char* caption, int textId,
-                        std::initializer_list<ButtonRow> buttons) {
+                        std::initializer_list<ButtonRow> buttons, bool targetButtons = false) {
   ui::DialogSpec spec;
   spec.id = id;
   spec.caption = caption;
   spec.width = kViewWidth;
   spec.height = kViewHeight;
+  // The edition's target buttons stand in a row above the header.
+  int top = 10;
+  const ViewTargetSelector* targets = CurrentEdition().viewTargets;
+  if (targetButtons && targets != nullptr) {
+    int x = 12;
+    for (size_t t = 0; t < targets->buttonIds.size(); ++t) {
+      spec.controls.push_back({targets->buttonIds[t],
+                               ControlKind::kRadio,
+                               "#" + std::to_string(t + 1),
+                               {x, 8, 56, 24},
+                               t == 0 ? ui::kGroup : 0});
+      x += 64;
+    }
+    top += 30;
+  }
   // The header's "00" stands over the first byte column of the lines.
   spec.controls.push_back({MemViewDialog::kHeader,
                            ControlKind::kStatic,
                            kMemViewHeader,
-                           {12 + 4 + 2 * 8, 10, kViewWidth - 40, 20},
+                           {12 + 4 + 2 * 8, top, kViewWidth - 40, 20},
                            ui::kFixedFont});
   spec.controls.push_back({textId,
                            ControlKind::kEdit,
                            "",
-                           {12, 34, kViewWidth - 24, kButtonY - 46},
+                           {12, top + 24, kViewWidth - 24, kButtonY - 22 - top},
                            ui::kMultiLine | ui::kReadOnly | ui::kVScroll | ui::kFixedFont});
   const int n = static_cast<int>(buttons.size());
   constexpr int kGap = 12;
@@ -288,9 +304,47 @@ MemViewDialog::MemViewDialog(ui::DialogSpec spec, int textId, std::string notepa
     : Dialog(std::move(spec), parent), textId_(textId), notepadName_(std::move(notepadName)) {}
 
 void MemViewDialog::OnInit() {
+  ShowTargetButtons();
   listing_ = BuildListing();
   SetText(textId_, listing_);
   UpdateWindow();
+}
+
+void MemViewDialog::ShowTargetButtons() {
+  const ViewTargetSelector* targets = CurrentEdition().viewTargets;
+  if (targets == nullptr || targets->buttonIds.empty() || !HasControl(targets->buttonIds[0])) {
+    return;
+  }
+  const int count = static_cast<int>(targets->buttonIds.size());
+  if (!targets->hasData(targets->selected())) {
+    for (int t = 0; t < count; ++t) {
+      if (targets->hasData(t)) {
+        targets->select(t);
+        break;
+      }
+    }
+  }
+  for (int t = 0; t < count; ++t) {
+    const int id = targets->buttonIds[static_cast<size_t>(t)];
+    Enable(id, targets->hasData(t));
+    SetCheck(id, t == targets->selected());
+  }
+}
+
+bool MemViewDialog::HandleTargetButton(int id, bool keepLine) {
+  const ViewTargetSelector* targets = CurrentEdition().viewTargets;
+  if (targets == nullptr) return false;
+  for (size_t t = 0; t < targets->buttonIds.size(); ++t) {
+    if (targets->buttonIds[t] != id) continue;
+    const int firstLine = FirstVisibleLine(textId_);
+    targets->select(static_cast<int>(t));
+    ShowTargetButtons();
+    listing_ = BuildListing();
+    SetText(textId_, listing_);
+    if (keepLine) ScrollToLine(textId_, firstLine);
+    return true;
+  }
+  return false;
 }
 
 void MemViewDialog::PasteToNotepad() {
@@ -328,7 +382,8 @@ TargetMemViewDlg::TargetMemViewDlg(bool copy, ui::Dialog* parent)
                               {kIntel, "INTEL (*.hex)"},
                               {kCopy, "Copy"},
                               {kNotepad, "Paste to Notepad"},
-                              {kExit, "Exit"}}),
+                              {kExit, "Exit"}},
+                             true),
                     kText, "MemView.txt", parent),
       copy_(copy) {}
 
@@ -341,6 +396,7 @@ void TargetMemViewDlg::OnInit() {
 
 void TargetMemViewDlg::OnCommand(int id, ui::Notify code) {
   if (code != ui::Notify::kClicked) return;
+  if (HandleTargetButton(id, true)) return;
   switch (id) {
     case kTiHex:
       Code_Export_Text_File(1, "Target_m.txt", g_readBackImage, g_readMask);
@@ -382,11 +438,12 @@ void TargetMemViewDlg::Copy() {
 
 CompareMemViewDlg::CompareMemViewDlg(ui::Dialog* parent)
     : MemViewDialog(ViewSpec(kDialogId, "Comparation Code and Flash Memory Data", kText,
-                             {{kNotepad, "Paste to Notepad"}, {kExit, "Exit"}}),
+                             {{kNotepad, "Paste to Notepad"}, {kExit, "Exit"}}, true),
                     kText, "MemView.txt", parent) {}
 
 void CompareMemViewDlg::OnCommand(int id, ui::Notify code) {
   if (code != ui::Notify::kClicked) return;
+  if (HandleTargetButton(id, false)) return;
   if (id == kNotepad) {
     PasteToNotepad();
   } else if (id == kExit) {

@@ -50,6 +50,13 @@ class MemViewDialog : public platform::ui::Dialog {
   virtual std::string BuildListing() = 0;
   void PasteToNotepad();
   void ClearListing();
+  // The edition's target buttons: enabled for the targets that hold read
+  // data, the selected one checked (moved to the first target with data
+  // when it holds none). A press of one selects its target and rebuilds
+  // the listing, keeping the first visible line when `keepLine`. True when
+  // `id` was such a button.
+  void ShowTargetButtons();
+  bool HandleTargetButton(int id, bool keepLine);
 
  private:
   int textId_;

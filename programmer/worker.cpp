@@ -26,11 +26,20 @@ namespace {
 using platform::ui::MenuState;
 
 // Controls and menu items of the main dialog that a procedure run locks.
-constexpr int kTotalEdit = ids::kTotal;
-constexpr int kResetButton = ids::kReset;
-constexpr int kMenuLockSetup = ids::kMenuLockSetup;
-constexpr int kRunLockedMenus[] = {ids::kMenuAbout, ids::kMenuSerialReport, ids::kMenuPendingList,
-                                   ids::kMenuPendingView, ids::kMenuMcuList};
+constexpr int kSingleRunGreyedMenus[] = {ids::kMenuAbout, ids::kMenuSerialReport,
+                                         ids::kMenuPendingList, ids::kMenuPendingView,
+                                         ids::kMenuMcuList};
+constexpr RunLockIds kSingleRunLock = {.greyedMenus = kSingleRunGreyedMenus,
+                                       .totalField = ids::kTotal,
+                                       .resetButton = ids::kReset,
+                                       .lockSetupMenu = ids::kMenuLockSetup,
+                                       .readIeeeCode = 14,
+                                       .writeIeeeCode = 13};
+
+const RunLockIds& Lock() {
+  const RunLockIds* lock = CurrentEdition().runLock;
+  return lock != nullptr ? *lock : kSingleRunLock;
+}
 
 // Procedure codes whose buttons follow the serialization settings.
 constexpr int32_t kCodeAutoProgram = 2;
@@ -40,8 +49,6 @@ constexpr int32_t kCodeReadCopy = 9;
 constexpr int32_t kCodeScript = 10;
 constexpr int32_t kCodeNext = 11;
 constexpr int32_t kCodeReadSn = 12;
-constexpr int32_t kCodeWriteIeee = 13;
-constexpr int32_t kCodeReadIeee = 14;
 // The repeat code that Verify LOCK Bits only refreshes.
 constexpr int32_t kRepeatVerifyLock = 2;
 
@@ -84,17 +91,10 @@ std::string Caption(const ProcedureRow& row, CaptionPhase phase) {
 
 // Whether the serialization settings allow the button of `code`.
 bool SettingsAllow(int32_t code) {
-  switch (code) {
-    case kCodeReadSn:
-    case kCodeReadIeee:
-      return SerializationEnable == 1;
-    case kCodeWriteSn:
-      return SerializationEnable == 1 && SNDispFormatIndex == 7;
-    case kCodeWriteIeee:
-      return SerializationEnable == 1 && IEEEAddressOption != 0;
-    default:
-      return true;
-  }
+  if (code == kCodeReadSn || code == Lock().readIeeeCode) return SerializationEnable == 1;
+  if (code == kCodeWriteSn) return SerializationEnable == 1 && SNDispFormatIndex == 7;
+  if (code == Lock().writeIeeeCode) return SerializationEnable == 1 && IEEEAddressOption != 0;
+  return true;
 }
 
 void EnableCode(int32_t code, bool enabled) {
@@ -109,13 +109,13 @@ void LockForRun(const ProcedureRow& running) {
   g_setupUnlock = 0;
   if (ProcedureHost* host = Host()) host->RefreshSetupState();
   platform::ui::Dialog& w = Window();
-  for (int id : kRunLockedMenus) w.SetMenuState(id, MenuState::kGrayed);
-  w.Enable(kTotalEdit, false);
-  w.Enable(kResetButton, false);
+  for (int id : Lock().greyedMenus) w.SetMenuState(id, MenuState::kGrayed);
+  w.Enable(Lock().totalField, false);
+  w.Enable(Lock().resetButton, false);
   for (const ProcedureRow& row : CurrentEdition().procedures) {
     w.Enable(row.buttonId, &row == &running && SettingsAllow(row.code));
   }
-  w.SetMenuState(kMenuLockSetup, MenuState::kGrayed);
+  w.SetMenuState(Lock().lockSetupMenu, MenuState::kGrayed);
 }
 
 void RestoreProcedureControls(int32_t unlock) {
@@ -123,15 +123,15 @@ void RestoreProcedureControls(int32_t unlock) {
   g_setupUnlock = unlock;
   if (ProcedureHost* host = Host()) host->RefreshSetupState();
   platform::ui::Dialog& w = Window();
-  w.Enable(kResetButton, true);
+  w.Enable(Lock().resetButton, true);
   for (int32_t code : {kCodeAutoProgram, kCodeVerifyFlash, kCodeReadCopy, kCodeNext, kCodeScript}) {
     EnableCode(code, true);
   }
-  for (int32_t code : {kCodeReadSn, kCodeReadIeee, kCodeWriteSn, kCodeWriteIeee}) {
+  for (int32_t code : {kCodeReadSn, Lock().readIeeeCode, kCodeWriteSn, Lock().writeIeeeCode}) {
     EnableCode(code, SettingsAllow(code));
   }
-  for (int id : kRunLockedMenus) w.SetMenuState(id, MenuState::kEnabled);
-  w.Enable(kTotalEdit, true);
+  for (int id : Lock().greyedMenus) w.SetMenuState(id, MenuState::kEnabled);
+  w.Enable(Lock().totalField, true);
 }
 
 // The repeat action after a run of `row`, set once the setup has its own

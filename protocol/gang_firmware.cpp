@@ -20,8 +20,9 @@ constexpr std::array<ImageSpec, 4> kGangImageSpecs = {{
     {17, false, kRamImageSlotB, 0xA029, 0x106, 0x10080000u, 0x1898},
 }};
 
-// Types 5 and 6, configurations 2 and 1.
-constexpr std::array<OldTableSpec, 4> kOldGangSpecs = {{
+// Types 5 and 6, configurations 2 and 1; type 3 has configuration 1 only.
+constexpr std::array<OldTableSpec, 5> kOldGangSpecs = {{
+    {0x6A463001u, 3, 1, kOldGangFirmwareIdConfig1},
     {0x6A465002u, 5, 2, kOldGangFirmwareIdConfig2},
     {0x6A465001u, 5, 1, kOldGangFirmwareIdConfig1},
     {0x6A466002u, 6, 2, kOldGangFirmwareIdConfig2},

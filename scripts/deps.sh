@@ -7,6 +7,7 @@ YQD_PACKAGES=(
   qt6-base-dev                       # real dialog windows
   clang libclang-rt-14-dev           # fuzz targets of the code-file readers
   srecord                            # an independent code-file tool for tests
+  sdcc                               # an independent compiler makes the test program
 )
 
 yqd_install_deps() {

@@ -22,7 +22,7 @@ enum class FirmwarePreset {
   kCurrent,  // the shipped firmware, as the host last loaded it
   kOld,      // an older release
   kNone,     // nothing loaded
-  kGang,     // the gang firmware (gang adapter types 5 to 8)
+  kGang,     // the gang firmware (gang adapter types 3 and 5 to 8)
 };
 
 class OlderMemory {

@@ -63,7 +63,7 @@ bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
     return false;
   }
   if (config.firmware == "gang" && !IsGangType(config.type)) {
-    *error = "the gang firmware runs on adapter types 5 to 8";
+    *error = "the gang firmware runs on adapter types 3 and 5 to 8";
     return false;
   }
   for (const AdapterOption& option : kAdapterOptions) {

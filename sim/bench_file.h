@@ -17,7 +17,7 @@
 //                         1 for types 0, 2 and 3, 2 for 4..6, 17 for 7,
 //                         21 for 8)
 //               firmware  firmware state: current, old, none, or gang (the
-//                         gang firmware, types 5 to 8; default current)
+//                         gang firmware, types 3 and 5 to 8; default current)
 //               pid       USB product id (default: the type's own)
 //               version   version number in a newer adapter's serial string
 //               name      a label for reports
@@ -33,8 +33,8 @@
 //             kTargetKinds (bench_target.cpp): the part numbers it answers
 //             to, its own keys and faults, and how it is wired. Keys of
 //             every kind:
-//               port      target connector 1..6 (default 1); adapter types 5
-//                         to 8 have six, each with its own chip and faults
+//               port      target connector 1..6 (default 1); adapter types 3
+//                         and 5 to 8 have six, each with its own chip and faults
 //                         (RESET and the supply are shared); ports 2 to 6
 //                         are reached through the gang firmware only
 //               chip      part number (required): a CC debug-interface chip

@@ -394,7 +394,7 @@ bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
   TargetOptions o;
   if (!ReadOptions(bench, line, *kind, &o, error)) return false;
   if (o.port > 1 && !IsGangType(adapter->config().type)) {
-    *error = "target ports 2 to 6 are on gang adapters (types 5 to 8)";
+    *error = "target ports 2 to 6 are on gang adapters (types 3 and 5 to 8)";
     return false;
   }
   if (!kind->attach(*adapter, line, o, error)) return false;

@@ -7,7 +7,7 @@
 namespace sim {
 
 bool IsGangType(int type) {
-  return type >= 5 && type <= 8;
+  return type == 3 || (type >= 5 && type <= 8);
 }
 
 bool RunsGangFirmware(Adapter& adapter) {

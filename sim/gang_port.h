@@ -1,4 +1,4 @@
-// The gang adapter's six target ports. Adapter types 5 to 8 have six
+// The gang adapter's six target ports. Adapter types 3 and 5 to 8 have six
 // target connectors; each port's debug-data line is one bit of the
 // adapter's line port (protocol/gang_opcodes.h). The RESET line and the
 // target supply are shared; the debug clock and data lines are per port.
@@ -23,7 +23,7 @@
 
 namespace sim {
 
-// Whether the adapter runs the gang firmware: a gang type (5 to 8) whose
+// Whether the adapter runs the gang firmware: a gang type (3, 5 to 8) whose
 // loaded firmware is the gang images or tables.
 bool RunsGangFirmware(Adapter& adapter);
 // Whether an adapter type has six target ports.

@@ -13,6 +13,7 @@
 #include "apilib/tests/api_library.h"
 #include "engine/adapter/adapter.h"
 #include "engine/link/link.h"
+#include "engine/link/link_profile.h"
 #include "platform/usb/bench.h"
 #include "sim/adapter_hardware.h"
 #include "sim/bench.h"
@@ -40,9 +41,11 @@ class CountingBackend final : public platform::usb::Backend {
   int Open(const platform::usb::DeviceInfo& info,
            std::unique_ptr<platform::usb::Device>* device) override {
     ++calls;
+    opened.push_back(info.position);
     return inner_.Open(info, device);
   }
   int calls = 0;
+  std::vector<std::string> opened;  // positions asked for
 
  private:
   platform::usb::Backend& inner_;
@@ -104,18 +107,29 @@ TEST(Connection, BothGenerationsAreIdentifiedAndInitialised) {
   }
 }
 
-TEST(Connection, AFirstGenerationAdapterIsIdentifiedButTakesNoFirmwareOfTheseBuilds) {
-  // Hardware version 1, type 3: identity and identity block as any other;
-  // neither build carries a configuration table for it.
-  ScopedBench scoped(Parse("adapter serial=20040021 type=3\n"));
-  for (const ApiBuild* build : {&kSingleBuild, &kGangBuild}) {
-    ApiLibrary lib(Bin_Path(build->file));
+TEST(Connection, TheFirstGenerationGangAdapterTakesOnlyTheGangFirmware) {
+  // Hardware version 1, type 3: identified by both builds; the gang build
+  // loads its one table (id 129), the single build has none for it.
+  struct Case {
+    const ApiBuild* build;
+    int32_t result;
+  };
+  const Case cases[] = {{&kGangBuild, 1}, {&kSingleBuild, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.build->file);
+    ScopedBench scoped(Parse("adapter serial=20040021 type=3\n"));
+    ApiLibrary lib(Bin_Path(c.build->file));
     ASSERT_NE(lib.handle(), nullptr) << dlerror();
-    EXPECT_EQ(Access(lib, 1), 20040021) << build->file;
-    EXPECT_EQ(lib.Call<int32_t>("F_Get_YQD_SN"), 20040021) << build->file;
-    EXPECT_EQ(lib.Call<int32_t>("F_Initialization"), 4) << build->file;
+    EXPECT_EQ(Access(lib, 1), 20040021);
+    EXPECT_EQ(lib.Call<int32_t>("F_Get_YQD_SN"), 20040021);
+    EXPECT_EQ(lib.Call<int32_t>("F_Initialization"), c.result);
+    const uint8_t id = scoped.bench().adapter(0).WithPart<sim::AdapterHardware>(
+        [](sim::AdapterHardware& hw) { return hw.memory.FirmwareId(); });
+    if (c.result == 1) {
+      EXPECT_EQ(id, 129);
+    }
+    EXPECT_TRUE(scoped.bench().Breaches().empty());
   }
-  EXPECT_TRUE(scoped.bench().Breaches().empty());
 }
 
 TEST(Connection, AnAdapterThatKeepsNoFirmwareFailsTheInitialisation) {
@@ -159,8 +173,15 @@ TEST(Connection, AnAdapterHeldByAnotherCopyIsBusyAndItsRunGoesOn) {
   first.Close();
   EXPECT_FALSE(scoped.bench().adapter(0).Claimed());
   EXPECT_EQ(Access(second, 1), 20040017);
-  // F_Close_All of the gang build lets it go too.
+  // F_Close_All of the gang build lets it go too; the single build's keeps
+  // it until the copy is unloaded.
   EXPECT_EQ(second.Call<int32_t>("F_Close_All"), 1);
+  EXPECT_FALSE(scoped.bench().adapter(0).Claimed());
+  ApiLibrary single(Bin_Path(kSingleBuild.file));
+  EXPECT_EQ(Access(single, 1), 20040017);
+  EXPECT_EQ(single.Call<int32_t>("F_Close_All"), 1);
+  EXPECT_TRUE(scoped.bench().adapter(0).Claimed());
+  single.Close();
   EXPECT_FALSE(scoped.bench().adapter(0).Claimed());
 }
 
@@ -247,6 +268,42 @@ TEST(Connection, AnEnumerationPassesOverTheAdapterACopyHolds) {
   EXPECT_EQ(lib.Call<int32_t>("F_Get_YQD_SN"), 20040017);
   EXPECT_NEAR(lib.Call<int32_t>("F_Get_Targets_Vcc"), 3300, 60);
   EXPECT_TRUE(scoped.bench().Breaches().empty());
+}
+
+// The longest word read an older adapter can answer: the library's link
+// asks for no more than fits 16 packets, at every count.
+TEST(Connection, WordReadsOfTheLibraryFitAnOlderAdaptersReply) {
+  ScopedBench scoped(Parse("adapter serial=20040017 type=4\n"));
+  std::vector<uint8_t> result;
+  for (int i = 0; i < 1100; ++i) result.push_back(static_cast<uint8_t>(i * 7 + 3));
+  Link_Construct();
+  g_link.profile = Link_Library_Profile();
+  ASSERT_EQ(Link_Open_Adapter(-1), 1);
+  ASSERT_EQ(Link_Open_Adapter(0), 1);
+  g_link.hwVersion = 2;
+  for (const int count : {31, 250, 505, 508, 512}) {
+    scoped.bench().adapter(0).SetResult(result);
+    std::vector<uint16_t> words(512, 0);
+    EXPECT_EQ(Link_Read_Words(0, count, words.data()), 1) << count;
+    const int got = std::min(count, 508);
+    EXPECT_EQ(words[got - 1], (result[2 * got - 2] << 8) | result[2 * got - 1]) << count;
+  }
+  Link_Close();
+  g_link.profile = LinkProfile{};
+  EXPECT_TRUE(scoped.bench().Breaches().empty());
+}
+
+// A copy's first open touches no other adapter on the way: copies that
+// start side by side never find each other's adapter claimed.
+TEST(Connection, AFirstOpenClaimsOnlyThePositionAskedFor) {
+  ScopedBench scoped(Parse(kTwoAdapters));
+  CountingBackend counting(platform::usb::CurrentBackend());
+  platform::usb::ScopedBackend scopedCounting(counting);
+  ApiLibrary lib(Bin_Path(kSingleBuild.file));
+  ASSERT_EQ(Access(lib, 2), 20040018);
+  ASSERT_FALSE(counting.opened.empty());
+  for (const std::string& position : counting.opened) EXPECT_EQ(position, "1-2");
+  EXPECT_FALSE(scoped.bench().adapter(0).Claimed());
 }
 
 }  // namespace

@@ -173,11 +173,20 @@ void Adapter_Aux_Send4(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
 }
 
 int32_t Adapter_Aux_Sync() {
+  const bool acrossTries = g_link.profile.auxSyncRunAcrossTries;
+  int run = 0;
   for (int round = 0; round < 4; ++round) {
     if (round > 0) Adapter_Aux_Reset();
     for (int attempt = 0; attempt < 10; ++attempt) {
       for (int i = 0; i < 8; ++i) AuxByte(kAuxSync);
       if (Link_Send_Receive(9, nullptr) <= 0) continue;
+      if (acrossTries) {
+        for (int at = 1; at <= 8; ++at) {
+          run = Link_Reply_Byte(at) == kAuxSyncMark ? run + 1 : 0;
+          if (run >= 4) return 1;
+        }
+        continue;
+      }
       bool synced = true;
       for (int at = 5; at <= 8; ++at) synced &= Link_Reply_Byte(at) == kAuxSyncMark;
       if (synced) return 1;

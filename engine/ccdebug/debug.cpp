@@ -359,7 +359,7 @@ void Tgt_Dbg_Enter_Debug() {
 }
 
 int32_t Tgt_Dbg_Probe() {
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Selected_Record();
   if (record != nullptr) g_targetFamily = record->family;
   g_targetStatus = 0xFF;
   g_targetChipId = 0;
@@ -422,7 +422,7 @@ int32_t Tgt_Dbg_Connect_Probe() {
 void Tgt_Dbg_Detect_Size(int32_t id, int32_t* ram, int32_t* flash) {
   g_ramWindowStart = 0xDF00;
   g_ramWindowEnd = 0xFFFF;
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Selected_Record();
   if (g_targetFamily != kFamilyDebug && g_targetFamily != 0) {
     *ram = record != nullptr ? record->ramSize : 0;
     *flash = record != nullptr ? record->flashSize : 0;

@@ -44,13 +44,23 @@ int32_t Code_File_Type(const char* ext);
 // File-dialog filter for saving (1) or opening (0), current type first.
 std::string Code_File_Filter(int32_t saving);
 
+// How a read takes the formats' loose ends. The defaults are the engine's
+// own; an edition with stricter rules (the API library) passes its own.
+struct CodeReadRules {
+  bool tiTxtOneDigitBytes = true;  // a TI-TXT byte may be a single digit
+  bool tiTxtMarkers = true;        // TI-TXT 0x02 and 0x03 lines, "$A" addresses
+  bool hexAnyEndRecord = true;     // every Intel HEX type-01 record ends the file
+};
+
 // Reads a code file into an image (kImageMain, kImageWrite, kImageSlave are
 // cleared first; any other value is not cleared and stores into the image
 // its low three bits select). 1, 627 when a line could not be understood,
 // 0 when the file cannot be opened.
 int32_t Code_Read_File(int32_t image, int32_t format, const char* path, const char* name);
-// The same from an open stream.
+// The same from an open stream, by the engine's rules or by `rules`.
 int32_t Code_Read_Stream(int32_t image, int32_t format, std::FILE* file);
+int32_t Code_Read_Stream(int32_t image, int32_t format, std::FILE* file,
+                         const CodeReadRules& rules);
 // Stores every byte of a raw file from `start` on (clearing the main image
 // first when image is kImageMain); result the number of bytes, -1 when the
 // file cannot be opened.
@@ -66,6 +76,7 @@ struct CodeParseState {
   int64_t address = 0;
   int64_t base = 0;
   CodeImage* into = nullptr;
+  CodeReadRules rules = {};
 };
 
 // Results of Code_Parse_Line.

@@ -212,16 +212,20 @@ int32_t Code_Ieee_Location(int32_t last) {
   } else {
     first = g_newGeneration ? g_flashEnd - 23 : g_flashEnd - 7;
   }
-  return last ? first + 7 : first;
+  if (!last) return first;
+  // IEEEAddrLocation is stored as given: the last byte of a location at the
+  // top of the int range stays there.
+  return first > INT32_MAX - 7 ? INT32_MAX : first + 7;
 }
 
 int32_t Code_Retain_Size() {
-  int32_t size = RetainStopAddr + 1 - RetainStartAddr;
+  // The settings are stored as given: take the difference wide.
+  const int64_t size = int64_t{RetainStopAddr} + 1 - RetainStartAddr;
   if (RetainStartAddr >= kImageSize || RetainStartAddr < 0 || RetainStopAddr > kTopAddress ||
       size <= 0 || size > 2048) {
     return 0;
   }
-  return size;
+  return static_cast<int32_t>(size);
 }
 
 int32_t Code_Build_Write_Image(int32_t check, int32_t mode) {

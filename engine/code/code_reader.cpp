@@ -78,10 +78,13 @@ int ParseTiTxt(ReadState& st, const char* line, bool cut) {
   // cannot be trusted.
   if (cut) return kLineError;
   char c = line[0];
-  if (c == 0x02) return kLineOk;
-  if (c == 'q' || c == 0x03) return kLineEnd;
+  const bool markers = st.rules.tiTxtMarkers;
+  if (markers && c == 0x02) return kLineOk;
+  if (c == 'q' || (markers && c == 0x03)) return kLineEnd;
   if (c == '@') return HexNumber(line + 1, st.address) ? kLineOk : kLineError;
-  if (c == '$' && line[1] == 'a') return HexNumber(line + 2, st.address) ? kLineOk : kLineError;
+  if (markers && c == '$' && line[1] == 'a') {
+    return HexNumber(line + 2, st.address) ? kLineOk : kLineError;
+  }
   const char* p = line;
   for (;;) {
     while (*p && IsSeparator(*p)) ++p;
@@ -93,6 +96,7 @@ int ParseTiTxt(ReadState& st, const char* line, bool cut) {
       if (d > 15 || ++digits > 2) return kLineError;
       value = value << 4 | d;
     }
+    if (digits == 1 && !st.rules.tiTxtOneDigitBytes) return kLineError;
     Store(st, static_cast<uint8_t>(value), st.address++);
   }
 }
@@ -139,8 +143,8 @@ int ParseIntelHex(ReadState& st, const char* line, size_t length) {
         Store(st, data[i], st.base + offset + static_cast<int64_t>(i));
       }
       return kLineOk;
-    case 0x01:  // an end record, whatever its address
-      return kLineEnd;
+    case 0x01:  // an end record, whatever its address (unless the rules say not)
+      return st.rules.hexAnyEndRecord ? kLineEnd : kLineOk;
     case 0x02:
     case 0x04:
       if (count != 2) return kLineError;
@@ -216,11 +220,17 @@ void Code_Store_Byte(int32_t image, uint8_t byte, int64_t addr) {
 }
 
 int32_t Code_Read_Stream(int32_t image, int32_t format, std::FILE* file) {
+  return Code_Read_Stream(image, format, file, CodeReadRules{});
+}
+
+int32_t Code_Read_Stream(int32_t image, int32_t format, std::FILE* file,
+                         const CodeReadRules& rules) {
   ClearFor(image);
   ResetWarnings();
   g_codeWarnings = "  Code from the file warnings report";
   ReadState st;
   st.image = image & 7;
+  st.rules = rules;
   int32_t result = 1;
   int detected = kCodeFileUnknown;
   Line_Reader_Reset();

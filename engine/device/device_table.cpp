@@ -195,6 +195,20 @@ void Devtable_Replace_Record0(const DeviceRecord& record) {
   g_deviceRecords[0] = record;
 }
 
+namespace {
+DevtableScope g_scope = {kDeviceCount, false};
+
+// The records in scope, from 0; the zero record ends them too.
+bool InScope(int32_t i) {
+  return i < g_scope.records && g_deviceTable[i].flashSize != 0;
+}
+}  // namespace
+
+void Devtable_Set_Scope(const DevtableScope& scope) {
+  g_scope = scope;
+  g_scope.records = std::clamp(scope.records, 1, kDeviceCount);
+}
+
 int32_t g_targetFamily = 0;
 int32_t g_flashStart = 0;
 int32_t g_flashEnd = 0;
@@ -298,12 +312,18 @@ void SetTargetMap(const DeviceRecord& r, const char* name) {
 }  // namespace
 
 const DeviceRecord* Devtable_Record(int32_t index) {
-  if (index < 0 || index >= kDeviceCount) return nullptr;
+  if (index < 0 || index >= g_scope.records) return nullptr;
   return &g_deviceTable[index];
 }
 
-int32_t Devtable_Apply_Target() {
+const DeviceRecord* Devtable_Selected_Record() {
   const DeviceRecord* r = Devtable_Record(SelectedProcessorIndex);
+  if (r == nullptr && g_scope.unknownAsRecord0) r = &g_deviceTable[0];
+  return r;
+}
+
+int32_t Devtable_Apply_Target() {
+  const DeviceRecord* r = Devtable_Selected_Record();
   if (r == nullptr) return 0;
   g_targetFamily = r->family;
   SetTargetMap(*r, r->name);
@@ -311,7 +331,7 @@ int32_t Devtable_Apply_Target() {
 }
 
 int32_t Devtable_Select() {
-  const DeviceRecord* r = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* r = Devtable_Selected_Record();
   if (r == nullptr) return 0;
   g_selectedDevice.start = r->flashStart;
   g_selectedDevice.end = r->flashStart + r->flashSize - 1;
@@ -328,7 +348,7 @@ int32_t Devtable_Find_By_Name(const char* text) {
   if (text == nullptr) return -1;
   std::string wanted = FirstWord(text);
   if (wanted.empty()) return -1;
-  for (int32_t i = 0; g_deviceTable[i].flashSize != 0; ++i) {
+  for (int32_t i = 0; InScope(i); ++i) {
     if (EqualNoCase(wanted, FirstWord(g_deviceTable[i].name))) {
       SelectedProcessorIndex = i;
       return i;
@@ -341,7 +361,7 @@ int32_t Devtable_Set_Generation(int32_t chip) {
   g_newGeneration = 0;
   g_ramLoadAddr = 0xF000;
   g_ramRunAddr = 0xF000;
-  for (int32_t i = 0; g_deviceTable[i].flashSize != 0; ++i) {
+  for (int32_t i = 0; InScope(i); ++i) {
     // The CC1010 reports the ID of the CC2533: once a device past the
     // first records is selected, the first two records are passed over.
     if (chip == 0x95 && SelectedProcessorIndex > 2 && i < 2) continue;
@@ -379,7 +399,7 @@ int32_t Devtable_Match_Chip(int32_t id, int32_t ram, int32_t flash) {
   g_ieeeOffset = 0;
   g_ieeeSize = 0;
 
-  const DeviceRecord* selected = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* selected = Devtable_Selected_Record();
   int32_t family = selected != nullptr ? selected->family : g_targetFamily;
   int32_t chip = 0;
   if (family == kFamilyBoot) {
@@ -407,7 +427,7 @@ int32_t Devtable_Match_Chip(int32_t id, int32_t ram, int32_t flash) {
 
   const DeviceRecord* best = nullptr;
   int32_t bestFlash = 256;
-  for (int32_t i = 0; g_deviceTable[i].flashSize != 0; ++i) {
+  for (int32_t i = 0; InScope(i); ++i) {
     const DeviceRecord& r = g_deviceTable[i];
     if (r.chipId != chip) continue;
     if (ramKnown && ram != r.ramSize) continue;
@@ -422,7 +442,7 @@ int32_t Devtable_Match_Chip(int32_t id, int32_t ram, int32_t flash) {
     return 0;
   }
   SetTargetMap(*best, best->matchName);
-  if (SelectedProcessorIndex != 0) g_chipMatch = 0;
+  if (selected != &g_deviceTable[0]) g_chipMatch = 0;
   return 1;
 }
 
@@ -439,7 +459,7 @@ std::string Devtable_List_Text() {
       "Index,  MCU Name\r\n"
       "--------------------------------\r\n";
   char line[64];
-  for (int32_t i = 1; g_deviceTable[i].flashSize != 0; ++i) {
+  for (int32_t i = 1; InScope(i); ++i) {
     std::snprintf(line, sizeof line, "%3.1i  -  %s \r\n", i, g_deviceTable[i].name);
     text += line;
   }

@@ -37,8 +37,20 @@ extern const DeviceRecord (&g_deviceTable)[kDeviceCount + 1];
 // record there (before anything selects a device).
 void Devtable_Replace_Record0(const DeviceRecord& record);
 
+// An edition that knows only the first `records` records (the API library:
+// 27) limits every look-up and search to them; with unknownAsRecord0 a
+// SelectedProcessorIndex outside them stands for record 0, while the setting
+// keeps its value. The engine's own scope: every record, no stand-in.
+struct DevtableScope {
+  int32_t records;
+  bool unknownAsRecord0;
+};
+void Devtable_Set_Scope(const DevtableScope& scope);
+
 // The record at `index`, or nullptr when index is no record.
 const DeviceRecord* Devtable_Record(int32_t index);
+// The record that SelectedProcessorIndex stands for, or nullptr.
+const DeviceRecord* Devtable_Selected_Record();
 
 // Target memory map, set from a record by Devtable_Apply_Target or from the
 // record that fits the connected chip by Devtable_Match_Chip.

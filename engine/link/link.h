@@ -53,6 +53,9 @@ struct LinkProfile {
   bool vendorDriverOnly = false;
   // The GUI thread may stop a link operation through the stop flag.
   bool stopRequests = true;
+  // The auxiliary-channel sync's run of 0x5A answers carries over from try
+  // to try.
+  bool auxSyncRunAcrossTries = false;
 };
 
 // One adapter known to the link.

@@ -34,6 +34,19 @@ constexpr FirmwareAcceptRow kGangFirmware[] = {
     {8, -1, Id(0xC111, 0xA529A129), false},
 };
 
+// The gang library also drives the first-generation gang adapter (type 3,
+// one configuration).
+constexpr int32_t kGangLibraryTypes[] = {3, 5, 6, 7, 8};
+constexpr FirmwareAcceptRow kGangLibraryFirmware[] = {
+    {3, -1, 129, true},
+    {5, 2, 128, true},
+    {5, 1, 129, true},
+    {6, 2, 128, true},
+    {6, 1, 129, true},
+    {7, -1, Id(0xC011, 0xA429A029), false},
+    {8, -1, Id(0xC111, 0xA529A129), false},
+};
+
 std::atomic<const EngineEdition*> g_edition{&kSingleEdition};
 
 }  // namespace
@@ -80,6 +93,15 @@ const EngineEdition kGangLibraryEdition = [] {
   EngineEdition e = kGangProgramEdition;
   e.name = "gang library";
   e.readPiece = 120;
+  e.adapterTypes = kGangLibraryTypes;
+  e.firmware = kGangLibraryFirmware;
+  return e;
+}();
+
+const EngineEdition kDebugLibraryEdition = [] {
+  EngineEdition e = kSingleEdition;
+  e.name = "debug library";
+  e.dataPiece = 50;
   return e;
 }();
 

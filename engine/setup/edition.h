@@ -62,6 +62,8 @@ struct EngineEdition {
 extern const EngineEdition kSingleEdition;
 extern const EngineEdition kGangProgramEdition;
 extern const EngineEdition kGangLibraryEdition;
+// The debug library: the single-target firmware, write pieces of 50 bytes.
+extern const EngineEdition kDebugLibraryEdition;
 
 // The edition in use; the single-target programmer's until another is set.
 const EngineEdition& Engine_Edition();

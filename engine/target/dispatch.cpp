@@ -20,7 +20,7 @@ void Tgt_Select_Family_Ops() {
 }
 
 int32_t Tgt_Connect() {
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Selected_Record();
   if (record != nullptr) g_targetFamily = record->family;
   Tgt_Select_Family_Ops();
   g_ramRoutine = 0;

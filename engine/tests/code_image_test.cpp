@@ -201,6 +201,8 @@ TEST_F(CodeImageTest, RetainedRange) {
   } cases[] = {
       {0x1000, 0x17FF, 2048}, {0x1000, 0x1800, 0},   {0x1000, 0x1000, 1},
       {0x1000, 0x0FFF, 0},    {0x40000, 0x40000, 0}, {0x3FFFF, 0x3FFFF, 1},
+      // Settings stored as given: the widest bounds, and negative ones.
+      {0, INT32_MAX, 0},      {INT32_MIN, 0, 0},     {-16, -1, 0},
   };
   for (const Case& c : cases) {
     RetainStartAddr = c.start;

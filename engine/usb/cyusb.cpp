@@ -127,7 +127,7 @@ int CyUsbTransport::Kind() const {
 }
 
 CypressUsbDevice& CyUsbTransport::Device() {
-  if (!device_) device_ = std::make_unique<CypressUsbDevice>();
+  if (!device_) device_ = std::make_unique<CypressUsbDevice>(CypressUsbDevice::NoOpen{});
   return *device_;
 }
 

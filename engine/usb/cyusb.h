@@ -40,6 +40,11 @@ class CypressUsbDevice {
   static constexpr const char* kDriverName2 = "yqdbus libusb";
 
   CypressUsbDevice();  // opens device 0 when there is one
+  // Opens nothing: the link's device object, which opens the device it is
+  // asked for. An open claims the device, so opening one on the way would
+  // keep it from a program or library copy that wants it at that moment.
+  struct NoOpen {};
+  explicit CypressUsbDevice(NoOpen) {}
   ~CypressUsbDevice();
   CypressUsbDevice(const CypressUsbDevice&) = delete;
   CypressUsbDevice& operator=(const CypressUsbDevice&) = delete;

@@ -4,9 +4,11 @@
 #include "gang/app/gang_dialog_spec.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gang/app/gang_ids.h"
+#include "gang/app/gang_menu.h"
 #include "platform/ui/picture.h"
 #include "programmer/main_dialog.h"
 
@@ -16,7 +18,6 @@ namespace {
 
 using platform::ui::ControlKind;
 using platform::ui::ControlSpec;
-using platform::ui::MenuSpec;
 using K = platform::ui::ControlKind;
 
 // Labels and frames that no code addresses.
@@ -52,69 +53,6 @@ constexpr int kColD = 1000, kColDW = 260;
 constexpr int kPad = 12;
 constexpr int kRow = 24;
 constexpr int kBottom = 660;  // top of the target columns
-
-std::vector<MenuSpec> GangMenu() {
-  const MenuSpec sep{};
-  return {
-      {0,
-       "File ",
-       {{ids::kMenuOpenProject, "Open Project"},
-        {ids::kMenuSaveProject, "Save Project as.."},
-        sep,
-        {ids::kMenuNewSetup, "New Setup"},
-        {ids::kMenuLoadSetup, "Load Setup "},
-        {ids::kMenuSaveSetup, "Save Setup"},
-        {ids::kMenuSaveSetupAs, "Save Setup as.."},
-        sep,
-        {ids::kMenuOpenScript, "Open Script File"},
-        sep,
-        {ids::kMenuOpenCode, "Open Code File"},
-        {ids::kMenuCombine, "Combine Code Files"},
-        {ids::kMenuSaveCode, "Save Code File as.."},
-        sep,
-        {ids::kMenuExit, "Exit"},
-        sep,
-        {ids::kMenuRecent[0], "1."},
-        {ids::kMenuRecent[1], "2."},
-        {ids::kMenuRecent[2], "3."},
-        {ids::kMenuRecent[3], "4."}}},
-      {0,
-       "View",
-       {{ids::kMenuCodeView, "Code File Data"},
-        {ids::kMenuFlashView, "Flash Memory Data"},
-        {ids::kMenuPendingView, "View pending IEEE/SN list"},
-        sep,
-        {ids::kMenuCompareFlash, "Compare Code File and Flash Data"},
-        sep,
-        {ids::kMenuCompareFiles, "Compare Two Code Files. Current and ..."},
-        sep,
-        {ids::kMenuMcuList, "MCU list"}}},
-      {0,
-       "Setup",
-       {{ids::kMenuLockSetup, "Lock/Unlock Setup"},
-        sep,
-        {ids::kMenuMemoryOptions, "Memory Options"},
-        {ids::kMenuChecksumOptions, "Check Sum Options"},
-        {ids::kMenuSpeed, "SoC Communication Interface"},
-        {ids::kMenuDeviceReset, "Device Reset"},
-        {ids::kMenuPreferences, "Preferences"}}},
-      {0,
-       "IEEE/Serialization",
-       {{ids::kMenuSerialSetup, "IEEE Address and Serialization Setup"},
-        {ids::kMenuSerialReport, "Report"},
-        {ids::kMenuPendingList, "View pending IEEE/SN list"}}},
-      {0,
-       "About/Help",
-       {{ids::kMenuAbout, "About Software and YQD Adapter"},
-        sep,
-        {ids::kMenuGuide, "User's Guide"},
-        sep,
-        {ids::kMenuFingerprint, "PC Hardware Fingerprint Number"},
-        sep,
-        {ids::kMenuSupport, "Support"},
-        {ids::kMenuWeb, "Carvondelix on the Web"}}},
-  };
-}
 
 void SetupColumn(std::vector<ControlSpec>& c) {
   const int x = kColA + kPad, w = kColAW - 2 * kPad;
@@ -278,7 +216,7 @@ platform::ui::DialogSpec Gang_Dialog_Spec() {
   ReportColumn(spec.controls);
   LampGrid(spec.controls);
   TargetColumns(spec.controls);
-  spec.menu = GangMenu();
+  spec.menu = Gang_Menu_Spec();
   spec.icon = 110;
   spec.systemMenu = {{16, "&About VELDRAN..."}};
   return spec;
@@ -297,15 +235,16 @@ platform::ui::Picture Marked_Lamp(uint32_t fill, uint32_t mark) {
   return p;
 }
 
-// A banner panel: `left` over the left half, `right` over the right half,
-// with a dark rim.
-platform::ui::Picture Banner_Panel(uint32_t left, uint32_t right) {
-  platform::ui::Picture p = platform::ui::SolidPicture(170, 52, kFace);
+// A banner of the gang: the programmer's banner face with `word`; with a
+// second fill, the right half of the panel takes it.
+platform::ui::Picture Gang_Banner(uint32_t fill, std::string_view word, int scale = 4,
+                                  uint32_t rightFill = 0) {
+  platform::ui::Picture p = programmer::Banner_Picture(fill, 0xFFFFFFFF, word, scale);
+  if (rightFill == 0) return p;
   for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) {
-      const bool rim = x < 2 || y < 2 || x >= p.width - 2 || y >= p.height - 2;
-      p.pixels[static_cast<size_t>(y * p.width + x)] =
-          rim ? 0xFF404040 : (x < p.width / 2 ? left : right);
+    for (int x = p.width / 2; x < p.width; ++x) {
+      uint32_t& px = p.pixels[static_cast<size_t>(y * p.width + x)];
+      if (px == fill) px = rightFill;
     }
   }
   return p;
@@ -325,11 +264,11 @@ void Gang_Register_Pictures() {
   RegisterPicture(ids::kPicPending, LampPicture(20, 0xFFFFD000, kFace));
   RegisterPicture(ids::kPicPartly, Marked_Lamp(0xFFE02020, 0xFF20C020));
   RegisterPicture(ids::kPicWritten, Marked_Lamp(0xFF20C020, 0xFF606060));
-  RegisterPicture(ids::kBannerActive, Banner_Panel(0xFFFFD000, 0xFFFFD000));
-  RegisterPicture(ids::kBannerEmpty, Banner_Panel(0xFFD8D8D8, 0xFFD8D8D8));
-  RegisterPicture(ids::kBannerFail, Banner_Panel(0xFFE02020, 0xFFE02020));
-  RegisterPicture(ids::kBannerPass, Banner_Panel(0xFF20C020, 0xFF20C020));
-  RegisterPicture(ids::kBannerPassFail, Banner_Panel(0xFF20C020, 0xFFE02020));
+  RegisterPicture(ids::kBannerActive, programmer::Banner_Picture(0xFFFFD000, 0xFF202020, "ACTIVE"));
+  RegisterPicture(ids::kBannerEmpty, Gang_Banner(0xFFD8D8D8, ""));
+  RegisterPicture(ids::kBannerFail, Gang_Banner(0xFFE02020, "FAIL"));
+  RegisterPicture(ids::kBannerPass, Gang_Banner(0xFF20C020, "PASS"));
+  RegisterPicture(ids::kBannerPassFail, Gang_Banner(0xFF20C020, "PASS / FAIL", 2, 0xFFE02020));
 }
 
 }  // namespace gang

@@ -6,7 +6,10 @@
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_line.h"
 #include "gang/app/gang_dialog_spec.h"
+#include "gang/app/gang_ids.h"
 #include "gang/app/gang_setup.h"
+#include "gang/app/gang_views.h"
+#include "gang/app/gang_window.h"
 #include "gang/engine/gang_state.h"
 #include "programmer/procedures_single.h"
 #include "programmer/script.h"
@@ -146,6 +149,16 @@ const std::array<ProcedureRow, 14> kTervanxProcedures = {{
 
 GangEditionHooks g_hooks;
 
+// What a run locks in dialog 107.
+constexpr int kRunGreyedMenus[] = {ids::kMenuAbout, ids::kMenuSerialReport, ids::kMenuPendingView,
+                                   ids::kMenuPendingList, ids::kMenuMcuList};
+constexpr programmer::RunLockIds kRunLock = {.greyedMenus = kRunGreyedMenus,
+                                             .totalField = ids::kTotal,
+                                             .resetButton = ids::kReset,
+                                             .lockSetupMenu = ids::kMenuLockSetup,
+                                             .readIeeeCode = 13,
+                                             .writeIeeeCode = 14};
+
 }  // namespace
 
 void GangEditionHooks::SetupBeforeWrite() {
@@ -159,7 +172,7 @@ void GangEditionHooks::SetupAfterRead() {
 const programmer::Edition kTervanxEdition = {
     .programName = "Tervanx-CC",
     .partNumber = "KT818R55",
-    .version = "2.40",
+    .version = programmer::kProgramVersion,
     .releaseDate = "25-February-2020",
     .manualFile = "Manual-Tervanx-CC.pdf.pdf",
     .projectKeyword = "TXChipcon",
@@ -187,6 +200,14 @@ const programmer::Edition kTervanxEdition = {
     .hooks = &g_hooks,
     .dialogSpec = Gang_Dialog_Spec,
     .registerPictures = Gang_Register_Pictures,
+    .makeMainWindow = Make_Gang_Window,
+    .runLock = &kRunLock,
+    .eraseModeValues = {0, 1, 3, 4},
+    .viewTargets = &kGangViewTargets,
+    .progressCappedWithSupply = false,
+    .combineOversizeText =
+        "Code size exceeds FLASH memory\r\navailable on the selected device.\r\n\r\n"
+        "Check the code file or change the device.\r\n\r\nExcess data will be ignored.",
 };
 
 void Gang_Edition_Install() {

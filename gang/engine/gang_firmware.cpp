@@ -20,8 +20,9 @@ std::string TableFileName(int type, int configuration) {
 }  // namespace
 
 const protocol::FirmwareRecord* Adapter_Old_Firmware_Table_Gang() {
-  if (g_adapterType != 5 && g_adapterType != 6) return nullptr;
-  const int configuration = SoCSpeedIndex == 2 ? 2 : 1;
+  if (g_adapterType != 3 && g_adapterType != 5 && g_adapterType != 6) return nullptr;
+  // Type 3 has one configuration.
+  const int configuration = SoCSpeedIndex == 2 && g_adapterType != 3 ? 2 : 1;
   g_adapterFirmware.configuration = configuration;
   return Firmware_Supply_Table(protocol::OldGangFirmwareTable(g_adapterType, configuration),
                                TableFileName(g_adapterType, configuration),

@@ -8,7 +8,8 @@
 #include "protocol/adapter_firmware.h"
 
 // Types 5 and 6: the smaller table (configuration 2) with SoCSpeedIndex 2,
-// else the larger one (configuration 1); nullptr for other types.
+// else the larger one (configuration 1); type 3: its one table
+// (configuration 1); nullptr for other types.
 const protocol::FirmwareRecord* Adapter_Old_Firmware_Table_Gang();
 // Loads the gang firmware: 1 when the adapter then reports the gang id.
 int32_t Adapter_Load_Firmware_Gang();

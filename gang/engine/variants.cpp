@@ -53,7 +53,7 @@ void Gang_Engine_Init(bool library) {
 }
 
 int32_t Tgt_Connect_Gang() {
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Selected_Record();
   if (record != nullptr) g_targetFamily = record->family;
   Tgt_Select_Family_Ops_Gang();
   g_chipMatch = 1;

@@ -105,11 +105,11 @@ TEST(GangDialog, PicturesOfEveryLampAndBanner) {
   for (int id : {111, 112, 113, 114, 115, 116, 157, 158, 160, 162, 165, 243, 247}) {
     EXPECT_TRUE(platform::ui::FindPicture(id).has_value()) << id;
   }
-  // Pass / Fail: green on the left, red on the right.
+  // Pass / Fail: green on the left, red on the right (beside the words).
   const std::optional<platform::ui::Picture> both = platform::ui::FindPicture(ids::kBannerPassFail);
   ASSERT_TRUE(both.has_value());
-  EXPECT_EQ(both->At(20, 26), 0xFF20C020u);
-  EXPECT_EQ(both->At(both->width - 20, 26), 0xFFE02020u);
+  EXPECT_EQ(both->At(8, 26), 0xFF20C020u);
+  EXPECT_EQ(both->At(both->width - 8, 26), 0xFFE02020u);
 }
 
 TEST(GangDialog, EnableBoxesDriveAHeadlessWindow) {

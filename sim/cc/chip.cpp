@@ -270,6 +270,13 @@ const uint8_t* CcChip::CodePage(uint8_t page) {
 }
 
 uint8_t CcChip::ReadXdata(uint16_t addr) {
+  // The register windows: XDATA 0x6000..0x63FF and the SFRs at
+  // 0x7080..0x70FF on the newer chips, 0xDF00..0xDFFF on the older ones.
+  if (noteXdataReads_ && (Newer() ? (addr >= 0x6000 && addr < 0x6400) ||
+                                        (addr >= 0x7080 && addr < 0x7100)
+                                  : (addr >= 0xDF00 && addr < 0xE000))) {
+    registerReads_.xdata.push_back(addr);
+  }
   if (Newer()) {
     if (addr < 0x2000) return sram_[SramOffset(addr)];
     if (addr >= 0x6000 && addr < 0x6400) {
@@ -526,7 +533,13 @@ void CcChip::Execute(uint8_t cmd, const uint8_t* args, int n) {
         Answer(cpu_.A());
         break;
       }
+      if (op == dbg::kDebugInstr) {
+        cpu_.sfrReadLog = &registerReads_.sfr;
+        noteXdataReads_ = true;
+      }
       Answer(cpu_.ExecuteInjected(args, n, op == dbg::kStepReplace));
+      cpu_.sfrReadLog = nullptr;
+      noteXdataReads_ = false;
       break;
     case dbg::kStepInstr:
       cpu_.Step();

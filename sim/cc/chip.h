@@ -18,6 +18,7 @@
 #include "sim/cc/dma.h"
 #include "sim/cc/figures.h"
 #include "sim/cc/flash.h"
+#include "sim/cc/register_reads.h"
 #include "sim/core/cpu8051.h"
 
 namespace sim::cc {
@@ -138,6 +139,8 @@ class CcChip final : public core::Bus8051 {
   const std::vector<Breach>& Breaches() const { return breaches_; }
   void ClearBreaches() { breaches_.clear(); }
   int RefusedCommands() const { return refused_; }
+  // The registers that debug instructions made the CPU read.
+  RegisterReads& RegisterReadsSeen() { return registerReads_; }
   uint64_t NowUs() const { return static_cast<uint64_t>(Now()); }
 
   // Bus8051: the memory map.
@@ -208,6 +211,8 @@ class CcChip final : public core::Bus8051 {
   uint64_t runBaseCycles_ = 0;
   int refused_ = 0;
   std::vector<Breach> breaches_;
+  RegisterReads registerReads_;
+  bool noteXdataReads_ = false;
 };
 
 }  // namespace sim::cc

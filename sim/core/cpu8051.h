@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace sim::core {
 
@@ -167,6 +168,9 @@ class Cpu8051 {
   uint8_t Reg(int n) const;  // R0..R7 of the selected bank
   void SetReg(int n, uint8_t v);
 
+  // While set, every SFR read (direct addresses 0x80..0xFF) is noted here.
+  std::vector<uint8_t>* sfrReadLog = nullptr;
+
   void SetSfrHook(uint8_t addr, SfrHook hook) { hooks_[addr - 0x80] = std::move(hook); }
   void MapIdata(uint8_t* mem) { st_.idata = mem ? mem : st_.ownIdata.data(); }
 
@@ -257,6 +261,7 @@ inline void Cpu8051::SetDptr(uint16_t v) {
 }
 
 inline uint8_t Cpu8051::ReadSfr(uint8_t addr) {
+  if (sfrReadLog != nullptr) sfrReadLog->push_back(addr);
   const SfrHook& h = hooks_[addr - 0x80];
   return h.read ? h.read() : Sfr(addr);
 }

@@ -1,0 +1,290 @@
+// The library's 31 exports. Exports that only send report whether the
+// transfer reached an adapter; exports that read write 0 into their
+// outputs and return 0 without a valid reply.
+#include <cstring>
+
+#include "debuglib/hil_adapter.h"
+#include "debuglib/hil_debug.h"
+#include "debuglib/hil_flash.h"
+#include "debuglib/hil_session.h"
+#include "debuglib/include/ccYQDhil.h"
+#include "engine/link/link.h"
+#include "protocol/opcodes.h"
+
+#define HIL_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr uint8_t kWrConfig = 0x1D;
+constexpr uint8_t kRdConfig = 0x24;
+constexpr uint8_t kGetPc = 0x28;
+constexpr uint8_t kSetHwBreakpoint = 0x3F;
+constexpr uint8_t kHalt = 0x44;
+constexpr uint8_t kResume = 0x4C;
+constexpr uint8_t kStepInstr = 0x5C;
+constexpr uint8_t kStepReplace = 0x65;
+constexpr uint8_t kGetChipId = 0x68;
+
+int Sent() {
+  return Hil_Flush_Sent() ? 1 : 0;
+}
+
+uint8_t* Bytes(char* p) {
+  return reinterpret_cast<uint8_t*>(p);
+}
+const uint8_t* Bytes(const char* p) {
+  return reinterpret_cast<const uint8_t*>(p);
+}
+
+// The link's profile goes in place at the first call, once every global
+// of the library is built; unloading lets go of the adapter's USB claim.
+struct Session {
+  Session() { Hil_Link_Setup(); }
+  ~Session() { Link_Close(); }
+};
+void Ready() {
+  static Session session;
+}
+
+}  // namespace
+
+HIL_EXPORT int F_DLLTypeVer(void) {
+  return HIL_DLL_TYPE_VERSION;
+}
+
+HIL_EXPORT int F_set_yqd_cfg(const int* cfg) {
+  Ready();
+  g_hil.firmwareMode = (cfg != nullptr && cfg[0] != 0) ? 2 : 1;
+  return 1;
+}
+
+HIL_EXPORT int F_InitYQD(const char* serial) {
+  Ready();
+  Hil_Clear_Cache();
+  return Hil_Open(serial);
+}
+
+HIL_EXPORT int F_set_Vcc(int millivolts) {
+  Ready();
+  Hil_Set_Vcc(millivolts);
+  return Hil_Sent() ? 1 : 0;
+}
+
+HIL_EXPORT int F_get_Vcc(int* millivolts) {
+  Ready();
+  const int mv = Hil_Measure_Vcc();
+  *millivolts = mv < 0 ? 0 : mv;
+  return mv < 0 ? 0 : 1;
+}
+
+HIL_EXPORT int F_get_target_device(TargetDeviceInfo* info) {
+  Ready();
+  if (info == nullptr) return 0;
+  return Hil_Identify(info);
+}
+
+HIL_EXPORT int F_device_info(int index, int field) {
+  Ready();
+  if (index < 0) {
+    if (g_hil.selectedDevice == kHilNoDevice) return -1;
+    index = g_hil.selectedDevice;
+  }
+  return Hil_Device_Field(index, field);
+}
+
+HIL_EXPORT int F_close_target(void) {
+  Ready();
+  Hil_Clear_Cache();
+  Hil_Release_Lines();
+  Link_New_Packet();
+  Link_Add_Command({protocol::ADP_SUPPLY_OFF});
+  return Sent();
+}
+
+HIL_EXPORT int F_closeYQD(void) {
+  Ready();
+  Hil_Clear_Cache();
+  Hil_Release_Lines();
+  Hil_Set_Vcc(0);
+  return Hil_Sent() ? 1 : 0;
+}
+
+// ---- run control ------------------------------------------------------------------
+
+HIL_EXPORT int F_CPU_debug_init(void) {
+  Ready();
+  // The entry resets the chip: nothing read before holds.
+  Hil_Clear_Cache();
+  Hil_Debug_Entry();
+  return Hil_Sent() ? 1 : 0;
+}
+
+HIL_EXPORT int F_HaltCPU(void) {
+  Ready();
+  Hil_Clear_Cache();
+  Hil_Command(kHalt);
+  return Sent();
+}
+
+HIL_EXPORT int F_ResumeCPU(void) {
+  Ready();
+  Hil_Clear_Cache();
+  Hil_Command(kStepInstr);
+  Hil_Command(kResume);
+  return Sent();
+}
+
+HIL_EXPORT int F_SingleStep(void) {
+  Ready();
+  Hil_Clear_Cache();
+  Hil_Command(kStepInstr);
+  return Sent();
+}
+
+HIL_EXPORT int F_SetPC(int pc) {
+  Ready();
+  Hil_Clear_Cache();
+  Hil_Instr(false, {0x02, static_cast<uint8_t>(pc >> 8), static_cast<uint8_t>(pc)});
+  return Sent();
+}
+
+HIL_EXPORT int F_GetPC(int* pc) {
+  Ready();
+  Link_Add_Command({protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD_WORD, kGetPc});
+  uint8_t reply[2] = {};
+  const bool ok = Hil_Receive(2, reply);
+  *pc = ok ? reply[0] << 8 | reply[1] : 0;
+  return ok ? 1 : 0;
+}
+
+HIL_EXPORT int F_GetChipID(char* id, char* rev) {
+  Ready();
+  Hil_Clear_Cache();
+  Link_Add_Command({protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD_WORD, kGetChipId});
+  uint8_t reply[2] = {};
+  const bool ok = Hil_Receive(2, reply);
+  *id = static_cast<char>(ok ? reply[0] : 0);
+  *rev = static_cast<char>(ok ? reply[1] : 0);
+  return ok ? 1 : 0;
+}
+
+HIL_EXPORT int F_Rd_MCU_Status(char* status) {
+  Ready();
+  const int s = Hil_Read_Status();
+  *status = static_cast<char>(s < 0 ? 0 : s);
+  return s < 0 ? 0 : 1;
+}
+
+HIL_EXPORT int F_Rd_MCU_Config(char* cfg) {
+  Ready();
+  Link_Add_Command({protocol::ADP_RESULT_CLEAR});
+  Hil_Command(kRdConfig, true);
+  uint8_t value = 0;
+  const bool ok = Hil_Receive(1, &value);
+  *cfg = static_cast<char>(ok ? value : 0);
+  return ok ? 1 : 0;
+}
+
+HIL_EXPORT int F_Wr_MCU_Config(int cfg) {
+  Ready();
+  // The configuration may map the information page over the flash.
+  Hil_Clear_Cache();
+  Link_Add_Command({protocol::ADP_DBG_CMD_ARG, kWrConfig, static_cast<uint8_t>(cfg)});
+  return Sent();
+}
+
+HIL_EXPORT int F_CPU_debug_instr(int length, char* acc, int b1, int b2, int b3) {
+  Ready();
+  if (length < 1 || length > 3) return 0;
+  // Any instruction may change what was read.
+  Hil_Clear_Cache();
+  const uint8_t b[3] = {static_cast<uint8_t>(b1), static_cast<uint8_t>(b2),
+                        static_cast<uint8_t>(b3)};
+  Link_Add_Command({protocol::ADP_RESULT_CLEAR});
+  if (length == 1) Hil_Instr(true, {b[0]});
+  if (length == 2) Hil_Instr(true, {b[0], b[1]});
+  if (length == 3) Hil_Instr(true, {b[0], b[1], b[2]});
+  uint8_t value = 0;
+  const bool ok = Hil_Receive(1, &value);
+  if (acc != nullptr) *acc = static_cast<char>(ok ? value : 0);
+  return ok ? 1 : 0;
+}
+
+HIL_EXPORT int F_StepReplace(int length, int b1, int b2, int b3) {
+  Ready();
+  if (length < 1 || length > 3) return 0;
+  Hil_Clear_Cache();
+  uint8_t bytes[5] = {static_cast<uint8_t>(protocol::ADP_DBG_CMD_ARG + 4 * (length - 1)),
+                      static_cast<uint8_t>(kStepReplace + length - 1), static_cast<uint8_t>(b1),
+                      static_cast<uint8_t>(b2), static_cast<uint8_t>(b3)};
+  Link_Add_Command(bytes, length + 2);
+  return Sent();
+}
+
+HIL_EXPORT int F_SetHwBreakpoint(const HwBreakpointSlot* table) {
+  Ready();
+  if (table == nullptr) return 0;
+  const bool banked = g_hil.map.banked != 0;
+  for (uint32_t i = 0; i < g_hil.map.breakpoints; ++i) {
+    const HwBreakpointSlot& slot = table[i];
+    const uint8_t control =
+        banked ? static_cast<uint8_t>((slot.enabled ? 0x08 : 0) | (slot.bank & 7) | (i << 4))
+               : static_cast<uint8_t>((slot.enabled ? 0x04 : 0) | (slot.bank & 3) | (i << 3));
+    Link_Add_Command({static_cast<uint8_t>(protocol::ADP_DBG_CMD_ARG + 8), kSetHwBreakpoint,
+                      control, static_cast<uint8_t>(slot.address >> 8),
+                      static_cast<uint8_t>(slot.address)});
+  }
+  return Sent();
+}
+
+// ---- memory -------------------------------------------------------------------------
+
+HIL_EXPORT int F_read_idirect_bytes(int addr, char* buf, int n) {
+  Ready();
+  return Hil_Read(kZoneIdata, addr, Bytes(buf), n);
+}
+
+HIL_EXPORT int F_read_direct_bytes(int addr, char* buf, int n) {
+  Ready();
+  return Hil_Read(kZoneDirect, addr, Bytes(buf), n);
+}
+
+HIL_EXPORT int F_read_xdata_memory(int addr, char* buf, int n) {
+  Ready();
+  return Hil_Read(kZoneXdata, addr, Bytes(buf), n);
+}
+
+HIL_EXPORT int F_read_flash_memory(int addr, char* buf, int n) {
+  Ready();
+  return Hil_Read(kZoneCode, addr, Bytes(buf), n);
+}
+
+HIL_EXPORT int F_write_direct_bytes(int addr, const char* buf, int n) {
+  Ready();
+  Hil_Clear_Cache();
+  return Hil_Write_Direct(addr, Bytes(buf), n);
+}
+
+HIL_EXPORT int F_write_idirect_bytes(int addr, const char* buf, int n) {
+  Ready();
+  Hil_Clear_Cache();
+  return Hil_Write_Idata(addr, Bytes(buf), n);
+}
+
+HIL_EXPORT int F_write_xdata_memory(int addr, const char* buf, int n) {
+  Ready();
+  Hil_Clear_Cache();
+  return Hil_Write_Xdata(addr, Bytes(buf), n);
+}
+
+HIL_EXPORT int F_erase_mass_memory(void) {
+  Ready();
+  Hil_Clear_Cache();
+  return Hil_Erase_Mass();
+}
+
+HIL_EXPORT int F_write_flash_memory(int addr, const char* buf, int n) {
+  Ready();
+  Hil_Clear_Cache();
+  return Hil_Write_Flash(addr, Bytes(buf), n);
+}

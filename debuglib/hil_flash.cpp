@@ -1,0 +1,171 @@
+#include "debuglib/hil_flash.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "debuglib/hil_adapter.h"
+#include "debuglib/hil_debug.h"
+#include "debuglib/hil_session.h"
+#include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/ram_routines.h"
+#include "engine/link/link.h"
+#include "engine/util/timing.h"
+#include "protocol/opcodes.h"
+
+namespace {
+
+constexpr uint8_t kChipErase = 0x14;
+constexpr uint8_t kHalt = 0x44;
+constexpr uint8_t kReadStatus = 0x34;
+constexpr uint8_t kStatusEraseBit = 0x80;  // older: erase done; banked: erase busy
+constexpr uint8_t kStatusHalted = 0x20;
+constexpr int kHaltedHigh = 0x80 | 5;
+constexpr uint8_t kSfrFwt = 0xAB;
+constexpr uint8_t kSfrClkcon = 0xC6;
+constexpr uint8_t kSfrDpl = 0x82;
+
+int ReadDptr() {
+  uint8_t bytes[2] = {};
+  Hil_Clear_Cache();
+  if (Hil_Read(kZoneDirect, kSfrDpl, bytes, 2) != 1) return 0;
+  return bytes[1] << 8 | bytes[0];
+}
+
+void LoadRoutines() {
+  g_hil.clockKhz = Hil_Measure_Clock();
+  if (!g_hil.map.banked) {
+    const uint8_t fwt = static_cast<uint8_t>(Hil_Flash_Timing(g_hil.clockKhz));
+    Hil_Write_Direct(kSfrFwt, &fwt, 1);
+  }
+  if (g_hil.map.wordSize == 2) {
+    Hil_Write_Xdata(g_hil.routineXdata, kWriteRoutineW2, sizeof kWriteRoutineW2);
+    g_hil.routine = kHilRoutineWordTwo;
+  } else if (g_hil.map.banked) {
+    Hil_Write_Xdata(g_hil.routineXdata, kWriteRoutineNewer, sizeof kWriteRoutineNewer);
+    // Burst-written bytes go by DMA from the debug data register to 0x0080.
+    Tgt_Dbg_Set_Dma_Descriptor(1);
+    g_hil.routine = kHilRoutineWordFour;
+  } else {
+    Hil_Write_Xdata(g_hil.routineXdata, kWriteRoutineW4, sizeof kWriteRoutineW4);
+    g_hil.routine = kHilRoutineWordFour;
+  }
+}
+
+}  // namespace
+
+int Hil_Flash_Timing(int clockKhz) {
+  const int fwt = static_cast<int>(std::lround(clockKhz * 21.0 / 16000.0));
+  return std::clamp(fwt, 12, 50);
+}
+
+int Hil_Measure_Clock() {
+  Hil_Debug_Entry();
+  Hil_Instr(false, {0x75, kSfrClkcon, 0x40});
+  Link_Add_Delay(1500);
+  Link_Flush(kFlushNow);
+  Delay_Us(1500);
+  Hil_Command(kHalt);
+  Link_Flush(kFlushNow);
+  const bool writing = g_hil.flashWriting;
+  g_hil.flashWriting = true;  // no brackets, no reset of the routine state
+  Hil_Write_Xdata(g_hil.routineXdata, kClockCountRoutine, sizeof kClockCountRoutine);
+  g_hil.flashWriting = writing;
+  g_hil.routine = kHilRoutineClock;
+  Hil_Run_To(g_hil.routineCode);
+  Link_Add_Delay(5050);
+  Hil_Command(kHalt);
+  Link_Flush(kFlushNow);
+  Delay_Us(5000);
+  const int first = ReadDptr();
+  Hil_Run_To(g_hil.routineCode);
+  Link_Add_Delay(50);
+  Hil_Command(kHalt);
+  Link_Flush(kFlushNow);
+  const int second = ReadDptr();
+  const int khz = static_cast<int>(static_cast<int64_t>(first - second) * 1000 * 20 / 5000);
+  return khz < 10000 || khz > 33000 ? 16000 : khz;
+}
+
+int Hil_Erase_Mass() {
+  g_hil.routine = kHilRoutineNone;
+  Hil_Clear_Cache();
+  Hil_Instr(false, {0x00});
+  Hil_Command(kChipErase);
+  Link_Flush(kFlushNow);
+  const bool banked = g_hil.map.banked != 0;
+  bool ended = false;
+  for (int poll = 0; poll < 30 && !ended; ++poll) {
+    Delay_Ms(12);
+    const int status = Hil_Read_Status();
+    if (status < 0) continue;
+    ended = banked ? (status & kStatusEraseBit) == 0 : (status & kStatusEraseBit) != 0;
+  }
+  Delay_Ms(12);
+  Hil_Debug_Entry();
+  return ended ? 1 : 0;
+}
+
+int Hil_Write_Flash(int addr, const uint8_t* data, int n) {
+  if (n <= 0) return 1;
+  const int start = addr & 0x3FFFF;
+  if (static_cast<int64_t>(start) + n - 1 > static_cast<int64_t>(g_hil.map.flashEnd)) return 16;
+  g_hil.flashWriting = true;
+  Hil_Clear_Cache();
+  const int word = static_cast<int>(g_hil.map.wordSize);
+  const int needed = word == 2 ? kHilRoutineWordTwo : kHilRoutineWordFour;
+  if (g_hil.routine != needed) LoadRoutines();
+
+  const int chunk = g_hil.map.banked ? 256 : 64;
+  const int lead = (addr & 3) & (word - 1);
+  const int total = n + lead;
+  std::vector<uint8_t> bytes(static_cast<size_t>(total), 0xFF);
+  std::memcpy(bytes.data() + lead, data, static_cast<size_t>(n));
+  const int first = start - lead;
+
+  auto blank = [&](int off, int len) {
+    return std::all_of(bytes.begin() + off, bytes.begin() + off + len,
+                       [](uint8_t b) { return b == 0xFF; });
+  };
+  int lastSent = -1;
+  for (int off = 0; off < total; off += chunk) {
+    if (!blank(off, std::min(chunk, total - off))) lastSent = off;
+  }
+
+  int result = 1;
+  for (int off = 0; off < total; off += chunk) {
+    const int len = std::min(chunk, total - off);
+    if (blank(off, len)) continue;
+    const int words = (len + word - 1) / word;
+    const int wordAddress = (first + off) / word;
+    std::vector<uint8_t> block(static_cast<size_t>(3 + words * word + 4), 0xFF);
+    block[0] = static_cast<uint8_t>(wordAddress >> 8);
+    block[1] = static_cast<uint8_t>(wordAddress);
+    block[2] = static_cast<uint8_t>(words);
+    std::memcpy(block.data() + 3, bytes.data() + off, static_cast<size_t>(len));
+    const int length = word * words + 3;
+    if (g_hil.map.banked) {
+      Tgt_Dbg_Burst_Write(block.data(), length);
+    } else {
+      Hil_Write_Direct(0x20, block.data(), length, false);
+    }
+    Link_Flush(kFlushCollect);
+    Hil_Run_To(g_hil.routineCode);
+    Link_Add_Delay(static_cast<uint32_t>((len / word) * 18 + 100));
+    Hil_Wait_Status(kHaltedHigh, (len / word) * 60 + 100);
+    if (off != lastSent) {
+      Link_Flush(kFlushNow);
+      if (!Hil_Sent()) result = 0;
+      continue;
+    }
+    // The last chunk's own transfer asks whether the CPU came back halted.
+    Link_Add_Command({protocol::ADP_RESULT_CLEAR});
+    Hil_Command(kReadStatus, true);
+    uint8_t status = 0;
+    if (!Hil_Receive(1, &status) || (status & kStatusHalted) == 0) result = 0;
+  }
+  g_hil.flashWriting = false;
+  Hil_Clear_Cache();
+  return result;
+}

@@ -1,0 +1,166 @@
+// The debug library loaded fresh for each test, its exports by name, and a
+// bench of older adapters with CC chips behind them.
+#pragma once
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "debuglib/include/ccYQDhil.h"
+#include "platform/usb/bench.h"
+#include "sim/bench.h"
+#include "sim/cc/chip.h"
+#include "sim/cc/figures.h"
+#include "sim/target_port.h"
+
+inline std::string Hil_Path() {
+  return std::string(YQD_BINARY_DIR) + "/bin/ccYQDhil.so";
+}
+
+// The library's exports, looked up by name as the debugger drivers do.
+struct HilApi {
+  void* handle = nullptr;
+#define HIL_FN(name) decltype(&::name) name = nullptr;
+  HIL_FN(F_CPU_debug_init)
+  HIL_FN(F_CPU_debug_instr)
+  HIL_FN(F_DLLTypeVer)
+  HIL_FN(F_GetChipID)
+  HIL_FN(F_GetPC)
+  HIL_FN(F_HaltCPU)
+  HIL_FN(F_InitYQD)
+  HIL_FN(F_Rd_MCU_Config)
+  HIL_FN(F_Rd_MCU_Status)
+  HIL_FN(F_ResumeCPU)
+  HIL_FN(F_SetHwBreakpoint)
+  HIL_FN(F_SetPC)
+  HIL_FN(F_SingleStep)
+  HIL_FN(F_StepReplace)
+  HIL_FN(F_Wr_MCU_Config)
+  HIL_FN(F_closeYQD)
+  HIL_FN(F_close_target)
+  HIL_FN(F_device_info)
+  HIL_FN(F_erase_mass_memory)
+  HIL_FN(F_get_Vcc)
+  HIL_FN(F_get_target_device)
+  HIL_FN(F_read_direct_bytes)
+  HIL_FN(F_read_flash_memory)
+  HIL_FN(F_read_idirect_bytes)
+  HIL_FN(F_read_xdata_memory)
+  HIL_FN(F_set_Vcc)
+  HIL_FN(F_set_yqd_cfg)
+  HIL_FN(F_write_direct_bytes)
+  HIL_FN(F_write_flash_memory)
+  HIL_FN(F_write_idirect_bytes)
+  HIL_FN(F_write_xdata_memory)
+#undef HIL_FN
+  int missing = 0;
+
+  bool Load() {
+    handle = dlopen(Hil_Path().c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return false;
+#define HIL_FN(name)                                             \
+  name = reinterpret_cast<decltype(name)>(dlsym(handle, #name)); \
+  missing += name == nullptr;
+    HIL_FN(F_CPU_debug_init)
+    HIL_FN(F_CPU_debug_instr)
+    HIL_FN(F_DLLTypeVer)
+    HIL_FN(F_GetChipID)
+    HIL_FN(F_GetPC)
+    HIL_FN(F_HaltCPU)
+    HIL_FN(F_InitYQD)
+    HIL_FN(F_Rd_MCU_Config)
+    HIL_FN(F_Rd_MCU_Status)
+    HIL_FN(F_ResumeCPU)
+    HIL_FN(F_SetHwBreakpoint)
+    HIL_FN(F_SetPC)
+    HIL_FN(F_SingleStep)
+    HIL_FN(F_StepReplace)
+    HIL_FN(F_Wr_MCU_Config)
+    HIL_FN(F_closeYQD)
+    HIL_FN(F_close_target)
+    HIL_FN(F_device_info)
+    HIL_FN(F_erase_mass_memory)
+    HIL_FN(F_get_Vcc)
+    HIL_FN(F_get_target_device)
+    HIL_FN(F_read_direct_bytes)
+    HIL_FN(F_read_flash_memory)
+    HIL_FN(F_read_idirect_bytes)
+    HIL_FN(F_read_xdata_memory)
+    HIL_FN(F_set_Vcc)
+    HIL_FN(F_set_yqd_cfg)
+    HIL_FN(F_write_direct_bytes)
+    HIL_FN(F_write_flash_memory)
+    HIL_FN(F_write_idirect_bytes)
+    HIL_FN(F_write_xdata_memory)
+#undef HIL_FN
+    return missing == 0;
+  }
+  void Unload() {
+    if (handle != nullptr) dlclose(handle);
+    handle = nullptr;
+  }
+};
+
+// One adapter of an older model with a CC chip on its connector.
+struct HilTargetSpec {
+  const char* chip = "CC2530F256";  // nullptr: an empty socket
+  int model = 6;
+  std::string firmware = "old";
+  int serial = 20041234;
+};
+
+class HilBench : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bench_ = std::make_shared<sim::Bench>();
+    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
+  }
+  void TearDown() override {
+    hil_.Unload();
+    if (checkBreaches_) {
+      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
+    }
+    scoped_.reset();
+  }
+
+  sim::Adapter& AddTarget(const HilTargetSpec& spec, const sim::cc::ChipFaults& faults = {}) {
+    sim::AdapterConfig config;
+    config.type = spec.model;
+    config.serial = spec.serial;
+    config.firmware = spec.firmware;
+    sim::Adapter& adapter = bench_->AddAdapter(config);
+    sim::TargetPort& port = adapter.Part<sim::TargetPort>();
+    if (spec.chip != nullptr) {
+      const sim::cc::ChipFigures* figures = sim::cc::FindChip(spec.chip);
+      EXPECT_NE(figures, nullptr) << spec.chip;
+      port.Attach(std::make_unique<sim::cc::CcChip>(*figures, faults));
+    }
+    return adapter;
+  }
+  sim::cc::CcChip* Chip(size_t adapter = 0) {
+    return bench_->adapter(adapter).Part<sim::TargetPort>().chip();
+  }
+
+  void LoadLibrary() { ASSERT_TRUE(hil_.Load()) << dlerror(); }
+
+  // The drivers' order up to the identification: open, supply on, identify.
+  TargetDeviceInfo OpenAndIdentify(const char* name, int expected = 1) {
+    TargetDeviceInfo info{};
+    EXPECT_EQ(hil_.F_InitYQD("*"), 1);
+    EXPECT_EQ(hil_.F_set_Vcc(3300), 1);
+    std::snprintf(info.name, sizeof info.name, "%s", name);
+    EXPECT_EQ(hil_.F_get_target_device(&info), expected);
+    return info;
+  }
+
+  uint64_t NowUs() { return bench_->clock().NowUs(); }
+
+  std::shared_ptr<sim::Bench> bench_;
+  std::unique_ptr<platform::usb::ScopedBench> scoped_;
+  HilApi hil_;
+  bool checkBreaches_ = true;
+};

@@ -1,0 +1,193 @@
+// The gang window rendered by the Qt backend offscreen after AUTO PROGRAM
+// on the gang bench, where target 4 has a stuck flash bit and fails its
+// verification; and the gang forms of the speed, reset and flash view
+// dialogs. The pictures are kept under the build folder (screenshots/) for
+// a person to look at.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "engine/adapter/adapter.h"
+#include "engine/setup/setup_keys.h"
+#include "gang/app/gang_dialogs.h"
+#include "gang/app/gang_edition.h"
+#include "gang/app/gang_ids.h"
+#include "gang/app/gang_run.h"
+#include "gang/app/gang_setup.h"
+#include "gang/app/gang_views.h"
+#include "gang/app/gang_window.h"
+#include "gang/engine/tests/gang_bench.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/qt/qt_backend.h"
+#include "programmer/app_state.h"
+#include "programmer/command_line.h"
+#include "programmer/main_dialog.h"
+#include "programmer/serial_dialogs.h"
+#include "programmer/setup_file.h"
+#include "programmer/views.h"
+
+namespace gang {
+namespace {
+
+using platform::ui::Picture;
+using platform::ui::Rect;
+
+int CountColour(const Picture& p, Rect r, uint32_t argb) {
+  int n = 0;
+  for (int y = r.y; y < r.y + r.height && y < p.height; ++y) {
+    for (int x = r.x; x < r.x + r.width && x < p.width; ++x) n += p.At(x, y) == argb;
+  }
+  return n;
+}
+
+class GangWindowScreenshot : public gangtest::GangBench {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+
+  // Saves the picture of `d` as `name`.png; every control where its
+  // table puts it.
+  Picture Shoot(platform::ui::Dialog& d, const std::string& name) {
+    ui_.ProcessEvents();
+    const Picture shot = ui_.Grab(d);
+    EXPECT_FALSE(shot.Empty());
+    const std::string dir = std::string(YQD_BINARY_DIR) + "/screenshots";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(platform::ui::qt::QtBackend::SavePng(shot, dir + "/" + name + ".png"));
+    std::map<uint32_t, int> colours;
+    for (uint32_t px : shot.pixels) ++colours[px];
+    EXPECT_GT(colours.size(), 20u) << name << ": a blank window";
+    bool first = true;
+    int dx = 0, dy = 0;
+    for (int id : d.ControlOrder()) {
+      const Rect want = d.Place(id);
+      const Rect got = ui_.PlaceInWindow(d, id);
+      if (first) {
+        dx = got.x - want.x;
+        dy = got.y - want.y;
+        first = false;
+      }
+      EXPECT_EQ(got, (Rect{want.x + dx, want.y + dy, want.width, want.height}))
+          << name << " control " << id;
+      EXPECT_LE(want.x + want.width, d.Spec().width) << name << " control " << id;
+      EXPECT_LE(want.y + want.height, d.Spec().height) << name << " control " << id;
+    }
+    return shot;
+  }
+
+  platform::ui::qt::QtBackend ui_;
+  platform::ui::ScopedBackend useUi_{ui_};
+};
+
+TEST_F(GangWindowScreenshot, AfterAutoProgramWithOneFailedTarget) {
+  Gang_Edition_Install();
+  Start(gangtest::SixTargets("CC2530F256", {"", "", "", "stuck=0x100:0x01:0x00"}), "CC2530F256");
+  std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
+  g_adapterType = 8;
+  PowerFromPODEnable = 1;
+  Vcc_in_mV = 3300;
+  FlashEraseModeIndex = 1;
+  VerifyModeIndex = 2;
+  LoadRandomCodeImage(0.3, 11);
+  // The stuck bit would fail target 4's blank check first: the blank check
+  // is off, and the code sets the stuck bit.
+  EnableBlankCheck = 0;
+  g_codeImage.data[0x100] = 0xFF;
+  g_codeImage.defined[0x100] = 1;
+  GangRun run;
+  ASSERT_EQ(run.AutoProgram(), 1) << run.report;
+  ASSERT_EQ(g_gangState.overall[3], 0);
+
+  // The window as the program shows it after that run.
+  programmer::g_commandLine.clear();
+  programmer::g_noDisplay = 1;
+  programmer::Set_Procedure_Seam([](int32_t) {}, [] { return false; });
+  programmer::WriteSetupFile(programmer::Config_Ini_Path(),
+                             programmer::kSetupFlagsBase | programmer::kSetupConfigIni);
+  GangWindow w(kTervanxEdition);
+  w.Create();
+  ASSERT_TRUE(w.IsOpen());
+  programmer::g_codeFileTitle = "sensor-1.4.hex";
+  w.SetText(ids::kCodeFileName, programmer::g_codeFileTitle);
+  w.SetText(ids::kReportBox, run.report);
+  w.SetText(ids::kTargetName, "CC2530F256");
+  w.SetText(ids::kChipId, "A5 / 24");
+  w.SetProgress(ids::kProgressBar, 100);
+  ASSERT_TRUE(ui_.ClickWidget(w, ids::kVccOnOff));  // supply on: voltage, current, lamp
+  w.ShowLamps(run.lamps);
+  Gang_Enable_Flags_From_Mask();
+  w.UpdateControlState();
+  const Picture shot = Shoot(w, "gang_window_after_run");
+
+  const uint32_t green = 0xFF20C020, red = 0xFFE02020;
+  for (int t = 0; t < 6; ++t) {
+    const Rect overall = ui_.PlaceInWindow(w, ids::Lamp_Control(ids::kRowOverAll + t));
+    EXPECT_GT(CountColour(shot, overall, t == 3 ? red : green), 40) << t;
+    EXPECT_TRUE(w.IsChecked(ids::kEnableBox[t])) << t;
+  }
+  EXPECT_GT(CountColour(shot, ui_.PlaceInWindow(w, ids::Lamp_Control(0)), green), 2000);
+  EXPECT_EQ(w.PictureOf(ids::Lamp_Control(ids::kRowProgramVerify + 3)), ids::kPicFailed);
+  w.DestroyWindow();
+  programmer::Set_Procedure_Seam({}, {});
+}
+
+TEST_F(GangWindowScreenshot, SpeedResetViewsAndSerialSetupForms) {
+  Gang_Edition_Install();
+  SoCSpeedIndex = 1;
+  {
+    GangSpeedDlg d;
+    d.Create();
+    Shoot(d, "gang_speed_dialog");
+    EXPECT_TRUE(d.IsChecked(GangSpeedDlg::kSpeed3M));
+    d.DestroyWindow();
+  }
+  {
+    VccSettleTime = 250;
+    GangResetOptionDlg d;
+    d.Create();
+    Shoot(d, "gang_reset_dialog");
+    EXPECT_EQ(d.Text(GangResetOptionDlg::kSettleTime), " 250");
+    d.DestroyWindow();
+  }
+  {
+    std::memset(g_readMask, 0, kImageSize);
+    for (int a = 0; a < 0x400; ++a) {
+      g_readMask[a] = 1;
+      for (int t = 0; t < kGangTargets; ++t) {
+        g_gangReadBack[static_cast<size_t>(Gang_Index(a, t))] =
+            static_cast<uint8_t>((a * 7 + t * 40) & 0xFF);
+      }
+    }
+    g_targetLineBits.activeMask =
+        static_cast<uint8_t>(g_targetLineBits.lineBit[1] | g_targetLineBits.lineBit[4]);
+    Gang_Views_Mark_Read_Targets();
+    g_targetLineBits.activeMask = 0x3F;
+    programmer::TargetMemViewDlg d(false);
+    d.Create();
+    Shoot(d, "gang_flash_view");
+    EXPECT_TRUE(d.IsChecked(kViewTargetButtons[1]));
+    EXPECT_FALSE(d.IsEnabled(kViewTargetButtons[0]));
+    d.DestroyWindow();
+    programmer::CompareMemViewDlg compare;
+    compare.Create();
+    Shoot(compare, "gang_compare_view");
+    EXPECT_TRUE(compare.IsEnabled(kViewTargetButtons[4]));
+    compare.DestroyWindow();
+    g_readTargetMarks = {};
+  }
+  {
+    programmer::SerialDlg d;
+    d.Create();
+    Shoot(d, "gang_serial_setup");
+    d.DestroyWindow();
+  }
+  VccSettleTime = 0;
+}
+
+}  // namespace
+}  // namespace gang
