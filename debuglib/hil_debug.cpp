@@ -279,8 +279,9 @@ Probe ProbeTarget() {
 }
 
 void FillName(TargetDeviceInfo* info, const char* name) {
+  // The field holds up to 15 characters; nameEnd is its terminator.
   std::memset(info->name, 0, sizeof info->name);
-  std::strncpy(info->name, name, sizeof info->name);
+  std::memcpy(info->name, name, std::min(std::strlen(name), sizeof info->name));
   info->nameEnd = 0;
   info->zero = 0;
 }
