@@ -3,7 +3,6 @@
 // setup that no longer feeds the target from the adapter switches the
 // adapter's supply off.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -87,10 +86,8 @@ class SetupLoad : public testing::TestWithParam<const ApiBuild*> {
   };
   static const std::vector<Loader>& Loaders() {
     static const std::vector<Loader> loaders = {
-        {"F_SetConfig",
-         [](SetupLoad& t, int32_t index, const char*, int32_t value) {
-           return t.Set(index, value);
-         }},
+        {"F_SetConfig", [](SetupLoad& t, int32_t index, const char*,
+                           int32_t value) { return t.Set(index, value); }},
         {"F_ConfigSetup",
          [](SetupLoad& t, int32_t index, const char*, int32_t value) {
            ApiSetupBlock block{};

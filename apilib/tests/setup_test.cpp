@@ -207,8 +207,8 @@ TEST_P(InitializationTest, ConfigIniBesideTheProgramIsApplied) {
 // One Intel HEX data record of `bytes` at `address`.
 std::string Hex_Record(int32_t address, const std::vector<uint8_t>& bytes) {
   std::vector<uint8_t> record = {static_cast<uint8_t>(bytes.size()),
-                                 static_cast<uint8_t>(address >> 8),
-                                 static_cast<uint8_t>(address), 0};
+                                 static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
+                                 0};
   record.insert(record.end(), bytes.begin(), bytes.end());
   uint8_t sum = 0;
   for (uint8_t b : record) sum = static_cast<uint8_t>(sum + b);

@@ -16,7 +16,9 @@ namespace {
 constexpr int kFirst = 20041234;
 constexpr int kSecond = 20045678;
 
-std::string Bin(const char* file) { return std::string(YQD_BINARY_DIR) + "/bin/" + file; }
+std::string Bin(const char* file) {
+  return std::string(YQD_BINARY_DIR) + "/bin/" + file;
+}
 
 // Another holder of adapters: opens the adapter of a serial number and
 // keeps it until released; Open answers whether it got it.
@@ -99,7 +101,9 @@ struct HolderCase {
   std::function<std::unique_ptr<Holder>(const std::filesystem::path&)> make;
 };
 
-void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HolderCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Claim : public HilBench, public ::testing::WithParamInterface<HolderCase> {
  protected:
@@ -167,19 +171,18 @@ TEST_P(Claim, TheOnlyAdapterHeldElsewhereLeavesNothingToOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Holders, Claim,
-    ::testing::Values(
-        HolderCase{"DebugLibraryCopy",
-                   [](const std::filesystem::path& f) -> std::unique_ptr<Holder> {
-                     return std::make_unique<DebugLibraryCopy>(f);
-                   }},
-        HolderCase{"ApiLibrary",
-                   [](const std::filesystem::path&) -> std::unique_ptr<Holder> {
-                     return std::make_unique<ApiLibraryHolder>();
-                   }},
-        HolderCase{"Bus",
-                   [](const std::filesystem::path&) -> std::unique_ptr<Holder> {
-                     return std::make_unique<BusHolder>();
-                   }}),
+    ::testing::Values(HolderCase{"DebugLibraryCopy",
+                                 [](const std::filesystem::path& f) -> std::unique_ptr<Holder> {
+                                   return std::make_unique<DebugLibraryCopy>(f);
+                                 }},
+                      HolderCase{"ApiLibrary",
+                                 [](const std::filesystem::path&) -> std::unique_ptr<Holder> {
+                                   return std::make_unique<ApiLibraryHolder>();
+                                 }},
+                      HolderCase{"Bus",
+                                 [](const std::filesystem::path&) -> std::unique_ptr<Holder> {
+                                   return std::make_unique<BusHolder>();
+                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
