@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "apilib/api_device.h"
 #include "apilib/api_edition.h"
 #include "apilib/include/yqd_api_common.h"
 #include "apilib/report.h"
@@ -346,6 +347,8 @@ int32_t Api_Block_Apply(const int32_t* fields) {
   }
   appliedFromAdapter = PowerFromPODEnable;
   Follow_Target_Mask();
+  // The loaded device row takes effect now, for the direct exports too.
+  Api_Select_Device();
   return 1;
 }
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "apilib/include/yqd_api_common.h"
 #include "apilib/tests/api_library.h"
@@ -199,6 +202,61 @@ TEST_P(InitializationTest, ConfigIniBesideTheProgramIsApplied) {
   const std::string out = Run_Initialization(*GetParam(), dir_, "10 15 19");
   EXPECT_NE(out.find("10 1\n15 1\n19 2\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("Setup File Open error"), std::string::npos) << out;
+}
+
+// One Intel HEX data record of `bytes` at `address`.
+std::string Hex_Record(int32_t address, const std::vector<uint8_t>& bytes) {
+  std::vector<uint8_t> record = {static_cast<uint8_t>(bytes.size()),
+                                 static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
+                                 0};
+  record.insert(record.end(), bytes.begin(), bytes.end());
+  uint8_t sum = 0;
+  for (uint8_t b : record) sum = static_cast<uint8_t>(sum + b);
+  record.push_back(static_cast<uint8_t>(0x100 - sum));
+  std::string line = ":";
+  char hex[3];
+  for (uint8_t b : record) {
+    std::snprintf(hex, sizeof hex, "%02X", b);
+    line += hex;
+  }
+  return line + "\r\n";
+}
+
+// The code file that config.ini names is read at the initialization: the
+// code buffer then holds the file, its checksum the sum of the file's
+// little-endian words.
+TEST_P(InitializationTest, TheCodeFileConfigIniNamesIsRead) {
+  struct Block {
+    int32_t address;
+    int32_t size;
+  };
+  const Block blocks[] = {{0x0000, 16}, {0x1230, 8}, {0x7FF0, 16}};
+  std::string file;
+  uint32_t sum = 0;
+  for (const Block& block : blocks) {
+    std::vector<uint8_t> bytes;
+    for (int32_t i = 0; i < block.size; ++i) {
+      bytes.push_back(static_cast<uint8_t>((block.address + i) * 13 + 0x5B));
+    }
+    for (int32_t i = 0; i < block.size; i += 2) sum += bytes[i] | (bytes[i + 1] << 8);
+    file += Hex_Record(block.address, bytes);
+  }
+  file += ":00000001FF\r\n";
+  std::ofstream(dir_ / "code.hex", std::ios::binary) << file;
+  std::ofstream(dir_ / "config.ini", std::ios::binary)
+      << "VccIndex 3\r\nCodeFileName " << (dir_ / "code.hex").string() << "\r\n";
+  const std::string out = Run_Initialization(*GetParam(), dir_, "19");
+  EXPECT_NE(out.find("code checksum " + std::to_string(sum) + "\n19 3\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Reading Code File ........................code.hex...\t done\r\n"),
+            std::string::npos)
+      << out;
+
+  // Without the line nothing is read and the buffer stays empty.
+  std::ofstream(dir_ / "config.ini", std::ios::binary) << "VccIndex 3\r\n";
+  const std::string without = Run_Initialization(*GetParam(), dir_, "19");
+  EXPECT_NE(without.find("code checksum 0\n19 3\n"), std::string::npos) << without;
+  EXPECT_EQ(without.find("Reading Code File"), std::string::npos) << without;
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, InitializationTest, testing::Values(&kGangBuild, &kSingleBuild),

@@ -98,10 +98,13 @@ const EngineEdition kGangLibraryEdition = [] {
   return e;
 }();
 
+// The debug library writes bursts in pieces of 36, then 50, as the
+// single-target library does.
 const EngineEdition kDebugLibraryEdition = [] {
   EngineEdition e = kSingleEdition;
   e.name = "debug library";
   e.dataPiece = 50;
+  e.burstFirst = 36;
   return e;
 }();
 

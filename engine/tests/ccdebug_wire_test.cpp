@@ -13,6 +13,7 @@
 #include "engine/ccdebug/flash.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
 #include "engine/target/loops.h"
@@ -190,6 +191,47 @@ TEST_F(DebugWire, BurstWritesNeverOverfillAPacket) {
     expected.insert(expected.end(), data.begin(), data.end() - 1);
     EXPECT_EQ(burst, expected);
   }
+}
+
+// Each edition splits a burst into its own pieces: the first raw command
+// carries burstFirst data bytes, each later one dataPiece, the last what
+// is left (the final byte goes separately).
+TEST_F(DebugWire, BurstPiecesFollowTheEdition) {
+  struct Case {
+    const EngineEdition* edition;
+    int first;
+    int piece;
+  };
+  const Case cases[] = {
+      {&kSingleEdition, 38, 52},
+      {&kSingleLibraryEdition, 36, 50},
+      {&kDebugLibraryEdition, 36, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edition->name);
+    Engine_Set_Edition(*c.edition);
+    for (const int len : {2, 37, 38, 87, 259}) {
+      SCOPED_TRACE(len);
+      backend_.ClearTransfers();
+      std::vector<uint8_t> data(len);
+      for (int i = 0; i < len; ++i) data[i] = static_cast<uint8_t>(0x5A ^ (i * 3));
+      ASSERT_NE(Tgt_Dbg_Burst_Write(data.data(), len), 0);
+      Link_Flush(1);
+      Parsed p = Parse(recording());
+      ASSERT_TRUE(p.ok);
+      std::vector<int> pieces;
+      for (const auto& command : p.commands) {
+        if (command[0] == 168) pieces.push_back(static_cast<int>(command.size()) - 2);
+      }
+      // The first piece also carries the burst command and its count.
+      std::vector<int> expected = {std::min(len - 1, c.first) + 2};
+      for (int done = std::min(len - 1, c.first); done < len - 1; done += c.piece) {
+        expected.push_back(std::min(c.piece, len - 1 - done));
+      }
+      EXPECT_EQ(pieces, expected);
+    }
+  }
+  Engine_Set_Edition(kSingleEdition);
 }
 
 // An adapter that never answers: nothing it "says" may pass for a chip,

@@ -1,7 +1,7 @@
 /* A host program for F_Initialization: loads the library named by the
- * first argument, initialises it and prints the result, the settings of
- * the other arguments' indexes and the report. The library reads the
- * config.ini beside this program. */
+ * first argument, initialises it and prints the result, the code
+ * buffer's checksum, the settings of the other arguments' indexes and the
+ * report. The library reads the config.ini beside this program. */
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
   NoArgs init = (NoArgs)dlsym(lib, "F_Initialization");
   OneArg get = (OneArg)dlsym(lib, "F_GetConfig");
   Report report = (Report)dlsym(lib, "F_ReportMessage");
+  OneArg checksum = (OneArg)dlsym(lib, "F_Get_CodeCS");
   printf("result %d\n", (int)init());
+  printf("code checksum %ld\n", (long)(uint32_t)checksum(1));
   for (i = 2; i < argc; ++i) printf("%s %d\n", argv[i], (int)get(atoi(argv[i])));
   report(text);
   printf("report\n%s", text);
