@@ -193,4 +193,24 @@ TEST_F(GangWire, GangEntrySetsUpItsPinsThenSwitchesTheSupplyOn) {
   EXPECT_TRUE(Supply().on());
 }
 
+// The single-target build writes a newer chip's flash 256 bytes a run of
+// the write routine: one halted-status wait for each.
+TEST_F(GangWire, SingleNewerChipWritesPiecesOf256) {
+  StartRecorded(false);
+  ASSERT_EQ(Api_Run_Operation(kOpOpenTarget), 1);
+  for (int32_t a = 0; a < 0x800; ++a) g_apiDataBuffer[a] = static_cast<uint8_t>(a * 3 + 1);
+  const size_t from = wire_.outs.size();
+  ASSERT_EQ(Api_Copy_To_Flash(0, 0x800, false), 1);
+  size_t waits = 0;
+  for (size_t k = from; k < wire_.outs.size(); ++k) {
+    const auto& o = wire_.outs[k];
+    for (size_t i = 0; i + 4 < o.size(); ++i) {
+      const bool mask = o[i + 1] != 0 && (o[i + 1] & (o[i + 1] - 1)) == 0;
+      if (o[i] == protocol::ADP_WAIT_LINE && mask && (o[i + 2] == 0 || o[i + 2] == 0xFF)) ++waits;
+    }
+  }
+  EXPECT_EQ(waits, 0x800u / 256);
+  EXPECT_TRUE(std::equal(g_apiDataBuffer, g_apiDataBuffer + 0x800, Flash(1).begin()));
+}
+
 }  // namespace
