@@ -56,7 +56,7 @@ void ReleasePins() {
 // The library's own entry: supply 2 off among the pin set-up, line E low
 // after the port attach, and the supply switched on before the first
 // round.
-constexpr uint8_t kEntryPins[] = {protocol::ADP_RESET_RELEASED, protocol::ADP_IO_C_LOW,
+constexpr uint8_t kEntryPins[] = {protocol::ADP_RESET_RELEASED,  protocol::ADP_IO_C_LOW,
                                   protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_D_LOW,
                                   protocol::ADP_IO_B_HIGH,       protocol::ADP_SUPPLY2_OFF};
 constexpr uint8_t kEntryAfterAttach[] = {protocol::ADP_IO_E_LOW};

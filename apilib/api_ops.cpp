@@ -894,7 +894,9 @@ int32_t Api_Run_Operation(int32_t code) {
 
 // ---- direct exports -------------------------------------------------------------
 
-void Api_Supply_On() { Power(1); }
+void Api_Supply_On() {
+  Power(1);
+}
 
 int32_t Api_Power_Target(int32_t on) {
   if (on != 0) {

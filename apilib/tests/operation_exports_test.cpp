@@ -96,7 +96,8 @@ TEST(OperationExports, AutoProgramOfBufferedCodeEndToEnd) {
     const int ports = build->gang ? 6 : 1;
     std::string text = build->gang ? "adapter serial=20040018 type=5 hw=2 firmware=gang\n"
                                    : "adapter serial=20040018 type=5 hw=2\n";
-    for (int p = 1; p <= ports; ++p) text += "target port=" + std::to_string(p) + " chip=CC2530F256\n";
+    for (int p = 1; p <= ports; ++p)
+      text += "target port=" + std::to_string(p) + " chip=CC2530F256\n";
     std::string error;
     auto bench = sim::Bench::Parse(text, &error);
     ASSERT_TRUE(bench) << error;
@@ -117,7 +118,9 @@ TEST(OperationExports, AutoProgramOfBufferedCodeEndToEnd) {
     set(19, 9);  // beyond the highest level
     ASSERT_EQ(lib.Call<int32_t>("F_Clr_Code_Buffer"), 1);
     for (int32_t a = 0; a < kCodeBytes; ++a) {
-      ASSERT_EQ((lib.Call<int32_t, int32_t, int32_t>("F_Put_Byte_to_Code_Buffer", a, (a * 13 + 5) & 0xFF)), 1);
+      ASSERT_EQ((lib.Call<int32_t, int32_t, int32_t>("F_Put_Byte_to_Code_Buffer", a,
+                                                     (a * 13 + 5) & 0xFF)),
+                1);
     }
     lib.Report();
     const int32_t all = build->gang ? 0x3F : 1;
@@ -143,7 +146,8 @@ TEST(OperationExports, AutoProgramOfBufferedCodeEndToEnd) {
     const uint32_t high = 0x00124B00;
     for (int t = 1; t <= ports; ++t) {
       if (build->gang) {
-        lib.Call<int32_t, int32_t, uint32_t, uint32_t>("F_Put_IEEEAddr64_to_Gang_Buffer", t, low, high + t);
+        lib.Call<int32_t, int32_t, uint32_t, uint32_t>("F_Put_IEEEAddr64_to_Gang_Buffer", t, low,
+                                                       high + t);
       } else {
         lib.Call<int32_t, uint32_t, uint32_t>("F_Put_IEEEAddr64_to_Buffer", low, high + t);
       }
@@ -165,7 +169,8 @@ TEST(OperationExports, AutoProgramOfBufferedCodeEndToEnd) {
     ASSERT_EQ(lib.Call<int32_t>("F_Open_Target_Device"), all) << lib.Report();
     for (int32_t a = 0; a < 0x800; ++a) {
       if (build->gang) {
-        lib.Call<int32_t, int32_t, int32_t, int32_t>("F_Put_Byte_to_Gang_Buffer", 1, 0x10000 + a, a & 0xFF);
+        lib.Call<int32_t, int32_t, int32_t, int32_t>("F_Put_Byte_to_Gang_Buffer", 1, 0x10000 + a,
+                                                     a & 0xFF);
       } else {
         lib.Call<int32_t, int32_t, int32_t>("F_Put_Byte_to_Buffer", 0x10000 + a, a & 0xFF);
       }

@@ -170,8 +170,8 @@ TEST_F(GangWire, SingleReadsTakeLongerPieces) {
 TEST_F(GangWire, GangEntrySetsUpItsPinsThenSwitchesTheSupplyOn) {
   StartRecorded();
   const std::vector<uint8_t> pins = {
-      protocol::ADP_RESET_RELEASED, protocol::ADP_IO_C_LOW,      protocol::ADP_DEBUG_CLOCK_LOW,
-      protocol::ADP_IO_D_LOW,       protocol::ADP_IO_B_HIGH,     protocol::ADP_SUPPLY2_OFF,
+      protocol::ADP_RESET_RELEASED, protocol::ADP_IO_C_LOW,       protocol::ADP_DEBUG_CLOCK_LOW,
+      protocol::ADP_IO_D_LOW,       protocol::ADP_IO_B_HIGH,      protocol::ADP_SUPPLY2_OFF,
       protocol::ADP_DEBUG_ATTACH_1, protocol::ADP_DEBUG_ATTACH_2, protocol::ADP_IO_E_LOW};
   const size_t from = wire_.outs.size();
   ASSERT_EQ(Api_Run_Operation(kOpOpenTarget), 1);
