@@ -34,5 +34,5 @@ int32_t Api_Read_Code_File(const char* path);
 
 // F_Put_Byte_to_Code_Buffer: one byte stored as the reader stores it
 // (banked folding, overwrite and range flags). 1 when stored, 0 when its
-// address falls outside 0..0x3FFFF.
+// address falls outside 0..0x3FFFF. A stored byte marks the code as loaded.
 int32_t Api_Store_Code_Byte(int32_t address, int32_t byte);

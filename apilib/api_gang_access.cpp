@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "apilib/api_buffers.h"
+#include "apilib/api_ops.h"
 #include "engine/code/code_image.h"
 #include "engine/link/link.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/util/errors.h"
 #include "engine/util/timing.h"
@@ -50,7 +53,29 @@ void ReleasePins() {
   Link_Flush(1);
 }
 
+// The library's own entry: supply 2 off among the pin set-up, line E low
+// after the port attach, and the supply switched on before the first
+// round.
+constexpr uint8_t kEntryPins[] = {protocol::ADP_RESET_RELEASED,  protocol::ADP_IO_C_LOW,
+                                  protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_D_LOW,
+                                  protocol::ADP_IO_B_HIGH,       protocol::ADP_SUPPLY2_OFF};
+constexpr uint8_t kEntryAfterAttach[] = {protocol::ADP_IO_E_LOW};
+
+// The gang library's engine profile with the library's entry. Made at its
+// first use, after every part of the loaded library has been initialized.
+const EngineEdition& Library_Engine() {
+  static const EngineEdition edition = [] {
+    EngineEdition e = kGangLibraryEdition;
+    e.gangEntryPins = kEntryPins;
+    e.gangEntryAfterAttach = kEntryAfterAttach;
+    e.gangEntrySupplyOn = &Api_Supply_On;
+    return e;
+  }();
+  return edition;
+}
+
 int32_t Enter(uint8_t states[6]) {
+  Engine_Set_Edition(Library_Engine());
   // A blocked target is erased when UnblockDebugEn allows it.
   const int32_t running = g_gangRun.runningProcedure;
   g_gangRun.runningProcedure = kRunningAutoProgram;
@@ -151,7 +176,7 @@ int32_t WriteLock(uint8_t* ok) {
 int32_t IeeeRead(uint64_t values[6]) {
   uint8_t bytes[8 * kGangTargets];
   std::fill(values, values + kGangTargets, 0);
-  if (ReadCode(Code_Ieee_Location(0), bytes, 8) != 1) return 4;
+  if (ReadCode(Api_Ieee_Location(), bytes, 8) != 1) return 4;
   const bool lsbFirst = IEEEAddrLSBfirst == 1;
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Target_Line_Active(t)) continue;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "apilib/api_buffers.h"
+#include "apilib/api_device.h"
 #include "apilib/api_gang_access.h"
 #include "apilib/api_single_access.h"
 #include "apilib/api_state.h"
@@ -102,6 +104,9 @@ void Power(int32_t on) {
   CommInitialized = 0;
   g_ramRoutine = 0;
   Reset_Assert();
+  // The supply level the setting stands for, an index beyond the levels
+  // taking the nearest.
+  Vcc_in_mV = 2200 + 200 * Api_Vcc_Index();
   Adapter_Set_Vcc();
   if (PowerFromPODEnable == 1) {
     Link_Add_Command({static_cast<uint8_t>(protocol::ADP_SUPPLY_OFF + on), protocol::ADP_SUPPLY2_OFF});
@@ -113,28 +118,6 @@ void Power(int32_t on) {
   Delay_Ms(10);
 }
 
-void Reset_Delay(bool idle) {
-  switch (ResetTimeIndex) {
-    case 0:
-      Delay_Ms(10);
-      break;
-    case 1:
-      Delay_Ms(100);
-      break;
-    case 2:
-      Delay_Ms(200);
-      break;
-    case 3:
-      Delay_Ms(500);
-      break;
-    case 4:
-      Delay_Ms(idle ? ResetIdleTime : ResetPulseTime);
-      break;
-    default:
-      break;
-  }
-}
-
 void Reset_Release() {
   Link_Add_Command({protocol::ADP_RESET_RELEASED});
   Link_Flush(1);
@@ -142,7 +125,7 @@ void Reset_Release() {
 
 void Reset_Pulse() {
   Reset_Assert();
-  Reset_Delay(false);
+  Tgt_Reset_Delay(0);
   Reset_Release();
 }
 
@@ -285,8 +268,9 @@ int32_t Form_Results(int32_t lockStep) {
 
 void Run_Application() {
   Say(" --- Start application program ---\r\n");
-  if (ApplProgramRunTime == 0) return;
-  const double until = Clock_Ms() + ApplProgramRunTime * 1000.0;
+  const int32_t seconds = Api_Run_Time_Seconds();
+  if (seconds == 0) return;
+  const double until = Clock_Ms() + seconds * 1000.0;
   while (Clock_Ms() < until) Delay_Ms(200);
   Say(" --- Stop application program ---\r\n");
   A().releasePins();
@@ -440,7 +424,15 @@ bool Image_Beyond_Flash() {
   return false;
 }
 
+// Before the open: the selected device's masks and page flags.
 void Build_Masks() {
+  Api_Build_Masks(AutoProgramRunning == 1 ? 1 : 0);
+  Code_Update_Page_Flags();
+}
+
+// After the connect: the same masks over the map of the chip found, which
+// selecting the device again would replace.
+void Build_Masks_For_Target() {
   Code_Build_Masks(AutoProgramRunning == 1 ? 1 : 0, 0);
   Code_Update_Page_Flags();
 }
@@ -448,7 +440,7 @@ void Build_Masks() {
 int32_t Write_Step() {
   if (g_codeLoaded == 0) return 0;
   if (Connect() != 1) return 0;
-  Build_Masks();
+  Build_Masks_For_Target();
   if (Image_Beyond_Flash()) {
     // The target is smaller than the code: part of the image would be
     // left out, so nothing is written.
@@ -481,7 +473,7 @@ int32_t Write_Step() {
     // The flash sums show each target's write: a bit that did not program
     // leaves its target out.
     uint8_t summed = 0;
-    Code_Word_Sum_Verify_Mask();
+    Api_Expected_Sum();
     A().verifySums(&summed);
     okAll &= summed;
   }
@@ -530,7 +522,7 @@ int32_t Verify_Once() {
 
 int32_t Verify_Step() {
   if (Connect() != 1) return 0;
-  Code_Word_Sum_Verify_Mask();
+  Api_Expected_Sum();
   if (VerifyModeIndex == 0) {
     Pass(kStepVerify, A().active());
     return 1;
@@ -546,6 +538,8 @@ int32_t Verify_Step() {
 
 int32_t Read_Step() {
   if (Connect() != 1) return 0;
+  // Over the map of the chip found: selecting the device again would
+  // replace it.
   Code_Build_Read_Mask(FlashReadModeIndex == 0 ? 1 : 0);
   Say("Reading Flash memory .................");
   std::memset(g_readBackImage, 0xFF, kImageSize);
@@ -631,7 +625,10 @@ int32_t Ieee_Write_Step(int32_t form) {
   }
   if (Connect() != 1) return 0;
   Say(option == 2 ? "Writing Code & IEEE address ....." : "Writing IEEE Address ....................");
-  const int32_t r = A().ieeeWrite(g_ieeeWritten, option == 2);
+  // An address that would reach past the flash or into the lock bytes is
+  // not written at all.
+  int32_t r = Api_Ieee_Location_Check();
+  if (r == 1) r = A().ieeeWrite(g_ieeeWritten, option == 2);
   OkLine(r == 1);
   if (r == 1) {
     Pass(kStepIeeeWrite, A().active());
@@ -673,14 +670,14 @@ int32_t Lock_Write_Step() {
 // ---- operations -----------------------------------------------------------------
 
 bool Ieee_In_Retain() {
-  if (RetainFlashDataEn != 1 || Code_Retain_Size() <= 0) return false;
+  if (RetainFlashDataEn != 1 || Api_Retain_Size() <= 0) return false;
   if (IEEEAddressOption < 3 || IEEEAddressOption > 6) return false;
-  const int32_t first = Code_Ieee_Location(0);
+  const int32_t first = Api_Ieee_Location();
   return first <= RetainStopAddr && first + 7 >= RetainStartAddr;
 }
 
 bool Code_In_Retain() {
-  if (RetainFlashDataEn != 1 || Code_Retain_Size() <= 0) return false;
+  if (RetainFlashDataEn != 1 || Api_Retain_Size() <= 0) return false;
   for (int32_t a = RetainStartAddr; a <= RetainStopAddr; ++a) {
     if (g_codeImage.defined[a]) return true;
   }
@@ -857,7 +854,7 @@ uint8_t Api_Active_Targets() { return TargetActiveFlag != 0 ? A().active() : 0; 
 int32_t Api_Run_Operation(int32_t code) {
   if (code != kOpFinish) {
     // No step of an earlier operation counts for this one.
-    Devtable_Select();
+    Api_Select_Device();
     std::fill(g_passed, g_passed + kApiTargets, 0);
   }
   switch (code) {
@@ -896,6 +893,10 @@ int32_t Api_Run_Operation(int32_t code) {
 }
 
 // ---- direct exports -------------------------------------------------------------
+
+void Api_Supply_On() {
+  Power(1);
+}
 
 int32_t Api_Power_Target(int32_t on) {
   if (on != 0) {

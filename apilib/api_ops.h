@@ -35,6 +35,10 @@ int32_t Api_Run_Operation(int32_t code);
 // its target is open).
 uint8_t Api_Active_Targets();
 
+// The target supply switched on from the adapter (the reset line held),
+// as an operation's open does.
+void Api_Supply_On();
+
 // Direct exports' target side; each appends its report line.
 int32_t Api_Power_Target(int32_t on);
 int32_t Api_Reset_Target();

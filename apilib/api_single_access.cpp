@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "apilib/api_buffers.h"
 #include "engine/adapter/adapter.h"
 #include "engine/ccdebug/debug.h"
 #include "engine/ccdebug/flash.h"
@@ -105,7 +106,7 @@ int32_t WriteLock(uint8_t* ok) {
 int32_t IeeeRead(uint64_t values[6]) {
   std::fill(values, values + 6, 0);
   uint8_t bytes[8];
-  if (ReadCode(Code_Ieee_Location(0), bytes, 8) != 1) return 4;
+  if (ReadCode(Api_Ieee_Location(), bytes, 8) != 1) return 4;
   const bool lsbFirst = IEEEAddrLSBfirst == 1;
   for (int i = 0; i < 8; ++i) values[0] |= uint64_t{bytes[i]} << (lsbFirst ? 8 * i : 8 * (7 - i));
   return 1;

@@ -60,6 +60,12 @@ struct EngineEdition {
   // Data bytes that the first packet of a burst write carries (newer
   // chips); the later pieces carry dataPiece bytes.
   int32_t burstFirst = 38;
+  // The gang debug entry's own pin set-up, where an edition has one: the
+  // commands before the port attach and those after it, and what switches
+  // the target supply on once they went out. Empty: the engine's set-up.
+  std::span<const uint8_t> gangEntryPins = {};
+  std::span<const uint8_t> gangEntryAfterAttach = {};
+  void (*gangEntrySupplyOn)() = nullptr;
 };
 
 extern const EngineEdition kSingleEdition;

@@ -12,6 +12,7 @@
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
@@ -211,10 +212,21 @@ int32_t Tgt_Gang_Debug_Entry(GangByteRecord& states) {
   std::fill(std::begin(d.chipId), std::end(d.chipId), 0);
   std::fill(std::begin(d.version), std::end(d.version), 0);
   states.fill(0);
-  Link_Add_Command({Reset_Line_Opcode(1), protocol::ADP_IO_C_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
-                    protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH});
-  Tgt_Dbg_Port_Attach();
+  const EngineEdition& e = Engine_Edition();
+  if (e.gangEntryPins.empty()) {
+    Link_Add_Command({Reset_Line_Opcode(1), protocol::ADP_IO_C_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
+                      protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH});
+    Tgt_Dbg_Port_Attach();
+  } else {
+    Link_Add_Command(e.gangEntryPins.data(), static_cast<int>(e.gangEntryPins.size()));
+    Tgt_Dbg_Port_Attach();
+    if (!e.gangEntryAfterAttach.empty()) {
+      Link_Add_Command(e.gangEntryAfterAttach.data(),
+                       static_cast<int>(e.gangEntryAfterAttach.size()));
+    }
+  }
   Link_Flush(1);
+  if (e.gangEntrySupplyOn != nullptr) e.gangEntrySupplyOn();
   Tgt_Reset_Delay(1);
   int32_t result = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -311,6 +311,37 @@ TEST_P(Operations, EraseThatNeverEndsFails) {
             b.gang ? 0u : 1u);
 }
 
+// The retained range is read before the erase and put back after it. Bits
+// that the erase cannot clear leave other data there: the single-target
+// build writes nothing over them and fails the erase; the gang build
+// writes its saved bytes back over them, which the bits allow here.
+TEST_P(Operations, RetainedRangeHoldingOtherDataAfterTheErase) {
+  const Board& b = GetParam();
+  struct Case {
+    const char* stuck;  // on target 1
+    bool restored;
+  };
+  for (const Case c : {Case{"", true}, Case{"stuck=0x7F00:0x0F:0x00", b.gang}}) {
+    SCOPED_TRACE(c.stuck);
+    Start(b.gang, Targets(b.gang ? 6 : 1, b.part, {c.stuck}), b.part);
+    for (int p = 1; p <= Ports(); ++p) {
+      std::fill(Flash(p).begin(), Flash(p).begin() + 0x8000, 0x00);
+    }
+    RetainFlashDataEn = 1;
+    RetainStartAddr = 0x7F00;
+    RetainStopAddr = 0x7F0F;
+    const int32_t r = Run(kOpErase, 1);
+    EXPECT_EQ(Mask(r), c.restored ? All() : (b.gang ? 0x3E : 0)) << Report();
+    for (int p = 1; p <= Ports(); ++p) {
+      EXPECT_EQ(Flash(p)[0x100], 0xFF) << p;  // erased
+      const bool kept = c.restored || p != 1;
+      EXPECT_EQ(Flash(p)[0x7F00], kept ? 0x00 : 0xF0) << p;
+      EXPECT_EQ(Flash(p)[0x7F0F], kept ? 0x00 : 0xFF) << p;
+    }
+    Stop();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, Operations, ::testing::ValuesIn(kBoards),
                          [](const auto& info) { return std::string(info.param.name); });
 

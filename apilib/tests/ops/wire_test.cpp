@@ -164,4 +164,53 @@ TEST_F(GangWire, SingleReadsTakeLongerPieces) {
   EXPECT_TRUE(std::equal(Flash(1).begin(), Flash(1).begin() + 0x4000, g_readBackImage));
 }
 
+// The gang entry's pin set-up goes out in one transfer, supply 2 off among
+// it and line E low after the port attach; the supply comes on after it,
+// before the targets are entered.
+TEST_F(GangWire, GangEntrySetsUpItsPinsThenSwitchesTheSupplyOn) {
+  StartRecorded();
+  const std::vector<uint8_t> pins = {
+      protocol::ADP_RESET_RELEASED, protocol::ADP_IO_C_LOW,       protocol::ADP_DEBUG_CLOCK_LOW,
+      protocol::ADP_IO_D_LOW,       protocol::ADP_IO_B_HIGH,      protocol::ADP_SUPPLY2_OFF,
+      protocol::ADP_DEBUG_ATTACH_1, protocol::ADP_DEBUG_ATTACH_2, protocol::ADP_IO_E_LOW};
+  const size_t from = wire_.outs.size();
+  ASSERT_EQ(Api_Run_Operation(kOpOpenTarget), 1);
+  EXPECT_EQ(Passed(), 0x3F);
+  size_t setUp = wire_.outs.size();
+  for (size_t k = from; k < wire_.outs.size() && setUp == wire_.outs.size(); ++k) {
+    const auto& o = wire_.outs[k];
+    if (std::search(o.begin(), o.end(), pins.begin(), pins.end()) != o.end()) setUp = k;
+  }
+  ASSERT_LT(setUp, wire_.outs.size());
+  // Supply 1 on, supply 2 off: the supply from the adapter.
+  const std::vector<uint8_t> supplyOn = {protocol::ADP_SUPPLY_OFF + 1, protocol::ADP_SUPPLY2_OFF};
+  bool onAfter = false;
+  for (size_t k = setUp + 1; k < wire_.outs.size() && k <= setUp + 4 && !onAfter; ++k) {
+    const auto& o = wire_.outs[k];
+    onAfter = std::search(o.begin(), o.end(), supplyOn.begin(), supplyOn.end()) != o.end();
+  }
+  EXPECT_TRUE(onAfter);
+  EXPECT_TRUE(Supply().on());
+}
+
+// The single-target build writes a newer chip's flash 256 bytes a run of
+// the write routine: one halted-status wait for each.
+TEST_F(GangWire, SingleNewerChipWritesPiecesOf256) {
+  StartRecorded(false);
+  ASSERT_EQ(Api_Run_Operation(kOpOpenTarget), 1);
+  for (int32_t a = 0; a < 0x800; ++a) g_apiDataBuffer[a] = static_cast<uint8_t>(a * 3 + 1);
+  const size_t from = wire_.outs.size();
+  ASSERT_EQ(Api_Copy_To_Flash(0, 0x800, false), 1);
+  size_t waits = 0;
+  for (size_t k = from; k < wire_.outs.size(); ++k) {
+    const auto& o = wire_.outs[k];
+    for (size_t i = 0; i + 4 < o.size(); ++i) {
+      const bool mask = o[i + 1] != 0 && (o[i + 1] & (o[i + 1] - 1)) == 0;
+      if (o[i] == protocol::ADP_WAIT_LINE && mask && (o[i + 2] == 0 || o[i + 2] == 0xFF)) ++waits;
+    }
+  }
+  EXPECT_EQ(waits, 0x800u / 256);
+  EXPECT_TRUE(std::equal(g_apiDataBuffer, g_apiDataBuffer + 0x800, Flash(1).begin()));
+}
+
 }  // namespace
