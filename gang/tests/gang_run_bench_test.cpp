@@ -14,6 +14,7 @@
 #include "gang/app/gang_edition.h"
 #include "gang/app/gang_run.h"
 #include "gang/engine/tests/gang_bench.h"
+#include "platform/ui/headless.h"
 #include "programmer/frame.h"
 
 namespace gang {
@@ -110,8 +111,13 @@ INSTANTIATE_TEST_SUITE_P(Gang, StuckBit, ::testing::Values(1, 2));
 TEST_F(GangAutoProgram, AnUnsupportedAdapterGetsNoFirmwareAndNoSupply) {
   Begin();
   g_adapterType = 4;
+  platform::ui::HeadlessBackend ui;
+  platform::ui::ScopedBackend use(ui);
   EXPECT_EQ(run_.AutoProgram(), 0);
-  EXPECT_NE(run_.report.find("Connected programming adapter is not supported."), std::string::npos);
+  ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+  EXPECT_NE(ui.MessageBoxes()[0].text.find("Connected programming adapter is not supported."),
+            std::string::npos);
+  EXPECT_EQ(ui.MessageBoxes()[0].caption, "Error");
   EXPECT_EQ(programmer::g_codeValid.load(), 0);
   for (int t = 1; t <= 6; ++t) EXPECT_EQ(g_gangState.present[t - 1], 0);
 }
