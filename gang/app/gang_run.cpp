@@ -508,7 +508,6 @@ int32_t GangRun::Write() {
   Status("Flash programming");
   Line("Flash programming .................");
   Row(ids::kRowProgramVerify, ids::kPicRunning);
-  SetField(ids::kMcuFreq, FieldText(ids::kMcuFreq));
   const int32_t r = Tgt_Write_Range_Gang(0, g_flashEnd + 1);
   programmer::g_writtenSinceErase |= 1;
   // 16: some targets failed; the others go on.

@@ -12,8 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include "engine/device/device_table.h"
-#include "gang/app/gang_edition.h"
 
 namespace gang {
 namespace {
@@ -69,24 +67,10 @@ class GangProgram : public ::testing::Test {
   std::string output_;
 };
 
-TEST_F(GangProgram, TheScriptRunsAutoProgramOverTheSixTargets) {
-  Gang_Edition_Install();
-  const int32_t device = Devtable_Find_By_Name("CC2530F256");
-  ASSERT_GT(device, 0);
-  Write("gang.cfg", "SelectedProcessorIndex\t" + std::to_string(device) +
-                        "\r\nPowerFromPODEnable\t1\r\nVcc_in_mV\t3300\r\n"
-                        "FlashEraseModeIndex\t1\r\nVerifyModeIndex\t2\r\n"
-                        // Target 4's stuck bit would fail the gang's blank check.
-                        "EnableBlankCheck\t0\r\n");
-  Write("program.sf",
-        "TRACEON\r\n"
-        "AUTOPROGRAM\r\n"
-        "SAVEREPORT report.txt\r\n"
-        "IF DONE GOTO passed\r\n"
-        "MESSAGE\r\n\"failed\"\r\nSAVEMSG result.txt\r\nEND\r\n"
-        ">passed\r\n"
-        "MESSAGE\r\n\"passed\"\r\nSAVEMSG result.txt\r\nEND\r\n");
-  EXPECT_EQ(RunProgram("-sf gang.cfg -cf " + kExamples + "cc2530-demo.hex -rf program.sf"), 0)
+TEST_F(GangProgram, TheExampleScriptRunsAutoProgramOverTheSixTargets) {
+  EXPECT_EQ(RunProgram("-sf " + kExamples + "gang.cfg -cf " + kExamples + "cc2530-demo.hex -rf " +
+                       kExamples + "gang.sf"),
+            0)
       << output_;
   const std::string report = ReadFile(Path("report.txt"));
   for (int t = 1; t <= 6; ++t) {
@@ -99,7 +83,9 @@ TEST_F(GangProgram, TheScriptRunsAutoProgramOverTheSixTargets) {
                         "--- ( run time ="),
             std::string::npos)
       << report;
-  EXPECT_EQ(ReadFile(Path("result.txt")), "passed\r\n\r\n\r\n") << report << output_;
+  EXPECT_EQ(ReadFile(Path("result.txt")), "PASSED\r\n\r\n\r\n") << report << output_;
+  const std::string trace = ReadFile(Path("Trace-Scr.txt"));
+  EXPECT_NE(trace.find("AUTOPROGRAM"), std::string::npos) << trace;
 }
 
 }  // namespace
