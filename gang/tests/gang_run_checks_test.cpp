@@ -130,5 +130,20 @@ TEST_F(GangChecks, TheApplicationStartsAfterARun) {
                  " --- Start application program ---\r\n", " --- Stop application program ---\r\n"});
 }
 
+// A code file larger than the selected device's flash: the gang's own
+// warning when the file is read.
+TEST_F(GangChecks, ACodeFileLargerThanTheDeviceGetsTheGangWarning) {
+  Targets({"chip=CC2530F256"}, 0x01);
+  SelectedProcessorIndex = programmer::testing::DeviceIndex("CC2530F64");
+  ASSERT_GT(Devtable_Select(), 0);
+  ui_.AnswerMessageBox(ui::IDOK,
+                       "Code size exceeds FLASH memory\r\navailable on the selected device.\r\n\r\n"
+                       "Check the code file or change device.\r\n\r\n"
+                       "Excess data will be ignored.");
+  OpenGang(code_);
+  EXPECT_EQ(ui_.PendingAnswers(), 0u);
+  EXPECT_TRUE(ui_.ScriptProblems().empty());
+}
+
 }  // namespace
 }  // namespace gang
