@@ -29,6 +29,18 @@ class EditionHooks {
   virtual void SetupAfterRead() {}
 };
 
+// The controls that a procedure run locks in the main window, and the
+// codes of the two IEEE procedures (whose buttons follow the
+// serialization settings); 0 or empty: the single build's.
+struct RunControls {
+  int32_t totalField = 0;
+  int32_t resetButton = 0;
+  int32_t lockSetupMenu = 0;
+  std::span<const int> lockedMenus{};
+  int32_t readIeeeCode = 0;
+  int32_t writeIeeeCode = 0;
+};
+
 struct Edition {
   std::string_view programName;  // the About box and the reports
   std::string_view partNumber;   // About box
@@ -59,6 +71,7 @@ struct Edition {
   bool saveReadBackMemory = true;  // Save Memory as..
 
   std::span<const ProcedureRow> procedures;
+  RunControls runControls{};
 
   // The code-file reader: the box of a code file larger than the selected
   // device's flash, and whether a boot-family image's length and CRC32

@@ -25,12 +25,30 @@ namespace {
 
 using platform::ui::MenuState;
 
-// Controls and menu items of the main dialog that a procedure run locks.
+// Controls and menu items of the main dialog that a procedure run locks,
+// unless the edition names its own.
 constexpr int kTotalEdit = ids::kTotal;
 constexpr int kResetButton = ids::kReset;
 constexpr int kMenuLockSetup = ids::kMenuLockSetup;
 constexpr int kRunLockedMenus[] = {ids::kMenuAbout, ids::kMenuSerialReport, ids::kMenuPendingList,
                                    ids::kMenuPendingView, ids::kMenuMcuList};
+
+int OrSingle(int32_t edition, int single) {
+  return edition != 0 ? edition : single;
+}
+int TotalEdit() {
+  return OrSingle(CurrentEdition().runControls.totalField, kTotalEdit);
+}
+int ResetButton() {
+  return OrSingle(CurrentEdition().runControls.resetButton, kResetButton);
+}
+int MenuLockSetup() {
+  return OrSingle(CurrentEdition().runControls.lockSetupMenu, kMenuLockSetup);
+}
+std::span<const int> RunLockedMenus() {
+  const std::span<const int> own = CurrentEdition().runControls.lockedMenus;
+  return own.empty() ? std::span<const int>(kRunLockedMenus) : own;
+}
 
 // Procedure codes whose buttons follow the serialization settings.
 constexpr int32_t kCodeAutoProgram = 2;
@@ -40,8 +58,15 @@ constexpr int32_t kCodeReadCopy = 9;
 constexpr int32_t kCodeScript = 10;
 constexpr int32_t kCodeNext = 11;
 constexpr int32_t kCodeReadSn = 12;
-constexpr int32_t kCodeWriteIeee = 13;
-constexpr int32_t kCodeReadIeee = 14;
+constexpr int32_t kSingleWriteIeee = 13;
+constexpr int32_t kSingleReadIeee = 14;
+int32_t ReadIeeeCode() {
+  return OrSingle(CurrentEdition().runControls.readIeeeCode, kSingleReadIeee);
+}
+int32_t WriteIeeeCode() {
+  return OrSingle(CurrentEdition().runControls.writeIeeeCode, kSingleWriteIeee);
+}
+
 // The repeat code that Verify LOCK Bits only refreshes.
 constexpr int32_t kRepeatVerifyLock = 2;
 
@@ -84,17 +109,10 @@ std::string Caption(const ProcedureRow& row, CaptionPhase phase) {
 
 // Whether the serialization settings allow the button of `code`.
 bool SettingsAllow(int32_t code) {
-  switch (code) {
-    case kCodeReadSn:
-    case kCodeReadIeee:
-      return SerializationEnable == 1;
-    case kCodeWriteSn:
-      return SerializationEnable == 1 && SNDispFormatIndex == 7;
-    case kCodeWriteIeee:
-      return SerializationEnable == 1 && IEEEAddressOption != 0;
-    default:
-      return true;
-  }
+  if (code == kCodeReadSn || code == ReadIeeeCode()) return SerializationEnable == 1;
+  if (code == kCodeWriteSn) return SerializationEnable == 1 && SNDispFormatIndex == 7;
+  if (code == WriteIeeeCode()) return SerializationEnable == 1 && IEEEAddressOption != 0;
+  return true;
 }
 
 void EnableCode(int32_t code, bool enabled) {
@@ -109,13 +127,13 @@ void LockForRun(const ProcedureRow& running) {
   g_setupUnlock = 0;
   if (ProcedureHost* host = Host()) host->RefreshSetupState();
   platform::ui::Dialog& w = Window();
-  for (int id : kRunLockedMenus) w.SetMenuState(id, MenuState::kGrayed);
-  w.Enable(kTotalEdit, false);
-  w.Enable(kResetButton, false);
+  for (int id : RunLockedMenus()) w.SetMenuState(id, MenuState::kGrayed);
+  w.Enable(TotalEdit(), false);
+  w.Enable(ResetButton(), false);
   for (const ProcedureRow& row : CurrentEdition().procedures) {
     w.Enable(row.buttonId, &row == &running && SettingsAllow(row.code));
   }
-  w.SetMenuState(kMenuLockSetup, MenuState::kGrayed);
+  w.SetMenuState(MenuLockSetup(), MenuState::kGrayed);
 }
 
 void RestoreProcedureControls(int32_t unlock) {
@@ -123,15 +141,15 @@ void RestoreProcedureControls(int32_t unlock) {
   g_setupUnlock = unlock;
   if (ProcedureHost* host = Host()) host->RefreshSetupState();
   platform::ui::Dialog& w = Window();
-  w.Enable(kResetButton, true);
+  w.Enable(ResetButton(), true);
   for (int32_t code : {kCodeAutoProgram, kCodeVerifyFlash, kCodeReadCopy, kCodeNext, kCodeScript}) {
     EnableCode(code, true);
   }
-  for (int32_t code : {kCodeReadSn, kCodeReadIeee, kCodeWriteSn, kCodeWriteIeee}) {
+  for (int32_t code : {kCodeReadSn, ReadIeeeCode(), kCodeWriteSn, WriteIeeeCode()}) {
     EnableCode(code, SettingsAllow(code));
   }
-  for (int id : kRunLockedMenus) w.SetMenuState(id, MenuState::kEnabled);
-  w.Enable(kTotalEdit, true);
+  for (int id : RunLockedMenus()) w.SetMenuState(id, MenuState::kEnabled);
+  w.Enable(TotalEdit(), true);
 }
 
 // The repeat action after a run of `row`, set once the setup has its own

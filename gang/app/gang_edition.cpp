@@ -6,6 +6,7 @@
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_line.h"
 #include "gang/app/gang_dialog_spec.h"
+#include "gang/app/gang_ids.h"
 #include "gang/app/gang_procedures.h"
 #include "gang/app/gang_setup.h"
 #include "gang/engine/gang_state.h"
@@ -159,6 +160,10 @@ const std::array<ProcedureRow, 14> kTervanxProcedures = {{
 
 GangEditionHooks g_hooks;
 
+// What a procedure run locks in the gang window.
+constexpr int kRunLockedMenus[] = {ids::kMenuAbout, ids::kMenuSerialReport, ids::kMenuPendingList,
+                                   ids::kMenuPendingView, ids::kMenuMcuList};
+
 }  // namespace
 
 void GangEditionHooks::SetupBeforeWrite() {
@@ -195,6 +200,12 @@ const programmer::Edition kTervanxEdition = {
     .barcodeInput = false,
     .saveReadBackMemory = false,
     .procedures = kTervanxProcedures,
+    .runControls = {.totalField = ids::kTotal,
+                    .resetButton = ids::kReset,
+                    .lockSetupMenu = ids::kMenuLockSetup,
+                    .lockedMenus = kRunLockedMenus,
+                    .readIeeeCode = 13,
+                    .writeIeeeCode = 14},
     .codeSizeWarning = "Code size exceeds FLASH memory\r\navailable on the selected device.\r\n\r\n"
                        "Check the code file or change device.\r\n\r\n"
                        "Excess data will be ignored.",

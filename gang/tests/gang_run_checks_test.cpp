@@ -145,5 +145,29 @@ TEST_F(GangChecks, ACodeFileLargerThanTheDeviceGetsTheGangWarning) {
   EXPECT_TRUE(ui_.ScriptProblems().empty());
 }
 
+// A run locks the gang window's Total field, RESET button and its menu
+// commands, and gives them back; the IEEE buttons follow the settings by
+// the gang's codes (Read IEEE is 13, Write IEEE 14).
+TEST_F(GangChecks, ARunLocksTheGangControlsAndGivesThemBack) {
+  Targets({"chip=CC2530F256"}, 0x01);
+  SerializationEnable = 1;
+  IEEEAddressOption = 0;
+  OpenGang(code_);
+  using platform::ui::MenuState;
+  ASSERT_TRUE(ui_.Click(Dlg(), ids::kAutoProgram));
+  EXPECT_FALSE(Dlg().IsEnabled(ids::kTotal));
+  EXPECT_FALSE(Dlg().IsEnabled(ids::kReset));
+  for (int menu : {ids::kMenuAbout, ids::kMenuSerialReport, ids::kMenuPendingView,
+                   ids::kMenuPendingList, ids::kMenuMcuList, ids::kMenuLockSetup}) {
+    EXPECT_EQ(Dlg().GetMenuState(menu), MenuState::kGrayed) << menu;
+  }
+  ASSERT_TRUE(ui_.PumpUntil([] { return !programmer::Procedure_Busy(); }, 600000));
+  EXPECT_TRUE(Dlg().IsEnabled(ids::kTotal));
+  EXPECT_TRUE(Dlg().IsEnabled(ids::kReset));
+  EXPECT_EQ(Dlg().GetMenuState(ids::kMenuPendingView), MenuState::kEnabled);
+  EXPECT_TRUE(Dlg().IsEnabled(ids::kReadIeee));
+  EXPECT_FALSE(Dlg().IsEnabled(ids::kWriteIeee));
+}
+
 }  // namespace
 }  // namespace gang
