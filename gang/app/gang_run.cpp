@@ -25,13 +25,13 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
+#include "programmer/code_file_read.h"
 #include "programmer/edition.h"
 #include "programmer/frame.h"
 #include "programmer/report.h"
 #include "programmer/result_sound.h"
 #include "programmer/run_text.h"
 #include "programmer/serial_number.h"
-#include "programmer/code_file_read.h"
 #include "programmer/steps.h"
 
 namespace gang {
@@ -357,8 +357,9 @@ int32_t GangRun::Connect() {
         const std::string text = std::string(
                                      "The target device type does not match selection:\r\n\r\n"
                                      "Selected device type: ") +
-                                 g_selectedDevice.name + "\r\n\r\nTarget device type:     " +
-                                 g_targetName + "\r\n\r\nWould you like to continue anyway?";
+                                 g_selectedDevice.name +
+                                 "\r\n\r\nTarget device type:     " + g_targetName +
+                                 "\r\n\r\nWould you like to continue anyway?";
         if (Box(text, "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) return 0;
       }
       SetField(ids::kTargetName, g_targetName);
@@ -490,8 +491,7 @@ int32_t GangRun::WriteSn() {
     // A range that could not be read back is not known to hold the number.
     bool same = read == 1;
     for (int32_t i = 0; i < size && same; ++i) {
-      same = g_gangReadBack[Gang_Index(addr + i, t)] ==
-             g_gangSnWriteBytes[Gang_Index(i, t)];
+      same = g_gangReadBack[Gang_Index(addr + i, t)] == g_gangSnWriteBytes[Gang_Index(i, t)];
     }
     g_gangState.serial[t] = same ? 1 : 0;
     any = any || same;
@@ -859,13 +859,12 @@ int32_t GangRun::AutoProgram() {
         " Please check the serialization setup.\r\n";
     Line(lines);
     // Unattended, the overlap is never accepted: the image would lose code.
-    const bool accepted =
-        !programmer::Answers_Automatically() &&
-        Box("Check Sum, Serial Number or Model Text location\r\n"
-            "overlaps active code space.\r\n\r\n"
-            "Please check the serialization setup.\r\n\r\n"
-            "Would you like to continue writing process anyway?",
-            "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
+    const bool accepted = !programmer::Answers_Automatically() &&
+                          Box("Check Sum, Serial Number or Model Text location\r\n"
+                              "overlaps active code space.\r\n\r\n"
+                              "Please check the serialization setup.\r\n\r\n"
+                              "Would you like to continue writing process anyway?",
+                              "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
     if (!accepted) {
       g_gangRun.runningProcedure = 0;
       programmer::g_codeValid = 0;

@@ -12,7 +12,6 @@
 #include <sstream>
 #include <string>
 
-
 namespace gang {
 namespace {
 
@@ -51,8 +50,8 @@ class GangProgram : public ::testing::Test {
     const std::string command = "cd '" + folder_ +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
                                 "YQD_SIM='" +
-                                kExamples + "gang_bench.txt' timeout 60 '" + kBin +
-                                "Tervanx-CC' " + arguments + " 2>&1";
+                                kExamples + "gang_bench.txt' timeout 60 '" + kBin + "Tervanx-CC' " +
+                                arguments + " 2>&1";
     output_.clear();
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -2;

@@ -158,7 +158,9 @@ TEST_F(GangAutoProgram, WriteSnChecksEachTargetReadBack) {
   SNStartAddress = 0x1F000;
   g_serialCount = 4;
   for (int t = 0; t < kGangTargets; ++t) {
-    for (int i = 0; i < 4; ++i) g_gangSnWriteBytes[Gang_Index(i, t)] = static_cast<uint8_t>(0x30 + t + i * 16);
+    for (int i = 0; i < 4; ++i) {
+      g_gangSnWriteBytes[Gang_Index(i, t)] = static_cast<uint8_t>(0x30 + t + i * 16);
+    }
   }
   programmer::g_snText = "0001";
   ASSERT_EQ(run_.Start(), 1);

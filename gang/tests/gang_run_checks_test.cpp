@@ -59,9 +59,9 @@ TEST_F(GangChecks, AListShorterThanTheEnabledTargetsStopsBeforeAnyChip) {
 }
 
 TEST_F(GangChecks, UsedListLinesOnlyForTargetsThatPassed) {
-  Targets({"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256 faults=locked",
-           "chip=CC2530F256"},
-          0x0F);
+  Targets(
+      {"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256 faults=locked", "chip=CC2530F256"},
+      0x0F);
   UnblockDebugEn = 0;
   OpenGang(code_);
   IEEEAddressOption = 5;
@@ -125,9 +125,10 @@ TEST_F(GangChecks, TheApplicationStartsAfterARun) {
   OpenGang(code_);
   Press(ids::kAutoProgram);
   EXPECT_EQ(Shown(0), ids::kBannerPass) << LastReport();
-  ExpectInOrder(LastReport(),
-                {" -------- D O N E --- ( run time =", " --- Resetting Target device --- \r\n",
-                 " --- Start application program ---\r\n", " --- Stop application program ---\r\n"});
+  ExpectInOrder(
+      LastReport(),
+      {" -------- D O N E --- ( run time =", " --- Resetting Target device --- \r\n",
+       " --- Start application program ---\r\n", " --- Stop application program ---\r\n"});
 }
 
 // A code file larger than the selected device's flash: the gang's own

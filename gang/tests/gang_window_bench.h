@@ -37,9 +37,9 @@ class GangWindowBench : public programmer::testing::ProcedureBench {
 
   // The gang bench: `adapter` and one line per target; the gang edition
   // installed with the setup the tests start from.
-  void GangBench(const std::string& targets,
-                 const std::string& adapter = "adapter serial=20041234 type=8 firmware=gang "
-                                              "vtarget=3300") {
+  void GangBench(const std::string& targets, const std::string& adapter =
+                                                 "adapter serial=20041234 type=8 firmware=gang "
+                                                 "vtarget=3300") {
     Gang_Edition_Install();
     Bench(adapter + "\n" + targets, "CC2530F256");
     PowerFromPODEnable = 1;
