@@ -164,7 +164,17 @@ int32_t RunGangAutoProgram() {
   Repeat(1, "AUTO PROGRAM");
   GangRun& run = Gang_Current_Run();
   const int32_t passedRun = run.AutoProgram();
-  if (Run_Stopping()) return passedRun;
+  if (Run_Stopping()) {
+    // Targets that may already hold their serial number or IEEE address
+    // keep them to themselves: they are recorded, so that no later target
+    // gets the same values.
+    if (run.ValuesSent()) {
+      for (int t = 0; t < kGangTargets; ++t) {
+        if (Gang_Target_Active(t) && g_gangState.present[t] == 1) Used_List_Append_Gang(t);
+      }
+    }
+    return passedRun;
+  }
   LogTargets();
   const int32_t passed = passedRun == 1 ? run.overall & 15 : 0;
   if (passed > 0) {

@@ -483,6 +483,7 @@ int32_t GangRun::WriteSn() {
   const int32_t size = std::clamp<int32_t>(g_serialCount, 0, kGangSnBytes);
   const int32_t addr = SNStartAddress;
   programmer::g_writtenSinceErase |= 2;
+  if (size > 0) valuesSent_ = true;
   Tgt_Dbg_Write_Flash_Per_Target_Gang(addr, 0, g_gangSnWriteBytes, size);
   const int32_t read = size > 0 ? Tgt_Read_Range_Gang(addr, size, false) : 1;
   bool any = false;
@@ -648,6 +649,7 @@ int32_t GangRun::WriteIeee(int32_t force) {
   }
   if (Connect() != 1) return 0;
   Status("Writing IEEE address");
+  valuesSent_ = true;
   int32_t r = 0;
   if (option == 2) {
     Line("Writing Code & IEEE address .....");
@@ -846,6 +848,7 @@ int32_t GangRun::Finish(int32_t code) {
 // ------------------------------------------------------------ AUTO PROGRAM
 
 int32_t GangRun::AutoProgram() {
+  valuesSent_ = false;
   lamps.ResetAll();
   lamps.SetGroup(kGangTargets, ids::kRowConnect, kNoFilter, ids::kPicRunning);
   Show();

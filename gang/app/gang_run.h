@@ -76,6 +76,9 @@ class GangRun {
   void Row(int row, int picture);
 
   bool Identified() const { return identified_; }
+  // A serial number or IEEE address was sent to the targets in this run
+  // (set before the write, so that a stopped write counts).
+  bool ValuesSent() const { return valuesSent_; }
 
  private:
   void Line(const std::string& text);
@@ -83,6 +86,7 @@ class GangRun {
   int32_t Box(const std::string& text, const std::string& caption, uint32_t type);
   void Status(const std::string& text);
   bool identified_ = false;
+  bool valuesSent_ = false;
 };
 
 // The run the gang procedures use.

@@ -11,6 +11,7 @@
 
 #include "gang/tests/gang_window_bench.h"
 #include "platform/ui/types.h"
+#include "engine/code/code_image.h"
 #include "programmer/frame.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/report.h"
@@ -168,6 +169,45 @@ TEST_F(GangChecks, ARunLocksTheGangControlsAndGivesThemBack) {
   EXPECT_EQ(Dlg().GetMenuState(ids::kMenuPendingView), MenuState::kEnabled);
   EXPECT_TRUE(Dlg().IsEnabled(ids::kReadIeee));
   EXPECT_FALSE(Dlg().IsEnabled(ids::kWriteIeee));
+}
+
+// A run stopped in the write after the serial numbers went out: the
+// stopped run writes no log entry and plays no sound, and every target
+// that took part keeps its values (its used-list line), so no later
+// target gets them.
+TEST_F(GangChecks, AStoppedRunRecordsTheTargetsThatGotTheirValues) {
+  Targets({"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256"}, 0x05);
+  code_ = CodeFile("code.hex", 1.0, 9, 0, 0x20000);
+  OpenGang(code_);
+  SerializationEnable = 1;
+  SNStartAddress = 0x30000;
+  g_serialCount = 4;
+  for (int i = 0; i < 4; ++i) g_serialBytes[i] = static_cast<uint8_t>(0x31 + i);
+  programmer::Result_Calls_Reset();
+  ASSERT_TRUE(ui_.Click(Dlg(), ids::kAutoProgram));
+  ASSERT_TRUE(RunGuiUntil(
+      [] {
+        return programmer::Report_Text().find("Flash programming") != std::string::npos &&
+               programmer::Progress_Value() >= 30;
+      },
+      60000));
+  ASSERT_TRUE(programmer::Procedure_Busy());
+  ASSERT_TRUE(ui_.Click(Dlg(), ids::kAutoProgram));
+  ASSERT_TRUE(ui_.PumpUntil([] { return !programmer::Procedure_Busy(); }, 600000));
+  const std::string report = programmer::Report_Text();
+  EXPECT_EQ(report.find("D O N E"), std::string::npos) << report;
+  EXPECT_EQ(programmer::Result_Calls().logs, 0);
+  EXPECT_EQ(programmer::Result_Calls().sounds, 0);
+  EXPECT_EQ(programmer::g_codeValid.load(), 0);
+  // Targets 1 and 3 took part; target 2 did not.
+  for (int p : {1, 3}) EXPECT_EQ(Flash(p)[0x30000], 0x31) << p;
+  EXPECT_EQ(Flash(2)[0x30000], 0xFF);
+  const std::string used = programmer::Report_Used_Entries();
+  size_t lines = 0;
+  for (size_t at = used.find("\r\n"); at != std::string::npos; at = used.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, 2u) << used;
 }
 
 }  // namespace
