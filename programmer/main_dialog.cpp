@@ -791,6 +791,11 @@ void CVELDRANDlg::OnCommand(int id, Notify code) {
     OnStartupCommand(*this);
     return;
   }
+  // The edition's procedure buttons.
+  if (Procedure_For_Button(edition_, id) != nullptr) {
+    if (code == Notify::kClicked) PressProcedure(id);
+    return;
+  }
   switch (id) {
     case ids::kAutoProgram:
     case ids::kEraseFlash:

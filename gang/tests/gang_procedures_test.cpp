@@ -153,7 +153,7 @@ TEST_F(GangProcedures, DisabledTargetsKeepTheirFlashAndLamps) {
   EXPECT_EQ(programmer::Result_Calls().logs, 4);
 }
 
-TEST_F(GangProcedures, F5RepeatsTheGangAutoProgram) {
+TEST_F(GangProcedures, F5AndNextRepeatTheGangAutoProgram) {
   Six();
   OpenGang(code_);
   Press(ids::kAutoProgram);
@@ -164,6 +164,11 @@ TEST_F(GangProcedures, F5RepeatsTheGangAutoProgram) {
   ASSERT_TRUE(ui_.PumpUntil([] { return !programmer::Procedure_Busy(); }, 600000));
   EXPECT_EQ(Shown(0), ids::kBannerPass) << LastReport();
   EXPECT_EQ(programmer::Result_Calls().logs, 6) << LastReport();
+  for (int p = 1; p <= 6; ++p) ExpectProgrammed(p);
+  // The NEXT button does the same.
+  for (int p = 1; p <= 6; ++p) Flash(p).assign(Flash(p).size(), 0xFF);
+  Press(ids::kNext);
+  EXPECT_EQ(Shown(0), ids::kBannerPass) << LastReport();
   for (int p = 1; p <= 6; ++p) ExpectProgrammed(p);
 }
 

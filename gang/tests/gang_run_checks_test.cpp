@@ -15,6 +15,7 @@
 #include "programmer/frame.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/report.h"
+#include "programmer/serial_number.h"
 #include "programmer/result_sound.h"
 
 namespace gang {
@@ -208,6 +209,23 @@ TEST_F(GangChecks, AStoppedRunRecordsTheTargetsThatGotTheirValues) {
     ++lines;
   }
   EXPECT_EQ(lines, 2u) << used;
+}
+
+// Read IEEE shows each enabled target's own address in its read-back
+// field; a disabled target's field stays empty.
+TEST_F(GangChecks, ReadIeeeFillsTheEnabledTargetsFields) {
+  Targets({"chip=CC2530F256 ieee=0x00124B0000000101", "chip=CC2530F256 ieee=0x00124B0000000202",
+           "chip=CC2530F256 ieee=0x00124B0000000303"},
+          0x05);
+  SerializationEnable = 1;
+  IEEEAddressOption = 0;
+  OpenGang(code_);
+  Press(ids::kReadIeee);
+  EXPECT_EQ(Dlg().Text(ids::kIeeeReadField[0]), programmer::Hex64_To_Text(true, 0x00124B0000000101))
+      << LastReport();
+  EXPECT_EQ(Dlg().Text(ids::kIeeeReadField[1]), "");
+  EXPECT_EQ(Dlg().Text(ids::kIeeeReadField[2]), programmer::Hex64_To_Text(true, 0x00124B0000000303));
+  EXPECT_NE(LastReport().find("Reading IEEE Address................. done"), std::string::npos);
 }
 
 }  // namespace
