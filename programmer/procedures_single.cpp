@@ -35,6 +35,9 @@ namespace ui = platform::ui;
 
 int32_t g_lastRunResult = 0;
 
+// NEXT's own procedure code.
+constexpr int32_t kNextCode = 11;
+
 // Every run starts without the pass mark of the run before it.
 void BeginRun() {
   g_codeValid = 0;
@@ -495,26 +498,13 @@ int32_t RunVerifyLockBits() {
 int32_t RunNext() {
   ProcedureHost* host = dynamic_cast<ProcedureHost*>(g_mainDialog);
   const int32_t code = host != nullptr ? host->RepeatActionCode() : 0;
-  switch (code) {
-    case 1:
-      return RunAutoProgram();
-    case 2:
-      return RunVerifyLockBits();
-    case 3:
-      return RunEraseFlash();
-    case 4:
-      return RunBlankCheck();
-    case 5:
-      return RunWriteFlash();
-    case 6:
-      return RunWriteSn();
-    case 7:
-      return RunVerifyFlash();
-    case 8:
-      return RunReadCopy();
-    default:
-      return 0;
+  // Repeat actions 1 to 8 are the procedure rows that set them (each
+  // edition repeats its own procedures); any other code runs nothing.
+  if (code < 1 || code > 8) return 0;
+  for (const ProcedureRow& row : CurrentEdition().procedures) {
+    if (row.repeatCode == code && row.code != kNextCode && row.run != nullptr) return row.run();
   }
+  return 0;
 }
 
 void OnCompareCodeAndFlash() {

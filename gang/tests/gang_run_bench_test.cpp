@@ -13,8 +13,11 @@
 #include "engine/adapter/adapter.h"
 #include "gang/app/gang_edition.h"
 #include "gang/app/gang_run.h"
+#include "gang/app/gang_serial.h"
 #include "gang/engine/tests/gang_bench.h"
+#include "platform/ui/headless.h"
 #include "programmer/frame.h"
+#include "programmer/serial_number.h"
 
 namespace gang {
 namespace {
@@ -110,8 +113,13 @@ INSTANTIATE_TEST_SUITE_P(Gang, StuckBit, ::testing::Values(1, 2));
 TEST_F(GangAutoProgram, AnUnsupportedAdapterGetsNoFirmwareAndNoSupply) {
   Begin();
   g_adapterType = 4;
+  platform::ui::HeadlessBackend ui;
+  platform::ui::ScopedBackend use(ui);
   EXPECT_EQ(run_.AutoProgram(), 0);
-  EXPECT_NE(run_.report.find("Connected programming adapter is not supported."), std::string::npos);
+  ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+  EXPECT_NE(ui.MessageBoxes()[0].text.find("Connected programming adapter is not supported."),
+            std::string::npos);
+  EXPECT_EQ(ui.MessageBoxes()[0].caption, "Error");
   EXPECT_EQ(programmer::g_codeValid.load(), 0);
   for (int t = 1; t <= 6; ++t) EXPECT_EQ(g_gangState.present[t - 1], 0);
 }
@@ -139,6 +147,37 @@ TEST_F(GangAutoProgram, EraseByUserRangesOnEveryActiveTarget) {
   run_.Finish(31);
   EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerEmpty);
   EXPECT_EQ(programmer::g_codeValid.load(), 0);
+}
+
+// Write SN writes each target's own bytes and checks them read back: a
+// target whose serial-number location cannot hold them loses its serial
+// result alone.
+TEST_F(GangAutoProgram, WriteSnChecksEachTargetReadBack) {
+  Begin({"", "stuck=0x1F001:0x04:0x04"});
+  SerializationEnable = 1;
+  SNStartAddress = 0x1F000;
+  g_serialCount = 4;
+  for (int t = 0; t < kGangTargets; ++t) {
+    for (int i = 0; i < 4; ++i) {
+      g_gangSnWriteBytes[Gang_Index(i, t)] = static_cast<uint8_t>(0x30 + t + i * 16);
+    }
+  }
+  programmer::g_snText = "0001";
+  ASSERT_EQ(run_.Start(), 1);
+  ASSERT_EQ(run_.Connect(), 1);
+  EXPECT_EQ(run_.WriteSn(), 1) << run_.report;
+  for (int t = 1; t <= 6; ++t) {
+    EXPECT_EQ(g_gangState.serial[t - 1], t == 2 ? 0 : 1) << t;
+    if (t != 2) {
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(Flash(t)[0x1F000 + i], 0x30 + (t - 1) + i * 16) << t;
+    }
+  }
+  EXPECT_NE(run_.report.find("   Writing SN:  p2  0001 ...................... failed\r\n"),
+            std::string::npos)
+      << run_.report;
+  EXPECT_NE(run_.report.find("   Writing SN:  p1  0001 ...................... done\r\n"),
+            std::string::npos);
+  run_.Finish(31);
 }
 
 // The example gang bench: AUTO PROGRAM passes on five targets and fails

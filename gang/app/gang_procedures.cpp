@@ -1,0 +1,323 @@
+#include "gang/app/gang_procedures.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/device/families.h"
+#include "engine/setup/setup_keys.h"
+#include "gang/app/gang_ids.h"
+#include "gang/app/gang_run.h"
+#include "gang/app/gang_serial.h"
+#include "gang/app/gang_setup.h"
+#include "gang/engine/gang_state.h"
+#include "gang/engine/variants.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/types.h"
+#include "programmer/app_state.h"
+#include "programmer/edition.h"
+#include "programmer/frame.h"
+#include "programmer/ieee_sn_list.h"
+#include "programmer/log_file.h"
+#include "programmer/main_dialog.h"
+#include "programmer/report.h"
+#include "programmer/result_sound.h"
+#include "programmer/run_text.h"
+#include "programmer/serial_number.h"
+#include "programmer/steps.h"
+
+namespace gang {
+
+namespace {
+
+namespace ui = platform::ui;
+using programmer::Ask;
+using programmer::Run_Stopping;
+
+void BeginRun() {
+  programmer::g_codeValid = 0;
+}
+
+void Repeat(int32_t code, const std::string& text) {
+  if (Run_Stopping()) return;
+  if (programmer::RunWindow* w = programmer::Run_Window()) w->SetRepeat(code, text);
+}
+
+void RefreshPanel() {
+  if (Run_Stopping()) return;
+  if (programmer::RunWindow* w = programmer::Run_Window()) w->ShowNextSerialValues();
+}
+
+bool BootDevice() {
+  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  return record != nullptr && record->family == kFamilyBoot;
+}
+
+// A start that failed ends the procedure: its banner stays.
+int32_t EndFailedStart() {
+  g_gangRun.runningProcedure = 0;
+  g_gangRun.lockStep = 0;
+  programmer::g_codeValid = 0;
+  programmer::g_runClockStarted = 0;
+  if (!Run_Stopping()) programmer::Report_End_Run();
+  return 0;
+}
+
+// The frame of a single step: the start, the step, the end of the run.
+template <typename Step>
+int32_t RunStep(Step step) {
+  GangRun& run = Gang_Current_Run();
+  if (run.Start() != 1) return EndFailedStart();
+  return run.Finish(step(run));
+}
+
+void Prepare(int32_t check) {
+  Devtable_Apply_Target();
+  Code_Build_Masks_Gang(check, 0);
+}
+
+void Pending(int row) {
+  GangRun& run = Gang_Current_Run();
+  run.lamps.ResetAll();
+  run.Row(row, ids::kPicPending);
+}
+
+// Asks before writing over flash that was written since the last erase.
+bool WriteAgainAllowed(int32_t bit) {
+  if ((programmer::g_writtenSinceErase & bit) == 0 || programmer::g_scriptLoaded != 0) return true;
+  return Ask("Please erase flash memory first.\r\n\r\n"
+             "It is not recommended to write to the same location of the\r\n"
+             "flash memory more then once without erasing the flash.\r\n"
+             "See the CCxxxx specification for details.\r\n\r\n"
+             "Would you like to write to flash anyway?",
+             "Warning", ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
+}
+
+// The log entry of every enabled target after AUTO PROGRAM.
+void LogTargets() {
+  const std::string program(programmer::CurrentEdition().programName);
+  const uint32_t sum = Code_Checksum_Main(0);
+  const int32_t size = Code_Count_Defined(0);
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (g_gangState.enable[t] != 1) continue;
+    const int32_t pass = g_gangState.overall[t] == 1 ? 1 : 0;
+    programmer::Note_Log_Result(pass);
+    // The model text is the one written to all targets.
+    const std::string model =
+        SerializationEnable == 1 && ModelTextEnable == 1
+            ? programmer::Model_Bytes_To_Text(ModelDataType == 1, ModelTextSize, g_modelBytes)
+            : std::string();
+    programmer::Log_Write_Result(program, pass, sum, size, g_selectedDevice.name,
+                                 Gang_Label_Text(t), g_gangIeeeRead[static_cast<size_t>(t)], model,
+                                 programmer::g_codeFileName);
+  }
+}
+
+}  // namespace
+
+int32_t Gang_Count_Passed(int32_t passed) {
+  auto* dialog = dynamic_cast<programmer::CVELDRANDlg*>(programmer::g_mainDialog);
+  if (dialog == nullptr || Run_Stopping()) return 0;
+  for (int32_t i = 0; i < passed; ++i) dialog->CountDeviceDone();
+  const int32_t balance = dialog->Balance();
+  dialog->SetText(ids::kBalance, programmer::Format("%1.1i", balance));
+  return balance;
+}
+
+// ------------------------------------------------------------ AUTO PROGRAM
+
+int32_t RunGangAutoProgram() {
+  BeginRun();
+  programmer::RunWindow* window = programmer::Run_Window();
+  if (SNFileReloadEn == 1) programmer::Read_Ieee_Sn_Data_File(1);
+  const bool edited = window != nullptr && (window->SnEdited() || window->IeeeEdited());
+  if (!edited) {
+    Sn_Next_Number_Gang();
+    Ieee_Next_Address_Gang();
+    RefreshPanel();
+  }
+  // Too few list entries for the enabled targets: no target is touched.
+  if (Gang_List_Size_Check(true) == 0) return 0;
+  Repeat(1, "AUTO PROGRAM");
+  GangRun& run = Gang_Current_Run();
+  const int32_t passedRun = run.AutoProgram();
+  if (Run_Stopping()) {
+    // Targets that may already hold their serial number or IEEE address
+    // keep them to themselves: they are recorded, so that no later target
+    // gets the same values.
+    if (run.ValuesSent()) {
+      for (int t = 0; t < kGangTargets; ++t) {
+        if (Gang_Target_Active(t) && g_gangState.present[t] == 1) Used_List_Append_Gang(t);
+      }
+    }
+    return passedRun;
+  }
+  LogTargets();
+  const int32_t passed = passedRun == 1 ? run.overall & 15 : 0;
+  if (passed > 0) {
+    programmer::Play_Run_Sound(programmer::kSoundPassed);
+    Gang_Count_Passed(passed);
+    for (int t = 0; t < kGangTargets; ++t) {
+      if (g_gangState.overall[t] == 1) Used_List_Append_Gang(t);
+    }
+    if (window != nullptr) window->ClearEditFlags();
+    Sn_Next_Number_Gang();
+    Ieee_Next_Address_Gang();
+    RefreshPanel();
+    if (SNFileReloadEn != 1) Gang_List_Size_Check(false);
+  }
+  return passedRun;
+}
+
+// ------------------------------------------------------------ single steps
+
+int32_t RunGangEraseFlash() {
+  BeginRun();
+  Repeat(3, "ERASE FLASH");
+  Pending(ids::kRowEraseBlank);
+  int32_t all = 0;
+  if (programmer::g_scriptLoaded == 0) {
+    if (FlashEraseModeIndex != 1 || SerializationEnable != 0 || ModelTextEnable != 0) {
+      const int32_t answer =
+          Ask("Would you like to erase all memory contents?  \r\n\r\n"
+              "Please press:\r\n\r\n"
+              "YES        -> to erase all memory contents\r\n"
+              "              (including flash lock protection).\r\n"
+              "NO         -> to erase user defined memory space.\r\n"
+              "CANCEL -> to abort this task.",
+              "Memory erase", ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+      if (answer != ui::IDYES && answer != ui::IDNO) return 0;
+      all = answer == ui::IDYES ? 1 : 0;
+    } else {
+      std::string text = " All memory will be erased.\r\n";
+      if (!BootDevice()) text += "(including flash lock protection).\r\n";
+      text += "Would you like to continue it?";
+      if (Ask(text, "Memory erase", ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES) return 0;
+      all = 1;
+    }
+  }
+  if (all == 0 && FlashEraseModeIndex == 3 && g_codeLoaded == 0) {
+    programmer::Open_Code_File_For_Run();
+    if (g_codeLoaded == 0) {
+      Ask("The selected memory erase option required a valid \r\n"
+          "code file, specifying the used memory space.\r\n\r\n"
+          "Erase procedure is terminated, because the code file\r\n"
+          "is not specified, or code file is not valid.\r\n\r\n"
+          "Please select the correct code file, or change \r\n"
+          "the erase/write option in the memory setup.",
+          "Error", ui::MB_OK | ui::MB_ICONERROR);
+      return 0;
+    }
+  }
+  Prepare(0);
+  if (all == 1) g_gangRun.runningProcedure = kRunningEraseAll;
+  const int32_t result = RunStep([all](GangRun& run) { return run.Erase(all); });
+  g_gangRun.runningProcedure = 0;
+  programmer::g_writtenSinceErase = 0;
+  return result;
+}
+
+int32_t RunGangBlankCheck() {
+  BeginRun();
+  Repeat(4, "BLANK CHECK");
+  Pending(ids::kRowEraseBlank);
+  Prepare(0);
+  return RunStep([](GangRun& run) { return run.BlankCheck(true); });
+}
+
+int32_t RunGangWriteFlash() {
+  BeginRun();
+  if (!WriteAgainAllowed(1)) return 0;
+  Repeat(5, "WRITE FLASH");
+  Pending(ids::kRowProgramVerify);
+  Prepare(1);
+  return RunStep([](GangRun& run) { return run.Write(); });
+}
+
+int32_t RunGangWriteSn() {
+  BeginRun();
+  if (!WriteAgainAllowed(2)) return 0;
+  Repeat(6, "WRITE SN/Model");
+  Gang_Current_Run().lamps.ResetAll();
+  Gang_Current_Run().Show();
+  Devtable_Apply_Target();
+  return RunStep([](GangRun&) { return PrepareSnGang(1); });
+}
+
+int32_t RunGangVerifyFlash() {
+  BeginRun();
+  Repeat(7, "VERIFY FLASH");
+  Pending(ids::kRowProgramVerify);
+  Prepare(1);
+  return RunStep([](GangRun& run) { return run.Verify(); });
+}
+
+int32_t RunGangReadCopy() {
+  BeginRun();
+  if (BootDevice()) return 0;
+  Repeat(8, "READ / COPY");
+  Gang_Current_Run().lamps.ResetAll();
+  Gang_Current_Run().Show();
+  Devtable_Apply_Target();
+  int32_t all = 1;
+  if (FlashReadModeIndex != 0) {
+    all = Ask(" Would you like to read all memory, or read only the space memory\r\n"
+              "defined in the memory read options setup?\r\n\r\n"
+              "Please press:\r\n\r\n"
+              "YES        -> to read the all memory.\r\n"
+              "NO         -> to read the user defined space memory.",
+              "Read memory", ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDNO
+              ? 0
+              : 1;
+  }
+  return RunStep([all](GangRun& run) { return run.ReadFlash(all); });
+}
+
+int32_t RunGangReadSn() {
+  BeginRun();
+  Devtable_Apply_Target();
+  return RunStep([](GangRun& run) { return run.ReadLabels(1) & 1; });
+}
+
+int32_t RunGangReadIeee() {
+  BeginRun();
+  Devtable_Apply_Target();
+  return RunStep([](GangRun& run) { return run.ReadIeee(1); });
+}
+
+int32_t RunGangWriteIeee() {
+  BeginRun();
+  const int32_t option = IEEEAddressOption;
+  IEEEAddressOption = ManualIEEEAddressOption;
+  Devtable_Apply_Target();
+  const int32_t result = RunStep([](GangRun& run) { return run.WriteIeee(1); });
+  IEEEAddressOption = option;
+  return result;
+}
+
+int32_t RunGangWriteLockBits() {
+  BeginRun();
+  if (BootDevice()) return 0;
+  if (Ask("When the Debug Lock option is enabled then the \r\n"
+          "Flash Append, Verify etc. are not accessible\r\n"
+          "without erasing the whole flash memory contents.\r\n\r\n"
+          "Would you like to enable this option?\r\n\r\n",
+          "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) {
+    return 0;
+  }
+  Pending(ids::kRowLock);
+  Prepare(0);
+  return RunStep([](GangRun& run) { return run.WriteLock(); });
+}
+
+int32_t RunGangVerifyLockBits() {
+  BeginRun();
+  Repeat(2, "Verify Debug Enable");
+  Gang_Current_Run().lamps.ResetAll();
+  Gang_Current_Run().Show();
+  Devtable_Apply_Target();
+  return RunStep([](GangRun& run) { return run.ReportLockBits(); });
+}
+
+}  // namespace gang
