@@ -11,6 +11,7 @@
 #include "gang/app/gang_run.h"
 #include "gang/app/gang_serial.h"
 #include "gang/app/gang_setup.h"
+#include "gang/app/gang_window.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/variants.h"
 #include "platform/ui/dialog.h"
@@ -18,9 +19,7 @@
 #include "programmer/app_state.h"
 #include "programmer/edition.h"
 #include "programmer/frame.h"
-#include "programmer/ieee_sn_list.h"
 #include "programmer/log_file.h"
-#include "programmer/main_dialog.h"
 #include "programmer/report.h"
 #include "programmer/result_sound.h"
 #include "programmer/run_text.h"
@@ -117,28 +116,22 @@ void LogTargets() {
 }  // namespace
 
 int32_t Gang_Count_Passed(int32_t passed) {
-  auto* dialog = dynamic_cast<programmer::CVELDRANDlg*>(programmer::g_mainDialog);
-  if (dialog == nullptr || Run_Stopping()) return 0;
-  for (int32_t i = 0; i < passed; ++i) dialog->CountDeviceDone();
-  const int32_t balance = dialog->Balance();
-  dialog->SetText(ids::kBalance, programmer::Format("%1.1i", balance));
-  return balance;
+  if (Run_Stopping()) return 0;
+  GangWindow* window = Gang_Window();
+  if (window == nullptr) return 0;
+  window->CountDevicesDone(passed);
+  return window->Balance();
 }
 
 // ------------------------------------------------------------ AUTO PROGRAM
 
 int32_t RunGangAutoProgram() {
   BeginRun();
-  programmer::RunWindow* window = programmer::Run_Window();
-  if (SNFileReloadEn == 1) programmer::Read_Ieee_Sn_Data_File(1);
-  const bool edited = window != nullptr && (window->SnEdited() || window->IeeeEdited());
-  if (!edited) {
-    Sn_Next_Number_Gang();
-    Ieee_Next_Address_Gang();
-    RefreshPanel();
-  }
-  // Too few list entries for the enabled targets: no target is touched.
-  if (Gang_List_Size_Check(true) == 0) return 0;
+  // The list read again, the next values numbered, and the checks that
+  // stop the run before any target is touched.
+  const int32_t ready = Gang_Serial_Before_Auto_Program();
+  RefreshPanel();
+  if (ready != 1) return 0;
   Repeat(1, "AUTO PROGRAM");
   GangRun& run = Gang_Current_Run();
   const int32_t passedRun = run.AutoProgram();
@@ -146,11 +139,7 @@ int32_t RunGangAutoProgram() {
     // Targets that may already hold their serial number or IEEE address
     // keep them to themselves: they are recorded, so that no later target
     // gets the same values.
-    if (run.ValuesSent()) {
-      for (int t = 0; t < kGangTargets; ++t) {
-        if (Gang_Target_Active(t) && g_gangState.present[t] == 1) Used_List_Append_Gang(t);
-      }
-    }
+    Gang_Serial_Record_Stopped(run.IeeeSent());
     return passedRun;
   }
   LogTargets();
@@ -158,14 +147,8 @@ int32_t RunGangAutoProgram() {
   if (passed > 0) {
     programmer::Play_Run_Sound(programmer::kSoundPassed);
     Gang_Count_Passed(passed);
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.overall[t] == 1) Used_List_Append_Gang(t);
-    }
-    if (window != nullptr) window->ClearEditFlags();
-    Sn_Next_Number_Gang();
-    Ieee_Next_Address_Gang();
+    Gang_Serial_After_Auto_Program(true);
     RefreshPanel();
-    if (SNFileReloadEn != 1) Gang_List_Size_Check(false);
   }
   return passedRun;
 }
@@ -242,7 +225,13 @@ int32_t RunGangWriteSn() {
   Gang_Current_Run().lamps.ResetAll();
   Gang_Current_Run().Show();
   Devtable_Apply_Target();
-  return RunStep([](GangRun&) { return PrepareSnGang(1); });
+  // The labels are read from the connected targets.
+  return RunStep([](GangRun& run) {
+    if (run.Connect() != 1) return 0;
+    const int32_t r = PrepareSnGang(1);
+    run.ShowSerialFields();
+    return r;
+  });
 }
 
 int32_t RunGangVerifyFlash() {

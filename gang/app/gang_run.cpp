@@ -40,7 +40,6 @@ namespace ui = platform::ui;
 using programmer::Format;
 using programmer::Run_Stopping;
 
-std::array<uint64_t, kGangTargets> g_gangIeeeWrite{};
 std::array<uint64_t, kGangTargets> g_gangIeeeRead{};
 std::array<uint8_t, kGangTargets> g_gangReadTargets{};
 
@@ -53,9 +52,15 @@ bool GangWindow() {
          programmer::CurrentEdition().mainDialogId == ids::kGangDialog;
 }
 
+// The run writes the window's fields as the program: no hand edit is
+// taken from them.
 void SetField(int id, const std::string& text) {
   if (Run_Stopping() || !GangWindow()) return;
-  programmer::g_mainDialog->Window().SetText(id, text);
+  if (programmer::RunWindow* w = programmer::Run_Window()) {
+    w->WriteProgramField(id, text);
+  } else {
+    programmer::g_mainDialog->Window().SetText(id, text);
+  }
 }
 
 void SetFieldCheck(int id, bool on) {
@@ -151,6 +156,17 @@ void GangRun::Show() {
   }
 }
 
+void GangRun::ShowSerialFields() {
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (g_gangState.enable[t] != 1) continue;
+    const size_t i = static_cast<size_t>(t);
+    if (SerializationEnable == 1) SetField(ids::kSerialField[i], g_gangSerial.snText[i]);
+    if (IEEEAddressOption == 5 || IEEEAddressOption == 6) {
+      SetField(ids::kIeeeField[i], programmer::Hex64_To_Text(true, g_gangSerial.ieeeWrite[i]));
+    }
+  }
+}
+
 void GangRun::Row(int row, int picture) {
   lamps.SetGroup(kGangTargets, row, kNoFilter, picture);
   Show();
@@ -165,6 +181,8 @@ int32_t GangRun::Start() {
       std::string sn = FieldText(ids::kSerialField[static_cast<size_t>(t)]).substr(0, 260);
       programmer::Sn_Clean_Input(sn);
       SetField(ids::kSerialField[static_cast<size_t>(t)], sn);
+      // A hand edit is written as the filter left it.
+      if (g_gangSerial.snEdited != 0) g_gangSerial.snText[static_cast<size_t>(t)] = sn;
     }
   }
   if (!Run_Stopping()) programmer::Report_Begin_Run();
@@ -477,33 +495,6 @@ int32_t GangRun::BlankCheck(bool procedure) {
   return result;
 }
 
-int32_t GangRun::WriteSn() {
-  Devtable_Apply_Target();
-  if (SerializationEnable != 1) return 1;
-  const int32_t size = std::clamp<int32_t>(g_serialCount, 0, kGangSnBytes);
-  const int32_t addr = SNStartAddress;
-  programmer::g_writtenSinceErase |= 2;
-  if (size > 0) valuesSent_ = true;
-  Tgt_Dbg_Write_Flash_Per_Target_Gang(addr, 0, g_gangSnWriteBytes, size);
-  const int32_t read = size > 0 ? Tgt_Read_Range_Gang(addr, size, false) : 1;
-  bool any = false;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Target_Active(t)) continue;
-    // A range that could not be read back is not known to hold the number.
-    bool same = read == 1;
-    for (int32_t i = 0; i < size && same; ++i) {
-      same = g_gangReadBack[Gang_Index(addr + i, t)] == g_gangSnWriteBytes[Gang_Index(i, t)];
-    }
-    g_gangState.serial[t] = same ? 1 : 0;
-    any = any || same;
-    std::string field = Gang_Serial_Text(t) + " ";
-    while (field.size() < 27) field += '.';
-    Line(Format("   Writing SN:  p%1.1i  %s", t + 1, field.c_str()));
-    Done(same);
-  }
-  return any ? 1 : 0;
-}
-
 int32_t GangRun::Write() {
   if (Connect() != 1) return 0;
   Status("Flash programming");
@@ -608,7 +599,7 @@ int32_t GangRun::ReadIeee(int32_t flags) {
       if (g_gangState.enable[t] != 1) continue;
       const uint64_t value = g_gangIeeeRead[static_cast<size_t>(t)];
       const bool good =
-          option == 3 ? value == ~uint64_t{0} : value == g_gangIeeeWrite[static_cast<size_t>(t)];
+          option == 3 ? value == ~uint64_t{0} : value == g_gangSerial.ieeeWrite[static_cast<size_t>(t)];
       if (!good) g_gangState.serial[t] = 0;
     }
   }
@@ -635,28 +626,28 @@ int32_t GangRun::WriteIeee(int32_t force) {
         SetField(id, enabled ? IeeeText(g_gangIeeeRead[static_cast<size_t>(t)]) : std::string());
       }
       if (!enabled) {
-        g_gangIeeeWrite[static_cast<size_t>(t)] = 0;
+        g_gangSerial.ieeeWrite[static_cast<size_t>(t)] = 0;
         continue;
       }
       const uint64_t value = programmer::Ieee_Addr_From_Text(true, FieldText(id).substr(0, 38));
       SetField(id, programmer::Hex64_To_Text(true, value));
-      g_gangIeeeWrite[static_cast<size_t>(t)] = value;
+      g_gangSerial.ieeeWrite[static_cast<size_t>(t)] = value;
     }
   } else {
     for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.enable[t] != 1) g_gangIeeeWrite[static_cast<size_t>(t)] = 0;
+      if (g_gangState.enable[t] != 1) g_gangSerial.ieeeWrite[static_cast<size_t>(t)] = 0;
     }
   }
   if (Connect() != 1) return 0;
   Status("Writing IEEE address");
-  valuesSent_ = true;
+  ieeeSent_ = true;
   int32_t r = 0;
   if (option == 2) {
     Line("Writing Code & IEEE address .....");
-    r = Tgt_Write_Ieee_Page_Gang(g_gangIeeeWrite.data());
+    r = Tgt_Write_Ieee_Page_Gang(g_gangSerial.ieeeWrite.data());
   } else {
     Line("Writing IEEE Address ....................");
-    r = Tgt_Dbg_Write_Ieee_Gang(g_gangIeeeWrite.data());
+    r = Tgt_Dbg_Write_Ieee_Gang(g_gangSerial.ieeeWrite.data());
   }
   Done(r == 1);
   if (r == 1) {
@@ -848,7 +839,7 @@ int32_t GangRun::Finish(int32_t code) {
 // ------------------------------------------------------------ AUTO PROGRAM
 
 int32_t GangRun::AutoProgram() {
-  valuesSent_ = false;
+  ieeeSent_ = false;
   lamps.ResetAll();
   lamps.SetGroup(kGangTargets, ids::kRowConnect, kNoFilter, ids::kPicRunning);
   Show();
@@ -914,10 +905,13 @@ int32_t GangRun::AutoProgram() {
   }
   r = CodeFileForRun();
   if (r == 1) r = ReadIeee(0);
-  if (r == 1) r = PrepareSnGang(0);
+  if (r == 1) {
+    r = PrepareSnGang(0);
+    ShowSerialFields();
+  }
   if (r == 1) r = Erase(0);
   if (r == 1) r = BlankCheck(false);
-  if (r == 1) r = WriteSn();
+  if (r == 1) r = Gang_Write_Sn();
   if (r == 1) r = Write();
   if (r == 1) r = WriteIeee(0);
   if (r == 1) r = Verify();

@@ -20,8 +20,8 @@
 
 namespace gang {
 
-// Per-target IEEE addresses: the values to write and the values read back.
-extern std::array<uint64_t, kGangTargets> g_gangIeeeWrite;
+// Per-target IEEE addresses read back (the values to write are
+// g_gangSerial.ieeeWrite).
 extern std::array<uint64_t, kGangTargets> g_gangIeeeRead;
 
 // Read-target marks of the last flash read: 1 when the target's line was
@@ -47,7 +47,6 @@ class GangRun {
   // `procedure`: the BLANK CHECK procedure (all memory first); else the
   // step inside AUTO PROGRAM.
   int32_t BlankCheck(bool procedure);
-  int32_t WriteSn();
   int32_t Write();
   int32_t Verify();
   // Label read; `editor` opens the serial-number editor afterwards.
@@ -74,11 +73,14 @@ class GangRun {
   // Sets the Program/Verify (or another row of) lamps of every target to
   // `picture` by the group rule and shows them.
   void Row(int row, int picture);
+  // The serial-number and numbered IEEE entry fields of the enabled
+  // targets show what the run writes (the editor may have chosen it).
+  void ShowSerialFields();
 
   bool Identified() const { return identified_; }
-  // A serial number or IEEE address was sent to the targets in this run
-  // (set before the write, so that a stopped write counts).
-  bool ValuesSent() const { return valuesSent_; }
+  // IEEE addresses were sent to the targets in this run (set before the
+  // write, so that a stopped write counts).
+  bool IeeeSent() const { return ieeeSent_; }
 
  private:
   void Line(const std::string& text);
@@ -86,7 +88,7 @@ class GangRun {
   int32_t Box(const std::string& text, const std::string& caption, uint32_t type);
   void Status(const std::string& text);
   bool identified_ = false;
-  bool valuesSent_ = false;
+  bool ieeeSent_ = false;
 };
 
 // The run the gang procedures use.

@@ -5,10 +5,12 @@
 // application start after a run.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "gang/app/gang_serial.h"
 #include "gang/tests/gang_window_bench.h"
 #include "platform/ui/types.h"
 #include "engine/code/code_image.h"
@@ -181,9 +183,9 @@ TEST_F(GangChecks, AStoppedRunRecordsTheTargetsThatGotTheirValues) {
   code_ = CodeFile("code.hex", 1.0, 9, 0, 0x20000);
   OpenGang(code_);
   SerializationEnable = 1;
+  SNDispFormatIndex = programmer::kSnCount;
+  SNMemFormatIndex = programmer::kMemHexMswFirst;
   SNStartAddress = 0x30000;
-  g_serialCount = 4;
-  for (int i = 0; i < 4; ++i) g_serialBytes[i] = static_cast<uint8_t>(0x31 + i);
   programmer::Result_Calls_Reset();
   ASSERT_TRUE(ui_.Click(Dlg(), ids::kAutoProgram));
   ASSERT_TRUE(RunGuiUntil(
@@ -200,8 +202,16 @@ TEST_F(GangChecks, AStoppedRunRecordsTheTargetsThatGotTheirValues) {
   EXPECT_EQ(programmer::Result_Calls().logs, 0);
   EXPECT_EQ(programmer::Result_Calls().sounds, 0);
   EXPECT_EQ(programmer::g_codeValid.load(), 0);
-  // Targets 1 and 3 took part; target 2 did not.
-  for (int p : {1, 3}) EXPECT_EQ(Flash(p)[0x30000], 0x31) << p;
+  // Targets 1 and 3 took part and carry their own serial numbers; target
+  // 2 did not.
+  const int32_t size = g_gangSerial.snMemSize;
+  ASSERT_GT(size, 0);
+  for (int p : {1, 3}) {
+    for (int32_t i = 0; i < size; ++i) {
+      EXPECT_EQ(Flash(p)[0x30000 + i], g_gangSnWriteBytes[Gang_Index(i, p - 1)]) << p << " " << i;
+    }
+  }
+  EXPECT_NE(std::memcmp(&Flash(1)[0x30000], &Flash(3)[0x30000], static_cast<size_t>(size)), 0);
   EXPECT_EQ(Flash(2)[0x30000], 0xFF);
   const std::string used = programmer::Report_Used_Entries();
   size_t lines = 0;
