@@ -19,6 +19,7 @@
 #include "programmer/report.h"
 #include "programmer/serial_number.h"
 #include "programmer/result_sound.h"
+#include "programmer/text_printf.h"
 
 namespace gang {
 namespace {
@@ -219,6 +220,44 @@ TEST_F(GangChecks, AStoppedRunRecordsTheTargetsThatGotTheirValues) {
     ++lines;
   }
   EXPECT_EQ(lines, 2u) << used;
+}
+
+// The gang window's Balance counts down from its Total by the targets
+// that passed, never below 0; the serial-number fields then show each
+// enabled target's next serial number, and a number typed into a field is
+// the one its target gets.
+TEST_F(GangChecks, TheBalanceAndTheSerialFieldsFollowTheRuns) {
+  Targets({"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256"}, 0x07);
+  SerializationEnable = 1;
+  SNDispFormatIndex = programmer::kSnCount;
+  SNMemFormatIndex = programmer::kMemHexMswFirst;
+  SNStartAddress = 0x30000;
+  SN_increment = 1;
+  SNExistWarnEn = 0;
+  OpenGang(code_);
+  ASSERT_TRUE(ui_.Type(Dlg(), ids::kTotal, "5"));
+  Press(ids::kAutoProgram);
+  ASSERT_EQ(Shown(0), ids::kBannerPass) << LastReport();
+  EXPECT_EQ(Dlg().Text(ids::kBalance), "2");
+  // Each target carries its own count; the fields show the next three.
+  const uint32_t first = static_cast<uint32_t>(Flash(1)[0x30000] | Flash(1)[0x30001] << 8);
+  for (int p = 2; p <= 3; ++p) {
+    EXPECT_EQ(Flash(p)[0x30000] | Flash(p)[0x30001] << 8, static_cast<int>(first) + p - 1) << p;
+  }
+  for (int t = 0; t < 3; ++t) {
+    EXPECT_EQ(Dlg().Text(ids::kSerialField[static_cast<size_t>(t)]),
+              programmer::Printf("%5.5u", first + 3 + static_cast<uint32_t>(t)))
+        << t + 1;
+  }
+  // A hand edit of target 2's field: target 2 gets it, and the Balance
+  // stops at 0.
+  ASSERT_TRUE(ui_.Type(Dlg(), ids::kSerialField[1], "00777"));
+  Press(ids::kAutoProgram);
+  ASSERT_EQ(Shown(0), ids::kBannerPass) << LastReport();
+  EXPECT_EQ(Flash(2)[0x30000], 0x09);
+  EXPECT_EQ(Flash(2)[0x30001], 0x03);
+  EXPECT_EQ(Dlg().Text(ids::kBalance), "0");
+  EXPECT_NE(programmer::Report_Used_Entries().find("00777"), std::string::npos);
 }
 
 // Read IEEE shows each enabled target's own address in its read-back

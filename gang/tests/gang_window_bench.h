@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "gang/app/gang_edition.h"
 #include "gang/app/gang_ids.h"
 #include "gang/app/gang_run.h"
+#include "gang/app/gang_serial.h"
 #include "gang/app/gang_setup.h"
+#include "gang/app/gang_window.h"
 #include "gang/engine/gang_state.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/chip.h"
@@ -27,7 +30,11 @@ namespace gang::testing {
 class GangWindowBench : public programmer::testing::ProcedureBench {
  protected:
   ~GangWindowBench() override {
+    programmer::Procedure_Shutdown();
+    window_.reset();
+    programmer::g_mainDialog = nullptr;
     TearDownBench();
+    Gang_Serial_Reset();
     g_targetLineBits.activeMask = 0x3F;
     g_gangRun = GangRunState{};
     TargetsEnableMask = kAllTargets;
@@ -62,10 +69,20 @@ class GangWindowBench : public programmer::testing::ProcedureBench {
                                programmer::kSetupFlagsBase | programmer::kSetupConfigIni);
     ui_.OnModal(programmer::StartUp2View::kDialogId,
                 [](platform::ui::Dialog& d) { d.EndDialog(platform::ui::IDOK); });
-    dialog_ = std::make_unique<programmer::CVELDRANDlg>(kTervanxEdition);
-    ui_.Open(*dialog_);
+    window_ = std::make_unique<GangWindow>(kTervanxEdition);
+    ui_.Open(*window_);
     ui_.Pump();
     ASSERT_EQ(g_link.openFlag, 1);
+  }
+
+  // The gang window the program opens.
+  GangWindow& Dlg() { return *window_; }
+
+  // Presses a procedure button and runs the procedure to its end.
+  void Press(int button) {
+    programmer::Result_Calls_Reset();
+    ASSERT_TRUE(ui_.Click(Dlg(), button));
+    ASSERT_TRUE(ui_.PumpUntil([] { return !programmer::Procedure_Busy(); }, 600000));
   }
 
   sim::cc::CcChip* Chip(int port) {
@@ -85,6 +102,8 @@ class GangWindowBench : public programmer::testing::ProcedureBench {
     for (size_t a = 0; a < flash.size(); ++a) differing += flash[a] != Expected(a) ? 1 : 0;
     EXPECT_EQ(differing, 0) << "target " << p;
   }
+
+  std::unique_ptr<GangWindow> window_;
 };
 
 }  // namespace gang::testing
