@@ -20,6 +20,7 @@
 #include "programmer/edition.h"
 #include "programmer/frame.h"
 #include "programmer/log_file.h"
+#include "programmer/procedure_questions.h"
 #include "programmer/report.h"
 #include "programmer/result_sound.h"
 #include "programmer/run_text.h"
@@ -80,17 +81,6 @@ void Pending(int row) {
   GangRun& run = Gang_Current_Run();
   run.lamps.ResetAll();
   run.Row(row, ids::kPicPending);
-}
-
-// Asks before writing over flash that was written since the last erase.
-bool WriteAgainAllowed(int32_t bit) {
-  if ((programmer::g_writtenSinceErase & bit) == 0 || programmer::g_scriptLoaded != 0) return true;
-  return Ask("Please erase flash memory first.\r\n\r\n"
-             "It is not recommended to write to the same location of the\r\n"
-             "flash memory more then once without erasing the flash.\r\n"
-             "See the CCxxxx specification for details.\r\n\r\n"
-             "Would you like to write to flash anyway?",
-             "Warning", ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
 }
 
 // The log entry of every enabled target after AUTO PROGRAM.
@@ -183,13 +173,7 @@ int32_t RunGangEraseFlash() {
   if (all == 0 && FlashEraseModeIndex == 3 && g_codeLoaded == 0) {
     programmer::Open_Code_File_For_Run();
     if (g_codeLoaded == 0) {
-      Ask("The selected memory erase option required a valid \r\n"
-          "code file, specifying the used memory space.\r\n\r\n"
-          "Erase procedure is terminated, because the code file\r\n"
-          "is not specified, or code file is not valid.\r\n\r\n"
-          "Please select the correct code file, or change \r\n"
-          "the erase/write option in the memory setup.",
-          "Error", ui::MB_OK | ui::MB_ICONERROR);
+      programmer::Say_Erase_Needs_Code_File();
       return 0;
     }
   }
@@ -211,7 +195,7 @@ int32_t RunGangBlankCheck() {
 
 int32_t RunGangWriteFlash() {
   BeginRun();
-  if (!WriteAgainAllowed(1)) return 0;
+  if (!programmer::Ask_Write_Again(1)) return 0;
   Repeat(5, "WRITE FLASH");
   Pending(ids::kRowProgramVerify);
   Prepare(1);
@@ -220,7 +204,7 @@ int32_t RunGangWriteFlash() {
 
 int32_t RunGangWriteSn() {
   BeginRun();
-  if (!WriteAgainAllowed(2)) return 0;
+  if (!programmer::Ask_Write_Again(2)) return 0;
   Repeat(6, "WRITE SN/Model");
   Gang_Current_Run().lamps.ResetAll();
   Gang_Current_Run().Show();
@@ -249,17 +233,7 @@ int32_t RunGangReadCopy() {
   Gang_Current_Run().lamps.ResetAll();
   Gang_Current_Run().Show();
   Devtable_Apply_Target();
-  int32_t all = 1;
-  if (FlashReadModeIndex != 0) {
-    all = Ask(" Would you like to read all memory, or read only the space memory\r\n"
-              "defined in the memory read options setup?\r\n\r\n"
-              "Please press:\r\n\r\n"
-              "YES        -> to read the all memory.\r\n"
-              "NO         -> to read the user defined space memory.",
-              "Read memory", ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDNO
-              ? 0
-              : 1;
-  }
+  const int32_t all = programmer::Ask_Read_All_Memory();
   return RunStep([all](GangRun& run) { return run.ReadFlash(all); });
 }
 
@@ -288,13 +262,7 @@ int32_t RunGangWriteIeee() {
 int32_t RunGangWriteLockBits() {
   BeginRun();
   if (BootDevice()) return 0;
-  if (Ask("When the Debug Lock option is enabled then the \r\n"
-          "Flash Append, Verify etc. are not accessible\r\n"
-          "without erasing the whole flash memory contents.\r\n\r\n"
-          "Would you like to enable this option?\r\n\r\n",
-          "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) {
-    return 0;
-  }
+  if (!programmer::Ask_Debug_Lock()) return 0;
   Pending(ids::kRowLock);
   Prepare(0);
   return RunStep([](GangRun& run) { return run.WriteLock(); });
