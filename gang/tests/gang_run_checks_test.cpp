@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gang/app/gang_serial.h"
+#include "gang/app/gang_sn_dialog.h"
 #include "gang/tests/gang_window_bench.h"
 #include "platform/ui/types.h"
 #include "engine/code/code_image.h"
@@ -258,6 +259,36 @@ TEST_F(GangChecks, TheBalanceAndTheSerialFieldsFollowTheRuns) {
   EXPECT_EQ(Flash(2)[0x30001], 0x03);
   EXPECT_EQ(Dlg().Text(ids::kBalance), "0");
   EXPECT_NE(programmer::Report_Used_Entries().find("00777"), std::string::npos);
+}
+
+// Read SN puts each enabled target's label into its result field and
+// opens the serial-number editor on what the targets carry.
+TEST_F(GangChecks, ReadSnShowsTheLabelsAndOpensTheEditor) {
+  Targets({"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256"}, 0x05);
+  Flash(1)[0x30000] = 42;
+  Flash(1)[0x30001] = 0;
+  Flash(3)[0x30000] = 43;
+  Flash(3)[0x30001] = 0;
+  SerializationEnable = 1;
+  SNDispFormatIndex = programmer::kSnCount;
+  SNMemFormatIndex = programmer::kMemHexMswFirst;
+  SNStartAddress = 0x30000;
+  OpenGang(code_);
+  std::vector<std::string> shown;
+  ui_.OnModal(sn_editor_ids::kDialog, [&](ui::Dialog& d) {
+    for (int id : sn_editor_ids::kTargetSn) shown.push_back(d.Text(id));
+    d.EndDialog(ui::IDCANCEL);
+  });
+  Press(ids::kReadSn);
+  EXPECT_NE(LastReport().find("Reading Target Label................."), std::string::npos)
+      << LastReport();
+  const std::vector<std::string> labels = {"00042", "", "00043"};
+  for (int t = 0; t < 3; ++t) {
+    EXPECT_EQ(Dlg().Text(ids::kResultField[static_cast<size_t>(t)]), labels[t]) << t + 1;
+  }
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[0], "00042");
+  EXPECT_EQ(shown[2], "00043");
 }
 
 // Read IEEE shows each enabled target's own address in its read-back
