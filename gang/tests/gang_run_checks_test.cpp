@@ -291,6 +291,40 @@ TEST_F(GangChecks, ReadSnShowsTheLabelsAndOpensTheEditor) {
   EXPECT_EQ(shown[2], "00043");
 }
 
+// Write SN (serial numbers from a list) connects, writes each enabled
+// target's own number from the list and records the targets whose number
+// read back good.
+TEST_F(GangChecks, WriteSnWritesEachTargetsListNumber) {
+  Targets({"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256"}, 0x05);
+  SerializationEnable = 1;
+  SNDispFormatIndex = programmer::kSnFromFile;
+  SNMemFormatIndex = programmer::kMemAscii;
+  Custom_SN_size = 6;
+  SNStartAddress = 0x30000;
+  SNExistWarnEn = 0;
+  const std::string list = Path("list.txt");
+  std::ofstream(list, std::ios::binary)
+      << "#IEEE_SN_LIST\r\n00124B0000000001 SN0001\r\n00124B0000000002 SN0002\r\n"
+         "00124B0000000003 SN0003\r\n";
+  OpenGang(code_);
+  ASSERT_EQ(Dlg().OpenIeeeSnListFile(list), 3);
+  EXPECT_EQ(Dlg().Text(ids::kSerialField[0]), "SN0001");
+  EXPECT_EQ(Dlg().Text(ids::kSerialField[2]), "SN0002");
+  programmer::g_writtenSinceErase = 0;
+  Press(ids::kWriteSn);
+  const std::string report = LastReport();
+  EXPECT_NE(report.find("   Writing SN:  p1  SN0001"), std::string::npos) << report;
+  EXPECT_NE(report.find("   Writing SN:  p3  SN0002"), std::string::npos) << report;
+  EXPECT_EQ(std::string(Flash(1).begin() + 0x30000, Flash(1).begin() + 0x30006), "SN0001");
+  EXPECT_EQ(std::string(Flash(3).begin() + 0x30000, Flash(3).begin() + 0x30006), "SN0002");
+  EXPECT_EQ(Flash(2)[0x30000], 0xFF);
+  const std::string used = programmer::Report_Used_Entries();
+  EXPECT_NE(used.find("SN0001"), std::string::npos) << used;
+  EXPECT_NE(used.find("SN0002"), std::string::npos) << used;
+  // The next targets get the list's next number.
+  EXPECT_EQ(Dlg().Text(ids::kSerialField[0]), "SN0003");
+}
+
 // Read IEEE shows each enabled target's own address in its read-back
 // field; a disabled target's field stays empty.
 TEST_F(GangChecks, ReadIeeeFillsTheEnabledTargetsFields) {
