@@ -49,11 +49,6 @@ void RefreshPanel() {
   if (programmer::RunWindow* w = programmer::Run_Window()) w->ShowNextSerialValues();
 }
 
-bool BootDevice() {
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
-  return record != nullptr && record->family == kFamilyBoot;
-}
-
 // A start that failed ends the procedure: its banner stays.
 int32_t EndFailedStart() {
   g_gangRun.runningProcedure = 0;
@@ -164,7 +159,7 @@ int32_t RunGangEraseFlash() {
       all = answer == ui::IDYES ? 1 : 0;
     } else {
       std::string text = " All memory will be erased.\r\n";
-      if (!BootDevice()) text += "(including flash lock protection).\r\n";
+      if (!programmer::Boot_Device()) text += "(including flash lock protection).\r\n";
       text += "Would you like to continue it?";
       if (Ask(text, "Memory erase", ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES) return 0;
       all = 1;
@@ -228,7 +223,7 @@ int32_t RunGangVerifyFlash() {
 
 int32_t RunGangReadCopy() {
   BeginRun();
-  if (BootDevice()) return 0;
+  if (programmer::Boot_Device()) return 0;
   Repeat(8, "READ / COPY");
   Gang_Current_Run().lamps.ResetAll();
   Gang_Current_Run().Show();
@@ -261,7 +256,7 @@ int32_t RunGangWriteIeee() {
 
 int32_t RunGangWriteLockBits() {
   BeginRun();
-  if (BootDevice()) return 0;
+  if (programmer::Boot_Device()) return 0;
   if (!programmer::Ask_Debug_Lock()) return 0;
   Pending(ids::kRowLock);
   Prepare(0);

@@ -83,18 +83,13 @@ int32_t Measured_mV() {
   return g_targetVoltage10mV * 10;
 }
 
-bool BootDevice() {
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
-  return record != nullptr && record->family == kFamilyBoot;
-}
-
 bool DeviceKeepsIeee() {
   const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
   return record != nullptr && record->ieeeSize != 0;
 }
 
 std::string IeeeText(uint64_t value) {
-  if (BootDevice()) {
+  if (programmer::Boot_Device()) {
     const uint32_t id = static_cast<uint32_t>(value);
     return Format("MCU ID %4.4X-%4.4X", id >> 16, id & 0xFFFF);
   }
@@ -126,10 +121,6 @@ int32_t CodeFileForRun() {
 GangRun& Gang_Current_Run() {
   static GangRun run;
   return run;
-}
-
-bool Gang_Target_Active(int t) {
-  return g_gangState.enable[t] == 1 && Target_Line_Active(t) == 1;
 }
 
 void GangRun::Line(const std::string& text) {
@@ -305,7 +296,7 @@ int32_t GangRun::Connect() {
   bool anyConnected = false;
   bool anyLocked = false;
   for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Target_Active(t)) continue;
+    if (!Gang_Active(t)) continue;
     if (g_gangState.connect[t] == 2) anyLocked = true;
     if (g_gangState.connect[t] != 1) continue;
     const int32_t khz = g_gangDebug.clockKhz[t];
@@ -326,7 +317,7 @@ int32_t GangRun::Connect() {
   g_gangRun.debugBlocked = anyLocked && !anyConnected ? 1 : 0;
   if (r != 1) {
     for (int t = 0; t < kGangTargets; ++t) {
-      if (!Gang_Target_Active(t)) continue;
+      if (!Gang_Active(t)) continue;
       lamps.SetGroup(1, ids::kRowConnect + t, kNoFilter,
                      g_gangState.connect[t] == 2 ? ids::kPicLocked : ids::kPicFailed);
       laterOff(t);
@@ -369,7 +360,7 @@ int32_t GangRun::Connect() {
     Show();
     // The chips against the selection, as AUTO PROGRAM checks them.
     for (int t = 0; t < kGangTargets; ++t) {
-      if (!Gang_Target_Active(t) || g_gangState.connect[t] != 1) continue;
+      if (!Gang_Active(t) || g_gangState.connect[t] != 1) continue;
       Devtable_Match_Chip(g_gangDebug.ids[t], g_gangDebug.ramSize[t], g_gangDebug.flashSize[t]);
       if (g_gangRun.runningProcedure == kRunningAutoProgram && g_chipMatch == 0) {
         const std::string text = std::string(
@@ -406,7 +397,7 @@ int32_t GangRun::RestoreRetain() {
   Tgt_Restore_Retain_Data_Gang();
   bool any = false;
   for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Target_Active(t)) continue;
+    if (!Gang_Active(t)) continue;
     const bool kept = g_gangState.retain[t] == 1;
     any = any || kept;
     lamps.SetGroup(1, ids::kRowProgramVerify + t, kNoFilter,
@@ -438,11 +429,11 @@ int32_t GangRun::Erase(int32_t all) {
   Line("Erasing memory ............................");
   Row(ids::kRowEraseBlank, ids::kPicRunning);
   const bool chip =
-      all == 1 || BootDevice() || Engine_Erase_Kind(FlashEraseModeIndex) == EraseKind::kAll;
+      all == 1 || programmer::Boot_Device() || Engine_Erase_Kind(FlashEraseModeIndex) == EraseKind::kAll;
   const int32_t r = chip ? Tgt_Erase_All_Gang() : Tgt_Erase_Pages_Gang();
   for (int t = 0; t < kGangTargets; ++t) g_gangState.erase[t] = r == 1 ? 1 : 0;
   for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Target_Active(t)) continue;
+    if (!Gang_Active(t)) continue;
     lamps.SetGroup(1, ids::kRowEraseBlank + t, kNoFilter,
                    r == 1 ? ids::kPicWritten : ids::kPicFailed);
   }
@@ -461,7 +452,7 @@ int32_t GangRun::BlankCheck(bool procedure) {
   if (Connect() != 1) return 0;
   auto every = [](bool bitZero) {
     for (int t = 0; t < kGangTargets; ++t) {
-      if (!Gang_Target_Active(t)) continue;
+      if (!Gang_Active(t)) continue;
       const uint8_t b = g_gangState.blank[t];
       if (bitZero ? (b & 1) == 0 : b != 1) return false;
     }
@@ -476,7 +467,7 @@ int32_t GangRun::BlankCheck(bool procedure) {
     Done(wholePassed);
     result = wholePassed ? 1 : 0;
   }
-  if (!wholePassed && !BootDevice()) {
+  if (!wholePassed && !programmer::Boot_Device()) {
     Line("Used Memory Blank checking.");
     Tgt_Blank_Check_Used_Gang();
     const bool used = every(true);
@@ -505,7 +496,7 @@ int32_t GangRun::Write() {
   // 16: some targets failed; the others go on.
   bool any = false;
   for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Target_Active(t)) continue;
+    if (!Gang_Active(t)) continue;
     any = any || g_gangState.program[t] == 1;
     lamps.SetGroup(1, ids::kRowProgramVerify + t, kNoFilter,
                    g_gangState.program[t] == 1 ? ids::kPicWritten : ids::kPicFailed);
@@ -523,7 +514,7 @@ int32_t GangRun::Verify() {
   if (Connect() != 1) return 0;
   std::memset(g_gangTargetSums, 0, sizeof g_gangTargetSums);
   Row(ids::kRowProgramVerify, ids::kPicRunning);
-  if (VerifyModeIndex == 2 || (VerifyModeIndex != 0 && BootDevice())) {
+  if (VerifyModeIndex == 2 || (VerifyModeIndex != 0 && programmer::Boot_Device())) {
     Status("Verifying check sum");
     Line("Verifying check sum ......................");
     Tgt_Verify_Checksum_Gang_Step();
@@ -538,7 +529,7 @@ int32_t GangRun::Verify() {
   bool every = true;
   bool any = false;
   for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Target_Active(t)) continue;
+    if (!Gang_Active(t)) continue;
     const bool verified = g_gangState.verify[t] == 1;
     const bool retained = g_gangState.retain[t] == 1;
     every = every && verified && retained;
@@ -579,7 +570,7 @@ int32_t GangRun::ReadIeee(int32_t flags) {
   g_gangIeeeRead.fill(0);
   const bool verify = (flags & 2) != 0;
   const int32_t option = IEEEAddressOption;
-  if (!BootDevice()) {
+  if (!programmer::Boot_Device()) {
     if (flags == 0 && option == 0 && !DeviceKeepsIeee()) return 1;
     if (verify && (option == 1 || option == 2 || (option == 0 && !DeviceKeepsIeee()))) return 1;
   }
@@ -615,7 +606,7 @@ int32_t GangRun::ReadIeee(int32_t flags) {
 }
 
 int32_t GangRun::WriteIeee(int32_t force) {
-  if (BootDevice()) return 1;
+  if (programmer::Boot_Device()) return 1;
   const int32_t option = IEEEAddressOption;
   if (force == 0 && (option == 0 || option == 3)) return 1;
   if (GangWindow()) {
@@ -678,14 +669,14 @@ int32_t GangRun::WriteIeee(int32_t force) {
 }
 
 int32_t GangRun::WriteLock() {
-  if (BootDevice()) return 1;
+  if (programmer::Boot_Device()) return 1;
   if (Connect() != 1) return 0;
   g_gangRun.lockStep = 1;
   Line("Writing Lock bits ................");
   const int32_t r = Tgt_Dbg_Write_Lock_Gang();
   bool every = true;
   for (int t = 0; t < kGangTargets; ++t) {
-    if (Gang_Target_Active(t) && g_gangState.lock[t] != 1) every = false;
+    if (Gang_Active(t) && g_gangState.lock[t] != 1) every = false;
   }
   Done(r == 1 && every);
   return r;
@@ -693,18 +684,18 @@ int32_t GangRun::WriteLock() {
 
 int32_t GangRun::ReportLockBits() {
   if (Connect() != 1) return 0;
-  if (BootDevice()) return 1;
+  if (programmer::Boot_Device()) return 1;
   GangByteRecord bytes{};
   const int32_t r = Tgt_Dbg_Read_Lock_Gang(bytes);
   for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Target_Active(t)) continue;
+    if (!Gang_Active(t)) continue;
     Line(Format(" Target %1.1i: Lock Bits = 0x%2.2X\r\n", t + 1, bytes[static_cast<size_t>(t)]));
   }
   return r;
 }
 
 int32_t GangRun::ReadFlash(int32_t all) {
-  if (BootDevice()) return 0;
+  if (programmer::Boot_Device()) return 0;
   if (Connect() != 1) return 0;
   ReadLabels(0);
   Code_Build_Read_Mask(all);

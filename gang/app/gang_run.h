@@ -94,7 +94,4 @@ class GangRun {
 // The run the gang procedures use.
 GangRun& Gang_Current_Run();
 
-// 1 when target t (0..5) is enabled and its line is active in this run.
-bool Gang_Target_Active(int t);
-
 }  // namespace gang
