@@ -38,6 +38,15 @@ class GangChecks : public testing::GangWindowBench {
     Enable(enabled);
     code_ = CodeFile("code.hex", 0.3, 7, 0, 0x20000);
   }
+  // The used-list lines recorded in this run.
+  static size_t UsedLines() {
+    const std::string used = programmer::Report_Used_Entries();
+    size_t lines = 0;
+    for (size_t at = used.find("\r\n"); at != std::string::npos; at = used.find("\r\n", at + 2)) {
+      ++lines;
+    }
+    return lines;
+  }
   std::string code_;
 };
 
@@ -74,12 +83,7 @@ TEST_F(GangChecks, UsedListLinesOnlyForTargetsThatPassed) {
   Press(ids::kAutoProgram);
   ASSERT_EQ(Shown(0), ids::kBannerPass) << LastReport();
   EXPECT_EQ(Gang_Current_Run().overall, 3);
-  const std::string used = programmer::Report_Used_Entries();
-  size_t lines = 0;
-  for (size_t at = used.find("\r\n"); at != std::string::npos; at = used.find("\r\n", at + 2)) {
-    ++lines;
-  }
-  EXPECT_EQ(lines, 3u) << used;
+  EXPECT_EQ(UsedLines(), 3u) << programmer::Report_Used_Entries();
 }
 
 TEST_F(GangChecks, AnotherChipAsksAndNoEndsTheRun) {
@@ -215,12 +219,7 @@ TEST_F(GangChecks, AStoppedRunRecordsTheTargetsThatGotTheirValues) {
   }
   EXPECT_NE(std::memcmp(&Flash(1)[0x30000], &Flash(3)[0x30000], static_cast<size_t>(size)), 0);
   EXPECT_EQ(Flash(2)[0x30000], 0xFF);
-  const std::string used = programmer::Report_Used_Entries();
-  size_t lines = 0;
-  for (size_t at = used.find("\r\n"); at != std::string::npos; at = used.find("\r\n", at + 2)) {
-    ++lines;
-  }
-  EXPECT_EQ(lines, 2u) << used;
+  EXPECT_EQ(UsedLines(), 2u) << programmer::Report_Used_Entries();
 }
 
 // The gang window's Balance counts down from its Total by the targets
