@@ -38,6 +38,14 @@ class GangChecks : public testing::GangWindowBench {
     Enable(enabled);
     code_ = CodeFile("code.hex", 0.3, 7, 0, 0x20000);
   }
+  // Serial numbers as counts, two bytes (low byte first) at 0x30000.
+  static void CountedSerialNumbers() {
+    SerializationEnable = 1;
+    SNDispFormatIndex = programmer::kSnCount;
+    SNMemFormatIndex = programmer::kMemHexMswFirst;
+    SNStartAddress = 0x30000;
+    SN_increment = 1;
+  }
   // The used-list lines recorded in this run.
   static size_t UsedLines() {
     const std::string used = programmer::Report_Used_Entries();
@@ -188,10 +196,7 @@ TEST_F(GangChecks, AStoppedRunRecordsTheTargetsThatGotTheirValues) {
   Targets({"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256"}, 0x05);
   code_ = CodeFile("code.hex", 1.0, 9, 0, 0x20000);
   OpenGang(code_);
-  SerializationEnable = 1;
-  SNDispFormatIndex = programmer::kSnCount;
-  SNMemFormatIndex = programmer::kMemHexMswFirst;
-  SNStartAddress = 0x30000;
+  CountedSerialNumbers();
   programmer::Result_Calls_Reset();
   ASSERT_TRUE(ui_.Click(Dlg(), ids::kAutoProgram));
   ASSERT_TRUE(RunGuiUntil(
@@ -228,11 +233,7 @@ TEST_F(GangChecks, AStoppedRunRecordsTheTargetsThatGotTheirValues) {
 // the one its target gets.
 TEST_F(GangChecks, TheBalanceAndTheSerialFieldsFollowTheRuns) {
   Targets({"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256"}, 0x07);
-  SerializationEnable = 1;
-  SNDispFormatIndex = programmer::kSnCount;
-  SNMemFormatIndex = programmer::kMemHexMswFirst;
-  SNStartAddress = 0x30000;
-  SN_increment = 1;
+  CountedSerialNumbers();
   SNExistWarnEn = 0;
   OpenGang(code_);
   ASSERT_TRUE(ui_.Type(Dlg(), ids::kTotal, "5"));
@@ -268,10 +269,7 @@ TEST_F(GangChecks, ReadSnShowsTheLabelsAndOpensTheEditor) {
   Flash(1)[0x30001] = 0;
   Flash(3)[0x30000] = 43;
   Flash(3)[0x30001] = 0;
-  SerializationEnable = 1;
-  SNDispFormatIndex = programmer::kSnCount;
-  SNMemFormatIndex = programmer::kMemHexMswFirst;
-  SNStartAddress = 0x30000;
+  CountedSerialNumbers();
   OpenGang(code_);
   std::vector<std::string> shown;
   ui_.OnModal(sn_editor_ids::kDialog, [&](ui::Dialog& d) {
