@@ -54,6 +54,8 @@ TEST_F(GangProcedures, AutoProgramPassesOnSixTargets) {
   programmer::LogFileEnable = 1;
   programmer::LogFileName = Path("gang-log.txt");
   OpenGang(code_);
+  // Four devices left: six passed ones leave none, not fewer.
+  ASSERT_TRUE(ui_.Type(Dlg(), ids::kTotal, "4"));
   Press(ids::kAutoProgram);
   EXPECT_EQ(Shown(0), ids::kBannerPass) << LastReport();
   EXPECT_EQ(programmer::g_codeValid.load(), 1);
@@ -81,6 +83,7 @@ TEST_F(GangProcedures, AutoProgramPassesOnSixTargets) {
   EXPECT_EQ(log.find("FAIL"), std::string::npos) << log;
   // The balance never goes below 0.
   EXPECT_EQ(Dlg().Balance(), 0);
+  EXPECT_EQ(Dlg().Text(ids::kBalance), "0");
   ExpectInOrder(LastReport(), {"SoC communication initialization.", "   Target # 1 ..... done",
                                "   Target # 6 ..... done", "Erasing memory", "Flash programming",
                                "Verifying check sum", " -------- D O N E --- ( run time ="});
