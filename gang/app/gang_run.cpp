@@ -428,8 +428,8 @@ int32_t GangRun::Erase(int32_t all) {
   }
   Line("Erasing memory ............................");
   Row(ids::kRowEraseBlank, ids::kPicRunning);
-  const bool chip =
-      all == 1 || programmer::Boot_Device() || Engine_Erase_Kind(FlashEraseModeIndex) == EraseKind::kAll;
+  const bool chip = all == 1 || programmer::Boot_Device() ||
+                    Engine_Erase_Kind(FlashEraseModeIndex) == EraseKind::kAll;
   const int32_t r = chip ? Tgt_Erase_All_Gang() : Tgt_Erase_Pages_Gang();
   for (int t = 0; t < kGangTargets; ++t) g_gangState.erase[t] = r == 1 ? 1 : 0;
   for (int t = 0; t < kGangTargets; ++t) {
@@ -589,8 +589,8 @@ int32_t GangRun::ReadIeee(int32_t flags) {
     for (int t = 0; t < kGangTargets; ++t) {
       if (g_gangState.enable[t] != 1) continue;
       const uint64_t value = g_gangIeeeRead[static_cast<size_t>(t)];
-      const bool good =
-          option == 3 ? value == ~uint64_t{0} : value == g_gangSerial.ieeeWrite[static_cast<size_t>(t)];
+      const bool good = option == 3 ? value == ~uint64_t{0}
+                                    : value == g_gangSerial.ieeeWrite[static_cast<size_t>(t)];
       if (!good) g_gangState.serial[t] = 0;
     }
   }

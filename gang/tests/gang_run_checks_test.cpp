@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/code/code_image.h"
 #include "gang/app/gang_serial.h"
 #include "gang/app/gang_sn_dialog.h"
 #include "gang/tests/gang_window_bench.h"
 #include "platform/ui/types.h"
-#include "engine/code/code_image.h"
 #include "programmer/frame.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/report.h"
-#include "programmer/serial_number.h"
 #include "programmer/result_sound.h"
+#include "programmer/serial_number.h"
 #include "programmer/text_printf.h"
 
 namespace gang {
@@ -335,7 +335,8 @@ TEST_F(GangChecks, ReadIeeeFillsTheEnabledTargetsFields) {
   EXPECT_EQ(Dlg().Text(ids::kIeeeReadField[0]), programmer::Hex64_To_Text(true, 0x00124B0000000101))
       << LastReport();
   EXPECT_EQ(Dlg().Text(ids::kIeeeReadField[1]), "");
-  EXPECT_EQ(Dlg().Text(ids::kIeeeReadField[2]), programmer::Hex64_To_Text(true, 0x00124B0000000303));
+  EXPECT_EQ(Dlg().Text(ids::kIeeeReadField[2]),
+            programmer::Hex64_To_Text(true, 0x00124B0000000303));
   EXPECT_NE(LastReport().find("Reading IEEE Address................. done"), std::string::npos);
 }
 
