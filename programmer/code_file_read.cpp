@@ -9,6 +9,7 @@
 #include "engine/code/code_image.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
+#include "programmer/edition.h"
 #include "programmer/frame.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/run_text.h"
@@ -132,16 +133,14 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
   }
   if (mode == kReadMain || mode == kReadSlave) {
     if (Code_Check_In_Selected_Flash(nullptr) != 1) {
-      Ask("Code size exceeds FLASH memory\r\navailable on the microcontroller.\r\n\r\n"
-          "Check the code file \r\nor change the microcontroller.\r\n\r\n"
-          "Excess data will be ignored.",
-          "Warning", ui::MB_OK | ui::MB_ICONWARNING);
+      Ask(std::string(CurrentEdition().codeSizeWarning), "Warning",
+          ui::MB_OK | ui::MB_ICONWARNING);
       g_codeValid = 0;
     }
     Code_Questions_Pending();
   }
   if (mode == kReadMain || mode == kReadSlave) {
-    if (Boot_Device() && Code_Checksum_Main(0) == 0) {
+    if (CurrentEdition().bootImageCheck && Boot_Device() && Code_Checksum_Main(0) == 0) {
       Say("ERROR!! Check the code file,\r\n  size at 0x801C and CRC32 \r\n  at the end of the code "
           "file");
       Ask("Check the code file,\r\n  size at 0x801C and CRC32 \r\n  at the end of the code file",

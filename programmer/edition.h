@@ -91,6 +91,15 @@ struct Edition {
 
   std::span<const ProcedureRow> procedures;
 
+  // The code-file reader: the box of a code file larger than the selected
+  // device's flash, and whether a boot-family image's length and CRC32
+  // are checked.
+  std::string_view codeSizeWarning =
+      "Code size exceeds FLASH memory\r\navailable on the microcontroller.\r\n\r\n"
+      "Check the code file \r\nor change the microcontroller.\r\n\r\n"
+      "Excess data will be ignored.";
+  bool bootImageCheck = true;
+
   // The first line of a setup file.
   std::string_view setupHeader = ";============= CCxxxxx setup =============";
   // The MCU_name line selects the device (otherwise it is written only).

@@ -741,7 +741,9 @@ void CVELDRANDlg::OnSysCommand(int id) {
 bool CVELDRANDlg::OnKey(const KeyEvent& key) {
   if (Busy()) return false;
   if (key.key == platform::ui::VK_F5) {
-    PressProcedure(ids::kNext);
+    // NEXT's button in this edition's window.
+    const ProcedureRow* next = Procedure_Find(edition_, 11);
+    PressProcedure(next != nullptr ? next->buttonId : ids::kNext);
     return false;
   }
   if (BarCodeReaderEnable != 1 || SerializationEnable != 1) return false;
@@ -789,6 +791,17 @@ void CVELDRANDlg::PressProcedure(int buttonId) {
 void CVELDRANDlg::OnCommand(int id, Notify code) {
   if (code == Notify::kMenu) {
     OnMenu(id);
+    return;
+  }
+  // The start-up command is the edition's (19 in the gang build, where 21
+  // is a menu command).
+  if (id == edition_.startupCommand) {
+    OnStartupCommand(*this);
+    return;
+  }
+  // The edition's procedure buttons.
+  if (Procedure_For_Button(edition_, id) != nullptr) {
+    if (code == Notify::kClicked) PressProcedure(id);
     return;
   }
   switch (id) {
@@ -869,9 +882,6 @@ void CVELDRANDlg::OnCommand(int id, Notify code) {
       return;
     case ids::kListFileButton:
       OpenListFile();
-      return;
-    case ids::kStartupCommand:
-      OnStartupCommand(*this);
       return;
     default:
       return;

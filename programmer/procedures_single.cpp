@@ -16,6 +16,7 @@
 #include "programmer/main_dialog.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/pending.h"
+#include "programmer/procedure_questions.h"
 #include "programmer/views.h"
 #include "programmer/adapter_selector.h"
 #include "programmer/log_file.h"
@@ -34,6 +35,9 @@ namespace {
 namespace ui = platform::ui;
 
 int32_t g_lastRunResult = 0;
+
+// NEXT's own procedure code.
+constexpr int32_t kNextCode = 11;
 
 // Every run starts without the pass mark of the run before it.
 void BeginRun() {
@@ -310,13 +314,7 @@ int32_t RunEraseFlash() {
   if (all == 0 && FlashEraseModeIndex == 2 && g_codeLoaded == 0) {
     Open_Code_File_For_Run();
     if (g_codeLoaded == 0) {
-      Ask("The selected memory erase option required a valid \r\n"
-          "code file, specifying the used memory space.\r\n\r\n"
-          "Erase procedure is terminated, because the code file\r\n"
-          "is not specified, or code file is not valid.\r\n\r\n"
-          "Please select the correct code file, or change \r\n"
-          "the erase/write option in the memory setup.",
-          "Error", ui::MB_OK | ui::MB_ICONERROR);
+      Say_Erase_Needs_Code_File();
       return 0;
     }
   }
@@ -335,24 +333,9 @@ int32_t RunBlankCheck() {
   return RunStep([] { return BlankCheckStep(1); });
 }
 
-namespace {
-
-// Asks before writing over flash that was written since the last erase.
-bool WriteAgainAllowed(int32_t bit) {
-  if ((g_writtenSinceErase & bit) == 0 || g_scriptLoaded != 0) return true;
-  return Ask("Please erase flash memory first.\r\n\r\n"
-             "It is not recommended to write to the same location of the\r\n"
-             "flash memory more then once without erasing the flash.\r\n"
-             "See the CCxxxx specification for details.\r\n\r\n"
-             "Would you like to write to flash anyway?",
-             "Warning", ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
-}
-
-}  // namespace
-
 int32_t RunWriteFlash() {
   BeginRun();
-  if (!WriteAgainAllowed(1)) return 0;
+  if (!Ask_Write_Again(1)) return 0;
   ResetLamps();
   Repeat(5, "WRITE FLASH");
   Set_Lamp(lamp::kWrite, ids::kPicPending);
@@ -378,17 +361,7 @@ int32_t RunReadCopy() {
   Repeat(8, "READ / COPY");
   Set_Lamp(lamp::kRead, ids::kPicPending);
   Devtable_Apply_Target();
-  int32_t all = 1;
-  if (FlashReadModeIndex != 0) {
-    all = Ask(" Would you like to read all memory, or read only the space memory\r\n"
-              "defined in the memory read options setup?\r\n\r\n"
-              "Please press:\r\n\r\n"
-              "YES        -> to read the all memory.\r\n"
-              "NO         -> to read the user defined space memory.",
-              "Read memory", ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDNO
-              ? 0
-              : 1;
-  }
+  const int32_t all = Ask_Read_All_Memory();
   const int32_t result = RunStep([all] { return ReadMemoryStep(all); });
   if (result != 1 || Run_Stopping()) return result;
   Flash_View(true);
@@ -424,7 +397,7 @@ int32_t RunReadCopy() {
 
 int32_t RunWriteSn() {
   BeginRun();
-  if (!WriteAgainAllowed(2)) return 0;
+  if (!Ask_Write_Again(2)) return 0;
   ResetLamps();
   Devtable_Apply_Target();
   Repeat(6, "WRITE SN/Model");
@@ -461,15 +434,10 @@ int32_t RunWriteIeee() {
 
 int32_t RunWriteLockBits() {
   BeginRun();
-  const int32_t answer =
-      Ask("When the Debug Lock option is enabled then the \r\n"
-          "Flash Append, Verify etc. are not accessible\r\n"
-          "without erasing the whole flash memory contents.\r\n\r\n"
-          "Would you like to enable this option?\r\n\r\n",
-          "Warning", ui::MB_YESNO | ui::MB_ICONWARNING);
+  const bool lock = Ask_Debug_Lock();
   Progress(0);
   int32_t result = 0;
-  if (answer == ui::IDYES) {
+  if (lock) {
     Progress(5);
     ResetLamps();
     Devtable_Apply_Target();
@@ -495,26 +463,13 @@ int32_t RunVerifyLockBits() {
 int32_t RunNext() {
   ProcedureHost* host = dynamic_cast<ProcedureHost*>(g_mainDialog);
   const int32_t code = host != nullptr ? host->RepeatActionCode() : 0;
-  switch (code) {
-    case 1:
-      return RunAutoProgram();
-    case 2:
-      return RunVerifyLockBits();
-    case 3:
-      return RunEraseFlash();
-    case 4:
-      return RunBlankCheck();
-    case 5:
-      return RunWriteFlash();
-    case 6:
-      return RunWriteSn();
-    case 7:
-      return RunVerifyFlash();
-    case 8:
-      return RunReadCopy();
-    default:
-      return 0;
+  // Repeat actions 1 to 8 are the procedure rows that set them (each
+  // edition repeats its own procedures); any other code runs nothing.
+  if (code < 1 || code > 8) return 0;
+  for (const ProcedureRow& row : CurrentEdition().procedures) {
+    if (row.repeatCode == code && row.code != kNextCode && row.run != nullptr) return row.run();
   }
+  return 0;
 }
 
 void OnCompareCodeAndFlash() {

@@ -1,5 +1,6 @@
 #include "gang/app/gang_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,47 +8,205 @@
 #include "engine/adapter/supply.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
+#include "engine/device/families.h"
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/power.h"
+#include "engine/target/progress.h"
+#include "engine/target/target_state.h"
 #include "engine/util/timing.h"
+#include "gang/app/gang_ids.h"
+#include "gang/app/gang_serial.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/transfer.h"
 #include "gang/engine/variants.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/types.h"
+#include "programmer/app_state.h"
+#include "programmer/code_file_read.h"
+#include "programmer/edition.h"
 #include "programmer/frame.h"
+#include "programmer/report.h"
+#include "programmer/result_sound.h"
+#include "programmer/run_text.h"
+#include "programmer/serial_number.h"
+#include "programmer/steps.h"
 
 namespace gang {
 
+namespace ui = platform::ui;
+using programmer::Format;
+using programmer::Run_Stopping;
+
+std::array<uint64_t, kGangTargets> g_gangIeeeRead{};
+std::array<uint8_t, kGangTargets> g_gangReadTargets{};
+
 namespace {
 
-bool Active(int t) {
-  return g_gangState.enable[t] == 1 && Target_Line_Active(t) == 1;
+constexpr uint32_t kRunTimeCapMs = 999999;
+
+bool GangWindow() {
+  return programmer::g_mainDialog != nullptr &&
+         programmer::CurrentEdition().mainDialogId == ids::kGangDialog;
 }
 
+// The run writes the window's fields as the program: no hand edit is
+// taken from them.
+void SetField(int id, const std::string& text) {
+  if (Run_Stopping() || !GangWindow()) return;
+  if (programmer::RunWindow* w = programmer::Run_Window()) {
+    w->WriteProgramField(id, text);
+  } else {
+    programmer::g_mainDialog->Window().SetText(id, text);
+  }
+}
+
+void SetFieldCheck(int id, bool on) {
+  if (Run_Stopping() || !GangWindow()) return;
+  programmer::g_mainDialog->Window().SetCheck(id, on);
+}
+
+std::string FieldText(int id) {
+  if (!GangWindow()) return {};
+  return programmer::g_mainDialog->Window().Text(id);
+}
+
+// The supply as the window's display routine measures it.
 int32_t Measured_mV() {
-  Adapter_Measure_Vcc();
+  if (programmer::g_mainDialog != nullptr && !Run_Stopping()) {
+    programmer::g_mainDialog->ShowVccAndCurrent();
+  } else {
+    Adapter_Measure_Vcc();
+  }
   return g_targetVoltage10mV * 10;
+}
+
+bool DeviceKeepsIeee() {
+  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  return record != nullptr && record->ieeeSize != 0;
+}
+
+std::string IeeeText(uint64_t value) {
+  if (programmer::Boot_Device()) {
+    const uint32_t id = static_cast<uint32_t>(value);
+    return Format("MCU ID %4.4X-%4.4X", id >> 16, id & 0xFFFF);
+  }
+  return programmer::Hex64_To_Text(true, value);
+}
+
+// The code file of an AUTO PROGRAM run: reloaded when "Reload Code File"
+// is checked, asked for when none is loaded.
+int32_t CodeFileForRun() {
+  if (g_codeLoaded == 1 && CodeFileReload == 1) {
+    int32_t reload = programmer::ReadCodeFile(programmer::kReadReload);
+    if (reload == -1) {
+      // The name is a project's: the code already loaded is programmed.
+      CodeFileReload = 0;
+      SetFieldCheck(ids::kCodeFileReload, false);
+      reload = 1;
+    }
+    return reload;
+  }
+  if (g_codeLoaded == 1) return 1;
+  if (programmer::Open_Code_File_For_Run() != 1) return 0;
+  programmer::g_runStartMs = Clock_Ms();
+  programmer::g_pausedMs = 0;
+  return 1;
 }
 
 }  // namespace
 
+GangRun& Gang_Current_Run() {
+  static GangRun run;
+  return run;
+}
+
+void GangRun::Line(const std::string& text) {
+  if (Run_Stopping()) return;
+  report += text;
+  programmer::Say(text);
+}
+
+int32_t GangRun::Box(const std::string& text, const std::string& caption, uint32_t type) {
+  return programmer::Ask(text, caption, type);
+}
+
+void GangRun::Status(const std::string& text) {
+  SetField(ids::kStepText, text);
+}
+
+void GangRun::Show() {
+  if (Run_Stopping() || !GangWindow()) return;
+  ui::Dialog& window = programmer::g_mainDialog->Window();
+  // Lamp 1 is the supply lamp, which the window's supply display keeps.
+  for (int lamp = 0; lamp < ids::kLampCount; ++lamp) {
+    if (lamp == 1) continue;
+    window.SetPicture(ids::Lamp_Control(lamp), lamps.wanted[static_cast<size_t>(lamp)]);
+  }
+}
+
+void GangRun::ShowSerialFields() {
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (g_gangState.enable[t] != 1) continue;
+    const size_t i = static_cast<size_t>(t);
+    if (SerializationEnable == 1) SetField(ids::kSerialField[i], g_gangSerial.snText[i]);
+    if (IEEEAddressOption == 5 || IEEEAddressOption == 6) {
+      SetField(ids::kIeeeField[i], programmer::Hex64_To_Text(true, g_gangSerial.ieeeWrite[i]));
+    }
+  }
+}
+
+void GangRun::Row(int row, int picture) {
+  lamps.SetGroup(kGangTargets, row, kNoFilter, picture);
+  Show();
+}
+
+// ------------------------------------------------------------------ start
+
 int32_t GangRun::Start() {
-  report = "=====================================\r\n";
+  report.clear();
+  if (GangWindow() && !Run_Stopping()) {
+    for (int t = 0; t < kGangTargets; ++t) {
+      std::string sn = FieldText(ids::kSerialField[static_cast<size_t>(t)]).substr(0, 260);
+      programmer::Sn_Clean_Input(sn);
+      SetField(ids::kSerialField[static_cast<size_t>(t)], sn);
+      // A hand edit is written as the filter left it.
+      if (g_gangSerial.snEdited != 0) g_gangSerial.snText[static_cast<size_t>(t)] = sn;
+    }
+  }
+  if (!Run_Stopping()) programmer::Report_Begin_Run();
+  Line("=====================================\r\n");
+  return InitAdapter();
+}
+
+int32_t GangRun::InitAdapter() {
   identified_ = false;
   lamps.failureShown = false;
-  // An adapter the gang does not drive gets no firmware.
+  if (programmer::RunWindow* w = programmer::Run_Window(); w != nullptr && !Run_Stopping()) {
+    w->ShowSpeedAndMemoryOption();
+  }
+  SetField(ids::kMcuFreq, "");
+  // An adapter the gang does not drive gets no firmware and no supply.
   if (Engine_Supports_Adapter(g_adapterType) != 1) {
-    Line(
-        "Connected programming adapter is not supported.\r\nor programming adapter is not "
-        "connected.    \r\n\r\nProcedure terminated !\r\n\r\n");
+    Box("Connected programming adapter is not supported.\r\n"
+        "or programming adapter is not connected.    \r\n\r\n"
+        "Procedure terminated !\r\n\r\n",
+        "Error", ui::MB_OK | ui::MB_ICONERROR);
+    lamps.wanted[0] = ids::kBannerFail;
+    Show();
     return 0;
   }
-  // A firmware the adapter cannot take ends the start before the supply.
-  if (Adapter_Check_Firmware_Gang() != 1) {
-    Line("The programming adapter's firmware could not be checked or loaded.\r\n");
+  // Whatever the firmware check answers but 1 ends the start before the
+  // supply, with the check's own report text.
+  const int32_t firmware = Adapter_Check_Firmware_Gang();
+  if (firmware != 1) {
+    const std::string suffix = programmer::Report_Suffix(firmware, true);
+    report += suffix;
+    programmer::Ok(firmware);
     lamps.wanted[0] = ids::kBannerFail;
+    Show();
     return 0;
   }
   uint8_t lines = 0;
@@ -55,60 +214,133 @@ int32_t GangRun::Start() {
     if (g_gangState.enable[t] == 1) lines |= g_targetLineBits.lineBit[t];
   }
   Gang_State_Start_Run();
+  for (int id : ids::kResultField) SetField(id, "");
+  Status("");
   Adapter_Init_Port_Gang();
   Adapter_Set_Target_Mask(lines);
   lamps.wanted[0] = ids::kBannerActive;
+  Show();
   Tgt_Reset_Assert();
   if (g_link.openFlag == 0) {
-    Line(
-        "Programming adapter is not present.\r\n\r\nCheck cable connection or parallel port "
-        "setup.\r\n");
+    Box("Programming adapter is not present.\r\n\r\n"
+        "Check cable connection or parallel port setup.\r\n",
+        "Error", ui::MB_OK | ui::MB_ICONERROR);
     lamps.wanted[0] = ids::kBannerFail;
+    Show();
     return 0;
   }
   Tgt_Power_Gang(1);
-  bool up = false;
-  for (int i = 0; i < 20 && !up; ++i) {
+  int32_t result = 1;
+  for (int attempt = 0;; ++attempt) {
+    bool up = false;
+    for (int i = 0; i < 20; ++i) {
+      up = Gang_Supply_Up(Measured_mV());
+      if (up || Run_Stopping()) break;
+      Delay_Ms(20);
+    }
+    Delay_Ms(50);
     up = Gang_Supply_Up(Measured_mV());
-    if (!up) Delay_Ms(20);
+    if (up) break;
+    if (Run_Stopping()) {
+      result = 0;
+      break;
+    }
+    if (PowerFromPODEnable == 1) {
+      Box("Device is not powered up !\r\n\r\nPower up the device and try again.", "Warning",
+          ui::MB_OK | ui::MB_ICONWARNING);
+      result = 0;
+      break;
+    }
+    // Nobody switches an external supply on in a run that answers its own
+    // boxes: after a few prompts the run gives up.
+    if (programmer::Answers_Automatically() && attempt >= programmer::kUnattendedSupplyPrompts) {
+      Line("Target's DC Voltage is still below 2.7 V...\t failed\r\n");
+      Tgt_Power_Gang(0);
+      result = 0;
+      break;
+    }
+    std::string text = attempt == 0 ? "Turn DC Power ON now.\r\n\r\n"
+                                    : "Target's DC Voltage is still below 2.7 V\r\n\r\n"
+                                      "Turn DC Power ON once again.\r\n\r\n";
+    text +=
+        "Please press:\r\n\r\n"
+        "OK         -> when power is turned ON.        \r\n\r\n"
+        "CANCEL -> terminate this action.";
+    if (Box(text, "Warning", ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) {
+      Tgt_Power_Gang(0);
+      result = 15;
+      break;
+    }
   }
-  Delay_Ms(50);
-  up = Gang_Supply_Up(Measured_mV());
-  if (!up) {
-    Line("Device is not powered up !\r\n\r\nPower up the device and try again.");
+  if (result != 1) {
     lamps.wanted[0] = ids::kBannerFail;
-    return 0;
+    Show();
   }
+  programmer::g_runStartMs = Clock_Ms();
+  programmer::g_runClockStarted = 1;
+  programmer::g_pausedMs = 0;
   g_gangRun.firstConnect = 0;
-  return 1;
+  return result;
 }
+
+// ---------------------------------------------------------------- connect
 
 int32_t GangRun::Connect() {
   if (identified_) return 1;
   Line("SoC communication initialization.");
+  programmer::Progress(0);
   const int32_t r = Tgt_Connect_Gang();
   Done(r == 1);
+  int32_t lo = 0;
+  int32_t hi = 0;
+  bool anyConnected = false;
+  bool anyLocked = false;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (!Gang_Active(t)) continue;
+    if (g_gangState.connect[t] == 2) anyLocked = true;
+    if (g_gangState.connect[t] != 1) continue;
+    const int32_t khz = g_gangDebug.clockKhz[t];
+    lo = anyConnected ? std::min(lo, khz) : khz;
+    hi = anyConnected ? std::max(hi, khz) : khz;
+    anyConnected = true;
+  }
+  SetField(ids::kMcuFreq, Format("%6.2f to %6.2f", lo / 1000.0, hi / 1000.0));
   for (int t = 0; t < kGangTargets; ++t) {
     if (g_gangState.enable[t] != 1) continue;
-    char line[40];
-    std::snprintf(line, sizeof line, "   Target # %1.1i .....", t + 1);
-    Line(line);
+    Line(Format("   Target # %1.1i .....", t + 1));
     Done(g_gangState.connect[t] == 1);
   }
   auto laterOff = [&](int t) {
     for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify, ids::kRowLock})
       lamps.SetGroup(1, row + t, kNoFilter, ids::kPicOff);
   };
+  g_gangRun.debugBlocked = anyLocked && !anyConnected ? 1 : 0;
   if (r != 1) {
     for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.enable[t] != 1) continue;
+      if (!Gang_Active(t)) continue;
       lamps.SetGroup(1, ids::kRowConnect + t, kNoFilter,
                      g_gangState.connect[t] == 2 ? ids::kPicLocked : ids::kPicFailed);
       laterOff(t);
       g_gangState.retain[t] = g_gangState.verify[t] = g_gangState.program[t] = 0;
       g_gangState.blank[t] = g_gangState.erase[t] = 0;
     }
-    Line("  Target device is not responding.\r\n");
+    if (g_gangRun.debugBlocked == 1) {
+      // Every target that answered is locked: the whole row says so.
+      lamps.SetGroup(kGangTargets, ids::kRowConnect, kNoFilter, ids::kPicLocked);
+      for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify})
+        lamps.SetGroup(kGangTargets, row, ids::kPicPending, ids::kPicLocked);
+      lamps.SetGroup(kGangTargets, ids::kRowLock, ids::kPicPending, ids::kPicOff);
+      Show();
+      Box("Debug Communication is blocked (debug protection bit is clear) !!! \r\n\r\n"
+          "Access to the target device via SoC debug interface is denied.\r\n\r\n",
+          "Error", ui::MB_OK | ui::MB_ICONERROR);
+    } else {
+      Show();
+      Line("  Target device is not responding.\r\n");
+      Box("Target device is not responding!!! \r\n\r\n"
+          "Please check the connection between the adapter and target device.",
+          "Error", ui::MB_OK | ui::MB_ICONERROR);
+    }
     return 0;
   }
   if (g_gangRun.firstConnect == 0) {
@@ -125,85 +357,179 @@ int32_t GangRun::Connect() {
         laterOff(t);
       }
     }
+    Show();
+    // The chips against the selection, as AUTO PROGRAM checks them.
+    for (int t = 0; t < kGangTargets; ++t) {
+      if (!Gang_Active(t) || g_gangState.connect[t] != 1) continue;
+      Devtable_Match_Chip(g_gangDebug.ids[t], g_gangDebug.ramSize[t], g_gangDebug.flashSize[t]);
+      if (g_gangRun.runningProcedure == kRunningAutoProgram && g_chipMatch == 0) {
+        const std::string text = std::string(
+                                     "The target device type does not match selection:\r\n\r\n"
+                                     "Selected device type: ") +
+                                 g_selectedDevice.name +
+                                 "\r\n\r\nTarget device type:     " + g_targetName +
+                                 "\r\n\r\nWould you like to continue anyway?";
+        if (Box(text, "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) return 0;
+      }
+      SetField(ids::kTargetName, g_targetName);
+      SetField(ids::kChipId, Format("%4.4X", g_gangDebug.ids[t]));
+      break;
+    }
   }
+  programmer::Progress(100);
   identified_ = true;
   return 1;
 }
 
-int32_t GangRun::Erase() {
+// ------------------------------------------------------------------ steps
+
+int32_t GangRun::ReadRetain() {
+  if (Connect() != 1) return 0;
+  Line("Reading Retain Data.................");
+  const int32_t r = Tgt_Read_Retain_Data_Gang();
+  Done(r == 1);
+  return r;
+}
+
+int32_t GangRun::RestoreRetain() {
+  if (Connect() != 1) return 0;
+  Line("Restoring Retain Data.................");
+  Tgt_Restore_Retain_Data_Gang();
+  bool any = false;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (!Gang_Active(t)) continue;
+    const bool kept = g_gangState.retain[t] == 1;
+    any = any || kept;
+    lamps.SetGroup(1, ids::kRowProgramVerify + t, kNoFilter,
+                   kept ? ids::kPicPassed : ids::kPicFailed);
+  }
+  Show();
+  Done(any);
+  return any ? 1 : 0;
+}
+
+int32_t GangRun::Erase(int32_t all) {
+  const bool retaining = RetainFlashDataEn == 1;
+  auto enabledFailed = [&] {
+    for (int t = 0; t < kGangTargets; ++t) {
+      if (g_gangState.enable[t] == 1)
+        lamps.SetGroup(1, ids::kRowEraseBlank + t, kNoFilter, ids::kPicFailed);
+    }
+    Show();
+  };
+  if (retaining && ReadRetain() != 1) {
+    enabledFailed();
+    return 0;
+  }
+  Status("Erasing Memory");
   if (Connect() != 1) {
-    lamps.SetGroup(6, ids::kRowEraseBlank, kNoFilter, ids::kPicFailed);
+    if (g_gangRun.runningProcedure == kRunningAutoProgram) enabledFailed();
     return 0;
   }
   Line("Erasing memory ............................");
-  lamps.SetGroup(6, ids::kRowEraseBlank, kNoFilter, ids::kPicRunning);
-  const int32_t r = Engine_Erase_Kind(FlashEraseModeIndex) == EraseKind::kAll
-                        ? Tgt_Erase_All_Gang()
-                        : Tgt_Erase_Pages_Gang();
+  Row(ids::kRowEraseBlank, ids::kPicRunning);
+  const bool chip = all == 1 || programmer::Boot_Device() ||
+                    Engine_Erase_Kind(FlashEraseModeIndex) == EraseKind::kAll;
+  const int32_t r = chip ? Tgt_Erase_All_Gang() : Tgt_Erase_Pages_Gang();
   for (int t = 0; t < kGangTargets; ++t) g_gangState.erase[t] = r == 1 ? 1 : 0;
   for (int t = 0; t < kGangTargets; ++t) {
-    if (!Active(t)) continue;
+    if (!Gang_Active(t)) continue;
     lamps.SetGroup(1, ids::kRowEraseBlank + t, kNoFilter,
                    r == 1 ? ids::kPicWritten : ids::kPicFailed);
   }
+  Show();
   Done(r == 1);
+  programmer::Progress(100);
+  int32_t restored = 1;
+  if (retaining) restored = RestoreRetain();
+  if (r != 1 || restored != 1) enabledFailed();
   identified_ = false;
-  return r == 1 ? 1 : 0;
+  return r == 1 && restored == 1 ? 1 : 0;
 }
 
-int32_t GangRun::BlankCheck(bool insideAutoProgram) {
-  if (insideAutoProgram && EnableBlankCheck == 0) return 1;
+int32_t GangRun::BlankCheck(bool procedure) {
+  if (!procedure && EnableBlankCheck == 0) return 1;
   if (Connect() != 1) return 0;
-  Line("Used Memory Blank checking.");
-  Tgt_Blank_Check_Used_Gang();
-  bool all = true;
+  auto every = [](bool bitZero) {
+    for (int t = 0; t < kGangTargets; ++t) {
+      if (!Gang_Active(t)) continue;
+      const uint8_t b = g_gangState.blank[t];
+      if (bitZero ? (b & 1) == 0 : b != 1) return false;
+    }
+    return true;
+  };
+  int32_t result = 1;
+  bool wholePassed = false;
+  if (procedure) {
+    Line("All Memory Blank checking..........");
+    Tgt_Blank_Check_Gang();
+    wholePassed = every(false);
+    Done(wholePassed);
+    result = wholePassed ? 1 : 0;
+  }
+  if (!wholePassed && !programmer::Boot_Device()) {
+    Line("Used Memory Blank checking.");
+    Tgt_Blank_Check_Used_Gang();
+    const bool used = every(true);
+    Done(used);
+    result = used ? 1 : 0;
+  }
   for (int t = 0; t < kGangTargets; ++t) {
-    if (!Active(t)) continue;
     const uint8_t b = g_gangState.blank[t];
-    all = all && (b & 1) != 0;
     lamps.SetGroup(1, ids::kRowEraseBlank + t, kNoFilter,
                    b == 1   ? ids::kPicPassed
                    : b == 3 ? ids::kPicPartly
                             : ids::kPicFailed);
   }
-  Done(all);
-  return all ? 1 : 0;
+  Show();
+  programmer::Progress(100);
+  return result;
 }
 
 int32_t GangRun::Write() {
   if (Connect() != 1) return 0;
+  Status("Flash programming");
   Line("Flash programming .................");
-  lamps.SetGroup(6, ids::kRowProgramVerify, kNoFilter, ids::kPicRunning);
+  Row(ids::kRowProgramVerify, ids::kPicRunning);
   const int32_t r = Tgt_Write_Range_Gang(0, g_flashEnd + 1);
+  programmer::g_writtenSinceErase |= 1;
   // 16: some targets failed; the others go on.
   bool any = false;
   for (int t = 0; t < kGangTargets; ++t) {
-    if (!Active(t)) continue;
+    if (!Gang_Active(t)) continue;
     any = any || g_gangState.program[t] == 1;
     lamps.SetGroup(1, ids::kRowProgramVerify + t, kNoFilter,
                    g_gangState.program[t] == 1 ? ids::kPicWritten : ids::kPicFailed);
   }
+  Show();
   Done(r == 1);
+  if (r != 1 && r != 16) {
+    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", g_flashStart),
+        "Error", ui::MB_OK | ui::MB_ICONERROR);
+  }
   return r == 1 || (r == 16 && any) ? 1 : 0;
 }
 
 int32_t GangRun::Verify() {
   if (Connect() != 1) return 0;
   std::memset(g_gangTargetSums, 0, sizeof g_gangTargetSums);
-  lamps.SetGroup(6, ids::kRowProgramVerify, kNoFilter, ids::kPicRunning);
-  if (VerifyModeIndex == 2) {
+  Row(ids::kRowProgramVerify, ids::kPicRunning);
+  if (VerifyModeIndex == 2 || (VerifyModeIndex != 0 && programmer::Boot_Device())) {
+    Status("Verifying check sum");
     Line("Verifying check sum ......................");
     Tgt_Verify_Checksum_Gang_Step();
   } else if (VerifyModeIndex == 1) {
     // The read-back verification marks each target that differs; the
     // step takes those per-target results.
+    Status("Verifying Flash Memory");
     Line("Verifying Flash Memory ................");
     Gang_Clear_Read_Back();
     Tgt_Verify_Read_Back_Gang(0, g_flashEnd + 1);
   }
-  bool every = true, any = false;
+  bool every = true;
+  bool any = false;
   for (int t = 0; t < kGangTargets; ++t) {
-    if (!Active(t)) continue;
+    if (!Gang_Active(t)) continue;
     const bool verified = g_gangState.verify[t] == 1;
     const bool retained = g_gangState.retain[t] == 1;
     every = every && verified && retained;
@@ -213,18 +539,223 @@ int32_t GangRun::Verify() {
                    : retained ? ids::kPicPassed
                               : ids::kPicPartly);
   }
+  Show();
   if (VerifyModeIndex != 0) Done(every);
+  programmer::Progress(100);
   return any ? 1 : 0;
 }
+
+int32_t GangRun::ReadLabels(int32_t editor) {
+  if (SerializationEnable != 1 && ModelTextEnable != 1) return 1;
+  if (Connect() != 1) return 0;
+  Status("Reading Target Label");
+  Line("Reading Target Label.................");
+  const int32_t r = Label_Read_Gang();
+  if (r == 633) {
+    Done(false);
+    Box("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
+    return r;
+  }
+  for (int t = 0; t < kGangTargets; ++t) {
+    SetField(ids::kResultField[static_cast<size_t>(t)],
+             g_gangState.enable[t] == 1 ? Gang_Label_Text(t) : std::string());
+  }
+  Done((r & 1) != 0);
+  if (editor == 1) Gang_Sn_Editor();
+  return r;
+}
+
+int32_t GangRun::ReadIeee(int32_t flags) {
+  for (int id : ids::kIeeeReadField) SetField(id, "");
+  g_gangIeeeRead.fill(0);
+  const bool verify = (flags & 2) != 0;
+  const int32_t option = IEEEAddressOption;
+  if (!programmer::Boot_Device()) {
+    if (flags == 0 && option == 0 && !DeviceKeepsIeee()) return 1;
+    if (verify && (option == 1 || option == 2 || (option == 0 && !DeviceKeepsIeee()))) return 1;
+  }
+  if (Connect() != 1) return 0;
+  Status("Reading IEEE Address");
+  if (!verify) Line("Reading IEEE Address.................");
+  const int32_t r = Tgt_Dbg_Read_Ieee_Gang();
+  if (r != 1) Box("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
+  if (!verify) Done(r == 1);
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (g_gangState.enable[t] != 1) continue;
+    g_gangIeeeRead[static_cast<size_t>(t)] = g_gangDebug.ieeeRead[t];
+    SetField(ids::kIeeeReadField[static_cast<size_t>(t)], IeeeText(g_gangDebug.ieeeRead[t]));
+  }
+  if (verify && option >= 3 && option <= 6) {
+    for (int t = 0; t < kGangTargets; ++t) {
+      if (g_gangState.enable[t] != 1) continue;
+      const uint64_t value = g_gangIeeeRead[static_cast<size_t>(t)];
+      const bool good = option == 3 ? value == ~uint64_t{0}
+                                    : value == g_gangSerial.ieeeWrite[static_cast<size_t>(t)];
+      if (!good) g_gangState.serial[t] = 0;
+    }
+  }
+  if (verify && option != 0) {
+    bool every = true;
+    for (int t = 0; t < kGangTargets; ++t) {
+      if (g_gangState.enable[t] == 1 && g_gangState.serial[t] == 0) every = false;
+    }
+    Line("Verifying IEEE Address..............");
+    Done(every);
+  }
+  return r;
+}
+
+int32_t GangRun::WriteIeee(int32_t force) {
+  if (programmer::Boot_Device()) return 1;
+  const int32_t option = IEEEAddressOption;
+  if (force == 0 && (option == 0 || option == 3)) return 1;
+  if (GangWindow()) {
+    for (int t = 0; t < kGangTargets; ++t) {
+      const int id = ids::kIeeeField[static_cast<size_t>(t)];
+      const bool enabled = g_gangState.enable[t] == 1;
+      if (option == 4) {
+        SetField(id, enabled ? IeeeText(g_gangIeeeRead[static_cast<size_t>(t)]) : std::string());
+      }
+      if (!enabled) {
+        g_gangSerial.ieeeWrite[static_cast<size_t>(t)] = 0;
+        continue;
+      }
+      const uint64_t value = programmer::Ieee_Addr_From_Text(true, FieldText(id).substr(0, 38));
+      SetField(id, programmer::Hex64_To_Text(true, value));
+      g_gangSerial.ieeeWrite[static_cast<size_t>(t)] = value;
+    }
+  } else {
+    for (int t = 0; t < kGangTargets; ++t) {
+      if (g_gangState.enable[t] != 1) g_gangSerial.ieeeWrite[static_cast<size_t>(t)] = 0;
+    }
+  }
+  if (Connect() != 1) return 0;
+  Status("Writing IEEE address");
+  ieeeSent_ = true;
+  int32_t r = 0;
+  if (option == 2) {
+    Line("Writing Code & IEEE address .....");
+    r = Tgt_Write_Ieee_Page_Gang(g_gangSerial.ieeeWrite.data());
+  } else {
+    Line("Writing IEEE Address ....................");
+    r = Tgt_Dbg_Write_Ieee_Gang(g_gangSerial.ieeeWrite.data());
+  }
+  Done(r == 1);
+  if (r == 1) {
+    for (int t = 0; t < kGangTargets; ++t) {
+      SetField(ids::kIeeeReadField[static_cast<size_t>(t)],
+               FieldText(ids::kIeeeField[static_cast<size_t>(t)]));
+    }
+    return r;
+  }
+  switch (r) {
+    case 16:
+      Line(" -- Read IEEE address error. \r\n");
+      break;
+    case 20:
+      Line(" -- Write IEEE address error.\r\n");
+      break;
+    case 22:
+      Line(" -- Verification IEEE address error. \r\n");
+      break;
+    case 18:
+      Line(" -- Flash is not blank in the IEEE address location.\r\n");
+      break;
+    default:
+      break;
+  }
+  ReadIeee(1);
+  return r;
+}
+
+int32_t GangRun::WriteLock() {
+  if (programmer::Boot_Device()) return 1;
+  if (Connect() != 1) return 0;
+  g_gangRun.lockStep = 1;
+  Line("Writing Lock bits ................");
+  const int32_t r = Tgt_Dbg_Write_Lock_Gang();
+  bool every = true;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (Gang_Active(t) && g_gangState.lock[t] != 1) every = false;
+  }
+  Done(r == 1 && every);
+  return r;
+}
+
+int32_t GangRun::ReportLockBits() {
+  if (Connect() != 1) return 0;
+  if (programmer::Boot_Device()) return 1;
+  GangByteRecord bytes{};
+  const int32_t r = Tgt_Dbg_Read_Lock_Gang(bytes);
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (!Gang_Active(t)) continue;
+    Line(Format(" Target %1.1i: Lock Bits = 0x%2.2X\r\n", t + 1, bytes[static_cast<size_t>(t)]));
+  }
+  return r;
+}
+
+int32_t GangRun::ReadFlash(int32_t all) {
+  if (programmer::Boot_Device()) return 0;
+  if (Connect() != 1) return 0;
+  ReadLabels(0);
+  Code_Build_Read_Mask(all);
+  ReadIeee(1);
+  Status("Reading Flash memory");
+  Line("Reading Flash memory .................");
+  Gang_Clear_Read_Back();
+  int64_t wanted = 0;
+  for (int32_t a = g_flashStart; a <= g_flashEnd; ++a) wanted += g_readMask[a] != 0 ? 1 : 0;
+  int64_t done = 0;
+  int32_t r = 1;
+  for (int32_t a = g_flashStart; a <= g_flashEnd && r == 1; a += 1024) {
+    const int32_t count = std::min<int32_t>(1024, g_flashEnd + 1 - a);
+    int32_t masked = 0;
+    for (int32_t i = 0; i < count; ++i) masked += g_readMask[a + i] != 0 ? 1 : 0;
+    if (masked == 0) continue;
+    if (Tgt_Read_Kbyte_Gang(a, count) != 1) {
+      if (Box("     Read error !!!\r\n\r\nWould you like to continue anyway?", "Error",
+              ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES) {
+        r = 633;
+      }
+    }
+    done += masked;
+    programmer::Progress(wanted > 0 ? static_cast<int32_t>(done * 100 / wanted) : 100);
+  }
+  Done(r == 1);
+  for (int t = 0; t < kGangTargets; ++t) {
+    g_gangReadTargets[static_cast<size_t>(t)] = Target_Line_Active(t) == 1 ? 1 : 0;
+  }
+  return r;
+}
+
+// ------------------------------------------------------------------ finish
 
 int32_t GangRun::Finish(int32_t code) {
   g_gangRun.runningProcedure = 0;
   Delay_Ms(20);
   overall = Gang_Overall_Results(g_gangRun.lockStep);
-  Adapter_Release_Pins_Gang(ReleaseIOstate);
-  Tgt_Power_Gang(0);
-  Tgt_Reset_Assert();
   const int32_t result = code & 0x3FFF;
+  const bool allowStart = (code & 0x4000) != 0;
+  if (g_gangRun.lockStep == 1) {
+    for (int t = 0; t < kGangTargets; ++t) {
+      if (g_gangState.enable[t] != 1) continue;
+      lamps.SetGroup(1, ids::kRowLock + t, kNoFilter,
+                     Target_Line_Active(t) == 1 && g_gangState.lock[t] == 1 ? ids::kPicPassed
+                                                                            : ids::kPicFailed);
+    }
+  }
+  const bool keepRunning = result == 1 && ApplicationStartEnable == 3 && allowStart;
+  if (!keepRunning) {
+    Adapter_Release_Pins_Gang(ReleaseIOstate);
+    Tgt_Power_Gang(0);
+    Tgt_Reset_Assert();
+  }
+  uint32_t runMs = 0;
+  if (programmer::g_runClockStarted == 1) {
+    const double elapsed =
+        Clock_Ms() - programmer::g_runStartMs - static_cast<double>(programmer::g_pausedMs.load());
+    runMs = elapsed < 0 || elapsed > kRunTimeCapMs ? kRunTimeCapMs : static_cast<uint32_t>(elapsed);
+  }
   for (int t = 0; t < kGangTargets; ++t) {
     const bool pass = result == 1 && g_gangState.overall[t] == 1;
     lamps.SetGroup(1, ids::kRowOverAll + t, kNoFilter, pass ? ids::kPicPassed : ids::kPicFailed);
@@ -232,58 +763,154 @@ int32_t GangRun::Finish(int32_t code) {
   const int banner = Gang_End_Banner(result, overall);
   lamps.wanted[0] = banner;
   programmer::g_codeValid = banner == ids::kBannerPass ? 1 : 0;
-  g_gangRun.lockStep = 0;
+  Show();
+  int32_t passed = 0;
   if (banner == ids::kBannerPass || banner == ids::kBannerPassFail) {
-    Line(" -------- D O N E ---\r\n");
-    return 1;
-  }
-  if (result == 15) {
+    passed = 1;
+    Line(Format(" -------- D O N E --- ( run time =%6.1f sec.)\r\n", runMs / 1000.0));
+    if (ApplicationStartEnable != 0 && allowStart) {
+      if (ApplicationStartEnable == 2) {
+        Tgt_Power_Gang(1);
+        Line(" --- Toggling Vcc and Reset --- \r\n");
+        Tgt_Power_Gang(0);
+        Delay_Ms(100);
+        Tgt_Power_Gang(1);
+        Tgt_Reset_Pulse();
+      } else if (ApplicationStartEnable == 3) {
+        Line(" --- Soft Reset ---.........................");
+        Done(Tgt_Soft_Reset() == 1);
+      } else {
+        Tgt_Power_Gang(1);
+        Line(" --- Resetting Target device --- \r\n");
+        Tgt_Reset_Pulse();
+      }
+      if (ApplProgramRunTime > 0) {
+        Status("Running application program");
+        Line(" --- Start application program ---\r\n");
+        programmer::Progress(0);
+        const double start = Clock_Ms();
+        const double total = ApplProgramRunTime * 1000.0;
+        for (;;) {
+          const double elapsed = Clock_Ms() - start;
+          if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
+          programmer::Progress(static_cast<int32_t>(elapsed * 100 / total));
+          Delay_Ms(200);
+        }
+        programmer::Progress(100);
+        Status("");
+        Line(" --- Stop application program ---\r\n");
+        Adapter_Release_Pins_Gang(ReleaseIOstate);
+        Tgt_Reset_Assert();
+        Tgt_Power_Gang(0);
+      } else {
+        Line(" --- Start application program ---\r\n");
+      }
+    }
+  } else if (result == 15) {
     Line("  ---------- TERMINATED BY USER ------------\r\n");
   } else if (result == 31) {
     Line("  ------------ TERMINATED ----------------\r\n");
   } else {
     Line(" --------------- FAILED !!! -----------------\r\n");
+    if (!Run_Stopping()) programmer::Play_Run_Sound(programmer::kSoundFailed);
   }
-  return 0;
+  Show();
+  if (!Run_Stopping()) {
+    if (programmer::RunWindow* w = programmer::Run_Window()) {
+      w->RefreshStatusPanel();
+      w->SetEditStates(2);
+    }
+    programmer::Report_End_Run();
+  }
+  g_gangRun.lockStep = 0;
+  programmer::g_runClockStarted = 0;
+  return passed;
 }
 
+// ------------------------------------------------------------ AUTO PROGRAM
+
 int32_t GangRun::AutoProgram() {
+  ieeeSent_ = false;
   lamps.ResetAll();
-  lamps.SetGroup(6, ids::kRowConnect, kNoFilter, ids::kPicRunning);
+  lamps.SetGroup(kGangTargets, ids::kRowConnect, kNoFilter, ids::kPicRunning);
+  Show();
   g_gangRun.runningProcedure = kRunningAutoProgram;
-  int32_t r = Code_Build_Masks_Gang(1, 0);
+  Devtable_Apply_Target();
+  int32_t r = Code_Build_Masks_Gang(1, 1);
   if (r != 1) {
-    Line("The code image cannot be prepared for writing.\r\n");
-    return Finish(r);
+    const std::string lines =
+        "Check Sum, Serial Number or Model Text is defined\r\n"
+        " in the active code space.\r\n"
+        " Please check the serialization setup.\r\n";
+    Line(lines);
+    // Unattended, the overlap is never accepted: the image would lose code.
+    const bool accepted = !programmer::Answers_Automatically() &&
+                          Box("Check Sum, Serial Number or Model Text location\r\n"
+                              "overlaps active code space.\r\n\r\n"
+                              "Please check the serialization setup.\r\n\r\n"
+                              "Would you like to continue writing process anyway?",
+                              "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
+    if (!accepted) {
+      g_gangRun.runningProcedure = 0;
+      programmer::g_codeValid = 0;
+      return 0;
+    }
+    Code_Build_Masks_Gang(1, 0);
+    Line(" Writing procedure continue anyway .......\r\n");
   }
-  for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify, ids::kRowOverAll})
-    lamps.SetGroup(6, row, kNoFilter, ids::kPicPending);
-  lamps.SetGroup(6, ids::kRowLock, kNoFilter,
-                 LockSecurityBitsEnable != 0 ? ids::kPicPending : ids::kPicOff);
-  r = Start();
-  if (r != 1) {
+  if (Code_Check_Retain_Overlap() != 1) {
+    const std::string lines =
+        "The IEEE address, Serial Number or Model Data location\r\n"
+        "is specified in the selected Retain Data space.\r\n"
+        "Please disable serialization first..\r\n";
+    Line(lines);
+    Box(lines, "Error", ui::MB_OK | ui::MB_ICONWARNING);
     g_gangRun.runningProcedure = 0;
     programmer::g_codeValid = 0;
     return 0;
   }
-  r = Erase();
-  if (r == 1) r = BlankCheck(true);
+  if (Code_Check_Retain_Code() != 1) {
+    const std::string lines =
+        "Code data is located in the Retain Data space.\r\n"
+        "Code data from the Retain Data space will be removed.\r\n";
+    Line(lines);
+    if (Box(lines + "Would you like to continue writing process anyway?", "Error",
+            ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES) {
+      g_gangRun.runningProcedure = 0;
+      programmer::g_codeValid = 0;
+      return 0;
+    }
+  }
+  for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify, ids::kRowOverAll})
+    lamps.SetGroup(kGangTargets, row, kNoFilter, ids::kPicPending);
+  lamps.SetGroup(kGangTargets, ids::kRowLock, kNoFilter,
+                 LockSecurityBitsEnable != 0 ? ids::kPicPending : ids::kPicOff);
+  Show();
+  r = Start();
+  if (r != 1) {
+    // A start that failed ends here: its banner stays, nothing more ran.
+    g_gangRun.runningProcedure = 0;
+    programmer::g_codeValid = 0;
+    if (!Run_Stopping()) programmer::Report_End_Run();
+    return 0;
+  }
+  r = CodeFileForRun();
+  if (r == 1) r = ReadIeee(0);
+  if (r == 1) {
+    r = PrepareSnGang(0);
+    ShowSerialFields();
+  }
+  if (r == 1) r = Erase(0);
+  if (r == 1) r = BlankCheck(false);
+  if (r == 1) r = Gang_Write_Sn();
   if (r == 1) r = Write();
+  if (r == 1) r = WriteIeee(0);
   if (r == 1) r = Verify();
+  if (r == 1) r = ReadIeee(3);
   if (r == 1) {
     overall = Gang_Overall_Results(0);
-    if ((overall & 15) != 0 && LockSecurityBitsEnable != 0) {
-      g_gangRun.lockStep = 1;
-      Line("Writing Lock bits ................");
-      const int32_t locked = Tgt_Dbg_Write_Lock_Gang();
-      Done(locked == 1);
-      for (int t = 0; t < kGangTargets; ++t) {
-        if (g_gangState.enable[t] != 1) continue;
-        lamps.SetGroup(1, ids::kRowLock + t, kNoFilter,
-                       Target_Line_Active(t) == 1 && g_gangState.lock[t] == 1 ? ids::kPicPassed
-                                                                              : ids::kPicFailed);
-      }
-    }
+    ReadLabels(0);
+    if ((overall & 15) != 0 && LockSecurityBitsEnable != 0) WriteLock();
   }
   return Finish(r | 0x4000);
 }

@@ -1,17 +1,32 @@
 // The gang run over the gang engine: the start of a run (adapter checks,
-// target selection, supply), the connection once per run, the erase,
-// blank-check, write and verify steps with their per-target lamps, the
-// end of a run with its over-all results and banner, and the AUTO PROGRAM
-// chain of those steps. The report goes into `report`; the lamps into
-// `lamps`, which the dialog repaints from.
+// target selection, supply with its prompts), the connection once per
+// run, the steps with their per-target lamps (erase, blank check, Write
+// SN, write, verify, labels, IEEE addresses, lock bits, flash read), the
+// end of a run with its over-all results, banner and application start,
+// and the AUTO PROGRAM chain of those steps.
+//
+// The report goes to the programmer's report and into `report` (what this
+// run said); the lamps into `lamps`, which are shown in the gang window
+// when one is open. Boxes go through the programmer's boxes (answered by
+// themselves while a script runs).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "gang/app/gang_lamps.h"
+#include "gang/engine/gang_state.h"
 
 namespace gang {
+
+// Per-target IEEE addresses read back (the values to write are
+// g_gangSerial.ieeeWrite).
+extern std::array<uint64_t, kGangTargets> g_gangIeeeRead;
+
+// Read-target marks of the last flash read: 1 when the target's line was
+// active (its part of the read-back image holds data).
+extern std::array<uint8_t, kGangTargets> g_gangReadTargets;
 
 class GangRun {
  public:
@@ -19,23 +34,64 @@ class GangRun {
   std::string report;
   int32_t overall = 0;  // Gang_Overall_Results of the last run end
 
-  // 1 ready, 0 not ready (a check failed), 15 declined.
+  // The start of a run: the per-target serial fields cleaned, the report
+  // begun, then the adapter and targets prepared. 1 ready, 0 not ready (a
+  // check failed), 15 the user declined (or the firmware check's result).
   int32_t Start();
+  int32_t InitAdapter();
   // Connects the enabled targets once per run: 1 when any connected.
   int32_t Connect();
-  int32_t Erase();
-  int32_t BlankCheck(bool insideAutoProgram);
+
+  // Steps. `all` erases all memory, else by FlashEraseModeIndex.
+  int32_t Erase(int32_t all = 0);
+  // `procedure`: the BLANK CHECK procedure (all memory first); else the
+  // step inside AUTO PROGRAM.
+  int32_t BlankCheck(bool procedure);
   int32_t Write();
   int32_t Verify();
+  // Label read; `editor` opens the serial-number editor afterwards.
+  int32_t ReadLabels(int32_t editor);
+  // flags: bit 0 asked for by the procedure, bit 1 verify against the
+  // values written.
+  int32_t ReadIeee(int32_t flags);
+  int32_t WriteIeee(int32_t force);
+  int32_t WriteLock();
+  int32_t ReportLockBits();
+  int32_t ReadRetain();
+  int32_t RestoreRetain();
+  // Reads all memory (all 1) or the user read space into the per-target
+  // read-back image.
+  int32_t ReadFlash(int32_t all);
+
   // Ends a run: `code` is the chain's result, | 0x4000 when the
   // application start applies. 1 when the run passed.
   int32_t Finish(int32_t code);
   int32_t AutoProgram();
 
+  // Shows the lamps in the gang window (nothing without one).
+  void Show();
+  // Sets the Program/Verify (or another row of) lamps of every target to
+  // `picture` by the group rule and shows them.
+  void Row(int row, int picture);
+  // The serial-number and numbered IEEE entry fields of the enabled
+  // targets show what the run writes (the editor may have chosen it).
+  void ShowSerialFields();
+
+  bool Identified() const { return identified_; }
+  // IEEE addresses were sent to the targets in this run (set before the
+  // write, so that a stopped write counts).
+  bool IeeeSent() const { return ieeeSent_; }
+
  private:
-  void Line(const std::string& text) { report += text; }
-  void Done(bool ok) { report += ok ? " done\r\n" : " failed\r\n"; }
+  void Line(const std::string& text);
+  void Done(bool ok) { Line(ok ? " done\r\n" : " failed\r\n"); }
+  int32_t Box(const std::string& text, const std::string& caption, uint32_t type);
+  void Status(const std::string& text);
   bool identified_ = false;
+  bool ieeeSent_ = false;
 };
+
+// The run the gang procedures use.
+GangRun& Gang_Current_Run();
 
 }  // namespace gang

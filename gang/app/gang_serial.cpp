@@ -444,6 +444,7 @@ int32_t Gang_Write_Sn() {
   int32_t readBack = 0;
   std::vector<uint8_t> back(static_cast<size_t>(kGangSnBytes) * kGangTargets, 0xFF);
   if (size > 0 && addr >= 0 && addr + size <= ReadEnd()) {
+    programmer::g_writtenSinceErase |= 2;
     Tgt_Dbg_Write_Flash_Per_Target_Gang(addr, 0, g_gangSnWriteBytes, size);
     readBack = Tgt_Read_Block_Gang(addr, back.data(), size);
   }

@@ -20,6 +20,7 @@
 #include "gang/app/gang_dialog_spec.h"
 #include "gang/app/gang_dialogs.h"
 #include "gang/app/gang_menu.h"
+#include "gang/app/gang_serial.h"
 #include "gang/app/gang_setup.h"
 #include "gang/app/gang_views.h"
 #include "gang/engine/gang_state.h"
@@ -205,7 +206,7 @@ int32_t GangWindow::ReadCodeFile(int32_t mode) {
 }
 
 int32_t GangWindow::OpenIeeeSnListFile(const std::string& path) {
-  const int32_t result = programmer::OpenIeeeSnListFile(path);
+  const int32_t result = Open_Ieee_Sn_List_File_Gang(path);
   SetText(ids::kListFileName, g_ieeeSnDataFile);
   UpdateStatusPanel(true);
   return result;
@@ -220,7 +221,13 @@ int32_t GangWindow::ScriptFileLoad() {
 }
 
 void GangWindow::SerialPrepareNext() {
-  programmer::Serial_Prepare_Next();
+  NumberNextValues();
+}
+
+void GangWindow::NumberNextValues() {
+  programmer::Report_Set_Used_Entries("");
+  ClearEditFlags();
+  Gang_Serial_Prepare_Next();
 }
 
 int32_t GangWindow::RunScriptFile() {
@@ -401,6 +408,17 @@ void GangWindow::UpdateStatusPanel(bool flag) {
     SetMenuState(ids::kMenuPendingList, MenuState::kGrayed);
   }
   SetText(ids::kModelText, ModelTextEnable != 0 ? programmer::Model_Text() : std::string());
+  // Each enabled target's next serial number and numbered IEEE address,
+  // unless the user typed over them.
+  const GangSerialState& next = g_gangSerial;
+  const bool numberedIeee = IEEEAddressOption == 5 || IEEEAddressOption == 6;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (g_gangState.enable[t] != 1) continue;
+    if (serial && next.snEdited == 0) WriteField(ids::kSerialField[t], next.nextText[t]);
+    if (numberedIeee && next.ieeeEdited == 0) {
+      WriteField(ids::kIeeeField[t], programmer::Hex64_To_Text(true, next.nextIeee[t]));
+    }
+  }
   for (int t = 0; t < kGangTargets; ++t) {
     const bool on = g_gangState.enable[t] == 1;
     Enable(ids::kResultField[t], on && serial && flag);
@@ -549,9 +567,21 @@ void GangWindow::WriteField(int id, const std::string& text) {
   programWriting_ = false;
 }
 
+bool GangWindow::SnEdited() const {
+  return g_gangSerial.snEdited != 0;
+}
+
+bool GangWindow::IeeeEdited() const {
+  return g_gangSerial.ieeeEdited != 0;
+}
+
 void GangWindow::ClearEditFlags() {
-  snEdited_ = 0;
-  ieeeEdited_ = 0;
+  g_gangSerial.snEdited = 0;
+  g_gangSerial.ieeeEdited = 0;
+}
+
+void GangWindow::ClearIeeeEdit() {
+  g_gangSerial.ieeeEdited = 0;
 }
 
 void GangWindow::SetEditStates(int32_t state) {
@@ -781,11 +811,14 @@ void GangWindow::OnCommand(int id, Notify code) {
     }
     if ((id == ids::kSerialField[i] || id == ids::kIeeeField[i]) && code == Notify::kChanged &&
         !programWriting_) {
+      // A hand edit is what the target gets, until a run recorded it.
       if (id == ids::kSerialField[i]) {
-        snEdited_ = 1;
+        g_gangSerial.snEdited = 1;
+        g_gangSerial.snText[i] = Text(id).substr(0, 256);
         snState_[i] = 3;
       } else {
-        ieeeEdited_ = 1;
+        g_gangSerial.ieeeEdited = 1;
+        g_gangSerial.ieeeWrite[i] = programmer::Ieee_Addr_From_Text(true, Text(id).substr(0, 38));
         ieeeState_[i] = 3;
       }
       return;
@@ -906,9 +939,7 @@ void GangWindow::OpenListFile() {
   if (!path) return;
   g_ieeeSnDataFile = *path;
   SetText(ids::kListFileName, *path);
-  programmer::Read_Ieee_Sn_Data_File(1);
-  ClearEditFlags();
-  programmer::Serial_Prepare_Next();
+  Open_Ieee_Sn_List_File_Gang(*path);
   UpdateStatusPanel(true);
 }
 
@@ -1046,9 +1077,8 @@ void GangWindow::RunMenuCommand(int id) {
       } else {
         programmer::Serialization_Report_Dialog();
       }
-      programmer::Report_Set_Used_Entries("");
-      programmer::Serial_Prepare_Next();
-      programmer::Read_Ieee_Sn_Data_File(0);
+      NumberNextValues();
+      Read_Ieee_Sn_Data_File_Gang(0);
       SetText(ids::kListFileName, g_ieeeSnDataFile);
       UpdateStatusPanel(true);
       return;

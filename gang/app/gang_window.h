@@ -99,10 +99,11 @@ class GangWindow final : public platform::ui::Dialog,
   void ShowChecksumCaption(int32_t /*mode*/) override {}
   void RefreshStatusPanel() override { UpdateStatusPanel(true); }
   void WriteProgramField(int id, const std::string& text) override { WriteField(id, text); }
-  bool SnEdited() const override { return snEdited_ != 0; }
-  bool IeeeEdited() const override { return ieeeEdited_ != 0; }
+  // The edit flags are the gang serialization's (g_gangSerial).
+  bool SnEdited() const override;
+  bool IeeeEdited() const override;
   void ClearEditFlags() override;
-  void ClearIeeeEdit() override { ieeeEdited_ = 0; }
+  void ClearIeeeEdit() override;
   // The six serial-number and six IEEE entry field states (2 set by the
   // program, 3 edited by hand).
   void SetEditStates(int32_t state) override;
@@ -157,6 +158,8 @@ class GangWindow final : public platform::ui::Dialog,
   void OnVccSelected();
   void OnIeeeOptionSelected();
   void OnTotalChanged();
+  // The next values numbered again, hand edits forgotten.
+  void NumberNextValues();
   void OpenCodeFile();
   void OpenListFile();
   void OnLockSetup();
@@ -183,8 +186,6 @@ class GangWindow final : public platform::ui::Dialog,
   int32_t vccMin_ = 2200;
   int32_t vccMax_ = 3600;
   int32_t vccStep_ = 200;
-  int32_t snEdited_ = 0;
-  int32_t ieeeEdited_ = 0;
   int32_t totalCount_ = 0;
   int32_t balanceCount_ = 0;
   double lastLampRedrawMs_ = 0;

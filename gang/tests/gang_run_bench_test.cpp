@@ -13,8 +13,13 @@
 #include "engine/adapter/adapter.h"
 #include "gang/app/gang_edition.h"
 #include "gang/app/gang_run.h"
+#include "gang/app/gang_serial.h"
 #include "gang/engine/tests/gang_bench.h"
+#include "platform/ui/headless.h"
 #include "programmer/frame.h"
+#include "programmer/report.h"
+#include "programmer/serial_number.h"
+#include "programmer/text_printf.h"
 
 namespace gang {
 namespace {
@@ -110,8 +115,13 @@ INSTANTIATE_TEST_SUITE_P(Gang, StuckBit, ::testing::Values(1, 2));
 TEST_F(GangAutoProgram, AnUnsupportedAdapterGetsNoFirmwareAndNoSupply) {
   Begin();
   g_adapterType = 4;
+  platform::ui::HeadlessBackend ui;
+  platform::ui::ScopedBackend use(ui);
   EXPECT_EQ(run_.AutoProgram(), 0);
-  EXPECT_NE(run_.report.find("Connected programming adapter is not supported."), std::string::npos);
+  ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+  EXPECT_NE(ui.MessageBoxes()[0].text.find("Connected programming adapter is not supported."),
+            std::string::npos);
+  EXPECT_EQ(ui.MessageBoxes()[0].caption, "Error");
   EXPECT_EQ(programmer::g_codeValid.load(), 0);
   for (int t = 1; t <= 6; ++t) EXPECT_EQ(g_gangState.present[t - 1], 0);
 }
@@ -139,6 +149,42 @@ TEST_F(GangAutoProgram, EraseByUserRangesOnEveryActiveTarget) {
   run_.Finish(31);
   EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerEmpty);
   EXPECT_EQ(programmer::g_codeValid.load(), 0);
+}
+
+// Write SN writes each target's own bytes and checks them read back: a
+// target whose serial-number location cannot hold them loses its serial
+// result alone.
+TEST_F(GangAutoProgram, WriteSnChecksEachTargetReadBack) {
+  Begin({"", "stuck=0x1F001:0x04:0x04"});
+  Gang_Serial_Reset();
+  programmer::Report_Clear_All();
+  SerializationEnable = 1;
+  SNStartAddress = 0x1F000;
+  g_gangSerial.snMemSize = 4;
+  for (int t = 0; t < kGangTargets; ++t) {
+    g_gangSerial.snText[t] = programmer::Printf("000%1.1i", t + 1);
+    for (int i = 0; i < 4; ++i) {
+      g_gangSnWriteBytes[Gang_Index(i, t)] = static_cast<uint8_t>(0x30 + t + i * 16);
+    }
+  }
+  ASSERT_EQ(run_.Start(), 1);
+  ASSERT_EQ(run_.Connect(), 1);
+  // The chain's Write SN step.
+  EXPECT_EQ(Gang_Write_Sn(), 1) << programmer::Report_Text();
+  for (int t = 1; t <= 6; ++t) {
+    EXPECT_EQ(g_gangState.serial[t - 1], t == 2 ? 0 : 1) << t;
+    if (t != 2) {
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(Flash(t)[0x1F000 + i], 0x30 + (t - 1) + i * 16) << t;
+    }
+  }
+  // Each line carries the target's own serial number.
+  const std::string dots(23, '.');
+  const std::string report = programmer::Report_Text();
+  EXPECT_NE(report.find("   Writing SN:  p2  0002" + dots + "...\t failed\r\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("   Writing SN:  p1  0001" + dots + "...\t done\r\n"), std::string::npos);
+  run_.Finish(31);
+  Gang_Serial_Reset();
 }
 
 // The example gang bench: AUTO PROGRAM passes on five targets and fails

@@ -86,21 +86,11 @@ class GangSerialRun : public gangtest::GangBench {
     std::ofstream(g_ieeeSnFileName, std::ios::binary)
         << Printf("%16.16llX \tF3 \t00099 \t..\r\n", static_cast<unsigned long long>(kHighestUsed));
   }
-  // The chain of AUTO PROGRAM with the serial-number steps; the run's result.
+  // AUTO PROGRAM with the serial numbers numbered before and recorded
+  // after it; the run's result.
   int32_t Run() {
     if (Gang_Serial_Before_Auto_Program() != 1) return -1;
-    if (Code_Build_Masks_Gang(1, 0) != 1) return -2;
-    int32_t r = run_.Start();
-    if (r != 1) return run_.Finish(r);
-    // The labels are read from connected targets.
-    r = run_.Connect();
-    if (r == 1) r = Gang_Sn_Prepare(false);
-    if (r == 1) r = run_.Erase();
-    if (r == 1) r = Gang_Write_Sn();
-    if (r == 1) r = run_.Write();
-    if (r == 1) r = g_gangOps.writeIeee(g_gangSerial.ieeeWrite.data()) == 1 ? 1 : 0;
-    if (r == 1) r = run_.Verify();
-    const int32_t passed = run_.Finish(r | 0x4000);
+    const int32_t passed = run_.AutoProgram();
     Gang_Serial_After_Auto_Program(passed == 1);
     return passed;
   }

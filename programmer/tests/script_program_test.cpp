@@ -16,67 +16,32 @@
 #include "programmer/edition.h"
 #include "programmer/pending.h"
 #include "programmer/startup.h"
+#include "programmer/tests/program_folder.h"
 
 namespace programmer {
 namespace {
 
-const std::string kBin = std::string(YQD_BINARY_DIR) + "/bin/";
 const std::string kCodeFile = std::string(YQD_SOURCE_DIR) + "/examples/cc2530-demo.hex";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
+using testing::kProgramBin;
 bool Exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
 }
 
-class ScriptProgram : public ::testing::Test {
+class ScriptProgram : public testing::ProgramFolder {
  protected:
   ScriptProgram() {
-    char folder[] = "/tmp/yqd-script-program-XXXXXX";
-    folder_ = mkdtemp(folder);
     Write("bench.txt",
           "adapter serial=20041234 type=8 firmware=current\n"
           "target chip=CC2530F256 ieee=0x00124B0001020304 save=flash-after.hex\n");
     Write("cc2530.cfg", "MCU_name\tCC2530F256\r\nPowerFromPODEnable\t1\r\nVcc_in_mV\t3300\r\n");
   }
-  ~ScriptProgram() override {
-    if (!HasFailure()) {
-      const std::string command = "rm -rf '" + folder_ + "'";
-      if (system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << folder_;
-    }
-  }
 
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-
-  // Runs Quelvane-CC in the test folder with no display and the bench;
-  // gives its exit status (-1 when it did not end within a minute of real
-  // time, which only a hung program takes) and keeps what it printed.
+  // Runs Quelvane-CC in the test folder on its bench.
   int RunProgram(const std::string& arguments) {
-    const std::string command = "cd '" + folder_ +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
-                                "YQD_SIM=bench.txt timeout 60 '" +
-                                kBin + "Quelvane-CC' " + arguments + " 2>&1";
-    output_.clear();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return -2;
-    std::array<char, 512> chunk{};
-    while (fgets(chunk.data(), chunk.size(), pipe) != nullptr) output_ += chunk.data();
-    const int status = pclose(pipe);
-    if (!WIFEXITED(status)) return -3;
-    return WEXITSTATUS(status) == 124 ? -1 : WEXITSTATUS(status);
+    return ProgramFolder::RunProgram("Quelvane-CC", "bench.txt", arguments);
   }
-
-  std::string folder_;
-  std::string output_;
 };
 
 TEST_F(ScriptProgram, AnErroneousScriptEndsAndTheProgramCloses) {
@@ -85,7 +50,7 @@ TEST_F(ScriptProgram, AnErroneousScriptEndsAndTheProgramCloses) {
   EXPECT_NE(output_.find("\"Script file command ERROR\" answered Cancel"), std::string::npos)
       << output_;
   EXPECT_NE(output_.find("     !!! ERROR: return without call "), std::string::npos) << output_;
-  const std::string trace = ReadFile(Path("Trace-Scr.txt"));
+  const std::string trace = testing::Read_Whole_File(Path("Trace-Scr.txt"));
   EXPECT_NE(trace.find("[002]   RETURN\r\n     !!! ERROR: return without call \r\n"
                        "          Program terminated.\r\n"),
             std::string::npos)
@@ -102,7 +67,7 @@ TEST_F(ScriptProgram, AMessageBoxThatNobodyCanAnswerEndsTheScript) {
   EXPECT_NE(output_.find("Message box \"Line [001]\" answered No (no display to show it):"),
             std::string::npos)
       << output_;
-  const std::string trace = ReadFile(Path("Trace-Scr.txt"));
+  const std::string trace = testing::Read_Whole_File(Path("Trace-Scr.txt"));
   EXPECT_NE(trace.find("Insert the next board"), std::string::npos) << trace;
   EXPECT_NE(trace.find("!!! Script ended: a message box could not be answered"), std::string::npos)
       << trace;
@@ -117,7 +82,7 @@ TEST_F(ScriptProgram, AnUnreadableScriptDoesNotRun) {
 }
 
 TEST_F(ScriptProgram, AutoProgramThenTheControlLibraryAndTheProgramCloses) {
-  ASSERT_EQ(system(("cp '" + kBin + "Nexctl.so' '" + Path("Nexctl.so") + "'").c_str()), 0);
+  ASSERT_EQ(system(("cp '" + kProgramBin + "Nexctl.so' '" + Path("Nexctl.so") + "'").c_str()), 0);
   Write("program.sf",
         "TRACEON\r\n"
         "AUTOPROGRAM\r\n"
@@ -133,14 +98,14 @@ TEST_F(ScriptProgram, AutoProgramThenTheControlLibraryAndTheProgramCloses) {
         "MESSAGE\r\n\"unit switched on\"\r\nSAVEMSG unit.txt\r\n"
         "RETURN\r\n");
   EXPECT_EQ(RunProgram("-sf cc2530.cfg -cf " + kCodeFile + " -rf program.sf"), 0) << output_;
-  EXPECT_EQ(ReadFile(Path("unit.txt")), "unit switched on\r\n\r\n\r\n");
-  const std::string trace = ReadFile(Path("Trace-Scr.txt"));
+  EXPECT_EQ(testing::Read_Whole_File(Path("unit.txt")), "unit switched on\r\n\r\n\r\n");
+  const std::string trace = testing::Read_Whole_File(Path("Trace-Scr.txt"));
   EXPECT_NE(trace.find("[004]   FCONTROL 1 0\r\n[005]   IF CONTROL 1 CALL unit\r\n[016] >unit\r\n"),
             std::string::npos)
       << trace;
   EXPECT_TRUE(Exists(Path("report.txt")));
 
-  EXPECT_EQ(ReadFile(Path("result.txt")), "passed\r\n\r\n\r\n") << ReadFile(Path("report.txt"));
+  EXPECT_EQ(testing::Read_Whole_File(Path("result.txt")), "passed\r\n\r\n\r\n") << testing::Read_Whole_File(Path("report.txt"));
   const std::string compare =
       "srec_cmp '" + kCodeFile + "' -intel '" + Path("flash-after.hex") + "' -intel";
   EXPECT_EQ(system(compare.c_str()), 0) << "the chip's flash differs from the code file";

@@ -1,0 +1,275 @@
+#include "gang/app/gang_procedures.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/device/families.h"
+#include "engine/setup/setup_keys.h"
+#include "gang/app/gang_ids.h"
+#include "gang/app/gang_run.h"
+#include "gang/app/gang_serial.h"
+#include "gang/app/gang_setup.h"
+#include "gang/app/gang_window.h"
+#include "gang/engine/gang_state.h"
+#include "gang/engine/variants.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/types.h"
+#include "programmer/app_state.h"
+#include "programmer/edition.h"
+#include "programmer/frame.h"
+#include "programmer/log_file.h"
+#include "programmer/procedure_questions.h"
+#include "programmer/report.h"
+#include "programmer/result_sound.h"
+#include "programmer/run_text.h"
+#include "programmer/serial_number.h"
+#include "programmer/steps.h"
+
+namespace gang {
+
+namespace {
+
+namespace ui = platform::ui;
+using programmer::Ask;
+using programmer::Run_Stopping;
+
+void BeginRun() {
+  programmer::g_codeValid = 0;
+}
+
+void Repeat(int32_t code, const std::string& text) {
+  if (Run_Stopping()) return;
+  if (programmer::RunWindow* w = programmer::Run_Window()) w->SetRepeat(code, text);
+}
+
+void RefreshPanel() {
+  if (Run_Stopping()) return;
+  if (programmer::RunWindow* w = programmer::Run_Window()) w->ShowNextSerialValues();
+}
+
+// A start that failed ends the procedure: its banner stays.
+int32_t EndFailedStart() {
+  g_gangRun.runningProcedure = 0;
+  g_gangRun.lockStep = 0;
+  programmer::g_codeValid = 0;
+  programmer::g_runClockStarted = 0;
+  if (!Run_Stopping()) programmer::Report_End_Run();
+  return 0;
+}
+
+// The frame of a single step: the start, the step, the end of the run.
+template <typename Step>
+int32_t RunStep(Step step) {
+  GangRun& run = Gang_Current_Run();
+  if (run.Start() != 1) return EndFailedStart();
+  return run.Finish(step(run));
+}
+
+void Prepare(int32_t check) {
+  Devtable_Apply_Target();
+  Code_Build_Masks_Gang(check, 0);
+}
+
+void Pending(int row) {
+  GangRun& run = Gang_Current_Run();
+  run.lamps.ResetAll();
+  run.Row(row, ids::kPicPending);
+}
+
+// The log entry of every enabled target after AUTO PROGRAM.
+void LogTargets() {
+  const std::string program(programmer::CurrentEdition().programName);
+  const uint32_t sum = Code_Checksum_Main(0);
+  const int32_t size = Code_Count_Defined(0);
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (g_gangState.enable[t] != 1) continue;
+    const int32_t pass = g_gangState.overall[t] == 1 ? 1 : 0;
+    programmer::Note_Log_Result(pass);
+    // The model text is the one written to all targets.
+    const std::string model =
+        SerializationEnable == 1 && ModelTextEnable == 1
+            ? programmer::Model_Bytes_To_Text(ModelDataType == 1, ModelTextSize, g_modelBytes)
+            : std::string();
+    programmer::Log_Write_Result(program, pass, sum, size, g_selectedDevice.name,
+                                 Gang_Label_Text(t), g_gangIeeeRead[static_cast<size_t>(t)], model,
+                                 programmer::g_codeFileName);
+  }
+}
+
+}  // namespace
+
+int32_t Gang_Count_Passed(int32_t passed) {
+  if (Run_Stopping()) return 0;
+  GangWindow* window = Gang_Window();
+  if (window == nullptr) return 0;
+  window->CountDevicesDone(passed);
+  return window->Balance();
+}
+
+// ------------------------------------------------------------ AUTO PROGRAM
+
+int32_t RunGangAutoProgram() {
+  BeginRun();
+  // The list read again, the next values numbered, and the checks that
+  // stop the run before any target is touched.
+  const int32_t ready = Gang_Serial_Before_Auto_Program();
+  RefreshPanel();
+  if (ready != 1) return 0;
+  Repeat(1, "AUTO PROGRAM");
+  GangRun& run = Gang_Current_Run();
+  const int32_t passedRun = run.AutoProgram();
+  if (Run_Stopping()) {
+    // Targets that may already hold their serial number or IEEE address
+    // keep them to themselves: they are recorded, so that no later target
+    // gets the same values.
+    Gang_Serial_Record_Stopped(run.IeeeSent());
+    return passedRun;
+  }
+  LogTargets();
+  const int32_t passed = passedRun == 1 ? run.overall & 15 : 0;
+  if (passed > 0) {
+    programmer::Play_Run_Sound(programmer::kSoundPassed);
+    Gang_Count_Passed(passed);
+    Gang_Serial_After_Auto_Program(true);
+    RefreshPanel();
+  }
+  return passedRun;
+}
+
+// ------------------------------------------------------------ single steps
+
+int32_t RunGangEraseFlash() {
+  BeginRun();
+  Repeat(3, "ERASE FLASH");
+  Pending(ids::kRowEraseBlank);
+  int32_t all = 0;
+  if (programmer::g_scriptLoaded == 0) {
+    if (FlashEraseModeIndex != 1 || SerializationEnable != 0 || ModelTextEnable != 0) {
+      const int32_t answer =
+          Ask("Would you like to erase all memory contents?  \r\n\r\n"
+              "Please press:\r\n\r\n"
+              "YES        -> to erase all memory contents\r\n"
+              "              (including flash lock protection).\r\n"
+              "NO         -> to erase user defined memory space.\r\n"
+              "CANCEL -> to abort this task.",
+              "Memory erase", ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+      if (answer != ui::IDYES && answer != ui::IDNO) return 0;
+      all = answer == ui::IDYES ? 1 : 0;
+    } else {
+      std::string text = " All memory will be erased.\r\n";
+      if (!programmer::Boot_Device()) text += "(including flash lock protection).\r\n";
+      text += "Would you like to continue it?";
+      if (Ask(text, "Memory erase", ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES) return 0;
+      all = 1;
+    }
+  }
+  if (all == 0 && FlashEraseModeIndex == 3 && g_codeLoaded == 0) {
+    programmer::Open_Code_File_For_Run();
+    if (g_codeLoaded == 0) {
+      programmer::Say_Erase_Needs_Code_File();
+      return 0;
+    }
+  }
+  Prepare(0);
+  if (all == 1) g_gangRun.runningProcedure = kRunningEraseAll;
+  const int32_t result = RunStep([all](GangRun& run) { return run.Erase(all); });
+  g_gangRun.runningProcedure = 0;
+  programmer::g_writtenSinceErase = 0;
+  return result;
+}
+
+int32_t RunGangBlankCheck() {
+  BeginRun();
+  Repeat(4, "BLANK CHECK");
+  Pending(ids::kRowEraseBlank);
+  Prepare(0);
+  return RunStep([](GangRun& run) { return run.BlankCheck(true); });
+}
+
+int32_t RunGangWriteFlash() {
+  BeginRun();
+  if (!programmer::Ask_Write_Again(1)) return 0;
+  Repeat(5, "WRITE FLASH");
+  Pending(ids::kRowProgramVerify);
+  Prepare(1);
+  return RunStep([](GangRun& run) { return run.Write(); });
+}
+
+int32_t RunGangWriteSn() {
+  BeginRun();
+  if (!programmer::Ask_Write_Again(2)) return 0;
+  Repeat(6, "WRITE SN/Model");
+  Gang_Current_Run().lamps.ResetAll();
+  Gang_Current_Run().Show();
+  Devtable_Apply_Target();
+  // The labels are read from the connected targets.
+  return RunStep([](GangRun& run) {
+    if (run.Connect() != 1) return 0;
+    const int32_t r = PrepareSnGang(1);
+    run.ShowSerialFields();
+    return r;
+  });
+}
+
+int32_t RunGangVerifyFlash() {
+  BeginRun();
+  Repeat(7, "VERIFY FLASH");
+  Pending(ids::kRowProgramVerify);
+  Prepare(1);
+  return RunStep([](GangRun& run) { return run.Verify(); });
+}
+
+int32_t RunGangReadCopy() {
+  BeginRun();
+  if (programmer::Boot_Device()) return 0;
+  Repeat(8, "READ / COPY");
+  Gang_Current_Run().lamps.ResetAll();
+  Gang_Current_Run().Show();
+  Devtable_Apply_Target();
+  const int32_t all = programmer::Ask_Read_All_Memory();
+  return RunStep([all](GangRun& run) { return run.ReadFlash(all); });
+}
+
+int32_t RunGangReadSn() {
+  BeginRun();
+  Devtable_Apply_Target();
+  return RunStep([](GangRun& run) { return run.ReadLabels(1) & 1; });
+}
+
+int32_t RunGangReadIeee() {
+  BeginRun();
+  Devtable_Apply_Target();
+  return RunStep([](GangRun& run) { return run.ReadIeee(1); });
+}
+
+int32_t RunGangWriteIeee() {
+  BeginRun();
+  const int32_t option = IEEEAddressOption;
+  IEEEAddressOption = ManualIEEEAddressOption;
+  Devtable_Apply_Target();
+  const int32_t result = RunStep([](GangRun& run) { return run.WriteIeee(1); });
+  IEEEAddressOption = option;
+  return result;
+}
+
+int32_t RunGangWriteLockBits() {
+  BeginRun();
+  if (programmer::Boot_Device()) return 0;
+  if (!programmer::Ask_Debug_Lock()) return 0;
+  Pending(ids::kRowLock);
+  Prepare(0);
+  return RunStep([](GangRun& run) { return run.WriteLock(); });
+}
+
+int32_t RunGangVerifyLockBits() {
+  BeginRun();
+  Repeat(2, "Verify Debug Enable");
+  Gang_Current_Run().lamps.ResetAll();
+  Gang_Current_Run().Show();
+  Devtable_Apply_Target();
+  return RunStep([](GangRun& run) { return run.ReportLockBits(); });
+}
+
+}  // namespace gang

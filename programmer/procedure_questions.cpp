@@ -1,0 +1,52 @@
+#include "programmer/procedure_questions.h"
+
+#include "engine/setup/setup_keys.h"
+#include "platform/ui/types.h"
+#include "programmer/app_state.h"
+#include "programmer/run_text.h"
+
+namespace programmer {
+
+namespace ui = platform::ui;
+
+bool Ask_Write_Again(int32_t bit) {
+  if ((g_writtenSinceErase & bit) == 0 || g_scriptLoaded != 0) return true;
+  return Ask("Please erase flash memory first.\r\n\r\n"
+             "It is not recommended to write to the same location of the\r\n"
+             "flash memory more then once without erasing the flash.\r\n"
+             "See the CCxxxx specification for details.\r\n\r\n"
+             "Would you like to write to flash anyway?",
+             "Warning", ui::MB_OKCANCEL | ui::MB_ICONQUESTION) == ui::IDOK;
+}
+
+int32_t Ask_Read_All_Memory() {
+  if (FlashReadModeIndex == 0) return 1;
+  return Ask(" Would you like to read all memory, or read only the space memory\r\n"
+             "defined in the memory read options setup?\r\n\r\n"
+             "Please press:\r\n\r\n"
+             "YES        -> to read the all memory.\r\n"
+             "NO         -> to read the user defined space memory.",
+             "Read memory", ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDNO
+             ? 0
+             : 1;
+}
+
+bool Ask_Debug_Lock() {
+  return Ask("When the Debug Lock option is enabled then the \r\n"
+             "Flash Append, Verify etc. are not accessible\r\n"
+             "without erasing the whole flash memory contents.\r\n\r\n"
+             "Would you like to enable this option?\r\n\r\n",
+             "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) == ui::IDYES;
+}
+
+void Say_Erase_Needs_Code_File() {
+  Ask("The selected memory erase option required a valid \r\n"
+      "code file, specifying the used memory space.\r\n\r\n"
+      "Erase procedure is terminated, because the code file\r\n"
+      "is not specified, or code file is not valid.\r\n\r\n"
+      "Please select the correct code file, or change \r\n"
+      "the erase/write option in the memory setup.",
+      "Error", ui::MB_OK | ui::MB_ICONERROR);
+}
+
+}  // namespace programmer

@@ -1,0 +1,22 @@
+// The questions the procedures of both builds ask in the same words before
+// a run starts: writing again over flash written since the last erase, all
+// memory or the user's read space, the debug lock, and the erase mode that
+// needs a code file.
+#pragma once
+
+#include <cstdint>
+
+namespace programmer {
+
+// True when the flash of `bit` in g_writtenSinceErase was not written
+// since the last erase, a script runs, or the user goes on anyway.
+bool Ask_Write_Again(int32_t bit);
+// 1 to read all memory (also when the read options ask for no choice), 0
+// for the user's read space.
+int32_t Ask_Read_All_Memory();
+// True when the user enables the debug lock.
+bool Ask_Debug_Lock();
+// Says that the erase mode needs a valid code file (the procedure ends).
+void Say_Erase_Needs_Code_File();
+
+}  // namespace programmer

@@ -1,0 +1,71 @@
+// A programmer program started as a process in a fresh folder under /tmp,
+// with no display and a simulated bench: the folder (kept when the test
+// failed), files written into it, and the program's exit status and
+// output.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace programmer::testing {
+
+inline const std::string kProgramBin = std::string(YQD_BINARY_DIR) + "/bin/";
+
+inline std::string Read_Whole_File(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ProgramFolder : public ::testing::Test {
+ protected:
+  ProgramFolder() {
+    char folder[] = "/tmp/yqd-program-XXXXXX";
+    folder_ = mkdtemp(folder);
+  }
+  ~ProgramFolder() override {
+    if (!HasFailure()) {
+      const std::string command = "rm -rf '" + folder_ + "'";
+      if (system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << folder_;
+    }
+  }
+
+  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(Path(name), std::ios::binary) << text;
+  }
+
+  // Runs `program` (a name in the build's bin folder) in the test folder
+  // with no display on the bench file `bench`; gives its exit status (-1
+  // when it did not end within a minute of real time, which only a hung
+  // program takes) and keeps what it printed in output_.
+  int RunProgram(const std::string& program, const std::string& bench,
+                 const std::string& arguments) {
+    const std::string command = "cd '" + folder_ +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
+                                "YQD_SIM='" +
+                                bench + "' timeout 60 '" + kProgramBin + program + "' " +
+                                arguments + " 2>&1";
+    output_.clear();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return -2;
+    std::array<char, 512> chunk{};
+    while (fgets(chunk.data(), chunk.size(), pipe) != nullptr) output_ += chunk.data();
+    const int status = pclose(pipe);
+    if (!WIFEXITED(status)) return -3;
+    return WEXITSTATUS(status) == 124 ? -1 : WEXITSTATUS(status);
+  }
+
+  std::string folder_;
+  std::string output_;
+};
+
+}  // namespace programmer::testing
