@@ -21,41 +21,44 @@ inline std::string Hil_Path() {
   return std::string(YQD_BINARY_DIR) + "/bin/ccYQDhil.so";
 }
 
+#define HIL_EXPORTS(X) \
+  X(F_CPU_debug_init) \
+  X(F_CPU_debug_instr) \
+  X(F_DLLTypeVer) \
+  X(F_GetChipID) \
+  X(F_GetPC) \
+  X(F_HaltCPU) \
+  X(F_InitYQD) \
+  X(F_Rd_MCU_Config) \
+  X(F_Rd_MCU_Status) \
+  X(F_ResumeCPU) \
+  X(F_SetHwBreakpoint) \
+  X(F_SetPC) \
+  X(F_SingleStep) \
+  X(F_StepReplace) \
+  X(F_Wr_MCU_Config) \
+  X(F_closeYQD) \
+  X(F_close_target) \
+  X(F_device_info) \
+  X(F_erase_mass_memory) \
+  X(F_get_Vcc) \
+  X(F_get_target_device) \
+  X(F_read_direct_bytes) \
+  X(F_read_flash_memory) \
+  X(F_read_idirect_bytes) \
+  X(F_read_xdata_memory) \
+  X(F_set_Vcc) \
+  X(F_set_yqd_cfg) \
+  X(F_write_direct_bytes) \
+  X(F_write_flash_memory) \
+  X(F_write_idirect_bytes) \
+  X(F_write_xdata_memory)
+
 // The library's exports, looked up by name as the debugger drivers do.
 struct HilApi {
   void* handle = nullptr;
 #define HIL_FN(name) decltype(&::name) name = nullptr;
-  HIL_FN(F_CPU_debug_init)
-  HIL_FN(F_CPU_debug_instr)
-  HIL_FN(F_DLLTypeVer)
-  HIL_FN(F_GetChipID)
-  HIL_FN(F_GetPC)
-  HIL_FN(F_HaltCPU)
-  HIL_FN(F_InitYQD)
-  HIL_FN(F_Rd_MCU_Config)
-  HIL_FN(F_Rd_MCU_Status)
-  HIL_FN(F_ResumeCPU)
-  HIL_FN(F_SetHwBreakpoint)
-  HIL_FN(F_SetPC)
-  HIL_FN(F_SingleStep)
-  HIL_FN(F_StepReplace)
-  HIL_FN(F_Wr_MCU_Config)
-  HIL_FN(F_closeYQD)
-  HIL_FN(F_close_target)
-  HIL_FN(F_device_info)
-  HIL_FN(F_erase_mass_memory)
-  HIL_FN(F_get_Vcc)
-  HIL_FN(F_get_target_device)
-  HIL_FN(F_read_direct_bytes)
-  HIL_FN(F_read_flash_memory)
-  HIL_FN(F_read_idirect_bytes)
-  HIL_FN(F_read_xdata_memory)
-  HIL_FN(F_set_Vcc)
-  HIL_FN(F_set_yqd_cfg)
-  HIL_FN(F_write_direct_bytes)
-  HIL_FN(F_write_flash_memory)
-  HIL_FN(F_write_idirect_bytes)
-  HIL_FN(F_write_xdata_memory)
+  HIL_EXPORTS(HIL_FN)
 #undef HIL_FN
   int missing = 0;
 
@@ -65,37 +68,7 @@ struct HilApi {
 #define HIL_FN(name)                                             \
   name = reinterpret_cast<decltype(name)>(dlsym(handle, #name)); \
   missing += name == nullptr;
-    HIL_FN(F_CPU_debug_init)
-    HIL_FN(F_CPU_debug_instr)
-    HIL_FN(F_DLLTypeVer)
-    HIL_FN(F_GetChipID)
-    HIL_FN(F_GetPC)
-    HIL_FN(F_HaltCPU)
-    HIL_FN(F_InitYQD)
-    HIL_FN(F_Rd_MCU_Config)
-    HIL_FN(F_Rd_MCU_Status)
-    HIL_FN(F_ResumeCPU)
-    HIL_FN(F_SetHwBreakpoint)
-    HIL_FN(F_SetPC)
-    HIL_FN(F_SingleStep)
-    HIL_FN(F_StepReplace)
-    HIL_FN(F_Wr_MCU_Config)
-    HIL_FN(F_closeYQD)
-    HIL_FN(F_close_target)
-    HIL_FN(F_device_info)
-    HIL_FN(F_erase_mass_memory)
-    HIL_FN(F_get_Vcc)
-    HIL_FN(F_get_target_device)
-    HIL_FN(F_read_direct_bytes)
-    HIL_FN(F_read_flash_memory)
-    HIL_FN(F_read_idirect_bytes)
-    HIL_FN(F_read_xdata_memory)
-    HIL_FN(F_set_Vcc)
-    HIL_FN(F_set_yqd_cfg)
-    HIL_FN(F_write_direct_bytes)
-    HIL_FN(F_write_flash_memory)
-    HIL_FN(F_write_idirect_bytes)
-    HIL_FN(F_write_xdata_memory)
+    HIL_EXPORTS(HIL_FN)
 #undef HIL_FN
     return missing == 0;
   }
