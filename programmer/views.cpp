@@ -284,7 +284,7 @@ ui::DialogSpec ViewSpec(int id, const char* caption, int textId,
   spec.controls.push_back({textId,
                            ControlKind::kEdit,
                            "",
-                           {12, top + 24, kViewWidth - 24, kButtonY - 22 - top},
+                           {12, top + 24, kViewWidth - 24, kButtonY - 34 - top},
                            ui::kMultiLine | ui::kReadOnly | ui::kVScroll | ui::kFixedFont});
   const int n = static_cast<int>(buttons.size());
   constexpr int kGap = 12;
