@@ -4,7 +4,6 @@
 
 namespace programmer {
 
-void Compare_Code_And_Flash() {}
 void Open_Document(const std::string& /*path*/) {}
 void Open_Web_Page(bool /*home*/) {}
 

@@ -11,7 +11,6 @@
 namespace programmer {
 
 // The dialogs and views the menu opens.
-void Compare_Code_And_Flash();
 void Open_Document(const std::string& path);
 void Open_Web_Page(bool home);
 

@@ -481,7 +481,7 @@ void OnCompareCodeAndFlash() {
     Devtable_Apply_Target();
     RunStep([] { return ReadMemoryStep(1); });
   }
-  Compare_Code_And_Flash();
+  Compare_Memory_View();
 }
 
 }  // namespace programmer

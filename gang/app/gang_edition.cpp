@@ -180,6 +180,7 @@ void GangEditionHooks::SetupBeforeWrite() {
 
 void GangEditionHooks::SetupAfterRead() {
   Gang_Enable_Flags_From_Mask();
+  g_gangReadForViews = RunGangReadForViews;
 }
 
 const programmer::Edition kTervanxEdition = {

@@ -11,6 +11,7 @@
 #include "gang/app/gang_run.h"
 #include "gang/app/gang_serial.h"
 #include "gang/app/gang_setup.h"
+#include "gang/app/gang_views.h"
 #include "gang/app/gang_window.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/variants.h"
@@ -229,7 +230,20 @@ int32_t RunGangReadCopy() {
   Gang_Current_Run().Show();
   Devtable_Apply_Target();
   const int32_t all = programmer::Ask_Read_All_Memory();
-  return RunStep([all](GangRun& run) { return run.ReadFlash(all); });
+  const int32_t result = RunStep([all](GangRun& run) { return run.ReadFlash(all); });
+  Gang_Views_Mark_Read_Targets();
+  return result;
+}
+
+int32_t RunGangReadForViews() {
+  BeginRun();
+  if (programmer::Boot_Device()) return 0;
+  Gang_Current_Run().lamps.ResetAll();
+  Gang_Current_Run().Show();
+  Devtable_Apply_Target();
+  const int32_t result = RunStep([](GangRun& run) { return run.ReadFlash(1); });
+  Gang_Views_Mark_Read_Targets();
+  return result;
 }
 
 int32_t RunGangReadSn() {

@@ -20,6 +20,9 @@ int32_t RunGangReadIeee();
 int32_t RunGangWriteIeee();
 int32_t RunGangWriteLockBits();
 int32_t RunGangVerifyLockBits();
+// The read before the compare view: all memory of every active target,
+// marking the targets the views can show.
+int32_t RunGangReadForViews();
 
 // The balance counter less `passed`, never below 0; the value shown.
 int32_t Gang_Count_Passed(int32_t passed);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gang/app/gang_procedures.h"
+#include "gang/app/gang_views.h"
 #include "gang/tests/gang_window_bench.h"
 #include "platform/ui/types.h"
 #include "programmer/frame.h"
@@ -154,6 +155,21 @@ TEST_F(GangProcedures, DisabledTargetsKeepTheirFlashAndLamps) {
   EXPECT_EQ(Flash(2), before2);
   EXPECT_EQ(Flash(5), before5);
   EXPECT_EQ(programmer::Result_Calls().logs, 4);
+}
+
+// READ / COPY with targets 2 and 5 enabled: the views offer exactly those
+// two, showing #2 first; the compare menu's read goes through the same
+// step when asked to read first.
+TEST_F(GangProcedures, ReadMarksTheTargetsTheViewsShow) {
+  Six({}, 0x02 | 0x10);
+  OpenGang(code_);
+  Gang_View_Select(0);
+  Press(ids::kReadCopy);
+  EXPECT_EQ(Gang_View_Selected(), 1) << LastReport();
+  EXPECT_EQ(g_readTargetMarks, (std::array<uint8_t, 6>{0, 1, 0, 0, 1, 0}));
+  g_readTargetMarks = {};
+  EXPECT_EQ(g_gangReadForViews(), 1) << LastReport();
+  EXPECT_EQ(g_readTargetMarks, (std::array<uint8_t, 6>{0, 1, 0, 0, 1, 0}));
 }
 
 TEST_F(GangProcedures, F5AndNextRepeatTheGangAutoProgram) {
