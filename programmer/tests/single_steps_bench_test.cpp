@@ -16,6 +16,7 @@
 #include "programmer/procedures_single.h"
 #include "programmer/serial_number.h"
 #include "programmer/steps.h"
+#include "programmer/views.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/chip.h"
 #include "sim/target_port.h"
@@ -207,16 +208,28 @@ TEST_F(StepsBench, CompareReadsTheFlashFirstWhenAsked) {
   Start();
   for (int32_t a = 0; a < 0x7FF0; ++a) Flash()[a] = static_cast<uint8_t>(a ^ (a >> 8));
   std::memset(g_readBackImage, 0, kImageSize);
+  // Either way the compare view opens afterwards.
+  int views = 0;
+  auto answerView = [&] {
+    ui_.OnModal(CompareMemViewDlg::kDialogId, [&](ui::Dialog& d) {
+      ++views;
+      d.EndDialog(ui::IDOK);
+    });
+  };
   ui_.AnswerMessageBox(ui::IDYES, "upload data from the target device first");
+  answerView();
   OnCompareCodeAndFlash();  // the menu command, on the GUI thread
   EXPECT_TRUE(Done()) << LastReport();
+  EXPECT_EQ(views, 1);
   for (int32_t a = 0; a < 0x7FF0; ++a) ASSERT_EQ(g_readBackImage[a], Flash()[a]) << a;
 
   // No: nothing is read.
   g_readBackImage[5] = 0x42;
   ui_.AnswerMessageBox(ui::IDNO, "upload data from the target device first");
+  answerView();
   OnCompareCodeAndFlash();
   EXPECT_EQ(g_readBackImage[5], 0x42);
+  EXPECT_EQ(views, 2);
   EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
 }
 
