@@ -17,6 +17,7 @@
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
 #include "programmer/code_file_read.h"
+#include "programmer/documents.h"
 #include "programmer/edition.h"
 #include "programmer/dlg_about.h"
 #include "programmer/dlg_checksum.h"

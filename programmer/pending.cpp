@@ -4,7 +4,6 @@
 
 namespace programmer {
 
-void Open_Document(const std::string& /*path*/) {}
 void Open_Web_Page(bool /*home*/) {}
 
 }  // namespace programmer

@@ -11,7 +11,6 @@
 namespace programmer {
 
 // The dialogs and views the menu opens.
-void Open_Document(const std::string& path);
 void Open_Web_Page(bool home);
 
 }  // namespace programmer

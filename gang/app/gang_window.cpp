@@ -33,6 +33,7 @@
 #include "programmer/dlg_options.h"
 #include "programmer/dlg_reset.h"
 #include "programmer/dlg_speed.h"
+#include "programmer/documents.h"
 #include "programmer/edition.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/main_dialog_ids.h"
