@@ -47,17 +47,20 @@ TEST_F(WindowFaults, AFailedPageWriteNamesThatPageInTheErrorBox) {
   ASSERT_TRUE(ui_.Click(Dlg(), ids::kWriteFlash));
   // Eight pages: after the second one the bar shows 100 * 2 / 9 + 1. From
   // there on the chip's replies are lost.
+  sim::Adapter& adapter = bench_->adapter(0);
   ASSERT_TRUE(RunGuiUntil(
-      [] {
-        return Report_Text().find("Flash programming") != std::string::npos &&
-               Progress_Value() >= 23;
+      [&adapter] {
+        if (Report_Text().find("Flash programming") == std::string::npos ||
+            Progress_Value() < 23) {
+          return false;
+        }
+        sim::AdapterFaults faults;
+        faults.lostReplies = 100000;
+        faults.afterTransfers = adapter.counters().transfersOut;
+        adapter.SetFaults(faults);
+        return true;
       },
       60000));
-  sim::Adapter& adapter = bench_->adapter(0);
-  sim::AdapterFaults faults;
-  faults.lostReplies = 100000;
-  faults.afterTransfers = adapter.counters().transfersOut;
-  adapter.SetFaults(faults);
   ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }, 600000));
   EXPECT_TRUE(Failed()) << LastReport();
   bool named = false;
