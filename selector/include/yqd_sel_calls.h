@@ -10,7 +10,9 @@
  *
  * Use: YqdSelCalls sel; if (YqdSel_BindCalls(&sel, gang) != 0) ...; then
  * sel.F_AutoProgram(0). A program links the selector library, so a missing
- * library stops it before it starts. C11 and C++. */
+ * library stops it before it starts; a test that loads a selector by hand
+ * binds through that library's look-up (YqdSel_BindCallsThrough). C11 and
+ * C++. */
 #ifndef YQD_SEL_CALLS_H
 #define YQD_SEL_CALLS_H
 
@@ -151,18 +153,22 @@ typedef struct YqdSelCalls {
 #define YQD_SEL_GANG_TYPE_ID 0x9215
 #define YQD_SEL_SINGLE_TYPE_ID 0x8215
 
-/* Fills every member of the build (gang != 0: the gang build) through the
- * linked selector's look-up by ordinal. Returns 0 when every export of the
- * build was found and the library is that build; otherwise the number of
- * exports missing, or -1 when the library is the other build. */
-static inline int32_t YqdSel_BindCalls(YqdSelCalls* calls, int gang) {
+/* A look-up of exports by ordinal: the linked selector's
+ * YQD_Export_By_Ordinal, or the same export of a selector loaded by hand. */
+typedef void* (*YqdSelLookup)(int32_t ordinal);
+
+/* Fills every member of the build (gang != 0: the gang build) through
+ * `lookup`. Returns 0 when every export of the build was found and the
+ * library is that build; otherwise the number of exports missing, or -1
+ * when the library is the other build. */
+static inline int32_t YqdSel_BindCallsThrough(YqdSelCalls* calls, int gang, YqdSelLookup lookup) {
   int32_t missing = 0;
   memset(calls, 0, sizeof *calls);
 #define YQD_SEL_CALL_BIND(name, gangOrdinal, singleOrdinal, result, params)   \
   {                                                                           \
     const int32_t ordinal = gang ? (gangOrdinal) : (singleOrdinal);           \
     if (ordinal != 0) {                                                       \
-      void* address = YQD_Export_By_Ordinal(ordinal);                         \
+      void* address = lookup(ordinal);                                        \
       if (address == NULL) ++missing;                                         \
       memcpy(&calls->F_##name, &address, sizeof address);                     \
     }                                                                         \
@@ -172,6 +178,11 @@ static inline int32_t YqdSel_BindCalls(YqdSelCalls* calls, int gang) {
   if (missing != 0) return missing;
   if (calls->F_Multi_DLLTypeVer() != (gang ? YQD_SEL_GANG_TYPE_ID : YQD_SEL_SINGLE_TYPE_ID)) return -1;
   return 0;
+}
+
+/* The same through the selector library the program links. */
+static inline int32_t YqdSel_BindCalls(YqdSelCalls* calls, int gang) {
+  return YqdSel_BindCallsThrough(calls, gang, YQD_Export_By_Ordinal);
 }
 
 #ifdef __cplusplus
