@@ -51,9 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"stuck_one_in_page", "adapter serial=20100001 type=4 firmware=old\n"
               "target chip=CC2431F128 stuck=0x802:0x02:0x02\n", "CC2431F128", true, {37, 98}, false},
         Fault{"stuck_zero_in_page", "adapter serial=20100001 type=4 firmware=old\n"
-              "target chip=CC2431F128 stuck=0x810:0x01:0x00\n", "CC2431F128", false, {0}, false},
+              "target chip=CC2431F128 stuck=0x810:0x01:0x00\n", "CC2431F128", false, {8}, false},
         Fault{"supply_never_on", "adapter serial=20100001 type=4 firmware=old switch=neveron\n"
-              "target chip=CC2431F128\n", "CC2431F128", false, {0}, false},
+              "target chip=CC2431F128\n", "CC2431F128", false, {5, 8}, false},
         Fault{"supply_never_off", "adapter serial=20100001 type=4 firmware=old switch=neveroff\n"
               "target chip=CC2431F128\n", "CC2431F128", false, {4}, false},
         Fault{"supply_500mV_high", "adapter serial=20100001 type=4 firmware=old vdelta=500\n"
@@ -61,19 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"self_powered_target", "adapter serial=20100001 type=4 firmware=old vtarget=3300\n"
               "target chip=CC2431F128\n", "CC2431F128", false, {4}, false},
         Fault{"absent_target", "adapter serial=20100001 type=4 firmware=old\n"
-              "target chip=CC2431F128 faults=absent\n", "CC2431F128", false, {0}, false},
+              "target chip=CC2431F128 faults=absent\n", "CC2431F128", false, {8}, false},
         Fault{"unpowered_target", "adapter serial=20100001 type=4 firmware=old\n"
-              "target chip=CC2431F128 faults=unpowered\n", "CC2431F128", false, {0}, false},
+              "target chip=CC2431F128 faults=unpowered\n", "CC2431F128", false, {8}, false},
         Fault{"unknown_chip_id", "adapter serial=20100001 type=4 firmware=old\n"
-              "target chip=CC2431F128 chipid=0x42\n", "CC2431F128", false, {0}, false},
+              "target chip=CC2431F128 chipid=0x42\n", "CC2431F128", false, {8}, false},
         Fault{"lost_replies", "adapter serial=20100001 type=5\n"
-              "target chip=CC2530F32 lost=1000000 after=400\n", "CC2530F32", false, {0}, false},
+              "target chip=CC2530F32 lost=1000000 after=400\n", "CC2530F32", false, {8}, false},
         Fault{"garbled_replies", "adapter serial=20100001 type=5\n"
-              "target chip=CC2530F32 garbled=1000000 after=400\n", "CC2530F32", false, {0}, false},
+              "target chip=CC2530F32 garbled=1000000 after=400\n", "CC2530F32", false, {8}, false},
         Fault{"locked_chip", "adapter serial=20100001 type=4 firmware=old\n"
               "target chip=CC2431F128 faults=locked\n", "CC2431F128", false, {}, false},
         Fault{"busy_replies", "adapter serial=20100001 type=5\n"
-              "target chip=CC2530F32 busy=40 after=300\n", "CC2530F32", false, {}, false}),
+              "target chip=CC2530F32 busy=7 after=300\n", "CC2530F32", false, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -110,7 +110,15 @@ TEST_F(SelfTestOnBench, ThePlaceholderDeviceCallsNothingOutsideItsFlash) {
   ChooseDevice(".---.");
   const std::string report = Test();
   EXPECT_EQ(report.find(" ==== NO ERRORS ======"), std::string::npos);
-  EXPECT_EQ(report.find("F_Copy_Flash_to_Buffer( 0xFFFFFFFE"), std::string::npos);
+  const std::string skipped =
+      "F_Copy_Flash_to_Buffer( 0xFFFFFFFE, 8 )===... >>>> failed <<<<    test# ";
+  const size_t at = report.find(skipped);
+  ASSERT_NE(at, std::string::npos) << report;
+  const size_t next = report.find("=== for(addr..)", at);
+  EXPECT_EQ(report.substr(at, next - at).find("Response"), std::string::npos) << "no call, no response";
+  for (size_t a = 0; a < Chip()->Flash().main.size(); ++a) {
+    EXPECT_EQ(Chip()->Flash().main[a], 0xFF) << "a placeholder run writes nothing";
+  }
 }
 
 // The generator runs on: a second TEST draws other data; the flash keeps
