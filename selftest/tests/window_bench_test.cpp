@@ -116,9 +116,9 @@ TEST_F(SelfTestOnBench, ThePlaceholderDeviceCallsNothingOutsideItsFlash) {
   ASSERT_NE(at, std::string::npos) << report;
   const size_t next = report.find("=== for(addr..)", at);
   EXPECT_EQ(report.substr(at, next - at).find("Response"), std::string::npos) << "no call, no response";
-  for (size_t a = 0; a < Chip()->Flash().main.size(); ++a) {
-    EXPECT_EQ(Chip()->Flash().main[a], 0xFF) << "a placeholder run writes nothing";
-  }
+  int writes = 0;
+  for (size_t w = 0; (w = report.find("Writing to FLASH  ===", w)) != std::string::npos; ++w) ++writes;
+  EXPECT_EQ(writes, 1) << "no partial block fits a page of 2 bytes: only the rewrite writes there";
 }
 
 // The generator runs on: a second TEST draws other data; the flash keeps
