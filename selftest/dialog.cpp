@@ -59,14 +59,14 @@ ui::DialogSpec SelfTest_Dialog_Spec() {
   ui::DialogSpec spec;
   spec.id = D::kDialogId;
   spec.caption = "Self Test - Quelvane-CC  (Carvondelix Inc.)";
-  spec.width = 880;
+  spec.width = 980;
   spec.height = 620;
   spec.icon = D::kIcon;
-  constexpr int kRight = 620;  // the column of choices
+  constexpr int kRight = 720;  // the column of choices
   constexpr int kColumn = 248;
   auto& c = spec.controls;
   c.push_back({kReportLabel, ControlKind::kStatic, "Report", {12, 10, 200, 20}});
-  c.push_back({D::kReport, ControlKind::kEdit, "", {12, 32, 592, 576},
+  c.push_back({D::kReport, ControlKind::kEdit, "", {12, 32, 692, 576},
                ui::kMultiLine | ui::kReadOnly | ui::kVScroll | ui::kFixedFont});
   c.push_back({kHint, ControlKind::kStatic,
                "Connect target device to YQD, select desired options and press the 'TEST' button.",
@@ -108,6 +108,10 @@ ui::DialogSpec About_Dialog_Spec() {
 }
 
 SelfTestAbout::SelfTestAbout(ui::Dialog* parent) : ui::Dialog(About_Dialog_Spec(), parent) {
+  Register_SelfTest_Pictures();
+}
+
+void SelfTestAbout::OnInit() {
   SetPicture(kPicture, SelfTestDialog::kIcon);
 }
 

@@ -57,6 +57,9 @@ class SelfTestAbout final : public platform::ui::Dialog {
   static constexpr int kDialogId = 100;
   static constexpr int kPicture = 1101;
   explicit SelfTestAbout(platform::ui::Dialog* parent);
+
+ protected:
+  void OnInit() override;
 };
 
 platform::ui::DialogSpec SelfTest_Dialog_Spec();

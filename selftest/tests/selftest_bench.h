@@ -50,13 +50,14 @@ inline std::string Masked(const std::string& report) {
 
 class SelfTestOnBench : public ::testing::Test {
  protected:
-  SelfTestOnBench() : useUi_(ui_), clock_(kClock) {}
+  SelfTestOnBench() : useUi_(ui_) {}
   ~SelfTestOnBench() override {
     dialog_.reset();
     if (bound_) calls_.F_CloseInstances();
     if (bench_) {
       for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.serial << " " << b.rule << ": " << b.detail;
     }
+    clock_.reset();
     scoped_.reset();
   }
 
@@ -66,6 +67,8 @@ class SelfTestOnBench : public ::testing::Test {
     bench_ = sim::Bench::Parse(benchText, &error);
     ASSERT_TRUE(bench_) << error;
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
+    // Set on the bench's clock, so that it runs on in simulated time.
+    clock_ = std::make_unique<platform::os::ScopedLocalTime>(kClock);
     ASSERT_EQ(YqdSel_BindCalls(&calls_, 0), 0);
     bound_ = true;
     dialog_ = std::make_unique<SelfTestDialog>(calls_);
@@ -94,7 +97,7 @@ class SelfTestOnBench : public ::testing::Test {
 
   platform::ui::HeadlessBackend ui_;
   platform::ui::ScopedBackend useUi_;
-  platform::os::ScopedLocalTime clock_;
+  std::unique_ptr<platform::os::ScopedLocalTime> clock_;
   std::shared_ptr<sim::Bench> bench_;
   std::unique_ptr<platform::usb::ScopedBench> scoped_;
   YqdSelCalls calls_{};

@@ -150,6 +150,7 @@ TEST_F(SelfTestOnBench, CC2530sComeOutNeitherLockedNorProtected) {
     SCOPED_TRACE(chip);
     dialog_.reset();
     if (bound_) calls_.F_CloseInstances();
+    clock_.reset();
     scoped_.reset();
     Start(One(chip, "", "type=5"));
     ChooseDevice(chip);

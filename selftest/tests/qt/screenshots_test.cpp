@@ -65,7 +65,6 @@ class Screenshots : public ::testing::Test {
 };
 
 TEST_F(Screenshots, MainWindowAfterAGoodRunAndTheAboutBox) {
-  platform::os::ScopedLocalTime clock(platform::os::MakeLocalTime(2026, 12, 17, 10, 30, 0));
   std::string error;
   auto bench = sim::Bench::Parse(
       "adapter serial=20100001 type=4 firmware=old\ntarget chip=CC2431F128\n", &error);
@@ -73,6 +72,7 @@ TEST_F(Screenshots, MainWindowAfterAGoodRunAndTheAboutBox) {
   YqdSelCalls calls{};
   {
     platform::usb::ScopedBench useBench(bench);
+    platform::os::ScopedLocalTime clock(platform::os::MakeLocalTime(2026, 12, 17, 10, 30, 0));
     ASSERT_EQ(YqdSel_BindCalls(&calls, 0), 0);
     SelfTestDialog d(calls);
     ui_.Open(d);
