@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     Chips, GoodRuns,
     ::testing::Values(GoodRun{"CC2431F128", "type=4 firmware=old", true, "cc2431f128_type4.txt"},
                       GoodRun{"CC2530F256", "type=5", true, "cc2530f256_type5.txt"},
-                      GoodRun{"CC2530F32", "type=4 firmware=old", false, "cc2530f32_type4.txt"}),
+                      GoodRun{"CC2530F32", "type=4 firmware=old", true, "cc2530f32_type4.txt"}),
     [](const auto& info) { return std::string(info.param.chip) + "_" + (info.param.both ? "both" : "fast"); });
 
 }  // namespace
