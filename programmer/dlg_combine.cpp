@@ -181,10 +181,9 @@ void CombineFiles::CheckRead(const std::string& path, bool binary) {
   }
   if (Code_Check_In_Selected_Flash(nullptr) != 1) {
     const Edition& edition = CurrentEdition();
-    Message_Box_Auto(std::string(binary ? edition.combineBinaryOversizeText
-                                        : edition.combineOversizeText),
-                     "Warning",
-                     ui::MB_OK | ui::MB_ICONWARNING);
+    Message_Box_Auto(
+        std::string(binary ? edition.combineBinaryOversizeText : edition.combineOversizeText),
+        "Warning", ui::MB_OK | ui::MB_ICONWARNING);
   }
 }
 

@@ -68,9 +68,10 @@ const programmer::Edition kTervanxEdition = {
     .barcodeInput = false,
     .saveReadBackMemory = false,
     .procedures = kTervanxProcedures,
-    .codeSizeWarning = "Code size exceeds FLASH memory\r\navailable on the selected device.\r\n\r\n"
-                       "Check the code file or change device.\r\n\r\n"
-                       "Excess data will be ignored.",
+    .codeSizeWarning =
+        "Code size exceeds FLASH memory\r\navailable on the selected device.\r\n\r\n"
+        "Check the code file or change device.\r\n\r\n"
+        "Excess data will be ignored.",
     .bootImageCheck = false,
     .setupHeader = ";============= CCxxxx setup =============",
     .readDeviceLine = false,

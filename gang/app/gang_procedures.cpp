@@ -29,8 +29,8 @@
 #include "programmer/report.h"
 #include "programmer/result_sound.h"
 #include "programmer/run_text.h"
-#include "programmer/serial_number.h"
 #include "programmer/script.h"
+#include "programmer/serial_number.h"
 #include "programmer/steps.h"
 
 namespace gang {

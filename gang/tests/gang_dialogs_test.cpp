@@ -5,7 +5,6 @@
 #include "gang/app/gang_dialogs.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

@@ -3,6 +3,8 @@
 // entries and balance; a locked target, disabled targets and a failing
 // lock step; the start's supply prompts and its adapter checks; ERASE
 // FLASH's questions and the question before writing twice.
+#include "gang/app/gang_procedures.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "gang/app/gang_procedures.h"
 #include "engine/code/code_image.h"
 #include "gang/app/gang_views.h"
 #include "gang/tests/gang_window_bench.h"

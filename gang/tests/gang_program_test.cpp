@@ -65,9 +65,9 @@ TEST_F(GangProgram, SixPassingTargetsEachGetTheirSerialNumberLogEntryAndLine) {
                        "IEEE_SN_FileName\t\tused.txt\r\n");
   Write("used.txt", "0000000000000000 \tF3 \t00099 \t..\r\n");
   Write("prefer.ini", "LogFileEnable\t\t1\r\nLogFileName\t\t\tgang-log\r\n");
-  EXPECT_EQ(ProgramFolder::RunProgram("Tervanx-CC", Path("six.txt"),
-                                      "-sf six.cfg -cf " + kExamples + "cc2530-demo.hex -rf " +
-                                          kExamples + "gang.sf"),
+  EXPECT_EQ(ProgramFolder::RunProgram(
+                "Tervanx-CC", Path("six.txt"),
+                "-sf six.cfg -cf " + kExamples + "cc2530-demo.hex -rf " + kExamples + "gang.sf"),
             0)
       << output_;
   const std::string report = Read_Whole_File(Path("report.txt"));

@@ -357,7 +357,8 @@ TEST_F(GangChecks, OnlyTheWriteSnProcedureMarksTheSerialNumbersWritten) {
   const std::string list = Path("list.txt");
   std::ofstream out(list, std::ios::binary);
   out << "#IEEE_SN_LIST\r\n";
-  for (int i = 1; i <= 6; ++i) out << programmer::Printf("00124B000000000%1.1i SN000%1.1i\r\n", i, i);
+  for (int i = 1; i <= 6; ++i)
+    out << programmer::Printf("00124B000000000%1.1i SN000%1.1i\r\n", i, i);
   out.close();
   OpenGang(code_);
   g_ieeeSnFileName = Path("used.txt");
