@@ -158,11 +158,11 @@ int32_t CombineFiles::ReadCodeFile(const std::string& path) {
     Message_Box_Auto("The Code File \r\n\r\n" + name + " \r\n\r\nis invalid. Reading terminated !!",
                      "Error", ui::MB_OK | ui::MB_ICONERROR);
   }
-  CheckRead(path);
+  CheckRead(path, false);
   return result;
 }
 
-void CombineFiles::CheckRead(const std::string& path) {
+void CombineFiles::CheckRead(const std::string& path, bool binary) {
   const std::string name = Combine_Name_Text(path);
   if (g_codeOutsideWarning) {
     Message_Box_Auto("The Code File \r\n" + name +
@@ -180,8 +180,10 @@ void CombineFiles::CheckRead(const std::string& path) {
         "Warning", ui::MB_OK | ui::MB_ICONWARNING);
   }
   if (Code_Check_In_Selected_Flash(nullptr) != 1) {
-    Message_Box_Auto(std::string(CurrentEdition().combineOversizeText), "Warning",
-                     ui::MB_OK | ui::MB_ICONWARNING);
+    const Edition& edition = CurrentEdition();
+    Message_Box_Auto(
+        std::string(binary ? edition.combineBinaryOversizeText : edition.combineOversizeText),
+        "Warning", ui::MB_OK | ui::MB_ICONWARNING);
   }
 }
 
@@ -200,7 +202,7 @@ void CombineFiles::AddFileContents() {
                      ui::MB_OK | ui::MB_ICONWARNING);
     return;
   }
-  CheckRead(*path);
+  CheckRead(*path, true);
   if (bytes <= 0) return;
   ++fileCount_;
   char line[64];

@@ -42,8 +42,9 @@ class CombineFiles final : public platform::ui::Dialog {
   void AddLine(const std::string& line);
   // Reads one code file into the image; the reader's result (1 read).
   int32_t ReadCodeFile(const std::string& path);
-  // The warnings of a file just read.
-  void CheckRead(const std::string& path);
+  // The warnings of a file just read; binary: read raw ("Add File
+  // Contents").
+  void CheckRead(const std::string& path, bool binary);
   bool LimitReached();
   int32_t ImageArgument() const;
 

@@ -122,8 +122,13 @@ struct Edition {
   // the position at 100.
   bool progressCappedWithSupply = true;
   // Combine Code Files: the box for code beyond the selected device's
-  // flash.
+  // flash: after a code file, and after a binary file ("Add File
+  // Contents").
   std::string_view combineOversizeText =
+      "Code size exceeds FLASH memory\r\navailable on the microcontroller.\r\n\r\n"
+      "Check the code file \r\nor change the microcontroller.\r\n\r\n"
+      "Excess data will be ignored.";
+  std::string_view combineBinaryOversizeText =
       "Code size exceeds FLASH memory\r\navailable on the microcontroller.\r\n\r\n"
       "Check the code file \r\nor change the microcontroller.\r\n\r\n"
       "Excess data will be ignored.";

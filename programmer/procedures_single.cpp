@@ -1,5 +1,6 @@
 #include "programmer/procedures_single.h"
 
+#include <span>
 #include <string>
 
 #include "engine/boot/boot_family.h"
@@ -355,24 +356,15 @@ int32_t RunVerifyFlash() {
   return RunStep([] { return VerifyStep(); });
 }
 
-int32_t RunReadCopy() {
-  BeginRun();
-  ResetLamps();
-  Repeat(8, "READ / COPY");
-  Set_Lamp(lamp::kRead, ids::kPicPending);
-  Devtable_Apply_Target();
-  const int32_t all = Ask_Read_All_Memory();
-  const int32_t result = RunStep([all] { return ReadMemoryStep(all); });
-  if (result != 1 || Run_Stopping()) return result;
+int32_t Read_Copy_Open_Saved(std::span<const int> codeBoxes) {
   Flash_View(true);
-  if (g_copyFilePath.empty()) return result;
+  if (g_copyFilePath.empty()) return 0;
   BankedPlacementCode = 0;
   TwoMCUEnable = 0;
   if (g_mainDialog != nullptr) {
-    g_mainDialog->Window().SetCheck(ids::kBankedCode, false);
-    g_mainDialog->Window().SetCheck(ids::kTwoMcu, false);
+    for (int id : codeBoxes) g_mainDialog->Window().SetCheck(id, false);
   }
-  if (ReadCodeFile(kReadMain, g_copyFilePath) != 1) return result;
+  if (ReadCodeFile(kReadMain, g_copyFilePath) != 1) return 0;
   FlashEraseModeIndex = 1;
   const bool serial = SerializationEnable != 0;
   const bool model = ModelTextEnable != 0;
@@ -392,6 +384,20 @@ int32_t RunReadCopy() {
       "Please press 'OK' if it is done and then use the standard\r\n"
       "buttons like 'AUTOPROGRAM' to program the new device.\r\n";
   Ask(text, "Copy Flash", ui::MB_OK);
+  return 1;
+}
+
+int32_t RunReadCopy() {
+  BeginRun();
+  ResetLamps();
+  Repeat(8, "READ / COPY");
+  Set_Lamp(lamp::kRead, ids::kPicPending);
+  Devtable_Apply_Target();
+  const int32_t all = Ask_Read_All_Memory();
+  const int32_t result = RunStep([all] { return ReadMemoryStep(all); });
+  if (result != 1 || Run_Stopping()) return result;
+  constexpr int kCodeBoxes[] = {ids::kBankedCode, ids::kTwoMcu};
+  Read_Copy_Open_Saved(kCodeBoxes);
   return result;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace programmer {
 
@@ -21,6 +22,11 @@ int32_t RunReadIeee();
 int32_t RunWriteLockBits();
 int32_t RunVerifyLockBits();
 int32_t RunNext();
+// READ / COPY after its read passed: the flash view with "Copy"; a copy
+// saved there is opened as the code file (the window's boxes in
+// `codeBoxes`, Banked code and the like, cleared with their settings) and
+// the "Copy Flash" box says so. 1 when a copy was opened.
+int32_t Read_Copy_Open_Saved(std::span<const int> codeBoxes);
 // Menu command 214, on the GUI thread.
 void OnCompareCodeAndFlash();
 

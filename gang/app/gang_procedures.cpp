@@ -1,7 +1,9 @@
 #include "gang/app/gang_procedures.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
@@ -22,9 +24,12 @@
 #include "programmer/frame.h"
 #include "programmer/log_file.h"
 #include "programmer/procedure_questions.h"
+#include "programmer/procedure_rows.h"
+#include "programmer/procedures_single.h"
 #include "programmer/report.h"
 #include "programmer/result_sound.h"
 #include "programmer/run_text.h"
+#include "programmer/script.h"
 #include "programmer/serial_number.h"
 #include "programmer/steps.h"
 
@@ -108,6 +113,59 @@ int32_t Gang_Count_Passed(int32_t passed) {
   window->CountDevicesDone(passed);
   return window->Balance();
 }
+
+// ------------------------------------------------------------ the rows
+
+namespace {
+
+// Where a gang row differs from the single row it comes from: the row's
+// code, the single row's code, the button (0: the same), the resource
+// caption (empty: the same) and the run function.
+struct GangRow {
+  int32_t code;
+  int32_t singleCode;
+  int32_t buttonId;
+  std::string_view caption;
+  programmer::ProcedureFn run;
+};
+
+constexpr std::array<GangRow, 14> kGangRows = {{
+    {1, 1, ids::kWriteLockBits, {}, RunGangWriteLockBits},
+    {2, 2, 0, "AUTO PROG.", RunGangAutoProgram},
+    {3, 3, 0, {}, RunGangVerifyLockBits},
+    {4, 4, 0, {}, RunGangEraseFlash},
+    {5, 5, 0, {}, RunGangBlankCheck},
+    {6, 6, 0, {}, RunGangWriteFlash},
+    {7, 7, 0, {}, RunGangWriteSn},
+    {8, 8, 0, {}, RunGangVerifyFlash},
+    {9, 9, 0, {}, RunGangReadCopy},
+    {10, 10, ids::kScriptFile, {}, programmer::RunScript},
+    {11, 11, ids::kNext, {}, programmer::RunNext},
+    {12, 12, 0, {}, RunGangReadSn},
+    // The captions restored after these runs are the single rows'
+    // ("Read IEEE", "Write IEEE").
+    {13, 14, ids::kReadIeee, "Read IEEE Addr.", RunGangReadIeee},
+    {14, 13, ids::kWriteIeee, "Write IEEE Addr.", RunGangWriteIeee},
+}};
+
+constexpr std::array<programmer::ProcedureRow, 14> Derive_Gang_Rows() {
+  std::array<programmer::ProcedureRow, 14> rows{};
+  for (size_t i = 0; i < kGangRows.size(); ++i) {
+    const GangRow& gang = kGangRows[i];
+    for (const programmer::ProcedureRow& single : programmer::kQuelvaneProcedures) {
+      if (single.code == gang.singleCode) rows[i] = single;
+    }
+    rows[i].code = gang.code;
+    rows[i].run = gang.run;
+    if (gang.buttonId != 0) rows[i].buttonId = gang.buttonId;
+    if (!gang.caption.empty()) rows[i].caption = gang.caption;
+  }
+  return rows;
+}
+
+}  // namespace
+
+constexpr std::array<programmer::ProcedureRow, 14> kTervanxProcedures = Derive_Gang_Rows();
 
 // ------------------------------------------------------------ AUTO PROGRAM
 
@@ -232,6 +290,13 @@ int32_t RunGangReadCopy() {
   const int32_t all = programmer::Ask_Read_All_Memory();
   const int32_t result = RunStep([all](GangRun& run) { return run.ReadFlash(all); });
   Gang_Views_Mark_Read_Targets();
+  if (result != 1 || Run_Stopping()) return result;
+  // The flash view shows one target at a time ("#1".."#6"): its "Copy"
+  // saves the selected target's memory, which then becomes the code file.
+  constexpr int kCodeBoxes[] = {ids::kBankedCode};
+  if (programmer::Read_Copy_Open_Saved(kCodeBoxes) == 1 && !Run_Stopping()) {
+    if (programmer::RunWindow* w = programmer::Run_Window()) w->ShowSpeedAndMemoryOption();
+  }
   return result;
 }
 

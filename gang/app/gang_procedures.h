@@ -4,7 +4,10 @@
 // enabled targets and ends the run with the per-target results.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "programmer/procedure.h"
 
 namespace gang {
 
@@ -23,6 +26,11 @@ int32_t RunGangVerifyLockBits();
 // The read before the compare view: all memory of every active target,
 // marking the targets the views can show.
 int32_t RunGangReadForViews();
+
+// The gang's procedure rows: the single build's rows, with the gang's
+// run functions, its button ids and captions, and the IEEE procedures on
+// exchanged codes (13 reads, 14 writes).
+extern const std::array<programmer::ProcedureRow, 14> kTervanxProcedures;
 
 // The balance counter less `passed`, never below 0; the value shown.
 int32_t Gang_Count_Passed(int32_t passed);

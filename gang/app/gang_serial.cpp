@@ -259,13 +259,19 @@ int32_t Gang_Sn_Check_Next(int32_t terminate) {
   return 0;
 }
 
-void Gang_Serial_Prepare_Next() {
+void Gang_Serial_Prepare_Next(bool sayProblem) {
   GangSerialState& s = g_gangSerial;
   const int32_t sn = Sn_Next_Number_Gang();
   const int32_t ieee = Ieee_Next_Address_Gang();
-  if (sn == -1) Gang_Sn_Check_Next(0);
+  if (sn == -1 && sayProblem) Gang_Sn_Check_Next(0);
   if (s.snEdited == 0) s.snText = s.nextText;
   if (s.ieeeEdited == 0 && ieee == 1) s.ieeeWrite = s.nextIeee;
+}
+
+void Gang_Serial_Number_After_Setup() {
+  g_gangSerial.snEdited = 0;
+  g_gangSerial.ieeeEdited = 0;
+  Gang_Serial_Prepare_Next(false);
 }
 
 int32_t Gang_List_Size_Check(bool before) {
@@ -444,7 +450,6 @@ int32_t Gang_Write_Sn() {
   int32_t readBack = 0;
   std::vector<uint8_t> back(static_cast<size_t>(kGangSnBytes) * kGangTargets, 0xFF);
   if (size > 0 && addr >= 0 && addr + size <= ReadEnd()) {
-    programmer::g_writtenSinceErase |= 2;
     Tgt_Dbg_Write_Flash_Per_Target_Gang(addr, 0, g_gangSnWriteBytes, size);
     readBack = Tgt_Read_Block_Gang(addr, back.data(), size);
   }
@@ -505,6 +510,10 @@ int32_t Gang_Sn_Prepare(bool write) {
   Gang_Sn_Encode_Targets();
   if (!write) return 1;
 
+  // Only this preparation marks the serial numbers as written: WRITE SN
+  // then asks before writing them again. AUTO PROGRAM's own Write SN step
+  // follows an erase and leaves the mark alone.
+  programmer::g_writtenSinceErase |= 2;
   Gang_Write_Sn();
   if (ModelTextEnable == 1 && g_gangOps.writeBlock != nullptr) {
     g_gangOps.writeBlock(ModelTextStartAddr, g_modelBytes, std::clamp(ModelTextSize, 2, 32));

@@ -95,8 +95,14 @@ int32_t Pending_List_Next_Ieees_Gang();
 // terminated) and 0.
 int32_t Gang_Sn_Check_Next(int32_t terminate);
 // Both of the above and the fields' texts (serial and IEEE fields take the
-// numbered values unless edited).
-void Gang_Serial_Prepare_Next();
+// numbered values unless edited); a count that does not fit is said in a
+// box unless sayProblem is false.
+void Gang_Serial_Prepare_Next(bool sayProblem = true);
+// A setup was read: the hand edits forgotten and the next values numbered
+// at once for the targets it enables, as a run's start would number them.
+// A count that does not fit is not said here (the single numbering of the
+// setup already did for the first value, and AUTO PROGRAM stops on it).
+void Gang_Serial_Number_After_Setup();
 
 // The IEEE/SN list must hold an entry for every enabled target when a list
 // is in use: 1 when it does (or none is in use); otherwise the "Empty

@@ -5,8 +5,12 @@
 #include "gang/app/gang_dialogs.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/code/code_image.h"
@@ -16,6 +20,7 @@
 #include "gang/app/gang_views.h"
 #include "gang/engine/gang_state.h"
 #include "platform/ui/headless.h"
+#include "programmer/dlg_combine.h"
 #include "programmer/dlg_options.h"
 #include "programmer/edition.h"
 #include "programmer/serial_dialogs.h"
@@ -148,6 +153,51 @@ TEST_F(GangDialogs, SerializationSetupHasNoBarcodeReaderAndCombineNamesTheDevice
   EXPECT_NE(programmer::CurrentEdition().combineOversizeText.find("microcontroller"),
             std::string::npos);
   Gang_Edition_Install();
+}
+
+// Code beyond the selected device's flash gets the gang's words, one box
+// for a code file and another for a file read raw.
+TEST_F(GangDialogs, CombineSaysCodeBeyondTheFlashInTheGangWords) {
+  SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F32");
+  Devtable_Apply_Target();
+  char pattern[] = "/tmp/yqd-gang-combine-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  // Four bytes at 0x9000, past the 32 kB of flash.
+  const std::string hex = dir + "/high.hex";
+  std::ofstream(hex, std::ios::binary) << ":0490000011223344C2\r\n:00000001FF\r\n";
+  const std::string raw = dir + "/high.bin";
+  std::ofstream(raw, std::ios::binary) << std::string(16, '\x5A');
+  struct Case {
+    int button;
+    std::string file;
+    const char* text;
+  };
+  const Case cases[] = {
+      {programmer::CombineFiles::kAddCode, hex,
+       "Code size exceeds FLASH memory\r\navailable on the selected device.\r\n\r\n"
+       "Check the code file or change the device.\r\n\r\nExcess data will be ignored."},
+      {programmer::CombineFiles::kAddContents, raw,
+       "Code size exceeds FLASH memory\r\navailable on the device.\r\n\r\n"
+       "Check the code file or change the device.\r\n\r\nExcess data will be ignored."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const size_t shown = ui_.MessageBoxes().size();
+    programmer::CombineFiles d;
+    ui_.Open(d);
+    ASSERT_TRUE(ui_.Type(d, programmer::CombineFiles::kStartAddress, "0x9000"));
+    ui_.AnswerFileDialog(c.file);
+    ASSERT_TRUE(ui_.Click(d, c.button));
+    EXPECT_EQ(d.FileCount(), 1);
+    const auto boxes = ui_.MessageBoxes();
+    ASSERT_EQ(boxes.size(), shown + 1);
+    EXPECT_EQ(boxes.back().text, c.text);
+    EXPECT_EQ(boxes.back().caption, "Warning");
+    d.DestroyWindow();
+  }
+  std::filesystem::remove_all(dir);
+  Code_Clear_Main_Image();
 }
 
 int g_reads = 0;

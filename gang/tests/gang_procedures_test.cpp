@@ -3,6 +3,8 @@
 // entries and balance; a locked target, disabled targets and a failing
 // lock step; the start's supply prompts and its adapter checks; ERASE
 // FLASH's questions and the question before writing twice.
+#include "gang/app/gang_procedures.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "gang/app/gang_procedures.h"
+#include "engine/code/code_image.h"
 #include "gang/app/gang_views.h"
 #include "gang/tests/gang_window_bench.h"
 #include "platform/ui/types.h"
 #include "programmer/frame.h"
 #include "programmer/preferences.h"
 #include "programmer/result_sound.h"
+#include "programmer/views.h"
 
 namespace gang {
 namespace {
@@ -170,6 +173,47 @@ TEST_F(GangProcedures, ReadMarksTheTargetsTheViewsShow) {
   g_readTargetMarks = {};
   EXPECT_EQ(g_gangReadForViews(), 1) << LastReport();
   EXPECT_EQ(g_readTargetMarks, (std::array<uint8_t, 6>{0, 1, 0, 0, 1, 0}));
+}
+
+// READ / COPY's flash view shows one target at a time: "Copy" saves the
+// selected target's memory, and that file becomes the code file with the
+// "All Memory" option, serialization and banked code switched off.
+TEST_F(GangProcedures, ReadCopySavesTheSelectedTargetAndOpensItAsTheCode) {
+  Six({}, 0x02 | 0x10);
+  for (int p = 1; p <= 6; ++p) Flash(p).assign(Flash(p).size(), 0xFF);
+  Flash(2)[0x100] = 0x22;
+  Flash(5)[0x100] = 0x55;
+  Flash(5)[0x1FFFF] = 0x5A;
+  OpenGang(code_);
+  FlashEraseModeIndex = 4;
+  SerializationEnable = 1;
+  BankedPlacementCode = 1;
+  Dlg().SetCheck(ids::kBankedCode, true);
+  const std::string copy = Path("copy5.txt");
+  std::vector<std::string> selectable;
+  ui_.OnModal(programmer::TargetMemViewDlg::kDialogId, [&](ui::Dialog& d) {
+    for (size_t t = 0; t < kViewTargetButtons.size(); ++t) {
+      if (d.IsEnabled(kViewTargetButtons[t])) selectable.push_back("#" + std::to_string(t + 1));
+    }
+    ASSERT_TRUE(ui_.Click(d, kViewTargetButtons[4]));
+    ui_.AnswerFileDialog(copy);
+    ASSERT_TRUE(ui_.Click(d, programmer::TargetMemViewDlg::kCopy));
+  });
+  ui_.AnswerMessageBox(ui::IDOK, "Contents of the Flash Memory has been saved in the file\r\n");
+  Press(ids::kReadCopy);
+  EXPECT_EQ(ui_.PendingAnswers(), 0u) << LastReport();
+  EXPECT_EQ(selectable, (std::vector<std::string>{"#2", "#5"}));
+  EXPECT_FALSE(ReadAll(copy).empty());
+  EXPECT_EQ(programmer::g_codeFileName, copy);
+  EXPECT_EQ(g_codeImage.data[0x100], 0x55);
+  EXPECT_EQ(g_codeImage.data[0x1FFFF], 0x5A);
+  EXPECT_EQ(FlashEraseModeIndex, 1);
+  EXPECT_EQ(SerializationEnable, 0);
+  EXPECT_EQ(BankedPlacementCode, 0);
+  EXPECT_FALSE(Dlg().IsChecked(ids::kBankedCode));
+  EXPECT_EQ(Dlg().Text(ids::kMemoryOption), "* All Memory *");
+  const std::string box = ui_.MessageBoxes().back().text;
+  EXPECT_NE(box.find(" * Serialization feature has been disabled.\r\n"), std::string::npos) << box;
 }
 
 TEST_F(GangProcedures, F5AndNextRepeatTheGangAutoProgram) {

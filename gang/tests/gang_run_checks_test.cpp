@@ -20,6 +20,7 @@
 #include "programmer/report.h"
 #include "programmer/result_sound.h"
 #include "programmer/serial_number.h"
+#include "programmer/setup_file.h"
 #include "programmer/text_printf.h"
 
 namespace gang {
@@ -338,6 +339,74 @@ TEST_F(GangChecks, ReadIeeeFillsTheEnabledTargetsFields) {
   EXPECT_EQ(Dlg().Text(ids::kIeeeReadField[2]),
             programmer::Hex64_To_Text(true, 0x00124B0000000303));
   EXPECT_NE(LastReport().find("Reading IEEE Address................. done"), std::string::npos);
+  // The button reads as the single build's after the run.
+  EXPECT_EQ(Dlg().Text(ids::kReadIeee), "Read IEEE");
+}
+
+// The mark that makes Write SN ask before writing again: the Write SN
+// procedure sets it, AUTO PROGRAM's own Write SN step (right after its
+// erase) does not.
+TEST_F(GangChecks, OnlyTheWriteSnProcedureMarksTheSerialNumbersWritten) {
+  Targets({"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256"}, 0x05);
+  SerializationEnable = 1;
+  SNDispFormatIndex = programmer::kSnFromFile;
+  SNMemFormatIndex = programmer::kMemAscii;
+  Custom_SN_size = 6;
+  SNStartAddress = 0x30000;
+  SNExistWarnEn = 0;
+  const std::string list = Path("list.txt");
+  std::ofstream out(list, std::ios::binary);
+  out << "#IEEE_SN_LIST\r\n";
+  for (int i = 1; i <= 6; ++i)
+    out << programmer::Printf("00124B000000000%1.1i SN000%1.1i\r\n", i, i);
+  out.close();
+  OpenGang(code_);
+  g_ieeeSnFileName = Path("used.txt");
+  ASSERT_EQ(Dlg().OpenIeeeSnListFile(list), 6);
+  programmer::g_writtenSinceErase = 0;
+  Press(ids::kAutoProgram);
+  ASSERT_EQ(Shown(0), ids::kBannerPass) << LastReport();
+  EXPECT_EQ(std::string(Flash(3).begin() + 0x30000, Flash(3).begin() + 0x30006), "SN0002");
+  EXPECT_EQ(programmer::g_writtenSinceErase, 1);
+  // New devices in the sockets: Write SN goes ahead without the question,
+  // and marks its writing.
+  for (int p = 1; p <= 3; ++p) Flash(p).assign(Flash(p).size(), 0xFF);
+  Press(ids::kWriteSn);
+  EXPECT_EQ(std::string(Flash(3).begin() + 0x30000, Flash(3).begin() + 0x30006), "SN0004")
+      << LastReport();
+  EXPECT_EQ(programmer::g_writtenSinceErase, 3);
+  for (const auto& box : ui_.MessageBoxes()) ADD_FAILURE() << box.caption << ": " << box.text;
+  // A second Write SN asks first.
+  ui_.AnswerMessageBox(ui::IDCANCEL, "Please erase flash memory first.");
+  Press(ids::kWriteSn);
+  EXPECT_EQ(ui_.PendingAnswers(), 0u);
+}
+
+// A setup loaded from the menu numbers the next values for the targets it
+// enables at once: the fields show them before any run.
+TEST_F(GangChecks, ALoadedSetupNumbersTheNextValuesAtOnce) {
+  Targets({"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256"}, 0x0F);
+  CountedSerialNumbers();
+  OpenGang(code_);
+  const std::string first = Dlg().Text(ids::kSerialField[0]);
+  ASSERT_FALSE(first.empty());
+  const uint32_t count = g_gangSerial.nextCount[0];
+  EXPECT_EQ(g_gangSerial.nextCount[3], count + 3);
+  // The same setup with targets 2 and 3 off.
+  Enable(0x09);
+  const std::string path = Path("two.cfg");
+  ASSERT_EQ(programmer::WriteSetupFile(path, 0x01), 1);
+  Enable(0x0F);
+  ui_.AnswerFileDialog(path);
+  ui_.AnswerMessageBox(ui::IDNO, "lock current Setup");
+  ASSERT_TRUE(ui_.Menu(Dlg(), ids::kMenuLoadSetup));
+  EXPECT_EQ(ui_.PendingAnswers(), 0u);
+  EXPECT_EQ(g_gangState.enable[1], 0);
+  // Target 4 is the second enabled one now.
+  EXPECT_EQ(g_gangSerial.nextCount[3], count + 1);
+  EXPECT_EQ(Dlg().Text(ids::kSerialField[0]), first);
+  EXPECT_EQ(Dlg().Text(ids::kSerialField[3]), g_gangSerial.nextText[3]);
+  EXPECT_NE(Dlg().Text(ids::kSerialField[3]), first);
 }
 
 }  // namespace

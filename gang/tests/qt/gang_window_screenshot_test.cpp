@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/adapter/adapter.h"
+#include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
 #include "gang/app/gang_dialogs.h"
 #include "gang/app/gang_edition.h"
@@ -155,6 +156,9 @@ TEST_F(GangWindowScreenshot, SpeedResetViewsAndSerialSetupForms) {
     d.DestroyWindow();
   }
   {
+    // The views list up to the selected device's flash end.
+    SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
+    Devtable_Apply_Target();
     std::memset(g_readMask, 0, kImageSize);
     for (int a = 0; a < 0x400; ++a) {
       g_readMask[a] = 1;
@@ -173,6 +177,15 @@ TEST_F(GangWindowScreenshot, SpeedResetViewsAndSerialSetupForms) {
     EXPECT_TRUE(d.IsChecked(kViewTargetButtons[1]));
     EXPECT_FALSE(d.IsEnabled(kViewTargetButtons[0]));
     d.DestroyWindow();
+    // READ / COPY's form: "Copy" saves the target shown, here #5.
+    Gang_View_Select(4);
+    programmer::TargetMemViewDlg copy(true);
+    copy.Create();
+    Shoot(copy, "gang_flash_view_copy");
+    EXPECT_TRUE(copy.IsChecked(kViewTargetButtons[4]));
+    EXPECT_TRUE(copy.IsEnabled(programmer::TargetMemViewDlg::kCopy));
+    copy.DestroyWindow();
+    Gang_View_Select(1);
     programmer::CompareMemViewDlg compare;
     compare.Create();
     Shoot(compare, "gang_compare_view");
