@@ -1,0 +1,11 @@
+# The sample breakpoint categories (probe and range) with their property
+# pages, linked into every build of the plug-in.
+yqd_library(yqd_ide_categories STATIC
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/categories.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/categories_pages.cpp
+            LIBS yqd_ui)
+yqd_tests(idedriver_categories_tests DIR ${CMAKE_CURRENT_LIST_DIR}/tests/categories
+          LIBS yqd_ide_categories)
+# The pages rendered by the Qt backend (offscreen).
+yqd_tests(idedriver_categories_qt_tests DIR ${CMAKE_CURRENT_LIST_DIR}/tests/categories_qt
+          LIBS yqd_ide_categories yqd_ui_qt)
