@@ -1,6 +1,5 @@
 #include "idedriver/categories.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "idedriver/categories_pages.h"
@@ -338,24 +337,6 @@ std::unique_ptr<ide::DkUserBreakpointBase> RangeBpCategory::Load(ide::IfPerIStre
 }
 
 // ---- the driver's side ----------------------------------------------------
-
-uint32_t RangeBreakList::Add(const ide::BreakRecord& record) {
-  entries_.push_back({next_, record});
-  return next_++;
-}
-
-bool RangeBreakList::Remove(const ide::BreakRecord& record) {
-  auto same = [&](const Entry& e) {
-    return e.record.type == record.type &&
-           e.record.words[ide::kRangeStartWord] == record.words[ide::kRangeStartWord] &&
-           e.record.words[ide::kRangeEndWord] == record.words[ide::kRangeEndWord] &&
-           e.record.words[ide::kRangeEndGivenWord] == record.words[ide::kRangeEndGivenWord];
-  };
-  auto it = std::find_if(entries_.begin(), entries_.end(), same);
-  if (it == entries_.end()) return false;
-  entries_.erase(it);
-  return true;
-}
 
 void SampleCategories::Register(ide::DbuBreakSystem& system) {
   if (registered_) return;

@@ -2,7 +2,7 @@
 // range breakpoints. They live in the kit's breakpoint system and the
 // host's workspace; neither touches the target. A range breakpoint arms a
 // low-level breakpoint of its access code, which reaches the driver's set
-// operation; the driver only records it (RangeBreakList).
+// operation; the driver only records it.
 #pragma once
 
 #include <cstdint>
@@ -163,26 +163,6 @@ class RangeBpCategory final : public ide::BfUserBreakCategoryProvider {
 };
 
 // ---- the driver's side ----------------------------------------------------
-
-// The range breakpoints the driver's set operation has recorded, each
-// under a running number. No adapter traffic.
-class RangeBreakList {
- public:
-  struct Entry {
-    uint32_t number;
-    ide::BreakRecord record;
-  };
-  // Records a range breakpoint; answers its running number.
-  uint32_t Add(const ide::BreakRecord& record);
-  // Removes the first entry with the record's type and words 0, 2 and 3;
-  // false when none matches.
-  bool Remove(const ide::BreakRecord& record);
-  const std::vector<Entry>& Entries() const { return entries_; }
-
- private:
-  std::vector<Entry> entries_;
-  uint32_t next_ = 1;
-};
 
 // The two sample categories of one driver session: made and registered
 // by the driver's category registration, removed and deleted by its

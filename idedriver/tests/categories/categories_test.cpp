@@ -1,7 +1,6 @@
 // The probe and range breakpoint categories: pages filled as the user
 // does, validity with its box, the access codes that reach the driver,
-// description texts of both naming schemes, workspace round trips and the
-// driver's record of ranges.
+// description texts of both naming schemes and workspace round trips.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -393,34 +392,6 @@ TEST(CategoryWorkspace, FailedStreamsAndDamagedRecordsAreRefused) {
   MemoryStream badType;
   badType.values = {0x10u, 0x20u, true, 103u, true, std::string(), 0u, 0u, std::string()};
   EXPECT_FALSE(categories.Range().Load(badType));
-}
-
-// ---- the driver's record of ranges -------------------------------------------
-
-TEST(RangeBreakList, RecordsUnderRunningNumbersAndRemovesTheFirstMatch) {
-  RangeBreakList list;
-  auto record = [](int type, uint32_t start, uint32_t serial, uint32_t end, uint32_t given) {
-    ide::BreakRecord r;
-    r.type = type;
-    r.words[0] = start;
-    r.words[1] = serial;
-    r.words[2] = end;
-    r.words[3] = given;
-    return r;
-  };
-  EXPECT_EQ(list.Add(record(112, 0x100, 1, 0x1ff, 1)), 1u);
-  EXPECT_EQ(list.Add(record(112, 0x100, 2, 0x1ff, 1)), 2u);
-  EXPECT_EQ(list.Add(record(100, 0x100, 3, 0x1ff, 1)), 3u);
-
-  // Word 1 plays no part; type and words 0, 2 and 3 must all match.
-  EXPECT_FALSE(list.Remove(record(111, 0x100, 1, 0x1ff, 1)));
-  EXPECT_FALSE(list.Remove(record(112, 0x100, 1, 0x1fe, 1)));
-  EXPECT_FALSE(list.Remove(record(112, 0x100, 1, 0x1ff, 0)));
-  EXPECT_TRUE(list.Remove(record(112, 0x100, 99, 0x1ff, 1)));
-  ASSERT_EQ(list.Entries().size(), 2u);
-  EXPECT_EQ(list.Entries()[0].number, 2u);
-  EXPECT_EQ(list.Entries()[1].number, 3u);
-  EXPECT_EQ(list.Add(record(110, 0, 4, 0, 0)), 4u) << "numbers are not reused";
 }
 
 TEST(RangeBreakpoint, ArmingKeepsOnlyWhatTheHandlerTook) {
