@@ -240,8 +240,8 @@ int TdRangeBreakpoint::Arm(ide::DbuLowLevelBreakHandler& handler) {
   if (!category_.Accepts(type_)) return 0;
   ide::Dbu::UserLowLevelBreakpoint low;
   low.record.type = type_;
-  low.record.words[ide::kRangeStartWord] = start_;
-  low.record.words[ide::kRangeEndWord] = end_;
+  low.record.words[ide::kRangeStartWord] = static_cast<int32_t>(start_);
+  low.record.words[ide::kRangeEndWord] = static_cast<int32_t>(end_);
   low.record.words[ide::kRangeEndGivenWord] = endGiven_ ? 1 : 0;
   const int result = handler.SetLowLevel(low.record);
   if (result == 0) lowLevel_.push_back(low);

@@ -112,9 +112,9 @@ TEST_F(CategoriesTest, RangePageRefusesOrArmsTheAccessCode) {
     ASSERT_EQ(handler.set.size(), 1u);
     const ide::BreakRecord& got = handler.set[0];
     EXPECT_EQ(got.type, c.type);
-    EXPECT_EQ(got.words[ide::kRangeStartWord], c.low);
-    EXPECT_EQ(got.words[ide::kRangeEndWord], c.high);
-    EXPECT_EQ(got.words[ide::kRangeEndGivenWord], c.end[0] ? 1u : 0u);
+    EXPECT_EQ(static_cast<uint32_t>(got.words[ide::kRangeStartWord]), c.low);
+    EXPECT_EQ(static_cast<uint32_t>(got.words[ide::kRangeEndWord]), c.high);
+    EXPECT_EQ(got.words[ide::kRangeEndGivenWord], c.end[0] ? 1 : 0);
     ASSERT_EQ(bp->Disarm(handler), 0);
     ASSERT_EQ(handler.cleared.size(), 1u);
     EXPECT_EQ(handler.cleared[0].words[ide::kRangeSerialWord], got.words[ide::kRangeSerialWord]);

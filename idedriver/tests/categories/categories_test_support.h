@@ -50,7 +50,7 @@ class MemoryStream final : public ide::IfPerOStream, public ide::IfPerIStream {
 class RecordingHandler final : public ide::DbuLowLevelBreakHandler {
  public:
   int SetLowLevel(ide::BreakRecord& record) override {
-    record.words[ide::kRangeSerialWord] = ++serial;
+    record.words[ide::kRangeSerialWord] = static_cast<int32_t>(++serial);
     set.push_back(record);
     return answer;
   }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/ide/location.h"
+
 namespace ide {
 
 // ---- breakpoint types and the record the driver sees --------------------
@@ -33,15 +35,12 @@ inline constexpr bool IsRangeType(int type) {
          (type >= kRangeDataBase && type <= kRangeDataBase + 2);
 }
 
-// One low-level breakpoint as the kit hands it to the driver: its type
-// and four words. A code breakpoint (type 0) carries its location record
-// (kind, second word, address, high word of the address); a range carries
-// {start, kit's serial number of the low-level breakpoint, end, 1 when an
-// end was given}. Clearing a range matches words 0, 2 and 3 and the type.
-struct BreakRecord {
-  int type = kCodeBreakType;
-  uint32_t words[4] = {0, 0, 0, 0};
-};
+// The record that reaches the driver (DcBreakpointRecord, location.h):
+// a code breakpoint (type 0) carries its location record (kind, second
+// word, address, high word of the address); a range carries {start, the
+// kit's serial number of the low-level breakpoint, end, 1 when an end was
+// given}. Clearing a range matches words 0, 2 and 3 and the type.
+using BreakRecord = DcBreakpointRecord;
 inline constexpr int kRangeStartWord = 0;
 inline constexpr int kRangeSerialWord = 1;
 inline constexpr int kRangeEndWord = 2;
