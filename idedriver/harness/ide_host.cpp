@@ -245,8 +245,10 @@ bool DecodeCodeFile(const std::string& path,
                     std::vector<std::pair<uint32_t, std::vector<uint8_t>>>* segments) {
   const size_t dot = path.rfind('.');
   const std::string ext = dot == std::string::npos ? "" : path.substr(dot + 1);
-  const int32_t format = Code_File_Type(ext.c_str());
-  if (format == kCodeFileUnknown) return false;
+  // Other extensions (sdcc's ".ihx") are read as S-records or Intel HEX,
+  // chosen line by line.
+  int32_t format = Code_File_Type(ext.c_str());
+  if (format == kCodeFileUnknown) format = kCodeFileDetect;
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (Code_Read_File(kImageMain, format, path.c_str(), name.c_str()) != 1) return false;
