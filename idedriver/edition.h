@@ -29,7 +29,9 @@ struct Edition {
 };
 
 const Edition& Edition750();
-// The edition record of another host version's build (740, 720).
+const Edition& Edition740();
+const Edition& Edition720();
+// The edition record of a host version's build (750, 740, 720).
 const Edition& EditionOf(int host);
 
 // The edition this plug-in was built as.

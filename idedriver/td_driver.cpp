@@ -54,17 +54,23 @@ int TdDriver::Initialize() { return 0; }
 void TdDriver::RegisterCategories() {
   RegisterKitCategory(0);
   RegisterKitCategory(2);
-  RegisterHostCategory(edition_.probeKey, edition_.probeLabel);
-  RegisterHostCategory(edition_.rangeKey, edition_.rangeLabel);
-  categoriesRegistered_ = true;
+  if (!categories_) {
+    categories_ = std::make_unique<SampleCategories>(CategoryNames{
+        edition_.probeKey, edition_.probeLabel, edition_.rangeKey, edition_.rangeLabel});
+  }
+  for (const ide::BfUserBreakCategoryProvider* c :
+       {static_cast<ide::BfUserBreakCategoryProvider*>(&categories_->Probe()),
+        static_cast<ide::BfUserBreakCategoryProvider*>(&categories_->Range())}) {
+    RegisterHostCategory(c->Key().c_str(), c->Label().c_str());
+  }
 }
 
 void TdDriver::UnregisterCategories() {
-  if (categoriesRegistered_) {
-    UnregisterHostCategory(edition_.probeKey);
-    UnregisterHostCategory(edition_.rangeKey);
+  if (categories_) {
+    UnregisterHostCategory(categories_->Probe().Key().c_str());
+    UnregisterHostCategory(categories_->Range().Key().c_str());
+    categories_.reset();
   }
-  categoriesRegistered_ = false;
   UnregisterKitCategories();
 }
 

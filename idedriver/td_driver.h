@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "debuglib/include/ccYQDhil.h"
+#include "idedriver/categories.h"
 #include "idedriver/edition.h"
 #include "idedriver/options.h"
 #include "platform/hosts/ide/dp_driver.h"
@@ -83,7 +85,8 @@ class TdDriver : public ide::DpDriver {
   const Edition& edition_;
   ide::DcMenuPart menu_{};
   bool menuMade_ = false;
-  bool categoriesRegistered_ = false;
+  // The sample categories, from the category registration to the removal.
+  std::unique_ptr<SampleCategories> categories_;
 };
 
 // The three range access codes of each memory: code 100..102, data 110..112.

@@ -63,6 +63,9 @@ struct KitProfile {
 // The 7.50 kit: entries 6..29 are slots 4..27, 30 and 31 slots 31 and 32,
 // 32..34 slots 28..30.
 KitProfile Profile750();
+// The 7.40 and 7.20 kits (kit_profiles_v2.cpp).
+KitProfile Profile740();
+KitProfile Profile720();
 
 using DriverFactory = ide::DpDriver* (*)();
 

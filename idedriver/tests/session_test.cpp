@@ -33,7 +33,7 @@ std::string ProgramFile(const char* chip, const char* file) {
   return std::string(YQD_BINARY_DIR) + "/tests/program/" + chip + "/" + file;
 }
 
-class ProgramSession : public IdeSession {
+class ProgramSession : public IdeSession, public ::testing::WithParamInterface<const char*> {
  protected:
   void ExpectResults(const std::map<std::string, int>& sym, int passes) {
     const Expected e;
@@ -49,7 +49,7 @@ class ProgramSession : public IdeSession {
   }
 };
 
-TEST_F(ProgramSession, ConnectsDownloadsBreaksStepsAndRunsToTheEnd) {
+TEST_P(ProgramSession, ConnectsDownloadsBreaksStepsAndRunsToTheEnd) {
   const std::string hex = ProgramFile("CC2530F256", "session.ihx");
   const std::map<std::string, int> sym = ReadMap(ProgramFile("CC2530F256", "session.map"));
   if (!std::filesystem::exists(hex)) GTEST_SKIP() << "no test program (sdcc missing)";
@@ -60,7 +60,7 @@ TEST_F(ProgramSession, ConnectsDownloadsBreaksStepsAndRunsToTheEnd) {
   AddTarget({});
   // Old contents: the connect erases the chip.
   FillFirstPage(0x5A);
-  Begin();
+  Begin({}, PluginFile(GetParam()));
   ASSERT_EQ(host_->StartGui(), 1);
   ASSERT_EQ(host_->Connect(), 0);
   EXPECT_TRUE(BoxTexts().empty());
@@ -112,13 +112,13 @@ TEST_F(ProgramSession, ConnectsDownloadsBreaksStepsAndRunsToTheEnd) {
 }
 
 // A reset clears the target's breakpoints; the driver arms them again.
-TEST_F(ProgramSession, BreakpointStillHitsAfterAReset) {
+TEST_P(ProgramSession, BreakpointStillHitsAfterAReset) {
   const std::string hex = ProgramFile("CC2530F256", "session.ihx");
   const std::map<std::string, int> sym = ReadMap(ProgramFile("CC2530F256", "session.map"));
   if (!std::filesystem::exists(hex)) GTEST_SKIP() << "no test program (sdcc missing)";
   const int checkpoint = sym.at("_checkpoint");
   AddTarget({});
-  Begin();
+  Begin({}, PluginFile(GetParam()));
   ASSERT_EQ(host_->Connect(), 0);
   ASSERT_EQ(host_->Download(hex), 0);
   ASSERT_EQ(host_->Reset(), 0);
@@ -138,6 +138,13 @@ TEST_F(ProgramSession, BreakpointStillHitsAfterAReset) {
   EXPECT_EQ(Read1(ide::kZoneXdata, sym.at("_passes")), 0);
   EXPECT_EQ(host_->stops.size(), 3u);
 }
+
+// The same session through each host version's build.
+INSTANTIATE_TEST_SUITE_P(Builds, ProgramSession,
+                         ::testing::Values("cc8051_yqd_7v50", "cc8051_yqd_7v40", "cc8051_yqd_7v20"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(11);
+                         });
 
 }  // namespace
 }  // namespace idetest
