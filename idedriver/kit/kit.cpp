@@ -359,8 +359,11 @@ DrvResult OpStop() {
 
 DrvResult OpGetLocation(DcLocation* location) {
   return Guard(true, [&] {
+    KitState& s = S();
     if (location == nullptr) return -1;
-    return S().driver->GetPC(location);
+    // The PC of a running CPU cannot be read: busy, as memory is.
+    if (s.running.load()) return static_cast<int>(ide::kDrvBusy);
+    return s.driver->GetPC(location);
   });
 }
 

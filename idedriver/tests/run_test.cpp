@@ -35,6 +35,8 @@ TEST_F(IdeSession, StopEndsARunThatNeverHalts) {
       5000000, 10000));
   EXPECT_EQ(host_->ReadMemory(ide::kZoneIdata, 0x10, 1, &b), ide::kDrvBusy);
   EXPECT_EQ(host_->SetLocation(ide::DcLocation{}), ide::kDrvBusy);
+  ide::DcLocation location;
+  EXPECT_EQ(host_->GetLocation(&location), ide::kDrvBusy);
   EXPECT_EQ(host_->Stop(), 0);
   kernel.Join();
 
