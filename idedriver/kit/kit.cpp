@@ -117,8 +117,12 @@ bool BindHost() {
 }
 
 // ---- the fixed entries ----
-DrvResult EntryRevision() { return S().profile.revision; }
-DrvResult EntryRevision2() { return S().profile.revision2; }
+DrvResult EntryRevision() {
+  return Guard(false, [] { return S().profile.revision; });
+}
+DrvResult EntryRevision2() {
+  return Guard(false, [] { return S().profile.revision2; });
+}
 
 DrvResult EntryStart() {
   return Guard(false, [] {

@@ -111,6 +111,34 @@ TEST_P(ProgramSession, ConnectsDownloadsBreaksStepsAndRunsToTheEnd) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// A reset clears the target's breakpoints; the driver arms them again.
+TEST_P(ProgramSession, BreakpointStillHitsAfterAReset) {
+  const std::string hex = ProgramFile("CC2530F256", "session.ihx");
+  const std::map<std::string, int> sym = ReadMap(ProgramFile("CC2530F256", "session.map"));
+  if (!std::filesystem::exists(hex)) GTEST_SKIP() << "no test program (sdcc missing)";
+  const int checkpoint = sym.at("_checkpoint");
+  AddTarget({});
+  Begin({}, PluginFile(GetParam()));
+  ASSERT_EQ(host_->Connect(), 0);
+  ASSERT_EQ(host_->Download(hex), 0);
+  ASSERT_EQ(host_->Reset(), 0);
+  int32_t handle = 0;
+  ASSERT_EQ(host_->SetCodeBreakpoint(static_cast<uint32_t>(checkpoint), &handle), 0);
+  ASSERT_EQ(host_->Go(), 0);
+  ASSERT_EQ(host_->Step(), 0);
+  ASSERT_EQ(host_->Go(), 0);
+  EXPECT_EQ(Read1(ide::kZoneXdata, sym.at("_passes")), 1);
+
+  ASSERT_EQ(host_->Reset(), 0);
+  ide::DcLocation location;
+  ASSERT_EQ(host_->GetLocation(&location), 0);
+  EXPECT_EQ(location.address, 0);
+  ASSERT_EQ(host_->Go(), 0);
+  EXPECT_EQ(Pc(), checkpoint);
+  EXPECT_EQ(Read1(ide::kZoneXdata, sym.at("_passes")), 0);
+  EXPECT_EQ(host_->stops.size(), 3u);
+}
+
 // The same session through each host version's build.
 INSTANTIATE_TEST_SUITE_P(Builds, ProgramSession,
                          ::testing::Values("cc8051_yqd_7v50", "cc8051_yqd_7v40", "cc8051_yqd_7v20"),
