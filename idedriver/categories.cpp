@@ -336,20 +336,4 @@ std::unique_ptr<ide::DkUserBreakpointBase> RangeBpCategory::Load(ide::IfPerIStre
   return bp;
 }
 
-// ---- the driver's side ----------------------------------------------------
-
-void SampleCategories::Register(ide::DbuBreakSystem& system) {
-  if (registered_) return;
-  system.AddCategory(probe_);
-  system.AddCategory(range_);
-  registered_ = true;
-}
-
-void SampleCategories::Unregister(ide::DbuBreakSystem& system) {
-  if (!registered_) return;
-  system.RemoveCategory(range_);
-  system.RemoveCategory(probe_);
-  registered_ = false;
-}
-
 }  // namespace idedriver

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/hosts/ide/breakpoints.h"
 
@@ -164,21 +163,18 @@ class RangeBpCategory final : public ide::BfUserBreakCategoryProvider {
 
 // ---- the driver's side ----------------------------------------------------
 
-// The two sample categories of one driver session: made and registered
-// by the driver's category registration, removed and deleted by its
+// The two sample categories of one driver session: made by the driver's
+// category registration, which names them to the host, and deleted by its
 // category removal.
 class SampleCategories {
  public:
   explicit SampleCategories(const CategoryNames& names) : probe_(names), range_(names) {}
-  void Register(ide::DbuBreakSystem& system);
-  void Unregister(ide::DbuBreakSystem& system);
   TdProbeBpCategory& Probe() { return probe_; }
   RangeBpCategory& Range() { return range_; }
 
  private:
   TdProbeBpCategory probe_;
   RangeBpCategory range_;
-  bool registered_ = false;
 };
 
 }  // namespace idedriver

@@ -19,7 +19,6 @@ namespace {
 using platform::ui::HeadlessBackend;
 using platform::ui::IDCANCEL;
 using platform::ui::IDOK;
-using testing::ListingSystem;
 using testing::MemoryStream;
 using testing::RecordingHandler;
 namespace r = range_page;
@@ -276,12 +275,6 @@ TEST(CategoryNaming, KeysLabelsAndDescriptionTextsOfBothSchemes) {
     foreign.start = "0x1";
     EXPECT_FALSE(categories.Range().Create(foreign, &reason));
 
-    ListingSystem system;
-    categories.Register(system);
-    categories.Register(system);  // once
-    EXPECT_EQ(system.keys, (std::vector<std::string>{c.probeKey, c.rangeKey}));
-    categories.Unregister(system);
-    EXPECT_TRUE(system.keys.empty());
   }
 }
 

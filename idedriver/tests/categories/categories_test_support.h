@@ -1,9 +1,8 @@
 // Test stand-ins of the kit's side of the sample categories: a workspace
 // stream in memory, a low-level handler that records what reaches the
-// driver, and a breakpoint system that lists registered categories.
+// driver.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -62,17 +61,6 @@ class RecordingHandler final : public ide::DbuLowLevelBreakHandler {
   std::vector<ide::BreakRecord> cleared;
   uint32_t serial = 0;
   int answer = 0;
-};
-
-class ListingSystem final : public ide::DbuBreakSystem {
- public:
-  void AddCategory(ide::BfUserBreakCategoryProvider& c) override { keys.push_back(c.Key()); }
-  void RemoveCategory(ide::BfUserBreakCategoryProvider& c) override {
-    keys.erase(std::remove(keys.begin(), keys.end(), c.Key()), keys.end());
-  }
-  ide::DbuLowLevelBreakHandler& LowLevelHandler() override { return handler; }
-  std::vector<std::string> keys;
-  RecordingHandler handler;
 };
 
 }  // namespace idedriver::testing

@@ -1,10 +1,10 @@
 // The debugger kit's breakpoint interfaces as the driver meets them:
 // the record that reaches the driver's set and clear operations, the
 // user breakpoint categories with their descriptions and breakpoints, the
-// low-level breakpoints that a user breakpoint arms, the breakpoint
-// system that categories register with, and the workspace's persistent
-// streams. Declared here from what the driver needs of the kit; the kit
-// stand-in (idedriver/kit) implements the system and the streams.
+// low-level breakpoints that a user breakpoint arms, and the workspace's
+// persistent streams. The driver implements the categories; the host's
+// breakpoint dialog and workspace (the harness, tests) drive them, and a
+// low-level handler carries what they arm to the driver's set and clear.
 #pragma once
 
 #include <cstdint>
@@ -208,25 +208,6 @@ class BfUserBreakCategoryProvider {
   // breakpoint of this category.
   virtual bool Save(const DkUserBreakpointBase& bp, IfPerOStream& out) const = 0;
   virtual std::unique_ptr<DkUserBreakpointBase> Load(IfPerIStream& in) const = 0;
-};
-
-// The kit's breakpoint system, with which the driver registers its user
-// categories (from the host's initialisation to its shutdown).
-class DbuBreakSystem {
- public:
-  virtual ~DbuBreakSystem() = default;
-  virtual void AddCategory(BfUserBreakCategoryProvider& category) = 0;
-  virtual void RemoveCategory(BfUserBreakCategoryProvider& category) = 0;
-  virtual DbuLowLevelBreakHandler& LowLevelHandler() = 0;
-};
-
-// What the host passes to its set-breakpoint entry: a code breakpoint at
-// a location record (no category), or a user breakpoint of a registered
-// category made of the description.
-struct BreakpointDescription {
-  const char* category = nullptr;  // a user category's key; null: code
-  uint32_t location[4] = {0, 0, 0, 0};
-  const BfUserBreakpointDescr* user = nullptr;
 };
 
 }  // namespace ide

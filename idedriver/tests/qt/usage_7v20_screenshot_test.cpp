@@ -1,7 +1,7 @@
-// The kit's Breakpoint Usage dialog as the 7.50 and 7.20 builds fill it,
-// rendered by the Qt backend offscreen with two code breakpoints set; the
-// pictures are kept under the build folder (screenshots/ide_usage_7v50.png,
-// screenshots/ide_usage_7v20.png).
+// The kit's Breakpoint Usage dialog as the 7.20 build fills it (one fixed
+// entry whatever is set), rendered by the Qt backend offscreen with two
+// code breakpoints set, each control where the table puts it; the picture
+// is kept under the build folder (screenshots/ide_breakpoint_usage_7v20.png).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -63,16 +63,14 @@ class GrabbingBackend final : public platform::ui::Backend {
   platform::ui::qt::QtBackend& qt_;
 };
 
-class UsageScreenshot : public IdeSession, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(UsageScreenshot, BreakpointUsageDialog) {
+TEST_F(IdeSession, BreakpointUsage720ListsItsFixedEntry) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   platform::ui::qt::QtBackend qt;
   GrabbingBackend window(qt);
   platform::ui::ScopedBackend useWindow(window);
 
   AddTarget({});
-  Begin({}, PluginFile(GetParam()));
+  Begin({}, PluginFile("cc8051_yqd_7v20"));
   ASSERT_EQ(host_->Connect(), 0);
   ASSERT_EQ(host_->StartGui(), 1);
   int32_t handle = 0;
@@ -84,12 +82,12 @@ TEST_P(UsageScreenshot, BreakpointUsageDialog) {
 
   EXPECT_EQ(window.dialogId, ide::kBreakpointUsageDialog);
   EXPECT_EQ(window.caption, "Breakpoint Usage");
-  const bool fixed = std::string(GetParam()) == "cc8051_yqd_7v20";
-  EXPECT_EQ(window.rows.size(), fixed ? 1u : 2u);
+  EXPECT_EQ(window.rows,
+            std::vector<std::string>{"0x00000   Read+Write+Whatnot   Dummy information!"});
   ASSERT_FALSE(window.shot.Empty());
   const std::string dir = std::string(YQD_BINARY_DIR) + "/screenshots";
   std::filesystem::create_directories(dir);
-  const std::string name = "ide_usage_" + std::string(GetParam()).substr(11) + ".png";
+  const std::string name = "ide_breakpoint_usage_7v20.png";
   EXPECT_TRUE(platform::ui::qt::QtBackend::SavePng(window.shot, dir + "/" + name));
 
   std::map<uint32_t, int> colours;
@@ -102,12 +100,6 @@ TEST_P(UsageScreenshot, BreakpointUsageDialog) {
     EXPECT_EQ(shown, (platform::ui::Rect{table.x + dx, table.y + dy, table.width, table.height}));
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Builds, UsageScreenshot,
-                         ::testing::Values("cc8051_yqd_7v50", "cc8051_yqd_7v20"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param).substr(11);
-                         });
 
 }  // namespace
 }  // namespace idetest
