@@ -164,8 +164,13 @@ void Driver::GoLoop(std::optional<uint32_t> runTo) {
   }
   uint32_t pc = lastPc_;
   if (!ReadPc(&pc)) return;
-  if (BreakpointAt(pc, false) != nullptr && !StepOnce()) return;
+  // Armed first, so that a go whose breakpoints do not fit runs nothing;
+  // then off a breakpoint at the PC.
   if (!Arm(true, runTo)) return;
+  if (BreakpointAt(pc, false) != nullptr && !StepOnce()) {
+    Arm(false, runTo);
+    return;
+  }
   while (!stop_.load()) {
     // A temporary breakpoint at the run-to address, unless a host
     // breakpoint is armed there already.

@@ -14,7 +14,7 @@ class UvMemory : public UvBench {
     chip_ = &AddChip();
     ASSERT_EQ(Start(""), 0);
   }
-  core::Cpu8051& Cpu() { return chip_->Cpu(); }
+  sim::core::Cpu8051& Cpu() { return chip_->Cpu(); }
   sim::cc::CcChip* chip_ = nullptr;
 };
 
@@ -108,25 +108,27 @@ TEST_F(UvMemory, XdataWritesReachRamAndLeaveFlashAlone) {
 }
 
 TEST_F(UvMemory, AFailingMiddlePieceIsReportedAndNotCached) {
-  // Three pieces from 256 bytes below the flash end: the second lies past
-  // it and fails; the first is written and cached, the rest is not. (The
-  // lock bits at the top of the last page stay erased.)
-  const uint32_t start = 0x3FF00;
+  // Three pieces from 256 bytes below the top of XDATA: the second lies
+  // past it and fails; the first is written and cached, the rest is not.
+  const uint32_t start = 0xFF00;
   std::vector<uint8_t> bytes(768, 0x5A);
-  std::fill(bytes.begin() + 0xE0, bytes.begin() + 0x100, 0xFF);
   uint32_t failed = 0;
-  ASSERT_EQ(Host().Write(Code(start), bytes.data(), 768, &failed), 5);
-  EXPECT_EQ(failed, Code(0x40000));
-  EXPECT_EQ(chip_->Flash().main[start], 0x5A);
-  uint16_t* first = Host().AttributeWord(Code(start));
-  ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(*first & UV_ATT_VALID);
-  uint16_t* second = Host().AttributeWord(Code(0x40000));
-  ASSERT_NE(second, nullptr);
-  EXPECT_FALSE(*second & UV_ATT_VALID);
-  uint16_t* third = Host().AttributeWord(Code(0x40100));
-  ASSERT_NE(third, nullptr);
-  EXPECT_FALSE(*third & UV_ATT_VALID);
+  ASSERT_EQ(Host().Write(Xdata(start), bytes.data(), 768, &failed), 5);
+  EXPECT_EQ(failed, Xdata(0x10000));
+  for (uint32_t at : {start, start + 0xFF}) {
+    uint16_t* word = Host().AttributeWord(Xdata(at));
+    ASSERT_NE(word, nullptr);
+    EXPECT_TRUE(*word & UV_ATT_VALID) << std::hex << at;
+  }
+  for (uint32_t at : {0x10000u, 0x100FFu, 0x10100u, 0x101FFu}) {
+    uint16_t* word = Host().AttributeWord(Xdata(at));
+    ASSERT_NE(word, nullptr);
+    EXPECT_FALSE(*word & UV_ATT_VALID) << std::hex << at;
+  }
+  // A read that fails names its piece as well.
+  std::vector<uint8_t> back(768);
+  EXPECT_EQ(Host().Read(Xdata(start), back.data(), 768, &failed), 2);
+  EXPECT_EQ(failed, Xdata(0x10000));
 }
 
 TEST_F(UvMemory, ReadsAndWritesAreRefusedWhileClosedOrForUnknownCodes) {

@@ -147,10 +147,9 @@ TEST_F(UvSession, DownloadsBreaksStepsRunsToAndCloses) {
   for (uint32_t extra : {2u, 4u, 6u, 8u}) {
     ASSERT_NE(host.AddBreakpoint(static_cast<uint32_t>(sym_.at("_main")) + extra), nullptr);
   }
-  const uint64_t ran = chip.Cpu().State().instructions;
   EXPECT_EQ(host.Go(), 0);
-  EXPECT_EQ(chip.Cpu().State().instructions, ran);
   EXPECT_EQ(host.PcCell(), Code(checkpoint));
+  EXPECT_EQ(Passes(), 3);
   for (const auto& row : chip.Cpu().Breakpoints()) EXPECT_FALSE(row.enabled);
   host.ClearBreakpoints();
 
@@ -181,7 +180,9 @@ TEST_F(UvBench, StopFromSecondThreadEndsGo) {
   int goResult = -1;
   const uint64_t start = Clock().NowUs();
   platform::os::WorkerThread go([&] { goResult = Host().Go(); });
-  Clock().DelayMs(400);
+  // 400 ms of the go's own time: a wait looks at a moment only once the
+  // running go has passed it.
+  Clock().WaitFor([] { return false; }, 400000, 50000);
   EXPECT_EQ(Host().Stop(), 1);
   go.Join();
   EXPECT_EQ(goResult, 0);
@@ -210,8 +211,8 @@ TEST_F(UvBench, BreakpointInBankTwoHitsThere) {
   ASSERT_NE(Host().AddBreakpoint(0x10101), nullptr);
   // A guard: should the breakpoint never hit, a stop ends the go.
   platform::os::WorkerThread guard([&] {
-    Clock().DelayMs(2000);
-    if (!chip.Halted()) Host().Stop();
+    Clock().WaitFor([] { return false; }, 2000000, 50000);
+    Host().Stop();
   });
   EXPECT_EQ(Host().Go(), 0);
   guard.Join();
