@@ -21,25 +21,9 @@
 #include "debuglib/client/hw_breakpoints.h"
 #include "platform/hosts/uv/uv_exports.h"
 #include "platform/hosts/uv/uv_host.h"
+#include "uvdriver/options.h"
 
 namespace uvdrv {
-
-// The five settings of the option text "-V%d -C%d -A%d -S%d -O%d".
-struct UvDriverSettings {
-  int vccIndex = 5;       // 0 external, n: 2000 + 200 n mV
-  int speedIndex = 0;     // bit 0: the slow interface
-  int anyAdapter = 1;     // 1: any adapter
-  int serial = 20080000;  // the adapter's serial number
-  int flags = 0x700;      // see the Flag constants
-};
-
-// Flag bits of the settings.
-inline constexpr int kCacheIdata = 0x001;
-inline constexpr int kCacheXdata = 0x002;
-inline constexpr int kCacheCode = 0x004;
-inline constexpr int kDownloadErase = 0x100;
-inline constexpr int kDownloadProgram = 0x200;
-inline constexpr int kDownloadVerify = 0x400;
 
 // ---- supplied by the settings, dialog and history files -------------------
 // (options.*, dialogs*, history*). Until those are linked, fallbacks in
@@ -79,6 +63,8 @@ class Driver {
   UvDriverSettings& Settings() { return settings_; }
   UvHostRecord* HostRecord() const { return hostRecord_; }
   void SetHostRecord(UvHostRecord* record) { hostRecord_ = record; }
+  // The host's cell for the modeless dialog's window (AG_Init 0x0309).
+  void** ModelessCell() const { return modelessCell_; }
   const UvHostWindow* Window() const { return window_; }
   uint32_t Message() const { return message_; }
 

@@ -1,0 +1,141 @@
+// The dialogs as the host reaches them: DllUv3Cap's setup and flash
+// download dialogs on the host record's option text, the dialog table with
+// its two menu items (the target-settings run and the modeless sample),
+// the periodic update and the closing of the table's dialogs.
+#include <memory>
+
+#include "platform/ui/backend.h"
+#include "uvdriver/dialogs.h"
+#include "uvdriver/driver.h"
+#include "uvdriver/history.h"
+
+namespace uvdrv {
+
+namespace ui = platform::ui;
+
+namespace {
+
+constexpr int kTargetSettingsRow = 0;
+constexpr int kModelessRow = 1;
+
+UvDialogRecord g_targetRecord{nullptr, -1, 0, 0, 0};
+UvDialogRecord g_modelessRecord{nullptr, -1, 0, 0, 0};
+std::unique_ptr<ModelessDlg> g_modeless;
+
+int TargetSettingsAction(UvDialogRow*) { return TargetSettingsRun(); }
+
+// Tells the host which window the modeless dialog is while it is open.
+void ModelessActive(bool active) {
+  g_modelessRecord.window = active ? g_modeless.get() : nullptr;
+  if (void** cell = Driver::Get().ModelessCell()) *cell = active ? g_modeless.get() : nullptr;
+}
+
+int ModelessAction(UvDialogRow*) {
+  if (g_modeless && g_modeless->IsOpen()) {
+    CloseModeless();
+    return 0;
+  }
+  if (!g_modeless) {
+    g_modeless = std::make_unique<ModelessDlg>();
+    g_modeless->SetActiveHook(&ModelessActive);
+  }
+  g_modeless->Create();
+  return 0;
+}
+
+void ModelessUpdate(UvDialogRow*) {}
+
+void ModelessClose(UvDialogRow*) { CloseModeless(); }
+
+UvDialogRow g_table[] = {
+    {1, "Target Settings", &TargetSettingsAction, nullptr, nullptr, &g_targetRecord},
+    {1, "Modeless Dialog", &ModelessAction, &ModelessUpdate, &ModelessClose, &g_modelessRecord},
+    {UV_DIALOG_END, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+static_assert(sizeof g_table / sizeof g_table[0] == 3);
+
+}  // namespace
+
+void CloseModeless() {
+  if (!g_modeless || !g_modeless->IsOpen()) return;
+  g_modeless->DestroyWindow();
+  ModelessActive(false);
+}
+
+int SetupCapability(UvHostRecord* record) {
+  if (record == nullptr) return 0;
+  UvDriverSettings& settings = Driver::Get().Settings();
+  ReadOptionText(record->optionText, &settings);
+  const UvDriverSettings read = settings;
+  SetupDlg dialog(settings);
+  if (dialog.DoModal() != ui::IDOK) {
+    settings = read;
+    return 0;
+  }
+  WriteOptionText(settings, record->optionText, sizeof record->optionText);
+  return 1;
+}
+
+int FlashSetupCapability(UvHostRecord* record) {
+  if (record == nullptr) return 0;
+  UvDriverSettings& settings = Driver::Get().Settings();
+  ReadOptionText(record->optionText, &settings);
+  const UvDriverSettings read = settings;
+  FlashDownloadDlg dialog(settings);
+  if (dialog.DoModal() != ui::IDOK) {
+    settings = read;
+    return 0;
+  }
+  WriteOptionText(settings, record->optionText, sizeof record->optionText);
+  if ((settings.flags & kDownloadFlags) == 0) {
+    ui::MessageBox(kNothingToDoText, kNothingToDoTitle, ui::MB_OK | ui::MB_ICONWARNING);
+  }
+  return 1;
+}
+
+int TargetSettingsRun() {
+  Driver& driver = Driver::Get();
+  if (driver.Closing()) return 0;
+  UvDriverSettings& settings = driver.Settings();
+  const UvDriverSettings saved = settings;
+  SetupDlg dialog(settings);
+  g_targetRecord.window = &dialog;
+  const int result = dialog.DoModal();
+  g_targetRecord.window = nullptr;
+  if (result != ui::IDOK) {
+    settings = saved;
+    return result;
+  }
+  if (settings == saved) return 0;
+  if (ui::MessageBox(kTakeNewValuesText, kTakeNewValuesTitle,
+                     ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) {
+    settings = saved;
+    return ui::IDCANCEL;
+  }
+  // Every connect erases the chip: nothing cached before it holds.
+  driver.InvalidateCaches();
+  const int connected = driver.Connect();
+  DriverHistory().Clear();
+  if (connected == 1) return 0;
+  driver.Close();
+  driver.PostClosed();
+  return connected;
+}
+
+UvDialogRow* DialogTable() { return g_table; }
+
+void PeriodicUpdate() {
+  for (UvDialogRow* row = g_table; row->kind != UV_DIALOG_END; ++row) {
+    if (row->update != nullptr) row->update(row);
+  }
+}
+
+void CloseDialogs() {
+  for (UvDialogRow* row = g_table; row->kind != UV_DIALOG_END; ++row) {
+    if (row->close != nullptr) row->close(row);
+  }
+}
+
+void ResetHistory() { DriverHistory().Clear(); }
+
+}  // namespace uvdrv
