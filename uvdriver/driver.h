@@ -26,12 +26,7 @@
 namespace uvdrv {
 
 // ---- supplied by the settings, dialog and history files -------------------
-// (options.*, dialogs*, history*). Until those are linked, fallbacks in
-// driver.cpp keep the plug-in whole: defaults, no dialogs.
-// Reads the settings from an option text (defaults first).
-void ReadOptionText(const char* text, UvDriverSettings* settings);
-// Writes the option text of `settings` into `text` (`size` bytes).
-void WriteOptionText(const UvDriverSettings& settings, char* text, size_t size);
+// (dialogs*, history*; the option text in options.h).
 // DllUv3Cap types 1 and 110: the setup dialogs on the host record.
 int SetupCapability(UvHostRecord* record);
 int FlashSetupCapability(UvHostRecord* record);
