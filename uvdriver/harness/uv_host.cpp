@@ -112,11 +112,13 @@ bool UvHost::LoadCodeFile(const std::string& path, uint32_t pieceSize) {
   return true;
 }
 
-void UvHost::SetSegments(std::vector<std::pair<uint32_t, std::vector<uint8_t>>> segments) {
+void UvHost::SetSegments(std::vector<std::pair<uint32_t, std::vector<uint8_t>>> segments,
+                         int64_t given) {
   segmentData_.clear();
   segments_.clear();
   uint32_t total = 0;
   for (auto& s : segments) total += static_cast<uint32_t>(s.second.size());
+  if (given >= 0) total = static_cast<uint32_t>(given);
   for (auto& s : segments) segmentData_.push_back(std::move(s.second));
   for (size_t i = 0; i < segments.size(); ++i) {
     segments_.push_back(UvDownloadSegment{segments[i].first,

@@ -54,7 +54,9 @@ class UvHost {
   // The download: the code file's bytes as segments of runs of defined
   // bytes, at most `pieceSize` each. false when the file cannot be read.
   bool LoadCodeFile(const std::string& path, uint32_t pieceSize = 0x400);
-  void SetSegments(std::vector<std::pair<uint32_t, std::vector<uint8_t>>> segments);
+  // `total`: the download's total as the segments tell it (-1: their sum).
+  void SetSegments(std::vector<std::pair<uint32_t, std::vector<uint8_t>>> segments,
+                   int64_t total = -1);
   // 0x0313 then 0x0314 (the second only when the first answered 0).
   int Download();
 
