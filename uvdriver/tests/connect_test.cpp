@@ -3,6 +3,7 @@
 // sequence runs again after every entry and the entries answer neutrally.
 #include <filesystem>
 #include <optional>
+#include <ostream>
 
 #include "platform/ui/headless.h"
 #include "sim/adapter_hardware.h"
@@ -18,6 +19,8 @@ struct ConnectCase {
   int adapterUsed;       // the adapter that drives the connect, -1 none
   int supplyMv;          // the adapter supply level then switched on, 0 off
 };
+
+void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.name; }
 
 class UvConnect : public UvBench, public ::testing::WithParamInterface<ConnectCase> {};
 
