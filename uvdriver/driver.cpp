@@ -162,6 +162,8 @@ int Driver::Connect() {
     hil.ReadStatus(&status);
     return 1;
   });
+  // The chip was erased (or another one may answer now): no copy holds.
+  ForgetCachedBytes();
   if (result != 1) return result;
   running_.store(false);
   stop_.store(false);

@@ -88,6 +88,8 @@ class Driver {
   // the row has no buffers.
   uint16_t* AttributeWord(uint32_t address);
   void InvalidateCaches();
+  // Every byte copy of every row, CODE included (after an erase).
+  void ForgetCachedBytes();
   void FreeSegments();
   void MarkConnected();
 

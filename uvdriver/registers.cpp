@@ -149,7 +149,7 @@ int Driver::AllReg(int32_t code, UvRegisters* registers) {
     return 0;
   }
   if (code == UV_REG_WRITE) {
-    if (running_.load()) return 0;
+    if (running_.load()) return 1;
     if (registers != nullptr) WriteAllRegisters(*registers);
     return 0;
   }
@@ -204,7 +204,7 @@ int Driver::RegAcc(int32_t code, uint32_t number, uint32_t* value) {
     return 0;
   }
   if (code == UV_REG_WRITE) {
-    if (running_.load()) return 0;
+    if (running_.load()) return 1;
     WriteRegister(number, *value);
     return 0;
   }

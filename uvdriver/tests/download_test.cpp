@@ -106,6 +106,20 @@ TEST_F(UvDownload, ATotalOfZeroShowsAFullBar) {
   EXPECT_EQ(Positions(Host().Progress(), "Loading..."), (std::vector<int>{100, 100}));
 }
 
+TEST_F(UvDownload, EraseForgetsCachedCode) {
+  sim::cc::CcChip& chip = AddChip();
+  ASSERT_EQ(Start("-O1796"), 0);  // CODE cached, erase, program, verify
+  const uint8_t value = 0x12;
+  UvAddressCell cell{0x0100, 0};
+  ASSERT_EQ(Host().Fn().memAcc(UV_MEM_WRITE_CODE, const_cast<uint8_t*>(&value), &cell, 1), 0);
+  EXPECT_EQ(chip.Flash().main[0x100], 0x12);
+  EXPECT_EQ(ReadByte(Code(0x0100)), 0x12);
+  Host().SetSegments({{Code(0x0000), Pattern(0x10, 3)}});
+  EXPECT_EQ(Host().Download(), 0);
+  EXPECT_EQ(chip.Flash().main[0x100], 0xFF);
+  EXPECT_EQ(ReadByte(Code(0x0100)), 0xFF);
+}
+
 TEST_F(UvDownload, ConnectFailsWhenTheEraseDoesNotEnd) {
   sim::cc::ChipFaults faults;
   faults.eraseSlowdown = 100.0;
