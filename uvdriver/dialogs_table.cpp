@@ -112,7 +112,9 @@ int TargetSettingsRun() {
     settings = saved;
     return ui::IDCANCEL;
   }
-  // Every connect erases the chip: nothing cached before it holds.
+  // Every connect erases the chip: nothing cached before it holds, as at
+  // the host's own connect.
+  driver.MarkConnected();
   driver.InvalidateCaches();
   const int connected = driver.Connect();
   DriverHistory().Clear();
