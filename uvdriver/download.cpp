@@ -54,9 +54,9 @@ int Driver::FlashProgram() {
       if (!each(*segment)) return -1;
       done += segment->length;
       const int percent =
-          segment->total == 0 ? 100
-                              : static_cast<int>(std::min<uint64_t>(
-                                    uint64_t(done) * 100 / segment->total, 100));
+          segment->total == 0
+              ? 100
+              : static_cast<int>(std::min<uint64_t>(uint64_t(done) * 100 / segment->total, 100));
       progress(UV_PROGRESS_SET, percent, title);
     }
     progress(UV_PROGRESS_SET, 100, title);

@@ -9,7 +9,9 @@ namespace {
 
 int Anchor;  // an object of this module: dladdr finds the plug-in's file by it
 
-void UpdateEntry() { PeriodicUpdate(); }
+void UpdateEntry() {
+  PeriodicUpdate();
+}
 
 }  // namespace
 

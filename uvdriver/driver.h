@@ -184,6 +184,8 @@ class Driver {
   uint32_t* pcCell_ = nullptr;
 
   std::atomic<bool> closing_{false};
+  // Set for the whole of a go or step: memory and register entries answer
+  // without access, and a stop halts the target.
   std::atomic<bool> running_{false};
   std::atomic<bool> stop_{false};
   bool flashMode_ = false;

@@ -101,7 +101,8 @@ void Driver::MarkConnected() {
 void Driver::ForgetCachedBytes() {
   for (Segment& row : rows_) {
     if (!row.attributes) continue;
-    for (size_t i = 0; i < kRowBytes; ++i) row.attributes[i] &= static_cast<uint16_t>(~UV_ATT_VALID);
+    for (size_t i = 0; i < kRowBytes; ++i)
+      row.attributes[i] &= static_cast<uint16_t>(~UV_ATT_VALID);
   }
   registersCurrent_ = false;
 }

@@ -91,7 +91,9 @@ int UvHost::Start(const std::string& options) {
   return Connect();
 }
 
-int UvHost::Init(uint32_t code, void* data) { return fn_.init(code, data); }
+int UvHost::Init(uint32_t code, void* data) {
+  return fn_.init(code, data);
+}
 
 bool UvHost::LoadCodeFile(const std::string& path, uint32_t pieceSize) {
   if (Code_Read_File(kImageMain, kCodeFileDetect, path.c_str(), path.c_str()) != 1) return false;
@@ -187,7 +189,9 @@ int UvHost::Write(uint32_t address, const uint8_t* buffer, uint32_t count, uint3
   return r;
 }
 
-int UvHost::AllRegisters(UvRegisters* registers) { return fn_.allReg(UV_REG_READ, registers); }
+int UvHost::AllRegisters(UvRegisters* registers) {
+  return fn_.allReg(UV_REG_READ, registers);
+}
 
 int UvHost::Register(uint32_t number, uint32_t* value) {
   return fn_.regAcc(UV_REG_READ, number, value);

@@ -62,9 +62,8 @@ class UvHost {
 
   // Breakpoints of the host's list. Add accepts (5) and sets (1) through
   // AG_BreakFunc; answers the record, or nullptr when refused.
-  UvBreakpoint* AddBreakpoint(uint32_t codeAddress, int kind = UV_BP_EXECUTION,
-                              int passCount = 1, const char* command = nullptr,
-                              bool enabled = true);
+  UvBreakpoint* AddBreakpoint(uint32_t codeAddress, int kind = UV_BP_EXECUTION, int passCount = 1,
+                              const char* command = nullptr, bool enabled = true);
   void RemoveBreakpoint(UvBreakpoint* bp);
   void ClearBreakpoints();
 

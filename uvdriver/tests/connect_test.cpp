@@ -14,13 +14,15 @@ namespace {
 struct ConnectCase {
   const char* name;
   const char* options;
-  int ownSupplyMv;       // the target's own supply
-  int initResult;        // AG_Init 0x0100
-  int adapterUsed;       // the adapter that drives the connect, -1 none
-  int supplyMv;          // the adapter supply level then switched on, 0 off
+  int ownSupplyMv;  // the target's own supply
+  int initResult;   // AG_Init 0x0100
+  int adapterUsed;  // the adapter that drives the connect, -1 none
+  int supplyMv;     // the adapter supply level then switched on, 0 off
 };
 
-void PrintTo(const ConnectCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConnectCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UvConnect : public UvBench, public ::testing::WithParamInterface<ConnectCase> {};
 
@@ -52,14 +54,13 @@ TEST_P(UvConnect, OptionTextChoosesSupplyAndAdapter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UvConnect,
-    ::testing::Values(
-        ConnectCase{"Defaults", "", 0, 0, 0, 3000},
-        ConnectCase{"EmptyGivesDefaults", "junk -X5 -V", 0, 0, 0, 3000},
-        ConnectCase{"ExternalWithoutOwnSupply", "-V0", 0, 1, -1, 0},
-        ConnectCase{"ExternalSupply", "-V0 -C1 -A0 -S20045678 -O1792", 3300, 0, 1, 0},
-        ConnectCase{"ThatAdapter", "-V8 -A0 -S20045678", 0, 0, 1, 3600},
-        ConnectCase{"AdapterMissing", "-A0 -S20049999", 0, 1, -1, 0},
-        ConnectCase{"LowSerialMeansAny", "-V1 -A0 -S20000000", 0, 0, 0, 2200}),
+    ::testing::Values(ConnectCase{"Defaults", "", 0, 0, 0, 3000},
+                      ConnectCase{"EmptyGivesDefaults", "junk -X5 -V", 0, 0, 0, 3000},
+                      ConnectCase{"ExternalWithoutOwnSupply", "-V0", 0, 1, -1, 0},
+                      ConnectCase{"ExternalSupply", "-V0 -C1 -A0 -S20045678 -O1792", 3300, 0, 1, 0},
+                      ConnectCase{"ThatAdapter", "-V8 -A0 -S20045678", 0, 0, 1, 3600},
+                      ConnectCase{"AdapterMissing", "-A0 -S20049999", 0, 1, -1, 0},
+                      ConnectCase{"LowSerialMeansAny", "-V1 -A0 -S20000000", 0, 0, 0, 2200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UvBench, MissingLibraryFailsTheConnectWithoutABox) {
@@ -143,9 +144,9 @@ TEST_F(UvBench, RegisterViewShowsAndWrites) {
     int32_t number;
     const char* text;
   };
-  for (const Shown& s : {Shown{16, "0x5c"}, Shown{21, "0x1234"}, Shown{19, "0x0000"},
-                         Shown{256, "0x98"}, Shown{260, "3       "}, Shown{263, "1       "},
-                         Shown{257, "0       "}}) {
+  for (const Shown& s :
+       {Shown{16, "0x5c"}, Shown{21, "0x1234"}, Shown{19, "0x0000"}, Shown{256, "0x98"},
+        Shown{260, "3       "}, Shown{263, "1       "}, Shown{257, "0       "}}) {
     char text[UV_VIEW_TEXT_SIZE] = {};
     int32_t changed = -1;
     ASSERT_EQ(view->read(s.number, text, &changed), 1) << s.number;

@@ -41,10 +41,10 @@ TEST_F(UvDownload, ProgressAndTextsOfTwoSegments) {
   ASSERT_EQ(Start(""), 0);
   Host().SetSegments(TwoSegments());
   EXPECT_EQ(Host().Download(), 0);
-  EXPECT_EQ(Host().Outputs(),
-            (std::vector<std::string>{"Flash Erase Done.\n",
-                                      "Flash Write Done: 1024 bytes programmed.\n",
-                                      "Flash Verify Done: 1024 bytes verified.\n"}));
+  EXPECT_EQ(
+      Host().Outputs(),
+      (std::vector<std::string>{"Flash Erase Done.\n", "Flash Write Done: 1024 bytes programmed.\n",
+                                "Flash Verify Done: 1024 bytes verified.\n"}));
   for (const auto& n : Host().Notes()) EXPECT_EQ(n.value, UV_NOTE_FLASH_OUTPUT);
   EXPECT_EQ(Positions(Host().Progress(), "Loading..."), (std::vector<int>{25, 100, 100}));
   EXPECT_EQ(Positions(Host().Progress(), "Verifying..."), (std::vector<int>{25, 100, 100}));
@@ -93,8 +93,7 @@ TEST_F(UvDownload, FlagsChooseTheSteps) {
   Host().SetSegments(other);
   Host().ClearRecords();
   EXPECT_EQ(Host().Download(), 1);
-  EXPECT_EQ(Host().Outputs(),
-            std::vector<std::string>{"*** Error: Flash Verify Failed at 0010\n"});
+  EXPECT_EQ(Host().Outputs(), std::vector<std::string>{"*** Error: Flash Verify Failed at 0010\n"});
   EXPECT_EQ(chip.Flash().main[0x10], Pattern(0x100, 1)[0x10]);
 }
 
