@@ -22,8 +22,9 @@ std::string Format(const char* format, unsigned value) {
 int Driver::FlashErase() {
   flashMode_ = true;
   if ((settings_.flags & kDownloadErase) == 0) return 0;
-  if (Lib([](hilclient::HilBinding& hil) { return hil.EraseMassMemory(); }) == 1) {
-    InvalidateCaches();
+  const int erased = Lib([](hilclient::HilBinding& hil) { return hil.EraseMassMemory(); });
+  ForgetCachedBytes();
+  if (erased == 1) {
     Output("Flash Erase Done.\n");
     return 0;
   }
@@ -53,9 +54,9 @@ int Driver::FlashProgram() {
       if (!each(*segment)) return -1;
       done += segment->length;
       const int percent =
-          segment->total == 0 ? 100
-                              : static_cast<int>(std::min<uint64_t>(
-                                    uint64_t(done) * 100 / segment->total, 100));
+          segment->total == 0
+              ? 100
+              : static_cast<int>(std::min<uint64_t>(uint64_t(done) * 100 / segment->total, 100));
       progress(UV_PROGRESS_SET, percent, title);
     }
     progress(UV_PROGRESS_SET, 100, title);
@@ -79,7 +80,7 @@ int Driver::FlashProgram() {
       failedAt = s.address;
       return r == 1;
     });
-    InvalidateCaches();
+    ForgetCachedBytes();
     if (count < 0) return fail("Flash Write Failed at %04X", failedAt);
     Output(Format("Flash Write Done: %d bytes programmed.\n", static_cast<unsigned>(count)));
     progress(UV_PROGRESS_END, 0, nullptr);

@@ -5,29 +5,13 @@
 
 namespace uvdrv {
 
-// ---- fallbacks until the settings and dialog files are linked -------------
-// Weak: the definitions of options.*, dialogs* and history* replace them.
-
-__attribute__((weak)) void ReadOptionText(const char* text, UvDriverSettings* settings) {
-  (void)text;
-  *settings = UvDriverSettings{};
-}
-__attribute__((weak)) void WriteOptionText(const UvDriverSettings& s, char* text, size_t size) {
-  std::snprintf(text, size, "-V%d -C%d -A%d -S%d -O%d", s.vccIndex, s.speedIndex, s.anyAdapter,
-                s.serial, s.flags);
-}
-__attribute__((weak)) int SetupCapability(UvHostRecord*) { return 0; }
-__attribute__((weak)) int FlashSetupCapability(UvHostRecord*) { return 0; }
-__attribute__((weak)) UvDialogRow* DialogTable() { return nullptr; }
-__attribute__((weak)) void PeriodicUpdate() {}
-__attribute__((weak)) void CloseDialogs() {}
-__attribute__((weak)) void ResetHistory() {}
-
 namespace {
 
 int Anchor;  // an object of this module: dladdr finds the plug-in's file by it
 
-void UpdateEntry() { PeriodicUpdate(); }
+void UpdateEntry() {
+  PeriodicUpdate();
+}
 
 }  // namespace
 
@@ -152,22 +136,14 @@ int Driver::Init(uint32_t code, void* data) {
 }
 
 int Driver::Connect() {
-  int vcc = settings_.vccIndex;
-  if (vcc < 0) vcc = 0;
-  if (vcc > 8) vcc = 8;
-  const int millivolts = vcc == 0 ? 0 : 2000 + 200 * vcc;
+  const int millivolts = SupplyMillivolts(settings_);
+  const std::string adapter = AdapterText(settings_);
   const int result = Lib([&](hilclient::HilBinding& hil) {
     int version = 0;
     hil.DLLTypeVer(&version);
-    const int cfg[1] = {settings_.speedIndex & 1};
+    const int cfg[1] = {SpeedWord(settings_)};
     hil.SetYqdCfg(cfg);
-    char adapter[16];
-    if (settings_.anyAdapter != 0 || settings_.serial < 20000001) {
-      std::snprintf(adapter, sizeof adapter, "*");
-    } else {
-      std::snprintf(adapter, sizeof adapter, "%8.8li", static_cast<long>(settings_.serial));
-    }
-    const int opened = hil.InitYQD(adapter);
+    const int opened = hil.InitYQD(adapter.c_str());
     if (opened == 0) return static_cast<int>(HIL_NO_ADAPTER);
     if (opened != 1) return static_cast<int>(HIL_ADAPTER_NOT_OPENED);
     hil.SetVcc(millivolts);
@@ -188,6 +164,8 @@ int Driver::Connect() {
     hil.ReadStatus(&status);
     return 1;
   });
+  // The chip was erased (or another one may answer now): no copy holds.
+  ForgetCachedBytes();
   if (result != 1) return result;
   running_.store(false);
   stop_.store(false);

@@ -26,12 +26,7 @@
 namespace uvdrv {
 
 // ---- supplied by the settings, dialog and history files -------------------
-// (options.*, dialogs*, history*). Until those are linked, fallbacks in
-// driver.cpp keep the plug-in whole: defaults, no dialogs.
-// Reads the settings from an option text (defaults first).
-void ReadOptionText(const char* text, UvDriverSettings* settings);
-// Writes the option text of `settings` into `text` (`size` bytes).
-void WriteOptionText(const UvDriverSettings& settings, char* text, size_t size);
+// (dialogs*, history*; the option text in options.h).
 // DllUv3Cap types 1 and 110: the setup dialogs on the host record.
 int SetupCapability(UvHostRecord* record);
 int FlashSetupCapability(UvHostRecord* record);
@@ -93,6 +88,8 @@ class Driver {
   // the row has no buffers.
   uint16_t* AttributeWord(uint32_t address);
   void InvalidateCaches();
+  // Every byte copy of every row, CODE included (after an erase).
+  void ForgetCachedBytes();
   void FreeSegments();
   void MarkConnected();
 
@@ -187,6 +184,8 @@ class Driver {
   uint32_t* pcCell_ = nullptr;
 
   std::atomic<bool> closing_{false};
+  // Set for the whole of a go or step: memory and register entries answer
+  // without access, and a stop halts the target.
   std::atomic<bool> running_{false};
   std::atomic<bool> stop_{false};
   bool flashMode_ = false;

@@ -98,6 +98,15 @@ void Driver::MarkConnected() {
   registersCurrent_ = false;
 }
 
+void Driver::ForgetCachedBytes() {
+  for (Segment& row : rows_) {
+    if (!row.attributes) continue;
+    for (size_t i = 0; i < kRowBytes; ++i)
+      row.attributes[i] &= static_cast<uint16_t>(~UV_ATT_VALID);
+  }
+  registersCurrent_ = false;
+}
+
 void Driver::FreeSegments() {
   rows_.clear();
   rows_.shrink_to_fit();

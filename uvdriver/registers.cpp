@@ -37,31 +37,64 @@ constexpr ByteRegister kByteRegisters[] = {
 };
 
 // The register view: its groups, items and what each item shows.
-enum Format { kByte, kWord, kField };
+// What an item shows: a byte of the copy (its SFR), a 16-bit pair (low
+// byte's SFR first), a PSW field (its mask), an R register of the bank
+// PSW selects, or the PC.
+enum Format { kByte, kWord, kField, kBankRegister, kPc };
+using Field = uint8_t UvRegisters::*;
 struct ViewRow {
   UvViewItem item;
   Format format;
+  int sfr;
+  Field low;
+  Field high;
 };
+#define UV_R(n) \
+  { {"r" #n, n, 0, 0}, kBankRegister, -1, nullptr, nullptr }
+#define UV_BYTE(name, number, sfr, field) \
+  { {name, number, 1, 0}, kByte, sfr, &UvRegisters::field, nullptr }
+#define UV_FIELD(name, number, mask) \
+  { {name, number, 1, mask}, kField, sfr::kPsw, &UvRegisters::psw, nullptr }
 const char* const kGroups[] = {"Regs", "Sys"};
 constexpr ViewRow kView[] = {
-    {{"r0", 0, 0, 0}, kByte},        {{"r1", 1, 0, 0}, kByte},
-    {{"r2", 2, 0, 0}, kByte},        {{"r3", 3, 0, 0}, kByte},
-    {{"r4", 4, 0, 0}, kByte},        {{"r5", 5, 0, 0}, kByte},
-    {{"r6", 6, 0, 0}, kByte},        {{"r7", 7, 0, 0}, kByte},
-    {{"a", 16, 1, 0}, kByte},        {{"b", 17, 1, 0}, kByte},
-    {{"sp", 18, 1, 0}, kByte},       {{"PC", 19, 1, 0}, kWord},
-    {{"dps", 20, 1, 0}, kByte},      {{"dptr0", 21, 1, 0}, kWord},
-    {{"dptr1", 22, 1, 0}, kWord},    {{"pcon", 23, 1, 0}, kByte},
-    {{"ircon", 24, 1, 0}, kByte},    {{"ircon2", 25, 1, 0}, kByte},
-    {{"tcon", 32, 1, 0}, kByte},     {{"S0con", 33, 1, 0}, kByte},
-    {{"S1con", 34, 1, 0}, kByte},    {{"ien0", 35, 1, 0}, kByte},
-    {{"ien1", 36, 1, 0}, kByte},     {{"ien2", 37, 1, 0}, kByte},
-    {{"ip0", 38, 1, 0}, kByte},      {{"ip1", 39, 1, 0}, kByte},
-    {{"psw", 256, 1, 0}, kByte},     {{"p", 257, 1, 0x01}, kField},
-    {{"f1", 258, 1, 0x02}, kField},  {{"ov", 259, 1, 0x04}, kField},
-    {{"rs", 260, 1, 0x18}, kField},  {{"f0", 261, 1, 0x20}, kField},
-    {{"ac", 262, 1, 0x40}, kField},  {{"cy", 263, 1, 0x80}, kField},
+    UV_R(0),
+    UV_R(1),
+    UV_R(2),
+    UV_R(3),
+    UV_R(4),
+    UV_R(5),
+    UV_R(6),
+    UV_R(7),
+    UV_BYTE("a", 16, sfr::kAcc, acc),
+    UV_BYTE("b", 17, sfr::kB, b),
+    UV_BYTE("sp", 18, sfr::kSp, sp),
+    {{"PC", 19, 1, 0}, kPc, -1, nullptr, nullptr},
+    UV_BYTE("dps", 20, sfr::kDps, dps),
+    {{"dptr0", 21, 1, 0}, kWord, sfr::kDpl0, &UvRegisters::dpl0, &UvRegisters::dph0},
+    {{"dptr1", 22, 1, 0}, kWord, sfr::kDpl1, &UvRegisters::dpl1, &UvRegisters::dph1},
+    UV_BYTE("pcon", 23, sfr::kPcon, pcon),
+    UV_BYTE("ircon", 24, sfr::kIrcon, ircon),
+    UV_BYTE("ircon2", 25, sfr::kIrcon2, ircon2),
+    UV_BYTE("tcon", 32, sfr::kTcon, tcon),
+    UV_BYTE("S0con", 33, sfr::kS0con, s0con),
+    UV_BYTE("S1con", 34, sfr::kS1con, s1con),
+    UV_BYTE("ien0", 35, sfr::kIen0, ien0),
+    UV_BYTE("ien1", 36, sfr::kIen1, ien1),
+    UV_BYTE("ien2", 37, sfr::kIen2, ien2),
+    UV_BYTE("ip0", 38, sfr::kIp0, ip0),
+    UV_BYTE("ip1", 39, sfr::kIp1, ip1),
+    UV_BYTE("psw", 256, sfr::kPsw, psw),
+    UV_FIELD("p", 257, 0x01),
+    UV_FIELD("f1", 258, 0x02),
+    UV_FIELD("ov", 259, 0x04),
+    UV_FIELD("rs", 260, 0x18),
+    UV_FIELD("f0", 261, 0x20),
+    UV_FIELD("ac", 262, 0x40),
+    UV_FIELD("cy", 263, 0x80),
 };
+#undef UV_R
+#undef UV_BYTE
+#undef UV_FIELD
 constexpr int kViewItems = sizeof kView / sizeof kView[0];
 static_assert(kViewItems == 34);
 
@@ -118,9 +151,8 @@ void Driver::ReadAllRegisters() {
   if (ok) copy_.pc = pc;
   ok = ReadSfr(sfr::kPsw, &copy_.psw) == 1 && ok;
   char bank[8] = {};
-  if (Lib([&](hilclient::HilBinding& hil) {
-        return hil.ReadDirect(copy_.psw & 0x18, bank, 8);
-      }) == 1) {
+  if (Lib([&](hilclient::HilBinding& hil) { return hil.ReadDirect(copy_.psw & 0x18, bank, 8); }) ==
+      1) {
     std::memcpy(copy_.r, bank, 8);
   } else {
     ok = false;
@@ -149,7 +181,7 @@ int Driver::AllReg(int32_t code, UvRegisters* registers) {
     return 0;
   }
   if (code == UV_REG_WRITE) {
-    if (running_.load()) return 0;
+    if (running_.load()) return 1;
     if (registers != nullptr) WriteAllRegisters(*registers);
     return 0;
   }
@@ -192,8 +224,8 @@ bool Driver::WriteRegister(uint32_t number, uint32_t value) {
 }
 
 int Driver::RegAcc(int32_t code, uint32_t number, uint32_t* value) {
-  const bool known = number <= 7 || number == UV_REG_A || number == UV_REG_DPTR ||
-                     number == UV_REG_PC;
+  const bool known =
+      number <= 7 || number == UV_REG_A || number == UV_REG_DPTR || number == UV_REG_PC;
   if (!known || value == nullptr) return 3;
   if (code == UV_REG_READ) {
     ReadAllRegisters();
@@ -204,7 +236,7 @@ int Driver::RegAcc(int32_t code, uint32_t number, uint32_t* value) {
     return 0;
   }
   if (code == UV_REG_WRITE) {
-    if (running_.load()) return 0;
+    if (running_.load()) return 1;
     WriteRegister(number, *value);
     return 0;
   }
@@ -227,34 +259,21 @@ const UvRegisterView& Driver::RegisterView() {
 }
 
 uint32_t Driver::ViewValue(int32_t number) const {
-  if (number >= 0 && number <= 7) return copy_.r[number];
-  switch (number) {
-    case 16: return copy_.acc;
-    case 17: return copy_.b;
-    case 18: return copy_.sp;
-    case 19: return copy_.pc & 0xFFFF;
-    case 20: return copy_.dps;
-    case 21: return static_cast<uint32_t>(copy_.dph0 << 8 | copy_.dpl0);
-    case 22: return static_cast<uint32_t>(copy_.dph1 << 8 | copy_.dpl1);
-    case 23: return copy_.pcon;
-    case 24: return copy_.ircon;
-    case 25: return copy_.ircon2;
-    case 32: return copy_.tcon;
-    case 33: return copy_.s0con;
-    case 34: return copy_.s1con;
-    case 35: return copy_.ien0;
-    case 36: return copy_.ien1;
-    case 37: return copy_.ien2;
-    case 38: return copy_.ip0;
-    case 39: return copy_.ip1;
-    case 256: return copy_.psw;
-    default: break;
-  }
   const ViewRow* row = FindView(number);
-  if (row != nullptr && row->format == kField) {
-    return (copy_.psw & row->item.mask) >> FieldShift(row->item.mask);
+  if (row == nullptr) return 0;
+  switch (row->format) {
+    case kBankRegister:
+      return copy_.r[number];
+    case kPc:
+      return copy_.pc & 0xFFFF;
+    case kWord:
+      return static_cast<uint32_t>(copy_.*row->high << 8 | copy_.*row->low);
+    case kField:
+      return (copy_.*row->low & row->item.mask) >> FieldShift(row->item.mask);
+    case kByte:
+      break;
   }
-  return 0;
+  return copy_.*row->low;
 }
 
 int Driver::ViewRead(int32_t number, char* text, int32_t* changed) {
@@ -267,11 +286,10 @@ int Driver::ViewRead(int32_t number, char* text, int32_t* changed) {
   if (row == nullptr || text == nullptr) return 0;
   ReadAllRegisters();
   const uint32_t value = ViewValue(number);
-  switch (row->format) {
-    case kByte: std::snprintf(text, UV_VIEW_TEXT_SIZE, "0x%02x", value); break;
-    case kWord: std::snprintf(text, UV_VIEW_TEXT_SIZE, "0x%04x", value); break;
-    case kField: std::snprintf(text, UV_VIEW_TEXT_SIZE, "%d       ", static_cast<int>(value)); break;
-  }
+  const char* format = "0x%02x";
+  if (row->format == kWord || row->format == kPc) format = "0x%04x";
+  if (row->format == kField) format = "%u       ";
+  std::snprintf(text, UV_VIEW_TEXT_SIZE, format, value);
   const size_t slot = static_cast<size_t>(number);
   if (changed != nullptr) *changed = everShown_[slot] && shown_[slot] != value ? 1 : 0;
   shown_[slot] = value;
@@ -284,54 +302,38 @@ int Driver::ViewWrite(int32_t number, uint32_t value) {
   const ViewRow* row = FindView(number);
   if (row == nullptr) return 0;
   ReadAllRegisters();
-  const uint8_t byte = static_cast<uint8_t>(value);
-  if (number >= 0 && number <= 7) return WriteRegister(static_cast<uint32_t>(number), value) ? 1 : 0;
-  if (number == 19) return WriteRegister(UV_REG_PC, value) ? 1 : 0;
-  if (number == 21 || number == 22) {
-    const int low = number == 21 ? sfr::kDpl0 : sfr::kDpl1;
-    const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-    if (Lib([&](hilclient::HilBinding& hil) { return hil.WriteDirect(low, bytes, 2); }) != 1) {
-      return 0;
+  switch (row->format) {
+    case kBankRegister:
+      return WriteRegister(static_cast<uint32_t>(number), value) ? 1 : 0;
+    case kPc:
+      return WriteRegister(UV_REG_PC, value) ? 1 : 0;
+    case kWord: {
+      const char bytes[2] = {static_cast<char>(value & 0xFF),
+                             static_cast<char>((value >> 8) & 0xFF)};
+      const int address = row->sfr;
+      if (Lib([&](hilclient::HilBinding& hil) { return hil.WriteDirect(address, bytes, 2); }) !=
+          1) {
+        return 0;
+      }
+      copy_.*row->low = static_cast<uint8_t>(bytes[0]);
+      copy_.*row->high = static_cast<uint8_t>(bytes[1]);
+      return 1;
     }
-    (number == 21 ? copy_.dpl0 : copy_.dpl1) = static_cast<uint8_t>(bytes[0]);
-    (number == 21 ? copy_.dph0 : copy_.dph1) = static_cast<uint8_t>(bytes[1]);
-    return 1;
+    case kField:
+    case kByte:
+      break;
   }
+  uint8_t byte = static_cast<uint8_t>(value);
   if (row->format == kField) {
+    // A PSW field: read, modify, write.
     const uint32_t mask = row->item.mask;
-    const uint8_t psw = static_cast<uint8_t>((copy_.psw & ~mask) |
-                                             ((value << FieldShift(mask)) & mask));
-    if (WriteSfr(sfr::kPsw, psw) != 1) return 0;
-    copy_.psw = psw;
-    return 1;
+    byte = static_cast<uint8_t>((copy_.psw & ~mask) | ((value << FieldShift(mask)) & mask));
   }
-  int address = -1;
-  uint8_t* field = nullptr;
-  switch (number) {
-    case 16: address = sfr::kAcc; field = &copy_.acc; break;
-    case 17: address = sfr::kB; field = &copy_.b; break;
-    case 18: address = sfr::kSp; field = &copy_.sp; break;
-    case 20: address = sfr::kDps; field = &copy_.dps; break;
-    case 23: address = sfr::kPcon; field = &copy_.pcon; break;
-    case 24: address = sfr::kIrcon; field = &copy_.ircon; break;
-    case 25: address = sfr::kIrcon2; field = &copy_.ircon2; break;
-    case 32: address = sfr::kTcon; field = &copy_.tcon; break;
-    case 33: address = sfr::kS0con; field = &copy_.s0con; break;
-    case 34: address = sfr::kS1con; field = &copy_.s1con; break;
-    case 35: address = sfr::kIen0; field = &copy_.ien0; break;
-    case 36: address = sfr::kIen1; field = &copy_.ien1; break;
-    case 37: address = sfr::kIen2; field = &copy_.ien2; break;
-    case 38: address = sfr::kIp0; field = &copy_.ip0; break;
-    case 39: address = sfr::kIp1; field = &copy_.ip1; break;
-    case 256: address = sfr::kPsw; field = &copy_.psw; break;
-    default: return 0;
-  }
-  if (WriteSfr(address, byte) != 1) return 0;
-  *field = byte;
-  if (number == 256) {
-    // Another bank: R0..R7 of the copy no longer tell.
-    registersCurrent_ = false;
-  }
+  if (WriteSfr(row->sfr, byte) != 1) return 0;
+  const bool bankChanged = row->sfr == sfr::kPsw && ((copy_.psw ^ byte) & 0x18) != 0;
+  copy_.*row->low = byte;
+  // Another bank: R0..R7 of the copy no longer tell.
+  if (bankChanged) registersCurrent_ = false;
   return 1;
 }
 

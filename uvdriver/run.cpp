@@ -15,9 +15,15 @@ constexpr uint64_t kHaltPollUs = 50000;
 constexpr const char* kRealTimeWarning =
     "Application does not run in real time because of conditional breakpoint(s) !\n";
 
-bool Enabled(const UvBreakpoint& bp) { return (bp.flags & UV_BP_ENABLED) != 0; }
-int Kind(const UvBreakpoint& bp) { return static_cast<int>(bp.flags & UV_BP_KIND_MASK); }
-uint32_t Linear(uint32_t codeAddress) { return codeAddress & 0xFFFFFF; }
+bool Enabled(const UvBreakpoint& bp) {
+  return (bp.flags & UV_BP_ENABLED) != 0;
+}
+int Kind(const UvBreakpoint& bp) {
+  return static_cast<int>(bp.flags & UV_BP_KIND_MASK);
+}
+uint32_t Linear(uint32_t codeAddress) {
+  return codeAddress & 0xFFFFFF;
+}
 
 }  // namespace
 
@@ -179,15 +185,12 @@ void Driver::GoLoop(std::optional<uint32_t> runTo) {
       if (SetHw(*runTo, true) != 1) break;
       temporary = true;
     }
-    running_.store(true);
     if (Lib([](hilclient::HilBinding& hil) { return hil.ResumeCPU(); }) != 1) {
-      running_.store(false);
       if (temporary) SetHw(*runTo, false);
       break;
     }
     resumed_ = true;
     const bool halted = WaitForHalt();
-    running_.store(false);
     if (temporary) SetHw(*runTo, false);
     InvalidateCaches();
     if (!ReadPc(&pc)) break;
@@ -211,15 +214,14 @@ int Driver::GoStep(int32_t code, uint32_t count, UvAddressCell* cell) {
   switch (code) {
     case UV_GO_STOP: {
       stop_.store(true);
-      result = 1;
       if (running_.load()) {
-        result = Lib([](hilclient::HilBinding& hil) { return hil.HaltCPU(); }) == 1 ? 1 : 0;
-      } else {
-        InvalidateCaches();
-        ResetHistory();
+        // A go or step is in progress on another thread: it sees the
+        // request, ends, and reads the registers itself.
+        return Lib([](hilclient::HilBinding& hil) { return hil.HaltCPU(); }) == 1 ? 1 : 0;
       }
-      // The run in progress ends and reads the registers itself.
-      if (running_.load()) return result;
+      result = 1;
+      InvalidateCaches();
+      ResetHistory();
       break;
     }
     case UV_GO_STEP:

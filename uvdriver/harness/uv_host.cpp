@@ -91,7 +91,9 @@ int UvHost::Start(const std::string& options) {
   return Connect();
 }
 
-int UvHost::Init(uint32_t code, void* data) { return fn_.init(code, data); }
+int UvHost::Init(uint32_t code, void* data) {
+  return fn_.init(code, data);
+}
 
 bool UvHost::LoadCodeFile(const std::string& path, uint32_t pieceSize) {
   if (Code_Read_File(kImageMain, kCodeFileDetect, path.c_str(), path.c_str()) != 1) return false;
@@ -112,11 +114,13 @@ bool UvHost::LoadCodeFile(const std::string& path, uint32_t pieceSize) {
   return true;
 }
 
-void UvHost::SetSegments(std::vector<std::pair<uint32_t, std::vector<uint8_t>>> segments) {
+void UvHost::SetSegments(std::vector<std::pair<uint32_t, std::vector<uint8_t>>> segments,
+                         int64_t given) {
   segmentData_.clear();
   segments_.clear();
   uint32_t total = 0;
   for (auto& s : segments) total += static_cast<uint32_t>(s.second.size());
+  if (given >= 0) total = static_cast<uint32_t>(given);
   for (auto& s : segments) segmentData_.push_back(std::move(s.second));
   for (size_t i = 0; i < segments.size(); ++i) {
     segments_.push_back(UvDownloadSegment{segments[i].first,
@@ -185,7 +189,9 @@ int UvHost::Write(uint32_t address, const uint8_t* buffer, uint32_t count, uint3
   return r;
 }
 
-int UvHost::AllRegisters(UvRegisters* registers) { return fn_.allReg(UV_REG_READ, registers); }
+int UvHost::AllRegisters(UvRegisters* registers) {
+  return fn_.allReg(UV_REG_READ, registers);
+}
 
 int UvHost::Register(uint32_t number, uint32_t* value) {
   return fn_.regAcc(UV_REG_READ, number, value);

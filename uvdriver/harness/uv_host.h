@@ -54,15 +54,16 @@ class UvHost {
   // The download: the code file's bytes as segments of runs of defined
   // bytes, at most `pieceSize` each. false when the file cannot be read.
   bool LoadCodeFile(const std::string& path, uint32_t pieceSize = 0x400);
-  void SetSegments(std::vector<std::pair<uint32_t, std::vector<uint8_t>>> segments);
+  // `total`: the download's total as the segments tell it (-1: their sum).
+  void SetSegments(std::vector<std::pair<uint32_t, std::vector<uint8_t>>> segments,
+                   int64_t total = -1);
   // 0x0313 then 0x0314 (the second only when the first answered 0).
   int Download();
 
   // Breakpoints of the host's list. Add accepts (5) and sets (1) through
   // AG_BreakFunc; answers the record, or nullptr when refused.
-  UvBreakpoint* AddBreakpoint(uint32_t codeAddress, int kind = UV_BP_EXECUTION,
-                              int passCount = 1, const char* command = nullptr,
-                              bool enabled = true);
+  UvBreakpoint* AddBreakpoint(uint32_t codeAddress, int kind = UV_BP_EXECUTION, int passCount = 1,
+                              const char* command = nullptr, bool enabled = true);
   void RemoveBreakpoint(UvBreakpoint* bp);
   void ClearBreakpoints();
 

@@ -20,12 +20,22 @@
 #include "sim/target_port.h"
 #include "uvdriver/harness/uv_host.h"
 
-inline std::string Uv_PluginPath() { return std::string(YQD_BINARY_DIR) + "/bin/CCyqdUv2.so"; }
+inline std::string Uv_PluginPath() {
+  return std::string(YQD_BINARY_DIR) + "/bin/CCyqdUv2.so";
+}
 
-inline constexpr uint32_t Code(uint32_t linear) { return UV_ADDRESS(UV_SPACE_CODE, linear); }
-inline constexpr uint32_t Xdata(uint32_t offset) { return UV_ADDRESS(UV_SPACE_XDATA, offset); }
-inline constexpr uint32_t Data(uint32_t offset) { return UV_ADDRESS(UV_SPACE_DATA, offset); }
-inline constexpr uint32_t Idata(uint32_t offset) { return UV_ADDRESS(UV_SPACE_IDATA, offset); }
+inline constexpr uint32_t Code(uint32_t linear) {
+  return UV_ADDRESS(UV_SPACE_CODE, linear);
+}
+inline constexpr uint32_t Xdata(uint32_t offset) {
+  return UV_ADDRESS(UV_SPACE_XDATA, offset);
+}
+inline constexpr uint32_t Data(uint32_t offset) {
+  return UV_ADDRESS(UV_SPACE_DATA, offset);
+}
+inline constexpr uint32_t Idata(uint32_t offset) {
+  return UV_ADDRESS(UV_SPACE_IDATA, offset);
+}
 
 class UvBench : public ::testing::Test {
  protected:

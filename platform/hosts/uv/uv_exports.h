@@ -26,7 +26,7 @@ enum UvInitCode {
   UV_INIT_MESSAGE = 0x0311,         /* data: const uint32_t* the message number */
   UV_INIT_CALLBACK = 0x0312,        /* data: const UvHostCallback* */
   UV_INIT_FLASH_ERASE = 0x0313,
-  UV_INIT_FLASH_PROGRAM = 0x0314,   /* program and verify */
+  UV_INIT_FLASH_PROGRAM = 0x0314, /* program and verify */
   UV_INIT_CLOSE = 0x040C,
   UV_INIT_RESET = 0x040D
 };
@@ -59,12 +59,7 @@ enum UvRegNumber { UV_REG_R0 = 0, UV_REG_A = 20, UV_REG_DPTR = 24, UV_REG_PC = 1
 enum UvGoCode { UV_GO_STOP = 1, UV_GO_STEP = 2, UV_GO_TILL = 3, UV_GO = 4 };
 
 /* AG_BreakFunc codes. */
-enum UvBreakCode {
-  UV_BREAK_SET = 1,
-  UV_BREAK_CLEAR = 2,
-  UV_BREAK_CHANGE = 4,
-  UV_BREAK_ACCEPT = 5
-};
+enum UvBreakCode { UV_BREAK_SET = 1, UV_BREAK_CLEAR = 2, UV_BREAK_CHANGE = 4, UV_BREAK_ACCEPT = 5 };
 
 /* AG_BpInfo codes; the answer for an address without an attribute word. */
 enum UvBpInfoCode {
@@ -88,12 +83,7 @@ enum UvHistCode { UV_HIST_MOVE = 0, UV_HIST_ENTRY = 1, UV_HIST_FILL = 3 };
 /* EnumUv351 type; DllUv3Cap types. */
 #define UV_ENUM_TYPE 2
 #define UV_CPU_8051 8051
-enum UvCapType {
-  UV_CAP_SETUP = 1,
-  UV_CAP_CPU = 2,
-  UV_CAP_PRESENT = 100,
-  UV_CAP_FLASH_SETUP = 110
-};
+enum UvCapType { UV_CAP_SETUP = 1, UV_CAP_CPU = 2, UV_CAP_PRESENT = 100, UV_CAP_FLASH_SETUP = 110 };
 
 int AG_Init(uint32_t code, void* data);
 int AG_MemAcc(int32_t code, uint8_t* buffer, UvAddressCell* address, uint32_t count);

@@ -26,7 +26,7 @@ enum UvSpace {
   UV_SPACE_IDATA = 0xF3,
   UV_SPACE_CODE = 0xFF
 };
-#define UV_ADDRESS(space, offset) (((uint32_t)(space) << 24) | ((uint32_t)(offset) & 0xFFFFFF))
+#define UV_ADDRESS(space, offset) (((uint32_t)(space) << 24) | ((uint32_t)(offset)&0xFFFFFF))
 #define UV_SPACE_OF(address) ((uint32_t)(address) >> 24)
 
 /* The address cell of AG_MemAcc, AG_GoStep, AG_BreakFunc and AG_BpInfo:
@@ -173,10 +173,10 @@ typedef void (*UvUpdateFunction)(void);
 /* ---- the host's callback and window ---------------------------------------- */
 
 enum UvHostCallbackCode {
-  UV_CB_PROGRESS = 2,     /* data: UvProgress* */
+  UV_CB_PROGRESS = 2,      /* data: UvProgress* */
   UV_CB_REGISTER_VIEW = 3, /* data: const UvRegisterView* */
-  UV_CB_COMMAND = 4,      /* data: a command text, e.g. "U $\n" */
-  UV_CB_NEXT_SEGMENT = 15 /* data: the previous segment or NULL; answers the next */
+  UV_CB_COMMAND = 4,       /* data: a command text, e.g. "U $\n" */
+  UV_CB_NEXT_SEGMENT = 15  /* data: the previous segment or NULL; answers the next */
 };
 typedef void* (*UvHostCallback)(int32_t code, void* data);
 
