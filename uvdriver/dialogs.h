@@ -95,8 +95,9 @@ platform::ui::DialogSpec ModelessDialogSpec();
 // user takes them, connects again: 0 when connected (or nothing changed),
 // the dialog's result when it was not left by OK, IDCANCEL when the new
 // values were not taken, else the connect's failure code after the close
-// sequence and the closed notification. CloseModeless closes the modeless
-// dialog when it is open.
+// sequence and the closed notification. After close, or while a go runs,
+// it does nothing and answers 0. CloseModeless closes the modeless dialog
+// when it is open.
 int TargetSettingsRun();
 void CloseModeless();
 

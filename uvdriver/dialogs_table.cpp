@@ -15,9 +15,6 @@ namespace ui = platform::ui;
 
 namespace {
 
-constexpr int kTargetSettingsRow = 0;
-constexpr int kModelessRow = 1;
-
 UvDialogRecord g_targetRecord{nullptr, -1, 0, 0, 0};
 UvDialogRecord g_modelessRecord{nullptr, -1, 0, 0, 0};
 std::unique_ptr<ModelessDlg> g_modeless;
@@ -45,14 +42,17 @@ int ModelessAction(UvDialogRow*) {
 
 void ModelessUpdate(UvDialogRow*) {}
 
-void ModelessClose(UvDialogRow*) { CloseModeless(); }
+// The driver closes: the window, and the dialog with it.
+void ModelessClose(UvDialogRow*) {
+  CloseModeless();
+  g_modeless.reset();
+}
 
 UvDialogRow g_table[] = {
     {1, "Target Settings", &TargetSettingsAction, nullptr, nullptr, &g_targetRecord},
     {1, "Modeless Dialog", &ModelessAction, &ModelessUpdate, &ModelessClose, &g_modelessRecord},
     {UV_DIALOG_END, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
-static_assert(sizeof g_table / sizeof g_table[0] == 3);
 
 }  // namespace
 
@@ -95,7 +95,9 @@ int FlashSetupCapability(UvHostRecord* record) {
 
 int TargetSettingsRun() {
   Driver& driver = Driver::Get();
-  if (driver.Closing()) return 0;
+  // Not while a go runs in another host thread: the reconnect erases the
+  // chip under it.
+  if (driver.Closing() || driver.Running()) return 0;
   UvDriverSettings& settings = driver.Settings();
   const UvDriverSettings saved = settings;
   SetupDlg dialog(settings);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "debuglib/include/ccYQDhil.h"
+#include "platform/os/thread.h"
 #include "platform/ui/headless.h"
 #include "uvdriver/dialogs.h"
 #include "uvdriver/tests/uv_fixture.h"
@@ -230,6 +231,26 @@ TEST_F(UvDialogs, TargetSettingsFailedReconnectClosesTheDriver) {
   // The library is gone: memory answers its failure without a breach.
   uint8_t b = 0;
   EXPECT_NE(host.Read(Code(0), &b, 1), 0);
+}
+
+TEST_F(UvDialogs, NoReconnectAndNoHistoryWhileAGoRuns) {
+  AddChip();
+  uvharness::UvHost& host = Host();
+  ASSERT_EQ(Start(), 0) << host.AllOutput();
+  // 0000: INC A; SJMP 0000
+  DownloadBytes({{0x0000, {0x04, 0x80, 0xFD}}});
+  host.Init(UV_INIT_RESET, nullptr);
+  int goResult = -1;
+  platform::os::WorkerThread go([&] { goResult = host.Go(); });
+  // Past the go's start in its own time line.
+  Clock().WaitFor([] { return false; }, 400000, 50000);
+  EXPECT_EQ(Row(0).action(&Row(0)), 0);
+  EXPECT_EQ(host.History(UV_HIST_FILL, 0, 0), 0u);
+  EXPECT_EQ(host.Stop(), 1);
+  go.Join();
+  EXPECT_EQ(goResult, 0);
+  EXPECT_TRUE(ui_.ModalsRun().empty());
+  EXPECT_EQ(host.History(UV_HIST_FILL, 0, 0), 10u);
 }
 
 TEST_F(UvDialogs, HistoryAndSerialThroughTheEntries) {
