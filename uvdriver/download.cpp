@@ -73,11 +73,12 @@ int Driver::FlashProgram() {
   if (settings_.flags & kDownloadProgram) {
     const int count = walk("Loading...", [&](const UvDownloadSegment& s) {
       const int address = static_cast<int>(s.address & 0xFFFFFF);
+      failedAt = s.address;
+      if (PastFlash(UV_ADDRESS(UV_SPACE_CODE, s.address), s.length)) return false;
       const int r = Lib([&](hilclient::HilBinding& hil) {
         return hil.WriteFlash(address, reinterpret_cast<const char*>(s.data),
                               static_cast<int>(s.length));
       });
-      failedAt = s.address;
       return r == 1;
     });
     ForgetCachedBytes();
@@ -90,6 +91,10 @@ int Driver::FlashProgram() {
     const int count = walk("Verifying...", [&](const UvDownloadSegment& s) {
       back.assign(s.length, 0);
       const int address = static_cast<int>(s.address & 0xFFFFFF);
+      if (PastFlash(UV_ADDRESS(UV_SPACE_CODE, s.address), s.length)) {
+        failedAt = s.address;
+        return false;
+      }
       const int r = Lib([&](hilclient::HilBinding& hil) {
         return hil.ReadFlash(address, back.data(), static_cast<int>(s.length));
       });

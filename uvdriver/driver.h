@@ -140,6 +140,7 @@ class Driver {
   static int RowIndex(uint32_t address);
   static uint32_t RowOffset(uint32_t address);
   bool CacheAllowed(uint32_t address) const;
+  bool PastFlash(uint32_t address, uint32_t count) const;
   int ReadPiece(uint32_t address, uint8_t* buffer, uint32_t count);
   int WritePiece(uint32_t address, const uint8_t* buffer, uint32_t count);
   void MarkRange(uint32_t address, const uint8_t* data, uint32_t count, bool valid);

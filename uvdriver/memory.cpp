@@ -156,8 +156,18 @@ void Driver::MarkRange(uint32_t address, const uint8_t* data, uint32_t count, bo
   }
 }
 
+bool Driver::PastFlash(uint32_t address, uint32_t count) const {
+  // The library folds code addresses into its 18 bits: a piece past the
+  // flash end would land at its start.
+  if (SpaceOf(address) != UV_SPACE_CODE) return false;
+  const uint32_t end =
+      device_.flashEnd != 0 ? std::min<uint32_t>(device_.flashEnd, 0x3FFFF) : 0x3FFFF;
+  return uint64_t(address & 0xFFFFFF) + count - 1 > end;
+}
+
 int Driver::ReadPiece(uint32_t address, uint8_t* buffer, uint32_t count) {
   const uint32_t space = SpaceOf(address);
+  if (PastFlash(address, count)) return 0;
   bool cached = true;
   for (uint32_t i = 0; i < count && cached; ++i) {
     const uint32_t a = (address & 0xFF000000) | ((address & 0xFFFFFF) + i);
@@ -192,6 +202,7 @@ int Driver::ReadPiece(uint32_t address, uint8_t* buffer, uint32_t count) {
 
 int Driver::WritePiece(uint32_t address, const uint8_t* buffer, uint32_t count) {
   const uint32_t space = SpaceOf(address);
+  if (PastFlash(address, count)) return 0;
   const char* in = reinterpret_cast<const char*>(buffer);
   const int n = static_cast<int>(count);
   const int flat = static_cast<int>(address & 0xFFFFFF);

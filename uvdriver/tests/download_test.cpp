@@ -97,6 +97,17 @@ TEST_F(UvDownload, FlagsChooseTheSteps) {
   EXPECT_EQ(chip.Flash().main[0x10], Pattern(0x100, 1)[0x10]);
 }
 
+TEST_F(UvDownload, ASegmentPastTheFlashEndFailsTheWrite) {
+  sim::cc::CcChip& chip = AddChip();
+  ASSERT_EQ(Start(""), 0);
+  Host().SetSegments({{Code(0x0000), Pattern(0x40, 3)}, {Code(0x3FFC0), Pattern(0x80, 5)}});
+  EXPECT_EQ(Host().Download(), 1);
+  EXPECT_EQ(Host().Outputs().back(), "*** Error: Flash Write Failed at 3FFC0\n");
+  EXPECT_EQ(Host().Progress().back().operation, UV_PROGRESS_END);
+  EXPECT_EQ(chip.Flash().main[0x00], Pattern(0x40, 3)[0]);
+  EXPECT_EQ(chip.Flash().main[0x3FFC0], 0xFF);
+}
+
 TEST_F(UvDownload, ATotalOfZeroShowsAFullBar) {
   AddChip();
   ASSERT_EQ(Start("-O512"), 0);  // program only

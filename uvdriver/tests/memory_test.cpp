@@ -131,6 +131,19 @@ TEST_F(UvMemory, AFailingMiddlePieceIsReportedAndNotCached) {
   EXPECT_EQ(failed, Xdata(0x10000));
 }
 
+TEST_F(UvMemory, CodePastTheFlashEndFailsAndNeverWraps) {
+  // The lock bits at the top of the last page stay erased.
+  std::vector<uint8_t> bytes(768, 0x5A);
+  std::fill(bytes.begin() + 0xE0, bytes.begin() + 0x100, 0xFF);
+  uint32_t failed = 0;
+  ASSERT_EQ(Host().Write(Code(0x3FF00), bytes.data(), 768, &failed), 5);
+  EXPECT_EQ(failed, Code(0x40000));
+  EXPECT_EQ(chip_->Flash().main[0x3FF00], 0x5A);
+  EXPECT_EQ(chip_->Flash().main[0x00000], 0xFF);
+  EXPECT_EQ(Host().Read(Code(0x3FF00), bytes.data(), 768, &failed), 2);
+  EXPECT_EQ(failed, Code(0x40000));
+}
+
 TEST_F(UvMemory, ReadsAndWritesAreRefusedWhileClosedOrForUnknownCodes) {
   uint8_t b = 0;
   UvAddressCell cell{Data(0x30), 0};
