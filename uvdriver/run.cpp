@@ -173,9 +173,12 @@ void Driver::GoLoop(std::optional<uint32_t> runTo) {
   // Armed first, so that a go whose breakpoints do not fit runs nothing;
   // then off a breakpoint at the PC.
   if (!Arm(true, runTo)) return;
-  if (BreakpointAt(pc, false) != nullptr && !StepOnce()) {
-    Arm(false, runTo);
-    return;
+  if (BreakpointAt(pc, false) != nullptr) {
+    // The step may reach the run-to address already.
+    if (!StepOnce() || (runTo && Linear(lastPc_) == Linear(*runTo))) {
+      Arm(false, runTo);
+      return;
+    }
   }
   while (!stop_.load()) {
     // A temporary breakpoint at the run-to address, unless a host

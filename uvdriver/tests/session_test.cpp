@@ -222,3 +222,31 @@ TEST_F(UvBench, BreakpointInBankTwoHitsThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run to the address of a host breakpoint ends there, and the host
+// breakpoint stays in force for the next go.
+TEST_F(UvBench, RunToAHostBreakpointKeepsIt) {
+  sim::cc::CcChip& chip = AddChip();
+  ASSERT_EQ(Start(""), 0);
+  // 0000: INC A; 0001: INC A; 0002: SJMP 0000
+  DownloadBytes({{0x0000, {0x04, 0x04, 0x80, 0xFC}}});
+  Host().Init(UV_INIT_RESET, nullptr);
+  ASSERT_NE(Host().AddBreakpoint(0x0001), nullptr);
+  EXPECT_EQ(Host().RunTo(Code(0x0001)), 0);
+  EXPECT_EQ(Host().PcCell(), Code(0x0001));
+  EXPECT_EQ(chip.Cpu().A(), 1);
+  EXPECT_EQ(Host().Go(), 0);
+  EXPECT_EQ(Host().PcCell(), Code(0x0001));
+  EXPECT_EQ(chip.Cpu().A(), 3);
+  // A run to another address passes the breakpoint only by its rule.
+  EXPECT_EQ(Host().RunTo(Code(0x0002)), 0);
+  EXPECT_EQ(Host().PcCell(), Code(0x0002));
+  EXPECT_EQ(chip.Cpu().A(), 4);
+  EXPECT_EQ(Host().RunTo(Code(0x0002)), 0);
+  EXPECT_EQ(Host().PcCell(), Code(0x0001));
+  EXPECT_EQ(chip.Cpu().A(), 5);
+}
+
+}  // namespace
