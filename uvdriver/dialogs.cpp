@@ -18,7 +18,9 @@ constexpr int kGroupDownload = 5024;
 
 constexpr size_t kSerialChars = 15;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
@@ -99,7 +101,8 @@ void SetupDlg::OnCommand(int id, ui::Notify code) {
   };
   switch (id) {
     case kVcc:
-      if (code == ui::Notify::kSelChange && Selection(kVcc) >= 0) settings_.vccIndex = Selection(kVcc);
+      if (code == ui::Notify::kSelChange && Selection(kVcc) >= 0)
+        settings_.vccIndex = Selection(kVcc);
       return;
     case kSpeed:
       if (code == ui::Notify::kSelChange && Selection(kSpeed) >= 0) {
@@ -167,10 +170,14 @@ FlashDownloadDlg::FlashDownloadDlg(UvDriverSettings& settings, ui::Dialog* paren
 namespace {
 int32_t DownloadBitOf(int id) {
   switch (id) {
-    case FlashDownloadDlg::kErase: return kDownloadErase;
-    case FlashDownloadDlg::kProgram: return kDownloadProgram;
-    case FlashDownloadDlg::kVerify: return kDownloadVerify;
-    default: return 0;
+    case FlashDownloadDlg::kErase:
+      return kDownloadErase;
+    case FlashDownloadDlg::kProgram:
+      return kDownloadProgram;
+    case FlashDownloadDlg::kVerify:
+      return kDownloadVerify;
+    default:
+      return 0;
   }
 }
 }  // namespace
@@ -198,21 +205,24 @@ ui::DialogSpec ModelessDialogSpec() {
   spec.width = 340;
   spec.height = 72;
   spec.controls = {
-      {ModelessDlg::kText, ControlKind::kStatic, "A dummy modeless dialog with no functions !",
-       {16, 26, 308, 22}, ui::kCentered},
+      {ModelessDlg::kText,
+       ControlKind::kStatic,
+       "A dummy modeless dialog with no functions !",
+       {16, 26, 308, 22},
+       ui::kCentered},
   };
   return spec;
 }
 
 ModelessDlg::ModelessDlg() : Dialog(ModelessDialogSpec()) {}
 
-void ModelessDlg::OnInit() {
-  if (activeHook_) activeHook_(true);
+void ModelessDlg::OnActivate(bool active) {
+  if (onActive_) onActive_(active);
 }
 
 void ModelessDlg::OnCancel() {
   EndDialog(ui::IDCANCEL);
-  if (activeHook_) activeHook_(false);
+  if (onClosed_) onClosed_();
 }
 
 }  // namespace uvdrv

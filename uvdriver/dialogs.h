@@ -69,23 +69,27 @@ class FlashDownloadDlg final : public platform::ui::Dialog {
 platform::ui::DialogSpec FlashDownloadDialogSpec();
 
 // The modeless sample dialog: one line of text. `onActive` hears when its
-// window opens (true) and when it closes (false); it closes by its close
-// box or by the driver.
+// window becomes the active one and when it stops being it (also when it
+// closes); `onClosed` when the user closes it (close box or Escape).
 class ModelessDlg final : public platform::ui::Dialog {
  public:
   static constexpr int kDialogId = 5001;
   static constexpr int kText = 5010;
 
   ModelessDlg();
-  void SetActiveHook(std::function<void(bool active)> hook) { activeHook_ = std::move(hook); }
+  void SetHooks(std::function<void(bool active)> onActive, std::function<void()> onClosed) {
+    onActive_ = std::move(onActive);
+    onClosed_ = std::move(onClosed);
+  }
 
  protected:
-  void OnInit() override;
+  void OnActivate(bool active) override;
   void OnCancel() override;
   void OnOk() override {}
 
  private:
-  std::function<void(bool)> activeHook_;
+  std::function<void(bool)> onActive_;
+  std::function<void()> onClosed_;
 };
 
 platform::ui::DialogSpec ModelessDialogSpec();

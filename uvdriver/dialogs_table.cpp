@@ -19,12 +19,27 @@ UvDialogRecord g_targetRecord{nullptr, -1, 0, 0, 0};
 UvDialogRecord g_modelessRecord{nullptr, -1, 0, 0, 0};
 std::unique_ptr<ModelessDlg> g_modeless;
 
-int TargetSettingsAction(UvDialogRow*) { return TargetSettingsRun(); }
+int TargetSettingsAction(UvDialogRow*) {
+  return TargetSettingsRun();
+}
 
-// Tells the host which window the modeless dialog is while it is open.
+// The host's cell holds the modeless dialog's window while it is the
+// active one.
 void ModelessActive(bool active) {
-  g_modelessRecord.window = active ? g_modeless.get() : nullptr;
   if (void** cell = Driver::Get().ModelessCell()) *cell = active ? g_modeless.get() : nullptr;
+}
+
+// The window closed: the record forgets it and keeps its place.
+void ModelessClosed() {
+  g_modelessRecord.window = nullptr;
+  if (!g_modeless) return;
+  const ui::Rect place = g_modeless->WindowPlace();
+  if (place.width > 0) {
+    g_modelessRecord.left = place.x;
+    g_modelessRecord.top = place.y;
+    g_modelessRecord.right = place.x + place.width;
+    g_modelessRecord.bottom = place.y + place.height;
+  }
 }
 
 int ModelessAction(UvDialogRow*) {
@@ -34,9 +49,16 @@ int ModelessAction(UvDialogRow*) {
   }
   if (!g_modeless) {
     g_modeless = std::make_unique<ModelessDlg>();
-    g_modeless->SetActiveHook(&ModelessActive);
+    g_modeless->SetHooks(&ModelessActive, &ModelessClosed);
+  }
+  // At its last place; the first time the window system centres it.
+  if (g_modelessRecord.left != -1) {
+    g_modeless->SetWindowPlace({g_modelessRecord.left, g_modelessRecord.top,
+                                g_modelessRecord.right - g_modelessRecord.left,
+                                g_modelessRecord.bottom - g_modelessRecord.top});
   }
   g_modeless->Create();
+  g_modelessRecord.window = g_modeless.get();
   return 0;
 }
 
@@ -59,7 +81,7 @@ UvDialogRow g_table[] = {
 void CloseModeless() {
   if (!g_modeless || !g_modeless->IsOpen()) return;
   g_modeless->DestroyWindow();
-  ModelessActive(false);
+  ModelessClosed();
 }
 
 int SetupCapability(UvHostRecord* record) {
@@ -126,7 +148,9 @@ int TargetSettingsRun() {
   return connected;
 }
 
-UvDialogRow* DialogTable() { return g_table; }
+UvDialogRow* DialogTable() {
+  return g_table;
+}
 
 void PeriodicUpdate() {
   for (UvDialogRow* row = g_table; row->kind != UV_DIALOG_END; ++row) {
@@ -140,6 +164,8 @@ void CloseDialogs() {
   }
 }
 
-void ResetHistory() { DriverHistory().Clear(); }
+void ResetHistory() {
+  DriverHistory().Clear();
+}
 
 }  // namespace uvdrv

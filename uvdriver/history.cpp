@@ -5,8 +5,8 @@
 namespace uvdrv {
 
 namespace {
-constexpr std::array<uint8_t, TraceHistory::kPositions> kFixedHistory = {
-    0, 71, 73, 75, 76, 80, 80, 80, 80, 80, 80};
+constexpr std::array<uint8_t, TraceHistory::kPositions> kFixedHistory = {0,  71, 73, 75, 76, 80,
+                                                                         80, 80, 80, 80, 80};
 constexpr int32_t kFilledCount = 10;
 constexpr uint32_t kCodeSpace = 0xFF000000u;
 }  // namespace
@@ -33,12 +33,16 @@ int32_t TraceHistory::Entry(int32_t index) const {
 }
 
 int32_t HistFunc(TraceHistory& history, int32_t code, int32_t index, int32_t direction,
-                  bool running) {
+                 bool running) {
   switch (code) {
-    case kHistFill: return history.Fill(running);
-    case kHistMove: return history.Move(index, direction);
-    case kHistEntry: return history.Entry(index);
-    default: return 0;
+    case kHistFill:
+      return history.Fill(running);
+    case kHistMove:
+      return history.Move(index, direction);
+    case kHistEntry:
+      return history.Entry(index);
+    default:
+      return 0;
   }
 }
 
@@ -48,7 +52,7 @@ TraceHistory& DriverHistory() {
 }
 
 int32_t SerialForward(int32_t code, uint32_t a, uint32_t b, uint32_t c,
-                       const std::function<void(const uint32_t* values)>& send) {
+                      const std::function<void(const uint32_t* values)>& send) {
   if (code == 1 && send) {
     const uint32_t values[3] = {a, b, c};
     send(values);

@@ -42,7 +42,7 @@ class TraceHistory {
 
 // AG_HistFunc's answer: code 3 fill, 0 move, 1 entry; other codes 0.
 int32_t HistFunc(TraceHistory& history, int32_t code, int32_t index, int32_t direction,
-                  bool running);
+                 bool running);
 
 // The process's history.
 TraceHistory& DriverHistory();
@@ -51,6 +51,6 @@ TraceHistory& DriverHistory();
 // sends them to the host window with the value 3); other codes do
 // nothing. The answer is always 0.
 int32_t SerialForward(int32_t code, uint32_t a, uint32_t b, uint32_t c,
-                       const std::function<void(const uint32_t* values)>& send);
+                      const std::function<void(const uint32_t* values)>& send);
 
 }  // namespace uvdrv

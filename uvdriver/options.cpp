@@ -33,12 +33,18 @@ bool ReadDecimal(const char* p, int32_t* value) {
 
 int32_t* SettingOfLetter(UvDriverSettings& s, char letter) {
   switch (letter) {
-    case 'A': return &s.anyAdapter;
-    case 'C': return &s.speedIndex;
-    case 'O': return &s.flags;
-    case 'S': return &s.serial;
-    case 'V': return &s.vccIndex;
-    default: return nullptr;
+    case 'A':
+      return &s.anyAdapter;
+    case 'C':
+      return &s.speedIndex;
+    case 'O':
+      return &s.flags;
+    case 'S':
+      return &s.serial;
+    case 'V':
+      return &s.vccIndex;
+    default:
+      return nullptr;
   }
 }
 
@@ -73,14 +79,18 @@ void WriteOptionText(const UvDriverSettings& settings, char* field, size_t size)
   if (field && text.size() < size) std::memcpy(field, text.c_str(), text.size() + 1);
 }
 
-int32_t ClampedVccIndex(int32_t index) { return index < 0 ? 0 : index > 8 ? 8 : index; }
+int32_t ClampedVccIndex(int32_t index) {
+  return index < 0 ? 0 : index > 8 ? 8 : index;
+}
 
 int32_t SupplyMillivolts(const UvDriverSettings& s) {
   const int32_t index = ClampedVccIndex(s.vccIndex);
   return index == 0 ? 0 : 2000 + 200 * index;
 }
 
-int32_t SpeedWord(const UvDriverSettings& s) { return s.speedIndex & 1; }
+int32_t SpeedWord(const UvDriverSettings& s) {
+  return s.speedIndex & 1;
+}
 
 std::string AdapterText(const UvDriverSettings& s) {
   if (s.anyAdapter != 0 || s.serial < kFirstAdapterSerial) return "*";

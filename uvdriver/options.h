@@ -24,11 +24,11 @@ inline constexpr int32_t kFirstAdapterSerial = 20000001;
 inline constexpr int32_t kLastAdapterSerial = 20999999;
 
 struct UvDriverSettings {
-  int32_t vccIndex = 5;      // V: 0 external supply, n: 2000 + 200 n mV
-  int32_t speedIndex = 0;    // C: bit 0 selects the slow interface
-  int32_t anyAdapter = 1;    // A: 1 any adapter
+  int32_t vccIndex = 5;       // V: 0 external supply, n: 2000 + 200 n mV
+  int32_t speedIndex = 0;     // C: bit 0 selects the slow interface
+  int32_t anyAdapter = 1;     // A: 1 any adapter
   int32_t serial = 20080000;  // S: the adapter to use when A is 0
-  int32_t flags = 0x700;     // O: cache and download bits above
+  int32_t flags = 0x700;      // O: cache and download bits above
   bool operator==(const UvDriverSettings&) const = default;
 };
 

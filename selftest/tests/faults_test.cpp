@@ -29,6 +29,8 @@ struct Fault {
   bool terminated;
 };
 
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
 class Faults : public SelfTestOnBench, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(Faults, FailTheirTestsAndNeverEndWithoutErrors) {

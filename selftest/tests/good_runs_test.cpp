@@ -31,6 +31,8 @@ struct GoodRun {
   const char* golden;
 };
 
+void PrintTo(const GoodRun& run, std::ostream* os) { *os << run.chip << " on " << run.adapter; }
+
 class GoodRuns : public SelfTestOnBench, public ::testing::WithParamInterface<GoodRun> {};
 
 TEST_P(GoodRuns, EndWithoutErrorsAndAsTheGoldenReport) {

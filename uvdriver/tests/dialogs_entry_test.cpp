@@ -139,28 +139,48 @@ TEST_F(UvDialogs, DialogTableAndTheModelessDialog) {
   ASSERT_NE(Row(1).record, nullptr);
   EXPECT_EQ(Row(1).record->left, -1);  // never placed
 
-  // Open, then closed by its menu item again.
+  // Open: the record holds the window; the host's cell while it is active.
   EXPECT_EQ(Row(1).action(&Row(1)), 0);
-  void* window = host.ModelessCell();
+  auto* window = static_cast<Dialog*>(Row(1).record->window);
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(Row(1).record->window, window);
-  EXPECT_EQ(static_cast<Dialog*>(window)->Caption(), "Modeless Dialog");
+  EXPECT_TRUE(window->IsOpen());
+  EXPECT_EQ(window->Caption(), "Modeless Dialog");
+  EXPECT_EQ(host.ModelessCell(), nullptr);
+  ui_.Activate(*window);
+  EXPECT_EQ(host.ModelessCell(), window);
+  ui_.Activate(*window, false);
+  EXPECT_EQ(host.ModelessCell(), nullptr);
+  ui_.Activate(*window);
   ASSERT_NE(host.UpdateFunction(), nullptr);
   host.UpdateFunction()();  // nothing to update
-  EXPECT_TRUE(static_cast<Dialog*>(window)->IsOpen());
+  EXPECT_TRUE(window->IsOpen());
+
+  // Moved, then closed by its menu item: the record keeps the place.
+  ui_.Move(*window, {100, 120, 340, 100});
   EXPECT_EQ(Row(1).action(&Row(1)), 0);
+  EXPECT_FALSE(window->IsOpen());
   EXPECT_EQ(host.ModelessCell(), nullptr);
   EXPECT_EQ(Row(1).record->window, nullptr);
+  EXPECT_EQ(Row(1).record->left, 100);
+  EXPECT_EQ(Row(1).record->top, 120);
+  EXPECT_EQ(Row(1).record->right, 440);
+  EXPECT_EQ(Row(1).record->bottom, 220);
 
-  // Closed by its close box, opened again, and closed by the driver's close.
+  // Opened again at that place; closed by its close box.
   EXPECT_EQ(Row(1).action(&Row(1)), 0);
-  ui_.Close(*static_cast<Dialog*>(host.ModelessCell()));
-  EXPECT_EQ(host.ModelessCell(), nullptr);
+  EXPECT_EQ(window->WindowPlace(), (platform::ui::Rect{100, 120, 340, 100}));
+  ui_.Move(*window, {10, 20, 340, 100});
+  ui_.Close(*window);
+  EXPECT_EQ(Row(1).record->window, nullptr);
+  EXPECT_EQ(Row(1).record->left, 10);
+
+  // Open and active when the driver closes: closed with it.
   EXPECT_EQ(Row(1).action(&Row(1)), 0);
-  Dialog* reopened = static_cast<Dialog*>(host.ModelessCell());
-  ASSERT_NE(reopened, nullptr);
+  ui_.Activate(*static_cast<Dialog*>(Row(1).record->window));
+  EXPECT_NE(host.ModelessCell(), nullptr);
   EXPECT_EQ(host.Close(), 0);
   EXPECT_EQ(host.ModelessCell(), nullptr);
+  EXPECT_EQ(Row(1).record->window, nullptr);
   EXPECT_TRUE(ui_.ModalsRun().empty());
 }
 

@@ -85,5 +85,18 @@ TEST_F(UvDialogScreenshots, ModelessSample) {
   d.DestroyWindow();
 }
 
+// The window opens where it was set and reports where it stands.
+TEST_F(UvDialogScreenshots, ModelessOpensAtItsPlace) {
+  ModelessDlg d;
+  d.SetWindowPlace({160, 140, 340, 72});
+  ui_.Open(d);
+  ui_.ProcessEvents();
+  const Rect place = d.WindowPlace();
+  EXPECT_EQ(place.x, 160);
+  EXPECT_EQ(place.y, 140);
+  EXPECT_GE(place.width, d.Spec().width);
+  d.DestroyWindow();
+}
+
 }  // namespace
 }  // namespace uvdrv

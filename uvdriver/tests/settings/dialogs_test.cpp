@@ -88,8 +88,8 @@ TEST_F(SetupDialogTest, ChoicesTakeEffectAtOnce) {
 }
 
 TEST_F(SetupDialogTest, OneAdapterNeedsASerialNumberInRange) {
-  const char* refused[] = {"20000000", "21000000", "2008x000", "", "   ", "-20100000",
-                           "99999999999"};
+  const char* refused[] = {"20000000", "21000000",  "2008x000",   "",
+                           "   ",      "-20100000", "99999999999"};
   for (const char* text : refused) {
     SCOPED_TRACE(text);
     settings_ = {};
@@ -176,20 +176,31 @@ TEST_F(SetupDialogTest, FlashDownloadChecksAreTheDownloadFlags) {
   EXPECT_EQ(settings_.flags, 0x205);
 }
 
-TEST_F(SetupDialogTest, ModelessDialogTellsItsWindowOpenAndClosed) {
+TEST_F(SetupDialogTest, ModelessDialogTellsItsActivationAndClose) {
   std::vector<bool> active;
+  int closed = 0;
   ModelessDlg d;
-  d.SetActiveHook([&](bool a) { active.push_back(a); });
+  d.SetHooks([&](bool a) { active.push_back(a); }, [&] { ++closed; });
   d.Create();
   EXPECT_TRUE(d.IsOpen());
   EXPECT_EQ(d.Caption(), "Modeless Dialog");
   EXPECT_EQ(d.Text(ModelessDlg::kText), "A dummy modeless dialog with no functions !");
+  ui_.Activate(d);
+  ui_.Activate(d, false);  // another window taken
+  ui_.Activate(d);
   // Enter does not close it; the close box does.
   ui_.Key(d, {platform::ui::VK_RETURN, 0});
   EXPECT_TRUE(d.IsOpen());
   ui_.Close(d);
   EXPECT_FALSE(d.IsOpen());
-  EXPECT_EQ(active, (std::vector<bool>{true, false}));
+  EXPECT_EQ(active, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(closed, 1);
+  // Closed by the program: deactivated, not "closed by the user".
+  d.Create();
+  ui_.Activate(d);
+  d.DestroyWindow();
+  EXPECT_EQ(active, (std::vector<bool>{true, false, true, false, true, false}));
+  EXPECT_EQ(closed, 1);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The trace history the driver answers AG_HistFunc with, and AG_Serial's
 // forwarding.
+#include "uvdriver/history.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "uvdriver/history.h"
 
 namespace uvdrv {
 namespace {
@@ -18,18 +18,25 @@ TEST(TraceHistory, FilledHistoryAnswers) {
   TraceHistory h;
   EXPECT_EQ(HistFunc(h, kHistFill, 0, 0, false), 10);
   const HistCase cases[] = {
-      {kHistEntry, 0, 0, 0xFF000000},  {kHistEntry, 1, 0, 0xFF000047},
-      {kHistEntry, 4, 0, 0xFF00004C},  {kHistEntry, 10, 0, 0xFF000050},
+      {kHistEntry, 0, 0, 0xFF000000},
+      {kHistEntry, 1, 0, 0xFF000047},
+      {kHistEntry, 4, 0, 0xFF00004C},
+      {kHistEntry, 10, 0, 0xFF000050},
       // Eleven positions: past position 10 nothing is read.
-      {kHistEntry, 11, 0, 0},          {kHistEntry, 255, 0, 0},
+      {kHistEntry, 11, 0, 0},
+      {kHistEntry, 255, 0, 0},
       {kHistEntry, -1, 0, 0},
       // Forward while below the count; the last position wraps to 0.
-      {kHistMove, 0, 1, 1},            {kHistMove, 9, 1, 10},
-      {kHistMove, 10, 1, 0},           {kHistMove, -3, 1, 0},
+      {kHistMove, 0, 1, 1},
+      {kHistMove, 9, 1, 10},
+      {kHistMove, 10, 1, 0},
+      {kHistMove, -3, 1, 0},
       // Back, not below 0.
-      {kHistMove, 5, 0, 4},            {kHistMove, 0, 0, 0},
+      {kHistMove, 5, 0, 4},
+      {kHistMove, 0, 0, 0},
       // Codes the driver does not know.
-      {2, 1, 0, 0},                    {4, 1, 0, 0},
+      {2, 1, 0, 0},
+      {4, 1, 0, 0},
   };
   for (const HistCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.code << "," << c.index << "," << c.direction);

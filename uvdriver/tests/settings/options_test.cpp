@@ -1,12 +1,12 @@
 // The option text the host keeps for the driver: the scan of
 // "-V%d -C%d -A%d -S%d -O%d" over the defaults, what the settings mean at
 // connect, and the text written back.
+#include "uvdriver/options.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "uvdriver/options.h"
 
 namespace uvdrv {
 namespace {
