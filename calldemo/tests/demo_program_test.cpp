@@ -171,7 +171,7 @@ TEST_F(DemoProgram, ADemoAloneInAnEmptyFolderDoesNotStart) {
 TEST_F(DemoProgram, WithoutAnInstanceTheFailureValuesArePrinted) {
   Install_All(kSingle);
   const std::string input = "F_Get_Byte_from_Buffer( 0 ); F_Set_YQD_index( 65 ); F_Get_Targets_Vcc()\r\n"
-                            "F_OpenInstances( 1 ); F_Get_Targets_Vcc(); F_Get_YQD_index()\r\n"
+                            "F_OpenInstances( 2 ); F_Get_Targets_Vcc(); F_Get_YQD_index()\r\n"
                             "F_Set_YQD_index( 0 ); F_Get_YQD_index(); F_Get_Byte_from_Buffer( 0 )\r\n"
                             "\r\n"
                             "echo(\"x\")" + std::string(16384 - 9, ' ') + "\r\n"
@@ -180,7 +180,7 @@ TEST_F(DemoProgram, WithoutAnInstanceTheFailureValuesArePrinted) {
   EXPECT_EQ(output_,
             "This is a command line function call demo.\n"
             "> 254\n-2\nFailed to comunicate with target\n"
-            "> 1\nFailed to comunicate with target\n1\n"
+            "> 2\nFailed to comunicate with target\n1\n"
             "> 1\n0\n254\n"
             "> "
             "> ERROR: Parsing function detected a syntax error.\n"
