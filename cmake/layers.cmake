@@ -83,7 +83,7 @@ yqd_arrows(idedriver           ${debug_driver} idedriver/kit)
 yqd_arrows(idedriver/kit       platform/hosts platform/os platform/ui)
 yqd_arrows(idedriver/harness   platform/hosts engine/code platform/os platform/ui)
 yqd_arrows(uvdriver            ${debug_driver})
-yqd_arrows(uvdriver/harness    platform/hosts engine/code platform/os)
+yqd_arrows(uvdriver/harness    platform/hosts engine/code platform/os platform/ui)
 # The sample control library stands alone: it includes nothing of ours.
 yqd_arrows(controlsample)
 

@@ -116,6 +116,7 @@ HIL_EXPORT int F_CPU_debug_init(void) {
   // The entry resets the chip: nothing read before holds.
   Hil_Clear_Cache();
   Hil_Debug_Entry();
+  g_hil.mayRun = false;
   return Hil_Sent() ? 1 : 0;
 }
 
@@ -123,6 +124,7 @@ HIL_EXPORT int F_HaltCPU(void) {
   Ready();
   Hil_Clear_Cache();
   Hil_Command(kHalt);
+  g_hil.mayRun = false;
   return Sent();
 }
 
@@ -131,6 +133,7 @@ HIL_EXPORT int F_ResumeCPU(void) {
   Hil_Clear_Cache();
   Hil_Command(kStepInstr);
   Hil_Command(kResume);
+  g_hil.mayRun = true;
   return Sent();
 }
 
@@ -170,7 +173,8 @@ HIL_EXPORT int F_GetChipID(char* id, char* rev) {
 
 HIL_EXPORT int F_Rd_MCU_Status(char* status) {
   Ready();
-  const int s = Hil_Read_Status();
+  const int s = Hil_Read_Status(!g_hil.mayRun);
+  if (s >= 0 && (s & 0x20) != 0) g_hil.mayRun = false;
   *status = static_cast<char>(s < 0 ? 0 : s);
   return s < 0 ? 0 : 1;
 }

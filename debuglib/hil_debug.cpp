@@ -232,8 +232,8 @@ void Hil_Debug_Entry() {
   Link_Flush(kFlushNow);
 }
 
-int Hil_Read_Status() {
-  Hil_Instr(false, {0x00});
+int Hil_Read_Status(bool nop) {
+  if (nop) Hil_Instr(false, {0x00});
   Link_Add_Command({ADP_RESULT_CLEAR});
   Hil_Command(kReadStatus, true);
   uint8_t status = 0;

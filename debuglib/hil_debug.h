@@ -28,7 +28,8 @@ void Hil_Debug_Entry();
 int Hil_Identify(TargetDeviceInfo* info);
 
 // The debug status, or -1 without a reply.
-int Hil_Read_Status();
+// `nop`: the NOP instruction first (only while the CPU is halted).
+int Hil_Read_Status(bool nop = true);
 
 // Reads by zone: 1, or 0 (bad range, no reply); outputs 0 on failure.
 int Hil_Read(int zone, int addr, uint8_t* buffer, int n);

@@ -51,6 +51,9 @@ struct HilSession {
   int routineCode = 0xF000;
   int routineXdata = 0xF000;
   bool flashWriting = false;
+  // F_ResumeCPU let the CPU run and no halt has been seen since: a status
+  // read then sends no instruction (a running CPU takes none).
+  bool mayRun = false;
   int routine = kHilRoutineNone;
   int clockKhz = 0;
   HilCacheSlot cache[4];

@@ -30,6 +30,7 @@ void Backend::ResetDialog(Dialog& dialog) {
 
 void Backend::AttachView(Dialog& dialog, std::unique_ptr<View> view) {
   dialog.view_ = std::move(view);
+  if (dialog.windowPlace_.width > 0) dialog.view_->MoveWindow(dialog.windowPlace_);
 }
 
 void Backend::DetachView(Dialog& dialog) {

@@ -46,6 +46,8 @@ class View {
   virtual void End(int result) = 0;
   // Paints at once.
   virtual void Repaint() {}
+  // Moves the window to `place` on the screen (frame included).
+  virtual void MoveWindow(const Rect& /*place*/) {}
 };
 
 class Backend {

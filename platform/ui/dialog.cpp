@@ -108,6 +108,7 @@ void Dialog::EndDialog(int result) {
     }
     timers_.clear();
     if (view_) view_->End(result);
+    UserActivate(false);
   });
 }
 
@@ -600,6 +601,31 @@ void Dialog::TimerTick(int id) {
 
 void Dialog::UserPaint(bool minimised) {
   if (!ended_) OnPaint(minimised);
+}
+
+void Dialog::UserActivate(bool active) {
+  if (active_ == active || (active && ended_)) return;
+  active_ = active;
+  OnActivate(active);
+}
+
+void Dialog::UserMoved(const Rect& place) {
+  windowPlace_ = place;
+}
+
+void Dialog::SetWindowPlace(const Rect& place) {
+  OnGui([&] {
+    windowPlace_ = place;
+    if (view_ && place.width > 0) view_->MoveWindow(place);
+  });
+}
+
+Rect Dialog::WindowPlace() const {
+  return OnGui([this] { return windowPlace_; });
+}
+
+bool Dialog::IsActive() const {
+  return OnGui([this] { return active_; });
 }
 
 }  // namespace platform::ui

@@ -119,6 +119,13 @@ class Dialog {
   void PostCommand(int id, Notify code = Notify::kClicked);
   // Paints the window at once.
   void UpdateWindow();
+  // The window's place on the screen, frame included. Set before the window
+  // opens it is where the window appears (else the backend places it);
+  // afterwards it follows the window as the user moves it. Empty (width 0)
+  // until set or shown.
+  void SetWindowPlace(const Rect& place);
+  Rect WindowPlace() const;
+  bool IsActive() const;
 
   // What the user does; views call these on the GUI thread. A disabled
   // or hidden control or menu item takes nothing (the call returns false).
@@ -137,6 +144,10 @@ class Dialog {
   void TimerTick(int id);
   // The window was painted (`minimised`: it is shown as its icon).
   void UserPaint(bool minimised);
+  // The window became the active one, or stopped being it.
+  void UserActivate(bool active);
+  // The window stands at `place` now (moved by the user or the system).
+  void UserMoved(const Rect& place);
 
   // The state behind the view; views read it.
   const ControlState* Control(int id) const;
@@ -156,6 +167,8 @@ class Dialog {
   virtual void OnClose() { OnCancel(); }
   // After the window's own painting.
   virtual void OnPaint(bool /*minimised*/) {}
+  // The window became the active one (true) or stopped being it (false).
+  virtual void OnActivate(bool /*active*/) {}
 
   // Sends a command as a button of that id would: IDOK and IDCANCEL go
   // to OnOk and OnCancel, every other id to OnCommand.
@@ -195,6 +208,8 @@ class Dialog {
   std::map<int, MenuItemState> menu_;
   std::map<int, uint32_t> timers_;
   std::string caption_;
+  Rect windowPlace_;
+  bool active_ = false;
   int focus_ = 0;
   int result_ = 0;
   bool ended_ = false;

@@ -284,6 +284,17 @@ void HeadlessBackend::Close(Dialog& dialog) {
   Pump();
 }
 
+void HeadlessBackend::Activate(Dialog& dialog, bool active) {
+  if (!dialog.IsOpen()) return;
+  dialog.UserActivate(active);
+  Pump();
+}
+
+void HeadlessBackend::Move(Dialog& dialog, const Rect& place) {
+  if (!dialog.IsOpen()) return;
+  dialog.UserMoved(place);
+}
+
 void HeadlessBackend::AnswerMessageBox(int answer, std::string expect) {
   boxAnswers_.push_back({answer, std::move(expect)});
 }

@@ -67,6 +67,10 @@ class HeadlessBackend final : public Backend {
   // Presses the keys that type `text` ('\r' is Enter).
   void TypeKeys(Dialog& dialog, const std::string& text);
   void Close(Dialog& dialog);  // the window's close box
+  // The window becomes the active one, or another window is activated.
+  void Activate(Dialog& dialog, bool active = true);
+  // The user drags the window to `place`.
+  void Move(Dialog& dialog, const Rect& place);
 
   // Time: moves the process clock on by `ms`, firing each timer when it is
   // due, in order, and handling posted jobs after each tick.

@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPaintEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -32,6 +35,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <map>
+#include <optional>
 
 #include "platform/ui/dialog.h"
 
@@ -132,11 +136,16 @@ class DialogWindow final : public QDialog {
   DialogWindow(QtView& view, QWidget* parent) : QDialog(parent), view_(view) {}
   QtView& View() { return view_; }
   bool inModalLoop = false;
+  // Where the frame goes when the window shows (its margins are known then).
+  std::optional<QPoint> pendingMove;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void reject() override {}  // Escape reaches the dialog through the key filter
   void accept() override {}
 
@@ -274,6 +283,14 @@ class QtView final : public View {
   }
 
   void Repaint() override { window_->repaint(); }
+
+  void MoveWindow(const Rect& place) override {
+    if (window_->isVisible()) {
+      window_->move(place.x, place.y);
+    } else {
+      window_->pendingMove = QPoint(place.x, place.y);
+    }
+  }
 
  private:
   void AddMenu(QMenu* menu, const std::vector<MenuSpec>& items, bool system = false) {
@@ -504,6 +521,25 @@ void DialogWindow::paintEvent(QPaintEvent* event) {
 void DialogWindow::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange && isMinimized()) view_.Model().UserPaint(true);
+  if (event->type() == QEvent::ActivationChange) view_.Model().UserActivate(isActiveWindow());
+}
+
+void DialogWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (pendingMove) move(*pendingMove);
+  pendingMove.reset();
+}
+
+void DialogWindow::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  const QRect frame = frameGeometry();
+  view_.Model().UserMoved({frame.x(), frame.y(), frame.width(), frame.height()});
+}
+
+void DialogWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  const QRect frame = frameGeometry();
+  view_.Model().UserMoved({frame.x(), frame.y(), frame.width(), frame.height()});
 }
 
 // Shows every key press to the key filter of the dialog whose window has

@@ -1,0 +1,119 @@
+// The plug-in loaded fresh for each test and driven by the host harness,
+// with a CC chip behind an adapter of the simulated bench.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/os/clock.h"
+#include "platform/usb/bench.h"
+#include "sim/bench.h"
+#include "sim/cc/chip.h"
+#include "sim/cc/figures.h"
+#include "sim/target_port.h"
+#include "uvdriver/harness/uv_host.h"
+
+inline std::string Uv_PluginPath() {
+  return std::string(YQD_BINARY_DIR) + "/bin/CCyqdUv2.so";
+}
+
+inline constexpr uint32_t Code(uint32_t linear) {
+  return UV_ADDRESS(UV_SPACE_CODE, linear);
+}
+inline constexpr uint32_t Xdata(uint32_t offset) {
+  return UV_ADDRESS(UV_SPACE_XDATA, offset);
+}
+inline constexpr uint32_t Data(uint32_t offset) {
+  return UV_ADDRESS(UV_SPACE_DATA, offset);
+}
+inline constexpr uint32_t Idata(uint32_t offset) {
+  return UV_ADDRESS(UV_SPACE_IDATA, offset);
+}
+
+class UvBench : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bench_ = std::make_shared<sim::Bench>();
+    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
+  }
+  void TearDown() override {
+    host_.reset();
+    if (checkBreaches_) {
+      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
+    }
+    scoped_.reset();
+  }
+
+  sim::cc::CcChip& AddChip(const char* chip = "CC2530F256", const sim::cc::ChipFaults& faults = {},
+                           int serial = 20041234) {
+    sim::AdapterConfig config;
+    config.type = 5;
+    config.serial = serial;
+    config.firmware = "current";
+    sim::Adapter& adapter = bench_->AddAdapter(config);
+    sim::TargetPort& port = adapter.Part<sim::TargetPort>();
+    const sim::cc::ChipFigures* figures = sim::cc::FindChip(chip);
+    EXPECT_NE(figures, nullptr) << chip;
+    port.Attach(std::make_unique<sim::cc::CcChip>(*figures, faults));
+    return *port.chip();
+  }
+  sim::cc::CcChip& Chip(size_t adapter = 0) {
+    return *bench_->adapter(adapter).Part<sim::TargetPort>().chip();
+  }
+
+  // The plug-in loaded from `path`, started with `options`.
+  uvharness::UvHost& Host(const std::string& path = Uv_PluginPath()) {
+    if (!host_) {
+      host_ = std::make_unique<uvharness::UvHost>();
+      EXPECT_TRUE(host_->Load(path)) << host_->Error();
+    }
+    return *host_;
+  }
+  int Start(const std::string& options = "") { return Host().Start(options); }
+
+  // A small program at `at` as the download's only segment, downloaded.
+  void DownloadBytes(std::vector<std::pair<uint32_t, std::vector<uint8_t>>> segments) {
+    for (auto& s : segments) s.first = Code(s.first);
+    Host().SetSegments(std::move(segments));
+    ASSERT_EQ(Host().Download(), 0) << Host().AllOutput();
+  }
+
+  uint8_t ReadByte(uint32_t address) {
+    uint8_t b = 0;
+    EXPECT_EQ(Host().Read(address, &b, 1), 0) << std::hex << address;
+    return b;
+  }
+
+  platform::os::Clock& Clock() { return platform::os::CurrentClock(); }
+
+  std::shared_ptr<sim::Bench> bench_;
+  std::unique_ptr<platform::usb::ScopedBench> scoped_;
+  std::unique_ptr<uvharness::UvHost> host_;
+  bool checkBreaches_ = true;
+};
+
+// Symbol addresses from an sdcc map file ("C:   0000009F  _checkpoint").
+inline std::map<std::string, int> Uv_ReadMap(const std::string& path) {
+  std::map<std::string, int> symbols;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    for (size_t i = 1; i < w.size(); ++i) {
+      if (w[i].size() > 1 && w[i][0] == '_' && w[i - 1].size() == 8 &&
+          w[i - 1].find_first_not_of("0123456789ABCDEF") == std::string::npos) {
+        symbols.emplace(w[i], std::stoi(w[i - 1], nullptr, 16));
+      }
+    }
+  }
+  return symbols;
+}
