@@ -203,6 +203,10 @@ const MainWindowIds kSingleIds = [] {
 }  // namespace
 
 
+const MainWindowIds& Single_Window_Ids() {
+  return kSingleIds;
+}
+
 CVELDRANDlg::CVELDRANDlg(const Edition& edition)
     : MainWindowBase(Spec_With_Pictures(), edition, kSingleIds) {}
 

@@ -68,6 +68,9 @@ void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy);
 void Press_Procedure_Button(int32_t buttonId);
 bool Procedure_Seam_Busy();
 
+// The single window's controls by role.
+const MainWindowIds& Single_Window_Ids();
+
 class CVELDRANDlg final : public MainWindowBase {
  public:
   static constexpr int kLampCount = 20;

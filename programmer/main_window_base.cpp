@@ -60,6 +60,57 @@ std::string FirstWord(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+void AddMenuIds(const std::vector<platform::ui::MenuSpec>& menu, std::vector<int>& ids) {
+  for (const platform::ui::MenuSpec& item : menu) {
+    if (item.id != 0) ids.push_back(item.id);
+    AddMenuIds(item.items, ids);
+  }
+}
+
+}  // namespace
+
+std::vector<int> Window_Ids_Missing(const MainWindowIds& t, const platform::ui::DialogSpec& spec) {
+  std::vector<int> controls;
+  for (const platform::ui::ControlSpec& control : spec.controls) controls.push_back(control.id);
+  std::vector<int> menus;
+  AddMenuIds(spec.menu, menus);
+
+  std::vector<int> missing;
+  auto check = [&missing](const std::vector<int>& known, int id) {
+    if (id != 0 && std::find(known.begin(), known.end(), id) == known.end()) {
+      missing.push_back(id);
+    }
+  };
+  for (int id : {t.powerOnOff,     t.reset,           t.powerEnable,    t.lockEnable,
+                 t.writeLockBits,  t.verifyLockBits,  t.readCopy,       t.readSn,
+                 t.next,           t.repeatAction,    t.scriptFile,     t.openCodeFile,
+                 t.listFileButton, t.codeFileReload,  t.blankCheckEnable, t.bankedCode,
+                 t.deviceList,     t.vccList,         t.ieeeOptionList, t.voltage,
+                 t.current,        t.total,           t.balance,        t.listCount,
+                 t.listKind,       t.listFileName,    t.modelText,      t.codeFileName,
+                 t.codeFolder,     t.reportBox,       t.progressBar,    t.adapterLabel,
+                 t.deviceInfo,     t.deviceInfoTitle, t.memoryOption,   t.protectPages,
+                 t.protectDebug,   t.protectBoot}) {
+    check(controls, id);
+  }
+  for (std::span<const int> list : {t.lamps, t.unlockedControls, t.setupFields}) {
+    for (int id : list) check(controls, id);
+  }
+  for (int id : {t.menuOpenProject, t.menuNewSetup, t.menuLoadSetup, t.menuSaveSetup,
+                 t.menuSaveSetupAs, t.menuLockSetup, t.menuCodeView, t.menuFlashView,
+                 t.menuCompareFlash, t.menuCompareFiles, t.menuSerialSetup, t.menuSerialReport,
+                 t.menuPendingList, t.menuPendingView}) {
+    check(menus, id);
+  }
+  for (int id : t.menuRecent) check(menus, id);
+  for (std::span<const int> list : {t.greyedAtStart, t.unlockedMenus, t.deviceMenus}) {
+    for (int id : list) check(menus, id);
+  }
+  return missing;
+}
+
 std::string MainWindowBase::Printf(const char* format, int value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, format, value);

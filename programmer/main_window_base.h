@@ -113,6 +113,10 @@ struct MainWindowIds {
   std::span<const char* const> memoryOptionTexts;
 };
 
+// The ids of `ids` that `spec` lacks: control roles missing from its
+// controls, menu roles missing from its menu (0 stands for no control).
+std::vector<int> Window_Ids_Missing(const MainWindowIds& ids, const platform::ui::DialogSpec& spec);
+
 class MainWindowBase : public platform::ui::Dialog,
                        public StartupActions,
                        public MainDialog,

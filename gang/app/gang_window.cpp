@@ -174,6 +174,10 @@ const programmer::MainWindowIds kGangIds = [] {
 
 }  // namespace
 
+const programmer::MainWindowIds& Gang_Window_Ids() {
+  return kGangIds;
+}
+
 GangWindow* Gang_Window() {
   return g_window;
 }

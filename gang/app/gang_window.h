@@ -101,6 +101,9 @@ class GangWindow final : public programmer::MainWindowBase {
   std::array<int32_t, 6> ieeeState_{};
 };
 
+// Dialog 107's controls by role.
+const programmer::MainWindowIds& Gang_Window_Ids();
+
 // The gang window of the running program, or nullptr.
 GangWindow* Gang_Window();
 
