@@ -2,7 +2,10 @@
 // setup and serialization controls, the report box with its progress bar,
 // the status panel and the column of 20 status lamps. The dialog runs the
 // programmer's start from its init, the start-up command (21) when it is
-// posted, and the shut-down when it closes.
+// posted, and the shut-down when it closes. Its handling is the one it
+// shares with the gang window (MainWindowBase); it adds the master/slave
+// pair controls, the repeat-action button, the barcode reader, the
+// checksum caption and the single serial-number and IEEE fields.
 #pragma once
 
 #include <array>
