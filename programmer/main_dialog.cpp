@@ -387,15 +387,8 @@ void CVELDRANDlg::BeforeLockQuestion() {
 
 // ---------------------------------------------------------------- keyboard
 
-bool CVELDRANDlg::OnKey(const KeyEvent& key) {
-  if (Busy()) return false;
-  if (key.key == platform::ui::VK_F5) {
-    // NEXT's button in this edition's window.
-    const ProcedureRow* next = Procedure_Find(edition_, 11);
-    Press_Procedure_Button(next != nullptr ? next->buttonId : ids::kNext);
-    return false;
-  }
-  if (BarCodeReaderEnable != 1 || SerializationEnable != 1) return false;
+void CVELDRANDlg::OnWindowKey(const KeyEvent& key) {
+  if (BarCodeReaderEnable != 1 || SerializationEnable != 1) return;
   const bool postamble =
       PostAmbleIndex >= 0 && PostAmbleIndex < 9 && key.key == kBarcodePostamble[PostAmbleIndex].key;
   if (postamble) {
@@ -403,7 +396,6 @@ bool CVELDRANDlg::OnKey(const KeyEvent& key) {
   } else if (key.character >= 33 && key.character <= 126) {
     StoreHistoryCharacter(key.character);
   }
-  return false;
 }
 
 void CVELDRANDlg::StoreHistoryCharacter(char32_t character) {

@@ -110,7 +110,8 @@ class CVELDRANDlg final : public MainWindowBase {
   bool PairDevice() const { return pairDevice_; }
 
  protected:
-  bool OnKey(const platform::ui::KeyEvent& key) override;
+  // The barcode reader types into the SN field.
+  void OnWindowKey(const platform::ui::KeyEvent& key) override;
 
   void UpdatePanel(int snMode, bool enable) override { UpdateStatusPanel(snMode, enable); }
   void ShowInterface() override { ShowInterfaceSpeed(); }

@@ -671,6 +671,20 @@ void MainWindowBase::OnSysCommand(int id) {
   if (id == edition_.aboutSysCommand) About_Dialog(edition_);
 }
 
+// ---------------------------------------------------------------- keyboard
+
+bool MainWindowBase::OnKey(const platform::ui::KeyEvent& key) {
+  if (Busy()) return false;
+  if (key.key == platform::ui::VK_F5) {
+    // NEXT's button in this edition's window.
+    const ProcedureRow* next = Procedure_Find(edition_, 11);
+    Press_Procedure_Button(next != nullptr ? next->buttonId : ids_.next);
+  } else {
+    OnWindowKey(key);
+  }
+  return false;
+}
+
 // ---------------------------------------------------------------- commands
 
 void MainWindowBase::OnCommand(int id, Notify code) {

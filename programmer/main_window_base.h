@@ -224,6 +224,9 @@ class MainWindowBase : public platform::ui::Dialog,
   void OnTimer(int id) override;
   void OnSysCommand(int id) override;
   void OnPaint(bool minimised) override;
+  // F5 presses NEXT when no procedure runs; other keys go to OnWindowKey,
+  // and every key goes on to the control that has it.
+  bool OnKey(const platform::ui::KeyEvent& key) override;
   // Enter and Escape do not end the programmer's window.
   void OnOk() override {}
   void OnCancel() override {}
@@ -251,6 +254,8 @@ class MainWindowBase : public platform::ui::Dialog,
   virtual bool SupplyOffOnRefusal() const = 0;
   // Before the debug lock box's question.
   virtual void BeforeLockQuestion() {}
+  // A key other than F5 while no procedure runs.
+  virtual void OnWindowKey(const platform::ui::KeyEvent& /*key*/) {}
   // A control event the common handling does not know; true when taken.
   virtual bool OnWindowCommand(int id, platform::ui::Notify code) = 0;
   // The IEEE/SN list file chosen in its file dialog (already shown).

@@ -52,7 +52,6 @@
 
 namespace gang {
 
-using platform::ui::KeyEvent;
 using platform::ui::Notify;
 
 namespace {
@@ -360,14 +359,6 @@ void GangWindow::ShowLamps(const GangLamps& lamps) {
 
 void GangWindow::LampsWithoutAdapter() {
   wanted_[1] = ids::kPicOff;
-}
-
-// ---------------------------------------------------------------- keyboard
-
-bool GangWindow::OnKey(const KeyEvent& key) {
-  if (Busy()) return false;
-  if (key.key == platform::ui::VK_F5) programmer::Press_Procedure_Button(ids::kNext);
-  return false;
 }
 
 // ---------------------------------------------------------------- commands

@@ -64,9 +64,6 @@ class GangWindow final : public programmer::MainWindowBase {
 
  protected:
   void OnInit() override;
-  // F5 repeats the last action when no procedure runs; no other key does
-  // anything, and the key goes on to the control that has it.
-  bool OnKey(const platform::ui::KeyEvent& key) override;
 
   void UpdatePanel(int /*snMode*/, bool enable) override { UpdateStatusPanel(enable); }
   void ShowInterface() override { ShowInterfaceText(); }
