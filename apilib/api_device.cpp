@@ -51,7 +51,10 @@ int32_t Api_Select_Device() {
 
 int32_t Api_Device_Info(int32_t index) {
   Api_Select_Device();
-  const ApiDeviceRow& row = kApiDeviceTable[Api_Device_Row()];
+  // The all-zero end row answers as itself: its empty name is where a
+  // caller that walks the table by index stops.
+  const bool endRow = SelectedProcessorIndex == kApiDeviceRows;
+  const ApiDeviceRow& row = kApiDeviceTable[endRow ? kApiDeviceRows : Api_Device_Row()];
   const int32_t flashEnd = std::min(row.flashStart + row.flashSize - 1, kTopAddress);
   if (index >= 0 && index < 20) {
     if (flashEnd <= 10) return 0;

@@ -25,6 +25,13 @@ SupplyOptions SupplyOf(const AdapterConfig& config) {
   options.loadOhms = Option(config, "load", options.loadOhms);
   options.limitMv = Option(config, "vmax", 0);
   options.shorted = Option(config, "short", 0) != 0;
+  const auto fault = config.options.find("switch");
+  if (fault != config.options.end() && fault->second == "neveron") {
+    options.switchFault = SupplyOptions::Switch::kNeverOn;
+  } else if (fault != config.options.end() && fault->second == "neveroff") {
+    options.switchFault = SupplyOptions::Switch::kNeverOff;
+  }
+  options.levelErrorMv = Option(config, "vdelta", 0);
   return options;
 }
 

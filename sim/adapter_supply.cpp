@@ -61,10 +61,20 @@ TargetSupply::TargetSupply(int type, int hwVersion, const SupplyOptions& options
   startMv_ = options.externalMv;
 }
 
+bool TargetSupply::driven() const {
+  switch (options_.switchFault) {
+    case SupplyOptions::Switch::kNeverOn: return false;
+    case SupplyOptions::Switch::kNeverOff: return true;
+    case SupplyOptions::Switch::kWorks: break;
+  }
+  return on_;
+}
+
 int TargetSupply::GoalMv() const {
   if (options_.shorted) return 0;
-  if (!on_) return options_.externalMv;
-  return options_.limitMv > 0 ? std::min(levelMv_, options_.limitMv) : levelMv_;
+  if (!driven()) return options_.externalMv;
+  const int level = levelMv_ > 0 ? std::max(levelMv_ + options_.levelErrorMv, 0) : 0;
+  return options_.limitMv > 0 ? std::min(level, options_.limitMv) : level;
 }
 
 int TargetSupply::VoltageMv(uint64_t nowUs) const {
@@ -118,7 +128,7 @@ void TargetSupply::SetExternalMv(int mv, uint64_t nowUs) {
 
 double TargetSupply::CurrentMa(uint64_t nowUs) const {
   // Into a short the adapter's supply gives what its limiter lets through.
-  if (options_.shorted) return on_ ? 500.0 : 0.0;
+  if (options_.shorted) return driven() ? 500.0 : 0.0;
   if (options_.loadOhms <= 0) return 0;
   return static_cast<double>(VoltageMv(nowUs)) / options_.loadOhms;
 }
@@ -156,7 +166,7 @@ uint16_t TargetSupply::MeasuredTargetMv(uint64_t nowUs) const {
 std::array<uint8_t, 36> TargetSupply::MeasurementBlock(uint64_t nowUs) const {
   std::array<uint8_t, 36> block{};
   const int target = MeasuredTargetMv(nowUs);
-  const int output = on_ ? target : 0;
+  const int output = driven() ? target : 0;
   PutU16(&block[0], static_cast<uint32_t>(output));
   PutU16(&block[2], static_cast<uint32_t>(target));
   const int channels[5] = {options_.inputMv, 3300, 1800, 0, 0};

@@ -20,6 +20,12 @@ struct SupplyOptions {
   int loadOhms = 330;  // the target's load
   int limitMv = 0;     // a weak supply: the most it reaches while on (0: no limit)
   bool shorted = false;  // the target's supply line is shorted to ground
+  // Faults of the supply switch: kNeverOn, the switch never closes (the
+  // target sees only its own supply); kNeverOff, it never opens (the target
+  // sees the set level all the time, whatever the switch commands say).
+  enum class Switch { kWorks, kNeverOn, kNeverOff };
+  Switch switchFault = Switch::kWorks;
+  int levelErrorMv = 0;  // the regulator's output is off by this much (signed)
   uint64_t riseTauUs = 300;
   uint64_t fallTauUs = 20000;
 };
@@ -64,7 +70,8 @@ class TargetSupply {
   void SwitchSecond(bool on) { second_ = on; }          // commands 84, 85
 
   // State.
-  bool on() const { return on_; }
+  bool on() const { return on_; }           // what the switch was told
+  bool driven() const;                       // whether it drives the target now
   bool secondOn() const { return second_; }
   int levelMv() const { return levelMv_; }  // what the adapter drives while on
   int VoltageMv(uint64_t nowUs) const;      // the target's supply now

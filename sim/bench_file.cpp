@@ -27,6 +27,8 @@ const AdapterOption kAdapterOptions[] = {
     {"load", "the target's load on the supply in ohms"},
     {"vmax", "a weak supply: the most it reaches in mV"},
     {"short", "1: the target's supply line is shorted"},
+    {"switch", "neveron or neveroff: the supply switch is stuck open or closed"},
+    {"vdelta", "the supply's level is off by this many mV (signed)"},
 };
 
 bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
@@ -70,6 +72,11 @@ bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
   }
   for (const AdapterOption& option : kAdapterOptions) {
     if (line.Has(option.key)) config.options[option.key] = line.Text(option.key, "");
+  }
+  const auto fault = config.options.find("switch");
+  if (fault != config.options.end() && fault->second != "neveron" && fault->second != "neveroff") {
+    *error = "switch must be neveron or neveroff";
+    return false;
   }
   if (!AdapterIdentity::SerialFits(config.type, config.serial)) {
     *error = "serial number " + std::to_string(serial) + " does not fit an adapter of type " +

@@ -27,6 +27,10 @@
 //               load      the target's load on the supply in ohms (default 330)
 //               vmax      a weak supply: the most it reaches while on, in mV
 //               short     1: the target's supply line is shorted to ground
+//               switch    neveron: the supply switch never closes; neveroff:
+//                         it never opens (the target sees the set level
+//                         from the first level command on)
+//               vdelta    the supply's level is off by this many mV (signed)
 //             Further keys are one row each in kAdapterOptions
 //             (bench_file.cpp); their values land in AdapterConfig::options.
 //   Lines that describe targets belong to the adapter above them

@@ -112,7 +112,8 @@ TEST_P(DeviceInfoTest, FieldsOfTheSelectedRow) {
            Case{1, 22, 1024},    Case{1, 25, 1024},   Case{0, 0, '.'},       Case{0, 4, '.'},
            Case{0, 5, 0},        Case{0, 21, 0x1FFF}, Case{0, 22, 2},        Case{0, 23, 1},
            Case{0, 24, 1024},    Case{0, 25, 0},      Case{40, 0, '.'},      Case{40, 21, 0x1FFF},
-           Case{-1, 24, 1024},   Case{27, 23, 1},
+           Case{-1, 24, 1024},   Case{27, 0, 0},      Case{27, 21, -1},      Case{27, 23, 0},
+           Case{28, 23, 1},
        }) {
     ASSERT_EQ(Set(1, c.device), 1);
     EXPECT_EQ(Info(c.index), c.value) << "device " << c.device << " index " << c.index;

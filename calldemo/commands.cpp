@@ -1,0 +1,443 @@
+#include "calldemo/commands.h"
+
+#include <cstdlib>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace calldemo {
+namespace {
+
+using Arguments = std::vector<CallArgument>;
+
+// How a command prints its result. Most follow from the function's result
+// type (void: nothing; 8-bit: 0 to 255; 64-bit: 16 hexadecimal digits;
+// text: the text; 32-bit: the number); the supply reading prints volts.
+enum class Print { kByType, kVolts };
+
+template <typename P>
+constexpr bool kTextParameter = std::is_same_v<P, const char*>;
+
+template <typename P>
+P Argument_As(const CallArgument& argument) {
+  if constexpr (kTextParameter<P>) {
+    return argument.text.c_str();
+  } else {
+    return static_cast<P>(argument.integer);
+  }
+}
+
+template <typename P>
+bool Argument_Fits(const CallArgument& argument) {
+  const auto wanted = kTextParameter<P> ? CallArgument::Type::kText : CallArgument::Type::kInteger;
+  return argument.type == wanted;
+}
+
+void Print_Ieee(std::FILE* out, uint64_t value) {
+  std::fprintf(out, "%4.4X%4.4X%4.4X%4.4X\n", static_cast<unsigned>(value >> 48 & 0xFFFF),
+               static_cast<unsigned>(value >> 32 & 0xFFFF), static_cast<unsigned>(value >> 16 & 0xFFFF),
+               static_cast<unsigned>(value & 0xFFFF));
+}
+
+template <typename R>
+void Print_Result(std::FILE* out, R result, Print print) {
+  if constexpr (std::is_same_v<R, uint8_t>) {
+    std::fprintf(out, "%i\n", static_cast<int>(result));
+  } else if constexpr (std::is_same_v<R, uint64_t>) {
+    Print_Ieee(out, result);
+  } else if constexpr (std::is_same_v<R, const char*>) {
+    std::fprintf(out, "%s\n", result);
+  } else {
+    static_assert(std::is_same_v<R, int32_t>);
+    if (print != Print::kVolts) {
+      std::fprintf(out, "%i\n", static_cast<int>(result));
+    } else if (result < 0) {
+      std::fputs("Failed to comunicate with target\n", out);
+    } else {
+      std::fprintf(out, "%0.3f\n", result / 1000.0);
+    }
+  }
+}
+
+// An IEEE address typed as hexadecimal text: an optional "0x" (either
+// case), then hexadecimal digits up to the first other character, modulo
+// 2^64 (so of seventeen digits the last sixteen count).
+uint64_t Ieee_From_Text(const std::string& text) {
+  size_t i = 0;
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) i = 2;
+  uint64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) break;
+    value = value << 4 | static_cast<uint64_t>(digit);
+  }
+  return value;
+}
+
+struct Command {
+  const char* name;
+  int parameterCount;
+  CallProcessor::Callback callback;
+};
+
+// A command that calls the selector function `member` with the typed
+// arguments in order and prints its result.
+template <typename R, typename... P>
+Command Call(const char* name, R (*YqdSelCalls::*member)(P...), const YqdSelCalls* calls,
+             std::FILE* out, Print print = Print::kByType) {
+  auto callback = [=](const Arguments& arguments) -> int {
+    if (arguments.size() != sizeof...(P)) return kWrongCount;
+    return [&]<size_t... I>(std::index_sequence<I...>) -> int {
+      if (!(Argument_Fits<P>(arguments[I]) && ...)) return kWrongType;
+      const auto fn = calls->*member;
+      if constexpr (std::is_void_v<R>) {
+        fn(Argument_As<P>(arguments[I])...);
+      } else {
+        Print_Result<R>(out, fn(Argument_As<P>(arguments[I])...), print);
+      }
+      return kRan;
+    }(std::index_sequence_for<P...>{});
+  };
+  return Command{name, static_cast<int>(sizeof...(P)), std::move(callback)};
+}
+
+// F_Put_IEEEAddr64_to_Gang_Buffer( target, "hex" ) and
+// F_Put_IEEEAddr64_to_Buffer( "hex" ): the text's value as its low and
+// high 32 bits; nothing printed.
+Command Put_Ieee_Gang(const YqdSelCalls* calls) {
+  auto callback = [=](const Arguments& arguments) -> int {
+    if (arguments.size() != 2) return kWrongCount;
+    if (arguments[0].type != CallArgument::Type::kInteger || arguments[1].type != CallArgument::Type::kText)
+      return kWrongType;
+    const uint64_t value = Ieee_From_Text(arguments[1].text);
+    calls->F_Put_IEEEAddr64_to_Gang_Buffer(static_cast<uint8_t>(arguments[0].integer),
+                                           static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32));
+    return kRan;
+  };
+  return Command{"F_Put_IEEEAddr64_to_Gang_Buffer", 2, std::move(callback)};
+}
+
+Command Put_Ieee_Single(const YqdSelCalls* calls) {
+  auto callback = [=](const Arguments& arguments) -> int {
+    if (arguments.size() != 1) return kWrongCount;
+    if (arguments[0].type != CallArgument::Type::kText) return kWrongType;
+    const uint64_t value = Ieee_From_Text(arguments[0].text);
+    calls->F_Put_IEEEAddr64_to_Buffer(static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32));
+    return kRan;
+  };
+  return Command{"F_Put_IEEEAddr64_to_Buffer", 1, std::move(callback)};
+}
+
+#define CALLDEMO_CALL(fn) Call("F_" #fn, &YqdSelCalls::F_##fn, calls, out)
+
+// The commands both editions open with, up to F_GetConfig.
+std::vector<Command> Common_Head(const YqdSelCalls* calls, std::FILE* out) {
+  std::vector<Command> c;
+  c.push_back(CALLDEMO_CALL(Trace_ON));
+  c.push_back(CALLDEMO_CALL(Trace_OFF));
+  c.push_back(CALLDEMO_CALL(OpenInstances));
+  c.push_back(CALLDEMO_CALL(CloseInstances));
+  c.push_back(CALLDEMO_CALL(OpenInstancesAndYQDs));
+  c.push_back(CALLDEMO_CALL(Set_YQD_index));
+  c.push_back(CALLDEMO_CALL(Get_YQD_index));
+  c.push_back(CALLDEMO_CALL(LastStatus));
+  c.push_back(CALLDEMO_CALL(DLLTypeVer));
+  c.push_back(CALLDEMO_CALL(Multi_DLLTypeVer));
+  c.push_back(CALLDEMO_CALL(Check_YQD_access));
+  c.push_back(CALLDEMO_CALL(Get_YQD_SN));
+  c.push_back(CALLDEMO_CALL(APIDLL_Directory));
+  c.push_back(CALLDEMO_CALL(Initialization));
+  c.push_back(CALLDEMO_CALL(DispSetup));
+  c.push_back(CALLDEMO_CALL(Close_All));
+  c.push_back(CALLDEMO_CALL(Power_Target));
+  c.push_back(CALLDEMO_CALL(Reset_Target));
+  c.push_back(CALLDEMO_CALL(Report_Message));
+  c.push_back(CALLDEMO_CALL(ReadCodeFile));
+  c.push_back(CALLDEMO_CALL(Get_CodeCS));
+  c.push_back(CALLDEMO_CALL(ConfigFileLoad));
+  c.push_back(CALLDEMO_CALL(SetConfig));
+  c.push_back(CALLDEMO_CALL(GetConfig));
+  return c;
+}
+
+Command Vcc(const YqdSelCalls* calls, std::FILE* out) {
+  return Call("F_Get_Targets_Vcc", &YqdSelCalls::F_Get_Targets_Vcc, calls, out, Print::kVolts);
+}
+
+std::vector<Command> Gang_Commands(const YqdSelCalls* calls, std::FILE* out) {
+  std::vector<Command> c = Common_Head(calls, out);
+  c.push_back(CALLDEMO_CALL(Put_Byte_to_Gang_Buffer));
+  c.push_back(CALLDEMO_CALL(Get_Byte_from_Gang_Buffer));
+  c.push_back(CALLDEMO_CALL(Clr_Code_Buffer));
+  c.push_back(CALLDEMO_CALL(Put_Byte_to_Code_Buffer));
+  c.push_back(CALLDEMO_CALL(Get_Byte_from_Code_Buffer));
+  c.push_back(Put_Ieee_Gang(calls));
+  c.push_back(CALLDEMO_CALL(Get_IEEEAddr64_from_Gang_Buffer));
+  c.push_back(CALLDEMO_CALL(Get_Lock_Bits));
+  c.push_back(CALLDEMO_CALL(AutoProgram));
+  c.push_back(CALLDEMO_CALL(Verify_Lock_Bits));
+  c.push_back(CALLDEMO_CALL(Memory_Erase));
+  c.push_back(CALLDEMO_CALL(Memory_Blank_Check));
+  c.push_back(CALLDEMO_CALL(Memory_Write));
+  c.push_back(CALLDEMO_CALL(Memory_Verify));
+  c.push_back(CALLDEMO_CALL(Gang_Flash_Read));
+  c.push_back(CALLDEMO_CALL(Write_IEEE_Address));
+  c.push_back(CALLDEMO_CALL(Read_IEEE_Address));
+  c.push_back(CALLDEMO_CALL(Open_Target_Device));
+  c.push_back(CALLDEMO_CALL(Close_Target_Device));
+  c.push_back(CALLDEMO_CALL(Segment_Erase));
+  c.push_back(CALLDEMO_CALL(Sectors_Blank_Check));
+  c.push_back(CALLDEMO_CALL(Copy_Buffer_to_Flash));
+  c.push_back(CALLDEMO_CALL(Copy_Gang_Buffer_to_Flash));
+  c.push_back(CALLDEMO_CALL(Copy_Flash_to_Gang_Buffer));
+  c.push_back(CALLDEMO_CALL(Write_Lock_Bits));
+  c.push_back(CALLDEMO_CALL(Write_Byte_to_XRAM));
+  c.push_back(CALLDEMO_CALL(Write_Byte_to_direct_RAM));
+  c.push_back(CALLDEMO_CALL(Copy_Buffer_to_XRAM));
+  c.push_back(CALLDEMO_CALL(Copy_Gang_Buffer_to_XRAM));
+  c.push_back(CALLDEMO_CALL(Copy_XRAM_to_Gang_Buffer));
+  c.push_back(CALLDEMO_CALL(Copy_Buffer_to_direct_RAM));
+  c.push_back(CALLDEMO_CALL(Copy_Gang_Buffer_to_direct_RAM));
+  c.push_back(CALLDEMO_CALL(Copy_direct_RAM_to_Gang_Buffer));
+  c.push_back(CALLDEMO_CALL(Set_PC_and_RUN));
+  c.push_back(CALLDEMO_CALL(Copy_MCU_Data_to_Buffer));
+  c.push_back(CALLDEMO_CALL(Get_MCU_Data_from_Buffer));
+  c.push_back(Vcc(calls, out));
+  c.push_back(CALLDEMO_CALL(Get_Targets_Result));
+  c.push_back(CALLDEMO_CALL(Get_Active_Targets_Mask));
+  c.push_back(CALLDEMO_CALL(Disable_YQD_index));
+  c.push_back(CALLDEMO_CALL(Enable_YQD_index));
+  return c;
+}
+
+std::vector<Command> Single_Commands(const YqdSelCalls* calls, std::FILE* out) {
+  std::vector<Command> c = Common_Head(calls, out);
+  c.push_back(CALLDEMO_CALL(Put_Byte_to_Buffer));
+  c.push_back(CALLDEMO_CALL(Get_Byte_from_Buffer));
+  c.push_back(CALLDEMO_CALL(Clr_Code_Buffer));
+  c.push_back(CALLDEMO_CALL(Put_Byte_to_Code_Buffer));
+  c.push_back(CALLDEMO_CALL(Get_Byte_from_Code_Buffer));
+  c.push_back(Put_Ieee_Single(calls));
+  c.push_back(CALLDEMO_CALL(Get_IEEEAddr64_from_Buffer));
+  c.push_back(CALLDEMO_CALL(AutoProgram));
+  c.push_back(CALLDEMO_CALL(Verify_Lock_Bits));
+  c.push_back(CALLDEMO_CALL(Memory_Erase));
+  c.push_back(CALLDEMO_CALL(Memory_Blank_Check));
+  c.push_back(CALLDEMO_CALL(Memory_Write));
+  c.push_back(CALLDEMO_CALL(Memory_Verify));
+  c.push_back(CALLDEMO_CALL(Memory_Read));
+  c.push_back(CALLDEMO_CALL(Write_IEEE_Address));
+  c.push_back(CALLDEMO_CALL(Read_IEEE_Address));
+  c.push_back(CALLDEMO_CALL(Write_Lock_Bits));
+  c.push_back(CALLDEMO_CALL(Open_Target_Device));
+  c.push_back(CALLDEMO_CALL(Close_Target_Device));
+  c.push_back(CALLDEMO_CALL(Segment_Erase));
+  c.push_back(CALLDEMO_CALL(Sectors_Blank_Check));
+  c.push_back(CALLDEMO_CALL(Copy_Buffer_to_Flash));
+  c.push_back(CALLDEMO_CALL(Copy_Flash_to_Buffer));
+  c.push_back(CALLDEMO_CALL(Write_Byte_to_XRAM));
+  c.push_back(CALLDEMO_CALL(Read_Byte_from_XRAM));
+  c.push_back(CALLDEMO_CALL(Write_Byte_to_direct_RAM));
+  c.push_back(CALLDEMO_CALL(Read_Byte_from_direct_RAM));
+  c.push_back(CALLDEMO_CALL(Copy_Buffer_to_XRAM));
+  c.push_back(CALLDEMO_CALL(Copy_XRAM_to_Buffer));
+  c.push_back(CALLDEMO_CALL(Copy_Buffer_to_direct_RAM));
+  c.push_back(CALLDEMO_CALL(Copy_direct_RAM_to_Buffer));
+  c.push_back(CALLDEMO_CALL(Set_PC_and_RUN));
+  c.push_back(CALLDEMO_CALL(Get_MCU_Data));
+  c.push_back(Vcc(calls, out));
+  c.push_back(CALLDEMO_CALL(Disable_YQD_index));
+  c.push_back(CALLDEMO_CALL(Enable_YQD_index));
+  return c;
+}
+
+#undef CALLDEMO_CALL
+
+// The help lines of the gang edition; the single-target edition's differ
+// where Single_Help says.
+constexpr std::string_view kGangHelp =
+    " syntax   ( parameter-1, parameter-2 ....)\n"
+    "== List of command line instructions  ====\n"
+    "quit()\n"
+    "help()\n"
+    "F_Trace_ON()\n"
+    "F_Trace_OFF()\n"
+    "F_OpenInstances( no )\n"
+    "F_CloseInstances()\n"
+    "F_OpenInstancesAndYQDs( \"FileName\" )\n"
+    "F_Set_YQD_index( yqd )\n"
+    "F_Get_YQD_index()\n"
+    "F_LastStatus( yqd )\n"
+    "F_DLLTypeVer()\n"
+    "F_Multi_DLLTypeVer()\n"
+    "F_Check_YQD_access(index )\n"
+    "F_Get_YQD_SN( yqd )\n"
+    "F_APIDLL_Directory( \"APIDLLpath\" )\n"
+    "F_Initialization()\n"
+    "F_DispSetup()\n"
+    "F_Close_All()\n"
+    "F_Power_Target( OnOff )\n"
+    "F_Reset_Target()\n"
+    "F_Report_Message()\n"
+    "F_ReadCodeFile( file_format, \"FileName\" )\n"
+    "F_Get_CodeCS( dest )\n"
+    "F_ReadPasswFile( file_format, \"FileName\" )\n"
+    "F_ConfigFileLoad( \"filename\" )\n"
+    "F_SetConfig( index, data )\n"
+    "F_GetConfig( index )\n"
+    "F_Put_Byte_to_Gang_Buffer( target_no, addr, data )\n"
+    "F_Get_Byte_from_Gang_Buffer( target_no, addr )\n"
+    "F_Clr_Code_Buffer()\n"
+    "F_Put_Byte_to_Code_Buffer( addr, data )\n"
+    "F_Put_IEEEAddr64_to_Gang_Buffer( target_no, \"Hex data string\")\n"
+    "F_Get_IEEEAddr64_from_Gang_Buffer( target_no )\n"
+    "F_Get_Lock_Bits( target_no )\n"
+    "F_AutoProgram( 0 )\n"
+    "F_Verify_Lock_Bits()\n"
+    "F_Memory_Erase( mode )\n"
+    "F_Memory_Blank_Check()\n"
+    "F_Memory_Write( mode )\n"
+    "F_Memory_Verify( mode )\n"
+    "F_Gang_Flash_Read()\n"
+    "F_Write_IEEE_Address()\n"
+    "F_Read_IEEE_Address()\n"
+    "F_Open_Target_Device()\n"
+    "F_Close_Target_Device()\n"
+    "F_Segment_Erase( address )\n"
+    "F_Sectors_Blank_Check( start_addr, stop_addr )\n"
+    "F_Copy_Buffer_to_Flash( start_addr, size )\n"
+    "F_Copy_Gang_Buffer_to_Flash( start_addr, size )\n"
+    "F_Flash_to_Gang_Buffer( start_addr, size )\n"
+    "F_Write_Lock_Bits()\n"
+    "F_Write_Byte_to_XRAM( addr, data )\n"
+    "F_Write_Byte_to_direct_RAM( addr, data )\n"
+    "F_Copy_Buffer_to_XRAM( start_addr, size )\n"
+    "F_Copy_Gang_Buffer_to_XRAM( start_addr, size )\n"
+    "F_Copy_XRAM_to_Gang_Buffer( start_addr, size )\n"
+    "F_Copy_Buffer_to_direct_RAM( start_addr, size )\n"
+    "F_Copy_Gang_Buffer_to_direct_RAM( start_addr, size )\n"
+    "F_Copy_direct_RAM_to_Gang_Buffer( start_addr, size )\n"
+    "F_Set_PC_and_RUN( xram_en, PC_addr )\n"
+    "F_Copy_MCU_Data_to_Buffer( type )\n"
+    "F_Get_MCU_Data_from_Buffer( target_no )\n"
+    "F_Get_Targets_Vcc()\n"
+    "F_Get_Targets_Result()\n"
+    "F_Get_Active_Targets_Mask()\n"
+    "F_Disable_YQD_index( yqd )\n"
+    "F_Enable_YQD_index( yqd )\n";
+
+constexpr std::string_view kSingleHelp =
+    " syntax   ( parameter-1, parameter-2 ....)\n"
+    "== List of command line instructions  ====\n"
+    "quit()\n"
+    "help()\n"
+    "F_Trace_ON()\n"
+    "F_Trace_OFF()\n"
+    "F_OpenInstances( no )\n"
+    "F_CloseInstances()\n"
+    "F_OpenInstancesAndYQDs( \"FileName\" )\n"
+    "F_Set_YQD_index( yqd )\n"
+    "F_Get_YQD_index()\n"
+    "F_LastStatus( yqd )\n"
+    "F_DLLTypeVer()\n"
+    "F_Multi_DLLTypeVer()\n"
+    "F_Check_YQD_access(index )\n"
+    "F_Get_YQD_SN( yqd )\n"
+    "F_APIDLL_Directory( \"APIDLLpath\" )\n"
+    "F_Initialization()\n"
+    "F_DispSetup()\n"
+    "F_Close_All()\n"
+    "F_Power_Target( OnOff )\n"
+    "F_Reset_Target()\n"
+    "F_Report_Message()\n"
+    "F_ReadCodeFile( file_format, \"FileName\" )\n"
+    "F_Get_CodeCS( dest )\n"
+    "F_ConfigFileLoad( \"filename\" )\n"
+    "F_SetConfig( index, data )\n"
+    "F_GetConfig( index )\n"
+    "F_Put_Byte_to_Buffer( addr, data )\n"
+    "F_Get_Byte_from_Buffer( addr )\n"
+    "F_Clr_Code_Buffer()\n"
+    "F_Put_Byte_to_Code_Buffer( addr, data )\n"
+    "F_Get_Byte_from_Code_Buffer( addr )\n"
+    "F_Put_IEEEAddr64_to_Buffer( \"Hex data string\")\n"
+    "F_Get_IEEEAddr64_from_Buffer()\n"
+    "F_AutoProgram( 0 )\n"
+    "F_Verify_Lock_Bits()\n"
+    "F_Memory_Erase( mode )\n"
+    "F_Memory_Blank_Check()\n"
+    "F_Memory_Write( mode )\n"
+    "F_Memory_Verify( mode )\n"
+    "F_Memory_Read()\n"
+    "F_Write_IEEE_Address()\n"
+    "F_Read_IEEE_Address()\n"
+    "F_Write_Lock_Bits()\n"
+    "F_Open_Target_Device()\n"
+    "F_Close_Target_Device()\n"
+    "F_Segment_Erase( address )\n"
+    "F_Sectors_Blank_Check( start_addr, stop_addr )\n"
+    "F_Copy_Buffer_to_Flash( start_addr, size )\n"
+    "F_Flash_to_Gang_Buffer( start_addr, size )\n"
+    "F_Write_Byte_to_XRAM( addr, data )\n"
+    "F_Read_Byte_from_XRAM( addr )\n"
+    "F_Write_Byte_to_direct_RAM( addr, data )\n"
+    "F_Read_Byte_from_direct_RAM( addr )\n"
+    "F_Copy_Buffer_to_XRAM( start_addr, size )\n"
+    "F_Copy_XRAM_to_Buffer( start_addr, size )\n"
+    "F_Copy_Buffer_to_direct_RAM( start_addr, size )\n"
+    "F_Copy_direct_RAM_to_Buffer( start_addr, size )\n"
+    "F_Set_PC_and_RUN( xram_en, PC_addr )\n"
+    "F_Get_MCU_Data( type )\n"
+    "F_Get_Targets_Vcc()\n"
+    "F_Disable_YQD_index( yqd )\n"
+    "F_Enable_YQD_index( yqd )\n";
+
+}  // namespace
+
+std::string_view Help_Text(Edition edition) { return edition == Edition::kGang ? kGangHelp : kSingleHelp; }
+
+void Register_Commands(CallProcessor* processor, Edition edition, const YqdSelCalls* calls) {
+  std::FILE* const out = processor->out();
+  std::vector<Command> commands =
+      edition == Edition::kGang ? Gang_Commands(calls, out) : Single_Commands(calls, out);
+  for (Command& command : commands) {
+    processor->RegisterFunction(command.name, std::move(command.callback), command.parameterCount);
+  }
+  const std::string_view help = Help_Text(edition);
+  processor->RegisterFunction(
+      "help",
+      [out, help](const Arguments&) {
+        std::fwrite(help.data(), 1, help.size(), out);
+        return int{kRan};
+      },
+      0);
+}
+
+int Run_Demo(Edition edition, const YqdSelCalls* calls, std::FILE* in, std::FILE* out) {
+  CallProcessor processor(out);
+  Register_Commands(&processor, edition, calls);
+  std::fputs("This is a command line function call demo.\n", out);
+  std::string line;
+  for (;;) {
+    std::fputs("> ", out);
+    std::fflush(out);
+    // The whole line, however long: one over the limit is refused whole.
+    line.clear();
+    int c = 0;
+    while ((c = std::fgetc(in)) != EOF && c != '\n') line += static_cast<char>(c);
+    if (c == EOF && line.empty()) return 0;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (processor.ExecuteLine(line) == CallProcessor::LineEnd::kQuit) {
+      std::fflush(out);
+      return 0;
+    }
+    if (c == EOF) return 0;
+  }
+}
+
+}  // namespace calldemo
