@@ -1,0 +1,978 @@
+#include "programmer/main_window_base.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "engine/adapter/adapter.h"
+#include "engine/adapter/supply.h"
+#include "engine/code/code_file.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/power.h"
+#include "engine/util/numbers.h"
+#include "engine/util/timing.h"
+#include "platform/ui/backend.h"
+#include "programmer/code_file_read.h"
+#include "programmer/dlg_about.h"
+#include "programmer/dlg_checksum.h"
+#include "programmer/dlg_combine.h"
+#include "programmer/documents.h"
+#include "programmer/edition.h"
+#include "programmer/ieee_sn_list.h"
+#include "programmer/main_dialog.h"
+#include "programmer/main_dialog_ids.h"
+#include "programmer/message_box.h"
+#include "programmer/number_text.h"
+#include "programmer/pending.h"
+#include "programmer/preferences.h"
+#include "programmer/preferences_dialog.h"
+#include "programmer/project_dialogs.h"
+#include "programmer/report.h"
+#include "programmer/serial_dialogs.h"
+#include "programmer/serial_number.h"
+#include "programmer/views.h"
+
+namespace programmer {
+
+using platform::ui::MenuState;
+using platform::ui::Notify;
+
+namespace {
+
+// The family of the selected device record (a record without one is
+// reached as the debug family).
+int32_t SelectedFamily() {
+  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  if (record == nullptr || record->family == kFamilyNone) return kFamilyDebug;
+  return record->family;
+}
+
+std::string FirstWord(std::string_view text) {
+  text = text.substr(0, 16);
+  const size_t space = text.find(' ');
+  return std::string(space == std::string_view::npos ? text : text.substr(0, space));
+}
+
+}  // namespace
+
+namespace {
+
+void AddMenuIds(const std::vector<platform::ui::MenuSpec>& menu, std::vector<int>& ids) {
+  for (const platform::ui::MenuSpec& item : menu) {
+    if (item.id != 0) ids.push_back(item.id);
+    AddMenuIds(item.items, ids);
+  }
+}
+
+}  // namespace
+
+std::vector<int> Window_Ids_Missing(const MainWindowIds& t, const platform::ui::DialogSpec& spec) {
+  std::vector<int> controls;
+  for (const platform::ui::ControlSpec& control : spec.controls) controls.push_back(control.id);
+  std::vector<int> menus;
+  AddMenuIds(spec.menu, menus);
+
+  std::vector<int> missing;
+  auto check = [&missing](const std::vector<int>& known, int id) {
+    if (id != 0 && std::find(known.begin(), known.end(), id) == known.end()) {
+      missing.push_back(id);
+    }
+  };
+  for (int id : {t.powerOnOff,     t.reset,           t.powerEnable,    t.lockEnable,
+                 t.writeLockBits,  t.verifyLockBits,  t.readCopy,       t.readSn,
+                 t.next,           t.repeatAction,    t.scriptFile,     t.openCodeFile,
+                 t.listFileButton, t.codeFileReload,  t.blankCheckEnable, t.bankedCode,
+                 t.deviceList,     t.vccList,         t.ieeeOptionList, t.voltage,
+                 t.current,        t.total,           t.balance,        t.listCount,
+                 t.listKind,       t.listFileName,    t.modelText,      t.codeFileName,
+                 t.codeFolder,     t.reportBox,       t.progressBar,    t.adapterLabel,
+                 t.deviceInfo,     t.deviceInfoTitle, t.memoryOption,   t.protectPages,
+                 t.protectDebug,   t.protectBoot}) {
+    check(controls, id);
+  }
+  for (std::span<const int> list : {t.lamps, t.unlockedControls, t.setupFields}) {
+    for (int id : list) check(controls, id);
+  }
+  for (int id : {t.menuOpenProject, t.menuNewSetup, t.menuLoadSetup, t.menuSaveSetup,
+                 t.menuSaveSetupAs, t.menuLockSetup, t.menuCodeView, t.menuFlashView,
+                 t.menuCompareFlash, t.menuCompareFiles, t.menuSerialSetup, t.menuSerialReport,
+                 t.menuPendingList, t.menuPendingView}) {
+    check(menus, id);
+  }
+  for (int id : t.menuRecent) check(menus, id);
+  for (std::span<const int> list : {t.greyedAtStart, t.unlockedMenus, t.deviceMenus}) {
+    for (int id : list) check(menus, id);
+  }
+  return missing;
+}
+
+std::string MainWindowBase::Printf(const char* format, int value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+bool MainWindowBase::AdapterOpen() {
+  return g_link.openFlag != 0;
+}
+
+bool MainWindowBase::Unlocked() {
+  return (g_setupUnlock.load() & 1) != 0;
+}
+
+MainWindowBase::MainWindowBase(platform::ui::DialogSpec spec, const Edition& edition,
+                               const MainWindowIds& ids)
+    : Dialog(std::move(spec)),
+      edition_(edition),
+      ids_(ids),
+      wanted_(ids.lamps.size(), ids::kPicOff),
+      shown_(ids.lamps.size(), 0) {
+  wanted_[static_cast<size_t>(ids_.bannerLamp)] = ids::kBannerIdle;
+  for (int row = 0; row < 8; ++row) protection_[static_cast<size_t>(row)].code = row * 2;
+  protection_[7].longText = "No protection";
+  protection_[7].shortText = "None";
+}
+
+MainWindowBase::~MainWindowBase() {
+  if (g_mainDialog == this) g_mainDialog = nullptr;
+}
+
+bool MainWindowBase::BootFamily() const {
+  return SelectedFamily() == kFamilyBoot;
+}
+
+bool MainWindowBase::Busy() const {
+  return speedDialogBusy_ || Procedure_Seam_Busy();
+}
+
+// ---------------------------------------------------------------- start-up
+
+void MainWindowBase::OnInit() {
+  shutDown_ = false;
+  Main_Dialog_Start(*this, *this, edition_);
+  lastLampRedrawMs_ = lastRepaintMs_ = Clock_Ms();
+}
+
+void MainWindowBase::PrepareControls() {
+  SetProgressRange(ids_.progressBar, 0, 100);
+  SetProgress(ids_.progressBar, 0);
+  std::fill(shown_.begin(), shown_.end(), 0);
+  forceLamps_ = true;
+  FillDeviceLists();
+  SetupProtectionTable();
+  for (int id : ids_.greyedAtStart) SetMenuState(id, MenuState::kGrayed);
+}
+
+void MainWindowBase::ShowSplash() {
+  Show_Splash();
+}
+
+void MainWindowBase::ConnectAdapter() {
+  programmer::ConnectAdapter();
+}
+
+void MainWindowBase::NewSetup(int32_t mode) {
+  programmer::NewSetup(mode);
+  SelectDeviceEntry(SelectedProcessorIndex);
+}
+
+void MainWindowBase::PreferencesLoad() {
+  Preferences_Load();
+}
+
+int32_t MainWindowBase::OpenProject(const std::string& path) {
+  const int32_t result = programmer::OpenProject(path);
+  SelectDeviceEntry(SelectedProcessorIndex);
+  SetupProtectionTable();
+  return result;
+}
+
+int32_t MainWindowBase::LoadSetupFile(const std::string& path, int32_t flags) {
+  const int32_t result = programmer::LoadSetupFile(path, flags);
+  SelectDeviceEntry(SelectedProcessorIndex);
+  SetupProtectionTable();
+  return result;
+}
+
+int32_t MainWindowBase::ReadCodeFile(int32_t mode) {
+  const int32_t result = programmer::ReadCodeFile(mode);
+  if (mode == 0 && !g_codeFileName.empty()) {
+    SetText(ids_.codeFileName, g_codeFileTitle);
+    if (ids_.codeFolder != 0) {
+      SetText(ids_.codeFolder,
+              g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size()));
+    }
+  }
+  return result;
+}
+
+void MainWindowBase::SetScriptButtonCaption(const std::string& caption) {
+  SetText(ids_.scriptFile, caption);
+}
+
+int32_t MainWindowBase::ScriptFileLoad() {
+  return Script_File_Load();
+}
+
+int32_t MainWindowBase::RunScriptFile() {
+  return programmer::RunScriptFile();
+}
+
+void MainWindowBase::Exit() {
+  if (!shutDown_) {
+    shutDown_ = true;
+    Procedure_Shutdown();
+    ShutDown(*this);
+  }
+  EndDialog(0);
+}
+
+void MainWindowBase::KillIdleTimer() {
+  KillTimer(edition_.idleTimerId);
+}
+
+int32_t MainWindowBase::WriteSetupFile(const std::string& path, int32_t flags) {
+  return programmer::WriteSetupFile(path, flags);
+}
+
+// ------------------------------------------------------------------ setup
+
+void MainWindowBase::SetupApplied() {
+  SelectDeviceEntry(SelectedProcessorIndex);
+  SetupProtectionTable();
+  ClearEditFlags();
+  UpdatePanel(0, false);
+  UpdateOptionControls();
+  SelectVccEntry();
+}
+
+void MainWindowBase::SetupControlsCleared() {
+  for (int id : ids_.setupFields) WriteField(id, "");
+  SetRepeatAction(0, "");
+  SetProgress(ids_.progressBar, 0);
+  FillDeviceLists();
+  SetCheck(ids_.powerEnable, PowerFromPODEnable != 0);
+  Enable(ids_.powerOnOff, true);
+  totalCount_ = 0;
+  balanceCount_ = 0;
+  for (int id : {ids_.total, ids_.balance, ids_.listCount}) SetText(id, "");
+  UpdatePanel(0, false);
+  UpdateOptionControls();
+}
+
+// ------------------------------------------------------------- refreshing
+
+void MainWindowBase::RefreshSetupState() {
+  if (g_controlsReady != 1) return;
+  UpdateOptionControls();
+  for (int id : {ids_.menuLoadSetup, ids_.menuSaveSetup, ids_.menuSaveSetupAs}) {
+    SetMenuState(id, MenuState::kEnabled);
+  }
+  if (!Busy()) {
+    SetMenuState(ids_.menuSerialSetup, MenuState::kEnabled);
+    if (SerializationEnable == 1) SetMenuState(ids_.menuSerialReport, MenuState::kEnabled);
+  }
+  if (ids_.adapterLabel != 0) {
+    std::string label = "YQD Adapter: ";
+    label += AdapterOpen() ? std::string(g_link.serialText) : std::string("not connected");
+    SetText(ids_.adapterLabel, label);
+  }
+  ShowInterface();
+  UpdateControlState();
+  UpdatePanel(2, true);
+}
+
+void MainWindowBase::UpdateControlState() {
+  const bool boot = BootFamily();
+  if (boot) {
+    SerializationEnable = 0;
+    FlashEraseModeIndex = 1;
+    VerifyModeIndex = 2;
+  }
+  const bool u = Unlocked();
+  UpdateWindowControls(u, boot);
+  for (int id : ids_.unlockedControls) Enable(id, u);
+  // A boot-command device has no lock bits to write.
+  Enable(ids_.lockEnable, u && !boot);
+  Enable(ids_.listFileButton, u && SerializationEnable != 0 && SNDispFormatIndex == 7);
+  Enable(ids_.scriptFile, u || g_scriptLoaded != 0);
+
+  auto menu = [this](int id, bool enabled) {
+    SetMenuState(id, enabled ? MenuState::kEnabled : MenuState::kGrayed);
+  };
+  for (int id : ids_.unlockedMenus) menu(id, u);
+  // A recent-setup item without a name stays grey.
+  for (size_t k = 0; k < ids_.menuRecent.size(); ++k) {
+    menu(ids_.menuRecent[k], u && !g_recentSetups[k].empty());
+  }
+  // Lock/Unlock stays open while locked, so that the setup can be
+  // unlocked again (below: unless the lock forbids it).
+  menu(ids_.menuLockSetup, true);
+  const bool busy = Busy();
+  menu(ids_.menuNewSetup, !busy);
+  menu(ids_.menuLoadSetup, !busy);
+  for (int id : ids_.deviceMenus) menu(id, u && !boot);
+
+  if (u || busy) {
+    if (SerializationEnable != 1) menu(ids_.menuSerialReport, false);
+  } else {
+    SetRepeatAction(1, "");
+    menu(ids_.menuSerialReport, SerializationEnable == 1);
+    const int32_t lock = g_projectLockOptions;
+    if ((lock & 0x01) != 0) {
+      menu(ids_.menuOpenProject, false);
+      Enable(ids_.readCopy, false);
+    }
+    if (LockCommandClosed(lock)) menu(ids_.menuLockSetup, false);
+    if ((lock & (0x20 | 0x10)) != 0 || ((lock & 0x01) != 0 && (lock & 0x02) == 0)) {
+      for (int id :
+           {ids_.menuCodeView, ids_.menuFlashView, ids_.menuCompareFlash, ids_.menuCompareFiles}) {
+        menu(id, false);
+      }
+      Enable(ids_.readCopy, true);
+    }
+  }
+  SelectVccEntry();
+}
+
+void MainWindowBase::UpdateOptionControls() {
+  const bool boot = BootFamily();
+  const bool u = Unlocked();
+  const bool lockOn = LockSecurityBitsEnable != 0 && !boot;
+  SetCheck(ids_.blankCheckEnable, EnableBlankCheck != 0);
+  SetCheck(ids_.lockEnable, lockOn);
+  SetCheck(ids_.bankedCode, BankedPlacementCode != 0);
+  SetCheck(ids_.codeFileReload, CodeFileReload != 0);
+  // The supply check box shows the setting a setup or project brought.
+  SetCheck(ids_.powerEnable, PowerFromPODEnable != 0);
+  Enable(ids_.lockEnable, u && !boot);
+  for (int id : {ids_.protectPages, ids_.protectDebug, ids_.protectBoot}) Enable(id, lockOn);
+  if (IEEEAddressOption > 6) IEEEAddressOption = 0;
+  SetSelection(ids_.ieeeOptionList, Ieee_Option_Position(2, ManualIEEEAddressOption));
+  UpdateWindowOptions(u, boot);
+  if (!Busy()) SetText(ids_.verifyLockBits, boot ? "Check Access" : "Verify LOCK Bits");
+}
+
+void MainWindowBase::ShowListState(bool inUse, const char* unknownKind) {
+  if (inUse) {
+    SetText(ids_.listCount, Printf("%3.1i", Pending_List_Count()));
+    static const char* const kKinds[] = {"empty", "SN qty", "IEEE qty", "IEEE/SN"};
+    const int kind = Pending_List_Kind();
+    SetText(ids_.listKind, kind >= 0 && kind <= 3 ? kKinds[kind] : unknownKind);
+    if (!Busy()) {
+      SetMenuState(ids_.menuPendingList, MenuState::kEnabled);
+      SetMenuState(ids_.menuPendingView, MenuState::kEnabled);
+    }
+  } else {
+    SetMenuState(ids_.menuPendingList, MenuState::kGrayed);
+    SetMenuState(ids_.menuPendingView, MenuState::kGrayed);
+  }
+}
+
+void MainWindowBase::FinishStatusPanel() {
+  if (!Busy()) Enable(ids_.readSn, SerializationEnable != 0);
+  SetMenuState(ids_.menuSerialReport,
+               SerializationEnable == 1 && !Busy() ? MenuState::kEnabled : MenuState::kGrayed);
+  ShowProtectionTexts();
+}
+
+void MainWindowBase::ShowProtectionTexts() {
+  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  if (BootFamily()) {
+    for (int id : {ids_.protectPages, ids_.protectDebug, ids_.protectBoot}) SetText(id, "");
+    return;
+  }
+  if (record != nullptr && record->newGeneration != 0 && SelectedFamily() == kFamilyDebug) {
+    int32_t count = 0;
+    uint8_t bytes[16] = {};
+    const int32_t debugOpen = Code_Build_Lock_Bytes(&count, bytes);
+    SetText(ids_.protectPages,
+            count == 0 ? std::string("Protected: None") : Printf("Protected: %1.1i pages", count));
+    SetText(ids_.protectDebug, debugOpen != 0 ? "Debug - enabled" : "Debug - blocked");
+    SetText(ids_.protectBoot, "");
+    return;
+  }
+  const int32_t code = FlashLockProtectionBits & 0xE;
+  size_t row = 7;
+  for (size_t i = 0; i < protection_.size(); ++i) {
+    if (protection_[i].code == code) {
+      row = i;
+      break;
+    }
+  }
+  SetText(ids_.protectPages, "Protected: " + protection_[row].shortText);
+  SetText(ids_.protectDebug,
+          (FlashLockProtectionBits & 0x01) != 0 ? "Debug - enabled" : "Debug - blocked");
+  SetText(ids_.protectBoot,
+          (FlashLockProtectionBits & 0x10) != 0 ? "BOOT not protected" : "BOOT protected");
+}
+
+void MainWindowBase::SetRepeatAction(int32_t code, const std::string& text) {
+  const bool u = Unlocked();
+  repeatActionCode_ = u ? code : 1;
+  if (ids_.repeatAction != 0) SetText(ids_.repeatAction, u ? text : std::string("AUTO PROGRAM"));
+  const bool enabled = !Busy() && !(u && repeatActionCode_ == 0);
+  if (ids_.repeatAction != 0) Enable(ids_.repeatAction, enabled);
+  Enable(ids_.next, enabled);
+}
+
+void MainWindowBase::ShowMemoryOption() {
+  const std::span<const char* const> texts = ids_.memoryOptionTexts;
+  const bool known =
+      FlashEraseModeIndex >= 0 && static_cast<size_t>(FlashEraseModeIndex) < texts.size();
+  SetText(ids_.memoryOption, known ? texts[static_cast<size_t>(FlashEraseModeIndex)] : "");
+}
+
+void MainWindowBase::ShowDeviceInfo() {
+  if (ids_.deviceInfoTitle != 0) SetText(ids_.deviceInfoTitle, "Selected Device Information");
+  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const int ram = record != nullptr ? record->ramSize : 0;
+  const int flashKb = (g_selectedDevice.end - g_selectedDevice.start + 257) / 1024;
+  char text[96];
+  std::snprintf(text, sizeof text, "RAM - %5.1i bytes;      FLASH - %2.1i kB;", ram, flashKb);
+  SetText(ids_.deviceInfo, text);
+}
+
+void MainWindowBase::FillDeviceLists() {
+  std::vector<std::string> names;
+  for (int32_t i = 0; const DeviceRecord* record = Devtable_Record(i); ++i) {
+    if (record->flashSize > 256) names.emplace_back(record->name);
+  }
+  SetItems(ids_.deviceList, names);
+  SelectDeviceEntry(SelectedProcessorIndex);
+
+  std::vector<std::string> options;
+  for (const IeeeOptionRow& row : g_ieeeOptions) {
+    if ((row.mask & 2) != 0) options.emplace_back(row.text);
+  }
+  SetItems(ids_.ieeeOptionList, options);
+}
+
+void MainWindowBase::SelectDeviceEntry(int32_t index) {
+  const DeviceRecord* record = Devtable_Record(index);
+  if (record == nullptr) return;
+  const std::string word = FirstWord(record->name);
+  const std::vector<std::string> entries = Items(ids_.deviceList);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (FirstWord(entries[i]) == word) {
+      SetSelection(ids_.deviceList, static_cast<int>(i));
+      return;
+    }
+  }
+}
+
+void MainWindowBase::SetupProtectionTable() {
+  Devtable_Select();
+  Code_Questions_Pending();
+  FillProtectionRows();
+  ShowDeviceInfo();
+  UpdateControlState();
+  UpdatePanel(1, true);
+}
+
+void MainWindowBase::SetProtectionRow(int row, std::string shortText, std::string longText) {
+  ProtectionChoice& choice = protection_[static_cast<size_t>(row)];
+  choice.shortText = std::move(shortText);
+  choice.longText = std::move(longText);
+}
+
+void MainWindowBase::WriteField(int id, const std::string& text) {
+  programWriting_ = true;
+  SetText(id, text);
+  programWriting_ = false;
+}
+
+void MainWindowBase::CountDevicesDone(int32_t passed) {
+  balanceCount_ = std::max(0, balanceCount_ - std::max(0, passed));
+  SetText(ids_.balance, Printf("%1.1i", balanceCount_));
+}
+
+// ------------------------------------------------------------------ supply
+
+void MainWindowBase::FillVccList() {
+  if (AdapterOpen() && g_adapterType == 6) {
+    vccMin_ = 1800;
+    vccStep_ = 100;
+  } else {
+    vccMin_ = 2200;
+    vccStep_ = 200;
+  }
+  vccMax_ = 3600;
+  std::vector<std::string> entries;
+  for (int32_t mv = vccMin_; mv <= vccMax_; mv += vccStep_) {
+    entries.push_back(" " + Fixed_Text(mv / 1000.0, 3, 1) + " V");
+  }
+  SetItems(ids_.vccList, entries);
+  SetSelection(ids_.vccList, 0);
+}
+
+void MainWindowBase::SelectVccEntry() {
+  Vcc_in_mV = std::clamp(Vcc_in_mV, vccMin_, vccMax_);
+  if (AdapterOpen()) {
+    SetSelection(ids_.vccList, (Vcc_in_mV - vccMin_ + 10) / vccStep_);
+    Enable(ids_.vccList, Unlocked());
+  } else {
+    SetSelection(ids_.vccList, 6);
+    Enable(ids_.vccList, false);
+  }
+}
+
+int32_t MainWindowBase::ShowVccAndCurrent() {
+  Adapter_Measure_Vcc();
+  const int32_t v10mV = g_targetVoltage10mV;
+  SetText(ids_.voltage, Fixed_Text(v10mV / 100.0, 5, 2) + " V");
+  SetText(ids_.current,
+          g_link.hwVersion >= 16 ? Fixed_Text(g_targetCurrentMa, 5, 2) + " mA" : std::string());
+  SupplyShown();
+  wanted_[static_cast<size_t>(ids_.supplyLamp)] = v10mV > 200    ? ids::kPicPending
+                                                  : v10mV <= 100 ? ids::kPicOff
+                                                                 : ids::kPicNotDone;
+  RefreshStatusLamps();
+  return 1;
+}
+
+void MainWindowBase::OnPowerButton() {
+  if (!SupplyCommandsReady()) return;
+  supplyOn_ = supplyOn_ != 0 ? 0 : 1;
+  TargetPower(supplyOn_);
+  ShowVccAndCurrent();
+  for (int i = 0; i < 5; ++i) {
+    Delay_Ms(80);
+    ShowVccAndCurrent();
+  }
+}
+
+void MainWindowBase::OnResetButton() {
+  if (!SupplyCommandsReady()) return;
+  Tgt_Reset_Pulse();
+  AppendReportHistory(" --- Reset Target Device ---\r\n");
+}
+
+void MainWindowBase::OnPowerEnable() {
+  bool switchOff = true;
+  if (IsChecked(ids_.powerEnable)) {
+    const int answer = Message_Box_Auto(
+        "Make sure that the current consumption of the target device\r\n\r\n"
+        "does not exceed 100mA. If it does then do not power the device\r\n\r\n"
+        "through the adapter. Instead use the power supply provided\r\n\r\n"
+        "with the device or an external power supply.\r\n\r\n\r\n"
+        "Would you like to power the device from the programming adapter?     ",
+        "Warning", platform::ui::MB_YESNO | platform::ui::MB_ICONWARNING);
+    if (answer == platform::ui::IDNO) {
+      SetCheck(ids_.powerEnable, false);
+      switchOff = SupplyOffOnRefusal();
+    }
+  }
+  if (switchOff) {
+    supplyOn_ = 0;
+    if (AdapterOpen()) TargetPower(0);
+  }
+  PowerFromPODEnable = IsChecked(ids_.powerEnable) ? 1 : 0;
+  Enable(ids_.powerOnOff, true);
+}
+
+void MainWindowBase::OnLockBitsEnable() {
+  BeforeLockQuestion();
+  int32_t enable = 0;
+  if (IsChecked(ids_.lockEnable)) {
+    const int answer = Message_Box_Auto(
+        "When the Debug Lock option is enabled then the \r\n"
+        "Flash Append, Verify etc. are not accessible\r\n"
+        "without erasing the whole flash memory contents.\r\n\r\n"
+        "Would you like to enable this option?\r\n\r\n",
+        "Warning", platform::ui::MB_YESNO | platform::ui::MB_ICONWARNING);
+    enable = answer == platform::ui::IDYES ? 1 : 0;
+  }
+  LockSecurityBitsEnable = enable;
+  UpdateOptionControls();
+  UpdateControlState();
+}
+
+// ------------------------------------------------------------------- lamps
+
+int MainWindowBase::LampIndex(int controlId) const {
+  for (size_t lamp = 0; lamp < ids_.lamps.size(); ++lamp) {
+    if (ids_.lamps[lamp] == controlId) return static_cast<int>(lamp);
+  }
+  return -1;
+}
+
+void MainWindowBase::SetLampPicture(int controlId, int picture) {
+  const int lamp = LampIndex(controlId);
+  if (lamp >= 0) wanted_[static_cast<size_t>(lamp)] = picture;
+}
+
+int MainWindowBase::LampPicture(int controlId) const {
+  const int lamp = LampIndex(controlId);
+  return lamp >= 0 ? wanted_[static_cast<size_t>(lamp)] : 0;
+}
+
+void MainWindowBase::ResetLamps() {
+  for (size_t lamp = 0; lamp < wanted_.size(); ++lamp) {
+    const int place = static_cast<int>(lamp);
+    if (std::find(ids_.lampsKeptOnReset.begin(), ids_.lampsKeptOnReset.end(), place) ==
+        ids_.lampsKeptOnReset.end()) {
+      wanted_[lamp] = ids::kPicOff;
+    }
+  }
+  wanted_[static_cast<size_t>(ids_.bannerLamp)] = ids::kBannerIdle;
+}
+
+void MainWindowBase::ShowFailedResult() {
+  wanted_[static_cast<size_t>(ids_.bannerLamp)] = ids::kBannerFailed;
+  forceLamps_ = true;
+  RefreshStatusLamps();
+}
+
+void MainWindowBase::RefreshStatusLamps() {
+  if (!AdapterOpen()) LampsWithoutAdapter();
+  for (size_t lamp = 0; lamp < wanted_.size(); ++lamp) {
+    if (!forceLamps_ && wanted_[lamp] == shown_[lamp]) continue;
+    if (SetPicture(ids_.lamps[lamp], wanted_[lamp])) shown_[lamp] = wanted_[lamp];
+  }
+  forceLamps_ = false;
+  lastLampRedrawMs_ = Clock_Ms();
+}
+
+// ------------------------------------------------------- timer and paint
+
+void MainWindowBase::OnTimer(int id) {
+  if (id != edition_.idleTimerId || Busy()) return;
+  if (g_adapterFirmware.confirmed != 0 && AdapterOpen()) {
+    if (Adapter_Firmware_Id_Unchanged() != 0) {
+      ShowVccAndCurrent();
+    } else {
+      g_adapterFirmware.confirmed = 0;
+    }
+  }
+  if (!Busy() && Clock_Ms() - lastRepaintMs_ > 60000) {
+    UpdateWindow();
+    forceLamps_ = true;
+    RefreshStatusLamps();
+    lastRepaintMs_ = Clock_Ms();
+  }
+}
+
+// A minimised window shows the dialog's icon, drawn by the window manager.
+// Otherwise the lamps are redrawn when the last redraw is older than 300 ms,
+// so a window uncovered during a run shows the lamps as they stand.
+void MainWindowBase::OnPaint(bool minimised) {
+  if (minimised || Clock_Ms() - lastLampRedrawMs_ <= 300) return;
+  forceLamps_ = true;
+  RefreshStatusLamps();
+}
+
+void MainWindowBase::OnSysCommand(int id) {
+  if (id == edition_.aboutSysCommand) About_Dialog(edition_);
+}
+
+// ---------------------------------------------------------------- keyboard
+
+bool MainWindowBase::OnKey(const platform::ui::KeyEvent& key) {
+  if (Busy()) return false;
+  if (key.key == platform::ui::VK_F5) {
+    // NEXT's button in this edition's window.
+    const ProcedureRow* next = Procedure_Find(edition_, 11);
+    Press_Procedure_Button(next != nullptr ? next->buttonId : ids_.next);
+  } else {
+    OnWindowKey(key);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- commands
+
+void MainWindowBase::OnCommand(int id, Notify code) {
+  if (code == Notify::kMenu) {
+    const int command = MenuCommand(id);
+    if (command != 0) RunMenuCommand(command);
+    return;
+  }
+  // The start-up command is the edition's (19 in the gang build, where 21
+  // is a menu command).
+  if (id == edition_.startupCommand) {
+    OnStartupCommand(*this);
+    return;
+  }
+  // The edition's procedure buttons.
+  if (Procedure_For_Button(edition_, id) != nullptr) {
+    if (code == Notify::kClicked) Press_Procedure_Button(id);
+    return;
+  }
+  if (id == 0 || OnWindowCommand(id, code)) return;
+  auto box = [this, id](int32_t& setting) { setting = IsChecked(id) ? 1 : 0; };
+  if (id == ids_.powerOnOff) {
+    OnPowerButton();
+  } else if (id == ids_.reset) {
+    OnResetButton();
+  } else if (id == ids_.powerEnable) {
+    OnPowerEnable();
+  } else if (id == ids_.lockEnable) {
+    OnLockBitsEnable();
+  } else if (id == ids_.codeFileReload) {
+    box(CodeFileReload);
+  } else if (id == ids_.blankCheckEnable) {
+    box(EnableBlankCheck);
+  } else if (id == ids_.bankedCode) {
+    box(BankedPlacementCode);
+  } else if (id == ids_.deviceList) {
+    if (code == Notify::kSelChange) OnDeviceSelected();
+  } else if (id == ids_.vccList) {
+    if (code == Notify::kSelChange) OnVccSelected();
+  } else if (id == ids_.ieeeOptionList) {
+    if (code == Notify::kSelChange) OnIeeeOptionSelected();
+  } else if (id == ids_.total) {
+    if (code == Notify::kChanged) OnTotalChanged();
+  } else if (id == ids_.openCodeFile) {
+    OpenCodeFile(0);
+  } else if (id == ids_.listFileButton) {
+    OpenListFile();
+  }
+}
+
+void MainWindowBase::OnDeviceSelected() {
+  const int position = Selection(ids_.deviceList);
+  const std::vector<std::string> entries = Items(ids_.deviceList);
+  int32_t found = 0;
+  if (position >= 0 && position < static_cast<int>(entries.size())) {
+    const std::string word = FirstWord(entries[static_cast<size_t>(position)]);
+    for (int32_t i = 0; const DeviceRecord* record = Devtable_Record(i); ++i) {
+      if (FirstWord(record->name) == word) {
+        found = i;
+        break;
+      }
+    }
+  }
+  SelectedProcessorIndex = found;
+  SetupProtectionTable();
+  // The option controls, the interface text and the caption of the lock
+  // bits' verify button follow the new device too.
+  RefreshSetupState();
+}
+
+void MainWindowBase::OnVccSelected() {
+  const int position = Selection(ids_.vccList);
+  if (position < 0) return;
+  Vcc_in_mV = position * vccStep_ + vccMin_;
+  if (AdapterOpen()) supplyOn_ = Adapter_Vcc_Changed(supplyOn_);
+}
+
+void MainWindowBase::OnIeeeOptionSelected() {
+  int32_t value = Ieee_Option_Value(2, Selection(ids_.ieeeOptionList));
+  if (value > 6) value = 0;
+  ManualIEEEAddressOption = value;
+  if (IEEEAddressOption == 0 || Ieee_Option_Position(2, IEEEAddressOption) >= 0) {
+    IEEEAddressOption = value;
+  }
+  UpdatePanel(1, true);
+}
+
+void MainWindowBase::OnTotalChanged() {
+  const std::string text = Text(ids_.total).substr(0, 8);
+  totalCount_ = Text_To_Int(text.c_str());
+  balanceCount_ = totalCount_;
+  SetText(ids_.balance, Printf("%1.1i", balanceCount_));
+}
+
+void MainWindowBase::OpenCodeFile(int32_t mode) {
+  platform::ui::FileDialogRequest request;
+  request.title = "Open Code File";
+  request.filter = Code_File_Filter(0);
+  request.start = g_codeFileName;
+  std::optional<std::string> path = platform::ui::FileDialog(request, this);
+  if (!path) {
+    request.start.clear();
+    path = platform::ui::FileDialog(request, this);
+  }
+  if (!path) return;
+  if (mode == 0) {
+    g_codeFileName = *path;
+    g_codeFileTitle = File_Title(*path);
+    ReadCodeFile(0);
+  } else {
+    Read_Code_File_Path(mode, *path);
+  }
+}
+
+void MainWindowBase::OpenListFile() {
+  platform::ui::FileDialogRequest request;
+  request.title = "IEEE/SN File";
+  request.filter = "IEEE/SN list (*.txt)|*.txt|Any (*.*)|*.*||";
+  request.start = g_ieeeSnDataFile;
+  const std::optional<std::string> path = platform::ui::FileDialog(request, this);
+  if (!path) return;
+  g_ieeeSnDataFile = *path;
+  SetText(ids_.listFileName, *path);
+  ListFileChosen(*path);
+}
+
+void MainWindowBase::OnLockSetup() {
+  g_projectLockOptions &= ~0x10;
+  if ((g_projectLockOptions & 0x01) == 0) {
+    if (g_startingUp != 0 || g_scriptAutoRun.load() != 0 || g_scriptRunning.load() != 0) {
+      g_setupUnlock = 255;
+    } else if (Message_Box_Real("Would you like to lock current Setup ?  \r\n\r\n", "Lock Setup",
+                                platform::ui::MB_YESNO | platform::ui::MB_ICONQUESTION) ==
+               platform::ui::IDYES) {
+      g_projectLockOptions |= 0x10;
+      g_setupUnlock = 0;
+    } else {
+      g_setupUnlock = 255;
+    }
+  } else if ((g_projectLockOptions & 0x04) != 0 && Unlock_Password_Dialog() == 1) {
+    g_projectLockOptions = 8;
+    g_setupUnlock = 255;
+  }
+  RefreshSetupState();
+}
+
+void MainWindowBase::ShowCodeFileName(const std::string& path) {
+  const std::string title = File_Title(path);
+  SetText(ids_.codeFileName, title);
+  if (ids_.codeFolder != 0) SetText(ids_.codeFolder, path.substr(0, path.size() - title.size()));
+}
+
+// The menu commands, by the single build's ids.
+void MainWindowBase::RunMenuCommand(int id) {
+  switch (id) {
+    case ids::kMenuOpenProject:
+      Open_Project_Dialog();
+      SelectDeviceEntry(SelectedProcessorIndex);
+      RefreshSetupState();
+      return;
+    case ids::kMenuSaveProject:
+      Save_Project_As_Dialog();
+      return;
+    case ids::kMenuNewSetup:
+    case ids::kMenuLoadSetup:
+    case ids::kMenuSaveSetup:
+    case ids::kMenuSaveSetupAs:
+    case ids::kMenuRecent[0]:
+    case ids::kMenuRecent[1]:
+    case ids::kMenuRecent[2]:
+    case ids::kMenuRecent[3]:
+      Setup_Menu_Command(id);
+      SelectDeviceEntry(SelectedProcessorIndex);
+      RefreshSetupState();
+      return;
+    case ids::kMenuOpenScript:
+      Open_Script_File_Dialog();
+      UpdateControlState();
+      return;
+    case ids::kMenuOpenCode:
+      OpenCodeFile(0);
+      return;
+    case ids::kMenuCombine:
+      if (Combine_Code_Files_Dialog() != 1) return;
+      g_codeFileName.clear();
+      g_codeFileTitle.clear();
+      SetText(ids_.codeFileName, "");
+      if (ids_.codeFolder != 0) SetText(ids_.codeFolder, "");
+      if (Message_Box_Auto("Combined Code Data Block is completed\r\n\r\n"
+                           "Would you like to save the Combined Code Data File ??\r\n\r\n",
+                           "Save Combine Code Files",
+                           platform::ui::MB_YESNO | platform::ui::MB_ICONQUESTION) ==
+          platform::ui::IDYES) {
+        RunMenuCommand(ids::kMenuSaveCode);
+      }
+      Code_View(0);
+      return;
+    case ids::kMenuSaveCode: {
+      const std::string path = Code_Save_As_Dialog();
+      if (!path.empty()) ShowCodeFileName(path);
+      return;
+    }
+    case ids::kMenuSaveMemory:
+      Memory_Save_As_Dialog();
+      return;
+    case ids::kMenuExit:
+      Exit();
+      return;
+    case ids::kMenuCodeView:
+      Code_View(0);
+      return;
+    case ids::kMenuSlaveCodeView:
+      Code_View(1);
+      return;
+    case ids::kMenuFlashView:
+      Flash_View();
+      return;
+    case ids::kMenuCompareFlash:
+      CompareCodeAndFlash();
+      return;
+    case ids::kMenuCompareFiles: {
+      platform::ui::FileDialogRequest request;
+      request.title = "Compare Two Code Files";
+      request.filter = Code_File_Filter(0);
+      const std::optional<std::string> path = platform::ui::FileDialog(request, this);
+      if (!path) return;
+      Read_Code_File_Path(1, *path);
+      Compare_Two_Code_Files_View();
+      return;
+    }
+    case ids::kMenuPendingList:
+    case ids::kMenuPendingView:
+      Pending_List_View();
+      return;
+    case ids::kMenuMcuList:
+      Devtable_Show_List();
+      return;
+    case ids::kMenuLockSetup:
+      OnLockSetup();
+      return;
+    case ids::kMenuMemoryOptions:
+      Devtable_Apply_Target();
+      MemoryOptionsDialog();
+      ShowMemoryOption();
+      return;
+    case ids::kMenuChecksumOptions:
+      Checksum_Options_Dialog();
+      return;
+    case ids::kMenuSpeed:
+      SpeedDialog();
+      return;
+    case ids::kMenuDeviceReset:
+      DeviceResetDialog();
+      return;
+    case ids::kMenuPreferences:
+      Preferences_Dialog();
+      return;
+    case ids::kMenuSerialSetup:
+    case ids::kMenuSerialReport:
+      if (id == ids::kMenuSerialSetup) {
+        Serialization_Setup_Dialog();
+      } else {
+        Serialization_Report_Dialog();
+      }
+      Report_Set_Used_Entries("");
+      SerialPrepareNext();
+      ReadListFile(0);
+      SetText(ids_.listFileName, g_ieeeSnDataFile);
+      UpdatePanel(id == ids::kMenuSerialSetup ? 1 : 0, true);
+      return;
+    case ids::kMenuAbout:
+      About_Dialog(edition_);
+      return;
+    case ids::kMenuGuide:
+      Open_Document(ManualPath());
+      return;
+    case ids::kMenuFingerprint:
+      Fingerprint_Dialog();
+      return;
+    case ids::kMenuSupport:
+      Open_Web_Page(false);
+      return;
+    case ids::kMenuWeb:
+      Open_Web_Page(true);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace programmer
