@@ -135,10 +135,10 @@ TEST_F(IeeeTable, FailedEraseShowsMessage9AndKeepsTheBytes) {
   ui_->AnswerMessageBox(ui::IDOK);
   Begin(kRetain);
   EXPECT_EQ(host_->Connect(), -4);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{
-                            "Target device has not been detected!!\r\nCheck YQD connection to "
-                            "target device.\r\n\r\nProcedure terminated !\r\n\r\n Carvondelix "
-                            "Inc.\r\n"});
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{"Target device has not been detected!!\r\n"
+                                     "Check YQD connection to target device.\r\n\r\n"
+                                     "Procedure terminated !\r\n\r\n Carvondelix Inc.\r\n"});
   EXPECT_EQ(Chip()->Flash().main[0], 0xFF);  // the erase began
   EXPECT_EQ(At(Chip(), kIeee), kBlank);
   for (uint8_t b : Chip()->Flash().main) ASSERT_EQ(b, 0xFF);
