@@ -92,8 +92,13 @@ int TdDriver::ConnectSteps(bool* answered, int* answer) {
   r = PrepareIeee(&location, &ieee, &keep);
   if (r != 1) return r;
 
+  // A failed erase may still have wiped the chip: the bytes read before it
+  // are kept for the next connect, as after a failed write-back.
   r = hil.EraseMassMemory();
-  if (r != 1) return NotBound(r) ? r : HIL_TARGET_NOT_DETECTED;
+  if (r != 1) {
+    if (keep) g.pendingIeee = std::make_pair(location, ieee);
+    return NotBound(r) ? r : HIL_TARGET_NOT_DETECTED;
+  }
 
   if (keep) {
     r = RestoreIeee(location, ieee);

@@ -122,5 +122,35 @@ TEST_F(IeeeTable, StuckBitKeepsTheBytesForTheNextConnect) {
   EXPECT_TRUE(ui_->ScriptProblems().empty());
 }
 
+// A chip whose erase never ends: message 9, and nothing after the erase
+// runs, so nothing is written at the location of the erased chip; the
+// bytes read before the erase go to the next connect, which has only the
+// blank chip left to read.
+TEST_F(IeeeTable, FailedEraseShowsMessage9AndKeepsTheBytes) {
+  sim::cc::ChipFaults slow;
+  slow.eraseSlowdown = 1e6;  // still busy after the library's last poll
+  sim::Adapter& adapter = AddTarget({}, slow);
+  FillFirstPage(0x00);
+  Put(Chip(), kIeee, kFactory);
+  ui_->AnswerMessageBox(ui::IDOK);
+  Begin(kRetain);
+  EXPECT_EQ(host_->Connect(), -4);
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{"Target device has not been detected!!\r\n"
+                                     "Check YQD connection to target device.\r\n\r\n"
+                                     "Procedure terminated !\r\n\r\n Carvondelix Inc.\r\n"});
+  EXPECT_EQ(Chip()->Flash().main[0], 0xFF);  // the erase began
+  EXPECT_EQ(At(Chip(), kIeee), kBlank);
+  for (uint8_t b : Chip()->Flash().main) ASSERT_EQ(b, 0xFF);
+
+  // A sound part in the socket, blank as the failed one was left.
+  adapter.Part<sim::TargetPort>().Attach(
+      std::make_unique<sim::cc::CcChip>(*sim::cc::FindChip("CC2530F256")));
+  EXPECT_EQ(host_->Connect(), 0);
+  EXPECT_EQ(At(Chip(), kIeee), kFactory);
+  EXPECT_EQ(ui_->MessageBoxes().size(), 1u);
+  EXPECT_TRUE(ui_->ScriptProblems().empty());
+}
+
 }  // namespace
 }  // namespace idetest
