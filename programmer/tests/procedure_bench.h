@@ -190,25 +190,16 @@ class ProcedureBench : public ::testing::Test {
 
   // Runs the GUI thread in simulated time beside the worker (its window
   // calls carried out as they come) until `done` or `maxMs` have passed.
-  // `done` is looked at only inside the clock's wait, where the worker has
-  // gone no further than the moment looked at: a test may change the bench
-  // there (a fault from the next transfer on) at a point of the run that
-  // does not depend on how the host schedules the two threads.
   bool RunGuiUntil(const std::function<bool()>& done, uint64_t maxMs) {
     platform::os::Clock& clock = platform::os::CurrentClock();
     const uint64_t end = clock.NowUs() + maxMs * 1000;
-    bool met = false;
-    while (!met && clock.NowUs() < end) {
+    while (clock.NowUs() < end) {
       ui_.Pump();
-      clock.WaitFor(
-          [&] {
-            met = done();
-            return met || ui_.Queued() > 0;
-          },
-          2000, 500);
+      if (done()) return true;
+      clock.WaitFor([this] { return ui_.Queued() > 0; }, 2000, 500);
     }
     ui_.Pump();
-    return met;
+    return done();
   }
 
   int LampShown(int controlId) { return Dlg().Lamp(LampRowOf(controlId)).shown; }

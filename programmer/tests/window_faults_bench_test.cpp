@@ -17,6 +17,8 @@
 #include "programmer/tests/procedure_bench.h"
 #include "protocol/opcodes.h"
 #include "sim/adapter.h"
+#include "sim/cc/chip.h"
+#include "sim/target_port.h"
 
 namespace programmer {
 namespace {
@@ -37,7 +39,11 @@ class WindowFaults : public ProcedureBench {
 };
 
 // The chip stops answering once two of the eight 2 KB pages are written:
-// the write of the third page fails and the box names its start.
+// the write of a later page fails and the box names the start of the page
+// that failed, with every page below it written. The worker waits for the
+// window at each progress report, so the fault set after the report of the
+// second page strikes in the third page or, when the worker has finished
+// that one before the test thread sets it, in the fourth.
 TEST_F(WindowFaults, AFailedPageWriteNamesThatPageInTheErrorBox) {
   Bench(
       "adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F32\n", "CC2530F32");
@@ -45,31 +51,33 @@ TEST_F(WindowFaults, AFailedPageWriteNamesThatPageInTheErrorBox) {
   ui_.AnswerMessageBox(ui::IDOK, "Flash Write Error");
   Result_Calls_Reset();
   ASSERT_TRUE(ui_.Click(Dlg(), ids::kWriteFlash));
-  // Eight pages: after the second one the bar shows 100 * 2 / 9 + 1. From
-  // there on the chip's replies are lost.
-  sim::Adapter& adapter = bench_->adapter(0);
+  // After the second page the bar shows 100 * 2 / 9 + 1.
   ASSERT_TRUE(RunGuiUntil(
-      [&adapter] {
-        if (Report_Text().find("Flash programming") == std::string::npos ||
-            Progress_Value() < 23) {
-          return false;
-        }
-        sim::AdapterFaults faults;
-        faults.lostReplies = 100000;
-        faults.afterTransfers = adapter.counters().transfersOut;
-        adapter.SetFaults(faults);
-        return true;
+      [] {
+        return Report_Text().find("Flash programming") != std::string::npos &&
+               Progress_Value() >= 23;
       },
       60000));
+  sim::Adapter& adapter = bench_->adapter(0);
+  sim::AdapterFaults faults;
+  faults.lostReplies = 100000;
+  faults.afterTransfers = adapter.counters().transfersOut;
+  adapter.SetFaults(faults);
   ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }, 600000));
   EXPECT_TRUE(Failed()) << LastReport();
-  bool named = false;
+  const std::string prefix = "Error:  Flash Write Error !!! \r\n\r\n Segment Address - 0x";
+  std::vector<std::string> named;
   for (const std::string& text : BoxTexts()) {
-    if (text.find("Flash Write Error") == std::string::npos) continue;
-    EXPECT_EQ(text, "Error:  Flash Write Error !!! \r\n\r\n Segment Address - 0x1000   ");
-    named = true;
+    if (text.find("Flash Write Error") != std::string::npos) named.push_back(text);
   }
-  EXPECT_TRUE(named) << LastReport();
+  ASSERT_EQ(named.size(), 1u) << LastReport();
+  ASSERT_EQ(named[0].rfind(prefix, 0), 0u) << named[0];
+  EXPECT_EQ(named[0].substr(prefix.size() + 4), "   ") << named[0];
+  const int segment = std::stoi(named[0].substr(prefix.size(), 4), nullptr, 16);
+  EXPECT_TRUE(segment == 0x1000 || segment == 0x1800) << named[0];
+  const std::vector<uint8_t>& flash =
+      adapter.Part<sim::TargetPort>().chip()->Flash().main;
+  for (int a = 0; a < segment; ++a) ASSERT_EQ(flash[a], Expected(a)) << std::hex << a;
   EXPECT_EQ(LampShown(lamp::kWrite), ids::kPicFail);
 }
 
