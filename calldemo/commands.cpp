@@ -258,148 +258,114 @@ std::vector<Command> Single_Commands(const YqdSelCalls* calls, std::FILE* out) {
 
 #undef CALLDEMO_CALL
 
-// The help lines of the gang edition; the single-target edition's differ
-// where Single_Help says.
-constexpr std::string_view kGangHelp =
-    " syntax   ( parameter-1, parameter-2 ....)\n"
-    "== List of command line instructions  ====\n"
-    "quit()\n"
-    "help()\n"
-    "F_Trace_ON()\n"
-    "F_Trace_OFF()\n"
-    "F_OpenInstances( no )\n"
-    "F_CloseInstances()\n"
-    "F_OpenInstancesAndYQDs( \"FileName\" )\n"
-    "F_Set_YQD_index( yqd )\n"
-    "F_Get_YQD_index()\n"
-    "F_LastStatus( yqd )\n"
-    "F_DLLTypeVer()\n"
-    "F_Multi_DLLTypeVer()\n"
-    "F_Check_YQD_access(index )\n"
-    "F_Get_YQD_SN( yqd )\n"
-    "F_APIDLL_Directory( \"APIDLLpath\" )\n"
-    "F_Initialization()\n"
-    "F_DispSetup()\n"
-    "F_Close_All()\n"
-    "F_Power_Target( OnOff )\n"
-    "F_Reset_Target()\n"
-    "F_Report_Message()\n"
-    "F_ReadCodeFile( file_format, \"FileName\" )\n"
-    "F_Get_CodeCS( dest )\n"
-    "F_ReadPasswFile( file_format, \"FileName\" )\n"
-    "F_ConfigFileLoad( \"filename\" )\n"
-    "F_SetConfig( index, data )\n"
-    "F_GetConfig( index )\n"
-    "F_Put_Byte_to_Gang_Buffer( target_no, addr, data )\n"
-    "F_Get_Byte_from_Gang_Buffer( target_no, addr )\n"
-    "F_Clr_Code_Buffer()\n"
-    "F_Put_Byte_to_Code_Buffer( addr, data )\n"
-    "F_Put_IEEEAddr64_to_Gang_Buffer( target_no, \"Hex data string\")\n"
-    "F_Get_IEEEAddr64_from_Gang_Buffer( target_no )\n"
-    "F_Get_Lock_Bits( target_no )\n"
-    "F_AutoProgram( 0 )\n"
-    "F_Verify_Lock_Bits()\n"
-    "F_Memory_Erase( mode )\n"
-    "F_Memory_Blank_Check()\n"
-    "F_Memory_Write( mode )\n"
-    "F_Memory_Verify( mode )\n"
-    "F_Gang_Flash_Read()\n"
-    "F_Write_IEEE_Address()\n"
-    "F_Read_IEEE_Address()\n"
-    "F_Open_Target_Device()\n"
-    "F_Close_Target_Device()\n"
-    "F_Segment_Erase( address )\n"
-    "F_Sectors_Blank_Check( start_addr, stop_addr )\n"
-    "F_Copy_Buffer_to_Flash( start_addr, size )\n"
-    "F_Copy_Gang_Buffer_to_Flash( start_addr, size )\n"
-    "F_Flash_to_Gang_Buffer( start_addr, size )\n"
-    "F_Write_Lock_Bits()\n"
-    "F_Write_Byte_to_XRAM( addr, data )\n"
-    "F_Write_Byte_to_direct_RAM( addr, data )\n"
-    "F_Copy_Buffer_to_XRAM( start_addr, size )\n"
-    "F_Copy_Gang_Buffer_to_XRAM( start_addr, size )\n"
-    "F_Copy_XRAM_to_Gang_Buffer( start_addr, size )\n"
-    "F_Copy_Buffer_to_direct_RAM( start_addr, size )\n"
-    "F_Copy_Gang_Buffer_to_direct_RAM( start_addr, size )\n"
-    "F_Copy_direct_RAM_to_Gang_Buffer( start_addr, size )\n"
-    "F_Set_PC_and_RUN( xram_en, PC_addr )\n"
-    "F_Copy_MCU_Data_to_Buffer( type )\n"
-    "F_Get_MCU_Data_from_Buffer( target_no )\n"
-    "F_Get_Targets_Vcc()\n"
-    "F_Get_Targets_Result()\n"
-    "F_Get_Active_Targets_Mask()\n"
-    "F_Disable_YQD_index( yqd )\n"
-    "F_Enable_YQD_index( yqd )\n";
+// The help lines of both editions in the order they print; each says which
+// edition shows it.
+enum HelpIn : unsigned char { kInGang = 1, kInSingle = 2, kInBoth = kInGang | kInSingle };
 
-constexpr std::string_view kSingleHelp =
-    " syntax   ( parameter-1, parameter-2 ....)\n"
-    "== List of command line instructions  ====\n"
-    "quit()\n"
-    "help()\n"
-    "F_Trace_ON()\n"
-    "F_Trace_OFF()\n"
-    "F_OpenInstances( no )\n"
-    "F_CloseInstances()\n"
-    "F_OpenInstancesAndYQDs( \"FileName\" )\n"
-    "F_Set_YQD_index( yqd )\n"
-    "F_Get_YQD_index()\n"
-    "F_LastStatus( yqd )\n"
-    "F_DLLTypeVer()\n"
-    "F_Multi_DLLTypeVer()\n"
-    "F_Check_YQD_access(index )\n"
-    "F_Get_YQD_SN( yqd )\n"
-    "F_APIDLL_Directory( \"APIDLLpath\" )\n"
-    "F_Initialization()\n"
-    "F_DispSetup()\n"
-    "F_Close_All()\n"
-    "F_Power_Target( OnOff )\n"
-    "F_Reset_Target()\n"
-    "F_Report_Message()\n"
-    "F_ReadCodeFile( file_format, \"FileName\" )\n"
-    "F_Get_CodeCS( dest )\n"
-    "F_ConfigFileLoad( \"filename\" )\n"
-    "F_SetConfig( index, data )\n"
-    "F_GetConfig( index )\n"
-    "F_Put_Byte_to_Buffer( addr, data )\n"
-    "F_Get_Byte_from_Buffer( addr )\n"
-    "F_Clr_Code_Buffer()\n"
-    "F_Put_Byte_to_Code_Buffer( addr, data )\n"
-    "F_Get_Byte_from_Code_Buffer( addr )\n"
-    "F_Put_IEEEAddr64_to_Buffer( \"Hex data string\")\n"
-    "F_Get_IEEEAddr64_from_Buffer()\n"
-    "F_AutoProgram( 0 )\n"
-    "F_Verify_Lock_Bits()\n"
-    "F_Memory_Erase( mode )\n"
-    "F_Memory_Blank_Check()\n"
-    "F_Memory_Write( mode )\n"
-    "F_Memory_Verify( mode )\n"
-    "F_Memory_Read()\n"
-    "F_Write_IEEE_Address()\n"
-    "F_Read_IEEE_Address()\n"
-    "F_Write_Lock_Bits()\n"
-    "F_Open_Target_Device()\n"
-    "F_Close_Target_Device()\n"
-    "F_Segment_Erase( address )\n"
-    "F_Sectors_Blank_Check( start_addr, stop_addr )\n"
-    "F_Copy_Buffer_to_Flash( start_addr, size )\n"
-    "F_Flash_to_Gang_Buffer( start_addr, size )\n"
-    "F_Write_Byte_to_XRAM( addr, data )\n"
-    "F_Read_Byte_from_XRAM( addr )\n"
-    "F_Write_Byte_to_direct_RAM( addr, data )\n"
-    "F_Read_Byte_from_direct_RAM( addr )\n"
-    "F_Copy_Buffer_to_XRAM( start_addr, size )\n"
-    "F_Copy_XRAM_to_Buffer( start_addr, size )\n"
-    "F_Copy_Buffer_to_direct_RAM( start_addr, size )\n"
-    "F_Copy_direct_RAM_to_Buffer( start_addr, size )\n"
-    "F_Set_PC_and_RUN( xram_en, PC_addr )\n"
-    "F_Get_MCU_Data( type )\n"
-    "F_Get_Targets_Vcc()\n"
-    "F_Disable_YQD_index( yqd )\n"
-    "F_Enable_YQD_index( yqd )\n";
+struct HelpLine {
+  HelpIn in;
+  std::string_view text;
+};
+
+constexpr HelpLine kHelpLines[] = {
+    {kInBoth,   " syntax   ( parameter-1, parameter-2 ....)\n"},
+    {kInBoth,   "== List of command line instructions  ====\n"},
+    {kInBoth,   "quit()\n"},
+    {kInBoth,   "help()\n"},
+    {kInBoth,   "F_Trace_ON()\n"},
+    {kInBoth,   "F_Trace_OFF()\n"},
+    {kInBoth,   "F_OpenInstances( no )\n"},
+    {kInBoth,   "F_CloseInstances()\n"},
+    {kInBoth,   "F_OpenInstancesAndYQDs( \"FileName\" )\n"},
+    {kInBoth,   "F_Set_YQD_index( yqd )\n"},
+    {kInBoth,   "F_Get_YQD_index()\n"},
+    {kInBoth,   "F_LastStatus( yqd )\n"},
+    {kInBoth,   "F_DLLTypeVer()\n"},
+    {kInBoth,   "F_Multi_DLLTypeVer()\n"},
+    {kInBoth,   "F_Check_YQD_access(index )\n"},
+    {kInBoth,   "F_Get_YQD_SN( yqd )\n"},
+    {kInBoth,   "F_APIDLL_Directory( \"APIDLLpath\" )\n"},
+    {kInBoth,   "F_Initialization()\n"},
+    {kInBoth,   "F_DispSetup()\n"},
+    {kInBoth,   "F_Close_All()\n"},
+    {kInBoth,   "F_Power_Target( OnOff )\n"},
+    {kInBoth,   "F_Reset_Target()\n"},
+    {kInBoth,   "F_Report_Message()\n"},
+    {kInBoth,   "F_ReadCodeFile( file_format, \"FileName\" )\n"},
+    {kInBoth,   "F_Get_CodeCS( dest )\n"},
+    {kInGang,   "F_ReadPasswFile( file_format, \"FileName\" )\n"},
+    {kInBoth,   "F_ConfigFileLoad( \"filename\" )\n"},
+    {kInBoth,   "F_SetConfig( index, data )\n"},
+    {kInBoth,   "F_GetConfig( index )\n"},
+    {kInGang,   "F_Put_Byte_to_Gang_Buffer( target_no, addr, data )\n"},
+    {kInGang,   "F_Get_Byte_from_Gang_Buffer( target_no, addr )\n"},
+    {kInSingle, "F_Put_Byte_to_Buffer( addr, data )\n"},
+    {kInSingle, "F_Get_Byte_from_Buffer( addr )\n"},
+    {kInBoth,   "F_Clr_Code_Buffer()\n"},
+    {kInBoth,   "F_Put_Byte_to_Code_Buffer( addr, data )\n"},
+    {kInGang,   "F_Put_IEEEAddr64_to_Gang_Buffer( target_no, \"Hex data string\")\n"},
+    {kInGang,   "F_Get_IEEEAddr64_from_Gang_Buffer( target_no )\n"},
+    {kInGang,   "F_Get_Lock_Bits( target_no )\n"},
+    {kInSingle, "F_Get_Byte_from_Code_Buffer( addr )\n"},
+    {kInSingle, "F_Put_IEEEAddr64_to_Buffer( \"Hex data string\")\n"},
+    {kInSingle, "F_Get_IEEEAddr64_from_Buffer()\n"},
+    {kInBoth,   "F_AutoProgram( 0 )\n"},
+    {kInBoth,   "F_Verify_Lock_Bits()\n"},
+    {kInBoth,   "F_Memory_Erase( mode )\n"},
+    {kInBoth,   "F_Memory_Blank_Check()\n"},
+    {kInBoth,   "F_Memory_Write( mode )\n"},
+    {kInBoth,   "F_Memory_Verify( mode )\n"},
+    {kInGang,   "F_Gang_Flash_Read()\n"},
+    {kInSingle, "F_Memory_Read()\n"},
+    {kInBoth,   "F_Write_IEEE_Address()\n"},
+    {kInBoth,   "F_Read_IEEE_Address()\n"},
+    {kInSingle, "F_Write_Lock_Bits()\n"},
+    {kInBoth,   "F_Open_Target_Device()\n"},
+    {kInBoth,   "F_Close_Target_Device()\n"},
+    {kInBoth,   "F_Segment_Erase( address )\n"},
+    {kInBoth,   "F_Sectors_Blank_Check( start_addr, stop_addr )\n"},
+    {kInBoth,   "F_Copy_Buffer_to_Flash( start_addr, size )\n"},
+    {kInGang,   "F_Copy_Gang_Buffer_to_Flash( start_addr, size )\n"},
+    {kInBoth,   "F_Flash_to_Gang_Buffer( start_addr, size )\n"},
+    {kInGang,   "F_Write_Lock_Bits()\n"},
+    {kInBoth,   "F_Write_Byte_to_XRAM( addr, data )\n"},
+    {kInSingle, "F_Read_Byte_from_XRAM( addr )\n"},
+    {kInBoth,   "F_Write_Byte_to_direct_RAM( addr, data )\n"},
+    {kInSingle, "F_Read_Byte_from_direct_RAM( addr )\n"},
+    {kInBoth,   "F_Copy_Buffer_to_XRAM( start_addr, size )\n"},
+    {kInGang,   "F_Copy_Gang_Buffer_to_XRAM( start_addr, size )\n"},
+    {kInGang,   "F_Copy_XRAM_to_Gang_Buffer( start_addr, size )\n"},
+    {kInSingle, "F_Copy_XRAM_to_Buffer( start_addr, size )\n"},
+    {kInBoth,   "F_Copy_Buffer_to_direct_RAM( start_addr, size )\n"},
+    {kInGang,   "F_Copy_Gang_Buffer_to_direct_RAM( start_addr, size )\n"},
+    {kInGang,   "F_Copy_direct_RAM_to_Gang_Buffer( start_addr, size )\n"},
+    {kInSingle, "F_Copy_direct_RAM_to_Buffer( start_addr, size )\n"},
+    {kInBoth,   "F_Set_PC_and_RUN( xram_en, PC_addr )\n"},
+    {kInGang,   "F_Copy_MCU_Data_to_Buffer( type )\n"},
+    {kInGang,   "F_Get_MCU_Data_from_Buffer( target_no )\n"},
+    {kInSingle, "F_Get_MCU_Data( type )\n"},
+    {kInBoth,   "F_Get_Targets_Vcc()\n"},
+    {kInGang,   "F_Get_Targets_Result()\n"},
+    {kInGang,   "F_Get_Active_Targets_Mask()\n"},
+    {kInBoth,   "F_Disable_YQD_index( yqd )\n"},
+    {kInBoth,   "F_Enable_YQD_index( yqd )\n"},
+};
+
+std::string Collect_Help(HelpIn edition) {
+  std::string text;
+  for (const HelpLine& line : kHelpLines) {
+    if ((line.in & edition) != 0) text += line.text;
+  }
+  return text;
+}
 
 }  // namespace
 
-std::string_view Help_Text(Edition edition) { return edition == Edition::kGang ? kGangHelp : kSingleHelp; }
+std::string_view Help_Text(Edition edition) {
+  static const std::string gang = Collect_Help(kInGang);
+  static const std::string single = Collect_Help(kInSingle);
+  return edition == Edition::kGang ? gang : single;
+}
 
 void Register_Commands(CallProcessor* processor, Edition edition, const YqdSelCalls* calls) {
   std::FILE* const out = processor->out();
