@@ -79,6 +79,9 @@ uint64_t Ieee_From_Text(const std::string& text) {
   return value;
 }
 
+// Which editions have a command or a help line.
+enum In : unsigned char { kInGang = 1, kInSingle = 2, kInBoth = kInGang | kInSingle };
+
 struct Command {
   const char* name;
   int parameterCount;
@@ -109,7 +112,7 @@ Command Call(const char* name, R (*YqdSelCalls::*member)(P...), const YqdSelCall
 // F_Put_IEEEAddr64_to_Gang_Buffer( target, "hex" ) and
 // F_Put_IEEEAddr64_to_Buffer( "hex" ): the text's value as its low and
 // high 32 bits; nothing printed.
-Command Put_Ieee_Gang(const YqdSelCalls* calls) {
+Command Put_Ieee_Gang(const YqdSelCalls* calls, std::FILE* /*out*/) {
   auto callback = [=](const Arguments& arguments) -> int {
     if (arguments.size() != 2) return kWrongCount;
     if (arguments[0].type != CallArgument::Type::kInteger || arguments[1].type != CallArgument::Type::kText)
@@ -122,7 +125,7 @@ Command Put_Ieee_Gang(const YqdSelCalls* calls) {
   return Command{"F_Put_IEEEAddr64_to_Gang_Buffer", 2, std::move(callback)};
 }
 
-Command Put_Ieee_Single(const YqdSelCalls* calls) {
+Command Put_Ieee_Single(const YqdSelCalls* calls, std::FILE* /*out*/) {
   auto callback = [=](const Arguments& arguments) -> int {
     if (arguments.size() != 1) return kWrongCount;
     if (arguments[0].type != CallArgument::Type::kText) return kWrongType;
@@ -133,278 +136,225 @@ Command Put_Ieee_Single(const YqdSelCalls* calls) {
   return Command{"F_Put_IEEEAddr64_to_Buffer", 1, std::move(callback)};
 }
 
-#define CALLDEMO_CALL(fn) Call("F_" #fn, &YqdSelCalls::F_##fn, calls, out)
-
-// The commands both editions open with, up to F_GetConfig.
-std::vector<Command> Common_Head(const YqdSelCalls* calls, std::FILE* out) {
-  std::vector<Command> c;
-  c.push_back(CALLDEMO_CALL(Trace_ON));
-  c.push_back(CALLDEMO_CALL(Trace_OFF));
-  c.push_back(CALLDEMO_CALL(OpenInstances));
-  c.push_back(CALLDEMO_CALL(CloseInstances));
-  c.push_back(CALLDEMO_CALL(OpenInstancesAndYQDs));
-  c.push_back(CALLDEMO_CALL(Set_YQD_index));
-  c.push_back(CALLDEMO_CALL(Get_YQD_index));
-  c.push_back(CALLDEMO_CALL(LastStatus));
-  c.push_back(CALLDEMO_CALL(DLLTypeVer));
-  c.push_back(CALLDEMO_CALL(Multi_DLLTypeVer));
-  c.push_back(CALLDEMO_CALL(Check_YQD_access));
-  c.push_back(CALLDEMO_CALL(Get_YQD_SN));
-  c.push_back(CALLDEMO_CALL(APIDLL_Directory));
-  c.push_back(CALLDEMO_CALL(Initialization));
-  c.push_back(CALLDEMO_CALL(DispSetup));
-  c.push_back(CALLDEMO_CALL(Close_All));
-  c.push_back(CALLDEMO_CALL(Power_Target));
-  c.push_back(CALLDEMO_CALL(Reset_Target));
-  c.push_back(CALLDEMO_CALL(Report_Message));
-  c.push_back(CALLDEMO_CALL(ReadCodeFile));
-  c.push_back(CALLDEMO_CALL(Get_CodeCS));
-  c.push_back(CALLDEMO_CALL(ConfigFileLoad));
-  c.push_back(CALLDEMO_CALL(SetConfig));
-  c.push_back(CALLDEMO_CALL(GetConfig));
-  return c;
-}
-
 Command Vcc(const YqdSelCalls* calls, std::FILE* out) {
   return Call("F_Get_Targets_Vcc", &YqdSelCalls::F_Get_Targets_Vcc, calls, out, Print::kVolts);
 }
 
-std::vector<Command> Gang_Commands(const YqdSelCalls* calls, std::FILE* out) {
-  std::vector<Command> c = Common_Head(calls, out);
-  c.push_back(CALLDEMO_CALL(Put_Byte_to_Gang_Buffer));
-  c.push_back(CALLDEMO_CALL(Get_Byte_from_Gang_Buffer));
-  c.push_back(CALLDEMO_CALL(Clr_Code_Buffer));
-  c.push_back(CALLDEMO_CALL(Put_Byte_to_Code_Buffer));
-  c.push_back(CALLDEMO_CALL(Get_Byte_from_Code_Buffer));
-  c.push_back(Put_Ieee_Gang(calls));
-  c.push_back(CALLDEMO_CALL(Get_IEEEAddr64_from_Gang_Buffer));
-  c.push_back(CALLDEMO_CALL(Get_Lock_Bits));
-  c.push_back(CALLDEMO_CALL(AutoProgram));
-  c.push_back(CALLDEMO_CALL(Verify_Lock_Bits));
-  c.push_back(CALLDEMO_CALL(Memory_Erase));
-  c.push_back(CALLDEMO_CALL(Memory_Blank_Check));
-  c.push_back(CALLDEMO_CALL(Memory_Write));
-  c.push_back(CALLDEMO_CALL(Memory_Verify));
-  c.push_back(CALLDEMO_CALL(Gang_Flash_Read));
-  c.push_back(CALLDEMO_CALL(Write_IEEE_Address));
-  c.push_back(CALLDEMO_CALL(Read_IEEE_Address));
-  c.push_back(CALLDEMO_CALL(Open_Target_Device));
-  c.push_back(CALLDEMO_CALL(Close_Target_Device));
-  c.push_back(CALLDEMO_CALL(Segment_Erase));
-  c.push_back(CALLDEMO_CALL(Sectors_Blank_Check));
-  c.push_back(CALLDEMO_CALL(Copy_Buffer_to_Flash));
-  c.push_back(CALLDEMO_CALL(Copy_Gang_Buffer_to_Flash));
-  c.push_back(CALLDEMO_CALL(Copy_Flash_to_Gang_Buffer));
-  c.push_back(CALLDEMO_CALL(Write_Lock_Bits));
-  c.push_back(CALLDEMO_CALL(Write_Byte_to_XRAM));
-  c.push_back(CALLDEMO_CALL(Write_Byte_to_direct_RAM));
-  c.push_back(CALLDEMO_CALL(Copy_Buffer_to_XRAM));
-  c.push_back(CALLDEMO_CALL(Copy_Gang_Buffer_to_XRAM));
-  c.push_back(CALLDEMO_CALL(Copy_XRAM_to_Gang_Buffer));
-  c.push_back(CALLDEMO_CALL(Copy_Buffer_to_direct_RAM));
-  c.push_back(CALLDEMO_CALL(Copy_Gang_Buffer_to_direct_RAM));
-  c.push_back(CALLDEMO_CALL(Copy_direct_RAM_to_Gang_Buffer));
-  c.push_back(CALLDEMO_CALL(Set_PC_and_RUN));
-  c.push_back(CALLDEMO_CALL(Copy_MCU_Data_to_Buffer));
-  c.push_back(CALLDEMO_CALL(Get_MCU_Data_from_Buffer));
-  c.push_back(Vcc(calls, out));
-  c.push_back(CALLDEMO_CALL(Get_Targets_Result));
-  c.push_back(CALLDEMO_CALL(Get_Active_Targets_Mask));
-  c.push_back(CALLDEMO_CALL(Disable_YQD_index));
-  c.push_back(CALLDEMO_CALL(Enable_YQD_index));
-  return c;
-}
+// A command made for one processor: the calls it reaches and where it prints.
+using MakeCommand = Command (*)(const YqdSelCalls* calls, std::FILE* out);
 
-std::vector<Command> Single_Commands(const YqdSelCalls* calls, std::FILE* out) {
-  std::vector<Command> c = Common_Head(calls, out);
-  c.push_back(CALLDEMO_CALL(Put_Byte_to_Buffer));
-  c.push_back(CALLDEMO_CALL(Get_Byte_from_Buffer));
-  c.push_back(CALLDEMO_CALL(Clr_Code_Buffer));
-  c.push_back(CALLDEMO_CALL(Put_Byte_to_Code_Buffer));
-  c.push_back(CALLDEMO_CALL(Get_Byte_from_Code_Buffer));
-  c.push_back(Put_Ieee_Single(calls));
-  c.push_back(CALLDEMO_CALL(Get_IEEEAddr64_from_Buffer));
-  c.push_back(CALLDEMO_CALL(AutoProgram));
-  c.push_back(CALLDEMO_CALL(Verify_Lock_Bits));
-  c.push_back(CALLDEMO_CALL(Memory_Erase));
-  c.push_back(CALLDEMO_CALL(Memory_Blank_Check));
-  c.push_back(CALLDEMO_CALL(Memory_Write));
-  c.push_back(CALLDEMO_CALL(Memory_Verify));
-  c.push_back(CALLDEMO_CALL(Memory_Read));
-  c.push_back(CALLDEMO_CALL(Write_IEEE_Address));
-  c.push_back(CALLDEMO_CALL(Read_IEEE_Address));
-  c.push_back(CALLDEMO_CALL(Write_Lock_Bits));
-  c.push_back(CALLDEMO_CALL(Open_Target_Device));
-  c.push_back(CALLDEMO_CALL(Close_Target_Device));
-  c.push_back(CALLDEMO_CALL(Segment_Erase));
-  c.push_back(CALLDEMO_CALL(Sectors_Blank_Check));
-  c.push_back(CALLDEMO_CALL(Copy_Buffer_to_Flash));
-  c.push_back(CALLDEMO_CALL(Copy_Flash_to_Buffer));
-  c.push_back(CALLDEMO_CALL(Write_Byte_to_XRAM));
-  c.push_back(CALLDEMO_CALL(Read_Byte_from_XRAM));
-  c.push_back(CALLDEMO_CALL(Write_Byte_to_direct_RAM));
-  c.push_back(CALLDEMO_CALL(Read_Byte_from_direct_RAM));
-  c.push_back(CALLDEMO_CALL(Copy_Buffer_to_XRAM));
-  c.push_back(CALLDEMO_CALL(Copy_XRAM_to_Buffer));
-  c.push_back(CALLDEMO_CALL(Copy_Buffer_to_direct_RAM));
-  c.push_back(CALLDEMO_CALL(Copy_direct_RAM_to_Buffer));
-  c.push_back(CALLDEMO_CALL(Set_PC_and_RUN));
-  c.push_back(CALLDEMO_CALL(Get_MCU_Data));
-  c.push_back(Vcc(calls, out));
-  c.push_back(CALLDEMO_CALL(Disable_YQD_index));
-  c.push_back(CALLDEMO_CALL(Enable_YQD_index));
-  return c;
-}
+struct CommandEntry {
+  In in;
+  MakeCommand make;
+};
+
+#define CALLDEMO_CALL(fn) \
+  [](const YqdSelCalls* calls, std::FILE* out) { return Call("F_" #fn, &YqdSelCalls::F_##fn, calls, out); }
+
+// The commands of both editions in the order they are registered; each
+// says which edition has it.
+constexpr CommandEntry kCommands[] = {
+    {kInBoth,   CALLDEMO_CALL(Trace_ON)},
+    {kInBoth,   CALLDEMO_CALL(Trace_OFF)},
+    {kInBoth,   CALLDEMO_CALL(OpenInstances)},
+    {kInBoth,   CALLDEMO_CALL(CloseInstances)},
+    {kInBoth,   CALLDEMO_CALL(OpenInstancesAndYQDs)},
+    {kInBoth,   CALLDEMO_CALL(Set_YQD_index)},
+    {kInBoth,   CALLDEMO_CALL(Get_YQD_index)},
+    {kInBoth,   CALLDEMO_CALL(LastStatus)},
+    {kInBoth,   CALLDEMO_CALL(DLLTypeVer)},
+    {kInBoth,   CALLDEMO_CALL(Multi_DLLTypeVer)},
+    {kInBoth,   CALLDEMO_CALL(Check_YQD_access)},
+    {kInBoth,   CALLDEMO_CALL(Get_YQD_SN)},
+    {kInBoth,   CALLDEMO_CALL(APIDLL_Directory)},
+    {kInBoth,   CALLDEMO_CALL(Initialization)},
+    {kInBoth,   CALLDEMO_CALL(DispSetup)},
+    {kInBoth,   CALLDEMO_CALL(Close_All)},
+    {kInBoth,   CALLDEMO_CALL(Power_Target)},
+    {kInBoth,   CALLDEMO_CALL(Reset_Target)},
+    {kInBoth,   CALLDEMO_CALL(Report_Message)},
+    {kInBoth,   CALLDEMO_CALL(ReadCodeFile)},
+    {kInBoth,   CALLDEMO_CALL(Get_CodeCS)},
+    {kInBoth,   CALLDEMO_CALL(ConfigFileLoad)},
+    {kInBoth,   CALLDEMO_CALL(SetConfig)},
+    {kInBoth,   CALLDEMO_CALL(GetConfig)},
+    {kInGang,   CALLDEMO_CALL(Put_Byte_to_Gang_Buffer)},
+    {kInGang,   CALLDEMO_CALL(Get_Byte_from_Gang_Buffer)},
+    {kInSingle, CALLDEMO_CALL(Put_Byte_to_Buffer)},
+    {kInSingle, CALLDEMO_CALL(Get_Byte_from_Buffer)},
+    {kInBoth,   CALLDEMO_CALL(Clr_Code_Buffer)},
+    {kInBoth,   CALLDEMO_CALL(Put_Byte_to_Code_Buffer)},
+    {kInBoth,   CALLDEMO_CALL(Get_Byte_from_Code_Buffer)},
+    {kInGang,   Put_Ieee_Gang},
+    {kInGang,   CALLDEMO_CALL(Get_IEEEAddr64_from_Gang_Buffer)},
+    {kInGang,   CALLDEMO_CALL(Get_Lock_Bits)},
+    {kInSingle, Put_Ieee_Single},
+    {kInSingle, CALLDEMO_CALL(Get_IEEEAddr64_from_Buffer)},
+    {kInBoth,   CALLDEMO_CALL(AutoProgram)},
+    {kInBoth,   CALLDEMO_CALL(Verify_Lock_Bits)},
+    {kInBoth,   CALLDEMO_CALL(Memory_Erase)},
+    {kInBoth,   CALLDEMO_CALL(Memory_Blank_Check)},
+    {kInBoth,   CALLDEMO_CALL(Memory_Write)},
+    {kInBoth,   CALLDEMO_CALL(Memory_Verify)},
+    {kInGang,   CALLDEMO_CALL(Gang_Flash_Read)},
+    {kInSingle, CALLDEMO_CALL(Memory_Read)},
+    {kInBoth,   CALLDEMO_CALL(Write_IEEE_Address)},
+    {kInBoth,   CALLDEMO_CALL(Read_IEEE_Address)},
+    {kInSingle, CALLDEMO_CALL(Write_Lock_Bits)},
+    {kInBoth,   CALLDEMO_CALL(Open_Target_Device)},
+    {kInBoth,   CALLDEMO_CALL(Close_Target_Device)},
+    {kInBoth,   CALLDEMO_CALL(Segment_Erase)},
+    {kInBoth,   CALLDEMO_CALL(Sectors_Blank_Check)},
+    {kInBoth,   CALLDEMO_CALL(Copy_Buffer_to_Flash)},
+    {kInGang,   CALLDEMO_CALL(Copy_Gang_Buffer_to_Flash)},
+    {kInGang,   CALLDEMO_CALL(Copy_Flash_to_Gang_Buffer)},
+    {kInGang,   CALLDEMO_CALL(Write_Lock_Bits)},
+    {kInSingle, CALLDEMO_CALL(Copy_Flash_to_Buffer)},
+    {kInBoth,   CALLDEMO_CALL(Write_Byte_to_XRAM)},
+    {kInSingle, CALLDEMO_CALL(Read_Byte_from_XRAM)},
+    {kInBoth,   CALLDEMO_CALL(Write_Byte_to_direct_RAM)},
+    {kInSingle, CALLDEMO_CALL(Read_Byte_from_direct_RAM)},
+    {kInBoth,   CALLDEMO_CALL(Copy_Buffer_to_XRAM)},
+    {kInGang,   CALLDEMO_CALL(Copy_Gang_Buffer_to_XRAM)},
+    {kInGang,   CALLDEMO_CALL(Copy_XRAM_to_Gang_Buffer)},
+    {kInSingle, CALLDEMO_CALL(Copy_XRAM_to_Buffer)},
+    {kInBoth,   CALLDEMO_CALL(Copy_Buffer_to_direct_RAM)},
+    {kInGang,   CALLDEMO_CALL(Copy_Gang_Buffer_to_direct_RAM)},
+    {kInGang,   CALLDEMO_CALL(Copy_direct_RAM_to_Gang_Buffer)},
+    {kInSingle, CALLDEMO_CALL(Copy_direct_RAM_to_Buffer)},
+    {kInBoth,   CALLDEMO_CALL(Set_PC_and_RUN)},
+    {kInGang,   CALLDEMO_CALL(Copy_MCU_Data_to_Buffer)},
+    {kInGang,   CALLDEMO_CALL(Get_MCU_Data_from_Buffer)},
+    {kInSingle, CALLDEMO_CALL(Get_MCU_Data)},
+    {kInBoth,   Vcc},
+    {kInGang,   CALLDEMO_CALL(Get_Targets_Result)},
+    {kInGang,   CALLDEMO_CALL(Get_Active_Targets_Mask)},
+    {kInBoth,   CALLDEMO_CALL(Disable_YQD_index)},
+    {kInBoth,   CALLDEMO_CALL(Enable_YQD_index)},
+};
 
 #undef CALLDEMO_CALL
 
-// The help lines of the gang edition; the single-target edition's differ
-// where Single_Help says.
-constexpr std::string_view kGangHelp =
-    " syntax   ( parameter-1, parameter-2 ....)\n"
-    "== List of command line instructions  ====\n"
-    "quit()\n"
-    "help()\n"
-    "F_Trace_ON()\n"
-    "F_Trace_OFF()\n"
-    "F_OpenInstances( no )\n"
-    "F_CloseInstances()\n"
-    "F_OpenInstancesAndYQDs( \"FileName\" )\n"
-    "F_Set_YQD_index( yqd )\n"
-    "F_Get_YQD_index()\n"
-    "F_LastStatus( yqd )\n"
-    "F_DLLTypeVer()\n"
-    "F_Multi_DLLTypeVer()\n"
-    "F_Check_YQD_access(index )\n"
-    "F_Get_YQD_SN( yqd )\n"
-    "F_APIDLL_Directory( \"APIDLLpath\" )\n"
-    "F_Initialization()\n"
-    "F_DispSetup()\n"
-    "F_Close_All()\n"
-    "F_Power_Target( OnOff )\n"
-    "F_Reset_Target()\n"
-    "F_Report_Message()\n"
-    "F_ReadCodeFile( file_format, \"FileName\" )\n"
-    "F_Get_CodeCS( dest )\n"
-    "F_ReadPasswFile( file_format, \"FileName\" )\n"
-    "F_ConfigFileLoad( \"filename\" )\n"
-    "F_SetConfig( index, data )\n"
-    "F_GetConfig( index )\n"
-    "F_Put_Byte_to_Gang_Buffer( target_no, addr, data )\n"
-    "F_Get_Byte_from_Gang_Buffer( target_no, addr )\n"
-    "F_Clr_Code_Buffer()\n"
-    "F_Put_Byte_to_Code_Buffer( addr, data )\n"
-    "F_Put_IEEEAddr64_to_Gang_Buffer( target_no, \"Hex data string\")\n"
-    "F_Get_IEEEAddr64_from_Gang_Buffer( target_no )\n"
-    "F_Get_Lock_Bits( target_no )\n"
-    "F_AutoProgram( 0 )\n"
-    "F_Verify_Lock_Bits()\n"
-    "F_Memory_Erase( mode )\n"
-    "F_Memory_Blank_Check()\n"
-    "F_Memory_Write( mode )\n"
-    "F_Memory_Verify( mode )\n"
-    "F_Gang_Flash_Read()\n"
-    "F_Write_IEEE_Address()\n"
-    "F_Read_IEEE_Address()\n"
-    "F_Open_Target_Device()\n"
-    "F_Close_Target_Device()\n"
-    "F_Segment_Erase( address )\n"
-    "F_Sectors_Blank_Check( start_addr, stop_addr )\n"
-    "F_Copy_Buffer_to_Flash( start_addr, size )\n"
-    "F_Copy_Gang_Buffer_to_Flash( start_addr, size )\n"
-    "F_Flash_to_Gang_Buffer( start_addr, size )\n"
-    "F_Write_Lock_Bits()\n"
-    "F_Write_Byte_to_XRAM( addr, data )\n"
-    "F_Write_Byte_to_direct_RAM( addr, data )\n"
-    "F_Copy_Buffer_to_XRAM( start_addr, size )\n"
-    "F_Copy_Gang_Buffer_to_XRAM( start_addr, size )\n"
-    "F_Copy_XRAM_to_Gang_Buffer( start_addr, size )\n"
-    "F_Copy_Buffer_to_direct_RAM( start_addr, size )\n"
-    "F_Copy_Gang_Buffer_to_direct_RAM( start_addr, size )\n"
-    "F_Copy_direct_RAM_to_Gang_Buffer( start_addr, size )\n"
-    "F_Set_PC_and_RUN( xram_en, PC_addr )\n"
-    "F_Copy_MCU_Data_to_Buffer( type )\n"
-    "F_Get_MCU_Data_from_Buffer( target_no )\n"
-    "F_Get_Targets_Vcc()\n"
-    "F_Get_Targets_Result()\n"
-    "F_Get_Active_Targets_Mask()\n"
-    "F_Disable_YQD_index( yqd )\n"
-    "F_Enable_YQD_index( yqd )\n";
+std::vector<Command> Commands_Of(In edition, const YqdSelCalls* calls, std::FILE* out) {
+  std::vector<Command> commands;
+  for (const CommandEntry& entry : kCommands) {
+    if ((entry.in & edition) != 0) commands.push_back(entry.make(calls, out));
+  }
+  return commands;
+}
 
-constexpr std::string_view kSingleHelp =
-    " syntax   ( parameter-1, parameter-2 ....)\n"
-    "== List of command line instructions  ====\n"
-    "quit()\n"
-    "help()\n"
-    "F_Trace_ON()\n"
-    "F_Trace_OFF()\n"
-    "F_OpenInstances( no )\n"
-    "F_CloseInstances()\n"
-    "F_OpenInstancesAndYQDs( \"FileName\" )\n"
-    "F_Set_YQD_index( yqd )\n"
-    "F_Get_YQD_index()\n"
-    "F_LastStatus( yqd )\n"
-    "F_DLLTypeVer()\n"
-    "F_Multi_DLLTypeVer()\n"
-    "F_Check_YQD_access(index )\n"
-    "F_Get_YQD_SN( yqd )\n"
-    "F_APIDLL_Directory( \"APIDLLpath\" )\n"
-    "F_Initialization()\n"
-    "F_DispSetup()\n"
-    "F_Close_All()\n"
-    "F_Power_Target( OnOff )\n"
-    "F_Reset_Target()\n"
-    "F_Report_Message()\n"
-    "F_ReadCodeFile( file_format, \"FileName\" )\n"
-    "F_Get_CodeCS( dest )\n"
-    "F_ConfigFileLoad( \"filename\" )\n"
-    "F_SetConfig( index, data )\n"
-    "F_GetConfig( index )\n"
-    "F_Put_Byte_to_Buffer( addr, data )\n"
-    "F_Get_Byte_from_Buffer( addr )\n"
-    "F_Clr_Code_Buffer()\n"
-    "F_Put_Byte_to_Code_Buffer( addr, data )\n"
-    "F_Get_Byte_from_Code_Buffer( addr )\n"
-    "F_Put_IEEEAddr64_to_Buffer( \"Hex data string\")\n"
-    "F_Get_IEEEAddr64_from_Buffer()\n"
-    "F_AutoProgram( 0 )\n"
-    "F_Verify_Lock_Bits()\n"
-    "F_Memory_Erase( mode )\n"
-    "F_Memory_Blank_Check()\n"
-    "F_Memory_Write( mode )\n"
-    "F_Memory_Verify( mode )\n"
-    "F_Memory_Read()\n"
-    "F_Write_IEEE_Address()\n"
-    "F_Read_IEEE_Address()\n"
-    "F_Write_Lock_Bits()\n"
-    "F_Open_Target_Device()\n"
-    "F_Close_Target_Device()\n"
-    "F_Segment_Erase( address )\n"
-    "F_Sectors_Blank_Check( start_addr, stop_addr )\n"
-    "F_Copy_Buffer_to_Flash( start_addr, size )\n"
-    "F_Flash_to_Gang_Buffer( start_addr, size )\n"
-    "F_Write_Byte_to_XRAM( addr, data )\n"
-    "F_Read_Byte_from_XRAM( addr )\n"
-    "F_Write_Byte_to_direct_RAM( addr, data )\n"
-    "F_Read_Byte_from_direct_RAM( addr )\n"
-    "F_Copy_Buffer_to_XRAM( start_addr, size )\n"
-    "F_Copy_XRAM_to_Buffer( start_addr, size )\n"
-    "F_Copy_Buffer_to_direct_RAM( start_addr, size )\n"
-    "F_Copy_direct_RAM_to_Buffer( start_addr, size )\n"
-    "F_Set_PC_and_RUN( xram_en, PC_addr )\n"
-    "F_Get_MCU_Data( type )\n"
-    "F_Get_Targets_Vcc()\n"
-    "F_Disable_YQD_index( yqd )\n"
-    "F_Enable_YQD_index( yqd )\n";
+// The help lines of both editions in the order they print; each says which
+// edition shows it.
+
+struct HelpLine {
+  In in;
+  std::string_view text;
+};
+
+constexpr HelpLine kHelpLines[] = {
+    {kInBoth,   " syntax   ( parameter-1, parameter-2 ....)\n"},
+    {kInBoth,   "== List of command line instructions  ====\n"},
+    {kInBoth,   "quit()\n"},
+    {kInBoth,   "help()\n"},
+    {kInBoth,   "F_Trace_ON()\n"},
+    {kInBoth,   "F_Trace_OFF()\n"},
+    {kInBoth,   "F_OpenInstances( no )\n"},
+    {kInBoth,   "F_CloseInstances()\n"},
+    {kInBoth,   "F_OpenInstancesAndYQDs( \"FileName\" )\n"},
+    {kInBoth,   "F_Set_YQD_index( yqd )\n"},
+    {kInBoth,   "F_Get_YQD_index()\n"},
+    {kInBoth,   "F_LastStatus( yqd )\n"},
+    {kInBoth,   "F_DLLTypeVer()\n"},
+    {kInBoth,   "F_Multi_DLLTypeVer()\n"},
+    {kInBoth,   "F_Check_YQD_access(index )\n"},
+    {kInBoth,   "F_Get_YQD_SN( yqd )\n"},
+    {kInBoth,   "F_APIDLL_Directory( \"APIDLLpath\" )\n"},
+    {kInBoth,   "F_Initialization()\n"},
+    {kInBoth,   "F_DispSetup()\n"},
+    {kInBoth,   "F_Close_All()\n"},
+    {kInBoth,   "F_Power_Target( OnOff )\n"},
+    {kInBoth,   "F_Reset_Target()\n"},
+    {kInBoth,   "F_Report_Message()\n"},
+    {kInBoth,   "F_ReadCodeFile( file_format, \"FileName\" )\n"},
+    {kInBoth,   "F_Get_CodeCS( dest )\n"},
+    {kInGang,   "F_ReadPasswFile( file_format, \"FileName\" )\n"},
+    {kInBoth,   "F_ConfigFileLoad( \"filename\" )\n"},
+    {kInBoth,   "F_SetConfig( index, data )\n"},
+    {kInBoth,   "F_GetConfig( index )\n"},
+    {kInGang,   "F_Put_Byte_to_Gang_Buffer( target_no, addr, data )\n"},
+    {kInGang,   "F_Get_Byte_from_Gang_Buffer( target_no, addr )\n"},
+    {kInSingle, "F_Put_Byte_to_Buffer( addr, data )\n"},
+    {kInSingle, "F_Get_Byte_from_Buffer( addr )\n"},
+    {kInBoth,   "F_Clr_Code_Buffer()\n"},
+    {kInBoth,   "F_Put_Byte_to_Code_Buffer( addr, data )\n"},
+    {kInGang,   "F_Put_IEEEAddr64_to_Gang_Buffer( target_no, \"Hex data string\")\n"},
+    {kInGang,   "F_Get_IEEEAddr64_from_Gang_Buffer( target_no )\n"},
+    {kInGang,   "F_Get_Lock_Bits( target_no )\n"},
+    {kInSingle, "F_Get_Byte_from_Code_Buffer( addr )\n"},
+    {kInSingle, "F_Put_IEEEAddr64_to_Buffer( \"Hex data string\")\n"},
+    {kInSingle, "F_Get_IEEEAddr64_from_Buffer()\n"},
+    {kInBoth,   "F_AutoProgram( 0 )\n"},
+    {kInBoth,   "F_Verify_Lock_Bits()\n"},
+    {kInBoth,   "F_Memory_Erase( mode )\n"},
+    {kInBoth,   "F_Memory_Blank_Check()\n"},
+    {kInBoth,   "F_Memory_Write( mode )\n"},
+    {kInBoth,   "F_Memory_Verify( mode )\n"},
+    {kInGang,   "F_Gang_Flash_Read()\n"},
+    {kInSingle, "F_Memory_Read()\n"},
+    {kInBoth,   "F_Write_IEEE_Address()\n"},
+    {kInBoth,   "F_Read_IEEE_Address()\n"},
+    {kInSingle, "F_Write_Lock_Bits()\n"},
+    {kInBoth,   "F_Open_Target_Device()\n"},
+    {kInBoth,   "F_Close_Target_Device()\n"},
+    {kInBoth,   "F_Segment_Erase( address )\n"},
+    {kInBoth,   "F_Sectors_Blank_Check( start_addr, stop_addr )\n"},
+    {kInBoth,   "F_Copy_Buffer_to_Flash( start_addr, size )\n"},
+    {kInGang,   "F_Copy_Gang_Buffer_to_Flash( start_addr, size )\n"},
+    {kInBoth,   "F_Flash_to_Gang_Buffer( start_addr, size )\n"},
+    {kInGang,   "F_Write_Lock_Bits()\n"},
+    {kInBoth,   "F_Write_Byte_to_XRAM( addr, data )\n"},
+    {kInSingle, "F_Read_Byte_from_XRAM( addr )\n"},
+    {kInBoth,   "F_Write_Byte_to_direct_RAM( addr, data )\n"},
+    {kInSingle, "F_Read_Byte_from_direct_RAM( addr )\n"},
+    {kInBoth,   "F_Copy_Buffer_to_XRAM( start_addr, size )\n"},
+    {kInGang,   "F_Copy_Gang_Buffer_to_XRAM( start_addr, size )\n"},
+    {kInGang,   "F_Copy_XRAM_to_Gang_Buffer( start_addr, size )\n"},
+    {kInSingle, "F_Copy_XRAM_to_Buffer( start_addr, size )\n"},
+    {kInBoth,   "F_Copy_Buffer_to_direct_RAM( start_addr, size )\n"},
+    {kInGang,   "F_Copy_Gang_Buffer_to_direct_RAM( start_addr, size )\n"},
+    {kInGang,   "F_Copy_direct_RAM_to_Gang_Buffer( start_addr, size )\n"},
+    {kInSingle, "F_Copy_direct_RAM_to_Buffer( start_addr, size )\n"},
+    {kInBoth,   "F_Set_PC_and_RUN( xram_en, PC_addr )\n"},
+    {kInGang,   "F_Copy_MCU_Data_to_Buffer( type )\n"},
+    {kInGang,   "F_Get_MCU_Data_from_Buffer( target_no )\n"},
+    {kInSingle, "F_Get_MCU_Data( type )\n"},
+    {kInBoth,   "F_Get_Targets_Vcc()\n"},
+    {kInGang,   "F_Get_Targets_Result()\n"},
+    {kInGang,   "F_Get_Active_Targets_Mask()\n"},
+    {kInBoth,   "F_Disable_YQD_index( yqd )\n"},
+    {kInBoth,   "F_Enable_YQD_index( yqd )\n"},
+};
+
+std::string Collect_Help(In edition) {
+  std::string text;
+  for (const HelpLine& line : kHelpLines) {
+    if ((line.in & edition) != 0) text += line.text;
+  }
+  return text;
+}
 
 }  // namespace
 
-std::string_view Help_Text(Edition edition) { return edition == Edition::kGang ? kGangHelp : kSingleHelp; }
+std::string_view Help_Text(Edition edition) {
+  static const std::string gang = Collect_Help(kInGang);
+  static const std::string single = Collect_Help(kInSingle);
+  return edition == Edition::kGang ? gang : single;
+}
 
 void Register_Commands(CallProcessor* processor, Edition edition, const YqdSelCalls* calls) {
   std::FILE* const out = processor->out();
   std::vector<Command> commands =
-      edition == Edition::kGang ? Gang_Commands(calls, out) : Single_Commands(calls, out);
+      Commands_Of(edition == Edition::kGang ? kInGang : kInSingle, calls, out);
   for (Command& command : commands) {
     processor->RegisterFunction(command.name, std::move(command.callback), command.parameterCount);
   }

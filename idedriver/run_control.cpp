@@ -19,6 +19,52 @@ constexpr uint8_t kStatusHardwareBreak = 0x08;
 char* Chars(uint8_t* p) { return reinterpret_cast<char*>(p); }
 const char* Chars(const uint8_t* p) { return reinterpret_cast<const char*>(p); }
 
+// The adapter calls that read (Text = char*) or write (const char*) each
+// memory zone; code memory is read outside a download and written only
+// inside one.
+template <typename Text>
+struct ZoneCalls {
+  int (hilclient::HilBinding::*idata)(int, Text, int);
+  int (hilclient::HilBinding::*xdata)(int, Text, int);
+  int (hilclient::HilBinding::*sfr)(int, Text, int);
+  int (hilclient::HilBinding::*code)(int, Text, int);
+  bool codeInDownload;
+};
+
+constexpr ZoneCalls<char*> kReads{&hilclient::HilBinding::ReadIdirect, &hilclient::HilBinding::ReadXdata,
+                                  &hilclient::HilBinding::ReadDirect, &hilclient::HilBinding::ReadFlash, false};
+constexpr ZoneCalls<const char*> kWrites{&hilclient::HilBinding::WriteIdirect, &hilclient::HilBinding::WriteXdata,
+                                         &hilclient::HilBinding::WriteDirect, &hilclient::HilBinding::WriteFlash,
+                                         true};
+
+// Refused: `code` is the driver's answer as it stands; otherwise `code` is
+// the adapter's result.
+struct ZoneAccess {
+  bool refused;
+  int code;
+};
+
+template <typename Text>
+ZoneAccess Access_Zone(ide::DpDriver& driver, const ZoneCalls<Text>& calls, int32_t zone, uint32_t address,
+                       uint32_t count, Text buffer) {
+  if (driver.Running()) return {true, ide::kDrvBusy};
+  int (hilclient::HilBinding::*call)(int, Text, int) = nullptr;
+  int at = static_cast<int>(address);
+  ide::DpCriticalSectionLock lock(driver.LockObject());
+  switch (zone) {
+    case ide::kZoneIdata: call = calls.idata; break;
+    case ide::kZoneXdata: call = calls.xdata; break;
+    case ide::kZoneSfr: call = calls.sfr; break;
+    case ide::kZoneCode:
+      if (driver.Downloading() != calls.codeInDownload) return {true, ide::kDrvBusy};
+      call = calls.code;
+      at = static_cast<int>(BankedCodeAddress(address));
+      break;
+    default: return {true, -1};
+  }
+  return {false, (Hil().*call)(at, buffer, static_cast<int>(count))};
+}
+
 }  // namespace
 
 uint32_t BankedCodeAddress(uint32_t hostAddress) {
@@ -37,24 +83,8 @@ int TdDriver::ReadMemory(int32_t zone, uint32_t address, uint32_t count, uint8_t
     ReadRegisterCopy(address, count, buffer);
     return 0;
   }
-  if (Running()) return ide::kDrvBusy;
-  const int n = static_cast<int>(count);
-  const int at = static_cast<int>(address);
-  int r = 0;
-  {
-    ide::DpCriticalSectionLock lock(LockObject());
-    switch (zone) {
-      case ide::kZoneIdata: r = Hil().ReadIdirect(at, Chars(buffer), n); break;
-      case ide::kZoneXdata: r = Hil().ReadXdata(at, Chars(buffer), n); break;
-      case ide::kZoneSfr: r = Hil().ReadDirect(at, Chars(buffer), n); break;
-      case ide::kZoneCode:
-        if (Downloading()) return ide::kDrvBusy;
-        r = Hil().ReadFlash(static_cast<int>(BankedCodeAddress(address)), Chars(buffer), n);
-        break;
-      default: return -1;
-    }
-  }
-  return Result(r);
+  const ZoneAccess access = Access_Zone(*this, kReads, zone, address, count, Chars(buffer));
+  return access.refused ? access.code : Result(access.code);
 }
 
 int TdDriver::WriteMemory(int32_t zone, uint32_t address, uint32_t count, const uint8_t* buffer) {
@@ -63,24 +93,8 @@ int TdDriver::WriteMemory(int32_t zone, uint32_t address, uint32_t count, const 
     RefreshPcAfterRegisterWrite(address, count);
     return 0;
   }
-  if (Running()) return ide::kDrvBusy;
-  const int n = static_cast<int>(count);
-  const int at = static_cast<int>(address);
-  int r = 0;
-  {
-    ide::DpCriticalSectionLock lock(LockObject());
-    switch (zone) {
-      case ide::kZoneIdata: r = Hil().WriteIdirect(at, Chars(buffer), n); break;
-      case ide::kZoneXdata: r = Hil().WriteXdata(at, Chars(buffer), n); break;
-      case ide::kZoneSfr: r = Hil().WriteDirect(at, Chars(buffer), n); break;
-      case ide::kZoneCode:
-        if (!Downloading()) return ide::kDrvBusy;
-        r = Hil().WriteFlash(static_cast<int>(BankedCodeAddress(address)), Chars(buffer), n);
-        break;
-      default: return -1;
-    }
-  }
-  return Result(r);
+  const ZoneAccess access = Access_Zone(*this, kWrites, zone, address, count, Chars(buffer));
+  return access.refused ? access.code : Result(access.code);
 }
 
 int TdDriver::GetPC(ide::DcLocation* location) {

@@ -22,6 +22,15 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
+// A check box that stands for one bit of the settings' flags.
+void Set_Flag(int32_t* flags, int32_t bit, bool checked) {
+  if (checked) {
+    *flags |= bit;
+  } else {
+    *flags &= ~bit;
+  }
+}
+
 }  // namespace
 
 std::optional<int32_t> SerialFromText(const std::string& full) {
@@ -92,13 +101,7 @@ void SetupDlg::ShowAdapterChoice() {
 }
 
 void SetupDlg::OnCommand(int id, ui::Notify code) {
-  auto setFlag = [&](int32_t bit) {
-    if (IsChecked(id)) {
-      settings_.flags |= bit;
-    } else {
-      settings_.flags &= ~bit;
-    }
-  };
+  auto setFlag = [&](int32_t bit) { Set_Flag(&settings_.flags, bit, IsChecked(id)); };
   switch (id) {
     case kVcc:
       if (code == ui::Notify::kSelChange && Selection(kVcc) >= 0)
@@ -189,11 +192,7 @@ void FlashDownloadDlg::OnInit() {
 void FlashDownloadDlg::OnCommand(int id, ui::Notify code) {
   const int32_t bit = DownloadBitOf(id);
   if (bit == 0 || code != ui::Notify::kClicked) return;
-  if (IsChecked(id)) {
-    settings_.flags |= bit;
-  } else {
-    settings_.flags &= ~bit;
-  }
+  Set_Flag(&settings_.flags, bit, IsChecked(id));
 }
 
 // ---- 5001: Modeless Dialog ----------------------------------------------

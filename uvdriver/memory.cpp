@@ -30,6 +30,41 @@ uint32_t SpaceOf(uint32_t address) {
   }
 }
 
+// The library calls that read (Text = char*) or write (const char*) each
+// space; XDATA and CODE take the flat 24-bit address, DATA and IDATA the
+// low byte.
+template <typename Text>
+struct SpaceCalls {
+  int (hilclient::HilBinding::*xdata)(int, Text, int);
+  int (hilclient::HilBinding::*data)(int, Text, int);
+  int (hilclient::HilBinding::*idata)(int, Text, int);
+  int (hilclient::HilBinding::*code)(int, Text, int);
+};
+
+constexpr SpaceCalls<char*> kReads{&hilclient::HilBinding::ReadXdata, &hilclient::HilBinding::ReadDirect,
+                                   &hilclient::HilBinding::ReadIdirect, &hilclient::HilBinding::ReadFlash};
+constexpr SpaceCalls<const char*> kWrites{&hilclient::HilBinding::WriteXdata, &hilclient::HilBinding::WriteDirect,
+                                          &hilclient::HilBinding::WriteIdirect, &hilclient::HilBinding::WriteFlash};
+
+template <typename Text>
+int Space_Call(hilclient::HilBinding& hil, const SpaceCalls<Text>& calls, uint32_t address, Text buffer,
+               uint32_t count) {
+  const int n = static_cast<int>(count);
+  const int flat = static_cast<int>(address & 0xFFFFFF);
+  const int low = static_cast<int>(address & 0xFF);
+  switch (SpaceOf(address)) {
+    case UV_SPACE_XDATA:
+    case UV_SPACE_XDATA_FE:
+      return (hil.*calls.xdata)(flat, buffer, n);
+    case UV_SPACE_DATA:
+      return (hil.*calls.data)(low, buffer, n);
+    case UV_SPACE_IDATA:
+      return (hil.*calls.idata)(low, buffer, n);
+    default:
+      return (hil.*calls.code)(flat, buffer, n);
+  }
+}
+
 }  // namespace
 
 int Driver::RowIndex(uint32_t address) {
@@ -166,7 +201,6 @@ bool Driver::PastFlash(uint32_t address, uint32_t count) const {
 }
 
 int Driver::ReadPiece(uint32_t address, uint8_t* buffer, uint32_t count) {
-  const uint32_t space = SpaceOf(address);
   if (PastFlash(address, count)) return 0;
   bool cached = true;
   for (uint32_t i = 0; i < count && cached; ++i) {
@@ -181,44 +215,15 @@ int Driver::ReadPiece(uint32_t address, uint8_t* buffer, uint32_t count) {
     }
     return 1;
   }
-  char* out = reinterpret_cast<char*>(buffer);
-  const int n = static_cast<int>(count);
-  const int flat = static_cast<int>(address & 0xFFFFFF);
-  const int low = static_cast<int>(address & 0xFF);
   return Lib([&](hilclient::HilBinding& hil) {
-    switch (space) {
-      case UV_SPACE_XDATA:
-      case UV_SPACE_XDATA_FE:
-        return hil.ReadXdata(flat, out, n);
-      case UV_SPACE_DATA:
-        return hil.ReadDirect(low, out, n);
-      case UV_SPACE_IDATA:
-        return hil.ReadIdirect(low, out, n);
-      default:
-        return hil.ReadFlash(flat, out, n);
-    }
+    return Space_Call(hil, kReads, address, reinterpret_cast<char*>(buffer), count);
   });
 }
 
 int Driver::WritePiece(uint32_t address, const uint8_t* buffer, uint32_t count) {
-  const uint32_t space = SpaceOf(address);
   if (PastFlash(address, count)) return 0;
-  const char* in = reinterpret_cast<const char*>(buffer);
-  const int n = static_cast<int>(count);
-  const int flat = static_cast<int>(address & 0xFFFFFF);
-  const int low = static_cast<int>(address & 0xFF);
   return Lib([&](hilclient::HilBinding& hil) {
-    switch (space) {
-      case UV_SPACE_XDATA:
-      case UV_SPACE_XDATA_FE:
-        return hil.WriteXdata(flat, in, n);
-      case UV_SPACE_DATA:
-        return hil.WriteDirect(low, in, n);
-      case UV_SPACE_IDATA:
-        return hil.WriteIdirect(low, in, n);
-      default:
-        return hil.WriteFlash(flat, in, n);
-    }
+    return Space_Call(hil, kWrites, address, reinterpret_cast<const char*>(buffer), count);
   });
 }
 
