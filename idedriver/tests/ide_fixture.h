@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "debuglib/tests/program/program_fixture.h"
 #include "idedriver/harness/ide_host.h"
 #include "platform/ui/headless.h"
 #include "platform/usb/bench.h"
@@ -24,6 +25,8 @@
 #include "sim/target_port.h"
 
 namespace idetest {
+
+using programtest::ReadMap;
 
 inline std::string BinFile(const std::string& name) {
   return std::string(YQD_BINARY_DIR) + "/bin/" + name;
@@ -39,25 +42,6 @@ inline std::string ScratchFolder(const std::string& name) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
-}
-
-// Symbol addresses from the linker's map file ("C:   0000009F  _checkpoint").
-inline std::map<std::string, int> ReadMap(const std::string& path) {
-  std::map<std::string, int> symbols;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string s; words >> s;) w.push_back(s);
-    for (size_t i = 1; i < w.size(); ++i) {
-      if (w[i].size() > 1 && w[i][0] == '_' && w[i - 1].size() == 8 &&
-          w[i - 1].find_first_not_of("0123456789ABCDEF") == std::string::npos) {
-        symbols.emplace(w[i], std::stoi(w[i - 1], nullptr, 16));
-      }
-    }
-  }
-  return symbols;
 }
 
 struct TargetSpec {

@@ -4,30 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "debuglib/tests/program/session_inputs.h"
+#include "debuglib/tests/program/program_fixture.h"
 #include "idedriver/tests/ide_fixture.h"
 
 namespace idetest {
 namespace {
 
-// What the program computes, from the same inputs.
-struct Expected {
-  uint16_t crc = 0xFFFF;
-  uint8_t array[SESSION_ARRAY_SIZE] = {};
-  uint8_t sfr = 0;
-  Expected() {
-    const uint8_t table[SESSION_TABLE_SIZE] = SESSION_TABLE;
-    for (uint8_t b : table) {
-      crc ^= static_cast<uint16_t>(b << 8);
-      for (int bit = 0; bit < 8; ++bit)
-        crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021)
-                             : static_cast<uint16_t>(crc << 1);
-    }
-    for (int i = 0; i < SESSION_ARRAY_SIZE; ++i)
-      array[i] = static_cast<uint8_t>((i * 7 + 3) ^ (crc & 0xFF));
-    sfr = static_cast<uint8_t>((crc >> 8) ^ 0x5A);
-  }
-};
+using programtest::Expected;
 
 std::string ProgramFile(const char* chip, const char* file) {
   return std::string(YQD_BINARY_DIR) + "/tests/program/" + chip + "/" + file;

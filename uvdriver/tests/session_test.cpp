@@ -4,30 +4,13 @@
 // conditional breakpoint, and closed.
 #include <cstring>
 
-#include "debuglib/tests/program/session_inputs.h"
+#include "debuglib/tests/program/program_fixture.h"
 #include "platform/os/thread.h"
 #include "uvdriver/tests/uv_fixture.h"
 
 namespace {
 
-// What the program computes, from the same inputs.
-struct Expected {
-  uint16_t crc = 0xFFFF;
-  uint8_t array[SESSION_ARRAY_SIZE] = {};
-  uint8_t sfr = 0;
-  Expected() {
-    const uint8_t table[SESSION_TABLE_SIZE] = SESSION_TABLE;
-    for (uint8_t b : table) {
-      crc ^= static_cast<uint16_t>(b << 8);
-      for (int bit = 0; bit < 8; ++bit)
-        crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021)
-                             : static_cast<uint16_t>(crc << 1);
-    }
-    for (int i = 0; i < SESSION_ARRAY_SIZE; ++i)
-      array[i] = static_cast<uint8_t>((i * 7 + 3) ^ (crc & 0xFF));
-    sfr = static_cast<uint8_t>((crc >> 8) ^ 0x5A);
-  }
-};
+using programtest::Expected;
 
 std::string ProgramFile(const char* file) {
   return std::string(YQD_BINARY_DIR) + "/tests/program/CC2530F256/" + file;
@@ -40,7 +23,7 @@ class UvSession : public UvBench {
 };
 
 TEST_F(UvSession, DownloadsBreaksStepsRunsToAndCloses) {
-  sym_ = Uv_ReadMap(ProgramFile("session.map"));
+  sym_ = programtest::ReadMap(ProgramFile("session.map"));
   if (sym_.empty()) GTEST_SKIP() << "no test program (sdcc missing)";
   const uint32_t checkpoint = static_cast<uint32_t>(sym_.at("_checkpoint"));
   const Expected expected;

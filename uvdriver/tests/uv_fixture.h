@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "debuglib/tests/program/program_fixture.h"
 #include "platform/os/clock.h"
 #include "platform/usb/bench.h"
 #include "sim/bench.h"
@@ -98,22 +99,3 @@ class UvBench : public ::testing::Test {
   std::unique_ptr<uvharness::UvHost> host_;
   bool checkBreaches_ = true;
 };
-
-// Symbol addresses from an sdcc map file ("C:   0000009F  _checkpoint").
-inline std::map<std::string, int> Uv_ReadMap(const std::string& path) {
-  std::map<std::string, int> symbols;
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string s; words >> s;) w.push_back(s);
-    for (size_t i = 1; i < w.size(); ++i) {
-      if (w[i].size() > 1 && w[i][0] == '_' && w[i - 1].size() == 8 &&
-          w[i - 1].find_first_not_of("0123456789ABCDEF") == std::string::npos) {
-        symbols.emplace(w[i], std::stoi(w[i - 1], nullptr, 16));
-      }
-    }
-  }
-  return symbols;
-}

@@ -15,6 +15,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/tests/qt/screenshot_helpers.h"
 
 namespace gang {
 namespace {
@@ -22,16 +23,10 @@ namespace {
 using platform::ui::Picture;
 using platform::ui::Rect;
 
-int CountColour(const Picture& p, Rect r, uint32_t argb) {
-  int n = 0;
-  for (int y = r.y; y < r.y + r.height && y < p.height; ++y) {
-    for (int x = r.x; x < r.x + r.width && x < p.width; ++x) n += p.At(x, y) == argb;
-  }
-  return n;
-}
+using yqdtest::CountColour;
 
 TEST(GangDialogScreenshot, AfterARunWithOneFailedTarget) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  yqdtest::UseOffscreenQt();
   Gang_Edition_Install();
   platform::ui::qt::QtBackend ui;
   platform::ui::ScopedBackend useUi(ui);

@@ -5,10 +5,7 @@
 // a person to look at.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <map>
 #include <string>
 
 #include "engine/adapter/adapter.h"
@@ -24,6 +21,7 @@
 #include "gang/engine/tests/gang_bench.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/tests/qt/screenshot_helpers.h"
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
 #include "programmer/main_dialog.h"
@@ -37,48 +35,16 @@ namespace {
 using platform::ui::Picture;
 using platform::ui::Rect;
 
-int CountColour(const Picture& p, Rect r, uint32_t argb) {
-  int n = 0;
-  for (int y = r.y; y < r.y + r.height && y < p.height; ++y) {
-    for (int x = r.x; x < r.x + r.width && x < p.width; ++x) n += p.At(x, y) == argb;
-  }
-  return n;
-}
+using yqdtest::CountColour;
 
 class GangWindowScreenshot : public gangtest::GangBench {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
+  static void SetUpTestSuite() { yqdtest::UseOffscreenQt(); }
 
   // Saves the picture of `d` as `name`.png; every control where its
   // table puts it.
   Picture Shoot(platform::ui::Dialog& d, const std::string& name) {
-    ui_.ProcessEvents();
-    const Picture shot = ui_.Grab(d);
-    EXPECT_FALSE(shot.Empty());
-    const std::string dir = std::string(YQD_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(platform::ui::qt::QtBackend::SavePng(shot, dir + "/" + name + ".png"));
-    std::map<uint32_t, int> colours;
-    for (uint32_t px : shot.pixels) ++colours[px];
-    EXPECT_GT(colours.size(), 20u) << name << ": a blank window";
-    bool first = true;
-    int dx = 0, dy = 0;
-    for (int id : d.ControlOrder()) {
-      const Rect want = d.Place(id);
-      const Rect got = ui_.PlaceInWindow(d, id);
-      if (first) {
-        dx = got.x - want.x;
-        dy = got.y - want.y;
-        first = false;
-      }
-      EXPECT_EQ(got, (Rect{want.x + dx, want.y + dy, want.width, want.height}))
-          << name << " control " << id;
-      EXPECT_LE(want.x + want.width, d.Spec().width) << name << " control " << id;
-      EXPECT_LE(want.y + want.height, d.Spec().height) << name << " control " << id;
-    }
-    return shot;
+    return yqdtest::ShootAndCheck(ui_, d, name + ".png");
   }
 
   platform::ui::qt::QtBackend ui_;

@@ -6,12 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -21,8 +18,8 @@
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/target_state.h"
-#include "platform/ui/picture.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/tests/qt/screenshot_helpers.h"
 #include "platform/usb/bench.h"
 #include "programmer/adapter_selector.h"
 #include "programmer/app_state.h"
@@ -38,14 +35,9 @@
 namespace programmer {
 namespace {
 
-using platform::ui::Picture;
-using platform::ui::Rect;
-
 class DialogScreenshots : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
+  static void SetUpTestSuite() { yqdtest::UseOffscreenQt(); }
   DialogScreenshots() : useUi_(ui_) {
     App_State_Reset();
     Setup_Reset_Defaults();
@@ -64,34 +56,7 @@ class DialogScreenshots : public ::testing::Test {
 
   // Renders an open dialog, saves it as `name`.png and checks it.
   void Shoot(platform::ui::Dialog& d, const std::string& name) {
-    ui_.ProcessEvents();
-    const Picture shot = ui_.Grab(d);
-    ASSERT_FALSE(shot.Empty());
-    const std::string dir = std::string(YQD_BINARY_DIR) + "/screenshots";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(platform::ui::qt::QtBackend::SavePng(shot, dir + "/" + name + ".png"));
-    std::map<uint32_t, int> colours;
-    for (uint32_t px : shot.pixels) ++colours[px];
-    EXPECT_GT(colours.size(), 20u) << name << ": a blank window";
-    int dx = 0, dy = 0;
-    bool first = true;
-    for (int id : d.ControlOrder()) {
-      const Rect want = d.Place(id);
-      const Rect got = ui_.PlaceInWindow(d, id);
-      if (got.width == 0) continue;  // hidden
-      if (first) {
-        dx = got.x - want.x;
-        dy = got.y - want.y;
-        first = false;
-      }
-      EXPECT_EQ(got, (Rect{want.x + dx, want.y + dy, want.width, want.height}))
-          << name << " control " << id;
-      EXPECT_GE(want.x, 0) << name << " control " << id;
-      EXPECT_GE(want.y, 0) << name << " control " << id;
-      EXPECT_LE(want.x + want.width, d.Spec().width) << name << " control " << id;
-      EXPECT_LE(want.y + want.height, d.Spec().height) << name << " control " << id;
-    }
-    EXPECT_FALSE(first) << name << ": no control shown";
+    yqdtest::ShootAndCheck(ui_, d, name + ".png", {.shown = yqdtest::Shown::kSkipUnshown});
   }
 
   platform::ui::qt::QtBackend ui_;

@@ -15,6 +15,7 @@
 #include "engine/setup/setup_keys.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/tests/qt/screenshot_helpers.h"
 #include "platform/usb/bench.h"
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
@@ -31,16 +32,10 @@ namespace {
 using platform::ui::Picture;
 using platform::ui::Rect;
 
-int CountColour(const Picture& p, Rect r, uint32_t argb) {
-  int n = 0;
-  for (int y = r.y; y < r.y + r.height && y < p.height; ++y) {
-    for (int x = r.x; x < r.x + r.width && x < p.width; ++x) n += p.At(x, y) == argb;
-  }
-  return n;
-}
+using yqdtest::CountColour;
 
 TEST(MainDialogScreenshot, RendersTheWindowWhereTheTablePutsIt) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  yqdtest::UseOffscreenQt();
   App_State_Reset();
   Setup_Reset_Defaults();
   g_commandLine.clear();

@@ -2,23 +2,20 @@
 // realistic contents; the pictures are kept under the build folder
 // (screenshots/serial_*.png) for a person to look at.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "engine/code/code_image.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/target_state.h"
-#include "platform/ui/picture.h"
-#include "platform/ui/qt/qt_backend.h"
 #include "platform/os/local_time.h"
+#include "platform/ui/qt/qt_backend.h"
+#include "platform/ui/tests/qt/screenshot_helpers.h"
 #include "programmer/app_state.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/pending.h"
@@ -29,43 +26,20 @@
 namespace programmer {
 namespace {
 
-using platform::ui::Picture;
-using platform::ui::Rect;
-
 // Renders `dialog`, saves it as `name` and checks that it is not blank and
 // that every control sits where the table puts it, inside the window.
-void Render(platform::ui::qt::QtBackend& ui, platform::ui::Dialog& dialog, const std::string& name) {
+void Render(platform::ui::qt::QtBackend& ui, platform::ui::Dialog& dialog,
+            const std::string& name) {
   dialog.Create();
   ASSERT_TRUE(dialog.IsOpen());
-  ui.ProcessEvents();
-  const Picture shot = ui.Grab(dialog);
-  ASSERT_FALSE(shot.Empty());
-  const std::string dir = std::string(YQD_BINARY_DIR) + "/screenshots";
-  std::filesystem::create_directories(dir);
-  EXPECT_TRUE(platform::ui::qt::QtBackend::SavePng(shot, dir + "/" + name));
-  std::map<uint32_t, int> colours;
-  for (uint32_t px : shot.pixels) ++colours[px];
-  EXPECT_GT(colours.size(), 20u) << name << ": a blank window";
-  const int first = dialog.ControlOrder().front();
-  const Rect shown = ui.PlaceInWindow(dialog, first);
-  const Rect table = dialog.Place(first);
-  const int dx = shown.x - table.x;
-  const int dy = shown.y - table.y;
-  for (int id : dialog.ControlOrder()) {
-    const Rect want = dialog.Place(id);
-    EXPECT_EQ(ui.PlaceInWindow(dialog, id),
-              (Rect{want.x + dx, want.y + dy, want.width, want.height}))
-        << name << " control " << id;
-    EXPECT_LE(want.x + want.width, dialog.Spec().width) << name << " control " << id;
-    EXPECT_LE(want.y + want.height, dialog.Spec().height) << name << " control " << id;
-  }
+  yqdtest::ShootAndCheck(ui, dialog, name);
   dialog.DestroyWindow();
 }
 
 class SerialScreenshots : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    yqdtest::UseOffscreenQt();
     ui_ = std::make_unique<platform::ui::qt::QtBackend>();
     use_ = std::make_unique<platform::ui::ScopedBackend>(*ui_);
     App_State_Reset();
@@ -90,7 +64,8 @@ class SerialScreenshots : public ::testing::Test {
            "00124B0001A2B302 \tF5 \t2612170001 \tu. \t( Thu, Dec 17,2026, 09:03 ) \tapp-2.1.hex\r\n"
            "00124B0001A2B303 \tF5 \t2612170002 \t.o \t( Thu, Dec 17,2026, 09:05 ) \tapp-2.1.hex\r\n"
            "00124B0001A2B304 \tF5 \t2612170003 \tmm \t( Thu, Dec 17,2026, 09:06 ) \tapp-2.1.hex\r\n"
-           "00124B0001A2B305 \tF5 \t2612170004 \t.. \t( Thu, Dec 17,2026, 09:08 ) \tapp-2.1.hex\r\n";
+           "00124B0001A2B305 \tF5 \t2612170004 \t.. \t( Thu, Dec 17,2026, 09:08 ) "
+           "\tapp-2.1.hex\r\n";
     SerializationEnable = 1;
     SNDispFormatIndex = kSnDate;
     SNMemFormatIndex = kMemBcd;
