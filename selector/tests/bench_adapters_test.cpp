@@ -22,22 +22,27 @@ TEST_F(SelectorOnBench, SixtyFourAdaptersFromAList) {
 }
 
 // Without binding every instance asks for the first adapter: one gets it,
-// the others find it taken.
+// the others find it taken, unless an instance went on while the holder's
+// adapter started its firmware again and took another one. Never do two
+// instances hold one adapter.
 TEST_F(SelectorOnBench, UnboundInstancesShareNoAdapter) {
   Start(8);
   ASSERT_EQ(sel().Call("F_OpenInstances", uint8_t{8}), 8);
   sel().Call("F_Set_YQD_index", uint8_t{0});
-  EXPECT_EQ(sel().Call("F_Initialization"), -1);
+  sel().Call("F_Initialization");
+  std::set<int32_t> serials;
   int connected = 0;
   for (int n = 1; n <= 8; ++n) {
     const int32_t status = sel().Call("F_LastStatus", static_cast<uint8_t>(n));
     if (status == 1) {
       ++connected;
+      serials.insert(sel().Call("F_Get_YQD_SN", static_cast<uint8_t>(n)));
     } else {
       EXPECT_EQ(status, 4) << n;
     }
   }
-  EXPECT_EQ(connected, 1);
+  EXPECT_GE(connected, 1);
+  EXPECT_EQ(serials.size(), static_cast<size_t>(connected));
 }
 
 // Lists against connected adapters.
