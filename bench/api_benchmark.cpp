@@ -16,6 +16,7 @@
 #include "apilib/api_ops.h"
 #include "apilib/api_state.h"
 #include "engine/adapter/adapter.h"
+#include "bench/bench_common.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
@@ -27,33 +28,11 @@
 
 namespace {
 
-constexpr int32_t kImageBytes = 0x40000 - 2048;
+using benchcommon::Figures;
+using benchcommon::LoadImage;
+using benchcommon::ThreadCpuNs;
 
-struct Figures {
-  double simS = 0;
-  double cpuMs = 0;
-  int transfersOut = 0;
-  int packets = 0;
-  int replies = 0;
-  bool ok = false;
-};
 Figures g_figures[2];
-
-uint64_t ThreadCpuNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
-}
-
-void LoadImage() {
-  Code_Clear_Main_Image();
-  std::mt19937 random(2530);
-  for (int32_t a = 0; a < kImageBytes; ++a) {
-    g_codeImage.data[a] = static_cast<uint8_t>(random());
-    g_codeImage.defined[a] = 1;
-  }
-  g_codeLoaded = 1;
-}
 
 Figures AutoProgram(bool gang) {
   Figures f;

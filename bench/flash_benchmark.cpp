@@ -30,6 +30,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/bench_common.h"
 #include "engine/adapter/adapter.h"
 #include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
@@ -57,7 +58,7 @@ using platform::usb::DeviceInfo;
 enum Phase { kConnect, kErase, kWrite, kVerify, kPhases };
 constexpr const char* kPhaseNames[kPhases] = {"connect", "erase", "write", "verify"};
 
-constexpr int32_t kImageBytes = 0x40000 - 2048;  // the last page holds the lock bits
+using benchcommon::kImageBytes;
 constexpr int32_t kBlocks = kImageBytes / 256;    // 1016 blocks of 256 bytes
 constexpr int32_t kPageBytes = 2048;              // the CC2530F256's flash page
 constexpr int32_t kPages = kImageBytes / kPageBytes;  // 127 pages, each a range
@@ -133,11 +134,7 @@ constexpr ExpectedCount kExpectedTransfers[kPhases] = {
 };
 
 // CPU time of the calling thread, in nanoseconds.
-uint64_t ThreadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
-}
+using benchcommon::ThreadCpuNs;
 
 // What one ThreadCpuNs() call costs, measured once. Every timed USB call
 // reads the clock twice; about one read's cost falls outside the call and

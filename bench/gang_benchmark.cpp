@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_common.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
@@ -32,35 +33,13 @@
 
 namespace {
 
-constexpr int32_t kImageBytes = 0x40000 - 2048;
+using benchcommon::Figures;
+using benchcommon::LoadImage;
+using benchcommon::ThreadCpuNs;
 
 enum class Run { kGangOne, kGangSix, kSingle };
 
-struct Figures {
-  double simS = 0;
-  double cpuMs = 0;
-  int transfersOut = 0;
-  int packets = 0;
-  int replies = 0;
-  bool ok = false;
-};
 Figures g_figures[3];
-
-uint64_t ThreadCpuNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return uint64_t(ts.tv_sec) * 1000000000u + uint64_t(ts.tv_nsec);
-}
-
-void LoadImage() {
-  Code_Clear_Main_Image();
-  std::mt19937 random(2530);
-  for (int32_t a = 0; a < kImageBytes; ++a) {
-    g_codeImage.data[a] = static_cast<uint8_t>(random());
-    g_codeImage.defined[a] = 1;
-  }
-  g_codeLoaded = 1;
-}
 
 std::string BenchText(Run run) {
   std::string text = run == Run::kSingle
