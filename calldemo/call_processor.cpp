@@ -79,6 +79,9 @@ bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
 int Text_Argument(std::string_view s, CallArgument* argument) {
   const size_t close = Closing_Quote(s, 0);
+  // Not reached from ParseLine: the matching ')' and the ',' are sought
+  // outside quoted texts by this same rule, so a text left open runs past
+  // them and the statement answers kNoParenthesis first.
   if (close == kNone) return kOpenQuote;
   argument->type = CallArgument::Type::kText;
   for (size_t i = 1; i < close; ++i) {
@@ -222,6 +225,27 @@ int ParseLine(std::string_view line, std::vector<ParsedCall>* calls) {
     calls->push_back(std::move(call));
   }
   return kParsed;
+}
+
+LineRead ReadLine(std::FILE* in, std::string* line) {
+  line->clear();
+  line->reserve(kMaxLineLength + 1);
+  bool overLong = false;
+  int c = 0;
+  while ((c = std::getc(in)) != EOF && c != '\n') {
+    if (line->size() <= kMaxLineLength) {
+      *line += static_cast<char>(c);
+      continue;
+    }
+    // Too long to run whatever follows: the rest of the line goes unkept.
+    overLong = true;
+    if (std::fscanf(in, "%*[^\n]") == EOF) c = EOF;
+    if (c != EOF) c = std::getc(in);
+    break;
+  }
+  if (c == EOF && line->empty()) return LineRead::kEnd;
+  if (!overLong && !line->empty() && line->back() == '\r') line->pop_back();
+  return c == EOF ? LineRead::kLastLine : LineRead::kLine;
 }
 
 CallProcessor::CallProcessor(std::FILE* out) : out_(out) {

@@ -46,6 +46,18 @@ constexpr size_t kMaxStatementLength = 1023;
 // typed; any status below 0 leaves `calls` empty.
 int ParseLine(std::string_view line, std::vector<ParsedCall>* calls);
 
+// Reads one line from `in` into `line` without its LF or CR LF. A line
+// longer than kMaxLineLength keeps only its first kMaxLineLength + 1
+// characters (too long to parse, so it answers as any line over the
+// limit) and the rest up to its LF is read and dropped: a line never holds
+// more than that however much is typed.
+enum class LineRead {
+  kLine,      // a line ended by its LF
+  kLastLine,  // a line that the end of the input ended
+  kEnd,       // the end of the input, nothing read
+};
+LineRead ReadLine(std::FILE* in, std::string* line);
+
 // What a function's callback answers.
 enum CallResult : int {
   kRan = 0,

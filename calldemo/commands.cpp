@@ -376,17 +376,14 @@ int Run_Demo(Edition edition, const YqdSelCalls* calls, std::FILE* in, std::FILE
   for (;;) {
     std::fputs("> ", out);
     std::fflush(out);
-    // The whole line, however long: one over the limit is refused whole.
-    line.clear();
-    int c = 0;
-    while ((c = std::fgetc(in)) != EOF && c != '\n') line += static_cast<char>(c);
-    if (c == EOF && line.empty()) return 0;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A line over the limit is refused whole, without being held whole.
+    const LineRead read = ReadLine(in, &line);
+    if (read == LineRead::kEnd) return 0;
     if (processor.ExecuteLine(line) == CallProcessor::LineEnd::kQuit) {
       std::fflush(out);
       return 0;
     }
-    if (c == EOF) return 0;
+    if (read == LineRead::kLastLine) return 0;
   }
 }
 

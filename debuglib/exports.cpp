@@ -1,6 +1,7 @@
 // The library's 31 exports. Exports that only send report whether the
 // transfer reached an adapter; exports that read write 0 into their
-// outputs and return 0 without a valid reply.
+// outputs and return 0 without a valid reply. A null pointer argument
+// answers 0 before anything is sent or changed.
 #include <cstring>
 
 #include "debuglib/hil_adapter.h"
@@ -53,12 +54,14 @@ HIL_EXPORT int F_DLLTypeVer(void) {
 }
 
 HIL_EXPORT int F_set_yqd_cfg(const int* cfg) {
+  if (cfg == nullptr) return 0;
   Ready();
-  g_hil.firmwareMode = (cfg != nullptr && cfg[0] != 0) ? 2 : 1;
+  g_hil.firmwareMode = cfg[0] != 0 ? 2 : 1;
   return 1;
 }
 
 HIL_EXPORT int F_InitYQD(const char* serial) {
+  if (serial == nullptr) return 0;
   Ready();
   Hil_Clear_Cache();
   return Hil_Open(serial);
@@ -71,6 +74,7 @@ HIL_EXPORT int F_set_Vcc(int millivolts) {
 }
 
 HIL_EXPORT int F_get_Vcc(int* millivolts) {
+  if (millivolts == nullptr) return 0;
   Ready();
   const int mv = Hil_Measure_Vcc();
   *millivolts = mv < 0 ? 0 : mv;
@@ -78,17 +82,16 @@ HIL_EXPORT int F_get_Vcc(int* millivolts) {
 }
 
 HIL_EXPORT int F_get_target_device(TargetDeviceInfo* info) {
-  Ready();
   if (info == nullptr) return 0;
+  Ready();
   return Hil_Identify(info);
 }
 
 HIL_EXPORT int F_device_info(int index, int field) {
   Ready();
-  if (index < 0) {
-    if (g_hil.selectedDevice == kHilNoDevice) return -1;
-    index = g_hil.selectedDevice;
-  }
+  // A negative index reads the selected record: record 0 until a device
+  // is named, as the identification leaves it for an empty name.
+  if (index < 0) index = g_hil.selectedDevice;
   return Hil_Device_Field(index, field);
 }
 
@@ -152,6 +155,7 @@ HIL_EXPORT int F_SetPC(int pc) {
 }
 
 HIL_EXPORT int F_GetPC(int* pc) {
+  if (pc == nullptr) return 0;
   Ready();
   Link_Add_Command({protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD_WORD, kGetPc});
   uint8_t reply[2] = {};
@@ -161,6 +165,7 @@ HIL_EXPORT int F_GetPC(int* pc) {
 }
 
 HIL_EXPORT int F_GetChipID(char* id, char* rev) {
+  if (id == nullptr || rev == nullptr) return 0;
   Ready();
   Hil_Clear_Cache();
   Link_Add_Command({protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD_WORD, kGetChipId});
@@ -172,6 +177,7 @@ HIL_EXPORT int F_GetChipID(char* id, char* rev) {
 }
 
 HIL_EXPORT int F_Rd_MCU_Status(char* status) {
+  if (status == nullptr) return 0;
   Ready();
   const int s = Hil_Read_Status(!g_hil.mayRun);
   if (s >= 0 && (s & 0x20) != 0) g_hil.mayRun = false;
@@ -180,6 +186,7 @@ HIL_EXPORT int F_Rd_MCU_Status(char* status) {
 }
 
 HIL_EXPORT int F_Rd_MCU_Config(char* cfg) {
+  if (cfg == nullptr) return 0;
   Ready();
   Link_Add_Command({protocol::ADP_RESULT_CLEAR});
   Hil_Command(kRdConfig, true);
@@ -198,8 +205,8 @@ HIL_EXPORT int F_Wr_MCU_Config(int cfg) {
 }
 
 HIL_EXPORT int F_CPU_debug_instr(int length, char* acc, int b1, int b2, int b3) {
+  if (acc == nullptr || length < 1 || length > 3) return 0;
   Ready();
-  if (length < 1 || length > 3) return 0;
   // Any instruction may change what was read.
   Hil_Clear_Cache();
   const uint8_t b[3] = {static_cast<uint8_t>(b1), static_cast<uint8_t>(b2),
@@ -210,7 +217,7 @@ HIL_EXPORT int F_CPU_debug_instr(int length, char* acc, int b1, int b2, int b3) 
   if (length == 3) Hil_Instr(true, {b[0], b[1], b[2]});
   uint8_t value = 0;
   const bool ok = Hil_Receive(1, &value);
-  if (acc != nullptr) *acc = static_cast<char>(ok ? value : 0);
+  *acc = static_cast<char>(ok ? value : 0);
   return ok ? 1 : 0;
 }
 
@@ -226,8 +233,8 @@ HIL_EXPORT int F_StepReplace(int length, int b1, int b2, int b3) {
 }
 
 HIL_EXPORT int F_SetHwBreakpoint(const HwBreakpointSlot* table) {
-  Ready();
   if (table == nullptr) return 0;
+  Ready();
   const bool banked = g_hil.map.banked != 0;
   for (uint32_t i = 0; i < g_hil.map.breakpoints; ++i) {
     const HwBreakpointSlot& slot = table[i];
@@ -244,38 +251,45 @@ HIL_EXPORT int F_SetHwBreakpoint(const HwBreakpointSlot* table) {
 // ---- memory -------------------------------------------------------------------------
 
 HIL_EXPORT int F_read_idirect_bytes(int addr, char* buf, int n) {
+  if (buf == nullptr) return 0;
   Ready();
   return Hil_Read(kZoneIdata, addr, Bytes(buf), n);
 }
 
 HIL_EXPORT int F_read_direct_bytes(int addr, char* buf, int n) {
+  if (buf == nullptr) return 0;
   Ready();
   return Hil_Read(kZoneDirect, addr, Bytes(buf), n);
 }
 
 HIL_EXPORT int F_read_xdata_memory(int addr, char* buf, int n) {
+  if (buf == nullptr) return 0;
   Ready();
   return Hil_Read(kZoneXdata, addr, Bytes(buf), n);
 }
 
 HIL_EXPORT int F_read_flash_memory(int addr, char* buf, int n) {
+  if (buf == nullptr) return 0;
   Ready();
   return Hil_Read(kZoneCode, addr, Bytes(buf), n);
 }
 
 HIL_EXPORT int F_write_direct_bytes(int addr, const char* buf, int n) {
+  if (buf == nullptr) return 0;
   Ready();
   Hil_Clear_Cache();
   return Hil_Write_Direct(addr, Bytes(buf), n);
 }
 
 HIL_EXPORT int F_write_idirect_bytes(int addr, const char* buf, int n) {
+  if (buf == nullptr) return 0;
   Ready();
   Hil_Clear_Cache();
   return Hil_Write_Idata(addr, Bytes(buf), n);
 }
 
 HIL_EXPORT int F_write_xdata_memory(int addr, const char* buf, int n) {
+  if (buf == nullptr) return 0;
   Ready();
   Hil_Clear_Cache();
   return Hil_Write_Xdata(addr, Bytes(buf), n);
@@ -288,6 +302,7 @@ HIL_EXPORT int F_erase_mass_memory(void) {
 }
 
 HIL_EXPORT int F_write_flash_memory(int addr, const char* buf, int n) {
+  if (buf == nullptr) return 0;
   Ready();
   Hil_Clear_Cache();
   return Hil_Write_Flash(addr, Bytes(buf), n);

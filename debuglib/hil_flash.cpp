@@ -95,6 +95,9 @@ int Hil_Erase_Mass() {
   Hil_Command(kChipErase);
   Link_Flush(kFlushNow);
   const bool banked = g_hil.map.banked != 0;
+  // 30 polls of 12 ms, with their status reads over 400 ms, cover twice
+  // the slowest chip erase of the device table (CC2430/CC2431, 200 ms).
+  // An end never seen answers failure: the chip may not be blank.
   bool ended = false;
   for (int poll = 0; poll < 30 && !ended; ++poll) {
     Delay_Ms(12);

@@ -2,6 +2,8 @@
 // each outcome prints. One table per concern.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -133,6 +135,80 @@ TEST(CallParser, LimitsOfStatementsAndLines) {
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(ParseLine(line + " ", &calls), -1);
   EXPECT_TRUE(calls.empty());
+}
+
+// Input made on the fly: `length` bytes of 'x', then `tail`; nothing of it
+// is held beyond what the reader asks for at a time.
+struct GeneratedInput {
+  uint64_t length;
+  std::string tail;
+  uint64_t given = 0;
+
+  static ssize_t Read(void* cookie, char* buffer, size_t size) {
+    auto* in = static_cast<GeneratedInput*>(cookie);
+    const uint64_t total = in->length + in->tail.size();
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(size, total - in->given));
+    for (size_t i = 0; i < n; ++i) {
+      const uint64_t at = in->given + i;
+      buffer[i] = at < in->length ? 'x' : in->tail[static_cast<size_t>(at - in->length)];
+    }
+    in->given += n;
+    return static_cast<ssize_t>(n);
+  }
+  std::FILE* Open() { return fopencookie(this, "r", {&Read, nullptr, nullptr, nullptr}); }
+};
+
+TEST(LineReader, AnOverLongLineIsDroppedUnheldAndTheNextLineReads) {
+  // 300 MB without a line end: the line holds one character over the
+  // limit, never more, and the next line comes whole.
+  GeneratedInput input{300ull << 20, "\necho(\"after\")\r\n"};
+  std::FILE* in = input.Open();
+  ASSERT_NE(in, nullptr);
+  std::string line;
+  ASSERT_EQ(ReadLine(in, &line), LineRead::kLine);
+  EXPECT_EQ(line.size(), kMaxLineLength + 1);
+  EXPECT_LE(line.capacity(), 2 * (kMaxLineLength + 1));
+  std::vector<ParsedCall> calls;
+  EXPECT_EQ(ParseLine(line, &calls), kTooLong);
+  ASSERT_EQ(ReadLine(in, &line), LineRead::kLine);
+  EXPECT_EQ(line, "echo(\"after\")");
+  EXPECT_EQ(ReadLine(in, &line), LineRead::kEnd);
+  EXPECT_EQ(input.given, input.length + input.tail.size());
+  std::fclose(in);
+}
+
+TEST(LineReader, LineEndsAndTheLengthLimit) {
+  const std::string longest(kMaxLineLength, ' ');  // parses: blanks only
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;  // as read; "+" marks the last, unended line
+    bool refused;                    // the first line is too long to parse
+  } cases[] = {
+      {"a\nb\r\n", {"a", "b"}, false},
+      {"a\r\nb", {"a", "+b"}, false},
+      {"\n\n", {"", ""}, false},
+      {longest + "\r\nz\n", {longest, "z"}, false},
+      {longest + "y\nz\n", {longest + "y", "z"}, true},
+      {longest + "y\r\nz\n", {longest + "y", "z"}, true},
+      {longest + "yyyy", {"+" + longest + "y"}, true},
+  };
+  for (const Case& c : cases) {
+    std::FILE* in = fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "r");
+    ASSERT_NE(in, nullptr);
+    std::string line;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      const std::string& expected = c.lines[i];
+      const bool last = !expected.empty() && expected[0] == '+';
+      EXPECT_EQ(ReadLine(in, &line), last ? LineRead::kLastLine : LineRead::kLine) << expected.size();
+      EXPECT_EQ(line, last ? expected.substr(1) : expected);
+      std::vector<ParsedCall> calls;
+      if (i == 0) {
+        EXPECT_EQ(ParseLine(line, &calls) == kTooLong, c.refused) << expected.size();
+      }
+    }
+    EXPECT_EQ(ReadLine(in, &line), LineRead::kEnd);
+    std::fclose(in);
+  }
 }
 
 // A processor printing into memory, with "f" (two arguments) and "fail"

@@ -48,6 +48,14 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Erase,
     ::testing::Values(EraseCase{"CC2530F256", 1.0, 1}, EraseCase{"CC2530F256", 8.0, 1},
                       EraseCase{"CC2430F128", 1.0, 1}, EraseCase{"CC2510F32", 1.0, 1},
+                      // 30 polls of 12 ms, each with its status read, watch
+                      // for over 400 ms: twice the slowest erase of the
+                      // table (CC2430/CC2431, 200 ms), as the bench's
+                      // slow-erase fault of 2 makes it, still ends within
+                      // them; 2.5 times does not.
+                      EraseCase{"CC2431F128", 1.0, 1}, EraseCase{"CC2430F128", 2.0, 1},
+                      EraseCase{"CC2530F256", 20.0, 1}, EraseCase{"CC2430F128", 2.5, 0},
+                      EraseCase{"CC2530F256", 25.0, 0},
                       EraseCase{"CC2530F256", 1000.0, 0}, EraseCase{"CC2430F128", 1000.0, 0}));
 
 struct WriteCase {

@@ -39,9 +39,12 @@ INSTANTIATE_TEST_SUITE_P(Table, DeviceInfo,
                                            InfoCase{12, 9, 0}, InfoCase{31, 22, 0x800},
                                            InfoCase{30, 25, 0x1800}, InfoCase{1, 24, 4},
                                            InfoCase{5, 26, -1}, InfoCase{5, -2, -1},
-                                           // Past the table, and the selection before any is made.
+                                           // Past the table; the selection before any
+                                           // device is named is record 0.
                                            InfoCase{33, 0, -1}, InfoCase{33, 21, -1},
-                                           InfoCase{1000, 23, -1}, InfoCase{-1, 23, -1}));
+                                           InfoCase{1000, 23, -1}, InfoCase{-1, 23, 0x95},
+                                           InfoCase{-1, 0, 'C'}, InfoCase{-1, 21, 0x7FFF},
+                                           InfoCase{-1, 26, -1}));
 
 struct IdentifyCase {
   const char* chip;
@@ -109,7 +112,71 @@ TEST_F(HilBench, IdentificationFindsTheChipAfterANamedSearchOfAnotherChip) {
   ASSERT_EQ(hil_.F_get_target_device(&info), 1);
   EXPECT_EQ(info.status, 0x11);
   EXPECT_STREQ(info.name, "CC2530F256");
-  EXPECT_EQ(hil_.F_device_info(-1, 23), -1);
+  // No name: the selection is record 0 again, whatever record was applied.
+  EXPECT_EQ(hil_.F_device_info(-1, 23), 0x95);
+  EXPECT_EQ(hil_.F_device_info(-1, 21), 0x7FFF);
+}
+
+struct NullCase {
+  const char* name;
+  int (*call)(const HilApi&);
+  int expected;
+};
+
+class NullArgument : public HilBench, public ::testing::WithParamInterface<NullCase> {};
+
+TEST_P(NullArgument, AnswersTheFailureValueAndSendsNothing) {
+  AddTarget({.chip = "CC2530F256"});
+  LoadLibrary();
+  OpenAndIdentify("");
+  const int cfg[1] = {1};
+  ASSERT_EQ(hil_.F_set_yqd_cfg(cfg), 1);
+  const uint64_t before = bench_->adapter(0).counters().transfersOut;
+  const uint64_t now = NowUs();
+  EXPECT_EQ(GetParam().call(hil_), GetParam().expected) << GetParam().name;
+  EXPECT_EQ(bench_->adapter(0).counters().transfersOut, before) << GetParam().name;
+  EXPECT_EQ(NowUs(), now) << GetParam().name;
+  // The identified device still answers.
+  char id = 0, rev = 0;
+  EXPECT_EQ(hil_.F_GetChipID(&id, &rev), 1);
+  EXPECT_EQ(static_cast<uint8_t>(id), 0xA5);
+}
+
+#define NULL_CASE(expected, ...) \
+  NullCase { #__VA_ARGS__, [](const HilApi& h) { return h.__VA_ARGS__; }, expected }
+INSTANTIATE_TEST_SUITE_P(
+    Table, NullArgument,
+    ::testing::Values(NULL_CASE(0, F_CPU_debug_instr(1, nullptr, 0x00, 0, 0)),
+                      NULL_CASE(0, F_GetChipID(nullptr, nullptr)),
+                      NULL_CASE(0, F_GetChipID(nullptr, reinterpret_cast<char*>(8))),
+                      NULL_CASE(0, F_GetChipID(reinterpret_cast<char*>(8), nullptr)),
+                      NULL_CASE(0, F_GetPC(nullptr)), NULL_CASE(0, F_InitYQD(nullptr)),
+                      NULL_CASE(0, F_Rd_MCU_Config(nullptr)),
+                      NULL_CASE(0, F_Rd_MCU_Status(nullptr)),
+                      NULL_CASE(0, F_SetHwBreakpoint(nullptr)), NULL_CASE(0, F_get_Vcc(nullptr)),
+                      NULL_CASE(0, F_get_target_device(nullptr)),
+                      NULL_CASE(0, F_set_yqd_cfg(nullptr)),
+                      NULL_CASE(0, F_read_direct_bytes(0x80, nullptr, 4)),
+                      NULL_CASE(0, F_read_direct_bytes(0xE0, nullptr, 1)),
+                      NULL_CASE(0, F_read_flash_memory(0, nullptr, 16)),
+                      NULL_CASE(0, F_read_flash_memory(0, nullptr, 1000)),
+                      NULL_CASE(0, F_read_idirect_bytes(0x80, nullptr, 8)),
+                      NULL_CASE(0, F_read_xdata_memory(0x100, nullptr, 8)),
+                      NULL_CASE(0, F_write_direct_bytes(0x80, nullptr, 4)),
+                      NULL_CASE(0, F_write_flash_memory(0, nullptr, 16)),
+                      NULL_CASE(0, F_write_idirect_bytes(0x80, nullptr, 8)),
+                      NULL_CASE(0, F_write_xdata_memory(0x100, nullptr, 8))));
+#undef NULL_CASE
+
+TEST_F(HilBench, ANullConfigurationKeepsTheFirmwareModeChosenBefore) {
+  sim::Adapter& adapter = AddTarget({.chip = "CC2530F256", .model = 6});
+  LoadLibrary();
+  const int slow[1] = {1};
+  ASSERT_EQ(hil_.F_set_yqd_cfg(slow), 1);
+  EXPECT_EQ(hil_.F_set_yqd_cfg(nullptr), 0);
+  ASSERT_EQ(hil_.F_InitYQD("*"), 1);
+  // Model 6 with the slow interface's image, not the fast one's (139).
+  EXPECT_EQ(adapter.Part<sim::AdapterHardware>().memory.FirmwareId(), 138);
 }
 
 struct SerialCase {
