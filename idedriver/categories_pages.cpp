@@ -13,11 +13,11 @@ using platform::ui::DialogSpec;
 using platform::ui::IDCANCEL;
 using platform::ui::IDOK;
 using platform::ui::kGroup;
+using platform::ui::kMnemonic;
 
 namespace {
 
-// Static texts carry no mnemonic in this dialog layer; the edit fields
-// they name keep the key through their order.
+// A label's key moves to the edit field after it.
 DialogSpec ProbePageSpec() {
   namespace p = probe_page;
   DialogSpec spec;
@@ -37,11 +37,11 @@ DialogSpec ProbePageSpec() {
       {p::kActionLabel, ControlKind::kStatic, "Expression:", {22, 142, 90, 20}},
       {p::kAction, ControlKind::kEdit, "", {116, 140, 234, 24}},
       {p::kConditionGroup, ControlKind::kGroupBox, "Conditions", {10, 178, 352, 116}},
-      {p::kConditionLabel, ControlKind::kStatic, "Expression:", {22, 200, 90, 20}},
+      {p::kConditionLabel, ControlKind::kStatic, "E&xpression:", {22, 200, 90, 20}, kMnemonic},
       {p::kCondition, ControlKind::kEdit, "", {116, 198, 234, 24}},
       {p::kConditionTrue, ControlKind::kRadio, "C&ondition true", {22, 230, 140, 22}, kGroup},
       {p::kConditionChanged, ControlKind::kRadio, "Condition c&hanged", {166, 230, 180, 22}},
-      {p::kSkipLabel, ControlKind::kStatic, "Skip count:", {22, 262, 90, 20}},
+      {p::kSkipLabel, ControlKind::kStatic, "Skip &count:", {22, 262, 90, 20}, kMnemonic},
       {p::kSkip, ControlKind::kEdit, "", {116, 260, 70, 24}},
       {IDOK, ControlKind::kDefaultButton, "OK", {200, 304, 76, 26}},
       {IDCANCEL, ControlKind::kButton, "Cancel", {286, 304, 76, 26}},
@@ -55,21 +55,21 @@ DialogSpec RangePageSpec() {
   spec.id = kRangePageId;
   spec.caption = "Range";
   spec.width = 372;
-  spec.height = 214;
+  spec.height = 204;
+  // The page's controls alone: the memory and the access are two groups
+  // of buttons side by side, with no frames around them.
   spec.controls = {
-      {r::kStartLabel, ControlKind::kStatic, "Start address", {10, 12, 110, 20}},
+      {r::kStartLabel, ControlKind::kStatic, "&Start address", {10, 12, 110, 20}, kMnemonic},
       {r::kStart, ControlKind::kEdit, "", {124, 10, 238, 24}},
-      {r::kEndLabel, ControlKind::kStatic, "End address", {10, 44, 110, 20}},
+      {r::kEndLabel, ControlKind::kStatic, "E&nd address", {10, 44, 110, 20}, kMnemonic},
       {r::kEnd, ControlKind::kEdit, "", {124, 42, 238, 24}},
-      {r::kMemoryGroup, ControlKind::kGroupBox, "Memory", {10, 76, 170, 92}},
-      {r::kData, ControlKind::kRadio, "&Data", {22, 98, 140, 22}, kGroup},
-      {r::kCode, ControlKind::kRadio, "&Code", {22, 126, 140, 22}},
-      {r::kAccessGroup, ControlKind::kGroupBox, "Access", {192, 76, 170, 92}},
-      {r::kReadWrite, ControlKind::kRadio, "Read/Wr&ite", {204, 96, 140, 22}, kGroup},
-      {r::kRead, ControlKind::kRadio, "R&ead", {204, 120, 140, 22}},
-      {r::kWrite, ControlKind::kRadio, "Wri&te", {204, 144, 140, 22}},
-      {IDOK, ControlKind::kDefaultButton, "OK", {200, 178, 76, 26}},
-      {IDCANCEL, ControlKind::kButton, "Cancel", {286, 178, 76, 26}},
+      {r::kData, ControlKind::kRadio, "&Data", {22, 82, 140, 22}, kGroup},
+      {r::kCode, ControlKind::kRadio, "&Code", {22, 108, 140, 22}},
+      {r::kReadWrite, ControlKind::kRadio, "Read/Wr&ite", {204, 82, 140, 22}, kGroup},
+      {r::kRead, ControlKind::kRadio, "R&ead", {204, 108, 140, 22}},
+      {r::kWrite, ControlKind::kRadio, "Wri&te", {204, 134, 140, 22}},
+      {IDOK, ControlKind::kDefaultButton, "OK", {200, 168, 76, 26}},
+      {IDCANCEL, ControlKind::kButton, "Cancel", {286, 168, 76, 26}},
   };
   return spec;
 }

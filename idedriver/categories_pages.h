@@ -11,6 +11,8 @@
 
 namespace idedriver {
 
+// The pages show no icon of their own: they are pages of the host's
+// breakpoint dialog, whose window carries the host's icon.
 inline constexpr int kProbePageId = 5301;  // "SAMPLEDRIVER_PROBE_BREAKPOINT"
 inline constexpr int kRangePageId = 5302;  // "SAMPLEDRIVER_RANGE_BREAKPOINT"
 
@@ -42,10 +44,8 @@ enum : int {
   kStart,
   kEndLabel,
   kEnd,
-  kMemoryGroup,
   kData,
   kCode,
-  kAccessGroup,
   kReadWrite,
   kRead,
   kWrite,

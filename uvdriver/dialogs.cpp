@@ -58,9 +58,9 @@ ui::DialogSpec SetupDialogSpec() {
   spec.height = 232;
   spec.controls = {
       {kGroupAdapter, ControlKind::kGroupBox, "YQD Settings", {12, 10, 236, 170}},
-      {kLabelVcc, ControlKind::kStatic, "Vcc:", {26, 40, 60, 20}},
+      {kLabelVcc, ControlKind::kStatic, "&Vcc:", {26, 40, 60, 20}, ui::kMnemonic},
       {SetupDlg::kVcc, ControlKind::kDropList, "", {92, 36, 140, 26}},
-      {kLabelSpeed, ControlKind::kStatic, "Speed:", {26, 74, 60, 20}},
+      {kLabelSpeed, ControlKind::kStatic, "&Speed:", {26, 74, 60, 20}, ui::kMnemonic},
       {SetupDlg::kSpeed, ControlKind::kDropList, "", {92, 70, 140, 26}},
       {SetupDlg::kAnyAdapter, ControlKind::kRadio, "Any YQD", {26, 108, 200, 24}, ui::kGroup},
       {SetupDlg::kSerialAdapter, ControlKind::kRadio, "YQD SN:", {26, 140, 90, 24}},

@@ -99,6 +99,9 @@ inline constexpr uint32_t kVScroll = 0x40;     // vertical scroll bar
 inline constexpr uint32_t kCentered = 0x80;    // static text centred
 inline constexpr uint32_t kRightText = 0x100;  // static text right-aligned
 inline constexpr uint32_t kFixedFont = 0x200;  // text in a fixed-pitch font (listings)
+// Static text whose '&' marks a key: the key moves to the next control of
+// the dialog (the one it names), as a label's key does.
+inline constexpr uint32_t kMnemonic = 0x400;
 
 // A place in the dialog's client area, in pixels.
 struct Rect {

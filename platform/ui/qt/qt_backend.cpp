@@ -178,6 +178,15 @@ class QtView final : public View {
                        [this](const QPoint& at) { systemMenu_->exec(client_->mapToGlobal(at)); });
     }
     for (int id : dialog.ControlOrder()) MakeControl(*dialog.Control(id));
+    // A label with a key hands the focus to the control after it.
+    const std::vector<int>& order = dialog.ControlOrder();
+    for (size_t i = 0; i + 1 < order.size(); ++i) {
+      const ControlState& c = *dialog.Control(order[i]);
+      if (c.spec.kind != ControlKind::kStatic || (c.spec.style & kMnemonic) == 0) continue;
+      if (auto* label = qobject_cast<QLabel*>(widgets_[order[i]])) {
+        label->setBuddy(widgets_[order[i + 1]]);
+      }
+    }
     // Group boxes are frames behind the controls they surround.
     for (auto& [id, widget] : widgets_) {
       if (dialog.Control(id)->spec.kind == ControlKind::kGroupBox) widget->lower();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -100,6 +102,33 @@ TEST_F(QtDialog, WidgetsReportWhatTheUserDoes) {
   ui_.PressKey(d, Qt::Key_Escape, "");
   EXPECT_FALSE(d.IsOpen());
   EXPECT_EQ(d.Result(), IDCANCEL);
+}
+
+TEST_F(QtDialog, ALabelWithAKeyNamesTheControlAfterIt) {
+  DialogSpec spec;
+  spec.id = 301;
+  spec.caption = "Keys";
+  spec.width = 200;
+  spec.height = 80;
+  spec.controls = {
+      {1, ControlKind::kStatic, "&Port:", {10, 10, 60, 20}, kMnemonic},
+      {2, ControlKind::kEdit, "", {80, 10, 100, 24}},
+      {3, ControlKind::kStatic, "Fish & Chips", {10, 44, 100, 20}},
+      {4, ControlKind::kEdit, "", {80, 44, 100, 24}},
+  };
+  Dialog d(spec);
+  d.Create();
+  ASSERT_TRUE(d.IsOpen());
+  std::map<std::string, QLabel*> labels;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QLabel* label : top->findChildren<QLabel*>()) labels[label->text().toStdString()] = label;
+  }
+  ASSERT_TRUE(labels.count("&Port:"));
+  ASSERT_TRUE(labels.count("Fish & Chips"));
+  EXPECT_NE(qobject_cast<QLineEdit*>(labels["&Port:"]->buddy()), nullptr);
+  // Without the style an '&' is a character of the text.
+  EXPECT_EQ(labels["Fish & Chips"]->buddy(), nullptr);
+  d.DestroyWindow();
 }
 
 TEST_F(QtDialog, PostedJobsAndTimersRunInTheEventLoop) {
