@@ -136,10 +136,9 @@ int TargetSettingsRun() {
     settings = saved;
     return ui::IDCANCEL;
   }
-  // Every connect erases the chip: nothing cached before it holds, as at
-  // the host's own connect.
-  driver.MarkConnected();
-  driver.InvalidateCaches();
+  // Only the connect sequence runs again: the breakpoints and the host's
+  // attribute bits stay; the connect drops every copy, since it erases
+  // the chip.
   const int connected = driver.Connect();
   DriverHistory().Clear();
   if (connected == 1) return 0;

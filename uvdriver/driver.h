@@ -148,8 +148,12 @@ class Driver {
 
   int ReadSfr(int address, uint8_t* value);
   int WriteSfr(int address, uint8_t value);
-  void WriteAllRegisters(const UvRegisters& registers);
+  // Each write answers whether the target took it.
+  bool WriteAllRegisters(const UvRegisters& registers);
   bool WriteRegister(uint32_t number, uint32_t value);
+  int WriteViewItem(int32_t number, uint32_t value);
+  // Drops the copies of DATA/IDATA bytes that a register write changes.
+  void ForgetDataBytes(int address, int count);
   uint32_t ViewValue(int32_t number) const;
 
   // Run control.

@@ -142,6 +142,11 @@ void Driver::ForgetCachedBytes() {
   registersCurrent_ = false;
 }
 
+void Driver::ForgetDataBytes(int address, int count) {
+  MarkRange(UV_ADDRESS(UV_SPACE_DATA, static_cast<uint32_t>(address)), nullptr,
+            static_cast<uint32_t>(count), false);
+}
+
 void Driver::FreeSegments() {
   rows_.clear();
   rows_.shrink_to_fit();
@@ -230,12 +235,15 @@ int Driver::WritePiece(uint32_t address, const uint8_t* buffer, uint32_t count) 
 int Driver::MemAcc(int32_t code, uint8_t* buffer, UvAddressCell* cell, uint32_t count) {
   if (code < UV_MEM_READ || code > UV_MEM_READ_CODE) return UV_MEM_UNKNOWN_CODE;
   if (running_.load()) return UV_MEM_BUSY;
+  const bool read = code == UV_MEM_READ || code == UV_MEM_READ_CODE;
+  // Nothing to take the address from or the bytes into: the access fails
+  // before anything is touched.
+  if (cell == nullptr || buffer == nullptr) return read ? UV_MEM_READ_FAILED : UV_MEM_WRITE_FAILED;
   uint32_t address = cell->address;
   if (code == UV_MEM_WRITE_CODE || code == UV_MEM_READ_CODE) {
     address = UV_ADDRESS(UV_SPACE_CODE, address);
   }
   cell->failed = 0;
-  const bool read = code == UV_MEM_READ || code == UV_MEM_READ_CODE;
   const uint32_t space = SpaceOf(address);
   const bool byteSpace = IsByteSpace(space);
   if (!read && byteSpace) {
@@ -256,6 +264,8 @@ int Driver::MemAcc(int32_t code, uint8_t* buffer, UvAddressCell* cell, uint32_t 
       transfer = std::min(size, 0x100 - low);
     }
     if (read) {
+      // The first failing piece ends the read and names itself: a later
+      // piece's success must not hide it.
       if (ReadPiece(at, buffer + done, transfer) != 1) {
         cell->failed = at;
         return UV_MEM_READ_FAILED;
@@ -266,7 +276,9 @@ int Driver::MemAcc(int32_t code, uint8_t* buffer, UvAddressCell* cell, uint32_t 
         MarkRange(at, nullptr, count - done, false);
         return UV_MEM_WRITE_FAILED;
       }
-      MarkRange(at, buffer + done, transfer, true);
+      // Flash only clears bits: what the chip holds after a CODE write
+      // is known only from a read, so no copy is kept.
+      MarkRange(at, buffer + done, transfer, space != UV_SPACE_CODE);
     }
     done += size;
   }

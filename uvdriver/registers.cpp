@@ -163,15 +163,20 @@ void Driver::ReadAllRegisters() {
   registersCurrent_ = ok;
 }
 
-void Driver::WriteAllRegisters(const UvRegisters& registers) {
+bool Driver::WriteAllRegisters(const UvRegisters& registers) {
   const int cpuPc = static_cast<int>(CpuAddressOf(registers.pc));
-  Lib([&](hilclient::HilBinding& hil) { return hil.SetPC(cpuPc); });
+  bool ok = Lib([&](hilclient::HilBinding& hil) { return hil.SetPC(cpuPc); }) == 1;
   const int bank = registers.psw & 0x18;
-  for (int n = 0; n < 8; ++n) WriteSfr(bank + n, registers.r[n]);
-  for (const ByteRegister& reg : kByteRegisters) WriteSfr(reg.sfr, registers.*reg.field);
-  WriteSfr(sfr::kPsw, registers.psw);
-  copy_ = registers;
-  registersCurrent_ = true;
+  ForgetDataBytes(bank, 8);
+  for (int n = 0; n < 8; ++n) ok = WriteSfr(bank + n, registers.r[n]) == 1 && ok;
+  for (const ByteRegister& reg : kByteRegisters) {
+    ok = WriteSfr(reg.sfr, registers.*reg.field) == 1 && ok;
+  }
+  ok = WriteSfr(sfr::kPsw, registers.psw) == 1 && ok;
+  // After a failed write the target holds some mix: the next read asks it.
+  if (ok) copy_ = registers;
+  registersCurrent_ = ok;
+  return ok;
 }
 
 int Driver::AllReg(int32_t code, UvRegisters* registers) {
@@ -182,8 +187,8 @@ int Driver::AllReg(int32_t code, UvRegisters* registers) {
   }
   if (code == UV_REG_WRITE) {
     if (running_.load()) return 1;
-    if (registers != nullptr) WriteAllRegisters(*registers);
-    return 0;
+    if (registers == nullptr) return UV_MEM_WRITE_FAILED;
+    return WriteAllRegisters(*registers) ? 0 : UV_MEM_WRITE_FAILED;
   }
   return 3;
 }
@@ -194,7 +199,9 @@ bool Driver::WriteRegister(uint32_t number, uint32_t value) {
   ReadAllRegisters();
   const uint8_t byte = static_cast<uint8_t>(value);
   if (number <= 7) {
-    if (WriteSfr((copy_.psw & 0x18) + static_cast<int>(number), byte) != 1) return false;
+    const int address = (copy_.psw & 0x18) + static_cast<int>(number);
+    ForgetDataBytes(address, 1);
+    if (WriteSfr(address, byte) != 1) return false;
     copy_.r[number] = byte;
     return true;
   }
@@ -237,8 +244,9 @@ int Driver::RegAcc(int32_t code, uint32_t number, uint32_t* value) {
   }
   if (code == UV_REG_WRITE) {
     if (running_.load()) return 1;
-    WriteRegister(number, *value);
-    return 0;
+    if (WriteRegister(number, *value)) return 0;
+    registersCurrent_ = false;
+    return UV_MEM_WRITE_FAILED;
   }
   return 3;
 }
@@ -301,6 +309,15 @@ int Driver::ViewWrite(int32_t number, uint32_t value) {
   if (running_.load()) return 0;
   const ViewRow* row = FindView(number);
   if (row == nullptr) return 0;
+  // A write that failed leaves the copy unsure: the next read asks the
+  // target.
+  const int written = WriteViewItem(number, value);
+  if (written != 1) registersCurrent_ = false;
+  return written;
+}
+
+int Driver::WriteViewItem(int32_t number, uint32_t value) {
+  const ViewRow* row = FindView(number);
   ReadAllRegisters();
   switch (row->format) {
     case kBankRegister:

@@ -170,7 +170,8 @@ void Driver::GoLoop(std::optional<uint32_t> runTo) {
   }
   uint32_t pc = lastPc_;
   if (!ReadPc(&pc)) return;
-  // Armed first, so that a go whose breakpoints do not fit runs nothing;
+  // Armed first, so that a go whose breakpoints do not fit runs nothing
+  // (it answers 0 as every go does; the PC the host reads is unchanged);
   // then off a breakpoint at the PC.
   if (!Arm(true, runTo)) return;
   if (BreakpointAt(pc, false) != nullptr) {
@@ -222,6 +223,9 @@ int Driver::GoStep(int32_t code, uint32_t count, UvAddressCell* cell) {
         // request, ends, and reads the registers itself.
         return Lib([](hilclient::HilBinding& hil) { return hil.HaltCPU(); }) == 1 ? 1 : 0;
       }
+      // Nothing runs: the request has nothing to end, and left pending it
+      // would cancel the next step or go.
+      stop_.store(false);
       result = 1;
       InvalidateCaches();
       ResetHistory();

@@ -188,7 +188,7 @@ TEST_F(UvDialogs, TargetSettingsReconnectWithNewValues) {
   AddChip();
   uvharness::UvHost& host = Host();
   ASSERT_EQ(Start("-O1796"), 0) << host.AllOutput();  // CODE cached
-  // Written through the host's memory access: cached as written.
+  // Written through the host's memory access.
   const uint8_t bytes[] = {0x12, 0x34};
   ASSERT_EQ(host.Write(Code(0x0100), bytes, 2), 0);
   ASSERT_EQ(ReadByte(Code(0x0100)), 0x12);
@@ -233,6 +233,38 @@ TEST_F(UvDialogs, TargetSettingsReconnectWithNewValues) {
   // The session goes on with the new values, and the close keeps them.
   EXPECT_EQ(host.Close(), 0);
   EXPECT_EQ(OptionText(), "-V5 -C1 -A1 -S20080000 -O1796");
+}
+
+TEST_F(UvDialogs, TargetSettingsReconnectKeepsBreakpointsAndTheHostsAttributes) {
+  sim::cc::CcChip& chip = AddChip();
+  uvharness::UvHost& host = Host();
+  ASSERT_EQ(Start(), 0) << host.AllOutput();
+  ASSERT_NE(host.AddBreakpoint(0x0001), nullptr);
+  UvRange range{Code(0x0300), Code(0x030F), 0};
+  ASSERT_EQ(host.Fn().memAtt(UV_ATT_SET, 0x2004, &range), nullptr);
+  const uint8_t value = 0x55;
+  ASSERT_EQ(host.Write(Data(0x30), &value, 1), 0);  // DATA: a copy kept
+
+  ui_.OnModal(SetupDlg::kDialogId, [&](Dialog& d) {
+    ASSERT_TRUE(ui_.Select(d, SetupDlg::kSpeed, 1));
+    ASSERT_TRUE(ui_.Click(d, IDOK));
+  });
+  ui_.AnswerMessageBox(IDOK, "take new values");
+  ASSERT_EQ(Row(0).action(&Row(0)), 0) << host.AllOutput();
+
+  EXPECT_EQ(host.BpInfo(UV_BPINFO_QUERY, 0x0001), uint32_t(UV_ATT_BREAKPOINT));
+  EXPECT_EQ(*host.AttributeWord(Code(0x0305)) & 0x2007, 0x2007);
+  EXPECT_EQ(*host.AttributeWord(Code(0x0000)) & 0x2007, 3);
+  // The copies went with the connect: the target answers.
+  chip.Cpu().WriteDirect(0x30, 0x66);
+  EXPECT_EQ(ReadByte(Data(0x30)), 0x66);
+  // The breakpoint still stops a go.
+  // 0000: INC A; 0001: INC A; 0002: SJMP 0000
+  DownloadBytes({{0x0000, {0x04, 0x04, 0x80, 0xFC}}});
+  host.Init(UV_INIT_RESET, nullptr);
+  EXPECT_EQ(host.Go(), 0);
+  EXPECT_EQ(host.PcCell(), Code(0x0001));
+  EXPECT_EQ(chip.Cpu().A(), 1);
 }
 
 TEST_F(UvDialogs, TargetSettingsFailedReconnectClosesTheDriver) {

@@ -153,6 +153,115 @@ TEST_F(UvMemory, ReadsAndWritesAreRefusedWhileClosedOrForUnknownCodes) {
   EXPECT_EQ(Host().Fn().regAcc(UV_REG_READ, 99, &value), 3);
 }
 
+class UvCodeCache : public UvBench {
+ protected:
+  void SetUp() override {
+    UvBench::SetUp();
+    chip_ = &AddChip();
+    ASSERT_EQ(Start("-O1796"), 0);  // CODE cached
+  }
+  sim::cc::CcChip* chip_ = nullptr;
+};
+
+TEST_F(UvCodeCache, ACodeWriteOverProgrammedFlashReadsWhatTheChipHolds) {
+  // Flash only clears bits: 0x0F, then 0x55 leaves 0x05.
+  for (uint8_t value : {uint8_t{0x0F}, uint8_t{0x55}}) {
+    ASSERT_EQ(Host().Write(Code(0x2000), &value, 1), 0);
+  }
+  ASSERT_EQ(chip_->Flash().main[0x2000], 0x05);
+  EXPECT_EQ(ReadByte(Code(0x2000)), 0x05);
+  // The same through the write-CODE code, several bytes at once.
+  const uint8_t first[4] = {0xF0, 0xF0, 0xF0, 0xF0};
+  const uint8_t second[4] = {0x3C, 0x3C, 0x3C, 0x3C};
+  UvAddressCell cell{0x2100, 0};
+  ASSERT_EQ(Host().Fn().memAcc(UV_MEM_WRITE_CODE, const_cast<uint8_t*>(first), &cell, 4), 0);
+  ASSERT_EQ(Host().Fn().memAcc(UV_MEM_WRITE_CODE, const_cast<uint8_t*>(second), &cell, 4), 0);
+  uint8_t back[4] = {};
+  ASSERT_EQ(Host().Fn().memAcc(UV_MEM_READ_CODE, back, &cell, 4), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(back[i], 0x30) << i;
+}
+
+// The three ways a register write reaches R3 of bank 0 (DATA 0x03).
+struct RegisterWriteCase {
+  const char* how;
+  int (*write)(uvharness::UvHost& host, uint8_t value);
+};
+
+class RegisterWrites : public UvMemory, public ::testing::WithParamInterface<RegisterWriteCase> {};
+
+TEST_P(RegisterWrites, DropTheDataCopyOfTheBytesTheyChange) {
+  const uint8_t cached[2] = {0x55, 0x66};
+  ASSERT_EQ(Host().Write(Data(0x03), cached, 2), 0);  // R3 and R4, cached as written
+  ASSERT_EQ(ReadByte(Data(0x03)), 0x55);
+  ASSERT_EQ(GetParam().write(Host(), 0x77), 0) << GetParam().how;
+  EXPECT_EQ(Cpu().ReadDirect(0x03), 0x77) << GetParam().how;
+  uint8_t back[2] = {};
+  ASSERT_EQ(Host().Read(Data(0x03), back, 2), 0);
+  EXPECT_EQ(back[0], 0x77) << GetParam().how;
+  EXPECT_EQ(back[1], Cpu().ReadDirect(0x04)) << GetParam().how;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RegisterWrites,
+    ::testing::Values(
+        RegisterWriteCase{"AG_RegAcc",
+                          [](uvharness::UvHost& host, uint8_t value) {
+                            return host.SetRegister(3, value);
+                          }},
+        RegisterWriteCase{"AG_AllReg",
+                          [](uvharness::UvHost& host, uint8_t value) {
+                            UvRegisters regs{};
+                            if (host.AllRegisters(&regs) != 0) return -1;
+                            regs.r[3] = value;
+                            return host.Fn().allReg(UV_REG_WRITE, &regs);
+                          }},
+        RegisterWriteCase{"register view", [](uvharness::UvHost& host, uint8_t value) {
+                            const UvRegisterView* view = host.RegisterView();
+                            if (view == nullptr) return -1;
+                            return view->write(3, value) == 1 ? 0 : -1;
+                          }}));
+
+TEST_F(UvMemory, AFailedRegisterWriteAnswersFiveAndTheNextReadAsksTheTarget) {
+  UvRegisters regs{};
+  ASSERT_EQ(Host().AllRegisters(&regs), 0);  // the copy is current
+  sim::Adapter& adapter = bench_->adapter(0);
+  sim::AdapterFaults gone;
+  gone.unplugged = true;
+  adapter.SetFaults(gone);
+  EXPECT_EQ(Host().SetRegister(5, 0x77), UV_MEM_WRITE_FAILED);
+  regs.r[6] = 0x12;
+  EXPECT_EQ(Host().Fn().allReg(UV_REG_WRITE, &regs), UV_MEM_WRITE_FAILED);
+  EXPECT_EQ(Host().RegisterView()->write(7, 0x99), 0);
+  adapter.SetFaults({});
+  // Changed behind the plug-in's back: the registers come from the target.
+  Cpu().WriteDirect(0x05, 0x42);
+  Cpu().WriteDirect(0x06, 0x43);
+  uint32_t value = 0;
+  ASSERT_EQ(Host().Register(5, &value), 0);
+  EXPECT_EQ(value, 0x42u);
+  ASSERT_EQ(Host().AllRegisters(&regs), 0);
+  EXPECT_EQ(regs.r[6], 0x43);
+}
+
+TEST_F(UvMemory, ANullAddressCellOrBufferFailsWithoutAccess) {
+  uint8_t b[4] = {1, 2, 3, 4};
+  UvAddressCell cell{Data(0x30), 0};
+  const int transfers = bench_->adapter(0).counters().transfersOut;
+  const uint64_t now = Clock().NowUs();
+  EXPECT_EQ(Host().Fn().memAcc(UV_MEM_READ, b, nullptr, 4), UV_MEM_READ_FAILED);
+  EXPECT_EQ(Host().Fn().memAcc(UV_MEM_READ_CODE, b, nullptr, 4), UV_MEM_READ_FAILED);
+  EXPECT_EQ(Host().Fn().memAcc(UV_MEM_READ, nullptr, &cell, 4), UV_MEM_READ_FAILED);
+  EXPECT_EQ(Host().Fn().memAcc(UV_MEM_READ_CODE, nullptr, &cell, 4), UV_MEM_READ_FAILED);
+  EXPECT_EQ(Host().Fn().memAcc(UV_MEM_WRITE, b, nullptr, 4), UV_MEM_WRITE_FAILED);
+  EXPECT_EQ(Host().Fn().memAcc(UV_MEM_WRITE_CODE, b, nullptr, 4), UV_MEM_WRITE_FAILED);
+  EXPECT_EQ(Host().Fn().memAcc(UV_MEM_WRITE, nullptr, &cell, 4), UV_MEM_WRITE_FAILED);
+  EXPECT_EQ(Host().Fn().memAcc(UV_MEM_WRITE_CODE, nullptr, &cell, 4), UV_MEM_WRITE_FAILED);
+  EXPECT_EQ(bench_->adapter(0).counters().transfersOut, transfers);
+  EXPECT_EQ(Clock().NowUs(), now);
+  EXPECT_EQ(cell.failed, 0u);
+  EXPECT_EQ(b[0], 1);
+}
+
 TEST_F(UvMemory, AttributesAndBreakpointBits) {
   UvRange range{Code(0x200), Code(0x20F), 0};
   EXPECT_EQ(Host().Fn().memAtt(UV_ATT_SET, 0, &range), nullptr);

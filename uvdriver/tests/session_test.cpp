@@ -180,6 +180,25 @@ TEST_F(UvBench, StopFromSecondThreadEndsGo) {
   EXPECT_NE(regs.acc, 0);
 }
 
+// A stop with nothing running ends nothing and is gone at once: the next
+// step and go run.
+TEST_F(UvBench, StopWhileHaltedLeavesTheNextStepAndGoAlone) {
+  sim::cc::CcChip& chip = AddChip();
+  ASSERT_EQ(Start(""), 0);
+  // 0000: INC A; 0001: INC A; 0002: SJMP 0000
+  DownloadBytes({{0x0000, {0x04, 0x04, 0x80, 0xFC}}});
+  Host().Init(UV_INIT_RESET, nullptr);
+  EXPECT_EQ(Host().Stop(), 1);
+  EXPECT_EQ(Host().Step(), 0);
+  EXPECT_EQ(Host().PcCell(), Code(0x0001));
+  EXPECT_EQ(chip.Cpu().A(), 1);
+  EXPECT_EQ(Host().Stop(), 1);
+  ASSERT_NE(Host().AddBreakpoint(0x0000), nullptr);
+  EXPECT_EQ(Host().Go(), 0);
+  EXPECT_EQ(Host().PcCell(), Code(0x0000));
+  EXPECT_EQ(chip.Cpu().A(), 2);
+}
+
 // A breakpoint in flash bank 2 (linear 0x10100, CPU 0x8100 with FMAP 2)
 // halts there and nowhere in bank 0.
 TEST_F(UvBench, BreakpointInBankTwoHitsThere) {
