@@ -173,6 +173,8 @@ int TdDriver::Go() {
     }
     clock.DelayMs(kGoPollMs);
     ide::DpCriticalSectionLock lock(LockObject());
+    // A status read that fails keeps the go polling: only a halted target
+    // or the host's stop ends it (a lost adapter waits for the stop).
     if (hil.Halted() == 1) break;
   }
   ide::DpCriticalSectionLock lock(LockObject());
