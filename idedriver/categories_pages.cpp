@@ -4,6 +4,7 @@
 
 #include "platform/os/sound.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/picture.h"
 
 namespace idedriver {
 
@@ -17,12 +18,58 @@ using platform::ui::kMnemonic;
 
 namespace {
 
+namespace ui = platform::ui;
+
+// 32 x 32 icons on a light ground: a probe's needle with its round head,
+// and an address range between two brackets.
+constexpr int kIconSize = 32;
+constexpr uint32_t kIconGround = 0xFFF0F0F0;
+constexpr uint32_t kIconInk = 0xFF204080;
+
+void Fill(ui::Picture* p, int x, int y, int w, int h, uint32_t argb) {
+  for (int j = y; j < y + h; ++j) {
+    for (int i = x; i < x + w; ++i) p->pixels[static_cast<size_t>(j) * kIconSize + i] = argb;
+  }
+}
+
+ui::Picture ProbeIcon() {
+  ui::Picture p = ui::SolidPicture(kIconSize, kIconSize, kIconGround);
+  for (int j = 0; j < 10; ++j) {  // the head, a disc of radius 5
+    for (int i = 0; i < 10; ++i) {
+      if ((2 * i - 9) * (2 * i - 9) + (2 * j - 9) * (2 * j - 9) <= 100) {
+        Fill(&p, 11 + i, 3 + j, 1, 1, 0xFFC03020);
+      }
+    }
+  }
+  Fill(&p, 15, 13, 2, 14, kIconInk);  // the needle
+  Fill(&p, 15, 27, 2, 2, 0xFF808080);  // its tip
+  return p;
+}
+
+ui::Picture RangeIcon() {
+  ui::Picture p = ui::SolidPicture(kIconSize, kIconSize, kIconGround);
+  for (int x : {3, 26}) Fill(&p, x, 6, 3, 20, kIconInk);  // the brackets' uprights
+  for (int x : {3, 23}) {
+    Fill(&p, x, 6, 6, 3, kIconInk);
+    Fill(&p, x, 23, 6, 3, kIconInk);
+  }
+  Fill(&p, 9, 15, 14, 2, 0xFFC03020);  // the range between them
+  return p;
+}
+
+void RegisterPageIcons() {
+  if (!ui::FindPicture(kProbeIconId)) ui::RegisterPicture(kProbeIconId, ProbeIcon());
+  if (!ui::FindPicture(kRangeIconId)) ui::RegisterPicture(kRangeIconId, RangeIcon());
+}
+
 // A label's key moves to the edit field after it.
 DialogSpec ProbePageSpec() {
   namespace p = probe_page;
   DialogSpec spec;
   spec.id = kProbePageId;
   spec.caption = "Probe";
+  RegisterPageIcons();
+  spec.icon = kProbeIconId;
   spec.width = 372;
   spec.height = 340;
   spec.controls = {
@@ -54,6 +101,8 @@ DialogSpec RangePageSpec() {
   DialogSpec spec;
   spec.id = kRangePageId;
   spec.caption = "Range";
+  RegisterPageIcons();
+  spec.icon = kRangeIconId;
   spec.width = 372;
   spec.height = 204;
   // The page's controls alone: the memory and the access are two groups

@@ -11,10 +11,11 @@
 
 namespace idedriver {
 
-// The pages show no icon of their own: they are pages of the host's
-// breakpoint dialog, whose window carries the host's icon.
 inline constexpr int kProbePageId = 5301;  // "SAMPLEDRIVER_PROBE_BREAKPOINT"
 inline constexpr int kRangePageId = 5302;  // "SAMPLEDRIVER_RANGE_BREAKPOINT"
+// The pages' icons, registered when a page is first made.
+inline constexpr int kProbeIconId = 5311;  // "IDI_PROBE_ICON"
+inline constexpr int kRangeIconId = 5312;  // "IDI_RANGE_ICON"
 
 namespace probe_page {
 enum : int {

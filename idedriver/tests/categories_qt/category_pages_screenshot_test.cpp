@@ -6,6 +6,7 @@
 #include <string>
 
 #include "idedriver/categories_pages.h"
+#include "platform/ui/picture.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/tests/qt/screenshot_helpers.h"
 
@@ -50,6 +51,25 @@ TEST_F(CategoryPagesScreenshot, RangePage) {
   EXPECT_TRUE(page.IsChecked(range_page::kWrite));
   yqdtest::ShootAndCheck(ui, page, "ide_range_page.png", {.anchor = range_page::kStartLabel});
   page.DestroyWindow();
+}
+
+TEST_F(CategoryPagesScreenshot, EachPageHasItsIcon) {
+  platform::ui::qt::QtBackend ui;
+  platform::ui::ScopedBackend useUi(ui);
+  TdProbeBreakpointDescr probe("SAMPLE_PROBE");
+  TdRangeBreakpointDescr range("SAMPLE_RANGE");
+  TdBpProbePage probePage(probe);
+  TdBpRangePage rangePage(range);
+  EXPECT_EQ(probePage.Spec().icon, kProbeIconId);
+  EXPECT_EQ(rangePage.Spec().icon, kRangeIconId);
+  const auto probeIcon = platform::ui::FindPicture(kProbeIconId);
+  const auto rangeIcon = platform::ui::FindPicture(kRangeIconId);
+  ASSERT_TRUE(probeIcon && rangeIcon);
+  EXPECT_FALSE(probeIcon->Empty());
+  EXPECT_NE(probeIcon->pixels, rangeIcon->pixels);
+  const std::string dir = std::string(YQD_BINARY_DIR) + "/screenshots";
+  EXPECT_TRUE(platform::ui::qt::QtBackend::SavePng(*probeIcon, dir + "/ide_probe_icon.png"));
+  EXPECT_TRUE(platform::ui::qt::QtBackend::SavePng(*rangeIcon, dir + "/ide_range_icon.png"));
 }
 
 }  // namespace
