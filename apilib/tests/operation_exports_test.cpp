@@ -82,6 +82,38 @@ TEST(OperationExports, GangLibraryProgramsSixTargets) {
   EXPECT_TRUE(bench->Breaches().empty());
 }
 
+// The gang library's MCU data copy answers -1 whatever it copied; the
+// copied words are read per target, -1 for a target not reached.
+TEST(OperationExports, GangMcuDataCopyAnswersMinusOne) {
+  std::string text = "adapter serial=20040018 type=5 hw=2 firmware=gang vtarget=3300\n";
+  for (int p = 1; p <= 6; ++p) {
+    text += "target port=" + std::to_string(p) + " chip=CC2530F256";
+    text += p == 4 ? " faults=absent\n" : "\n";
+  }
+  std::string error;
+  auto bench = sim::Bench::Parse(text, &error);
+  ASSERT_TRUE(bench) << error;
+  platform::usb::ScopedBench scoped(bench);
+  ApiLibrary lib(Bin_Path(kGangBuild.file));
+  ASSERT_NE(lib.handle(), nullptr) << dlerror();
+  ASSERT_EQ((lib.Call<int32_t, int32_t>("F_Check_YQD_access", 1)), 20040018);
+  ASSERT_EQ(lib.Call<int32_t>("F_Initialization"), 1) << lib.Report();
+  ASSERT_EQ(lib.Call<int32_t>("F_Open_Target_Device"), 0x37) << lib.Report();
+  for (int32_t type : {1, 2, 3}) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    EXPECT_EQ((lib.Call<int32_t, int32_t>("F_Copy_MCU_Data_to_Buffer", type)), -1);
+  }
+  ASSERT_EQ((lib.Call<int32_t, int32_t>("F_Copy_MCU_Data_to_Buffer", 1)), -1);
+  for (int32_t t = 1; t <= 6; ++t) {
+    const int32_t word = lib.Call<int32_t, int32_t>("F_Get_MCU_Data_from_Buffer", t);
+    if (t == 4) {
+      EXPECT_EQ(word, -1);
+    } else {
+      EXPECT_EQ(word >> 8, 0xA5) << t;  // the chip id in the high byte
+    }
+  }
+}
+
 // Both builds loaded, on the bench: code put byte by byte into the code
 // buffer is programmed by Auto Program; a supply index beyond the levels
 // takes the highest; the IEEE address at the end of a newer chip's flash
