@@ -125,6 +125,8 @@ int32_t F_DispSetup(void) {
 }
 
 int32_t F_Close_All(void) {
+  // Kept: the gang build too switches the targets off and releases the
+  // lines before it lets the adapter go, so none is left powered.
   Api_Close_Target();
   // The single-target build keeps its adapter open.
   if (Api_Edition().gang) Api_Release_Adapter();

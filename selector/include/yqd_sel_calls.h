@@ -19,7 +19,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "selector/include/yqd_sel_common.h"
+#include "yqd_sel_common.h"
 
 #ifdef __cplusplus
 extern "C" {
