@@ -109,9 +109,9 @@ int32_t F_Initialization(void) {
 
 int32_t F_ConfigSetup(ApiSetupBlock block) { return Api_Block_Apply(block.f); }
 
-// A null pointer argument answers the export's failure value (0 where it
-// has none) and changes nothing.
-
+// A null pointer argument (here and in F_ReportMessage, F_ReadCodeFile,
+// F_ConfigFileLoad) answers the export's failure value, 0 where it has
+// none, and changes nothing.
 int32_t F_GetSetup(ApiSetupBlock* block) {
   if (block == nullptr) return 0;
   Api_Block_Fill();

@@ -3,6 +3,9 @@
 // were never reached.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "apilib/tests/api_library.h"
 #include "engine/device/device_table.h"
 #include "platform/usb/bench.h"
@@ -39,9 +42,8 @@ TEST(OperationExports, WithoutAnAdapterNothingIsOpenedOrPassed) {
   }
 }
 
-// Through the loaded gang library, on the bench: six targets opened,
-// programmed and closed; the masks name exactly the targets reached.
-TEST(OperationExports, GangLibraryProgramsSixTargets) {
+// A gang adapter with six CC2530F256 targets, target 4 absent.
+std::shared_ptr<sim::Bench> Six_Targets_Fourth_Absent() {
   std::string text = "adapter serial=20040018 type=5 hw=2 firmware=gang vtarget=3300\n";
   for (int p = 1; p <= 6; ++p) {
     text += "target port=" + std::to_string(p) + " chip=CC2530F256";
@@ -49,7 +51,15 @@ TEST(OperationExports, GangLibraryProgramsSixTargets) {
   }
   std::string error;
   auto bench = sim::Bench::Parse(text, &error);
-  ASSERT_TRUE(bench) << error;
+  EXPECT_TRUE(bench) << error;
+  return bench;
+}
+
+// Through the loaded gang library, on the bench: six targets opened,
+// programmed and closed; the masks name exactly the targets reached.
+TEST(OperationExports, GangLibraryProgramsSixTargets) {
+  auto bench = Six_Targets_Fourth_Absent();
+  ASSERT_TRUE(bench);
   platform::usb::ScopedBench scoped(bench);
   ApiLibrary lib(Bin_Path(kGangBuild.file));
   ASSERT_NE(lib.handle(), nullptr) << dlerror();
@@ -85,14 +95,8 @@ TEST(OperationExports, GangLibraryProgramsSixTargets) {
 // The gang library's MCU data copy answers -1 whatever it copied; the
 // copied words are read per target, -1 for a target not reached.
 TEST(OperationExports, GangMcuDataCopyAnswersMinusOne) {
-  std::string text = "adapter serial=20040018 type=5 hw=2 firmware=gang vtarget=3300\n";
-  for (int p = 1; p <= 6; ++p) {
-    text += "target port=" + std::to_string(p) + " chip=CC2530F256";
-    text += p == 4 ? " faults=absent\n" : "\n";
-  }
-  std::string error;
-  auto bench = sim::Bench::Parse(text, &error);
-  ASSERT_TRUE(bench) << error;
+  auto bench = Six_Targets_Fourth_Absent();
+  ASSERT_TRUE(bench);
   platform::usb::ScopedBench scoped(bench);
   ApiLibrary lib(Bin_Path(kGangBuild.file));
   ASSERT_NE(lib.handle(), nullptr) << dlerror();
