@@ -87,6 +87,8 @@ int32_t Api_Read_Code_File(const char* path) {
   return result;
 }
 
+// Kept: 0 for a byte that was not stored (an address outside the code
+// buffer), where 1 for every call would hide the refusal from the caller.
 int32_t Api_Store_Code_Byte(int32_t address, int32_t byte) {
   const int32_t outsideBefore = g_codeOutsideWarning;
   g_codeOutsideWarning = 0;

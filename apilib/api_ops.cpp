@@ -453,6 +453,7 @@ int32_t Write_Step() {
   Say("Flash programming .................");
   // A target without a usable clock measurement would be written with
   // guessed flash timing: it is left out.
+  const uint8_t started = A().active();
   const uint8_t badClock = A().badClock();
   if (badClock != 0) A().setActive(static_cast<uint8_t>(A().active() & ~badClock));
   uint8_t okAll = A().active();
@@ -477,7 +478,8 @@ int32_t Write_Step() {
     A().verifySums(&summed);
     okAll &= summed;
   }
-  Done(result == 1);
+  // A target that failed makes the line say so; the others go on.
+  Done(result == 1 && okAll == started);
   if (result == 1) Pass(kStepWrite, okAll);
   return result;
 }
@@ -493,7 +495,8 @@ int32_t Verify_Once() {
     return good ? 1 : 0;
   }
   Say("Verifying Flash Memory ................");
-  uint8_t ok = A().active();
+  const uint8_t started = A().active();
+  uint8_t ok = started;
   bool readFailed = false;
   for (int32_t p = 0; p < g_pageCount && ok != 0 && !readFailed; ++p) {
     const PageRecord& page = g_pageTable[p];
@@ -514,7 +517,9 @@ int32_t Verify_Once() {
     }
   }
   if (readFailed) ok = 0;
-  const bool good = ok != 0 && ok == A().active();
+  // Measured against the targets that began: one that differed fails the
+  // step, as the sums verification does.
+  const bool good = ok != 0 && ok == started;
   OkLine(good);
   Pass(kStepVerify, ok);
   return good ? 1 : 0;
@@ -947,7 +952,9 @@ int32_t Api_Segment_Erase(int32_t address) {
   if (Not_Active(progress)) return 0;
   Say(progress);
   int32_t r = Connect();
-  if (r == 1) r = A().erasePage(address & 0x3FFFF);
+  // An address outside the chip's flash names no page of it.
+  if (r == 1 && (address < g_flashStart || address > g_flashEnd)) r = 0;
+  if (r == 1) r = A().erasePage(address);
   CommInitialized = 0;
   Done(r == 1);
   return r;

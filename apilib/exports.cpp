@@ -26,6 +26,8 @@
 namespace {
 
 constexpr int32_t kXdataSize = 0x10000;
+// The file exports' answer for a file they could not open.
+constexpr int32_t kNotOpened = 8;
 constexpr int32_t kDirectSize = 0x100;
 
 bool In_Image(int32_t address) { return address >= 0 && address < kImageSize; }
@@ -107,7 +109,11 @@ int32_t F_Initialization(void) {
 
 int32_t F_ConfigSetup(ApiSetupBlock block) { return Api_Block_Apply(block.f); }
 
+// A null pointer argument (here and in F_ReportMessage, F_ReadCodeFile,
+// F_ConfigFileLoad) answers the export's failure value, 0 where it has
+// none, and changes nothing.
 int32_t F_GetSetup(ApiSetupBlock* block) {
+  if (block == nullptr) return 0;
   Api_Block_Fill();
   std::memcpy(block->f, Api_Block(), sizeof block->f);
   return 1;
@@ -119,6 +125,8 @@ int32_t F_DispSetup(void) {
 }
 
 int32_t F_Close_All(void) {
+  // Kept: the gang build too switches the targets off and releases the
+  // lines before it lets the adapter go, so none is left powered.
   Api_Close_Target();
   // The single-target build keeps its adapter open.
   if (Api_Edition().gang) Api_Release_Adapter();
@@ -130,15 +138,19 @@ int32_t F_Power_Target(int32_t on) { return Api_Power_Target(on); }
 int32_t F_Reset_Target(void) { return Api_Reset_Target(); }
 
 int32_t F_ReportMessage(char* text) {
+  if (text == nullptr) return 0;
   Api_Report_Fetch(text);
   return 1;
 }
 
 // The format argument is not used: the file name's extension decides.
-int32_t F_ReadCodeFile(int32_t /*format*/, const char* name) { return Api_Read_Code_File(name); }
+int32_t F_ReadCodeFile(int32_t /*format*/, const char* name) {
+  return name == nullptr ? kNotOpened : Api_Read_Code_File(name);
+}
 
 int32_t F_ConfigFileLoad(const char* name) {
-  const int32_t result = Api_Load_Setup_File(name == nullptr ? "" : name, 0);
+  if (name == nullptr) return kNotOpened;
+  const int32_t result = Api_Load_Setup_File(name, 0);
   Api_Block_Fill();
   Api_Block_Apply(Api_Block());
   return result;
@@ -304,9 +316,11 @@ int32_t F_Copy_direct_RAM_to_Gang_Buffer(int32_t start, int32_t size) {
   return Direct_Result(Api_Read_Memory(false, start, size));
 }
 
+// The data go to the buffer (F_Get_MCU_Data_from_Buffer); the result is
+// -1 whatever the copy gave.
 int32_t F_Copy_MCU_Data_to_Buffer(int32_t type) {
-  if (type != 1 && type != 2) return -1;
-  return Direct_Result(Api_Mcu_Data(type));
+  if (type == 1 || type == 2) Api_Mcu_Data(type);
+  return -1;
 }
 
 int32_t F_Get_MCU_Data_from_Buffer(int32_t target) {

@@ -43,6 +43,10 @@ list(SORT files)
 
 set(exempt_regex "(^|/)(tests|fuzz)/")
 
+# The public C headers that callers compile with -I of their folder alone:
+# these include a header of their own folder by its bare name.
+set(public_header_folders apilib/include selector/include debuglib/include)
+
 # INC_<file>: the file's includes as "<delimiter>|<path>" items, read once.
 function(read_includes file)
   if(DEFINED INC_${file})
@@ -89,6 +93,10 @@ foreach(file IN LISTS files)
       continue()
     endif()
     if(delimiter STREQUAL "\"" AND NOT path MATCHES "/")
+      get_filename_component(folder "${file}" DIRECTORY)
+      if(folder IN_LIST public_header_folders AND EXISTS "${ROOT}/${folder}/${path}")
+        continue()
+      endif()
       list(APPEND errors "${file}: includes \"${path}\": write includes from the top of the tree (\"engine/link/link.h\")")
       continue()
     endif()

@@ -22,7 +22,7 @@
   X(CloseInstances, 4, 104, OWN, int32_t, (void), (), (), SEL_NO_TRACE, 0) \
   X(OpenInstances_AndYQDs, 5, 105, OWN, int32_t, (YqdString list), (YqdString), (list), SEL_NO_TRACE, 0) \
   X(OpenInstancesAndYQDs, 6, 106, OWN, int32_t, (const char* list), (const char*), (list), SEL_NO_TRACE, 0) \
-  X(Set_YQD_index, 7, 107, OWN, int32_t, (uint8_t yqd), (int32_t), (yqd), SEL_NO_TRACE, 0) \
+  X(Set_YQD_index, 7, 107, OWN, int32_t, (int32_t yqd), (int32_t), (yqd), SEL_NO_TRACE, 0) \
   X(Get_YQD_index, 8, 108, OWN, uint8_t, (void), (), (), SEL_NO_TRACE, 0) \
   X(LastStatus, 9, 109, OWN, int32_t, (uint8_t yqd), (int32_t), (yqd), SEL_NO_TRACE, 0) \
   X(DLLTypeVer, 10, 110, OWN, int32_t, (void), (), (), SEL_NO_TRACE, 0) \
@@ -112,7 +112,7 @@
   X(CloseInstances, 13, 113, OWN, int32_t, (void), (), (), SEL_NO_TRACE, 0) \
   X(OpenInstances_AndYQDs, 14, 114, OWN, int32_t, (YqdString list), (YqdString), (list), SEL_NO_TRACE, 0) \
   X(OpenInstancesAndYQDs, 15, 115, OWN, int32_t, (const char* list), (const char*), (list), SEL_NO_TRACE, 0) \
-  X(Set_YQD_index, 16, 116, OWN, int32_t, (uint8_t yqd), (int32_t), (yqd), SEL_NO_TRACE, 0) \
+  X(Set_YQD_index, 16, 116, OWN, int32_t, (int32_t yqd), (int32_t), (yqd), SEL_NO_TRACE, 0) \
   X(Get_YQD_index, 17, 117, OWN, uint8_t, (void), (), (), SEL_NO_TRACE, 0) \
   X(LastStatus, 18, 118, OWN, int32_t, (uint8_t yqd), (int32_t), (yqd), SEL_NO_TRACE, 0) \
   X(DLLTypeVer, 19, 119, OWN, int32_t, (void), (), (), SEL_NO_TRACE, 0) \

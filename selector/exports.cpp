@@ -3,6 +3,8 @@
 // ones are written out below or in the file of their part; every row gets
 // its VB_ twin (an alias, so one address) and its ordinal.
 #include <cstring>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/os/library.h"
 #include "selector/export_table.h"
@@ -19,6 +21,39 @@
 
 // ---- generated forwarders ----------------------------------------------------
 
+namespace {
+
+// The failure value of the file forms for a name they refuse.
+constexpr int32_t kFileNameRefused = 8;
+
+// True when one of the arguments is a null pointer.
+template <typename A>
+bool Is_Null(A arg) {
+  if constexpr (std::is_pointer_v<A>) {
+    return arg == nullptr;
+  } else {
+    return false;
+  }
+}
+
+template <typename... A>
+bool Null_Argument(A... args) {
+  return (Is_Null(args) || ...);
+}
+
+// What a forwarder answers for a null pointer, without calling, tracing or
+// opening anything: the file forms' "not opened", else 0.
+template <typename R>
+R Null_Answer(std::string_view name) {
+  if constexpr (std::is_integral_v<R>) {
+    return name == "F_ReadCodeFile" || name == "F_ConfigFileLoad" ? kFileNameRefused : 0;
+  } else {
+    return R{};
+  }
+}
+
+}  // namespace
+
 #define SEL_DEFINE(name, f, vb, form, ret, params, itypes, args, trace, fail) \
   SEL_DEFINE_##form(name, ret, params, itypes, args, trace, fail)
 
@@ -26,6 +61,7 @@
 
 #define SEL_DEFINE_ONE(name, ret, params, itypes, args, trace, fail)   \
   extern "C" ret F_##name params {                                    \
+    if (Null_Argument args) return Null_Answer<ret>("F_" #name);      \
     trace;                                                            \
     const auto fn = Selected_Function<ret(*) itypes>("F_" #name);     \
     if (fn == nullptr) return fail;                                   \
@@ -34,12 +70,14 @@
 
 #define SEL_DEFINE_CAST(name, ret, params, itypes, args, trace, fail)   \
   extern "C" ret F_##name params {                                     \
+    if (Null_Argument args) return Null_Answer<ret>("F_" #name);       \
     trace;                                                             \
     return Broadcast<ret(*) itypes>("F_" #name, [&](auto fn) { return fn args; }); \
   }
 
 #define SEL_DEFINE_PAR(name, ret, params, itypes, args, trace, fail)    \
   extern "C" ret F_##name params {                                     \
+    if (Null_Argument args) return Null_Answer<ret>("F_" #name);       \
     trace;                                                             \
     return Parallel_Broadcast<ret(*) itypes>("F_" #name, [=](auto fn) { return fn args; }); \
   }
@@ -79,8 +117,6 @@ namespace {
 constexpr size_t kStringArgumentMax = 512;
 char g_stringArgument[kStringArgumentMax + 1];
 char g_selectorReportText[2000];
-// The failure value of the file forms for a name they refuse.
-constexpr int32_t kFileNameRefused = 8;
 
 #if defined(YQD_SEL_GANG)
 constexpr int kGangTargets = 6;
@@ -127,8 +163,10 @@ extern "C" {
 int32_t F_CloseInstances(void) { return Sel_CloseInstances(); }
 int32_t F_OpenInstances(uint8_t count) { return Sel_OpenInstances(count); }
 void F_API_DLL_Directory(YqdString directory) { Sel_API_DLL_Directory(directory); }
-void F_APIDLL_Directory(const char* directory) { Sel_APIDLL_Directory(directory); }
-int32_t F_Set_YQD_index(uint8_t yqd) { return Sel_Set_YQD_index(yqd); }
+void F_APIDLL_Directory(const char* directory) {
+  if (directory != nullptr) Sel_APIDLL_Directory(directory);
+}
+int32_t F_Set_YQD_index(int32_t yqd) { return Sel_Set_YQD_index(yqd); }
 uint8_t F_Get_YQD_index(void) { return Sel_Get_YQD_index(); }
 int32_t F_Check_YQD_index(void) { return Sel_Check_YQD_index(); }
 void F_Enable_YQD_index(uint8_t yqd) { Sel_Enable_YQD_index(yqd); }
@@ -136,7 +174,9 @@ void F_Disable_YQD_index(uint8_t yqd) { Sel_Disable_YQD_index(yqd); }
 int32_t F_LastStatus(uint8_t yqd) { return Sel_LastStatus(yqd); }
 void F_Trace_ON(void) { Sel_Trace_ON(); }
 void F_Trace_OFF(void) { Sel_Trace_OFF(); }
-int32_t F_OpenInstancesAndYQDs(const char* list) { return Sel_OpenInstancesAndYQDs(list); }
+int32_t F_OpenInstancesAndYQDs(const char* list) {
+  return list == nullptr ? 0 : Sel_OpenInstancesAndYQDs(list);
+}
 
 int32_t F_Multi_DLLTypeVer(void) {
   Trace("F_Multi_DLLTypeVer");
@@ -175,6 +215,7 @@ int32_t F_Get_YQD_SN(uint8_t yqd) {
 }
 
 int32_t F_Get_YQD_Label(uint8_t yqd, char* text) {
+  if (text == nullptr) return -2;
   Trace("F2_Get_YQD_Label  %1.1i", yqd);
   const auto fn = Named_Function<int32_t (*)(int32_t, char*)>(yqd, "F_Get_YQD_Label", true);
   return fn == nullptr ? -2 : fn(0, text);

@@ -46,10 +46,11 @@ int32_t Combine_Results(int sel, bool tookPart) {
 
 bool Use_Parallel_Calls() { return g_selection == 0 && Loaded_Rows() > 1; }
 
-int32_t Sel_Set_YQD_index(uint8_t yqd) {
+// The whole value is checked: 300 must not select instance 44.
+int32_t Sel_Set_YQD_index(int32_t yqd) {
   Trace("F_Set_YQD_index  %1.1i", yqd);
-  if (yqd > kInstances) return -2;
-  g_selection = yqd;
+  if (yqd < 0 || yqd > kInstances) return -2;
+  g_selection = static_cast<uint8_t>(yqd);
   return 1;
 }
 

@@ -138,7 +138,7 @@ int32_t Sel_CloseInstances(void);
 int32_t Sel_OpenInstances(uint8_t count);
 void Sel_API_DLL_Directory(YqdString directory);
 void Sel_APIDLL_Directory(const char* directory);
-int32_t Sel_Set_YQD_index(uint8_t yqd);
+int32_t Sel_Set_YQD_index(int32_t yqd);
 uint8_t Sel_Get_YQD_index(void);
 int32_t Sel_Check_YQD_index(void);
 void Sel_Enable_YQD_index(uint8_t yqd);

@@ -3,6 +3,9 @@
 // were never reached.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "apilib/tests/api_library.h"
 #include "engine/device/device_table.h"
 #include "platform/usb/bench.h"
@@ -39,9 +42,8 @@ TEST(OperationExports, WithoutAnAdapterNothingIsOpenedOrPassed) {
   }
 }
 
-// Through the loaded gang library, on the bench: six targets opened,
-// programmed and closed; the masks name exactly the targets reached.
-TEST(OperationExports, GangLibraryProgramsSixTargets) {
+// A gang adapter with six CC2530F256 targets, target 4 absent.
+std::shared_ptr<sim::Bench> Six_Targets_Fourth_Absent() {
   std::string text = "adapter serial=20040018 type=5 hw=2 firmware=gang vtarget=3300\n";
   for (int p = 1; p <= 6; ++p) {
     text += "target port=" + std::to_string(p) + " chip=CC2530F256";
@@ -49,7 +51,15 @@ TEST(OperationExports, GangLibraryProgramsSixTargets) {
   }
   std::string error;
   auto bench = sim::Bench::Parse(text, &error);
-  ASSERT_TRUE(bench) << error;
+  EXPECT_TRUE(bench) << error;
+  return bench;
+}
+
+// Through the loaded gang library, on the bench: six targets opened,
+// programmed and closed; the masks name exactly the targets reached.
+TEST(OperationExports, GangLibraryProgramsSixTargets) {
+  auto bench = Six_Targets_Fourth_Absent();
+  ASSERT_TRUE(bench);
   platform::usb::ScopedBench scoped(bench);
   ApiLibrary lib(Bin_Path(kGangBuild.file));
   ASSERT_NE(lib.handle(), nullptr) << dlerror();
@@ -80,6 +90,32 @@ TEST(OperationExports, GangLibraryProgramsSixTargets) {
   EXPECT_EQ(gang.Debug(1).chip()->Flash().main[0x123], 0xFF);
   EXPECT_FALSE(bench->adapter(0).Part<sim::AdapterHardware>().supply.on());
   EXPECT_TRUE(bench->Breaches().empty());
+}
+
+// The gang library's MCU data copy answers -1 whatever it copied; the
+// copied words are read per target, -1 for a target not reached.
+TEST(OperationExports, GangMcuDataCopyAnswersMinusOne) {
+  auto bench = Six_Targets_Fourth_Absent();
+  ASSERT_TRUE(bench);
+  platform::usb::ScopedBench scoped(bench);
+  ApiLibrary lib(Bin_Path(kGangBuild.file));
+  ASSERT_NE(lib.handle(), nullptr) << dlerror();
+  ASSERT_EQ((lib.Call<int32_t, int32_t>("F_Check_YQD_access", 1)), 20040018);
+  ASSERT_EQ(lib.Call<int32_t>("F_Initialization"), 1) << lib.Report();
+  ASSERT_EQ(lib.Call<int32_t>("F_Open_Target_Device"), 0x37) << lib.Report();
+  for (int32_t type : {1, 2, 3}) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    EXPECT_EQ((lib.Call<int32_t, int32_t>("F_Copy_MCU_Data_to_Buffer", type)), -1);
+  }
+  ASSERT_EQ((lib.Call<int32_t, int32_t>("F_Copy_MCU_Data_to_Buffer", 1)), -1);
+  for (int32_t t = 1; t <= 6; ++t) {
+    const int32_t word = lib.Call<int32_t, int32_t>("F_Get_MCU_Data_from_Buffer", t);
+    if (t == 4) {
+      EXPECT_EQ(word, -1);
+    } else {
+      EXPECT_EQ(word >> 8, 0xA5) << t;  // the chip id in the high byte
+    }
+  }
 }
 
 // Both builds loaded, on the bench: code put byte by byte into the code

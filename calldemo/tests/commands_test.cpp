@@ -28,7 +28,7 @@ YqdSelCalls Fake_Calls() {
   YqdSelCalls c{};
   c.F_Get_Targets_Vcc = [] { return g_answer; };
   c.F_Get_YQD_index = [] { return static_cast<uint8_t>(g_answer); };
-  c.F_Set_YQD_index = [](uint8_t yqd) { Saw("set " + std::to_string(yqd)); return g_answer; };
+  c.F_Set_YQD_index = [](int32_t yqd) { Saw("set " + std::to_string(yqd)); return g_answer; };
   c.F_Get_Byte_from_Buffer = [](int32_t a) { Saw("byte " + std::to_string(a)); return static_cast<uint8_t>(g_answer); };
   c.F_Get_Byte_from_Gang_Buffer = [](uint8_t t, int32_t a) {
     Saw("gang byte " + std::to_string(t) + " " + std::to_string(a));
@@ -96,7 +96,7 @@ TEST_F(Commands, EachCommandPassesItsArgumentsAndPrintsItsResult) {
       {S, "F_Get_Targets_Vcc()", -1, 0, "Failed to comunicate with target\n", ""},
       {G, "F_Get_Targets_Vcc()", -2, 0, "Failed to comunicate with target\n", ""},
       {S, "F_Get_YQD_index()", 254, 0, "254\n", ""},
-      {S, "F_Set_YQD_index( 257 )", -2, 0, "-2\n", "set 1"},  // an 8-bit argument
+      {S, "F_Set_YQD_index( 257 )", -2, 0, "-2\n", "set 257"},  // passed whole, never cut to 1
       {S, "F_Get_Byte_from_Buffer( 0x1F )", 254, 0, "254\n", "byte 31"},
       {G, "F_Get_Byte_from_Gang_Buffer( 1, 0 )", 254, 0, "254\n", "gang byte 1 0"},
       {S, "F_Put_Byte_to_Buffer( 16, 0x1AB )", 1, 0, "1\n", "put 16 171"},

@@ -348,12 +348,40 @@ int32_t Tgt_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum)
   return compare && *sum != Code_Word_Sum_Range(addr, d) ? 0 : kResultOk;
 }
 
-int32_t Tgt_Range_Blank(int32_t addr, int32_t len) {
+namespace {
+
+bool Sum_Blank(int32_t addr, int32_t len) {
   const uint32_t blank = static_cast<uint32_t>((len & 0xFFFE) / 2) * 0xFFFFu;
   for (int32_t attempt = 0; attempt < 3; ++attempt) {
     uint32_t sum = 0;
-    if (Tgt_Range_Sum(0, addr, len, &sum) == kResultOk && sum == blank) return kResultOk;
+    if (Tgt_Range_Sum(0, addr, len, &sum) == kResultOk && sum == blank) return true;
     Tgt_Clear_Sum_Cache();
   }
-  return kErrBlankCheck;
+  return false;
+}
+
+bool Byte_Blank(int32_t addr) {
+  for (int32_t attempt = 0; attempt < 3; ++attempt) {
+    uint8_t byte = 0;
+    if (g_familyOps.readBlock != nullptr && g_familyOps.readBlock(addr, &byte, 1) == kResultOk)
+      return byte == 0xFF;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t Tgt_Range_Blank(int32_t addr, int32_t len) {
+  if (len < kBlankSumLimit) {
+    // One sum, as ever; it takes an even length, so the last byte of an
+    // odd range is read.
+    const bool blank = Sum_Blank(addr, len) && ((len & 1) == 0 || Byte_Blank(addr + len - 1));
+    return blank ? kResultOk : kErrBlankCheck;
+  }
+  for (int32_t a = addr, end = addr + len; a < end;) {
+    const int32_t n = Blank_Piece_Length(a, end);
+    if (!(n == 1 ? Byte_Blank(a) : Sum_Blank(a, n))) return kErrBlankCheck;
+    a += n;
+  }
+  return kResultOk;
 }

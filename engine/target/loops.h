@@ -34,10 +34,27 @@ int32_t Tgt_Erase_Pages();
 // Slot 9 of the families that verify by sums: the word sums of the
 // verify-masked runs against the write image's. 1, or 638.
 int32_t Tgt_Verify_Sum();
-// Word sum (16-bit little-endian words) of [addr, addr + (len & ~1)) into
-// *sum: on the target through the family's rangeSum hook, else from reads
-// through slot 6. With compare 1 the result is 0 when the sum differs from
-// the write image's. 1, or 0 when the target could not be read.
+// Word sum (16-bit little-endian words) of [addr, addr + (len & 0xFFFE))
+// into *sum: on the target through the family's rangeSum hook, else from
+// reads through slot 6. The sums take the length as 16 bits: a longer
+// range is summed in pieces by its caller. With compare 1 the result is 0
+// when the sum differs from the write image's. 1, or 0 when the target
+// could not be read.
 int32_t Tgt_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum);
-// 1 when [addr, addr + len) is blank (three tries), else 630.
+// 1 when [addr, addr + len) is blank (three tries), else 630. A range of
+// 64 KB or more is checked piece by piece (Blank_Piece_Length); the last
+// byte of an odd range is read.
 int32_t Tgt_Range_Blank(int32_t addr, int32_t len);
+
+// Ranges below this are blank-checked with one sum, as they always were.
+inline constexpr int32_t kBlankSumLimit = 0x10000;
+// The piece of [addr, end) that a blank check of a longer range sums next:
+// within one 32 KB bank (a bank's blocks are summed together), a multiple
+// of 128 bytes (the blocks the sums cache), else an even tail below 128
+// bytes, else a single byte that is read instead.
+inline int32_t Blank_Piece_Length(int32_t addr, int32_t end) {
+  const int32_t bankEnd = (addr | 0x7FFF) + 1;
+  const int32_t n = (end < bankEnd ? end : bankEnd) - addr;
+  if (n >= 128) return n & ~127;
+  return n >= 2 ? n & ~1 : n;
+}

@@ -14,6 +14,7 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
@@ -618,9 +619,11 @@ bool Tgt_Gang_Sum_Blocks(int32_t count, int32_t addr, int32_t blockSize, uint32_
   if (blockSize <= 0 || addr < 0 || addr >= kImageSize) return true;
   const int32_t bank = Cpu_Bank(addr);
   const int32_t code = CodeAddress(addr);
+  // A block that reaches into the window at all is read: the routine would
+  // sum the RAM that the CPU sees there.
   const auto inWindow = [&](int32_t b) {
     const int32_t first = code + b * blockSize;
-    return first >= g_ramWindowStart && first + blockSize - 1 <= g_ramWindowEnd;
+    return first <= g_ramWindowEnd && first + blockSize - 1 >= g_ramWindowStart;
   };
   bool routineNeeded = false;
   for (int32_t b = 0; b < count; ++b) routineNeeded |= !inWindow(b);
@@ -679,6 +682,18 @@ bool RangeSums(int32_t addr, int32_t len, uint32_t sums[kGangTargets]) {
     return true;
   }
   const int32_t k = len / kBlock;
+  // The bytes after the last whole block: one block of their own, without
+  // which no range of such a length would ever sum as blank.
+  const int32_t tail = len - k * kBlock;
+  const auto addTail = [&]() {
+    if (tail == 0) return true;
+    if (!Tgt_Gang_Sum_Blocks(1, addr + k * kBlock, tail, blocks)) {
+      std::fill(sums, sums + kGangTargets, 0u);
+      return false;
+    }
+    for (int t = 0; t < kGangTargets; ++t) sums[t] += blocks[t];
+    return true;
+  };
   const int32_t code = CodeAddress(addr);
   const bool inside = code >= g_ramWindowStart && code <= g_ramWindowEnd - len + 1;
   if (!inside) {
@@ -702,7 +717,7 @@ bool RangeSums(int32_t addr, int32_t len, uint32_t sums[kGangTargets]) {
       }
       done += n;
     }
-    return true;
+    return addTail();
   }
   bool ok = true;
   for (int32_t done = 0; done < k && ok;) {
@@ -715,7 +730,7 @@ bool RangeSums(int32_t addr, int32_t len, uint32_t sums[kGangTargets]) {
   }
   Gang_Clear_Sum_Cache();
   if (!ok) std::fill(sums, sums + kGangTargets, 0u);
-  return ok;
+  return ok && addTail();
 }
 
 }  // namespace
@@ -795,7 +810,9 @@ int32_t Tgt_Verify_Checksum_Gang() {
   return kResultOk;
 }
 
-int32_t Tgt_Blank_Range_Gang(int32_t addr, int32_t len, uint8_t results[kGangTargets]) {
+namespace {
+
+void Sum_Blank(int32_t addr, int32_t len, uint8_t results[kGangTargets]) {
   std::fill(results, results + kGangTargets, 0);
   const uint32_t blank = static_cast<uint32_t>((len & 0xFFFF) & ~1) * 0xFFFFu / 2;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -811,6 +828,52 @@ int32_t Tgt_Blank_Range_Gang(int32_t addr, int32_t len, uint8_t results[kGangTar
     }
     if (all) break;
     Gang_Clear_Sum_Cache();
+  }
+}
+
+// One byte of every target, read: inactive targets count as blank.
+void Byte_Blank(int32_t addr, uint8_t results[kGangTargets]) {
+  uint8_t bytes[kGangTargets] = {};
+  bool read = false;
+  for (int attempt = 0; attempt < 3 && !read; ++attempt) read = ReadCode(addr, bytes, 1);
+  for (int t = 0; t < kGangTargets; ++t)
+    results[t] = !Target_Line_Active(t) || (read && bytes[t] == 0xFF) ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t Tgt_Blank_Range_Gang(int32_t addr, int32_t len, uint8_t results[kGangTargets]) {
+  // One sum, as ever, when it can take the range: below 64 KB, and its
+  // blocks within a bank (the routine sums one bank at a time). It takes
+  // an even length: the last byte of an odd range is read.
+  const bool oneBank = addr >> 15 == (addr + len - 1) >> 15;
+  if (len < kBlankSumLimit && (oneBank || addr % kBlock == 0)) {
+    Sum_Blank(addr, len, results);
+    if (len & 1) {
+      uint8_t last[kGangTargets];
+      Byte_Blank(addr + len - 1, last);
+      for (int t = 0; t < kGangTargets; ++t) results[t] &= last[t];
+    }
+    return 1;
+  }
+  // Piece by piece: a target is blank only when every piece is; the check
+  // ends when no active target is left blank.
+  std::fill(results, results + kGangTargets, 1);
+  for (int32_t a = addr, end = addr + len; a < end;) {
+    const int32_t n = Blank_Piece_Length(a, end);
+    uint8_t piece[kGangTargets];
+    if (n == 1) {
+      Byte_Blank(a, piece);
+    } else {
+      Sum_Blank(a, n, piece);
+    }
+    bool anyBlank = false;
+    for (int t = 0; t < kGangTargets; ++t) {
+      results[t] &= piece[t];
+      anyBlank |= Target_Line_Active(t) && results[t] == 1;
+    }
+    if (!anyBlank) break;
+    a += n;
   }
   return 1;
 }

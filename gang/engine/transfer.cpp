@@ -314,7 +314,9 @@ int32_t Tgt_Verify_Block_Gang(int32_t start, int32_t count, uint8_t compare, uin
         }
       }
       // Words: only the bytes under the mask are compared; an unmasked
-      // byte counts as 0xFF in the sum, as in the expected one.
+      // byte counts as 0xFF in the sum, as in the expected one. Kept: the
+      // pass goes on after a differing word, so the sum is of the whole
+      // block as the target holds it; the result is 632 either way.
       for (int32_t i = 0; i < count; i += 2) {
         const int32_t a = start + i;
         const bool lowMasked = g_verifyMask[a] != 0;

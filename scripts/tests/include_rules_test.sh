@@ -71,6 +71,9 @@ fail|apilib/include/yqd_api.h|#include "engine/link/link.h"|apilib/include may i
 pass|selector/selector.cpp|#include "apilib/include/yqd_string.h"|
 fail|selector/selector.cpp|#include "apilib/exports.h"|(apilib)
 pass|selector/include/yqd_sel.h|#include "apilib/include/yqd_string.h"|
+pass|selector/include/yqd_sel.h|#include "yqd_sel.h"|
+fail|selector/include/yqd_sel.h|#include "yqd_other.h"|write includes from the top of the tree
+fail|selector/selector.cpp|#include "selector.cpp"|write includes from the top of the tree
 pass|calldemo/call_demo.cpp|#include "selector/include/yqd_sel.h"|
 fail|calldemo/call_demo.cpp|#include "selector/workers.h"|(selector)
 fail|calldemo/call_demo.cpp|#include "platform/ui/dialog.h"|calldemo may include only

@@ -19,7 +19,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "selector/include/yqd_sel_common.h"
+#include "yqd_sel_common.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -33,7 +33,7 @@ extern "C" {
   X(CloseInstances, 4, 13, int32_t, (void)) \
   X(OpenInstances_AndYQDs, 5, 14, int32_t, (YqdString list)) \
   X(OpenInstancesAndYQDs, 6, 15, int32_t, (const char* list)) \
-  X(Set_YQD_index, 7, 16, int32_t, (uint8_t yqd)) \
+  X(Set_YQD_index, 7, 16, int32_t, (int32_t yqd)) \
   X(Get_YQD_index, 8, 17, uint8_t, (void)) \
   X(LastStatus, 9, 18, int32_t, (uint8_t yqd)) \
   X(DLLTypeVer, 10, 19, int32_t, (void)) \

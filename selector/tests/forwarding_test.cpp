@@ -41,6 +41,12 @@ TEST(Selection, IndexChecksAndStatus) {
   const SelectorFolder& sel = s.sel;
   EXPECT_EQ(sel.Call("F_Set_YQD_index", uint8_t{65}), -2);
   EXPECT_EQ(sel.Call<uint8_t>("F_Get_YQD_index"), 1);
+  // The whole value counts: 300 is not instance 44, -1 not 255.
+  for (int32_t yqd : {300, 256, -1, -256}) {
+    EXPECT_EQ(sel.Call("F_Set_YQD_index", yqd), -2) << yqd;
+    EXPECT_EQ(sel.Call("VB_Set_YQD_index", yqd), -2) << yqd;
+    EXPECT_EQ(sel.Call<uint8_t>("F_Get_YQD_index"), 1) << yqd;
+  }
   EXPECT_EQ(sel.Call("F_Check_YQD_index"), 1);
   struct Case {
     uint8_t selection;

@@ -32,7 +32,7 @@ int32_t ReportMessage(char* text) {
 }
 int32_t OpenInstances(uint8_t) { g.calls.push_back("OpenInstances"); return 1; }
 int32_t CloseInstances() { g.calls.push_back("CloseInstances"); return 1; }
-int32_t SetIndex(uint8_t) { return 1; }
+int32_t SetIndex(int32_t) { return 1; }
 int32_t CheckAccess(int32_t n) {
   g.calls.push_back("Check_YQD_access " + std::to_string(n));
   return g.serials.count(n) ? g.serials[n] : 0;

@@ -196,4 +196,34 @@ TEST_F(GangFaults, ChainStoppedEarlyPassesNoTarget) {
   EXPECT_EQ(Passed(), 0) << Report();
 }
 
+// A target whose flash did not take the code fails the write and the
+// verification in the report, by read-back as by sums; it leaves the mask
+// and the healthy targets stay in it.
+TEST_F(GangFaults, StepWithAFailedTargetSaysFailed) {
+  for (const int32_t mode : {1, 2}) {
+    SCOPED_TRACE("verify mode " + std::to_string(mode));
+    StartSix(0);
+    VerifyModeIndex = mode;
+    const char* verifyLine =
+        mode == 1 ? "Verifying Flash Memory ................" : "Verifying check sum ......................";
+    const std::string failed = "...\t failed\r\n";
+    EXPECT_EQ(Run(kOpAutoProgram), 0);
+    EXPECT_NE(Report().find(std::string("Flash programming .................") + failed),
+              std::string::npos)
+        << Report();
+    EXPECT_NE(Report().find(verifyLine + failed), std::string::npos) << Report();
+    EXPECT_NE(Report().find(" --------------- FAILED !!! -----------------\r\n"), std::string::npos);
+    EXPECT_EQ(Report().find("D O N E"), std::string::npos);
+    EXPECT_EQ(Passed() & (1 << (kStuck - 1)), 0);
+    EXPECT_EQ(Passed() & 0x21, 0x21);
+    // The verification alone says the same.
+    EXPECT_EQ(Run(kOpVerify), 0);
+    EXPECT_NE(Report().find(verifyLine + failed), std::string::npos) << Report();
+    EXPECT_EQ(Report().find("D O N E"), std::string::npos);
+    EXPECT_EQ(Passed() & (1 << (kStuck - 1)), 0);
+    EXPECT_EQ(Passed() & 0x21, 0x21);
+    Stop();
+  }
+}
+
 }  // namespace

@@ -28,6 +28,8 @@ int main(void) {
   /* 8-bit arguments: 257 names instance 1, 256 none. */
   failures += Check(F_Get_YQD_SN((uint8_t)wide) == -2, "instance 256 is 0");
   failures += Check(F_Set_YQD_index((uint8_t)(wide + 1)) == 1 && F_Get_YQD_index() == 1, "selection 257 is 1");
+  /* The selection takes the caller's whole value: 300 selects nothing. */
+  failures += Check(F_Set_YQD_index(wide + 44) == -2 && F_Get_YQD_index() == 1, "selection 300 refused");
   failures += Check(F_SetConfig(1, 7) == 1 && VB_GetConfig(1) == 7, "a setting through VB_");
   /* A string object is the callee's. */
   failures += Check(F_Config_FileLoad(YqdString_Make("no such setup.cfg")) == 8, "missing setup");

@@ -1,0 +1,1 @@
+../../apilib/include/yqd_string.h
