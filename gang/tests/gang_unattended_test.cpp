@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "gang/app/gang_dialogs.h"
 #include "gang/app/gang_edition.h"
+#include "gang/app/gang_serial.h"
+#include "platform/ui/headless.h"
+#include "programmer/app_state.h"
 #include "programmer/edition.h"
 #include "programmer/exit_status.h"
 #include "programmer/project_file.h"
+#include "programmer/report.h"
 #include "programmer/tests/program_folder.h"
 
 namespace gang {
@@ -128,6 +133,36 @@ TEST_F(GangUnattended, OneFailedTargetFailsTheRun) {
   EXPECT_NE(errors_.find("Tervanx-CC: the last procedure failed (exit status 1)\n"),
             std::string::npos)
       << errors_;
+}
+
+// The gang's own modals, without a display: none is shown, each is
+// answered Cancel and said in the report.
+TEST(GangUnattendedModals, NoneIsShownAndEachIsAnsweredCancel) {
+  programmer::App_State_Reset();
+  programmer::Edition_Install(&kTervanxEdition);
+  platform::ui::HeadlessBackend ui;
+  platform::ui::ScopedBackend useUi(ui);
+  programmer::g_noDisplay = 1;
+  const struct {
+    const char* name;
+    void (*open)();
+  } kinds[] = {
+      {"speed", [] { Gang_Speed_Dialog(); }},
+      {"reset options", [] { Gang_Device_Reset_Dialog(); }},
+      {"memory options", [] { Gang_Memory_Options_Dialog(); }},
+      {"serial-number editor", [] { Gang_Open_Sn_Editor(); }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    programmer::Report_Clear_All();
+    kind.open();
+    EXPECT_NE(programmer::Report_Text().find("answered Cancel (no display to show it)"),
+              std::string::npos)
+        << programmer::Report_Text();
+  }
+  EXPECT_TRUE(ui.ModalsRun().empty());
+  EXPECT_EQ(g_gangSerial.editCancelled, 1);
+  programmer::App_State_Reset();
 }
 
 }  // namespace
