@@ -624,7 +624,7 @@ void Open_Script_File_Dialog() {
   request.filter = "Script File (*.sf)|*.sf|Script File (*.txt)|*.txt|Any (*.*)|*.*|";
   request.start = g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size());
   ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
-  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, owner);
+  const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, owner);
   const int32_t button = CurrentEdition().scriptButtonId;
   if (path) {
     g_scriptFileName = *path;
