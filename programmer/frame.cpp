@@ -19,9 +19,11 @@
 #include "engine/target/target_state.h"
 #include "engine/util/timing.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
+#include "programmer/exit_status.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/pending.h"
 #include "programmer/views.h"
@@ -220,9 +222,9 @@ int32_t ConnectAdapter() {
       return 0;
     }
   } else if (count > 1) {
-    if (g_noDisplay != 0) {
+    if (ui::ModalDoor::NobodyAnswers()) {
       // Nobody can answer the selection list: the first adapter is used,
-      // and the report says how to choose another.
+      // and the standard error says how to choose another.
       for (int32_t i = 0; i < kAdapterListSize; ++i) {
         if (g_adapterList[i].present != 0) {
           g_selectedAdapter = i;
@@ -233,7 +235,6 @@ int32_t ConnectAdapter() {
           "%li YQD Adapters found, no display to choose one: the first is used "
           "(-yqd <serial number> selects another).",
           static_cast<long>(count));
-      Say(note + "\r\n");
       std::fprintf(stderr, "%s\n", note.c_str());
     } else {
       Show_Adapter_Selector();
@@ -534,7 +535,11 @@ int32_t ShowTargetResult(int32_t result) {
 
 int32_t FinishProcedure(int32_t result) {
   // A stopped run ends with the stop sequence alone.
-  if (Run_Stopping()) return 1;
+  if (Run_Stopping()) {
+    Note_Procedure_End(ProcedureEnd::kTerminated);
+    return 1;
+  }
+  Note_Procedure_End(Procedure_End_Of(result & 0x3FFF));
   g_unblockPermission = 0;
   Delay_Ms(20);
   Step_Text("");

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/ui/modal_door.h"
+
 namespace uvdrv {
 
 namespace ui = platform::ui;
@@ -139,7 +141,8 @@ void SetupDlg::OnOk() {
     // A typo would otherwise mean any adapter, and the connect erases
     // whatever chip that adapter reaches.
     if (!serial || *serial < kFirstAdapterSerial || *serial > kLastAdapterSerial) {
-      ui::MessageBox(kSerialRangeText, Spec().caption, ui::MB_OK | ui::MB_ICONWARNING, this);
+      ui::ModalDoor::MessageBox(kSerialRangeText, Spec().caption, ui::MB_OK | ui::MB_ICONWARNING,
+                                this);
       SetFocus(kSerial);
       return;
     }

@@ -1,5 +1,6 @@
 #include "platform/ui/qt/qt_backend.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -34,9 +35,12 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtGlobal>
+#include <cstdio>
 #include <map>
 #include <optional>
 
+#include "platform/os/clock.h"
 #include "platform/ui/dialog.h"
 
 namespace platform::ui::qt {
@@ -612,13 +616,41 @@ struct QtBackend::Impl {
   }
 };
 
+namespace {
+
+// Notes of the toolkit about its own set-up (the offscreen platform's
+// missing window features, a missing runtime folder) say nothing to the
+// user of this system and stay off the standard error; everything else
+// goes there as it would.
+void ToolkitMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const QString category = context.category != nullptr ? QString(context.category) : QString();
+  if (type != QtFatalMsg && type != QtCriticalMsg &&
+      (category.startsWith("qt.qpa") || text.startsWith("QStandardPaths: ") ||
+       text.contains("does not support propagateSizeHints"))) {
+    return;
+  }
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+}  // namespace
+
 QtBackend::QtBackend() : impl_(std::make_unique<Impl>()) {
+  static const QtMessageHandler previous = qInstallMessageHandler(ToolkitMessages);
+  (void)previous;
   if (!QApplication::instance()) {
     impl_->ownApp = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   }
   impl_->keys = std::make_unique<KeyRouter>();
   QApplication::instance()->installEventFilter(impl_->keys.get());
   impl_->jobs = std::make_unique<QObject>();
+  // The GUI thread waits for events outside the clock: before each wait,
+  // the threads it started (a procedure's worker) may go, instead of
+  // waiting for this thread to take time first.
+  QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance(QThread::currentThread());
+  if (events != nullptr) {
+    QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock, impl_->jobs.get(),
+                     [] { os::CurrentClock().LetLinesGo(); });
+  }
 }
 
 QtBackend::~QtBackend() {
@@ -775,3 +807,13 @@ void QtBackend::PressKey(Dialog& dialog, int qtKey, const std::string& text) {
 }
 
 }  // namespace platform::ui::qt
+
+// The system's message-bus library, which the toolkit loads on a real
+// display, keeps a buffer until the process ends; in a build with the leak
+// checker that would turn every run's exit status into the checker's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/headless.h"
+#include "platform/ui/modal_door.h"
 
 namespace uvdrv {
 namespace {
@@ -29,7 +30,7 @@ class SetupDialogTest : public ::testing::Test {
   int RunSetup(const std::function<void(Dialog&)>& script) {
     ui_.OnModal(SetupDlg::kDialogId, script);
     SetupDlg d(settings_);
-    return d.DoModal();
+    return platform::ui::ModalDoor::Run(d);
   }
 
   platform::ui::HeadlessBackend ui_;
@@ -172,7 +173,7 @@ TEST_F(SetupDialogTest, FlashDownloadChecksAreTheDownloadFlags) {
     ASSERT_TRUE(ui_.Click(d, IDOK));
   });
   FlashDownloadDlg d(settings_);
-  EXPECT_EQ(d.DoModal(), IDOK);
+  EXPECT_EQ(platform::ui::ModalDoor::Run(d), IDOK);
   EXPECT_EQ(settings_.flags, 0x205);
 }
 
