@@ -32,19 +32,7 @@ class PictureBackend final : public platform::ui::Backend {
   PictureBackend(platform::ui::qt::QtBackend& qt, std::string path)
       : qt_(qt), path_(std::move(path)) {}
 
-  int RunModal(Dialog& dialog) override {
-    if (main_ == nullptr) main_ = &dialog;
-    return qt_.RunModal(dialog);
-  }
   void Open(Dialog& dialog) override { qt_.Open(dialog); }
-  int MessageBox(Dialog* owner, const std::string& text, const std::string& caption,
-                 uint32_t flags) override {
-    return qt_.MessageBox(owner, text, caption, flags);
-  }
-  std::optional<std::string> FileDialog(Dialog* owner,
-                                        const platform::ui::FileDialogRequest& request) override {
-    return qt_.FileDialog(owner, request);
-  }
   void Post(std::function<void()> job) override {
     qt_.Post([this, job = std::move(job)] {
       job();
@@ -56,6 +44,19 @@ class PictureBackend final : public platform::ui::Backend {
   bool Saved() const { return saved_; }
 
  private:
+  int RunModal(Dialog& dialog) override {
+    if (main_ == nullptr) main_ = &dialog;
+    return ForwardRunModal(qt_, dialog);
+  }
+  int MessageBox(Dialog* owner, const std::string& text, const std::string& caption,
+                 uint32_t flags) override {
+    return ForwardMessageBox(qt_, owner, text, caption, flags);
+  }
+  std::optional<std::string> FileDialog(Dialog* owner,
+                                        const platform::ui::FileDialogRequest& request) override {
+    return ForwardFileDialog(qt_, owner, request);
+  }
+
   void Save() {
     done_ = true;
     saved_ = platform::ui::qt::QtBackend::SavePng(qt_.Grab(*main_), path_);

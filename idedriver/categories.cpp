@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "idedriver/categories_pages.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 
 namespace idedriver {
@@ -97,7 +98,7 @@ bool TdProbeBpCategory::EditDescr(ide::BfUserBreakpointDescr& descr) {
   auto* probe = dynamic_cast<TdProbeBreakpointDescr*>(&descr);
   if (!probe || probe->Category() != Key()) return false;
   TdBpProbePage page(*probe);
-  return page.DoModal() == platform::ui::IDOK;
+  return platform::ui::ModalDoor::Run(page) == platform::ui::IDOK;
 }
 
 std::unique_ptr<ide::BfUserBreakpointDescr> TdProbeBpCategory::Describe(
@@ -266,7 +267,7 @@ bool RangeBpCategory::EditDescr(ide::BfUserBreakpointDescr& descr) {
   auto* range = dynamic_cast<TdRangeBreakpointDescr*>(&descr);
   if (!range || range->Category() != Key()) return false;
   TdBpRangePage page(*range);
-  return page.DoModal() == platform::ui::IDOK;
+  return platform::ui::ModalDoor::Run(page) == platform::ui::IDOK;
 }
 
 std::unique_ptr<ide::BfUserBreakpointDescr> RangeBpCategory::Describe(

@@ -4,6 +4,7 @@
 
 #include "platform/os/sound.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 
 namespace idedriver {
 
@@ -96,7 +97,7 @@ bool ParseCount(const std::string& text, uint32_t* value) {
 
 void RefuseBreakpoint(const std::string& reason, platform::ui::Dialog* owner) {
   platform::os::CurrentSoundPort().Beep(800, 200);
-  platform::ui::MessageBox(kCannotSetPrefix + reason, kInvalidBreakpointCaption,
+  platform::ui::ModalDoor::MessageBox(kCannotSetPrefix + reason, kInvalidBreakpointCaption,
                            platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION, owner);
 }
 

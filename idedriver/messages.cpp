@@ -1,6 +1,7 @@
 #include "idedriver/messages.h"
 
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 
 namespace idedriver {
 
@@ -68,11 +69,11 @@ int MessageBoxResult(int code, const std::string& detail) {
   const DriverMessage& m = kDriverMessages[code];
   switch (m.flags & 0xF) {
     case 1:
-      ui::MessageBox(MessageText(code, detail), kBoxCaption,
+      platform::ui::ModalDoor::MessageBox(MessageText(code, detail), kBoxCaption,
                      m.action != 0 ? ui::MB_OK | ui::MB_ICONERROR : ui::MB_OK);
       return ActionResult(m.action);
     case 2:
-      return ui::MessageBox(MessageText(code, detail), kBoxCaption, ui::MB_OKCANCEL) == ui::IDOK
+      return platform::ui::ModalDoor::MessageBox(MessageText(code, detail), kBoxCaption, ui::MB_OKCANCEL) == ui::IDOK
                  ? 0
                  : -1;
     default:

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/adapter/adapter.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/dialog_common.h"
 
 namespace programmer {
@@ -139,7 +140,7 @@ void YQDselector::OnCommand(int id, ui::Notify code) {
 
 void Show_Adapter_Selector() {
   YQDselector dialog(Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 int32_t Adapter_Select_By_Serial(int32_t serial) {

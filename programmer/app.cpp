@@ -1,8 +1,12 @@
 #include "programmer/app.h"
 
+#include <cstdio>
+
+#include "platform/ui/modal_door.h"
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
 #include "programmer/edition.h"
+#include "programmer/exit_status.h"
 #include "programmer/main_dialog.h"
 #include "programmer/report.h"
 
@@ -21,21 +25,37 @@ bool Needs_Offscreen_Platform(const char* display, const char* waylandDisplay,
   return !Named(display) && !Named(waylandDisplay) && !Named(qtPlatform);
 }
 
+bool Nothing_To_Run(const Edition& edition, int argc, const char* const* argv) {
+  if (g_noDisplay == 0) return false;
+  const std::string kept = g_commandLine;
+  g_commandLine = Command_Line_From_Args(argc, argv);
+  const bool scripted = Command_Line_Find_Option("-rf") == 1;
+  g_commandLine = kept;
+  if (scripted) return false;
+  std::fprintf(stderr,
+               "%s: no display (DISPLAY or WAYLAND_DISPLAY) and no script (-rf): nothing to run\n",
+               std::string(edition.programName).c_str());
+  return true;
+}
+
 CVELDRANApp::CVELDRANApp(const Edition& edition) : edition_(edition) {}
 
 int CVELDRANApp::InitInstance(int argc, const char* const* argv) {
   Edition_Install(&edition_);
+  if (Nothing_To_Run(edition_, argc, argv)) return kExitStartupFailure;
   g_commandLine = Command_Line_From_Args(argc, argv);
+  const bool scripted = Command_Line_Find_Option("-rf") == 1;
   g_programFolder = Program_Folder();
   Install_Engine_Hooks();
   if (edition_.makeMainWindow != nullptr) {
     const std::unique_ptr<platform::ui::Dialog> window = edition_.makeMainWindow(edition_);
-    window->DoModal();
-    return 0;
+    platform::ui::ModalDoor::RunMainWindow(*window);
+  } else {
+    CVELDRANDlg dialog(edition_);
+    platform::ui::ModalDoor::RunMainWindow(dialog);
   }
-  CVELDRANDlg dialog(edition_);
-  dialog.DoModal();
-  return 0;
+  // A run with a script tells its outcome; a run by hand ends well.
+  return scripted ? Exit_Status() : kExitPassed;
 }
 
 }  // namespace programmer

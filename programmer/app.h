@@ -14,6 +14,11 @@ struct Edition;
 bool Needs_Offscreen_Platform(const char* display, const char* waylandDisplay,
                               const char* qtPlatform);
 
+// Without a display nobody can use the window, so only a script (-rf) can
+// run: without one this says so in one line on the standard error and
+// answers true, and the program ends at once (kExitStartupFailure).
+bool Nothing_To_Run(const Edition& edition, int argc, const char* const* argv);
+
 class CVELDRANApp {
  public:
   explicit CVELDRANApp(const Edition& edition);

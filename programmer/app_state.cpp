@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "platform/os/folders.h"
+#include "programmer/exit_status.h"
 
 namespace programmer {
 
@@ -68,6 +69,7 @@ void App_State_Reset() {
   g_scriptFileTitle.clear();
   g_configIniPath.clear();
   g_programFolder.clear();
+  Exit_Status_Reset();
 }
 
 }  // namespace programmer

@@ -5,6 +5,7 @@
 
 #include "engine/adapter/adapter.h"
 #include "engine/link/link.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/picture.h"
 #include "programmer/app_state.h"
 #include "programmer/dialog_common.h"
@@ -134,7 +135,7 @@ void AboutPrg::OnCommand(int id, ui::Notify code) {
 
 void Show_About_Dialog(const std::array<std::string, 4>& software) {
   AboutPrg dialog(software, Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 void About_Dialog(const Edition& edition) {
@@ -171,7 +172,7 @@ void StartUp2View::OnTimer(int id) {
 void Show_Splash() {
   if (g_noDisplay) return;
   StartUp2View dialog(Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace programmer

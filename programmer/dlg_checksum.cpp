@@ -6,6 +6,7 @@
 
 #include "engine/checksum/checksum_banks.h"
 #include "engine/setup/setup_keys.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/dialog_common.h"
 
 namespace programmer {
@@ -222,7 +223,7 @@ void CRC_Dlg::OnCommand(int id, ui::Notify code) {
 
 void Checksum_Options_Dialog() {
   CRC_Dlg dialog(Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace programmer

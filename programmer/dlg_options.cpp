@@ -6,6 +6,7 @@
 #include "engine/device/device_table.h"
 #include "engine/device/families.h"
 #include "engine/setup/setup_keys.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/app_state.h"
 #include "programmer/dialog_common.h"
 #include "programmer/edition.h"
@@ -587,7 +588,7 @@ void Memory_Options_Dialog() {
     }
   }
   OptionsDlg dialog(texts, Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace programmer

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/setup/setup_keys.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/dialog_common.h"
 
 namespace programmer {
@@ -248,7 +249,7 @@ void ResetOptionDlg::OnCommand(int id, ui::Notify code) {
 
 void Device_Reset_Dialog() {
   ResetOptionDlg dialog(Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace programmer

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/setup/setup_keys.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/dialog_common.h"
 
 namespace programmer {
@@ -110,7 +111,7 @@ void CommSpeedDlg::OnCommand(int id, ui::Notify code) {
 
 void Speed_Dialog() {
   CommSpeedDlg dialog(Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace programmer

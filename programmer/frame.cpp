@@ -19,9 +19,11 @@
 #include "engine/target/target_state.h"
 #include "engine/util/timing.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
+#include "programmer/exit_status.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/pending.h"
 #include "programmer/views.h"
@@ -220,7 +222,7 @@ int32_t ConnectAdapter() {
       return 0;
     }
   } else if (count > 1) {
-    if (g_noDisplay != 0) {
+    if (ui::ModalDoor::NobodyAnswers()) {
       // Nobody can answer the selection list: the first adapter is used,
       // and the report says how to choose another.
       for (int32_t i = 0; i < kAdapterListSize; ++i) {
@@ -536,7 +538,11 @@ int32_t ShowTargetResult(int32_t result) {
 
 int32_t FinishProcedure(int32_t result) {
   // A stopped run ends with the stop sequence alone.
-  if (Run_Stopping()) return 1;
+  if (Run_Stopping()) {
+    Note_Procedure_End(ProcedureEnd::kTerminated);
+    return 1;
+  }
+  Note_Procedure_End(Procedure_End_Of(result & 0x3FFF));
   g_unblockPermission = 0;
   Delay_Ms(20);
   Step_Text("");

@@ -17,6 +17,7 @@
 #include "engine/util/numbers.h"
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/code_file_read.h"
 #include "programmer/dlg_about.h"
 #include "programmer/dlg_checksum.h"
@@ -784,10 +785,10 @@ void MainWindowBase::OpenCodeFile(int32_t mode) {
   request.title = "Open Code File";
   request.filter = Code_File_Filter(0);
   request.start = g_codeFileName;
-  std::optional<std::string> path = platform::ui::FileDialog(request, this);
+  std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
   if (!path) {
     request.start.clear();
-    path = platform::ui::FileDialog(request, this);
+    path = platform::ui::ModalDoor::FileDialog(request, this);
   }
   if (!path) return;
   if (mode == 0) {
@@ -804,7 +805,7 @@ void MainWindowBase::OpenListFile() {
   request.title = "IEEE/SN File";
   request.filter = "IEEE/SN list (*.txt)|*.txt|Any (*.*)|*.*||";
   request.start = g_ieeeSnDataFile;
-  const std::optional<std::string> path = platform::ui::FileDialog(request, this);
+  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
   if (!path) return;
   g_ieeeSnDataFile = *path;
   SetText(ids_.listFileName, *path);
@@ -909,7 +910,7 @@ void MainWindowBase::RunMenuCommand(int id) {
       platform::ui::FileDialogRequest request;
       request.title = "Compare Two Code Files";
       request.filter = Code_File_Filter(0);
-      const std::optional<std::string> path = platform::ui::FileDialog(request, this);
+      const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
       if (!path) return;
       Read_Code_File_Path(1, *path);
       Compare_Two_Code_Files_View();

@@ -1,9 +1,14 @@
 #include "programmer/message_box.h"
 
+#include <cstdio>
+
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
+#include "programmer/exit_status.h"
+#include "programmer/report.h"
 #include "programmer/script.h"
 
 namespace programmer {
@@ -25,16 +30,60 @@ int32_t Message_Box_Auto_Answer(uint32_t type, bool negativeAnswers) {
 }
 
 int32_t Message_Box_Real(const std::string& text, const std::string& caption, uint32_t type) {
-  // An unattended script run without a display: nobody could answer.
-  int32_t unattended = 0;
-  if (Script_Unattended_Box(text, caption, type, &unattended)) return unattended;
   ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
   const double start = Clock_Ms();
-  const int answer = ui::MessageBox(text, caption, type, owner);
+  const int answer = ui::ModalDoor::MessageBox(text, caption, type, owner);
   const double open = Clock_Ms() - start;
   if (open > 0) g_pausedMs += static_cast<int64_t>(open);
   return answer;
 }
+
+std::string Unanswered_Note(const ui::UnansweredModal& modal) {
+  const std::string said = modal.answer == ui::IDNO ? "No" : "Cancel";
+  switch (modal.kind) {
+    case ui::UnansweredModal::Kind::kFileDialog:
+      return "File dialog \"" + modal.caption + "\" (" + modal.text +
+             ") answered Cancel (no display to show it)\r\n";
+    case ui::UnansweredModal::Kind::kDialog:
+      return "Dialog \"" + modal.caption + "\" answered Cancel (no display to show it)\r\n";
+    default:
+      return "Message box \"" + modal.caption + "\" answered " + said +
+             " (no display to show it):\r\n" + modal.text + "\r\n";
+  }
+}
+
+void Nobody_Answered(const ui::UnansweredModal& modal) {
+  const std::string note = Unanswered_Note(modal);
+  std::string line;
+  for (char c : note) {
+    if (c != '\r') line += c;
+  }
+  std::fputs(line.c_str(), stderr);
+  AppendReport(note);
+  if (Script_In_Run()) {
+    // The script ends after the command that asked.
+    Script_Trace_Line(note);
+    g_scriptStopRequested = 1;
+  } else if (g_dialogUp.load() == 0) {
+    // Nobody could acknowledge a fault at start-up.
+    Note_Startup_Failure();
+  }
+}
+
+namespace {
+
+// The programmer's answer to whether anyone can answer: nobody, when the
+// window is drawn offscreen.
+class Keeper final : public ui::ModalKeeper {
+ public:
+  bool NobodyAnswers() const override { return g_noDisplay != 0; }
+  void Unanswered(const ui::UnansweredModal& modal) override { Nobody_Answered(modal); }
+};
+
+Keeper g_keeper;
+[[maybe_unused]] ui::ModalKeeper* const g_keeperInstalled = ui::ModalDoor::Install(&g_keeper);
+
+}  // namespace
 
 int32_t Message_Box_Auto(const std::string& text, const std::string& caption, uint32_t type) {
   const bool scripted = g_scriptAutoRun.load() != 0 || g_scriptRunning.load() != 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ui/modal_door.h"
+
 namespace programmer {
 
 // The answer a box of `type` takes without being shown: with negative
@@ -20,10 +22,17 @@ int32_t Message_Box_Auto_Answer(uint32_t type, bool negativeAnswers);
 int32_t Message_Box_Auto(const std::string& text, const std::string& caption, uint32_t type);
 
 // A real box owned by the main dialog, whatever the script flags say; its
-// time goes to g_pausedMs too. Only a script started by -rf without a
-// display gets no box: nobody could answer it, so it is written to the
-// report and the trace, answered Cancel (No for Yes/No) and the script
-// ends (Script_Unattended_Box).
+// time goes to g_pausedMs too. Without a display nobody can answer it: the
+// modal door answers it Cancel (No for Yes/No) and Nobody_Answered says so.
 int32_t Message_Box_Real(const std::string& text, const std::string& caption, uint32_t type);
+
+// What is said of a modal that nobody could answer.
+std::string Unanswered_Note(const platform::ui::UnansweredModal& modal);
+
+// A modal nobody could answer (no display): its note goes to the standard
+// error and the report; in a script run to the trace too, and the script
+// ends after the command that asked; before the window is up it is a
+// start-up failure.
+void Nobody_Answered(const platform::ui::UnansweredModal& modal);
 
 }  // namespace programmer

@@ -7,6 +7,7 @@
 #include "engine/util/numbers.h"
 #include "platform/os/sound.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/app_state.h"
 #include "programmer/log_file.h"
 #include "programmer/preferences.h"
@@ -171,7 +172,7 @@ void PreferencesDlg::Browse(int fieldId, std::string& setting, const char* filte
   request.title = "Browse";
   request.filter = filter;
   request.start = Text(fieldId);
-  const std::optional<std::string> path = platform::ui::FileDialog(request, this);
+  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
   if (!path) return;
   setting = *path;
   SetText(fieldId, *path);
@@ -263,7 +264,7 @@ void PreferencesDlg::OnCommand(int id, Notify code) {
 void Preferences_Dialog() {
   platform::ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
   PreferencesDlg dialog(owner);
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace programmer

@@ -9,6 +9,7 @@
 #include "engine/setup/setup_keys.h"
 #include "engine/util/numbers.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
 #include "programmer/edition.h"
@@ -62,7 +63,7 @@ bool FingerprintFormat(const std::string& text) {
 }
 
 void ErrorBoxOver(platform::ui::Dialog* owner, const std::string& text) {
-  platform::ui::MessageBox(text, "Error", platform::ui::MB_OK | platform::ui::MB_ICONERROR, owner);
+  platform::ui::ModalDoor::MessageBox(text, "Error", platform::ui::MB_OK | platform::ui::MB_ICONERROR, owner);
 }
 
 }  // namespace
@@ -281,7 +282,7 @@ std::string Project_Open_Filter(const std::string& ext) {
 
 int32_t Ask_Project_Password(const std::string& prompt, std::string& password) {
   PrjPasswordDlg dialog(prompt, MainWindow());
-  const int answer = dialog.DoModal();
+  const int answer = platform::ui::ModalDoor::Run(dialog);
   if (answer != platform::ui::IDOK) {
     Wipe_Secret(password);
     return 0;
@@ -292,7 +293,7 @@ int32_t Ask_Project_Password(const std::string& prompt, std::string& password) {
 
 int32_t Ask_Project_Options() {
   SavePrjOptionDlg dialog(g_saveOptions, MainWindow());
-  return dialog.DoModal() == platform::ui::IDOK ? 1 : 0;
+  return platform::ui::ModalDoor::Run(dialog) == platform::ui::IDOK ? 1 : 0;
 }
 
 int32_t Project_File_Save(const std::string& keyword, const std::string& programName,
@@ -316,7 +317,7 @@ int32_t Project_File_Save(const std::string& keyword, const std::string& program
   dialog.filter = Project_Save_Filter(ext);
   dialog.defaultExtension = "prj";
   dialog.start = g_projectPath;
-  const std::optional<std::string> path = platform::ui::FileDialog(dialog, MainWindow());
+  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(dialog, MainWindow());
   int32_t result = 0;
   if (path) {
     std::string error;
@@ -340,7 +341,7 @@ int32_t Project_File_Open(const std::string& path, const std::string& keyword,
     dialog.title = "Open Project";
     dialog.filter = Project_Open_Filter(ext);
     dialog.start = g_projectPath;
-    const std::optional<std::string> answer = platform::ui::FileDialog(dialog, MainWindow());
+    const std::optional<std::string> answer = platform::ui::ModalDoor::FileDialog(dialog, MainWindow());
     if (!answer) return 0;
     chosen = *answer;
   }

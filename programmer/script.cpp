@@ -15,12 +15,13 @@
 #include "platform/os/process.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
+#include "programmer/code_file_read.h"
 #include "programmer/control_dll.h"
 #include "programmer/edition.h"
-#include "programmer/code_file_read.h"
-#include "programmer/steps.h"
+#include "programmer/exit_status.h"
 #include "programmer/frame.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/message_box.h"
@@ -30,6 +31,7 @@
 #include "programmer/script_file.h"
 #include "programmer/setup_file.h"
 #include "programmer/startup.h"
+#include "programmer/steps.h"
 #include "programmer/worker.h"
 
 namespace programmer {
@@ -37,6 +39,7 @@ namespace programmer {
 namespace ui = platform::ui;
 
 std::vector<std::string> g_scriptLines;
+std::vector<int32_t> g_scriptFileLines;
 int32_t g_scriptLine = 0;
 std::array<int32_t, kScriptCallSlots> g_scriptCallStack{};
 int32_t g_scriptCallDepth = 0;
@@ -112,6 +115,7 @@ int32_t ProcedureOf(int32_t command) {
 }
 
 std::FILE* g_traceFile = nullptr;
+std::atomic<int32_t> g_scriptInRun{0};
 std::mutex g_viewerMutex;
 TraceViewer g_viewer;
 
@@ -255,6 +259,7 @@ void ExecuteOpenDll(ScriptTokens& tokens) {
 // The lock-bit write of LOCKFLASH: the lamps, the run's start, the
 // connection and the run's end with the write, without a question.
 void LockFlash() {
+  Note_Procedure_End(ProcedureEnd::kFailed);
   if (ScriptHost* host = Host()) host->ScriptResetLamps();
   if (StartProcedure() != 1) return;
   int32_t result = InitTarget();
@@ -361,16 +366,30 @@ std::string Script_Error_Text(int32_t result) {
   }
 }
 
+std::string Script_Error_Place(int32_t result) {
+  const size_t index = static_cast<size_t>(g_scriptLine);
+  const std::string line = index < g_scriptLines.size() ? g_scriptLines[index] : std::string();
+  const std::string number =
+      index < g_scriptFileLines.size() ? std::to_string(g_scriptFileLines[index]) : "END";
+  const std::string why = result < kScriptEnd
+                              ? Script_Error_Text(result)
+                              : std::string("a message box could not be answered (no display)");
+  return g_scriptFileName + ":" + number + ": " + line + ": " + why;
+}
+
 int32_t Script_File_Load() {
   if (g_scriptRunning.load() != 0) return 1;
   g_scriptLines.clear();
+  g_scriptFileLines.clear();
   std::FILE* file = std::fopen(g_scriptFileName.c_str(), "rb");
   if (file == nullptr) return 0;
-  std::vector<std::string> lines = Script_Read(file);
+  std::vector<int32_t> numbers;
+  std::vector<std::string> lines = Script_Read(file, &numbers);
   const bool failed = std::ferror(file) != 0;  // a folder, or a read error
   std::fclose(file);
   if (failed) return 0;
   g_scriptLines = std::move(lines);
+  g_scriptFileLines = std::move(numbers);
   return 1;
 }
 
@@ -519,6 +538,7 @@ int32_t ExecuteScriptLine(int32_t code) {
     default: {
       const int32_t procedure = ProcedureOf(code);
       if (procedure == 0) return kScriptUnknownCommand;
+      Note_Procedure_End(ProcedureEnd::kFailed);
       Procedure_Run(procedure);
       return kScriptContinue;
     }
@@ -532,6 +552,8 @@ int32_t RunScriptFile() {
   g_scriptCallDepth = 0;
   g_scriptLine = 0;
   g_scriptStopRequested = 0;
+  g_scriptInRun = 1;
+  Note_Script_Begin();
   const int32_t count = static_cast<int32_t>(g_scriptLines.size());
   while (g_scriptLine >= 0 && g_scriptLine < count) {
     const std::string& line = g_scriptLines[static_cast<size_t>(g_scriptLine)];
@@ -549,6 +571,8 @@ int32_t RunScriptFile() {
             "     !!! ERROR: " + Script_Error_Text(result) + "\r\n          Program terminated.";
         Script_Trace_Line(text);
         AppendReportHistory(numbered + "\r\n" + text + "\r\n");
+        Note_Script_Error();
+        std::fprintf(stderr, "%s\n", Script_Error_Place(result).c_str());
         Message_Box_Real(text, "Script file command ERROR", ui::MB_OK | ui::MB_ICONERROR);
         break;
       }
@@ -556,13 +580,15 @@ int32_t RunScriptFile() {
         const std::string text =
             "     !!! Script ended: a message box could not be answered (no display).";
         Script_Trace_Line(text);
-        AppendReportHistory(text + "\r\n");
+        std::fprintf(stderr, "%s\n", Script_Error_Place(0).c_str());
+        Note_Script_Unanswered();
         break;
       }
       if (Procedure_Stop_Requested()) break;
     }
     ++g_scriptLine;
   }
+  g_scriptInRun = 0;
   FinishRun();
   return 1;
 }
@@ -596,7 +622,7 @@ void Open_Script_File_Dialog() {
   request.filter = "Script File (*.sf)|*.sf|Script File (*.txt)|*.txt|Any (*.*)|*.*|";
   request.start = g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size());
   ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
-  const std::optional<std::string> path = ui::FileDialog(request, owner);
+  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, owner);
   const int32_t button = CurrentEdition().scriptButtonId;
   if (path) {
     g_scriptFileName = *path;
@@ -609,18 +635,8 @@ void Open_Script_File_Dialog() {
   }
 }
 
-bool Script_Unattended_Box(const std::string& text, const std::string& caption, uint32_t type,
-                           int32_t* answer) {
-  if (g_scriptAutoRun.load() == 0 || g_noDisplay == 0) return false;
-  *answer = Message_Box_Auto_Answer(type, true);
-  const std::string said = *answer == ui::IDNO ? "No" : "Cancel";
-  const std::string note = "Message box \"" + caption + "\" answered " + said +
-                           " (no display to show it):\r\n" + text + "\r\n";
-  AppendReport(note);
-  Script_Trace_Line(note);
-  std::fprintf(stderr, "%s", note.c_str());
-  g_scriptStopRequested = 1;
-  return true;
+bool Script_In_Run() {
+  return g_scriptInRun.load() != 0;
 }
 
 void Script_State_Reset() {
@@ -630,7 +646,9 @@ void Script_State_Reset() {
     g_traceFile = nullptr;
   }
   g_scriptLines.clear();
+  g_scriptFileLines.clear();
   g_scriptLine = 0;
+  g_scriptInRun = 0;
   g_scriptCallStack.fill(0);
   g_scriptCallDepth = 0;
   g_scriptBoxAnswer = 0;

@@ -32,6 +32,7 @@ class ScriptHost {
 
 // The interpreter's state.
 extern std::vector<std::string> g_scriptLines;  // the lines and " END"; empty when unread
+extern std::vector<int32_t> g_scriptFileLines;  // the file's line number of each line
 extern int32_t g_scriptLine;
 inline constexpr int32_t kScriptCallSlots = 100;
 extern std::array<int32_t, kScriptCallSlots> g_scriptCallStack;
@@ -70,6 +71,11 @@ inline constexpr int32_t kScriptNoControlDll = -8;
 // The text of an error result, as the error box and the report give it.
 std::string Script_Error_Text(int32_t result);
 
+// Where the current line stands, for the standard error: "<script file>:
+// <line number in the file>: <line>: <the error's text>" (result 0: a box
+// nobody could answer ended the script there).
+std::string Script_Error_Place(int32_t result);
+
 // Reads g_scriptFileName into g_scriptLines: 1 loaded (or a script is
 // running, and nothing is read), 0 when the file cannot be read (the
 // lines are then empty and RunScriptFile runs nothing).
@@ -102,12 +108,8 @@ void Script_Trace_End();
 // Open Script File (menu 28): chooses and loads a script.
 void Open_Script_File_Dialog();
 
-// Used by the message boxes: in an unattended run (-rf without a display)
-// a box that would be shown for real is written to the report and the
-// trace instead, answered Cancel (No for a Yes/No box), and the script is
-// asked to end. True when it answered `answer` so.
-bool Script_Unattended_Box(const std::string& text, const std::string& caption, uint32_t type,
-                           int32_t* answer);
+// True while RunScriptFile runs a script.
+bool Script_In_Run();
 
 // Back to the state at program start (tests).
 void Script_State_Reset();

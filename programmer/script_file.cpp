@@ -1,6 +1,7 @@
 #include "programmer/script_file.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/util/text.h"
@@ -81,7 +82,40 @@ int32_t Script_Command_Code(std::string_view token) {
   return -1;
 }
 
-std::vector<std::string> Script_Read(std::FILE* file) {
+namespace {
+
+// The line numbers (from 1) of the first `count` lines of `file` that hold
+// a token: the lines the reader kept.
+std::vector<int32_t> KeptLineNumbers(std::FILE* file, size_t count) {
+  std::vector<int32_t> numbers;
+  std::rewind(file);
+  int32_t number = 1;
+  bool lineStart = true;  // only separators seen on this line so far
+  bool kept = false;
+  for (int c = std::fgetc(file); c != EOF && numbers.size() < count; c = std::fgetc(file)) {
+    if (c == '\n') {
+      ++number;
+      lineStart = true;
+      kept = false;
+      continue;
+    }
+    if (!lineStart || kept) continue;
+    if (c == ' ' || c == '\t' || c == '\r' || c == ',' || c == '=' || c == 0xEF || c == 0xBB ||
+        c == 0xBF) {
+      continue;  // separators, and the bytes of a byte-order mark
+    }
+    lineStart = false;
+    if (c != ';') {
+      kept = true;
+      numbers.push_back(number);
+    }
+  }
+  return numbers;
+}
+
+}  // namespace
+
+std::vector<std::string> Script_Read(std::FILE* file, std::vector<int32_t>* numbers) {
   std::vector<std::string> lines;
   Line_Reader_Reset();
   while (lines.size() < kScriptLinesMax && Line_Read(0, file) != 0) {
@@ -92,6 +126,7 @@ std::vector<std::string> Script_Read(std::FILE* file) {
     while (!line.empty() && IsBlank(line.back())) line.pop_back();
     lines.push_back(std::move(line));
   }
+  if (numbers != nullptr) *numbers = KeptLineNumbers(file, lines.size());
   lines.emplace_back(kScriptEndLine);
   return lines;
 }

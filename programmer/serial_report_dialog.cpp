@@ -12,6 +12,7 @@
 #include "engine/util/files.h"
 #include "engine/util/numbers.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/app_state.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/report.h"
@@ -345,13 +346,13 @@ void SerStatDlg::Select(int32_t line) {
 
 void SerStatDlg::Delete(int32_t line) {
   if (line < 1 || line > lineCount_) return;
-  const int answer = platform::ui::MessageBox(
+  const int answer = platform::ui::ModalDoor::MessageBox(
       "Are you sure? \r\n\r\nDelete procedure is not reversible.  ", "Warning",
       platform::ui::MB_OKCANCEL | platform::ui::MB_ICONWARNING, this);
   if (answer != platform::ui::IDOK) return;
   std::string why;
   if (Used_List_Delete_Line(g_ieeeSnFileName, line, &why) == 0) {
-    platform::ui::MessageBox(why + "\r\n\r\nNothing has been deleted.", "Error",
+    platform::ui::ModalDoor::MessageBox(why + "\r\n\r\nNothing has been deleted.", "Error",
                              platform::ui::MB_OK | platform::ui::MB_ICONERROR, this);
   }
   LoadReport();
@@ -422,7 +423,7 @@ void SerStatDlg::OnCommand(int id, Notify code) {
 
 void Serialization_Report_Dialog() {
   SerStatDlg dialog(g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr);
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
   Report_Set_Used_Entries("");
 }
 

@@ -11,6 +11,7 @@
 #include "engine/setup/setup_keys.h"
 #include "engine/util/numbers.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/app_state.h"
 #include "programmer/edition.h"
 #include "programmer/serial_dialogs.h"
@@ -390,7 +391,7 @@ std::string SerialDlg::Check() const {
 bool SerialDlg::RunChecks() {
   const std::string problem = Check();
   if (problem.empty()) return true;
-  platform::ui::MessageBox(problem, "Warning", platform::ui::MB_OK | platform::ui::MB_ICONWARNING,
+  platform::ui::ModalDoor::MessageBox(problem, "Warning", platform::ui::MB_OK | platform::ui::MB_ICONWARNING,
                            this);
   return false;
 }
@@ -456,7 +457,7 @@ void SerialDlg::OnCommand(int id, Notify code) {
       request.title = "SN / IEEE Record File";
       request.filter = "Serial number (*.sn)|*.sn|Any (*.*)|*.*||";
       request.start = v_.usedListFile;
-      const std::optional<std::string> path = platform::ui::FileDialog(request, this);
+      const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
       if (path) SetText(ids::kUsedListFile, path->substr(0, 256));
       return;
     }
@@ -509,7 +510,7 @@ void SerialDlg::OnCommand(int id, Notify code) {
 
 void Serialization_Setup_Dialog() {
   SerialDlg dialog(g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr);
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace programmer

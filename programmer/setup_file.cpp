@@ -15,10 +15,12 @@
 #include "engine/util/text.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
 #include "programmer/code_file_read.h"
 #include "programmer/edition.h"
+#include "programmer/frame.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/message_box.h"
@@ -56,9 +58,9 @@ void SetField(int id, const std::string& text) {
 }
 
 void ErrorBox(const std::string& text) {
-  if (g_noDisplay != 0) {
-    // Unattended without a display nobody could answer a box: the error
-    // goes to the report and to the standard error.
+  if (g_noDisplay != 0 && Answers_Automatically()) {
+    // A script answers the box itself; without a display nobody would
+    // even see the error: it goes to the report and to the standard error.
     AppendReport(text + "\r\n");
     std::string line = text;
     for (char& c : line) {
@@ -396,7 +398,7 @@ void Setup_Menu_Command(int menuId) {
     request.save = true;
     request.title = "Save Setup as..";
     request.defaultExtension = "cfg";
-    const std::optional<std::string> path = platform::ui::FileDialog(request, Window());
+    const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, Window());
     if (!path) return;
     g_setupFileName = *path;
     WriteSetupFile(*path, kSetupFlagsBase);
@@ -407,7 +409,7 @@ void Setup_Menu_Command(int menuId) {
       return;
     case ids::kMenuLoadSetup: {
       request.title = "Load Setup";
-      const std::optional<std::string> path = platform::ui::FileDialog(request, Window());
+      const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, Window());
       if (!path) return;
       NewSetup(0);
       LoadSetupFile(*path, kSetupFlagsBase | kSetupAlsoCode);

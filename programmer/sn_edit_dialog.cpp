@@ -11,6 +11,7 @@
 #include "engine/util/files.h"
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/app_state.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/pending.h"
@@ -188,7 +189,7 @@ int32_t Open_Sn_Editor() {
   const double start = Clock_Ms();
   auto run = [] {
     SnEditDlg dialog(MainWindow());
-    dialog.DoModal();
+    platform::ui::ModalDoor::Run(dialog);
   };
   platform::ui::Backend& backend = platform::ui::CurrentBackend();
   if (backend.OnGuiThread()) {
@@ -265,7 +266,7 @@ void IeeeSnListView::OnCommand(int id, Notify code) {
 
 void Pending_List_View() {
   IeeeSnListView view(MainWindow());
-  view.DoModal();
+  platform::ui::ModalDoor::Run(view);
 }
 
 }  // namespace programmer

@@ -11,6 +11,7 @@
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
 #include "programmer/edition.h"
+#include "programmer/exit_status.h"
 #include "programmer/message_box.h"
 #include "programmer/procedure.h"
 #include "programmer/project_file.h"
@@ -133,19 +134,26 @@ StartupResult ApplyCommandLine(StartupActions& actions, const Edition& edition) 
 }
 
 bool OnStartupCommand(StartupActions& actions) {
-  if (g_scriptLoaded != 1 || g_scriptAutoRun.load() != 1) return false;
+  const bool scriptToRun = g_scriptLoaded == 1 && g_scriptAutoRun.load() == 1;
+  // Without a display only a script can run (the program does not start
+  // without -rf): after a fault at start-up that nobody could acknowledge,
+  // or with a project, which runs no script, the program ends at once.
+  const bool scriptAsked = Command_Line_Find_Option("-rf") == 1;
+  if (g_noDisplay != 0 && scriptAsked && (!scriptToRun || Startup_Failed())) {
+    std::fprintf(stderr, "%s: %s\n", std::string(CurrentEdition().programName).c_str(),
+                 scriptToRun ? "start-up failed without a display; the script is not run"
+                             : "a project runs no script (-rf), and without a display nothing "
+                               "else can run");
+    Note_Startup_Failure();
+    actions.Exit();
+    return true;
+  }
+  if (!scriptToRun) return false;
   Delay_Ms(100);
   if (actions.ScriptFileLoad() != 1) {
-    const std::string text = "Script File Open or Read Error\r\n\r\n" + g_scriptFileName;
-    if (g_noDisplay) {
-      // Run unattended without a display: a box would wait for ever. The
-      // error goes to the report and to the standard error, and the
-      // program closes as it would after the box.
-      AppendReport(text + "\r\n");
-      std::fprintf(stderr, "%s\n", ("Script File Open or Read Error: " + g_scriptFileName).c_str());
-    } else {
-      Message_Box_Real(text, "Error", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
-    }
+    Note_Script_Error();
+    Message_Box_Real("Script File Open or Read Error\r\n\r\n" + g_scriptFileName, "Error",
+                     platform::ui::MB_OK | platform::ui::MB_ICONERROR);
   }
   actions.RunScriptFile();
   actions.Exit();

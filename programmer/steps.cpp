@@ -18,6 +18,7 @@
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
 #include "programmer/code_file_read.h"
@@ -117,7 +118,7 @@ int32_t Open_Code_File_For_Run() {
   request.filter = Code_File_Filter(0);
   request.start = g_codeFileName;
   ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
-  const std::optional<std::string> path = ui::FileDialog(request, owner);
+  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, owner);
   if (!path) return 0;
   return ReadCodeFile(kReadMain, *path) == 1 ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include "engine/target/target_state.h"
 #include "engine/util/files.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/app_state.h"
 #include "programmer/dialog_common.h"
 #include "programmer/edition.h"
@@ -425,7 +426,7 @@ void TargetMemViewDlg::Copy() {
   request.filter = "Texas Instruments format (*.txt)|*.txt||";
   request.start = g_codeFileName;
   request.defaultExtension = "txt";
-  const std::optional<std::string> path = ui::FileDialog(request, this);
+  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
   if (!path) return;
   g_copyFilePath = *path;
   const size_t slash = path->find_last_of('/');
@@ -470,22 +471,22 @@ void CompareCodesViewDlg::OnCommand(int id, ui::Notify code) {
 
 void Code_View(int slave) {
   MemoryViewDlg dialog(slave, Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 void Flash_View(bool copy) {
   TargetMemViewDlg dialog(copy, Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 void Compare_Memory_View() {
   CompareMemViewDlg dialog(Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 void Compare_Two_Code_Files_View() {
   CompareCodesViewDlg dialog(Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 // ---------------------------------------------------------------- save as
@@ -504,7 +505,7 @@ std::string SaveCodeFileAs(const char* title, std::string& last, Write write) {
   static const char* const kExtensions[] = {"txt", "txt", "s19", "hex"};
   request.defaultExtension =
       kExtensions[g_codeFileType >= 1 && g_codeFileType <= 3 ? g_codeFileType : 0];
-  const std::optional<std::string> path = ui::FileDialog(request, Main_Window());
+  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, Main_Window());
   if (!path) return {};
   last = *path;
   const size_t slash = path->find_last_of('/');

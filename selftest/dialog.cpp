@@ -6,6 +6,7 @@
 
 #include "platform/os/process.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/picture.h"
 
 namespace selftest {
@@ -197,7 +198,7 @@ void SelfTestDialog::OnCancel() {
 void SelfTestDialog::OnSysCommand(int id) {
   if (id >= kAboutCommand && id <= kAboutCommand + 15) {
     SelfTestAbout about(this);
-    about.DoModal();
+    platform::ui::ModalDoor::Run(about);
   }
 }
 
@@ -223,13 +224,13 @@ void SelfTestDialog::PasteReportToNotepad() {
     }
   }
   if (!written) {
-    ui::MessageBox("The report could not be written to\n" + path.string(), "Paste to Notepad",
+    platform::ui::ModalDoor::MessageBox("The report could not be written to\n" + path.string(), "Paste to Notepad",
                    ui::MB_OK | ui::MB_ICONERROR, this);
     return;
   }
   std::string error;
   if (!platform::os::OpenWithViewer(path.string(), "", &error)) {
-    ui::MessageBox("The report was written to\n" + path.string() + "\nbut no viewer started: " + error,
+    platform::ui::ModalDoor::MessageBox("The report was written to\n" + path.string() + "\nbut no viewer started: " + error,
                    "Paste to Notepad", ui::MB_OK | ui::MB_ICONWARNING, this);
   }
 }

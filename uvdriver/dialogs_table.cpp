@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 #include "uvdriver/dialogs.h"
 #include "uvdriver/driver.h"
 #include "uvdriver/history.h"
@@ -90,7 +91,7 @@ int SetupCapability(UvHostRecord* record) {
   ReadOptionText(record->optionText, &settings);
   const UvDriverSettings read = settings;
   SetupDlg dialog(settings);
-  if (dialog.DoModal() != ui::IDOK) {
+  if (platform::ui::ModalDoor::Run(dialog) != ui::IDOK) {
     settings = read;
     return 0;
   }
@@ -104,13 +105,13 @@ int FlashSetupCapability(UvHostRecord* record) {
   ReadOptionText(record->optionText, &settings);
   const UvDriverSettings read = settings;
   FlashDownloadDlg dialog(settings);
-  if (dialog.DoModal() != ui::IDOK) {
+  if (platform::ui::ModalDoor::Run(dialog) != ui::IDOK) {
     settings = read;
     return 0;
   }
   WriteOptionText(settings, record->optionText, sizeof record->optionText);
   if ((settings.flags & kDownloadFlags) == 0) {
-    ui::MessageBox(kNothingToDoText, kNothingToDoTitle, ui::MB_OK | ui::MB_ICONWARNING);
+    platform::ui::ModalDoor::MessageBox(kNothingToDoText, kNothingToDoTitle, ui::MB_OK | ui::MB_ICONWARNING);
   }
   return 1;
 }
@@ -124,14 +125,14 @@ int TargetSettingsRun() {
   const UvDriverSettings saved = settings;
   SetupDlg dialog(settings);
   g_targetRecord.window = &dialog;
-  const int result = dialog.DoModal();
+  const int result = platform::ui::ModalDoor::Run(dialog);
   g_targetRecord.window = nullptr;
   if (result != ui::IDOK) {
     settings = saved;
     return result;
   }
   if (settings == saved) return 0;
-  if (ui::MessageBox(kTakeNewValuesText, kTakeNewValuesTitle,
+  if (platform::ui::ModalDoor::MessageBox(kTakeNewValuesText, kTakeNewValuesTitle,
                      ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) {
     settings = saved;
     return ui::IDCANCEL;

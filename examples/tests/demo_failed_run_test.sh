@@ -25,8 +25,10 @@ while IFS='|' read -r name faults; do
   status=$?
   result=$(tr -d '\r' <"$work/result.txt" 2>/dev/null | sed '/^$/d')
   trace=$(tr -d '\r' <"$work/Trace-Scr.txt" 2>/dev/null)
-  if [ $status -ne 0 ]; then
-    echo "$name: the program ended with status $status"; cat "$work/run.out"; fail=1
+  # A failed AUTO PROGRAM ends the run with status 1, whatever the script
+  # does after it.
+  if [ $status -ne 1 ]; then
+    echo "$name: the program ended with status $status, not 1"; cat "$work/run.out"; fail=1
   elif [ "$result" != "FAILED, the unit is switched off" ]; then
     echo "$name: the script's outcome is '$result'"; fail=1
   elif ! grep -q '^\[[0-9]*\]   FCONTROL 0 0$' <<<"$trace"; then

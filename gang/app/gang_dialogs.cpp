@@ -7,6 +7,7 @@
 #include "engine/setup/setup_keys.h"
 #include "gang/app/gang_window.h"
 #include "gang/engine/gang_state.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/dialog_common.h"
 #include "programmer/dlg_options.h"
 
@@ -65,7 +66,7 @@ void GangSpeedDlg::OnCommand(int id, ui::Notify code) {
 
 void Gang_Speed_Dialog() {
   GangSpeedDlg dialog(programmer::Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 // ------------------------------------------------------------------ reset
@@ -123,7 +124,7 @@ void GangResetOptionDlg::OnCommand(int id, ui::Notify code) {
 
 void Gang_Device_Reset_Dialog() {
   GangResetOptionDlg dialog(programmer::Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 // ----------------------------------------------------------------- memory
@@ -137,7 +138,7 @@ void Gang_Memory_Options_Dialog() {
     }
   }
   programmer::OptionsDlg dialog(texts, programmer::Main_Window());
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace gang

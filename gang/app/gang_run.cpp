@@ -27,6 +27,7 @@
 #include "programmer/app_state.h"
 #include "programmer/code_file_read.h"
 #include "programmer/edition.h"
+#include "programmer/exit_status.h"
 #include "programmer/frame.h"
 #include "programmer/report.h"
 #include "programmer/result_sound.h"
@@ -38,6 +39,7 @@ namespace gang {
 
 namespace ui = platform::ui;
 using programmer::Format;
+using programmer::ProcedureEnd;
 using programmer::Run_Stopping;
 
 std::array<uint64_t, kGangTargets> g_gangIeeeRead{};
@@ -760,6 +762,12 @@ int32_t GangRun::Finish(int32_t code) {
     const bool pass = result == 1 && g_gangState.overall[t] == 1;
     lamps.SetGroup(1, ids::kRowOverAll + t, kNoFilter, pass ? ids::kPicPassed : ids::kPicFailed);
   }
+  // The procedure passed only when every enabled target did.
+  ProcedureEnd end = programmer::Procedure_End_Of(result);
+  for (int t = 0; t < kGangTargets && end == ProcedureEnd::kPassed; ++t) {
+    if (g_gangState.enable[t] == 1 && g_gangState.overall[t] != 1) end = ProcedureEnd::kFailed;
+  }
+  programmer::Note_Procedure_End(end);
   const int banner = Gang_End_Banner(result, overall);
   lamps.wanted[0] = banner;
   programmer::g_codeValid = banner == ids::kBannerPass ? 1 : 0;

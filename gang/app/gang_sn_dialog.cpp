@@ -9,6 +9,7 @@
 #include "gang/app/gang_serial.h"
 #include "gang/engine/debug_gang.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 #include "programmer/app_state.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/main_dialog.h"
@@ -256,7 +257,7 @@ int32_t Gang_Open_Sn_Editor() {
   const double start = Clock_Ms();
   auto run = [] {
     GangSnEditDlg dialog(MainWindow());
-    dialog.DoModal();
+    platform::ui::ModalDoor::Run(dialog);
   };
   platform::ui::Backend& backend = platform::ui::CurrentBackend();
   if (backend.OnGuiThread()) {

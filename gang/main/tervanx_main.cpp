@@ -9,6 +9,7 @@
 #include "platform/ui/qt/qt_backend.h"
 #include "programmer/app.h"
 #include "programmer/app_state.h"
+#include "programmer/exit_status.h"
 
 int main(int argc, char** argv) {
   if (programmer::Needs_Offscreen_Platform(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   }
   const char* platformName = std::getenv("QT_QPA_PLATFORM");
   programmer::g_noDisplay = platformName != nullptr && std::strcmp(platformName, "offscreen") == 0;
+  if (programmer::Nothing_To_Run(gang::kTervanxEdition, argc, argv))
+    return programmer::kExitStartupFailure;
   gang::Gang_Edition_Install();
   platform::ui::qt::QtBackend backend;
   platform::ui::ScopedBackend useQt(backend);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "programmer/exit_status.h"
 #include "programmer/tests/program_folder.h"
 
 namespace gang {
@@ -31,9 +32,10 @@ class GangProgram : public programmer::testing::ProgramFolder {
 };
 
 TEST_F(GangProgram, TheExampleScriptRunsAutoProgramOverTheSixTargets) {
+  // One failed target fails the procedure, and the run says so.
   EXPECT_EQ(RunProgram("-sf " + kExamples + "gang.cfg -cf " + kExamples + "cc2530-demo.hex -rf " +
                        kExamples + "gang.sf"),
-            0)
+            programmer::kExitFailed)
       << output_;
   const std::string report = Read_Whole_File(Path("report.txt"));
   for (int t = 1; t <= 6; ++t) {

@@ -13,6 +13,7 @@
 
 #include "idedriver/kit/usage_dialog.h"
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 
 namespace idekit {
 
@@ -601,7 +602,7 @@ void DpDriver::OpenBreakpointUsageDialog() {
     HardwareBreakpointUsage(&list);
   }
   BreakpointUsageDlg dialog(std::move(list));
-  dialog.DoModal();
+  platform::ui::ModalDoor::Run(dialog);
 }
 
 void DpDriver::Log(const std::string& text) {

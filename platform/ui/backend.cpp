@@ -54,18 +54,4 @@ Backend* InstallBackend(Backend* backend) {
   return g_installed.exchange(backend, std::memory_order_acq_rel);
 }
 
-int MessageBox(const std::string& text, const std::string& caption, uint32_t flags, Dialog* owner) {
-  Backend& backend = owner ? owner->GetBackend() : CurrentBackend();
-  int answer = 0;
-  backend.Caller().Call([&] { answer = backend.MessageBox(owner, text, caption, flags); });
-  return answer;
-}
-
-std::optional<std::string> FileDialog(const FileDialogRequest& request, Dialog* owner) {
-  Backend& backend = owner ? owner->GetBackend() : CurrentBackend();
-  std::optional<std::string> answer;
-  backend.Caller().Call([&] { answer = backend.FileDialog(owner, request); });
-  return answer;
-}
-
 }  // namespace platform::ui

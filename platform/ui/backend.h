@@ -16,6 +16,7 @@
 namespace platform::ui {
 
 class Dialog;
+class ModalDoor;
 
 // What a dialog's model tells its view to show again.
 enum class Aspect {
@@ -57,16 +58,9 @@ class Backend {
   Backend(const Backend&) = delete;
   Backend& operator=(const Backend&) = delete;
 
-  // Runs `dialog` modally (on the GUI thread) and returns its result.
-  virtual int RunModal(Dialog& dialog) = 0;
   // Opens `dialog` without waiting; it stays open until it ends or its
   // window is destroyed.
   virtual void Open(Dialog& dialog) = 0;
-  virtual int MessageBox(Dialog* owner, const std::string& text, const std::string& caption,
-                         uint32_t flags) = 0;
-  // The chosen path, or nothing when the user cancelled.
-  virtual std::optional<std::string> FileDialog(Dialog* owner,
-                                                const FileDialogRequest& request) = 0;
   // Queues `job` for the GUI thread; any thread.
   virtual void Post(std::function<void()> job) = 0;
   virtual bool OnGuiThread() const = 0;
@@ -83,7 +77,31 @@ class Backend {
   static void DetachView(Dialog& dialog);
   static void InitDialog(Dialog& dialog);
 
+  // A backend that passes the blocking calls on to another one.
+  static int ForwardRunModal(Backend& to, Dialog& dialog) { return to.RunModal(dialog); }
+  static int ForwardMessageBox(Backend& to, Dialog* owner, const std::string& text,
+                               const std::string& caption, uint32_t flags) {
+    return to.MessageBox(owner, text, caption, flags);
+  }
+  static std::optional<std::string> ForwardFileDialog(Backend& to, Dialog* owner,
+                                                      const FileDialogRequest& request) {
+    return to.FileDialog(owner, request);
+  }
+
  private:
+  // The calls that wait for the user: only the modal door reaches them
+  // (platform/ui/modal_door.h), and a dialog's modal run through it.
+  friend class Dialog;
+  friend class ModalDoor;
+
+  // Runs `dialog` modally (on the GUI thread) and returns its result.
+  virtual int RunModal(Dialog& dialog) = 0;
+  virtual int MessageBox(Dialog* owner, const std::string& text, const std::string& caption,
+                         uint32_t flags) = 0;
+  // The chosen path, or nothing when the user cancelled.
+  virtual std::optional<std::string> FileDialog(Dialog* owner,
+                                                const FileDialogRequest& request) = 0;
+
   GuiCaller caller_;
 };
 
@@ -104,12 +122,5 @@ class ScopedBackend {
  private:
   Backend* previous_;
 };
-
-// Message box and file dialogs on the current backend; from a worker
-// thread the call is carried to the GUI thread (0 or nothing when a stop
-// ends the wait).
-int MessageBox(const std::string& text, const std::string& caption, uint32_t flags,
-               Dialog* owner = nullptr);
-std::optional<std::string> FileDialog(const FileDialogRequest& request, Dialog* owner = nullptr);
 
 }  // namespace platform::ui

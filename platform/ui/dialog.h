@@ -56,8 +56,6 @@ class Dialog {
   Dialog* Parent() const { return parent_; }
   Backend& GetBackend() const { return *backend_; }
 
-  // Runs the dialog modally and returns the value given to EndDialog.
-  int DoModal();
   // Opens the dialog without waiting (a main window).
   void Create();
   // Closes the window without a result (IDCANCEL when asked).
@@ -176,6 +174,11 @@ class Dialog {
 
  private:
   friend class Backend;
+  friend class ModalDoor;
+
+  // Runs the dialog modally and returns the value given to EndDialog;
+  // reached through ModalDoor::Run.
+  int DoModal();
 
   // Runs `fn` on the GUI thread and returns its result.
   template <typename F>

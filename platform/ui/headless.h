@@ -41,11 +41,7 @@ class HeadlessBackend final : public Backend {
   ~HeadlessBackend() override;
 
   // Backend.
-  int RunModal(Dialog& dialog) override;
   void Open(Dialog& dialog) override;
-  int MessageBox(Dialog* owner, const std::string& text, const std::string& caption,
-                 uint32_t flags) override;
-  std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& request) override;
   void Post(std::function<void()> job) override;
   bool OnGuiThread() const override;
   // Makes the calling thread the GUI thread.
@@ -108,6 +104,12 @@ class HeadlessBackend final : public Backend {
   size_t PendingAnswers() const;
 
  private:
+  // The blocking calls, reached through the modal door.
+  int RunModal(Dialog& dialog) override;
+  int MessageBox(Dialog* owner, const std::string& text, const std::string& caption,
+                 uint32_t flags) override;
+  std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& request) override;
+
   class HeadlessView;
   struct Timer {
     Dialog* dialog = nullptr;

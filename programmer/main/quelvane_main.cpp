@@ -8,6 +8,7 @@
 #include "programmer/app.h"
 #include "programmer/app_state.h"
 #include "programmer/edition.h"
+#include "programmer/exit_status.h"
 
 int main(int argc, char** argv) {
   if (programmer::Needs_Offscreen_Platform(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
   }
   const char* platformName = std::getenv("QT_QPA_PLATFORM");
   programmer::g_noDisplay = platformName != nullptr && std::strcmp(platformName, "offscreen") == 0;
+  if (programmer::Nothing_To_Run(programmer::kQuelvaneEdition, argc, argv))
+    return programmer::kExitStartupFailure;
   platform::ui::qt::QtBackend backend;
   platform::ui::ScopedBackend useQt(backend);
   programmer::CVELDRANApp app(programmer::kQuelvaneEdition);

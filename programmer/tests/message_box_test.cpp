@@ -24,21 +24,22 @@ class SlowUserBackend final : public ui::Backend {
  public:
   SlowUserBackend(ui::HeadlessBackend& inner, platform::os::VirtualClock& clock, uint64_t openMs)
       : inner_(inner), clock_(clock), openMs_(openMs) {}
-  int RunModal(ui::Dialog& dialog) override { return inner_.RunModal(dialog); }
   void Open(ui::Dialog& dialog) override { inner_.Open(dialog); }
-  int MessageBox(ui::Dialog* owner, const std::string& text, const std::string& caption,
-                 uint32_t flags) override {
-    clock_.Advance(openMs_ * 1000);
-    return inner_.MessageBox(owner, text, caption, flags);
-  }
-  std::optional<std::string> FileDialog(ui::Dialog* owner,
-                                        const ui::FileDialogRequest& request) override {
-    return inner_.FileDialog(owner, request);
-  }
   void Post(std::function<void()> job) override { inner_.Post(std::move(job)); }
   bool OnGuiThread() const override { return inner_.OnGuiThread(); }
 
  private:
+  int RunModal(ui::Dialog& dialog) override { return ForwardRunModal(inner_, dialog); }
+  int MessageBox(ui::Dialog* owner, const std::string& text, const std::string& caption,
+                 uint32_t flags) override {
+    clock_.Advance(openMs_ * 1000);
+    return ForwardMessageBox(inner_, owner, text, caption, flags);
+  }
+  std::optional<std::string> FileDialog(ui::Dialog* owner,
+                                        const ui::FileDialogRequest& request) override {
+    return ForwardFileDialog(inner_, owner, request);
+  }
+
   ui::HeadlessBackend& inner_;
   platform::os::VirtualClock& clock_;
   uint64_t openMs_;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "programmer/edition.h"
+#include "programmer/exit_status.h"
 #include "programmer/pending.h"
 #include "programmer/startup.h"
 #include "programmer/tests/program_folder.h"
@@ -46,7 +47,7 @@ class ScriptProgram : public testing::ProgramFolder {
 
 TEST_F(ScriptProgram, AnErroneousScriptEndsAndTheProgramCloses) {
   Write("bad.sf", "TRACEON\r\nPAUSE 10\r\nRETURN\r\nAUTOPROGRAM\r\n");
-  EXPECT_EQ(RunProgram("-rf bad.sf"), 0) << output_;
+  EXPECT_EQ(RunProgram("-rf bad.sf"), kExitScriptError) << output_;
   EXPECT_NE(output_.find("\"Script file command ERROR\" answered Cancel"), std::string::npos)
       << output_;
   EXPECT_NE(output_.find("     !!! ERROR: return without call "), std::string::npos) << output_;
@@ -63,7 +64,7 @@ TEST_F(ScriptProgram, AMessageBoxThatNobodyCanAnswerEndsTheScript) {
   Write("box.sf",
         "TRACEON\r\nMESSAGEBOX YESNO\r\n\"Insert the next board\"\r\nIF BUTTONNO GOTO no\r\n"
         ">no\r\nMESSAGE\r\n\"went on\"\r\nSAVEMSG went-on.txt\r\n");
-  EXPECT_EQ(RunProgram("-rf box.sf"), 0) << output_;
+  EXPECT_EQ(RunProgram("-rf box.sf"), kExitTerminated) << output_;
   EXPECT_NE(output_.find("Message box \"Line [001]\" answered No (no display to show it):"),
             std::string::npos)
       << output_;
@@ -75,8 +76,8 @@ TEST_F(ScriptProgram, AMessageBoxThatNobodyCanAnswerEndsTheScript) {
 }
 
 TEST_F(ScriptProgram, AnUnreadableScriptDoesNotRun) {
-  EXPECT_EQ(RunProgram("-rf missing.sf"), 0) << output_;
-  EXPECT_NE(output_.find("Script File Open or Read Error: missing.sf"), std::string::npos)
+  EXPECT_EQ(RunProgram("-rf missing.sf"), kExitScriptError) << output_;
+  EXPECT_NE(output_.find("Script File Open or Read Error\n\nmissing.sf"), std::string::npos)
       << output_;
   EXPECT_FALSE(Exists(Path("Trace-Scr.txt")));
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/ui/backend.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "selector/include/yqd_sel_calls.h"
 #include "selftest/dialog.h"
@@ -40,6 +41,6 @@ int main() {
   platform::ui::qt::QtBackend backend;
   platform::ui::ScopedBackend useQt(backend);
   selftest::SelfTestDialog dialog(calls);
-  dialog.DoModal();
+  platform::ui::ModalDoor::RunMainWindow(dialog);
   return 0;
 }

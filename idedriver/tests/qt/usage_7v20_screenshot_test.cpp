@@ -25,6 +25,18 @@ class GrabbingBackend final : public platform::ui::Backend {
  public:
   explicit GrabbingBackend(platform::ui::qt::QtBackend& qt) : qt_(qt) {}
 
+  void Open(platform::ui::Dialog& dialog) override { qt_.Open(dialog); }
+  void Post(std::function<void()> job) override { qt_.Post(std::move(job)); }
+  bool OnGuiThread() const override { return qt_.OnGuiThread(); }
+
+  platform::ui::Picture shot;
+  int dialogId = 0;
+  std::string caption;
+  std::vector<std::pair<platform::ui::Rect, platform::ui::Rect>> places;  // table, window
+  std::vector<std::string> rows;
+  std::vector<std::string> boxes;
+
+ private:
   int RunModal(platform::ui::Dialog& dialog) override {
     qt_.Open(dialog);
     qt_.ProcessEvents();
@@ -39,7 +51,6 @@ class GrabbingBackend final : public platform::ui::Backend {
     dialog.DestroyWindow();
     return platform::ui::IDOK;
   }
-  void Open(platform::ui::Dialog& dialog) override { qt_.Open(dialog); }
   int MessageBox(platform::ui::Dialog*, const std::string& text, const std::string&,
                  uint32_t) override {
     boxes.push_back(text);
@@ -49,17 +60,7 @@ class GrabbingBackend final : public platform::ui::Backend {
                                         const platform::ui::FileDialogRequest&) override {
     return std::nullopt;
   }
-  void Post(std::function<void()> job) override { qt_.Post(std::move(job)); }
-  bool OnGuiThread() const override { return qt_.OnGuiThread(); }
 
-  platform::ui::Picture shot;
-  int dialogId = 0;
-  std::string caption;
-  std::vector<std::pair<platform::ui::Rect, platform::ui::Rect>> places;  // table, window
-  std::vector<std::string> rows;
-  std::vector<std::string> boxes;
-
- private:
   platform::ui::qt::QtBackend& qt_;
 };
 

@@ -34,6 +34,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtGlobal>
+#include <cstdio>
 #include <map>
 #include <optional>
 
@@ -603,7 +605,27 @@ struct QtBackend::Impl {
   }
 };
 
+namespace {
+
+// Notes of the toolkit about its own set-up (the offscreen platform's
+// missing window features, a missing runtime folder) say nothing to the
+// user of this system and stay off the standard error; everything else
+// goes there as it would.
+void ToolkitMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const QString category = context.category != nullptr ? QString(context.category) : QString();
+  if (type != QtFatalMsg && type != QtCriticalMsg &&
+      (category.startsWith("qt.qpa") || text.startsWith("QStandardPaths: ") ||
+       text.contains("does not support propagateSizeHints"))) {
+    return;
+  }
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+}  // namespace
+
 QtBackend::QtBackend() : impl_(std::make_unique<Impl>()) {
+  static const QtMessageHandler previous = qInstallMessageHandler(ToolkitMessages);
+  (void)previous;
   if (!QApplication::instance()) {
     impl_->ownApp = std::make_unique<QApplication>(impl_->argc, impl_->argv);
   }

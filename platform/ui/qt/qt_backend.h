@@ -19,11 +19,7 @@ class QtBackend final : public Backend {
   QtBackend();
   ~QtBackend() override;
 
-  int RunModal(Dialog& dialog) override;
   void Open(Dialog& dialog) override;
-  int MessageBox(Dialog* owner, const std::string& text, const std::string& caption,
-                 uint32_t flags) override;
-  std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& request) override;
   void Post(std::function<void()> job) override;
   bool OnGuiThread() const override;
 
@@ -44,6 +40,12 @@ class QtBackend final : public Backend {
   void PressKey(Dialog& dialog, int qtKey, const std::string& text);
 
  private:
+  // The blocking calls, reached through the modal door.
+  int RunModal(Dialog& dialog) override;
+  int MessageBox(Dialog* owner, const std::string& text, const std::string& caption,
+                 uint32_t flags) override;
+  std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& request) override;
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

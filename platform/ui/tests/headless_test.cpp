@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/os/clock.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/tests/test_dialog.h"
 
 namespace platform::ui {
@@ -235,9 +236,9 @@ TEST_F(HeadlessDialog, ModalDialogsArePlayedByTheScriptAndSystemMenuOpensThem) {
     ui_.Click(about, IDOK);
   });
   Dialog about(AboutSpec(), &d);
-  EXPECT_EQ(about.DoModal(), IDOK);
+  EXPECT_EQ(platform::ui::ModalDoor::Run(about), IDOK);
   EXPECT_EQ(about.Text(20001), "changed");
-  EXPECT_EQ(about.DoModal(), IDOK);
+  EXPECT_EQ(platform::ui::ModalDoor::Run(about), IDOK);
 
   // A modal dialog the script leaves open is cancelled and reported.
   ui_.OnModal(400, [](Dialog&) {});

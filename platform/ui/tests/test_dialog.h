@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/picture.h"
 
 namespace platform::ui::testing {
@@ -154,11 +155,11 @@ class EveryControlDialog : public Dialog {
         r.title = r.save ? "Save setup" : "Open setup";
         r.filter = "Config format(*.cfg)|*.cfg||";
         r.start = Text(kNameEdit);
-        if (auto path = FileDialog(r, this)) SetText(kNameEdit, *path);
+        if (auto path = platform::ui::ModalDoor::FileDialog(r, this)) SetText(kNameEdit, *path);
         break;
       }
       case kMenuExit:
-        if (MessageBox("Would you like to exit ?", "Exit", MB_YESNO | MB_ICONQUESTION, this) ==
+        if (platform::ui::ModalDoor::MessageBox("Would you like to exit ?", "Exit", MB_YESNO | MB_ICONQUESTION, this) ==
             IDYES) {
           EndDialog(IDCANCEL);
         }
@@ -171,7 +172,7 @@ class EveryControlDialog : public Dialog {
   void OnSysCommand(int id) override {
     if (id != kSysAbout) return;
     Dialog about(AboutSpec(), this);
-    aboutResult = about.DoModal();
+    aboutResult = platform::ui::ModalDoor::Run(about);
   }
 
   void OnTimer(int id) override {
@@ -188,7 +189,7 @@ class EveryControlDialog : public Dialog {
 
   void OnOk() override {
     if (Text(kNameEdit).empty()) {
-      MessageBox("Please enter a name.", "Warning", MB_OK | MB_ICONWARNING, this);
+      platform::ui::ModalDoor::MessageBox("Please enter a name.", "Warning", MB_OK | MB_ICONWARNING, this);
       return;
     }
     EndDialog(IDOK);

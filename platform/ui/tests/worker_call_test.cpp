@@ -7,6 +7,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/ui/headless.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/tests/test_dialog.h"
 
 namespace platform::ui {
@@ -38,7 +39,7 @@ TEST_F(WorkerCall, CallsRunOnTheGuiThreadAndComplete) {
     d.SetProgress(kProgressBar, 90);
     read = d.Text(kStatus);
     ui_.Caller().Call([&] { ranOn = std::this_thread::get_id(); });
-    answer = MessageBox("Continue ?", "Question", MB_YESNO, &d);
+    answer = platform::ui::ModalDoor::MessageBox("Continue ?", "Question", MB_YESNO, &d);
     done = true;
   });
   EXPECT_TRUE(ui_.PumpUntil([&] { return done.load(); }));
@@ -58,7 +59,7 @@ TEST_F(WorkerCall, AModalDialogOpenedByTheWorkerRunsOnTheGuiThread) {
   int result = 0;
   std::thread worker([&] {
     Dialog about(AboutSpec(), &d);
-    result = about.DoModal();
+    result = platform::ui::ModalDoor::Run(about);
     done = true;
   });
   EXPECT_TRUE(ui_.PumpUntil([&] { return done.load(); }));

@@ -2,6 +2,7 @@
 // that take effect at once, the serial number that OK reads (and refuses
 // out of the adapters' range when one adapter is chosen), and the modeless
 // sample dialog's open and close.
+#include "platform/ui/modal_door.h"
 #include "uvdriver/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ class SetupDialogTest : public ::testing::Test {
   int RunSetup(const std::function<void(Dialog&)>& script) {
     ui_.OnModal(SetupDlg::kDialogId, script);
     SetupDlg d(settings_);
-    return d.DoModal();
+    return platform::ui::ModalDoor::Run(d);
   }
 
   platform::ui::HeadlessBackend ui_;
@@ -172,7 +173,7 @@ TEST_F(SetupDialogTest, FlashDownloadChecksAreTheDownloadFlags) {
     ASSERT_TRUE(ui_.Click(d, IDOK));
   });
   FlashDownloadDlg d(settings_);
-  EXPECT_EQ(d.DoModal(), IDOK);
+  EXPECT_EQ(platform::ui::ModalDoor::Run(d), IDOK);
   EXPECT_EQ(settings_.flags, 0x205);
 }
 
