@@ -23,10 +23,6 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: %s [--plugin FILE] [--file CODEFILE] [--break ADDRESS] [--go] "
-    "[-- DRIVER-OPTIONS...]\n";
-
 // A message box's text on one line: its line breaks become spaces.
 std::string OneLine(const std::string& text) {
   std::string line;
@@ -72,7 +68,10 @@ int main(int argc, char** argv) {
     } else if (a == "--") {
       for (++i; i < argc; ++i) options.emplace_back(argv[i]);
     } else {
-      std::fprintf(stderr, kUsage, argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--plugin FILE] [--file CODEFILE] [--break ADDRESS] [--go] "
+                   "[-- DRIVER-OPTIONS...]\n",
+                   argv[0]);
       return 2;
     }
   }
