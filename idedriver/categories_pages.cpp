@@ -98,7 +98,8 @@ bool ParseCount(const std::string& text, uint32_t* value) {
 void RefuseBreakpoint(const std::string& reason, platform::ui::Dialog* owner) {
   platform::os::CurrentSoundPort().Beep(800, 200);
   platform::ui::ModalDoor::MessageBox(kCannotSetPrefix + reason, kInvalidBreakpointCaption,
-                           platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION, owner);
+                                      platform::ui::MB_OK | platform::ui::MB_ICONINFORMATION,
+                                      owner);
 }
 
 // ---- probe page -------------------------------------------------------------

@@ -55,7 +55,13 @@ int CVELDRANApp::InitInstance(int argc, const char* const* argv) {
     platform::ui::ModalDoor::RunMainWindow(dialog);
   }
   // A run with a script tells its outcome; a run by hand ends well.
-  return scripted ? Exit_Status() : kExitPassed;
+  if (!scripted) return kExitPassed;
+  const int status = Exit_Status();
+  if (status != kExitPassed) {
+    std::fprintf(stderr, "%s: %s (exit status %d)\n", std::string(edition_.programName).c_str(),
+                 Exit_Status_Text(status), status);
+  }
+  return status;
 }
 
 }  // namespace programmer

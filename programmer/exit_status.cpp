@@ -62,6 +62,21 @@ int Exit_Status() {
   }
 }
 
+const char* Exit_Status_Text(int status) {
+  switch (status) {
+    case kExitPassed:
+      return "the script ran to its end";
+    case kExitFailed:
+      return "the last procedure failed";
+    case kExitTerminated:
+      return "the last procedure was terminated, or nobody could answer and the script ended";
+    case kExitScriptError:
+      return "the script could not be read or stopped on an error";
+    default:
+      return "start-up failed";
+  }
+}
+
 void Exit_Status_Reset() {
   g_lastEnd = ProcedureEnd::kNone;
   g_scriptError = false;

@@ -43,6 +43,8 @@ bool Startup_Failed();
 
 // The status the run ends with (the constants above, the worst noted first).
 int Exit_Status();
+// What a status says, for the standard error ("the last procedure failed").
+const char* Exit_Status_Text(int status);
 
 // Back to the state at program start (tests).
 void Exit_Status_Reset();

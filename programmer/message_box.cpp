@@ -41,9 +41,12 @@ int32_t Message_Box_Real(const std::string& text, const std::string& caption, ui
 std::string Unanswered_Note(const ui::UnansweredModal& modal) {
   const std::string said = modal.answer == ui::IDNO ? "No" : "Cancel";
   switch (modal.kind) {
-    case ui::UnansweredModal::Kind::kFileDialog:
-      return "File dialog \"" + modal.caption + "\" (" + modal.text +
-             ") answered Cancel (no display to show it)\r\n";
+    case ui::UnansweredModal::Kind::kFileDialog: {
+      // A dialog without a title is named by its first file kind.
+      const std::string name =
+          modal.caption.empty() ? modal.text.substr(0, modal.text.find('|')) : modal.caption;
+      return "File dialog \"" + name + "\" answered Cancel (no display to show it)\r\n";
+    }
     case ui::UnansweredModal::Kind::kDialog:
       return "Dialog \"" + modal.caption + "\" answered Cancel (no display to show it)\r\n";
     default:

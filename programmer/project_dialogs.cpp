@@ -63,7 +63,8 @@ bool FingerprintFormat(const std::string& text) {
 }
 
 void ErrorBoxOver(platform::ui::Dialog* owner, const std::string& text) {
-  platform::ui::ModalDoor::MessageBox(text, "Error", platform::ui::MB_OK | platform::ui::MB_ICONERROR, owner);
+  platform::ui::ModalDoor::MessageBox(text, "Error",
+                                      platform::ui::MB_OK | platform::ui::MB_ICONERROR, owner);
 }
 
 }  // namespace
@@ -341,7 +342,8 @@ int32_t Project_File_Open(const std::string& path, const std::string& keyword,
     dialog.title = "Open Project";
     dialog.filter = Project_Open_Filter(ext);
     dialog.start = g_projectPath;
-    const std::optional<std::string> answer = platform::ui::ModalDoor::FileDialog(dialog, MainWindow());
+    const std::optional<std::string> answer =
+        platform::ui::ModalDoor::FileDialog(dialog, MainWindow());
     if (!answer) return 0;
     chosen = *answer;
   }

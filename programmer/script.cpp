@@ -366,14 +366,14 @@ std::string Script_Error_Text(int32_t result) {
   }
 }
 
-std::string Script_Error_Place(int32_t result) {
-  const size_t index = static_cast<size_t>(g_scriptLine);
+std::string Script_Error_Place(int32_t at, int32_t result) {
+  const size_t index = static_cast<size_t>(at);
   const std::string line = index < g_scriptLines.size() ? g_scriptLines[index] : std::string();
   const std::string number =
       index < g_scriptFileLines.size() ? std::to_string(g_scriptFileLines[index]) : "END";
   const std::string why = result < kScriptEnd
                               ? Script_Error_Text(result)
-                              : std::string("a message box could not be answered (no display)");
+                              : std::string("nobody could answer (no display): the script ends");
   return g_scriptFileName + ":" + number + ": " + line + ": " + why;
 }
 
@@ -560,6 +560,7 @@ int32_t RunScriptFile() {
     if (Script_Line_Kind(line) == ScriptLineKind::kLabel) {
       Script_Trace_Line(Numbered(g_scriptLine, line, true));
     } else {
+      const int32_t command = g_scriptLine;
       const std::string numbered = Numbered(g_scriptLine, line, false);
       const int32_t code = Script_Command_Code(ScriptTokens(line).Token(kScriptFirstTokenMax + 1));
       Script_Trace_Line(numbered);
@@ -572,7 +573,7 @@ int32_t RunScriptFile() {
         Script_Trace_Line(text);
         AppendReportHistory(numbered + "\r\n" + text + "\r\n");
         Note_Script_Error();
-        std::fprintf(stderr, "%s\n", Script_Error_Place(result).c_str());
+        std::fprintf(stderr, "%s\n", Script_Error_Place(command, result).c_str());
         Message_Box_Real(text, "Script file command ERROR", ui::MB_OK | ui::MB_ICONERROR);
         break;
       }
@@ -580,7 +581,7 @@ int32_t RunScriptFile() {
         const std::string text =
             "     !!! Script ended: a message box could not be answered (no display).";
         Script_Trace_Line(text);
-        std::fprintf(stderr, "%s\n", Script_Error_Place(0).c_str());
+        std::fprintf(stderr, "%s\n", Script_Error_Place(command, 0).c_str());
         Note_Script_Unanswered();
         break;
       }

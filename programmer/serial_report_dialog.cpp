@@ -353,7 +353,7 @@ void SerStatDlg::Delete(int32_t line) {
   std::string why;
   if (Used_List_Delete_Line(g_ieeeSnFileName, line, &why) == 0) {
     platform::ui::ModalDoor::MessageBox(why + "\r\n\r\nNothing has been deleted.", "Error",
-                             platform::ui::MB_OK | platform::ui::MB_ICONERROR, this);
+                                        platform::ui::MB_OK | platform::ui::MB_ICONERROR, this);
   }
   LoadReport();
 }

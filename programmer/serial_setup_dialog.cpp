@@ -391,8 +391,8 @@ std::string SerialDlg::Check() const {
 bool SerialDlg::RunChecks() {
   const std::string problem = Check();
   if (problem.empty()) return true;
-  platform::ui::ModalDoor::MessageBox(problem, "Warning", platform::ui::MB_OK | platform::ui::MB_ICONWARNING,
-                           this);
+  platform::ui::ModalDoor::MessageBox(problem, "Warning",
+                                      platform::ui::MB_OK | platform::ui::MB_ICONWARNING, this);
   return false;
 }
 

@@ -409,7 +409,8 @@ void Setup_Menu_Command(int menuId) {
       return;
     case ids::kMenuLoadSetup: {
       request.title = "Load Setup";
-      const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, Window());
+      const std::optional<std::string> path =
+          platform::ui::ModalDoor::FileDialog(request, Window());
       if (!path) return;
       NewSetup(0);
       LoadSetupFile(*path, kSetupFlagsBase | kSetupAlsoCode);

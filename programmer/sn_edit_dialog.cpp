@@ -15,8 +15,8 @@
 #include "programmer/app_state.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/pending.h"
-#include "programmer/serial_dialogs.h"
 #include "programmer/result_sound.h"
+#include "programmer/serial_dialogs.h"
 #include "programmer/serial_number.h"
 #include "programmer/text_printf.h"
 

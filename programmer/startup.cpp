@@ -141,9 +141,9 @@ bool OnStartupCommand(StartupActions& actions) {
   const bool scriptAsked = Command_Line_Find_Option("-rf") == 1;
   if (g_noDisplay != 0 && scriptAsked && (!scriptToRun || Startup_Failed())) {
     std::fprintf(stderr, "%s: %s\n", std::string(CurrentEdition().programName).c_str(),
-                 scriptToRun ? "start-up failed without a display; the script is not run"
-                             : "a project runs no script (-rf), and without a display nothing "
-                               "else can run");
+                 Startup_Failed() ? "start-up failed without a display; the script is not run"
+                                  : "a project runs no script (-rf), and without a display nothing "
+                                    "else can run");
     Note_Startup_Failure();
     actions.Exit();
     return true;

@@ -505,7 +505,8 @@ std::string SaveCodeFileAs(const char* title, std::string& last, Write write) {
   static const char* const kExtensions[] = {"txt", "txt", "s19", "hex"};
   request.defaultExtension =
       kExtensions[g_codeFileType >= 1 && g_codeFileType <= 3 ? g_codeFileType : 0];
-  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, Main_Window());
+  const std::optional<std::string> path =
+      platform::ui::ModalDoor::FileDialog(request, Main_Window());
   if (!path) return {};
   last = *path;
   const size_t slash = path->find_last_of('/');

@@ -224,14 +224,15 @@ void SelfTestDialog::PasteReportToNotepad() {
     }
   }
   if (!written) {
-    platform::ui::ModalDoor::MessageBox("The report could not be written to\n" + path.string(), "Paste to Notepad",
-                   ui::MB_OK | ui::MB_ICONERROR, this);
+    platform::ui::ModalDoor::MessageBox("The report could not be written to\n" + path.string(),
+                                        "Paste to Notepad", ui::MB_OK | ui::MB_ICONERROR, this);
     return;
   }
   std::string error;
   if (!platform::os::OpenWithViewer(path.string(), "", &error)) {
-    platform::ui::ModalDoor::MessageBox("The report was written to\n" + path.string() + "\nbut no viewer started: " + error,
-                   "Paste to Notepad", ui::MB_OK | ui::MB_ICONWARNING, this);
+    platform::ui::ModalDoor::MessageBox(
+        "The report was written to\n" + path.string() + "\nbut no viewer started: " + error,
+        "Paste to Notepad", ui::MB_OK | ui::MB_ICONWARNING, this);
   }
 }
 

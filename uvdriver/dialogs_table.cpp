@@ -111,7 +111,8 @@ int FlashSetupCapability(UvHostRecord* record) {
   }
   WriteOptionText(settings, record->optionText, sizeof record->optionText);
   if ((settings.flags & kDownloadFlags) == 0) {
-    platform::ui::ModalDoor::MessageBox(kNothingToDoText, kNothingToDoTitle, ui::MB_OK | ui::MB_ICONWARNING);
+    platform::ui::ModalDoor::MessageBox(kNothingToDoText, kNothingToDoTitle,
+                                        ui::MB_OK | ui::MB_ICONWARNING);
   }
   return 1;
 }
@@ -133,7 +134,7 @@ int TargetSettingsRun() {
   }
   if (settings == saved) return 0;
   if (platform::ui::ModalDoor::MessageBox(kTakeNewValuesText, kTakeNewValuesTitle,
-                     ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) {
+                                          ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) {
     settings = saved;
     return ui::IDCANCEL;
   }

@@ -49,11 +49,33 @@ class ProgramFolder : public ::testing::Test {
   // program takes) and keeps what it printed in output_.
   int RunProgram(const std::string& program, const std::string& bench,
                  const std::string& arguments) {
-    const std::string command = "cd '" + folder_ +
+    return Run(program, bench, arguments, " 2>&1");
+  }
+
+  // The same with the standard error kept apart, in errors_ (output_ gets
+  // the standard output alone).
+  // `where` is the folder it runs in, inside the test folder (empty: the
+  // test folder itself).
+  int RunProgramApart(const std::string& program, const std::string& bench,
+                      const std::string& arguments, const std::string& where = "") {
+    const std::string errors = Path(".stderr");
+    const int status = Run(program, bench, arguments, " 2>'" + errors + "'", where);
+    errors_ = Read_Whole_File(errors);
+    return status;
+  }
+
+  std::string folder_;
+  std::string output_;
+  std::string errors_;
+
+ private:
+  int Run(const std::string& program, const std::string& bench, const std::string& arguments,
+          const std::string& redirect, const std::string& where = "") {
+    const std::string command = "cd '" + (where.empty() ? folder_ : Path(where)) +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "
-                                "YQD_SIM='" +
+                                "-u XDG_RUNTIME_DIR YQD_SIM='" +
                                 bench + "' timeout 60 '" + kProgramBin + program + "' " +
-                                arguments + " 2>&1";
+                                arguments + redirect;
     output_.clear();
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -2;
@@ -63,9 +85,6 @@ class ProgramFolder : public ::testing::Test {
     if (!WIFEXITED(status)) return -3;
     return WEXITSTATUS(status) == 124 ? -1 : WEXITSTATUS(status);
   }
-
-  std::string folder_;
-  std::string output_;
 };
 
 }  // namespace programmer::testing

@@ -159,8 +159,8 @@ class EveryControlDialog : public Dialog {
         break;
       }
       case kMenuExit:
-        if (platform::ui::ModalDoor::MessageBox("Would you like to exit ?", "Exit", MB_YESNO | MB_ICONQUESTION, this) ==
-            IDYES) {
+        if (platform::ui::ModalDoor::MessageBox("Would you like to exit ?", "Exit",
+                                                MB_YESNO | MB_ICONQUESTION, this) == IDYES) {
           EndDialog(IDCANCEL);
         }
         break;
@@ -189,7 +189,8 @@ class EveryControlDialog : public Dialog {
 
   void OnOk() override {
     if (Text(kNameEdit).empty()) {
-      platform::ui::ModalDoor::MessageBox("Please enter a name.", "Warning", MB_OK | MB_ICONWARNING, this);
+      platform::ui::ModalDoor::MessageBox("Please enter a name.", "Warning", MB_OK | MB_ICONWARNING,
+                                          this);
       return;
     }
     EndDialog(IDOK);

@@ -2,7 +2,6 @@
 // that take effect at once, the serial number that OK reads (and refuses
 // out of the adapters' range when one adapter is chosen), and the modeless
 // sample dialog's open and close.
-#include "platform/ui/modal_door.h"
 #include "uvdriver/dialogs.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/headless.h"
+#include "platform/ui/modal_door.h"
 
 namespace uvdrv {
 namespace {
