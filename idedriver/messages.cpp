@@ -69,12 +69,12 @@ int MessageBoxResult(int code, const std::string& detail) {
   const DriverMessage& m = kDriverMessages[code];
   switch (m.flags & 0xF) {
     case 1:
-      platform::ui::ModalDoor::MessageBox(MessageText(code, detail), kBoxCaption,
-                                          m.action != 0 ? ui::MB_OK | ui::MB_ICONERROR : ui::MB_OK);
+      ui::ModalDoor::MessageBox(MessageText(code, detail), kBoxCaption,
+                                m.action != 0 ? ui::MB_OK | ui::MB_ICONERROR : ui::MB_OK);
       return ActionResult(m.action);
     case 2:
-      return platform::ui::ModalDoor::MessageBox(MessageText(code, detail), kBoxCaption,
-                                                 ui::MB_OKCANCEL) == ui::IDOK
+      return ui::ModalDoor::MessageBox(MessageText(code, detail), kBoxCaption, ui::MB_OKCANCEL) ==
+                     ui::IDOK
                  ? 0
                  : -1;
     default:

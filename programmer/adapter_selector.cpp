@@ -140,7 +140,7 @@ void YQDselector::OnCommand(int id, ui::Notify code) {
 
 void Show_Adapter_Selector() {
   YQDselector dialog(Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 int32_t Adapter_Select_By_Serial(int32_t serial) {

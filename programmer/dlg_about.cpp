@@ -135,7 +135,7 @@ void AboutPrg::OnCommand(int id, ui::Notify code) {
 
 void Show_About_Dialog(const std::array<std::string, 4>& software) {
   AboutPrg dialog(software, Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 void About_Dialog(const Edition& edition) {
@@ -172,7 +172,7 @@ void StartUp2View::OnTimer(int id) {
 void Show_Splash() {
   if (g_noDisplay) return;
   StartUp2View dialog(Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace programmer

@@ -223,7 +223,7 @@ void CRC_Dlg::OnCommand(int id, ui::Notify code) {
 
 void Checksum_Options_Dialog() {
   CRC_Dlg dialog(Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace programmer

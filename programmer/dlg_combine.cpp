@@ -126,7 +126,7 @@ void CombineFiles::AddCodeFile() {
   request.title = "Add Code File";
   request.filter = Code_File_Filter(0);
   if (fileCount_ == 0) request.start = g_codeFileName;
-  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
+  const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, this);
   if (!path) return;
   if (ReadCodeFile(*path) != 1) return;
   ++fileCount_;
@@ -193,7 +193,7 @@ void CombineFiles::AddFileContents() {
   ui::FileDialogRequest request;
   request.title = "Add File Contents";
   request.filter = "APPEND: ASCII/Binary File    (*.*)|*.*||";
-  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
+  const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, this);
   if (!path) return;
   SetText(kStartAddress, Hex4_Text(startAddress_));
   const int32_t start = startAddress_;
@@ -230,7 +230,7 @@ void CombineFiles::ClearAll() {
 
 int32_t Combine_Code_Files_Dialog() {
   CombineFiles dialog(Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
   return 1;
 }
 

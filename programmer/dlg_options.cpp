@@ -588,7 +588,7 @@ void Memory_Options_Dialog() {
     }
   }
   OptionsDlg dialog(texts, Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace programmer

@@ -249,7 +249,7 @@ void ResetOptionDlg::OnCommand(int id, ui::Notify code) {
 
 void Device_Reset_Dialog() {
   ResetOptionDlg dialog(Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace programmer

@@ -111,7 +111,7 @@ void CommSpeedDlg::OnCommand(int id, ui::Notify code) {
 
 void Speed_Dialog() {
   CommSpeedDlg dialog(Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace programmer

@@ -224,7 +224,7 @@ int32_t ConnectAdapter() {
   } else if (count > 1) {
     if (ui::ModalDoor::NobodyAnswers()) {
       // Nobody can answer the selection list: the first adapter is used,
-      // and the report says how to choose another.
+      // and the standard error says how to choose another.
       for (int32_t i = 0; i < kAdapterListSize; ++i) {
         if (g_adapterList[i].present != 0) {
           g_selectedAdapter = i;
@@ -235,7 +235,6 @@ int32_t ConnectAdapter() {
           "%li YQD Adapters found, no display to choose one: the first is used "
           "(-yqd <serial number> selects another).",
           static_cast<long>(count));
-      Say(note + "\r\n");
       std::fprintf(stderr, "%s\n", note.c_str());
     } else {
       Show_Adapter_Selector();

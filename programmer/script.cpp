@@ -250,9 +250,11 @@ void ExecuteOpenDll(ScriptTokens& tokens) {
   const std::string name = RestArgument(tokens);
   std::string error;
   if (!Control_Dll_Load(name, ScriptFolder(), &error)) {
-    const std::string text = "     Control DLL not loaded: " + error;
-    Script_Trace_Line(text);
-    AppendReportHistory(text + "\r\n");
+    // Why, for the trace and the standard error; the report keeps its
+    // own lines.
+    Script_Trace_Line("     Control DLL not loaded: " + error);
+    std::fprintf(stderr, "%s\n",
+                 Script_Line_Place(g_scriptLine, "control library not loaded: " + error).c_str());
   }
 }
 
@@ -366,14 +368,11 @@ std::string Script_Error_Text(int32_t result) {
   }
 }
 
-std::string Script_Error_Place(int32_t at, int32_t result) {
+std::string Script_Line_Place(int32_t at, const std::string& why) {
   const size_t index = static_cast<size_t>(at);
   const std::string line = index < g_scriptLines.size() ? g_scriptLines[index] : std::string();
   const std::string number =
       index < g_scriptFileLines.size() ? std::to_string(g_scriptFileLines[index]) : "END";
-  const std::string why = result < kScriptEnd
-                              ? Script_Error_Text(result)
-                              : std::string("nobody could answer (no display): the script ends");
   return g_scriptFileName + ":" + number + ": " + line + ": " + why;
 }
 
@@ -573,7 +572,7 @@ int32_t RunScriptFile() {
         Script_Trace_Line(text);
         AppendReportHistory(numbered + "\r\n" + text + "\r\n");
         Note_Script_Error();
-        std::fprintf(stderr, "%s\n", Script_Error_Place(command, result).c_str());
+        std::fprintf(stderr, "%s\n", Script_Line_Place(command, Script_Error_Text(result)).c_str());
         Message_Box_Real(text, "Script file command ERROR", ui::MB_OK | ui::MB_ICONERROR);
         break;
       }
@@ -581,7 +580,9 @@ int32_t RunScriptFile() {
         const std::string text =
             "     !!! Script ended: a message box could not be answered (no display).";
         Script_Trace_Line(text);
-        std::fprintf(stderr, "%s\n", Script_Error_Place(command, 0).c_str());
+        std::fprintf(stderr, "%s\n",
+                     Script_Line_Place(command, "nobody could answer (no display): the script ends")
+                         .c_str());
         Note_Script_Unanswered();
         break;
       }
@@ -623,7 +624,7 @@ void Open_Script_File_Dialog() {
   request.filter = "Script File (*.sf)|*.sf|Script File (*.txt)|*.txt|Any (*.*)|*.*|";
   request.start = g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size());
   ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
-  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, owner);
+  const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, owner);
   const int32_t button = CurrentEdition().scriptButtonId;
   if (path) {
     g_scriptFileName = *path;

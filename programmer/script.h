@@ -71,11 +71,10 @@ inline constexpr int32_t kScriptNoControlDll = -8;
 // The text of an error result, as the error box and the report give it.
 std::string Script_Error_Text(int32_t result);
 
-// Where line `at` (an index of g_scriptLines) stands, for the standard
-// error: "<script file>:<line number in the file>: <line>: <the error's
-// text>" (result 0: nobody could answer a question of that line's command,
-// and the script ended there).
-std::string Script_Error_Place(int32_t at, int32_t result);
+// Where line `at` (an index of g_scriptLines) stands and what happened
+// there, for the standard error: "<script file>:<line number in the
+// file>: <line>: <why>".
+std::string Script_Line_Place(int32_t at, const std::string& why);
 
 // Reads g_scriptFileName into g_scriptLines: 1 loaded (or a script is
 // running, and nothing is read), 0 when the file cannot be read (the

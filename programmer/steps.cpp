@@ -118,7 +118,7 @@ int32_t Open_Code_File_For_Run() {
   request.filter = Code_File_Filter(0);
   request.start = g_codeFileName;
   ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
-  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, owner);
+  const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, owner);
   if (!path) return 0;
   return ReadCodeFile(kReadMain, *path) == 1 ? 1 : 0;
 }

@@ -426,7 +426,7 @@ void TargetMemViewDlg::Copy() {
   request.filter = "Texas Instruments format (*.txt)|*.txt||";
   request.start = g_codeFileName;
   request.defaultExtension = "txt";
-  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
+  const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, this);
   if (!path) return;
   g_copyFilePath = *path;
   const size_t slash = path->find_last_of('/');
@@ -471,22 +471,22 @@ void CompareCodesViewDlg::OnCommand(int id, ui::Notify code) {
 
 void Code_View(int slave) {
   MemoryViewDlg dialog(slave, Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 void Flash_View(bool copy) {
   TargetMemViewDlg dialog(copy, Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 void Compare_Memory_View() {
   CompareMemViewDlg dialog(Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 void Compare_Two_Code_Files_View() {
   CompareCodesViewDlg dialog(Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 // ---------------------------------------------------------------- save as
@@ -505,8 +505,7 @@ std::string SaveCodeFileAs(const char* title, std::string& last, Write write) {
   static const char* const kExtensions[] = {"txt", "txt", "s19", "hex"};
   request.defaultExtension =
       kExtensions[g_codeFileType >= 1 && g_codeFileType <= 3 ? g_codeFileType : 0];
-  const std::optional<std::string> path =
-      platform::ui::ModalDoor::FileDialog(request, Main_Window());
+  const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, Main_Window());
   if (!path) return {};
   last = *path;
   const size_t slash = path->find_last_of('/');

@@ -198,7 +198,7 @@ void SelfTestDialog::OnCancel() {
 void SelfTestDialog::OnSysCommand(int id) {
   if (id >= kAboutCommand && id <= kAboutCommand + 15) {
     SelfTestAbout about(this);
-    platform::ui::ModalDoor::Run(about);
+    ui::ModalDoor::Run(about);
   }
 }
 
@@ -224,13 +224,13 @@ void SelfTestDialog::PasteReportToNotepad() {
     }
   }
   if (!written) {
-    platform::ui::ModalDoor::MessageBox("The report could not be written to\n" + path.string(),
-                                        "Paste to Notepad", ui::MB_OK | ui::MB_ICONERROR, this);
+    ui::ModalDoor::MessageBox("The report could not be written to\n" + path.string(),
+                              "Paste to Notepad", ui::MB_OK | ui::MB_ICONERROR, this);
     return;
   }
   std::string error;
   if (!platform::os::OpenWithViewer(path.string(), "", &error)) {
-    platform::ui::ModalDoor::MessageBox(
+    ui::ModalDoor::MessageBox(
         "The report was written to\n" + path.string() + "\nbut no viewer started: " + error,
         "Paste to Notepad", ui::MB_OK | ui::MB_ICONWARNING, this);
   }

@@ -141,8 +141,8 @@ void SetupDlg::OnOk() {
     // A typo would otherwise mean any adapter, and the connect erases
     // whatever chip that adapter reaches.
     if (!serial || *serial < kFirstAdapterSerial || *serial > kLastAdapterSerial) {
-      platform::ui::ModalDoor::MessageBox(kSerialRangeText, Spec().caption,
-                                          ui::MB_OK | ui::MB_ICONWARNING, this);
+      ui::ModalDoor::MessageBox(kSerialRangeText, Spec().caption, ui::MB_OK | ui::MB_ICONWARNING,
+                                this);
       SetFocus(kSerial);
       return;
     }

@@ -91,7 +91,7 @@ int SetupCapability(UvHostRecord* record) {
   ReadOptionText(record->optionText, &settings);
   const UvDriverSettings read = settings;
   SetupDlg dialog(settings);
-  if (platform::ui::ModalDoor::Run(dialog) != ui::IDOK) {
+  if (ui::ModalDoor::Run(dialog) != ui::IDOK) {
     settings = read;
     return 0;
   }
@@ -105,14 +105,13 @@ int FlashSetupCapability(UvHostRecord* record) {
   ReadOptionText(record->optionText, &settings);
   const UvDriverSettings read = settings;
   FlashDownloadDlg dialog(settings);
-  if (platform::ui::ModalDoor::Run(dialog) != ui::IDOK) {
+  if (ui::ModalDoor::Run(dialog) != ui::IDOK) {
     settings = read;
     return 0;
   }
   WriteOptionText(settings, record->optionText, sizeof record->optionText);
   if ((settings.flags & kDownloadFlags) == 0) {
-    platform::ui::ModalDoor::MessageBox(kNothingToDoText, kNothingToDoTitle,
-                                        ui::MB_OK | ui::MB_ICONWARNING);
+    ui::ModalDoor::MessageBox(kNothingToDoText, kNothingToDoTitle, ui::MB_OK | ui::MB_ICONWARNING);
   }
   return 1;
 }
@@ -126,15 +125,15 @@ int TargetSettingsRun() {
   const UvDriverSettings saved = settings;
   SetupDlg dialog(settings);
   g_targetRecord.window = &dialog;
-  const int result = platform::ui::ModalDoor::Run(dialog);
+  const int result = ui::ModalDoor::Run(dialog);
   g_targetRecord.window = nullptr;
   if (result != ui::IDOK) {
     settings = saved;
     return result;
   }
   if (settings == saved) return 0;
-  if (platform::ui::ModalDoor::MessageBox(kTakeNewValuesText, kTakeNewValuesTitle,
-                                          ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) {
+  if (ui::ModalDoor::MessageBox(kTakeNewValuesText, kTakeNewValuesTitle,
+                                ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) {
     settings = saved;
     return ui::IDCANCEL;
   }

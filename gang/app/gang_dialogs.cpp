@@ -66,7 +66,7 @@ void GangSpeedDlg::OnCommand(int id, ui::Notify code) {
 
 void Gang_Speed_Dialog() {
   GangSpeedDlg dialog(programmer::Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 // ------------------------------------------------------------------ reset
@@ -124,7 +124,7 @@ void GangResetOptionDlg::OnCommand(int id, ui::Notify code) {
 
 void Gang_Device_Reset_Dialog() {
   GangResetOptionDlg dialog(programmer::Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 // ----------------------------------------------------------------- memory
@@ -138,7 +138,7 @@ void Gang_Memory_Options_Dialog() {
     }
   }
   programmer::OptionsDlg dialog(texts, programmer::Main_Window());
-  platform::ui::ModalDoor::Run(dialog);
+  ui::ModalDoor::Run(dialog);
 }
 
 }  // namespace gang

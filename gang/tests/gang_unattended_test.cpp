@@ -68,15 +68,7 @@ TEST_P(GangUnattended, EndsSaysWhyAndTellsTheOutcome) {
   const int status = RunProgramApart("Tervanx-CC", Path(c.bench), c.arguments);
   ASSERT_NE(status, -1) << "the program did not end";
   EXPECT_EQ(status, c.status) << errors_;
-  size_t at = 0;
-  for (const std::string& said : c.said) {
-    const size_t found = errors_.find(said, at);
-    EXPECT_NE(found, std::string::npos) << "not said (in this order): " << said << "\n" << errors_;
-    if (found != std::string::npos) at = found + said.size();
-  }
-  for (const char* noise : {"QStandardPaths", "propagateSizeHints", "qt.qpa", "sim clock"}) {
-    EXPECT_EQ(errors_.find(noise), std::string::npos) << noise << "\n" << errors_;
-  }
+  ExpectErrors(c.said);
 }
 
 INSTANTIATE_TEST_SUITE_P(

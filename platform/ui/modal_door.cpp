@@ -11,6 +11,12 @@ namespace {
 
 std::atomic<ModalKeeper*> g_keeper{nullptr};
 
+// The keeper, when it says that nobody can answer now.
+ModalKeeper* NobodyThere() {
+  ModalKeeper* keeper = g_keeper.load(std::memory_order_acquire);
+  return keeper != nullptr && keeper->NobodyAnswers() ? keeper : nullptr;
+}
+
 }  // namespace
 
 ModalKeeper* ModalDoor::Install(ModalKeeper* keeper) {
@@ -18,8 +24,7 @@ ModalKeeper* ModalDoor::Install(ModalKeeper* keeper) {
 }
 
 bool ModalDoor::NobodyAnswers() {
-  ModalKeeper* keeper = g_keeper.load(std::memory_order_acquire);
-  return keeper != nullptr && keeper->NobodyAnswers();
+  return NobodyThere() != nullptr;
 }
 
 int ModalDoor::UnansweredBoxAnswer(uint32_t flags) {
@@ -28,8 +33,7 @@ int ModalDoor::UnansweredBoxAnswer(uint32_t flags) {
 
 int ModalDoor::MessageBox(const std::string& text, const std::string& caption, uint32_t flags,
                           Dialog* owner) {
-  if (ModalKeeper* keeper = g_keeper.load(std::memory_order_acquire);
-      keeper != nullptr && keeper->NobodyAnswers()) {
+  if (ModalKeeper* keeper = NobodyThere()) {
     const UnansweredModal modal{UnansweredModal::Kind::kMessageBox, caption, text,
                                 UnansweredBoxAnswer(flags)};
     keeper->Unanswered(modal);
@@ -42,8 +46,7 @@ int ModalDoor::MessageBox(const std::string& text, const std::string& caption, u
 }
 
 std::optional<std::string> ModalDoor::FileDialog(const FileDialogRequest& request, Dialog* owner) {
-  if (ModalKeeper* keeper = g_keeper.load(std::memory_order_acquire);
-      keeper != nullptr && keeper->NobodyAnswers()) {
+  if (ModalKeeper* keeper = NobodyThere()) {
     keeper->Unanswered(
         {UnansweredModal::Kind::kFileDialog, request.title, request.filter, IDCANCEL});
     return std::nullopt;
@@ -55,8 +58,7 @@ std::optional<std::string> ModalDoor::FileDialog(const FileDialogRequest& reques
 }
 
 int ModalDoor::Run(Dialog& dialog) {
-  if (ModalKeeper* keeper = g_keeper.load(std::memory_order_acquire);
-      keeper != nullptr && keeper->NobodyAnswers()) {
+  if (ModalKeeper* keeper = NobodyThere()) {
     keeper->Unanswered({UnansweredModal::Kind::kDialog, dialog.Spec().caption, {}, IDCANCEL});
     return IDCANCEL;
   }

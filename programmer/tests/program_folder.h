@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace programmer::testing {
 
@@ -62,6 +63,23 @@ class ProgramFolder : public ::testing::Test {
     const int status = Run(program, bench, arguments, " 2>'" + errors + "'", where);
     errors_ = Read_Whole_File(errors);
     return status;
+  }
+
+  // The standard error of the last RunProgramApart holds each of `said`,
+  // in this order, and none of the notes that the toolkit and the bench
+  // clock make about themselves.
+  void ExpectErrors(const std::vector<std::string>& said) {
+    size_t at = 0;
+    for (const std::string& text : said) {
+      const size_t found = errors_.find(text, at);
+      EXPECT_NE(found, std::string::npos) << "not said (in this order): " << text << "\n"
+                                          << errors_;
+      if (found != std::string::npos) at = found + text.size();
+    }
+    for (const char* noise :
+         {"QStandardPaths", "XDG_RUNTIME_DIR", "propagateSizeHints", "qt.qpa", "sim clock"}) {
+      EXPECT_EQ(errors_.find(noise), std::string::npos) << noise << "\n" << errors_;
+    }
   }
 
   std::string folder_;

@@ -749,6 +749,16 @@ TEST_F(Script, BoxAnswersFollowIfGuiMsgBoxPressAndGuiMsgBox) {
   EXPECT_EQ(g_negativeAnswers.load(), 0);
 }
 
+// A control library that cannot be loaded: the trace says why (and the
+// standard error, with the script's line); the report keeps its own lines.
+TEST_F(Script, AControlLibraryThatCannotBeLoadedIsExplainedInTheTrace) {
+  Report_Clear_All();
+  EXPECT_EQ(Run("TRACEON\r\nOPENDLLFILE /no/such/ctl.so\r\n"), 1);
+  EXPECT_NE(ReadFile(Path("Trace-Scr.txt")).find("     Control DLL not loaded: "),
+            std::string::npos);
+  EXPECT_EQ(Report_History().find("not loaded"), std::string::npos) << Report_History();
+}
+
 // ------------------------------------------------------ unattended runs
 
 TEST_F(Script, WithoutADisplayABoxThatWouldWaitEndsTheScript) {

@@ -30,11 +30,6 @@ constexpr char kSerialKeys[] =
     "SerializationEnable\t\t1\r\nSNDispFormatIndex\t\t3\r\nSNMemFormatIndex\t\t0\r\n"
     "SNStartAddress\t\t0x3E800\r\nSN_increment\t\t0x1\r\nSNExistWarnEn\t\t1\r\n";
 
-// What the toolkit and the bench clock say of themselves; a run's
-// standard error never holds it.
-const std::vector<std::string> kNoise = {"QStandardPaths", "XDG_RUNTIME_DIR", "propagateSizeHints",
-                                         "qt.qpa", "sim clock"};
-
 struct Case {
   const char* name;
   const char* bench;      // a bench file of the test folder; "-": one that does not exist
@@ -92,15 +87,7 @@ TEST_P(Unattended, EndsSaysWhyAndTellsTheOutcome) {
   const int status = RunProgramApart("Quelvane-CC", bench, c.arguments, c.where);
   ASSERT_NE(status, -1) << "the program did not end";
   EXPECT_EQ(status, c.status) << errors_;
-  size_t at = 0;
-  for (const std::string& said : c.said) {
-    const size_t found = errors_.find(said, at);
-    EXPECT_NE(found, std::string::npos) << "not said (in this order): " << said << "\n" << errors_;
-    if (found != std::string::npos) at = found + said.size();
-  }
-  for (const std::string& noise : kNoise) {
-    EXPECT_EQ(errors_.find(noise), std::string::npos) << noise << "\n" << errors_;
-  }
+  ExpectErrors(c.said);
 }
 
 // Without a display and without a script nothing can run: one line, and

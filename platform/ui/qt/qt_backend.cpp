@@ -1,5 +1,6 @@
 #include "platform/ui/qt/qt_backend.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -39,6 +40,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/os/clock.h"
 #include "platform/ui/dialog.h"
 
 namespace platform::ui::qt {
@@ -632,6 +634,14 @@ QtBackend::QtBackend() : impl_(std::make_unique<Impl>()) {
   impl_->keys = std::make_unique<KeyRouter>();
   QApplication::instance()->installEventFilter(impl_->keys.get());
   impl_->jobs = std::make_unique<QObject>();
+  // The GUI thread waits for events outside the clock: before each wait,
+  // the threads it started (a procedure's worker) may go, instead of
+  // waiting for this thread to take time first.
+  QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance(QThread::currentThread());
+  if (events != nullptr) {
+    QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock, impl_->jobs.get(),
+                     [] { os::CurrentClock().LetLinesGo(); });
+  }
 }
 
 QtBackend::~QtBackend() {

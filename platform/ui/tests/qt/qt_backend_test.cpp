@@ -6,9 +6,14 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
+#include "platform/os/clock.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/tests/test_dialog.h"
 
 namespace platform::ui {
@@ -112,6 +117,32 @@ TEST_F(QtDialog, PostedJobsAndTimersRunInTheEventLoop) {
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(d.Progress(kProgressBar), 65);
   d.DestroyWindow();
+}
+
+// The GUI thread waits for events outside the clock; before it does, the
+// threads it started may go (a procedure's worker takes time at once
+// instead of waiting for the GUI thread to move on).
+TEST_F(QtDialog, AModalLoopLetsTheThreadsItStartedGoBeforeItWaits) {
+  class LetGoCounter final : public os::Clock {
+   public:
+    uint64_t NowUs() override { return 0; }
+    void DelayUs(uint64_t) override {}
+    void LetLinesGo() override { ++lets; }
+    std::atomic<int> lets{0};
+  } clock;
+  os::ScopedClock useClock(clock);
+  EveryControlDialog d;
+  std::thread closer([&] {
+    // A hang guard only: the loop's first wait comes at once.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (clock.lets.load() == 0 && std::chrono::steady_clock::now() < limit) {
+      std::this_thread::yield();
+    }
+    ui_.Post([&] { d.EndDialog(IDCANCEL); });
+  });
+  EXPECT_EQ(ModalDoor::Run(d), IDCANCEL);
+  closer.join();
+  EXPECT_GT(clock.lets.load(), 0);
 }
 
 }  // namespace
