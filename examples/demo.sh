@@ -62,12 +62,11 @@ prepare() {
   printf 'LogFileEnable\t\t  1 \r\nLogFileName\t\t\t%s\r\n' "$folder/demo-log" >"$folder/prefer.ini"
 }
 
-# What the programmer's exit status after a script (-rf) says.
+# What a nonzero exit status of the programmer after a script (-rf) says.
 status_text() {
   case "$1" in
-    0) echo "the script ran to its end and its last procedure passed" ;;
     1) echo "the last procedure failed" ;;
-    2) echo "the last procedure was terminated" ;;
+    2) echo "the last procedure was terminated, or a question nobody could answer ended the script" ;;
     3) echo "the script could not be read or stopped on a script error" ;;
     4) echo "the program could not start" ;;
     124) echo "the program did not end within 120 s" ;;
