@@ -798,3 +798,13 @@ void QtBackend::PressKey(Dialog& dialog, int qtKey, const std::string& text) {
 }
 
 }  // namespace platform::ui::qt
+
+// The system's message-bus library, which the toolkit loads on a real
+// display, keeps a buffer until the process ends; in a build with the leak
+// checker that would turn every run's exit status into the checker's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
