@@ -62,9 +62,22 @@ prepare() {
   printf 'LogFileEnable\t\t  1 \r\nLogFileName\t\t\t%s\r\n' "$folder/demo-log" >"$folder/prefer.ini"
 }
 
+# What a nonzero exit status of the programmer after a script (-rf) says.
+status_text() {
+  case "$1" in
+    1) echo "the last procedure failed" ;;
+    2) echo "the last procedure was terminated, or a question nobody could answer ended the script" ;;
+    3) echo "the script could not be read or stopped on a script error" ;;
+    4) echo "the program could not start" ;;
+    124) echo "the program did not end within 120 s" ;;
+    *) echo "an unknown status" ;;
+  esac
+}
+
 # Runs a program in a folder, unattended: no display is named, so the
 # window lives on Qt's offscreen platform and a box that would wait for an
-# answer is answered by itself. What it prints goes to run.out.
+# answer is answered by itself. What it prints goes to run.out. The demo's
+# run must pass: any other status fails the demo.
 run_in() {
   local folder="$1"
   shift
@@ -73,7 +86,7 @@ run_in() {
     YQD_SIM=bench.txt timeout 120 "$@") >"$folder/run.out" 2>&1 || status=$?
   if [ $status -ne 0 ]; then
     cat "$folder/run.out" >&2
-    fail "$(basename "$1") ended with status $status"
+    fail "$(basename "$1") ended with status $status: $(status_text $status)"
   fi
 }
 
@@ -131,7 +144,8 @@ echo "== The main window after such a run: $picture"
 echo
 echo "The demo proved:"
 echo " - Quelvane-CC ran a setup file, a code file and a script from the command"
-echo "   line, unattended, and closed by itself ($seconds s of wall time);"
+echo "   line, unattended, and closed by itself with status 0 ($seconds s of wall"
+echo "   time);"
 echo " - the script's AUTO PROGRAM passed, its report was saved and the log has"
 echo "   its PASS entry;"
 echo " - the script loaded Nexctl.so, FCONTROL 1 0 answered 1 and the script took"

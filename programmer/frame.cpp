@@ -246,13 +246,15 @@ int32_t ConnectAdapter() {
         Link_Select_Adapter(g_selectedAdapter) == 1 && Adapter_Probe_Hw_Version() == 1;
     if (!open) {
       if (attempt == 1) {
+        // The note that comes with the USB set-up: the udev rule, where it
+        // is installed on the user's machine.
         AdapterBox(
             "Programming adapter has not been detected.\r\n\r\n"
             "Please check a cable connection, or \r\n"
             "check if the latest USB drivers (May.2006)\r\n"
             "have been installed.\r\n"
             "See\r\n"
-            "platform/usb/60-yqd.rules (see the README)\r\n"
+            "/etc/udev/rules.d/60-yqd.rules (see the README)\r\n"
             "for details.\r\n\r\n",
             "Error", ui::MB_ICONERROR);
       }

@@ -2,7 +2,8 @@
 # The demo's script on a bench where the run cannot pass (no chip answers,
 # or a flash bit that will not program): AUTO PROGRAM fails, the script
 # takes its FAILED branch, switches the unit off through the control
-# library and says FAILED, and the log entry says so too.
+# library and says FAILED, the log entry says so too, and the programmer
+# ends with status 1 (its last procedure failed).
 # Usage: demo_failed_run_test.sh <examples folder> <bin folder> <scratch folder>
 set -uo pipefail
 examples="$(cd "$1" && pwd)"
@@ -25,8 +26,6 @@ while IFS='|' read -r name faults; do
   status=$?
   result=$(tr -d '\r' <"$work/result.txt" 2>/dev/null | sed '/^$/d')
   trace=$(tr -d '\r' <"$work/Trace-Scr.txt" 2>/dev/null)
-  # A failed AUTO PROGRAM ends the run with status 1, whatever the script
-  # does after it.
   if [ $status -ne 1 ]; then
     echo "$name: the program ended with status $status, not 1"; cat "$work/run.out"; fail=1
   elif [ "$result" != "FAILED, the unit is switched off" ]; then

@@ -139,6 +139,19 @@ TEST_F(FrameBench, AnAdapterNamedOnTheCommandLineIsFoundOrReported) {
   EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
 }
 
+// With no adapter on the bus the box points at the udev rule where it is
+// installed, never at a file of the source tree.
+TEST_F(FrameBench, NoAdapterNamesTheInstalledUdevRule) {
+  Bench("", "CC1110F8");
+  ui_.AnswerMessageBox(ui::IDOK, "Programming adapter has not been detected.");
+  EXPECT_EQ(ConnectAdapter(), 0);
+  ASSERT_EQ(ui_.MessageBoxes().size(), 1u);
+  const std::string text = ui_.MessageBoxes()[0].text;
+  EXPECT_NE(text.find("\r\n/etc/udev/rules.d/60-yqd.rules "), std::string::npos) << text;
+  EXPECT_EQ(text.find("platform/"), std::string::npos) << text;
+  EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
+}
+
 TEST_F(FrameBench, TheCodeFileReaderRefusesWhatItCannotRead) {
   StartCc1110();
   const std::string good = Path("code.hex");

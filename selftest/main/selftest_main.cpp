@@ -1,6 +1,10 @@
 // QuelvaneCC-SelfTest: the adapter self-test. Its window is a real Qt
-// window; without a display it runs on Qt's offscreen platform. The
-// program ends (0) when the window closes.
+// window, and the test runs only from it: there is no unattended mode.
+// Without a display (neither DISPLAY nor WAYLAND_DISPLAY names one and
+// QT_QPA_PLATFORM was not chosen by hand) nobody could ever close the
+// window, so the program says so in one line and ends with status 4 at
+// once, whatever its arguments. The program ends (0) when the window
+// closes.
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,11 +14,22 @@
 #include "selector/include/yqd_sel_calls.h"
 #include "selftest/dialog.h"
 
+namespace {
+
+constexpr int kNoDisplay = 4;  // the programmers' start-up failure
+
+bool Named(const char* value) {
+  return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
 int main() {
-  const char* qpa = std::getenv("QT_QPA_PLATFORM");
-  if ((qpa == nullptr || *qpa == '\0') && std::getenv("DISPLAY") == nullptr &&
-      std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!Named(std::getenv("DISPLAY")) && !Named(std::getenv("WAYLAND_DISPLAY")) &&
+      !Named(std::getenv("QT_QPA_PLATFORM"))) {
+    std::fprintf(stderr, "QuelvaneCC-SelfTest: no display (DISPLAY and WAYLAND_DISPLAY name "
+                         "none): the self-test runs only in its window\n");
+    return kNoDisplay;
   }
   YqdSelCalls calls;
   const int32_t missing = YqdSel_BindCalls(&calls, 0);

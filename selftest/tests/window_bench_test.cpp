@@ -43,6 +43,20 @@ TEST_F(SelfTestOnBench, TwoAdaptersAreListedAndTheFirstAloneIsTested) {
   EXPECT_FALSE(Written(Chip(1)));
 }
 
+// The README's example bench: the scan lists the three older adapters the
+// library finds (the newer ones it passes by), and TEST on the CC2530 of
+// 20040018 ends without errors.
+TEST_F(SelfTestOnBench, TheExampleBenchListsTheAdaptersItsLibraryFinds) {
+  Start(Read_File(std::string(YQD_SOURCE_DIR) + "/examples/bench.txt"));
+  EXPECT_EQ(dialog().Items(D::kAdapter),
+            (std::vector<std::string>{"20040017", "20040018", "20050001"}));
+  ChooseDevice("CC2530F256");
+  ASSERT_TRUE(ui_.Select(dialog(), D::kAdapter, 1));
+  const std::string report = Test();
+  EXPECT_NE(report.find("   YQDs SN - 20040018\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find(" ==== NO ERRORS ======"), std::string::npos) << report;
+}
+
 TEST_F(SelfTestOnBench, TheSecondAdapterChosenIsTheOneTested) {
   Start(Two());
   ChooseDevice("CC2431F128");

@@ -226,7 +226,7 @@ TEST(BenchFile, TheExampleBenchReads) {
   std::string error;
   auto bench = sim::Bench::Load(std::string(YQD_SOURCE_DIR) + "/examples/bench.txt", &error);
   ASSERT_TRUE(bench) << error;
-  EXPECT_EQ(bench->AdapterCount(), 4u);
+  EXPECT_EQ(bench->AdapterCount(), 6u);
   EXPECT_FALSE(sim::Bench::Load(std::string(YQD_SOURCE_DIR) + "/no/such/bench.txt", &error));
   EXPECT_NE(error.find("cannot read"), std::string::npos);
 }

@@ -9,11 +9,17 @@
 //
 //   uvhost [--plugin FILE] [--options TEXT] [--file CODEFILE]
 //          [--break ADDRESS] [--go] [--stop-after MS]
+//
+// Exit status: 0 when every step passed, 1 when the plug-in or a step
+// failed (the standard error says which, with the plug-in's output texts
+// and boxes of that step), 2 when the command line was refused (an unknown
+// switch, a number that does not parse, a code file that cannot be read).
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/hosts/harness_args.h"
 #include "platform/os/clock.h"
 #include "platform/os/library.h"
 #include "platform/os/thread.h"
@@ -28,6 +34,16 @@ int main(int argc, char** argv) {
   long breakAt = -1;
   bool go = false;
   long stopAfterMs = -1;
+  auto refuse = [&](const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], why.c_str());
+    return 2;
+  };
+  auto number = [](const char* text, unsigned long limit, long* value) {
+    unsigned long parsed = 0;
+    if (!hostharness::ParseNumber(text, limit, &parsed)) return false;
+    *value = static_cast<long>(parsed);
+    return true;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--plugin" && i + 1 < argc) {
@@ -37,11 +53,15 @@ int main(int argc, char** argv) {
     } else if (a == "--file" && i + 1 < argc) {
       file = argv[++i];
     } else if (a == "--break" && i + 1 < argc) {
-      breakAt = std::strtol(argv[++i], nullptr, 0);
+      if (!number(argv[++i], 0xFFFFFF, &breakAt)) {
+        return refuse(a + " " + argv[i] + ": not a code address (a number such as 0x9F or 159)");
+      }
     } else if (a == "--go") {
       go = true;
     } else if (a == "--stop-after" && i + 1 < argc) {
-      stopAfterMs = std::strtol(argv[++i], nullptr, 0);
+      if (!number(argv[++i], 24L * 3600 * 1000, &stopAfterMs)) {
+        return refuse(a + " " + argv[i] + ": not a number of milliseconds");
+      }
     } else {
       std::fprintf(stderr,
                    "usage: %s [--plugin FILE] [--options TEXT] [--file CODEFILE] "
@@ -50,36 +70,67 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // The code file is read before anything connects: a file that cannot be
+  // read never costs the chip its erase.
+  uvharness::UvHost host;
+  if (!file.empty()) {
+    const std::string why = hostharness::WhyUnreadable(file);
+    if (!why.empty()) return refuse("cannot read the code file " + file + ": " + why);
+    if (!host.LoadCodeFile(file)) return refuse(file + " is not a code file the host reads");
+  }
 
   platform::ui::HeadlessBackend ui;
   platform::ui::ScopedBackend useUi(ui);
-  uvharness::UvHost host;
   if (!host.Load(plugin)) {
-    std::fprintf(stderr, "%s\n", host.Error().c_str());
+    std::fprintf(stderr, "%s: %s\n", argv[0], host.Error().c_str());
     return 1;
   }
+  // Each step's result after the output texts the plug-in gave during it;
+  // a step that failed is told on the standard error with those texts and
+  // the boxes it showed, or that it gave none.
   size_t printed = 0;
-  auto report = [&](const char* what, long result) {
+  size_t shown = 0;
+  auto report = [&](const char* what, long result, bool failed = false) {
     const auto texts = host.Outputs();
-    for (; printed < texts.size(); ++printed) std::printf("  %s", texts[printed].c_str());
+    std::string why;
+    for (; printed < texts.size(); ++printed) {
+      std::printf("  %s", texts[printed].c_str());
+      why += texts[printed];
+    }
     std::printf("%-12s %ld\n", what, result);
+    const auto boxes = ui.MessageBoxes();
+    for (; shown < boxes.size(); ++shown) {
+      std::printf("  box: %s\n", boxes[shown].text.c_str());
+      why += boxes[shown].text + "\n";
+    }
+    if (failed && why.empty() && std::string(what) == "connect") {
+      // The plug-in answers a failed connect with 1 alone and leaves the
+      // telling to the host: what its connect needs is all there is to say.
+      why = "the plug-in gives no reason; its connect needs an adapter (any, or the one -S "
+            "names with -A0), a target supply of at least 1.8 V and a target it knows\n";
+    }
+    if (failed) {
+      std::fprintf(stderr, "%s: %s failed (%ld): %s", argv[0], what, result,
+                   why.empty() ? "the plug-in gave no reason\n" : why.c_str());
+    }
     return result;
   };
-  const int connected = static_cast<int>(report("connect", host.Start(options)));
-  int status = connected == 0 ? 0 : 1;
+  const int connected = host.Start(options);
+  int status = report("connect", connected, connected != 0) == 0 ? 0 : 1;
   if (status == 0 && !file.empty()) {
-    if (!host.LoadCodeFile(file)) {
-      std::fprintf(stderr, "cannot read %s\n", file.c_str());
-      status = 1;
-    } else {
-      status = report("download", host.Download()) == 0 ? 0 : 1;
-    }
+    const int downloaded = host.Download();
+    status = report("download", downloaded, downloaded != 0) == 0 ? 0 : 1;
   }
   if (status == 0 && go) {
     report("reset", host.Init(UV_INIT_RESET, nullptr));
     if (breakAt >= 0) {
-      report("breakpoint", host.AddBreakpoint(static_cast<uint32_t>(breakAt)) != nullptr);
+      // A breakpoint the plug-in refuses ends the session: the run would
+      // not stop where it was asked to.
+      const bool set = host.AddBreakpoint(static_cast<uint32_t>(breakAt)) != nullptr;
+      status = report("breakpoint", set, !set) ? 0 : 1;
     }
+  }
+  if (status == 0 && go) {
     platform::os::WorkerThread stopper;
     std::atomic<bool> ended{false};
     if (stopAfterMs >= 0) {
