@@ -1,6 +1,7 @@
 // Memory and registers through the plug-in: spaces, pieces, the segment
 // caches and the register copy, against the chip's own state.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "uvdriver/tests/uv_fixture.h"
@@ -187,6 +188,8 @@ struct RegisterWriteCase {
   int (*write)(uvharness::UvHost& host, uint8_t value);
 };
 
+void PrintTo(const RegisterWriteCase& c, std::ostream* os) { *os << c.how; }
+
 class RegisterWrites : public UvMemory, public ::testing::WithParamInterface<RegisterWriteCase> {};
 
 TEST_P(RegisterWrites, DropTheDataCopyOfTheBytesTheyChange) {
@@ -219,7 +222,14 @@ INSTANTIATE_TEST_SUITE_P(
                             const UvRegisterView* view = host.RegisterView();
                             if (view == nullptr) return -1;
                             return view->write(3, value) == 1 ? 0 : -1;
-                          }}));
+                          }}),
+    [](const ::testing::TestParamInfo<RegisterWriteCase>& info) {
+      std::string name;
+      for (const char* c = info.param.how; *c != '\0'; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+      return name;
+    });
 
 TEST_F(UvMemory, AFailedRegisterWriteAnswersFiveAndTheNextReadAsksTheTarget) {
   UvRegisters regs{};
