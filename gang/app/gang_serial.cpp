@@ -443,6 +443,8 @@ int32_t Gang_Sn_Encode_Targets() {
 }
 
 int32_t Gang_Write_Sn() {
+  // The serial-number location is placed in the selected device's map.
+  Devtable_Apply_Target();
   if (SerializationEnable != 1) return 1;
   GangSerialState& s = g_gangSerial;
   const int32_t addr = SNStartAddress;
