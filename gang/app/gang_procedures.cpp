@@ -271,6 +271,8 @@ int32_t RunGangWriteSn() {
   return RunStep([](GangRun& run) {
     if (run.Connect() != 1) return 0;
     const int32_t r = PrepareSnGang(1);
+    // The serial and IEEE entry fields of the enabled targets refreshed
+    // once, from what the preparation and its editor left.
     run.ShowSerialFields();
     return r;
   });

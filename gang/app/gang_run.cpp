@@ -705,6 +705,8 @@ int32_t GangRun::WriteIeee(int32_t force) {
     r = Tgt_Write_Ieee_Page_Gang(g_gangSerial.ieeeWrite.data());
   } else {
     Line("Writing IEEE Address ....................");
+    // Kept: the write goes to all targets at once, so one target whose
+    // IEEE location is not blank fails it for all six.
     r = Tgt_Dbg_Write_Ieee_Gang(g_gangSerial.ieeeWrite.data());
   }
   Done(r == 1);
@@ -833,6 +835,8 @@ int32_t GangRun::Finish(int32_t code) {
     if (g_gangState.enable[t] == 1 && g_gangState.overall[t] != 1) end = ProcedureEnd::kFailed;
   }
   programmer::Note_Procedure_End(end);
+  // Kept: the banner and the script's DONE mean at least one target passed;
+  // the Over All lamps and the log say which.
   const int banner = Gang_End_Banner(result, overall);
   lamps.wanted[0] = banner;
   programmer::g_codeValid = banner == ids::kBannerPass ? 1 : 0;
@@ -907,6 +911,9 @@ int32_t GangRun::EndEarly() {
   programmer::g_overlapAnswered = 0;
   programmer::g_codeValid = 0;
   endedEarly_ = true;
+  // Nothing runs any more: no lamp stays at running.
+  lamps.ResetAll();
+  Show();
   // What this run said is the report a script saves.
   if (!Run_Stopping()) programmer::Report_End_Run();
   return 0;

@@ -140,6 +140,7 @@ TEST_P(GangEarlyExit, RecordsNothingAndKeepsItsReport) {
   EXPECT_NE(LastReport().find(c.reportLine), std::string::npos) << LastReport();
   EXPECT_EQ(Flash(1), before);
   EXPECT_EQ(programmer::g_codeValid.load(), 0);
+  for (int t = 1; t <= 6; ++t) EXPECT_EQ(Shown(ids::kRowConnect, t), ids::kPicOff) << t;
 }
 
 INSTANTIATE_TEST_SUITE_P(
