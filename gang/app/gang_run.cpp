@@ -976,6 +976,7 @@ int32_t GangRun::AutoProgram() {
   if (r != 1) {
     // A start that failed ends here: its banner stays, nothing more ran.
     g_gangRun.runningProcedure = 0;
+    programmer::g_overlapAnswered = 0;
     programmer::g_codeValid = 0;
     if (!Run_Stopping()) programmer::Report_End_Run();
     return 0;
@@ -998,6 +999,8 @@ int32_t GangRun::AutoProgram() {
     ReadLabels(0);
     if ((overall & 15) != 0 && LockSecurityBitsEnable != 0) WriteLock();
   }
+  // The overlap accepted above holds for this run's write only.
+  programmer::g_overlapAnswered = 0;
   return Finish(r | 0x4000);
 }
 
