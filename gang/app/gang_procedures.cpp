@@ -84,14 +84,16 @@ void Pending(int row) {
   run.Row(row, ids::kPicPending);
 }
 
-// The log entry of every enabled target after AUTO PROGRAM.
-void LogTargets() {
+// The log entry of every enabled target after AUTO PROGRAM: a pass only
+// where the Over All lamp shows one (the run passed and so did the
+// target).
+void LogTargets(bool runPassed) {
   const std::string program(programmer::CurrentEdition().programName);
   const uint32_t sum = Code_Checksum_Main(0);
   const int32_t size = Code_Count_Defined(0);
   for (int t = 0; t < kGangTargets; ++t) {
     if (g_gangState.enable[t] != 1) continue;
-    const int32_t pass = g_gangState.overall[t] == 1 ? 1 : 0;
+    const int32_t pass = runPassed && g_gangState.overall[t] == 1 ? 1 : 0;
     programmer::Note_Log_Result(pass);
     // The model text is the one written to all targets.
     const std::string model =
@@ -186,7 +188,9 @@ int32_t RunGangAutoProgram() {
     Gang_Serial_Record_Stopped(run.IeeeSent());
     return passedRun;
   }
-  LogTargets();
+  // Ended before its start: no target was touched, nothing is recorded.
+  if (run.EndedEarly()) return passedRun;
+  LogTargets(passedRun == 1);
   const int32_t passed = passedRun == 1 ? run.overall & 15 : 0;
   if (passed > 0) {
     programmer::Play_Run_Sound(programmer::kSoundPassed);
@@ -267,6 +271,8 @@ int32_t RunGangWriteSn() {
   return RunStep([](GangRun& run) {
     if (run.Connect() != 1) return 0;
     const int32_t r = PrepareSnGang(1);
+    // The serial and IEEE entry fields of the enabled targets refreshed
+    // once, from what the preparation and its editor left.
     run.ShowSerialFields();
     return r;
   });

@@ -293,24 +293,23 @@ int32_t GangRun::Connect() {
   programmer::Progress(0);
   const int32_t r = Tgt_Connect_Gang();
   Done(r == 1);
-  int32_t lo = 0;
-  int32_t hi = 0;
   bool anyConnected = false;
   bool anyLocked = false;
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Gang_Active(t)) continue;
     if (g_gangState.connect[t] == 2) anyLocked = true;
-    if (g_gangState.connect[t] != 1) continue;
-    const int32_t khz = g_gangDebug.clockKhz[t];
-    lo = anyConnected ? std::min(lo, khz) : khz;
-    hi = anyConnected ? std::max(hi, khz) : khz;
-    anyConnected = true;
+    if (g_gangState.connect[t] == 1) anyConnected = true;
   }
-  SetField(ids::kMcuFreq, Format("%6.2f to %6.2f", lo / 1000.0, hi / 1000.0));
+  // The clocks as measured: a clock out of range is flashed with 16 MHz
+  // timing, but the range shows what the targets run at.
+  const bool measured = g_gangDebug.clockMin <= g_gangDebug.clockMax;
+  SetField(ids::kMcuFreq, Format("%6.2f to %6.2f", measured ? g_gangDebug.clockMin / 1000.0 : 0.0,
+                                 measured ? g_gangDebug.clockMax / 1000.0 : 0.0));
   for (int t = 0; t < kGangTargets; ++t) {
     if (g_gangState.enable[t] != 1) continue;
     Line(Format("   Target # %1.1i .....", t + 1));
-    Done(g_gangState.connect[t] == 1);
+    // A target dropped from the lines (its RAM, another chip) is not done.
+    Done(g_gangState.connect[t] == 1 && Target_Line_Active(t) == 1);
   }
   auto laterOff = [&](int t) {
     for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify, ids::kRowLock})
@@ -326,18 +325,19 @@ int32_t GangRun::Connect() {
       g_gangState.retain[t] = g_gangState.verify[t] = g_gangState.program[t] = 0;
       g_gangState.blank[t] = g_gangState.erase[t] = 0;
     }
-    if (g_gangRun.debugBlocked == 1) {
-      // Every target that answered is locked: the whole row says so.
+    if (!anyConnected) {
+      // No target connected: the whole row says no target can be entered.
       lamps.SetGroup(kGangTargets, ids::kRowConnect, kNoFilter, ids::kPicLocked);
       for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify})
         lamps.SetGroup(kGangTargets, row, ids::kPicPending, ids::kPicLocked);
       lamps.SetGroup(kGangTargets, ids::kRowLock, ids::kPicPending, ids::kPicOff);
-      Show();
+    }
+    Show();
+    if (g_gangRun.debugBlocked == 1) {
       Box("Debug Communication is blocked (debug protection bit is clear) !!! \r\n\r\n"
           "Access to the target device via SoC debug interface is denied.\r\n\r\n",
           "Error", ui::MB_OK | ui::MB_ICONERROR);
     } else {
-      Show();
       Line("  Target device is not responding.\r\n");
       Box("Target device is not responding!!! \r\n\r\n"
           "Please check the connection between the adapter and target device.",
@@ -489,11 +489,76 @@ int32_t GangRun::BlankCheck(bool procedure) {
 }
 
 int32_t GangRun::Write() {
+  // Without code there is nothing to write: asked for, and still none
+  // fails the step.
+  if (g_codeLoaded == 0 && programmer::Open_Code_File_For_Run() != 1) return 0;
+  if (g_codeLoaded == 0) return 0;
   if (Connect() != 1) return 0;
+  auto terminated = [&](int32_t result) {
+    Line("  Writing procedure terminated .........");
+    Done(false);
+    programmer::g_overlapAnswered = 0;
+    return result;
+  };
+  Code_Build_Masks_Gang(1, 0);
+  if (Code_Check_Write_In_Flash(nullptr) != 1) {
+    Line(" WARNING!! Code size (including Serial Number\r\n"
+         "  and Model Text) is exceeding the Target\r\n"
+         "  Microcontroller Flash Memory space.\r\n");
+    Row(ids::kRowProgramVerify, ids::kPicFailed);
+    // An unattended run never writes a part of the image.
+    bool goOn = !programmer::Answers_Automatically();
+    bool declined = false;
+    if (goOn && (programmer::g_codeQuestions & 1) != 0) {
+      programmer::g_codeQuestions &= ~1;
+      goOn = Box("Code size ( including Serial Number and Model Text )\r\n\r\n"
+                 "exceeds the Target Microcontroller Flash Memory space.\r\n\r\n"
+                 "Would you like to continue writing process anyway?",
+                 "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
+      declined = !goOn;
+    }
+    if (!goOn) return terminated(declined ? 15 : 0);
+    Line("  Writing procedure continue anyway.\r\n");
+  }
+  if (Code_Build_Masks_Gang(1, 1) != 1) {
+    Line("Serial Number or Model Text is defined\r\n"
+         " on the active code space.\r\n"
+         " Please check the serialization setup.\r\n");
+    // AUTO PROGRAM asked before its start; unattended, never accepted.
+    if (programmer::g_overlapAnswered == 0 &&
+        (programmer::Answers_Automatically() ||
+         Box("Serial Number or Model Text location\r\n"
+             "overlaps active code space.\r\n\r\n"
+             "Please check the serialization setup.\r\n\r\n"
+             "Would you like to continue writing process anyway?",
+             "Error", ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES)) {
+      Row(ids::kRowProgramVerify, ids::kPicFailed);
+      return terminated(0);
+    }
+    Code_Build_Masks_Gang(1, 0);
+    Line(" Writing procedure continue anyway .......\r\n");
+  }
+  programmer::g_overlapAnswered = 0;
   Status("Flash programming");
   Line("Flash programming .................");
   Row(ids::kRowProgramVerify, ids::kPicRunning);
-  const int32_t r = Tgt_Write_Range_Gang(0, g_flashEnd + 1);
+  // Page by page, up to the first page that fails: the error names it.
+  int32_t r = 1;
+  int32_t failedPage = -1;
+  const int32_t pages = g_pageCount;
+  int32_t toWrite = 0;
+  for (int32_t p = 0; p < pages; ++p) toWrite += g_pageTable[p].write != 0 ? 1 : 0;
+  int32_t written = 0;
+  for (int32_t p = 0; p < pages; ++p) {
+    const PageRecord& page = g_pageTable[p];
+    if (page.write == 0) continue;
+    r = Tgt_Write_Range_Gang(page.start, page.size);
+    if (r != 1) {
+      failedPage = page.start;
+      break;
+    }
+    programmer::Progress(100 * ++written / (toWrite + 1) + 1);
+  }
   programmer::g_writtenSinceErase |= 1;
   // 16: some targets failed; the others go on.
   bool any = false;
@@ -506,7 +571,7 @@ int32_t GangRun::Write() {
   Show();
   Done(r == 1);
   if (r != 1 && r != 16) {
-    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", g_flashStart),
+    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", failedPage),
         "Error", ui::MB_OK | ui::MB_ICONERROR);
   }
   return r == 1 || (r == 16 && any) ? 1 : 0;
@@ -640,6 +705,8 @@ int32_t GangRun::WriteIeee(int32_t force) {
     r = Tgt_Write_Ieee_Page_Gang(g_gangSerial.ieeeWrite.data());
   } else {
     Line("Writing IEEE Address ....................");
+    // Kept: the write goes to all targets at once, so one target whose
+    // IEEE location is not blank fails it for all six.
     r = Tgt_Dbg_Write_Ieee_Gang(g_gangSerial.ieeeWrite.data());
   }
   Done(r == 1);
@@ -768,6 +835,8 @@ int32_t GangRun::Finish(int32_t code) {
     if (g_gangState.enable[t] == 1 && g_gangState.overall[t] != 1) end = ProcedureEnd::kFailed;
   }
   programmer::Note_Procedure_End(end);
+  // Kept: the banner and the script's DONE mean at least one target passed;
+  // the Over All lamps and the log say which.
   const int banner = Gang_End_Banner(result, overall);
   lamps.wanted[0] = banner;
   programmer::g_codeValid = banner == ids::kBannerPass ? 1 : 0;
@@ -837,8 +906,22 @@ int32_t GangRun::Finish(int32_t code) {
 
 // ------------------------------------------------------------ AUTO PROGRAM
 
+int32_t GangRun::EndEarly() {
+  g_gangRun.runningProcedure = 0;
+  programmer::g_overlapAnswered = 0;
+  programmer::g_codeValid = 0;
+  endedEarly_ = true;
+  // Nothing runs any more: no lamp stays at running.
+  lamps.ResetAll();
+  Show();
+  // What this run said is the report a script saves.
+  if (!Run_Stopping()) programmer::Report_End_Run();
+  return 0;
+}
+
 int32_t GangRun::AutoProgram() {
   ieeeSent_ = false;
+  endedEarly_ = false;
   lamps.ResetAll();
   lamps.SetGroup(kGangTargets, ids::kRowConnect, kNoFilter, ids::kPicRunning);
   Show();
@@ -859,11 +942,10 @@ int32_t GangRun::AutoProgram() {
                               "Would you like to continue writing process anyway?",
                               "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
     if (!accepted) {
-      g_gangRun.runningProcedure = 0;
-      programmer::g_codeValid = 0;
-      return 0;
+      return EndEarly();
     }
     Code_Build_Masks_Gang(1, 0);
+    programmer::g_overlapAnswered = 1;
     Line(" Writing procedure continue anyway .......\r\n");
   }
   if (Code_Check_Retain_Overlap() != 1) {
@@ -873,9 +955,7 @@ int32_t GangRun::AutoProgram() {
         "Please disable serialization first..\r\n";
     Line(lines);
     Box(lines, "Error", ui::MB_OK | ui::MB_ICONWARNING);
-    g_gangRun.runningProcedure = 0;
-    programmer::g_codeValid = 0;
-    return 0;
+    return EndEarly();
   }
   if (Code_Check_Retain_Code() != 1) {
     const std::string lines =
@@ -884,9 +964,7 @@ int32_t GangRun::AutoProgram() {
     Line(lines);
     if (Box(lines + "Would you like to continue writing process anyway?", "Error",
             ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES) {
-      g_gangRun.runningProcedure = 0;
-      programmer::g_codeValid = 0;
-      return 0;
+      return EndEarly();
     }
   }
   for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify, ids::kRowOverAll})
@@ -898,6 +976,7 @@ int32_t GangRun::AutoProgram() {
   if (r != 1) {
     // A start that failed ends here: its banner stays, nothing more ran.
     g_gangRun.runningProcedure = 0;
+    programmer::g_overlapAnswered = 0;
     programmer::g_codeValid = 0;
     if (!Run_Stopping()) programmer::Report_End_Run();
     return 0;
@@ -920,6 +999,8 @@ int32_t GangRun::AutoProgram() {
     ReadLabels(0);
     if ((overall & 15) != 0 && LockSecurityBitsEnable != 0) WriteLock();
   }
+  // The overlap accepted above holds for this run's write only.
+  programmer::g_overlapAnswered = 0;
   return Finish(r | 0x4000);
 }
 

@@ -81,13 +81,18 @@ class GangRun {
   // IEEE addresses were sent to the targets in this run (set before the
   // write, so that a stopped write counts).
   bool IeeeSent() const { return ieeeSent_; }
+  // The last AUTO PROGRAM ended before its start (a question about the
+  // serialization or retained ranges answered No): no target was touched.
+  bool EndedEarly() const { return endedEarly_; }
 
  private:
   void Line(const std::string& text);
   void Done(bool ok) { Line(ok ? " done\r\n" : " failed\r\n"); }
   int32_t Box(const std::string& text, const std::string& caption, uint32_t type);
   void Status(const std::string& text);
+  int32_t EndEarly();
   bool identified_ = false;
+  bool endedEarly_ = false;
   bool ieeeSent_ = false;
 };
 

@@ -183,7 +183,8 @@ int32_t Sn_Next_Number_Gang() {
   g_problem.clear();
   if (s.snEdited != 0) return 1;
   // The single programmer numbers the first value; the gang goes on from
-  // it target by target.
+  // it target by target. Kept: numbering follows the used list's highest
+  // number, so a failed target's number before a passed one stays a gap.
   const int32_t savedEdit = programmer::g_snEdited;
   programmer::g_snEdited = 0;
   const int32_t first = programmer::Sn_Next_Number();
@@ -443,6 +444,8 @@ int32_t Gang_Sn_Encode_Targets() {
 }
 
 int32_t Gang_Write_Sn() {
+  // The serial-number location is placed in the selected device's map.
+  Devtable_Apply_Target();
   if (SerializationEnable != 1) return 1;
   GangSerialState& s = g_gangSerial;
   const int32_t addr = SNStartAddress;

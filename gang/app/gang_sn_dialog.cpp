@@ -154,7 +154,7 @@ void GangSnEditDlg::OnInit() {
   }
   SetText(ids::kModelText, programmer::Model_Text());
   Redraw();
-  Verify();
+  // The used list is looked up when asked for ("VERIFY with Data Base").
 }
 
 void GangSnEditDlg::Redraw() {

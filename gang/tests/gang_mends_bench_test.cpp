@@ -136,5 +136,29 @@ TEST_F(GangRunMends, AnUnreadLabelIsAReadErrorNeverABlankLabel) {
   EXPECT_TRUE(ui_.ModalsRun().empty());
 }
 
+// Write SN places the serial numbers in the selected device's map, not in
+// the one the connection left (here a smaller chip's).
+TEST_F(GangRunMends, WriteSnUsesTheSelectedDevicesMap) {
+  Begin();
+  ASSERT_EQ(run_.Start(), 1);
+  ASSERT_EQ(run_.Connect(), 1);
+  SerializationEnable = 1;
+  SNStartAddress = 0x30000;
+  g_gangSerial.snMemSize = 2;
+  for (int t = 0; t < kGangTargets; ++t) {
+    g_gangSerial.snText[t] = std::to_string(t + 1);
+    g_gangSnWriteBytes[Gang_Index(0, t)] = static_cast<uint8_t>(0x10 + t);
+    g_gangSnWriteBytes[Gang_Index(1, t)] = 0x00;
+  }
+  g_flashEnd = 0x1FFFF;
+  EXPECT_EQ(Gang_Write_Sn(), 1) << programmer::Report_Text();
+  EXPECT_EQ(g_flashEnd, 0x3FFFF);
+  for (int t = 0; t < kGangTargets; ++t) {
+    EXPECT_EQ(g_gangState.serial[t], 1) << t + 1;
+    EXPECT_EQ(Flash(t + 1)[0x30000], 0x10 + t) << t + 1;
+  }
+  run_.Finish(31);
+}
+
 }  // namespace
 }  // namespace gang

@@ -113,7 +113,12 @@ TEST_F(GangChecks, TargetsThatDoNotAnswer) {
   EXPECT_EQ(ui_.PendingAnswers(), 0u);
   EXPECT_EQ(Shown(0), ids::kBannerFail);
   EXPECT_NE(LastReport().find("  Target device is not responding.\r\n"), std::string::npos);
-  for (int t = 1; t <= 2; ++t) EXPECT_EQ(Shown(ids::kRowConnect, t), ids::kPicFailed) << t;
+  // With no target connected the enabled targets' Connect lamps show the
+  // no-entry sign; the disabled ones stay off.
+  for (int t = 1; t <= 6; ++t) {
+    EXPECT_EQ(Shown(ids::kRowConnect, t), t <= 2 ? ids::kPicLocked : ids::kPicOff) << t;
+    EXPECT_EQ(Shown(ids::kRowEraseBlank, t), ids::kPicOff) << t;
+  }
   EXPECT_EQ(programmer::Result_Calls().lastSound, programmer::kSoundFailed);
 }
 

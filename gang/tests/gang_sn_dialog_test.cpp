@@ -168,6 +168,12 @@ TEST_F(GangSnEditor, VerifyLooksUpEachEditedValue) {
   Write_File(g_ieeeSnFileName, "0000000000000303 \tF3 \t00032 \t..\r\n");
   g_gangSerial.snConflict = 1;
   ui_.OnModal(ids::kDialog, [&](ui::Dialog& d) {
+    // Nothing is looked up before the button asks for it.
+    for (int t = 0; t < kGangTargets; ++t) {
+      EXPECT_EQ(d.Text(ids::kSnVerdict[t]), "") << t + 1;
+      EXPECT_EQ(d.Text(ids::kIeeeVerdict[t]), "") << t + 1;
+    }
+    ui_.Click(d, ids::kVerify);
     // Target 3 edits a used serial number; target 4 an address in use.
     EXPECT_EQ(d.Text(ids::kSnVerdict[2]), "used");
     EXPECT_EQ(d.Text(ids::kSnVerdict[0]), "OK");
