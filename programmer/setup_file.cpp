@@ -218,6 +218,9 @@ int32_t WriteSetupFile(const std::string& path, int32_t flags) {
 
 int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) {
   SetupHost* host = Host();
+  // A pass earned with the old setup says nothing about this one; a code
+  // file read below marks its own result.
+  g_codeValid = 0;
   SetField(ids::kCodeFileName, "");
   SetField(ids::kCodeFolder, "");
 
@@ -378,6 +381,8 @@ void NewSetup(int32_t keepLock) {
   g_codeFileTitle.clear();
   g_slaveCodeFileName.clear();
   g_slaveCodeFileTitle.clear();
+  g_mainImagePath.clear();
+  g_slaveImagePath.clear();
   g_ieeeSnFileName.clear();
   g_ieeeSnFileNameGiven = 0;
   std::memset(g_modelBytes, 0, sizeof g_modelBytes);
