@@ -86,7 +86,9 @@ void RefreshPanel() {
 }
 
 // Ends AUTO PROGRAM before its steps ran; its lamps show that it did not
-// pass.
+// pass. Kept so: the finish runs without a start (no connection, no run
+// clock), so the banner, the sound and a script's FAILED still tell the
+// outcome as they do for any other end.
 int32_t EndAutoEarly(int32_t result) {
   Set_Lamp(lamp::kAuto, ids::kPicFail);
   if (Pair_Mode()) Set_Lamp(lamp::kSlaveAuto, ids::kPicFail);

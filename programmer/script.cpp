@@ -534,7 +534,9 @@ int32_t ExecuteScriptLine(int32_t code) {
       return kScriptContinue;
     }
     case kVccOff:
-      if (CheckAdapter() == 1) {
+      // Checked without a box: the POWER button's command checks the
+      // adapter and says so, once.
+      if (Adapter_Ready()) {
         Adapter_Release_Pins(ReleaseIOstate);
         Tgt_Reset_Assert();
       }

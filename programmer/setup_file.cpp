@@ -188,6 +188,9 @@ std::string Setup_File_Text(int32_t flags, std::string* error) {
     }
   }
   if (codeLines) {
+    // The file last named, whether or not the window's code-file field
+    // shows it: a file that could not be read (a drive not mounted yet)
+    // is tried again when the setup is loaded. Whole, never cut.
     line("CodeFileName\t\t" + g_codeFileName);
     if (edition.masterSlavePairs) line("SlaveCodeFileName\t\t" + g_slaveCodeFileName);
   }

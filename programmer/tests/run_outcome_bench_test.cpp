@@ -14,6 +14,7 @@
 #include "programmer/edition.h"
 #include "programmer/frame.h"
 #include "programmer/preferences.h"
+#include "programmer/procedure.h"
 #include "programmer/report.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/chip.h"
@@ -136,6 +137,31 @@ TEST_F(RunOutcomeBench, LoadSnFileShowsTheListInTheWindow) {
   EXPECT_EQ(Dlg().Text(ids::kListFileName), list);
   EXPECT_EQ(Dlg().Text(ids::kListKind), "IEEE qty");
   EXPECT_EQ(Dlg().Text(ids::kPendingCount), "  2");
+}
+
+// A procedure whose button the serialization settings would grey can still
+// be started from a button left enabled before the settings changed: while
+// it runs, its button stays the way to cancel it.
+TEST_F(RunOutcomeBench, ARunningProcedureKeepsItsButtonAsItsCancel) {
+  Start();
+  struct Case {
+    int32_t code;
+    int32_t serialization;
+    int32_t ieeeOption;
+  } cases[] = {{12, 0, 0},    // Read SN, serialization off
+               {13, 1, 0},    // Write IEEE, no IEEE option
+               {14, 0, 5}};   // Read IEEE, serialization off
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const ProcedureRow* row = Procedure_Find(CurrentEdition(), c.code);
+    ASSERT_NE(row, nullptr);
+    Dlg().Enable(row->buttonId, true);
+    SerializationEnable = c.serialization;
+    IEEEAddressOption = c.ieeeOption;
+    ASSERT_TRUE(ui_.Click(Dlg(), row->buttonId));
+    EXPECT_TRUE(Dlg().IsEnabled(row->buttonId));
+    ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }, 600000));
+  }
 }
 
 }  // namespace
