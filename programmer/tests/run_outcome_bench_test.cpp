@@ -148,9 +148,9 @@ TEST_F(RunOutcomeBench, ARunningProcedureKeepsItsButtonAsItsCancel) {
     int32_t code;
     int32_t serialization;
     int32_t ieeeOption;
-  } cases[] = {{12, 0, 0},    // Read SN, serialization off
-               {13, 1, 0},    // Write IEEE, no IEEE option
-               {14, 0, 5}};   // Read IEEE, serialization off
+  } cases[] = {{12, 0, 0},   // Read SN, serialization off
+               {13, 1, 0},   // Write IEEE, no IEEE option
+               {14, 0, 5}};  // Read IEEE, serialization off
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     const ProcedureRow* row = Procedure_Find(CurrentEdition(), c.code);

@@ -92,7 +92,8 @@ class ScriptBench : public ::testing::Test {
 
   // The bench, then the window, which connects the adapter and runs its
   // start-up command.
-  void Open(const std::string& benchText = "adapter serial=20041234 type=8\ntarget chip=CC2530F256\n") {
+  void Open(
+      const std::string& benchText = "adapter serial=20041234 type=8\ntarget chip=CC2530F256\n") {
     std::string error;
     bench_ = sim::Bench::Parse(benchText, &error);
     ASSERT_TRUE(bench_) << error;

@@ -15,9 +15,9 @@
 
 #include "engine/code/code_image.h"
 #include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
 #include "engine/target/flash_data.h"
-#include "engine/setup/setup_keys.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/preferences.h"
 #include "programmer/report.h"
@@ -314,7 +314,8 @@ TEST_F(SerialRunBench, AUsedListNamedByASetupIsTakenOnlyWhenItReadsAsOne) {
     }
     EXPECT_NE(LastReport().find("FAILED"), std::string::npos) << LastReport();
     ASSERT_EQ(ui_.MessageBoxes().size(), boxes + 1);
-    EXPECT_EQ(ui_.MessageBoxes().back().text, "Open File or Read File Error\r\n\r\n" + g_ieeeSnFileName);
+    EXPECT_EQ(ui_.MessageBoxes().back().text,
+              "Open File or Read File Error\r\n\r\n" + g_ieeeSnFileName);
     EXPECT_NE(err.find(g_ieeeSnFileName + " not used"), std::string::npos) << err;
     EXPECT_EQ(FlashAt(chip, kSnAt, 5), std::vector<uint8_t>(5, 0xFF));
     if (c.text != nullptr) {
