@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 
 #include "engine/checksum/checksum_banks.h"
 #include "engine/code/code_file.h"
@@ -19,6 +20,8 @@ namespace programmer {
 std::string g_slaveCodeFileName;
 std::string g_slaveCodeFileTitle;
 std::string g_codeFolder;
+std::string g_mainImagePath;
+std::string g_slaveImagePath;
 
 namespace {
 
@@ -41,6 +44,12 @@ std::string Extension(const std::string& path) {
   const std::string name = FileName(path);
   const size_t dot = name.find_last_of('.');
   return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::string FullPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  return error ? path : full.lexically_normal().string();
 }
 
 int32_t CountDefined(const CodeImage& image) {
@@ -100,6 +109,9 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
   }
   const int32_t image = slave ? kImageSlave : mode == kReadCompare ? kImageWrite : kImageMain;
   const int32_t result = Code_Read_File(image, type, path.c_str(), name.c_str());
+  if (mode != kReadCompare) {
+    (slave ? g_slaveImagePath : g_mainImagePath) = result == 1 ? FullPath(path) : std::string();
+  }
   Done(result);
   g_codeValid = result == 1 ? 1 : 0;
   const CodeImage& read = slave                  ? g_slaveCodeImage

@@ -19,6 +19,11 @@ inline constexpr int32_t kReadSlaveReload = 18;
 extern std::string g_slaveCodeFileName;
 extern std::string g_slaveCodeFileTitle;
 extern std::string g_codeFolder;
+// The full paths of the files the main and the slave images hold, as the
+// log names them: a script's LOADCODEFILE changes the image but not the
+// window's code-file names.
+extern std::string g_mainImagePath;
+extern std::string g_slaveImagePath;
 
 // Reads `path` in `mode`: 1 read, -1 the path is a project (nothing is
 // touched), 0 when the path is too short, the file cannot be opened or its

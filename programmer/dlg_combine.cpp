@@ -79,6 +79,8 @@ void CombineFiles::OnInit() {
 
 void CombineFiles::OnCommand(int id, ui::Notify code) {
   if (id == kStartAddress && code == ui::Notify::kChanged) {
+    // Not checked: bytes a start places below 0 or past the top are never
+    // stored (the reader drops them and the file's line says ERROR).
     startAddress_ = Edit_Number(Text(kStartAddress), kStartChars);
     return;
   }

@@ -460,6 +460,11 @@ int32_t OptionsDlg::CheckRanges() {
           "'Note: max size = 0x0800 (2048)  bytes\r\n\r\n"
           "Please correct an addressess.",
           "Warning", ui::MB_OK | ui::MB_ICONWARNING);
+      // Stored, a range that cannot be kept would fail every erase: the
+      // dialog stays open on the field to correct.
+      const bool startValid = retainStart_ >= 0 && retainStart_ <= kTop;
+      SetFocus(startValid ? kRetainStop : kRetainStart);
+      return 0;
     }
   }
   return 1;

@@ -288,8 +288,12 @@ int32_t ConnectAdapter() {
   return connected;
 }
 
+bool Adapter_Ready() {
+  return g_link.openFlag != 0 && g_adapterIdentity.serial != 0 && g_adapterFirmware.confirmed != 0;
+}
+
 int32_t CheckAdapter() {
-  if (g_link.openFlag != 0 && g_adapterIdentity.serial != 0 && g_adapterFirmware.confirmed != 0) {
+  if (Adapter_Ready()) {
     if (Boot_Device() && g_adapterType == 5) {
       Ask("The Gang Programming adapter USB-YQD 5.0 \r\n"
           "do not support the SPI protocol used in the selected MCU.\r\n\r\n"

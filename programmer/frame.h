@@ -64,6 +64,8 @@ inline constexpr int kUnattendedSupplyPrompts = 3;
 
 // Start-up connection of the adapter: 1 connected, 0 not.
 int32_t ConnectAdapter();
+// An identified adapter with confirmed firmware is open (no box).
+bool Adapter_Ready();
 // 1 when an identified adapter with confirmed firmware can serve the
 // selected device, else 0 after an error box.
 int32_t CheckAdapter();

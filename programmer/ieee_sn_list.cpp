@@ -1,9 +1,11 @@
 #include "programmer/ieee_sn_list.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -176,13 +178,63 @@ std::string Used_List_Line() {
   return line + "\r\n";
 }
 
+namespace {
+
+// A used-list line begins with the 16 hexadecimal digits of its IEEE field
+// and the "F" field of its serial number.
+bool UsedListLine(const std::vector<std::string>& tokens) {
+  if (tokens.empty()) return true;
+  if (tokens.size() < 2 || tokens[0].size() != 16 || tokens[1].empty() ||
+      (tokens[1][0] != 'F' && tokens[1][0] != 'f')) {
+    return false;
+  }
+  return std::all_of(tokens[0].begin(), tokens[0].end(),
+                     [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
+// Whether the used list may be appended to: one named by a setup or a
+// project may name any file, and only a missing file or one that reads as
+// a used list is taken.
+bool UsedListWritable(std::string* why) {
+  if (!UsedListInUse() || g_ieeeSnFileNameGiven == 0 || g_ieeeSnFileName.empty()) return true;
+  struct stat st {};
+  if (stat(g_ieeeSnFileName.c_str(), &st) != 0 && errno == ENOENT) return true;
+  std::vector<std::string> lines;
+  if (!S_ISREG(st.st_mode) || !ReadUpperLines(g_ieeeSnFileName, lines)) {
+    *why = "it cannot be read";
+    return false;
+  }
+  for (size_t n = 0; n < lines.size(); ++n) {
+    if (!UsedListLine(List_Tokens(lines[n]))) {
+      *why = "line " + std::to_string(n + 1) + " is not a used-list line";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t Used_List_Check() {
+  std::string why;
+  if (UsedListWritable(&why)) return 1;
+  std::fprintf(stderr, "IEEE/SN record file %s not used: %s\n", g_ieeeSnFileName.c_str(),
+               why.c_str());
+  Ask("Open File or Read File Error\r\n\r\n" + g_ieeeSnFileName, "Error",
+      platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+  Play_Run_Sound(kSoundFailed);
+  return 0;
+}
+
 int32_t Used_List_Append() {
   if (!UsedListInUse()) return 1;
+  std::string why;
+  const bool writable = UsedListWritable(&why);
   const std::string line = Used_List_Line();
   const std::string ieee = IeeeField();
   const std::string entry = ieee + " \t" + SnField() + " \t" + StatusField() + "\r\n";
   bool written = false;
-  if (!g_ieeeSnFileName.empty()) {
+  if (writable && !g_ieeeSnFileName.empty()) {
     if (std::FILE* file = std::fopen(g_ieeeSnFileName.c_str(), "ab")) {
       written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
       written = (std::fclose(file) == 0) && written;
@@ -326,6 +378,8 @@ int32_t Read_Ieee_Sn_Data_File(int32_t mode) {
   }
   const PendingList& p = g_pendingList;
   AppendReport("...\t OK\r\n");
+  // "removed" counts the entries found in the used list: the size errors
+  // have lines of their own below and are not counted twice.
   AppendReport(Printf(".. %3.1i - IEEE/SN removed\r\n", p.rejected - p.ieeeSizeErrors - p.snSizeErrors));
   AppendReport(Printf(".. %3.1i - IEEE/SN accepted\r\n", p.accepted));
   AppendReport(Printf(".. %3.1i - IEEE size error..............", p.ieeeSizeErrors) +
@@ -337,6 +391,8 @@ int32_t Read_Ieee_Sn_Data_File(int32_t mode) {
 }
 
 int32_t OpenIeeeSnListFile(const std::string& path) {
+  // A pass earned with the old list says nothing about the new one.
+  g_codeValid = 0;
   g_ieeeSnDataFile = path;
   const int32_t result = Read_Ieee_Sn_Data_File(1);
   g_snEdited = 0;

@@ -74,6 +74,10 @@ std::string Used_List_Line();
 // not be written. A line that could not be written is still kept in memory
 // for the rest of the run, so no later device gets the same values.
 int32_t Used_List_Append();
+// A used list named by a setup or a project is taken only when it is
+// missing or reads as a used list: 1, or 0 after the open error was shown
+// (the reason on the standard error).
+int32_t Used_List_Check();
 // The status character of a status value: 'u', 'm', 'o', 'n' or '.'.
 char Used_List_Status_Char(int32_t status);
 // Lines appended in this run that the file did not take.

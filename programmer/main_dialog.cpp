@@ -121,8 +121,10 @@ constexpr int kDeviceMenus[] = {
     ids::kMenuFlashView,   ids::kMenuPendingView,     ids::kMenuCompareFlash,
     ids::kMenuMemoryOptions, ids::kMenuChecksumOptions, ids::kMenuSpeed,
     ids::kMenuDeviceReset, ids::kMenuSerialSetup,     ids::kMenuSerialReport};
-constexpr int kGreyedAtStart[] = {ids::kMenuSerialReport, ids::kMenuPendingList,
-                                  ids::kMenuPendingView};
+// The serialization setup and its report until the command line is
+// applied; the pending-list items until a list is in use.
+constexpr int kGreyedAtStart[] = {ids::kMenuSerialSetup, ids::kMenuSerialReport,
+                                  ids::kMenuPendingList, ids::kMenuPendingView};
 constexpr int kSetupFields[] = {ids::kCodeFileName, ids::kCodeFolder, ids::kSnField,
                                 ids::kIeeeField, ids::kReportBox};
 // The supply lamp (row 0) and row 9 stay as they are when the lamps are

@@ -30,6 +30,8 @@ std::string LogFileName;
 std::string Sound1FileName;
 std::string Sound2FileName;
 std::string Sound3FileName;
+// Empty by default, not a reader program's name: the desktop's own
+// viewer opens the documents unless the user names a program.
 std::string PDF_ReaderFileName;
 std::string TOOL1_filename;
 std::string g_preferencesPath;

@@ -86,7 +86,9 @@ void RefreshPanel() {
 }
 
 // Ends AUTO PROGRAM before its steps ran; its lamps show that it did not
-// pass.
+// pass. Kept so: the finish runs without a start (no connection, no run
+// clock), so the banner, the sound and a script's FAILED still tell the
+// outcome as they do for any other end.
 int32_t EndAutoEarly(int32_t result) {
   Set_Lamp(lamp::kAuto, ids::kPicFail);
   if (Pair_Mode()) Set_Lamp(lamp::kSlaveAuto, ids::kPicFail);
@@ -127,6 +129,7 @@ int32_t RunAutoProgram() {
   // A serial number that no longer fits its format is never written: the
   // run would give a number that repeats or reads back as erased.
   if (!snEdited && g_barcodeStart == 0 && Sn_Check_Next(1) == 0) return EndAutoEarly(0);
+  if (Used_List_Check() == 0) return EndAutoEarly(0);
 
   Devtable_Apply_Target();
   if (Code_Build_Masks(1, 1) != 1) {
@@ -226,7 +229,7 @@ int32_t RunAutoProgram() {
 
   Redraw_Lamps();
   if (r == 1) {
-    ReadTargetLabel();
+    ReadBackTargetLabel();
     // A chip that was to be protected passes only when it is.
     r = WriteLockBitsStep();
   }
@@ -255,8 +258,8 @@ int32_t RunAutoProgram() {
     const uint32_t slaveSum = Code_Checksum_Main(1);
     Log_Write_Pair_Result(std::string(CurrentEdition().programName), result, masterSum, slaveSum,
                           Code_Count_Defined(0), Code_Count_Defined(1), g_targetName,
-                          g_bootMasterIdWord, g_bootSlaveIdWord, g_bootPairingId, g_codeFileName,
-                          g_slaveCodeFileName);
+                          g_bootMasterIdWord, g_bootSlaveIdWord, g_bootPairingId, g_mainImagePath,
+                          g_slaveImagePath);
   } else {
     const std::string model = SerializationEnable == 1 && ModelTextEnable == 1
                                   ? Model_Bytes_To_Text(ModelDataType == 1, ModelTextSize,
@@ -264,7 +267,7 @@ int32_t RunAutoProgram() {
                                   : std::string();
     Log_Write_Result(std::string(CurrentEdition().programName), result, Code_Checksum_Main(0),
                      Code_Count_Defined(0), g_targetName, g_snReadText, g_runIeeeAddress, model,
-                     g_codeFileName);
+                     g_mainImagePath);
   }
   if (result == 1) {
     Play_Run_Sound(1);
@@ -411,6 +414,7 @@ int32_t RunWriteSn() {
   RunWindow* window = Run_Window();
   const bool snEdited = window != nullptr && window->SnEdited();
   if (!snEdited && g_barcodeStart == 0 && Sn_Check_Next(1) == 0) return 0;
+  if (Used_List_Check() == 0) return 0;
   return RunStep([] { return SerialNumberStep(1); });
 }
 

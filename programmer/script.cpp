@@ -259,13 +259,24 @@ void ExecuteOpenDll(ScriptTokens& tokens) {
 }
 
 // The lock-bit write of LOCKFLASH: the lamps, the run's start, the
-// connection and the run's end with the write, without a question.
+// connection and the run's end with the write, without a question. With
+// the setup's lock box off nothing would be locked: the run fails rather
+// than report a chip left open as done.
 void LockFlash() {
   Note_Procedure_End(ProcedureEnd::kFailed);
   if (ScriptHost* host = Host()) host->ScriptResetLamps();
   if (StartProcedure() != 1) return;
-  int32_t result = InitTarget();
-  if (result == 1) result = WriteLockBitsStep();
+  int32_t result = 0;
+  if (LockSecurityBitsEnable != 1) {
+    std::fprintf(stderr, "%s\n",
+                 Script_Line_Place(g_scriptLine,
+                                   "the setup does not lock the chip (its lock box is off): "
+                                   "nothing was locked")
+                     .c_str());
+  } else {
+    result = InitTarget();
+    if (result == 1) result = WriteLockBitsStep();
+  }
   FinishProcedure(result);
 }
 
@@ -496,7 +507,13 @@ int32_t ExecuteScriptLine(int32_t code) {
       Read_Code_File_Path(2, RestArgument(tokens));
       return kScriptContinue;
     case kLoadSn:
-      OpenIeeeSnListFile(RestArgument(tokens));
+      // As the window's own command: the list's name in its field and the
+      // status panel follow the new list.
+      if (auto* window = dynamic_cast<StartupActions*>(g_mainDialog)) {
+        window->OpenIeeeSnListFile(RestArgument(tokens));
+      } else {
+        OpenIeeeSnListFile(RestArgument(tokens));
+      }
       return kScriptContinue;
     case kSaveMsg:
     case kAppendMsg:
@@ -517,7 +534,9 @@ int32_t ExecuteScriptLine(int32_t code) {
       return kScriptContinue;
     }
     case kVccOff:
-      if (CheckAdapter() == 1) {
+      // Checked without a box: the POWER button's command checks the
+      // adapter and says so, once.
+      if (Adapter_Ready()) {
         Adapter_Release_Pins(ReleaseIOstate);
         Tgt_Reset_Assert();
       }

@@ -667,14 +667,15 @@ int32_t Target_Read_Sn_Model() {
 
 // ---------------------------------------------------------------- next values
 
-void Sn_Take_Date() {
+bool Sn_Take_Date() {
   const platform::os::LocalTime now = platform::os::LocalNow();
   static const int32_t kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-  g_snYear = now.year;
+  g_snYear = now.valid ? now.year : 0;
   g_snMonth = std::clamp(now.month, 1, 12);
   g_snDay = std::clamp(now.day, 1, 31);
   g_snYear2 = g_snYear - 2000;
   g_snDayOfYear = g_snDay + kBefore[g_snMonth - 1] + (IsLeap(g_snYear) && g_snMonth > 2 ? 1 : 0);
+  return now.valid;
 }
 
 const std::string& Sn_Next_Problem() {
@@ -696,7 +697,17 @@ int32_t Sn_Next_Number() {
     g_snText.clear();
     return -1;
   }
-  Sn_Take_Date();
+  // Without a date a dated number would carry year -2000 (and overrun its
+  // place in memory): no such number is formed.
+  const bool dated =
+      format == kSnYear || format == kSnYearMonth || format == kSnYearDay || format == kSnDate;
+  if (!Sn_Take_Date() && dated) {
+    g_nextProblem =
+        "The date cannot be read from the system clock:\r\n"
+        "a serial number with the date cannot be formed.";
+    g_snText.clear();
+    return -1;
+  }
   const std::string prefix[] = {Printf("%4.4i", g_snYear), Printf("%2.2i%2.2i", g_snYear2, g_snMonth),
                                 Printf("%2.2i%3.3i", g_snYear2, g_snDayOfYear),
                                 Printf("%2.2i%2.2i%2.2i", g_snYear2, g_snMonth, g_snDay)};
@@ -779,7 +790,19 @@ int32_t Ieee_Next_Address() {
 int32_t Sn_Check_Next(int32_t terminate) {
   if (SerializationEnable != 1 || g_nextProblem.empty()) return 1;
   std::string text = g_nextProblem + "\r\n";
-  if (terminate == 1) text += "\r\nProcedure terminated.\r\n";
+  if (terminate == 1) {
+    text += "\r\nProcedure terminated.\r\n";
+    // Why the run stops, for an unattended run's caller too.
+    std::string why;
+    for (const char c : g_nextProblem) {
+      if (c != '\r' && c != '\n') {
+        why += c;
+      } else if (!why.empty() && why.back() != ' ') {
+        why += ' ';
+      }
+    }
+    std::fprintf(stderr, "serial number: %s\n", why.c_str());
+  }
   Message_Box_Auto(text, "Serial Number", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
   return 0;
 }

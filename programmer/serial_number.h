@@ -137,7 +137,8 @@ void Model_Text_To_Bytes(bool hex, int32_t count, const std::string& text, uint8
 std::string Model_Text();
 
 // The local date as the serial numbers use it (year, month, day, day of the
-// year), from the settable local clock.
-void Sn_Take_Date();
+// year), from the settable local clock; false when the clock cannot be
+// read (the year is then 0).
+bool Sn_Take_Date();
 
 }  // namespace programmer

@@ -355,6 +355,9 @@ std::string SerialDlg::Check() const {
     if (Sn_Format_Check(v_.dispFormat, v_.memFormat, &why) == 0) return why;
   }
   if (v_.modelEnable != 0) {
+    // A model text of no bytes would be enabled and write nothing; its
+    // place follows the serial number's rule: all of its bytes lie below
+    // the end of the address space.
     if (v_.modelSize > 32 || v_.modelSize < 1) {
       return "'Text size in Bytes' must be between 1 and 32.\r\n\r\n"
              "Please correct data.";

@@ -188,6 +188,9 @@ std::string Setup_File_Text(int32_t flags, std::string* error) {
     }
   }
   if (codeLines) {
+    // The file last named, whether or not the window's code-file field
+    // shows it: a file that could not be read (a drive not mounted yet)
+    // is tried again when the setup is loaded. Whole, never cut.
     line("CodeFileName\t\t" + g_codeFileName);
     if (edition.masterSlavePairs) line("SlaveCodeFileName\t\t" + g_slaveCodeFileName);
   }
@@ -218,6 +221,9 @@ int32_t WriteSetupFile(const std::string& path, int32_t flags) {
 
 int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) {
   SetupHost* host = Host();
+  // A pass earned with the old setup says nothing about this one; a code
+  // file read below marks its own result.
+  g_codeValid = 0;
   SetField(ids::kCodeFileName, "");
   SetField(ids::kCodeFolder, "");
 
@@ -378,6 +384,8 @@ void NewSetup(int32_t keepLock) {
   g_codeFileTitle.clear();
   g_slaveCodeFileName.clear();
   g_slaveCodeFileTitle.clear();
+  g_mainImagePath.clear();
+  g_slaveImagePath.clear();
   g_ieeeSnFileName.clear();
   g_ieeeSnFileNameGiven = 0;
   std::memset(g_modelBytes, 0, sizeof g_modelBytes);

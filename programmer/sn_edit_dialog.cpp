@@ -125,10 +125,12 @@ void SnEditDlg::Apply() {
     g_snStatus = 4;
     sn = Text(ids::kTargetSn);
   } else if (g_snSource == 3) {
-    g_snStatus = (g_snStatus & ~8) | 2;
+    // The mark of a chip that held a number stays: the used list tells
+    // "entered by hand" from "entered by hand over the chip's own".
+    g_snStatus = (g_snStatus & 8) | 2;
     sn = Text(ids::kEditedSn);
   } else {
-    g_snStatus = (g_snStatus & ~8) | 1;
+    g_snStatus = (g_snStatus & 8) != 0 ? 8 : 1;
     sn = Text(ids::kNewSn);
   }
   g_snEditText = sn.substr(0, 256);
@@ -214,6 +216,7 @@ void Pending_List_Texts(std::string* displayText, std::string* listText) {
     if (p.kind == 3) list = Printf("#IEEE_SN_LIST\r\n#SN_SIZE %1.1i\r\n", Custom_SN_size);
     const char* ruler = ";==============================================================\r\n";
     display = list + ruler;
+    // Found in the data base only: the size errors have their own lines.
     display += Printf("; %3.1i - Number of the IEEE/SN found in the data base\r\n",
                       p.rejected - p.ieeeSizeErrors - p.snSizeErrors);
     display += ";          (removed from the list)\r\n";

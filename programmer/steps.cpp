@@ -262,8 +262,20 @@ int32_t ReadTargetLabel() {
   return r;
 }
 
+int32_t ReadBackTargetLabel() {
+  const int32_t status = g_snStatus;
+  const int32_t source = g_snSource;
+  const int32_t r = ReadTargetLabel();
+  g_snStatus = status;
+  g_snSource = source;
+  return r;
+}
+
 int32_t SerialNumberStep(int32_t write) {
   g_snUsed = 0;
+  // Each chip's record starts from what this chip holds.
+  g_snStatus = 0;
+  g_ieeeStatus = 0;
   RunWindow* window = Run_Window();
   if (SerializationEnable == 0) return 1;
   if (Boot_Device()) return 1;
@@ -302,7 +314,7 @@ int32_t SerialNumberStep(int32_t write) {
   }
   g_writtenSinceErase |= 2;
   Done(r);
-  ReadTargetLabel();
+  ReadBackTargetLabel();
   if (r == 1) {
     Set_Lamp(lamp::kSerial, ids::kPicPass);
     Serial_Device_Passed();

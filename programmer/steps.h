@@ -63,6 +63,9 @@ int32_t WriteCodeStep();
 int32_t WriteIeeeStep(int32_t force);
 int32_t VerifyStep();
 int32_t ReadTargetLabel();
+// The same after a write: the chip then holds what was written, so the
+// serial number's status and source keep what it held before.
+int32_t ReadBackTargetLabel();
 int32_t ReadRetainData();
 int32_t RestoreRetainData();
 // 1 when no lock bits are asked for or they were written; else the

@@ -112,8 +112,11 @@ void LockForRun(const ProcedureRow& running) {
   for (int id : Lock().greyedMenus) w.SetMenuState(id, MenuState::kGrayed);
   w.Enable(Lock().totalField, false);
   w.Enable(Lock().resetButton, false);
+  // The running procedure's button is its cancel: it stays enabled even
+  // where the serialization settings would grey it (a button left enabled
+  // from before the settings changed).
   for (const ProcedureRow& row : CurrentEdition().procedures) {
-    w.Enable(row.buttonId, &row == &running && SettingsAllow(row.code));
+    w.Enable(row.buttonId, &row == &running);
   }
   w.SetMenuState(Lock().lockSetupMenu, MenuState::kGrayed);
 }

@@ -20,6 +20,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
+#include "programmer/code_file_read.h"
 #include "programmer/edition.h"
 #include "programmer/frame.h"
 #include "programmer/log_file.h"
@@ -102,7 +103,7 @@ void LogTargets(bool runPassed) {
             : std::string();
     programmer::Log_Write_Result(program, pass, sum, size, g_selectedDevice.name,
                                  Gang_Label_Text(t), g_gangIeeeRead[static_cast<size_t>(t)], model,
-                                 programmer::g_codeFileName);
+                                 programmer::g_mainImagePath);
   }
 }
 

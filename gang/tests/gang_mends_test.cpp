@@ -143,6 +143,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"SwitchFirst", "-sf a.cfg board.TXCCprj", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A new IEEE/SN list clears the pass mark a script tests with IF DONE.
+TEST_F(GangMends, ANewListClearsThePassMark) {
+  const std::string list = File("list.txt");
+  WriteWhole(list, "#IEEE_LIST\r\n0000000001\r\n");
+  programmer::g_codeValid = 1;
+  Open_Ieee_Sn_List_File_Gang(list);
+  EXPECT_EQ(programmer::g_codeValid.load(), 0);
+}
+
 TEST_F(GangMends, ASingleBuildProjectIsRefusedWithItsProgramsName) {
   const std::string path = File("job.QVCCprj");
   WriteProject(path, programmer::kProjectAnyPc, 0, "QVChipcon", "Quelvane-CC");

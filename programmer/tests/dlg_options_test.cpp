@@ -108,35 +108,63 @@ TEST_F(OptionsTest, UserRangesAreCheckedInOrderWhenEnabled) {
   EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
 }
 
-TEST_F(OptionsTest, TheRetainedRangeWarnsButIsStoredClamped) {
+// A retained range that cannot be kept warns and keeps the dialog open on
+// the field at fault; nothing is stored until it is corrected.
+TEST_F(OptionsTest, AnInvalidRetainedRangeKeepsTheDialogOpenOnItsField) {
   struct Case {
     const char* start;
     const char* stop;
-    bool warns;
-    int32_t storedStop;
-  } cases[] = {{"0x1000", "0x17FF", false, 0x17FF},
-               {"0x1000", "0x1800", true, 0x1800},
-               {"0x2000", "0x1000", true, 0x2000},
-               {"0x1000", "0x50000", true, 0x3FFFF}};
+    int focus;  // 0: accepted
+  } cases[] = {{"0x1000", "0x17FF", 0},
+               {"0x1000", "0x1800", D::kRetainStop},
+               {"0x2000", "0x1000", D::kRetainStop},
+               {"0x1000", "0x50000", D::kRetainStop},
+               {"0x40000", "0x40001", D::kRetainStart},
+               {"-1", "0x100", D::kRetainStart}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " " + c.stop);
+    RetainFlashDataEn = 0;
+    RetainStartAddr = 0;
+    RetainStopAddr = 0;
     const size_t boxes = ui_.MessageBoxes().size();
-    if (c.warns) ui_.AnswerMessageBox(platform::ui::IDOK, "'Retain Flash Address Range' error!!");
+    if (c.focus) ui_.AnswerMessageBox(platform::ui::IDOK, "'Retain Flash Address Range' error!!");
     Run([&](Dialog& d) {
       ASSERT_TRUE(d.UserClick(D::kRetainEnable));
       ASSERT_TRUE(d.UserEdit(D::kRetainStart, c.start));
       ASSERT_TRUE(d.UserEdit(D::kRetainStop, c.stop));
       d.UserClick(D::kOk);
+      if (!c.focus) {
+        EXPECT_FALSE(d.IsOpen());
+        return;
+      }
+      EXPECT_TRUE(d.IsOpen());
+      EXPECT_EQ(d.Focus(), c.focus);
+      EXPECT_EQ(RetainFlashDataEn, 0);  // nothing stored yet
+      // Corrected, the range is taken.
+      ASSERT_TRUE(d.UserEdit(D::kRetainStart, "0x3000"));
+      ASSERT_TRUE(d.UserEdit(D::kRetainStop, "0x37FF"));
+      d.UserClick(D::kOk);
       EXPECT_FALSE(d.IsOpen());
     });
-    EXPECT_EQ(ui_.MessageBoxes().size(), boxes + (c.warns ? 1 : 0));
+    EXPECT_EQ(ui_.MessageBoxes().size(), boxes + (c.focus ? 1 : 0));
     EXPECT_EQ(RetainFlashDataEn, 1);
-    EXPECT_EQ(RetainStopAddr, c.storedStop);
-    RetainFlashDataEn = 0;
+    EXPECT_EQ(RetainStopAddr, c.focus ? 0x37FF : 0x17FF);
   }
   EXPECT_EQ(ui_.MessageBoxes().back().text,
             "'Retain Flash Address Range' error!!\r\n\r\n'Note: max size = 0x0800 (2048)  "
             "bytes\r\n\r\nPlease correct an addressess.");
+
+  // Cancelled with the range still wrong: nothing is stored.
+  RetainFlashDataEn = 0;
+  ui_.AnswerMessageBox(platform::ui::IDOK, "'Retain Flash Address Range' error!!");
+  Run([&](Dialog& d) {
+    ASSERT_TRUE(d.UserClick(D::kRetainEnable));
+    ASSERT_TRUE(d.UserEdit(D::kRetainStop, "0x50000"));
+    d.UserClick(D::kOk);
+    EXPECT_TRUE(d.IsOpen());
+    d.UserClick(D::kCancel);
+  });
+  EXPECT_EQ(RetainFlashDataEn, 0);
   EXPECT_TRUE(ui_.ScriptProblems().empty());
 }
 

@@ -92,9 +92,10 @@ class ScriptBench : public ::testing::Test {
 
   // The bench, then the window, which connects the adapter and runs its
   // start-up command.
-  void Open() {
+  void Open(
+      const std::string& benchText = "adapter serial=20041234 type=8\ntarget chip=CC2530F256\n") {
     std::string error;
-    bench_ = sim::Bench::Parse("adapter serial=20041234 type=8\ntarget chip=CC2530F256\n", &error);
+    bench_ = sim::Bench::Parse(benchText, &error);
     ASSERT_TRUE(bench_) << error;
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     Link_Construct();
@@ -173,6 +174,23 @@ TEST_F(ScriptBench, AStartUpScriptRunsOnTheGuiThreadAndClosesTheWindow) {
   EXPECT_TRUE(Supply().on());
   EXPECT_FALSE(dialog_->IsOpen());
   EXPECT_EQ(g_dialogUp.load(), 0);
+}
+
+// VCCOFF without an adapter: the POWER button's command says the adapter
+// is missing, once.
+TEST_F(ScriptBench, VccOffWithoutAnAdapterSaysSoOnce) {
+  const auto missing = [this] {
+    int n = 0;
+    for (const auto& box : ui_.MessageBoxes()) {
+      n += box.text.rfind("The programming adapter is not connected", 0) == 0 ? 1 : 0;
+    }
+    return n;
+  };
+  // Boxes shown as they are, not answered by the script.
+  g_commandLine = "-rf " + WriteScript("GUIMSGBOX ENABLE\r\nVCCOFF\r\n");
+  Open("");
+  ASSERT_EQ(g_link.openFlag, 0);
+  EXPECT_EQ(missing(), 1);
 }
 
 }  // namespace

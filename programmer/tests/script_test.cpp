@@ -501,6 +501,25 @@ TEST_F(Script, DoneAndFailedReadThePassMarkOfTheLastRun) {
   }
 }
 
+// A pass earned before a new IEEE/SN list or a new setup says nothing
+// about the runs that follow it.
+TEST_F(Script, ANewListOrSetupClearsThePassMark) {
+  std::ofstream(Path("list.txt"), std::ios::binary) << "#IEEE\r\n00124B0000000001\r\n";
+  std::ofstream(Path("board.cfg"), std::ios::binary) << "MCU_name\tCC2530F256\r\n";
+  for (const std::string& load :
+       {"LOADSNFILE " + Path("list.txt"), "LOADCFGFILE " + Path("board.cfg")}) {
+    for (const char* condition : {"DONE", "FAILED"}) {
+      SCOPED_TRACE(load + " " + condition);
+      g_events.clear();
+      Run("AUTOPROGRAM\r\n" + load + "\r\nIF " + condition +
+          " CALL sub\r\nEND\r\n>sub\r\nREADSN\r\nRETURN\r\n");
+      std::vector<std::string> expected = {"procedure 2"};
+      if (std::string(condition) == "FAILED") expected.push_back("procedure 12");
+      EXPECT_EQ(g_events, expected);
+    }
+  }
+}
+
 TEST_F(Script, EachProcedureCommandRunsItsProcedure) {
   Run("AUTOPROGRAM\r\nVERIFYFUSE\r\nVERIFYPASSWORD\r\nverifyaccess\r\nERASEFLASH\r\n"
       "BLANKCHECK\r\nWRITEFLASH\r\nVERIFYFLASH\r\nREADFLASH\r\nREADSN\r\nREADIEEE\r\n");

@@ -182,7 +182,8 @@ TEST_F(SerialBench, AChipWithASerialNumberGoesThroughTheEditor) {
   sim::cc::CcChip& chip = NewChip({0x26, 0x12, 0x16, 0x00, 0x42});
   ASSERT_EQ(SerialNumberStep(), 1);
   EXPECT_EQ(ui_.ModalsRun(), std::vector<int>{231});
-  EXPECT_EQ(g_snStatus, 1);
+  // A new number over the chip's own: 'o' in the used list.
+  EXPECT_EQ(g_snStatus, 8);
   ASSERT_EQ(WriteSteps(), 1);
   ASSERT_EQ(Serial_Device_Passed(), 1);
   EXPECT_EQ(FlashAt(chip, kSnAt, 5), (std::vector<uint8_t>{0x26, 0x12, 0x17, 0x00, 0x00}));

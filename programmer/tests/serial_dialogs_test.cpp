@@ -416,7 +416,8 @@ TEST_F(SerialDialogsTest, TheEditorAppliesTheChosenValues) {
   });
   EXPECT_EQ(Open_Sn_Editor(), 0);
   EXPECT_EQ(g_snEditText, "0050");
-  EXPECT_EQ(g_snStatus, 2);
+  // Entered by hand over the chip's own number: 'n' in the used list.
+  EXPECT_EQ(g_snStatus, 10);
   EXPECT_EQ(g_ieeeStatus, 4);
   EXPECT_EQ(g_ieeeWriteAddress, 0x33u);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "engine/code/code_image.h"
 #include "engine/link/link.h"
+#include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
 #include "engine/target/flash_data.h"
 #include "programmer/ieee_sn_list.h"
@@ -211,6 +213,115 @@ TEST_F(SerialRunBench, ARunWhoseNextNumberNoLongerFitsStops) {
   EXPECT_EQ(FlashAt(chip, kCodeFrom, 4), std::vector<uint8_t>(4, 0xFF));
   EXPECT_EQ(UsedFileLines().size(), 1u);
   EXPECT_EQ(LampShown(lamp::kAuto), ids::kPicFail);
+}
+
+// The status of each used-list line tells what the chip held before the
+// write: a blank chip gets a new number ('.'), a chip whose own number was
+// replaced by a new one is marked overwritten ('o'). The read-back after
+// the write does not count as what the chip held.
+TEST_F(SerialRunBench, TheUsedListRecordsWhatEachChipHeldBeforeTheWrite) {
+  OpenSerialized();
+  ui_.OnModal(231, [&](ui::Dialog& d) {
+    ui_.Click(d, serial_ids::kSnNewRadio);
+    ui_.Click(d, serial_ids::kEditOk);
+  });
+  const std::vector<uint8_t> none;
+  const std::vector<uint8_t> own = {0x26, 0x12, 0x16, 0x00, 0x42};
+  struct Case {
+    const std::vector<uint8_t>& held;
+    const char* status;
+  } cases[] = {{none, ".."}, {none, ".."}, {own, ".o"}, {none, ".."}};
+  size_t k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("chip " + std::to_string(++k));
+    sim::cc::CcChip& chip = NewChip();
+    std::copy(c.held.begin(), c.held.end(), chip.Flash().main.begin() + kSnAt);
+    Press(ids::kAutoProgram);
+    ASSERT_NE(LastReport().find(" -------- D O N E ---"), std::string::npos) << LastReport();
+    const auto lines = UsedFileLines();
+    ASSERT_EQ(lines.size(), k);
+    EXPECT_EQ(lines.back().at(3), c.status);
+  }
+}
+
+// Without a readable clock no serial number with the date is formed: the
+// run fails before the chip is written, and says why.
+TEST_F(SerialRunBench, AnUnreadableClockGivesNoDatedSerialNumber) {
+  OpenSerialized();
+  platform::os::LocalTime unreadable;
+  unreadable.valid = false;
+  platform::os::SetLocalTime(&unreadable);
+  for (int32_t format : {kSnYear, kSnYearMonth, kSnYearDay, kSnDate}) {
+    SCOPED_TRACE(format);
+    SNDispFormatIndex = format;
+    SNMemFormatIndex = kMemAscii;
+    Report_Set_Used_Entries("");
+    Serial_Prepare_Next();
+    sim::cc::CcChip& chip = NewChip();
+    ::testing::internal::CaptureStderr();
+    Press(ids::kAutoProgram);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(LastReport().find("FAILED"), std::string::npos) << LastReport();
+    EXPECT_NE(err.find("The date cannot be read from the system clock"), std::string::npos) << err;
+    EXPECT_EQ(FlashAt(chip, kSnAt, 10), std::vector<uint8_t>(10, 0xFF));
+    EXPECT_TRUE(UsedFileLines().empty());
+  }
+  // With the clock back the same setup programs the chip.
+  Set_Date(2026, 12, 17);
+  Report_Set_Used_Entries("");
+  Serial_Prepare_Next();
+  sim::cc::CcChip& chip = NewChip();
+  Press(ids::kAutoProgram);
+  ASSERT_NE(LastReport().find(" -------- D O N E ---"), std::string::npos) << LastReport();
+  EXPECT_EQ(FlashAt(chip, kSnAt, 10),
+            (std::vector<uint8_t>{'2', '6', '1', '2', '1', '7', '0', '0', '0', '0'}));
+}
+
+// A used list named by a setup (or a project) may name any file: it is
+// taken when it is missing or reads as a used list; any other file is left
+// as it is, and the run that would append to it fails with the open error.
+TEST_F(SerialRunBench, AUsedListNamedByASetupIsTakenOnlyWhenItReadsAsOne) {
+  OpenSerialized();
+  std::filesystem::create_directory(Path("folder.sn"));
+  const std::string used = Hex64_To_Text(false, kFirstIeee + 7) + " \tF5 \t2612170007 \t..\r\n";
+  struct Case {
+    const char* name;
+    const char* text;  // nullptr: no such file
+    bool taken;
+  } cases[] = {{"missing.sn", nullptr, true},
+               {"old.sn", used.c_str(), true},
+               {"notes.txt", "Things to buy\r\nmilk\r\n", false},
+               {"short.sn", "00124B \tF5 \t1\r\n", false},
+               {"folder.sn", nullptr, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_ieeeSnFileName = Path(c.name);
+    g_ieeeSnFileNameGiven = 1;  // as the setup's IEEE_SN_FileName line marks it
+    if (c.text != nullptr) Write_File(g_ieeeSnFileName, c.text);
+    const std::string before = c.text != nullptr ? c.text : "";
+    Report_Set_Used_Entries("");
+    Serial_Prepare_Next();
+    sim::cc::CcChip& chip = NewChip();
+    if (!c.taken) ui_.AnswerMessageBox(ui::IDOK, "Open File or Read File Error");
+    const size_t boxes = ui_.MessageBoxes().size();
+    ::testing::internal::CaptureStderr();
+    Press(ids::kAutoProgram);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (c.taken) {
+      ASSERT_NE(LastReport().find(" -------- D O N E ---"), std::string::npos) << LastReport();
+      EXPECT_EQ(UsedFileLines().size(), c.text != nullptr ? 2u : 1u);
+      continue;
+    }
+    EXPECT_NE(LastReport().find("FAILED"), std::string::npos) << LastReport();
+    ASSERT_EQ(ui_.MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(ui_.MessageBoxes().back().text,
+              "Open File or Read File Error\r\n\r\n" + g_ieeeSnFileName);
+    EXPECT_NE(err.find(g_ieeeSnFileName + " not used"), std::string::npos) << err;
+    EXPECT_EQ(FlashAt(chip, kSnAt, 5), std::vector<uint8_t>(5, 0xFF));
+    if (c.text != nullptr) {
+      EXPECT_EQ(Read_File(g_ieeeSnFileName), before);
+    }
+  }
 }
 
 }  // namespace
