@@ -612,6 +612,8 @@ int32_t FinishProcedure(int32_t result) {
     Say(" --------------- FAILED !!! -----------------\r\n");
     Play_Run_Sound(2);
   }
+  // A step the run never came to end does not stay lit as running.
+  if (RunWindow* w = Run_Window()) w->EndUnfinishedLamps();
   Redraw_Lamps();
   if (RunWindow* w = Run_Window()) {
     if (!Run_Stopping()) w->RefreshStatusPanel();

@@ -24,6 +24,15 @@ class StopBench : public ProcedureBench {
   std::vector<uint8_t>& Flash() {
     return bench_->adapter(0).Part<sim::TargetPort>().chip()->Flash().main;
   }
+  // After a run has ended no lamp shows a step under way or waiting.
+  void ExpectNoLampLeftRunning() {
+    for (int row = 0; row < 19; ++row) {
+      const int shown = LampShown(ids::kLampIds[row]);
+      if (row == 0) continue;  // the supply lamp: 116 is a supply that is up
+      EXPECT_NE(shown, ids::kPicBusy) << "lamp row " << row;
+      EXPECT_NE(shown, ids::kPicPending) << "lamp row " << row;
+    }
+  }
 };
 
 TEST_F(StopBench, AStopInTheWriteEndsAtAPacketBoundaryAndTheNextRunPasses) {
@@ -54,6 +63,8 @@ TEST_F(StopBench, AStopInTheWriteEndsAtAPacketBoundaryAndTheNextRunPasses) {
   EXPECT_EQ(Result_Calls().sounds, 0);
   EXPECT_EQ(Result_Calls().logs, 0);
   EXPECT_EQ(Banner(), ids::kBannerFailed);
+  ExpectNoLampLeftRunning();
+  EXPECT_EQ(LampShown(lamp::kWrite), ids::kPicNotDone);
   EXPECT_EQ(Dlg().Text(ids::kAutoProgram), "AUTO PROG.");
   int32_t unwritten = 0;
   for (int32_t a = 0; a < 0x3FFF0; ++a) unwritten += Flash()[a] != Expected(a);
@@ -83,6 +94,12 @@ TEST_F(StopBench, QuestionsAnsweredCancelOrNoTerminateTheRun) {
             std::string::npos)
       << LastReport();
   EXPECT_EQ(Banner(), ids::kBannerIdle);
+  // The write's question ended the run: the steps after it never ran, and
+  // none is left lit as running.
+  ExpectNoLampLeftRunning();
+  EXPECT_EQ(LampShown(lamp::kErase), ids::kPicPass);
+  EXPECT_EQ(LampShown(lamp::kWrite), ids::kPicFail);
+  for (int id : {lamp::kVerify, lamp::kChecksum}) EXPECT_EQ(LampShown(id), ids::kPicNotDone) << id;
   EXPECT_EQ(Result_Calls().lastLogResult, 15);
   for (int32_t a = 0; a < 0x100; ++a) ASSERT_EQ(Flash()[a], 0xFF) << a;
 
