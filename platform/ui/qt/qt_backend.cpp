@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -252,7 +253,16 @@ class QtView final : public View {
       case Aspect::kScroll:
         if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
           const QSignalBlocker blockBar(e->verticalScrollBar());
-          e->verticalScrollBar()->setValue(c->firstLine);
+          if (c->firstLine > 0 && c->firstLine >= e->document()->blockCount() - 1) {
+            // The last line: the end of the text in view, also where the
+            // new text is not laid out yet.
+            QTextCursor end(e->document());
+            end.movePosition(QTextCursor::End);
+            e->setTextCursor(end);
+            e->ensureCursorVisible();
+          } else {
+            e->verticalScrollBar()->setValue(c->firstLine);
+          }
         }
         break;
       case Aspect::kFocus:
@@ -804,6 +814,18 @@ int QtBackend::LineWidth(Dialog& dialog, int id, const std::string& line) {
     x += metrics.horizontalAdvance(pieces[i]);
   }
   return static_cast<int>(std::ceil(x));
+}
+
+bool QtBackend::TextInView(Dialog& dialog, int id, const std::string& text) {
+  QtView* view = Impl::ViewOf(dialog);
+  auto* edit = view ? qobject_cast<QPlainTextEdit*>(view->Widget(id)) : nullptr;
+  if (!edit || edit->isHidden()) return false;
+  QApplication::processEvents();
+  QTextDocument* document = edit->document();
+  const QTextCursor found =
+      document->find(ToQt(text), document->characterCount(), QTextDocument::FindBackward);
+  if (found.isNull()) return false;
+  return edit->viewport()->rect().contains(edit->cursorRect(found));
 }
 
 int QtBackend::TextRoom(Dialog& dialog, int id) {

@@ -39,6 +39,9 @@ class QtBackend final : public Backend {
   // control.
   int LineWidth(Dialog& dialog, int id, const std::string& line);
   int TextRoom(Dialog& dialog, int id);
+  // Whether the last `text` of multi-line edit `id` stands in its
+  // visible part.
+  bool TextInView(Dialog& dialog, int id, const std::string& text);
   // Whether the caption a control shows now fits its place whole: a
   // button's, check box's or label's text is not cut off.
   bool CaptionFits(Dialog& dialog, int id);
