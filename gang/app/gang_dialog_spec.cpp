@@ -282,14 +282,15 @@ void Gang_Register_Pictures() {
   RegisterPicture(ids::kPicPending, LampPicture(20, 0xFFFFD000, kFace));
   RegisterPicture(ids::kPicPartly, Marked_Lamp(0xFFE02020, 0xFF20C020));
   RegisterPicture(ids::kPicWritten, Marked_Lamp(0xFF20C020, 0xFF606060));
-  RegisterPicture(ids::kBannerActive, programmer::Banner_Picture(
-                                           0xFFFFD000, 0xFF202020, Gang_Banner_Word(ids::kBannerActive)));
+  RegisterPicture(
+      ids::kBannerActive,
+      programmer::Banner_Picture(0xFFFFD000, 0xFF202020, Gang_Banner_Word(ids::kBannerActive)));
   RegisterPicture(ids::kBannerIdle, programmer::Banner_Picture(0xFFD8D8D8, 0xFF404040,
                                                                Gang_Banner_Word(ids::kBannerIdle)));
   RegisterPicture(ids::kBannerFail, Gang_Banner(0xFFE02020, Gang_Banner_Word(ids::kBannerFail)));
   RegisterPicture(ids::kBannerPass, Gang_Banner(0xFF20C020, Gang_Banner_Word(ids::kBannerPass)));
-  RegisterPicture(ids::kBannerPassFail, Gang_Banner(0xFF20C020, Gang_Banner_Word(ids::kBannerPassFail),
-                                                    2, 0xFFE02020));
+  RegisterPicture(ids::kBannerPassFail,
+                  Gang_Banner(0xFF20C020, Gang_Banner_Word(ids::kBannerPassFail), 2, 0xFFE02020));
 }
 
 }  // namespace gang

@@ -46,8 +46,8 @@ TEST(GangDialogScreenshot, AfterARunWithOneFailedTarget) {
   }
   d.SetItems(ids::kDeviceList, devices);
   d.SetText(ids::kDeviceList, "CC2530F256");
-  d.SetItems(ids::kVccList, {" 2.2 V", " 2.4 V", " 2.6 V", " 2.8 V", " 3.0 V", " 3.2 V", " 3.4 V",
-                             " 3.6 V"});
+  d.SetItems(ids::kVccList,
+             {" 2.2 V", " 2.4 V", " 2.6 V", " 2.8 V", " 3.0 V", " 3.2 V", " 3.4 V", " 3.6 V"});
   d.SetSelection(ids::kVccList, 5);
   std::vector<std::string> options;
   for (const IeeeOptionRow& row : g_ieeeOptions) {
