@@ -112,5 +112,22 @@ TEST_F(StopBench, QuestionsAnsweredCancelOrNoTerminateTheRun) {
   EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
 }
 
+TEST_F(StopBench, ASupplyPromptCancelledLeavesNoLampWaiting) {
+  // The run ends at its start, before the connection: the five lamps it
+  // set waiting show that their steps were not done.
+  Bench("adapter serial=20041234 type=8\ntarget chip=CC2530F32\n", "CC2530F32");
+  Open(CodeFile("code.hex", 1.0, 3, 0, 0x4000));
+  PowerFromPODEnable = 0;
+  ui_.AnswerMessageBox(ui::IDOK, "Turn DC Power ON now.");
+  ui_.AnswerMessageBox(ui::IDCANCEL, "Turn DC Power ON once again.");
+  Press(ids::kAutoProgram);
+  ASSERT_NE(LastReport().find("TERMINATED BY USER"), std::string::npos) << LastReport();
+  EXPECT_EQ(Banner(), ids::kBannerIdle);
+  ExpectNoLampLeftRunning();
+  for (int id : {lamp::kConnect, lamp::kErase, lamp::kWrite, lamp::kVerify, lamp::kChecksum}) {
+    EXPECT_EQ(LampShown(id), ids::kPicNotDone) << id;
+  }
+}
+
 }  // namespace
 }  // namespace programmer

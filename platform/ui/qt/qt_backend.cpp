@@ -11,8 +11,6 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -36,6 +34,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
