@@ -616,6 +616,8 @@ int32_t FinishProcedure(int32_t result) {
     Say(" --------------- FAILED !!! -----------------\r\n");
     Play_Run_Sound(2);
   }
+  // A step the run never finished does not stay lit as running.
+  if (RunWindow* w = Run_Window()) w->EndUnfinishedLamps();
   Redraw_Lamps();
   if (RunWindow* w = Run_Window()) {
     if (!Run_Stopping()) w->RefreshStatusPanel();

@@ -23,6 +23,9 @@ class RunWindow {
   virtual int LampPicture(int controlId) const = 0;
   virtual void RedrawLamps() = 0;
   virtual void ResetLamps() = 0;
+  // Once a run has ended: a lamp still showing its step under way or
+  // waiting shows that the step was not done.
+  virtual void EndUnfinishedLamps() = 0;
   virtual void ShowDeviceInfoLine() = 0;
   virtual void ShowSpeedAndMemoryOption() = 0;
   virtual void ShowChecksumCaption(int32_t mode) = 0;

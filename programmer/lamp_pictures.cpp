@@ -89,10 +89,25 @@ Picture Banner_Picture(uint32_t fill, uint32_t ink, std::string_view word, int s
   return p;
 }
 
+std::string_view Banner_Word(int picture) {
+  switch (picture) {
+    case ids::kBannerBusy:
+      return "BUSY";
+    case ids::kBannerIdle:
+      return "IDLE";
+    case ids::kBannerFailed:
+      return "FAIL";
+    case ids::kBannerPassed:
+      return "PASS";
+    default:
+      return "";
+  }
+}
+
 namespace {
 
-Picture Banner(uint32_t fill, uint32_t ink, std::string_view word) {
-  return Banner_Picture(fill, ink, word);
+Picture Banner(int picture, uint32_t fill, uint32_t ink) {
+  return Banner_Picture(fill, ink, Banner_Word(picture));
 }
 
 // The program's icon: a chip with pins on four sides and a green lamp.
@@ -129,10 +144,10 @@ void Register_Lamp_Pictures() {
   RegisterPicture(ids::kPicNotDone, LampPicture(kLampSize, 0xFFB0B0B0, kFace));
   RegisterPicture(ids::kPicPending, LampPicture(kLampSize, 0xFF3080FF, kFace));
   RegisterPicture(ids::kPicBlank, platform::ui::SolidPicture(kLampSize, kLampSize, kFace));
-  RegisterPicture(ids::kBannerBusy, Banner(0xFFFFD000, 0xFF202020, "BUSY"));
-  RegisterPicture(ids::kBannerIdle, Banner(0xFFB8B8B8, 0xFF404040, "READY"));
-  RegisterPicture(ids::kBannerFailed, Banner(0xFFE02020, 0xFFFFFFFF, "FAIL"));
-  RegisterPicture(ids::kBannerPassed, Banner(0xFF20C020, 0xFFFFFFFF, "PASS"));
+  RegisterPicture(ids::kBannerBusy, Banner(ids::kBannerBusy, 0xFFFFD000, 0xFF202020));
+  RegisterPicture(ids::kBannerIdle, Banner(ids::kBannerIdle, 0xFFB8B8B8, 0xFF404040));
+  RegisterPicture(ids::kBannerFailed, Banner(ids::kBannerFailed, 0xFFE02020, 0xFFFFFFFF));
+  RegisterPicture(ids::kBannerPassed, Banner(ids::kBannerPassed, 0xFF20C020, 0xFFFFFFFF));
   RegisterPicture(ids::kIcon, ChipIcon());
 }
 

@@ -130,6 +130,7 @@ constexpr int kSetupFields[] = {ids::kCodeFileName, ids::kCodeFolder, ids::kSnFi
 // The supply lamp (row 0) and row 9 stay as they are when the lamps are
 // reset.
 constexpr int kLampsKept[] = {0, 9};
+constexpr int kUnfinishedPictures[] = {ids::kPicBusy, ids::kPicPending};
 constexpr const char* kMemoryOptions[] = {"* Append only *", "* All Memory *",
                                           "* Used by Code File *", "* User Defined *"};
 
@@ -193,6 +194,8 @@ const MainWindowIds kSingleIds = [] {
   t.bannerLamp = 19;
   t.supplyLamp = 0;
   t.lampsKeptOnReset = kLampsKept;
+  t.unfinishedPictures = kUnfinishedPictures;
+  t.notDonePicture = ids::kPicNotDone;
   t.greyedAtStart = kGreyedAtStart;
   t.unlockedControls = kUnlockedControls;
   t.unlockedMenus = kUnlockedMenus;

@@ -36,6 +36,10 @@ std::vector<platform::ui::MenuSpec> Main_Menu_Spec();
 
 // Registers the lamp and banner pictures (idempotent).
 void Register_Lamp_Pictures();
+// The word a result banner shows ("" for a picture that is no banner).
+// The idle banner says IDLE: it stands at start, with no adapter and after
+// a terminated run, where READY would promise what may not be so.
+std::string_view Banner_Word(int picture);
 // A result banner: a rounded panel of `fill` with a dark rim and `word`
 // (capitals, digits, ' ' and '/') centred in `ink`, each font dot a square
 // of `scale` pixels.

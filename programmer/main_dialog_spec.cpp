@@ -65,8 +65,8 @@ constexpr const char* kLampNames[19] = {"Target supply",
 // Column geometry.
 constexpr int kColA = 10, kColAW = 370;
 constexpr int kColB = 390, kColBW = 300;
-constexpr int kColC = 700, kColCW = 290;
-constexpr int kColD = 1000, kColDW = 170;
+constexpr int kColC = 700, kColCW = 376;  // a report line of 55 characters fits
+constexpr int kColD = 1086, kColDW = 170;
 constexpr int kPad = 12;
 constexpr int kRow = 24;
 
@@ -254,7 +254,8 @@ void ReportColumn(std::vector<ControlSpec>& c) {
                K::kEdit,
                "",
                {x, 76, w, 434},
-               platform::ui::kMultiLine | platform::ui::kReadOnly | platform::ui::kVScroll});
+               platform::ui::kMultiLine | platform::ui::kReadOnly | platform::ui::kVScroll |
+                   platform::ui::kFixedFont | platform::ui::kSmallFont});
   // What the run learnt of the target.
   const int lw = 96, vx = x + lw + 4, vw = w - lw - 4;
   c.push_back({kLabelTarget, K::kStatic, "Target:", {x, 518, lw, 20}});

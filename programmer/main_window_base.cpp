@@ -416,7 +416,9 @@ void MainWindowBase::ShowProtectionTexts() {
 void MainWindowBase::SetRepeatAction(int32_t code, const std::string& text) {
   const bool u = Unlocked();
   repeatActionCode_ = u ? code : 1;
-  if (ids_.repeatAction != 0) SetText(ids_.repeatAction, u ? text : std::string("AUTO PROGRAM"));
+  // Before any procedure ran the button keeps its own caption, greyed.
+  const std::string caption = !u ? "AUTO PROGRAM" : text.empty() ? "Device Repeat Action" : text;
+  if (ids_.repeatAction != 0) SetText(ids_.repeatAction, caption);
   const bool enabled = !Busy() && !(u && repeatActionCode_ == 0);
   if (ids_.repeatAction != 0) Enable(ids_.repeatAction, enabled);
   Enable(ids_.next, enabled);
@@ -624,7 +626,20 @@ void MainWindowBase::ResetLamps() {
   wanted_[static_cast<size_t>(ids_.bannerLamp)] = ids::kBannerIdle;
 }
 
+void MainWindowBase::EndUnfinishedLamps() {
+  if (ids_.notDonePicture == 0) return;
+  for (size_t lamp = 0; lamp < wanted_.size(); ++lamp) {
+    const int place = static_cast<int>(lamp);
+    if (place == ids_.bannerLamp || place == ids_.supplyLamp) continue;
+    if (std::find(ids_.unfinishedPictures.begin(), ids_.unfinishedPictures.end(), wanted_[lamp]) !=
+        ids_.unfinishedPictures.end()) {
+      wanted_[lamp] = ids_.notDonePicture;
+    }
+  }
+}
+
 void MainWindowBase::ShowFailedResult() {
+  EndUnfinishedLamps();
   wanted_[static_cast<size_t>(ids_.bannerLamp)] = ids::kBannerFailed;
   forceLamps_ = true;
   RefreshStatusLamps();

@@ -98,6 +98,10 @@ struct MainWindowIds {
   int bannerLamp = 0;
   int supplyLamp = 0;
   std::span<const int> lampsKeptOnReset;
+  // The pictures of a step under way or waiting, and the one such a lamp
+  // shows once its run has ended (0: the lamps stay as the run left them).
+  std::span<const int> unfinishedPictures;
+  int notDonePicture = 0;
 
   // Greyed when the controls are prepared.
   std::span<const int> greyedAtStart;
@@ -180,6 +184,7 @@ class MainWindowBase : public platform::ui::Dialog,
   int LampPicture(int controlId) const override;
   void RedrawLamps() override { RefreshStatusLamps(); }
   void ResetLamps() override;
+  void EndUnfinishedLamps() override;
   void ShowDeviceInfoLine() override { ShowDeviceInfo(); }
   void ShowSpeedAndMemoryOption() override { ShowInterface(); }
   void RefreshStatusPanel() override { UpdatePanel(2, true); }

@@ -250,6 +250,8 @@ void SerialDlg::UpdateEnabling() {
   Enable(ids::kMemoryFormat[kMemHexMsbFirst],
          serial && (plain || v_.dispFormat == kSnCount || custom));
   Enable(ids::kMemoryFormat[kMemHexMswFirst], serial && !custom);
+  // The whole memory-form group greys with serialization off.
+  Enable(ids::kMemoryFormat[kMemHexLsbFirst], serial);
   // The plain count is kept in binary only: its BCD and Ascii forms would
   // hold fewer digits than the field shows.
   Enable(ids::kMemoryFormat[kMemBcd], serial && !custom && !plain);

@@ -73,6 +73,7 @@ void Mem_View_Format_Line(std::string& line, const uint8_t defined[16], const ui
   line[31] = line[32] = line[33] = ' ';
   line[58] = '|';
   line[59] = ' ';
+  // Bytes 32 to 127 stand as themselves (127 too); the others as '.'.
   for (int k = 0; k < kLineBytes; ++k) {
     const bool shown = defined[k] && data[k] >= 32 && data[k] <= 127;
     line[60 + k] = shown ? static_cast<char>(data[k]) : '.';

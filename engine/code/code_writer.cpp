@@ -180,6 +180,7 @@ std::string Code_File_Filter(int32_t saving) {
       if (t != current) filter += kFilters[t];
     }
   } else {
+    // Opening always offers the four filters, the current type's first.
     if (current >= 1 && current <= 3) {
       filter += "-->";
       filter += kFilters[current];

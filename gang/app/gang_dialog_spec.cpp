@@ -48,8 +48,8 @@ enum LabelId : int {
 
 constexpr int kColA = 10, kColAW = 330;
 constexpr int kColB = 350, kColBW = 300;
-constexpr int kColC = 660, kColCW = 330;
-constexpr int kColD = 1000, kColDW = 260;
+constexpr int kColC = 660, kColCW = 376;  // a report line of 55 characters fits
+constexpr int kColD = 1046, kColDW = 260;
 constexpr int kPad = 12;
 constexpr int kRow = 24;
 constexpr int kBottom = 660;  // top of the target columns
@@ -70,7 +70,7 @@ void SetupColumn(std::vector<ControlSpec>& c) {
   c.push_back({kFrameOptions, K::kGroupBox, "Options", {kColA, 230, kColAW, 118}});
   c.push_back({ids::kCodeFileReload, K::kCheckBox, "Reload Code File", {x, 250, w / 2, 22}});
   c.push_back({ids::kSnFileReload, K::kCheckBox, "Reload SN File", {x + w / 2, 250, w / 2, 22}});
-  c.push_back({ids::kBlankCheckEnable, K::kCheckBox, "Enable Blank Ch", {x, 276, w, 22}});
+  c.push_back({ids::kBlankCheckEnable, K::kCheckBox, "Enable Blank Check", {x, 276, w, 22}});
   c.push_back({ids::kBankedCode, K::kCheckBox, "32-kB Banked Placement Code", {x, 302, w, 22}});
 
   c.push_back({kFrameLock, K::kGroupBox, "Lock Protection Bits", {kColA, 354, kColAW, 136}});
@@ -143,7 +143,8 @@ void ReportColumn(std::vector<ControlSpec>& c) {
                K::kEdit,
                "",
                {x, 106, w, 430},
-               platform::ui::kMultiLine | platform::ui::kReadOnly | platform::ui::kVScroll});
+               platform::ui::kMultiLine | platform::ui::kReadOnly | platform::ui::kVScroll |
+                   platform::ui::kFixedFont | platform::ui::kSmallFont});
   const int lw = 104, vx = x + lw + 4, vw = w - lw - 4;
   c.push_back({kLabelTarget, K::kStatic, "Target:", {x, 544, lw, 20}});
   c.push_back({ids::kTargetName, K::kStatic, "", {vx, 544, vw / 2, 20}});
@@ -252,6 +253,23 @@ platform::ui::Picture Gang_Banner(uint32_t fill, std::string_view word, int scal
 
 }  // namespace
 
+std::string_view Gang_Banner_Word(int picture) {
+  switch (picture) {
+    case ids::kBannerActive:
+      return "ACTIVE";
+    case ids::kBannerIdle:
+      return "IDLE";
+    case ids::kBannerFail:
+      return "FAIL";
+    case ids::kBannerPass:
+      return "PASS";
+    case ids::kBannerPassFail:
+      return "PASS / FAIL";
+    default:
+      return "";
+  }
+}
+
 void Gang_Register_Pictures() {
   programmer::Register_Lamp_Pictures();
   using platform::ui::LampPicture;
@@ -264,11 +282,15 @@ void Gang_Register_Pictures() {
   RegisterPicture(ids::kPicPending, LampPicture(20, 0xFFFFD000, kFace));
   RegisterPicture(ids::kPicPartly, Marked_Lamp(0xFFE02020, 0xFF20C020));
   RegisterPicture(ids::kPicWritten, Marked_Lamp(0xFF20C020, 0xFF606060));
-  RegisterPicture(ids::kBannerActive, programmer::Banner_Picture(0xFFFFD000, 0xFF202020, "ACTIVE"));
-  RegisterPicture(ids::kBannerEmpty, Gang_Banner(0xFFD8D8D8, ""));
-  RegisterPicture(ids::kBannerFail, Gang_Banner(0xFFE02020, "FAIL"));
-  RegisterPicture(ids::kBannerPass, Gang_Banner(0xFF20C020, "PASS"));
-  RegisterPicture(ids::kBannerPassFail, Gang_Banner(0xFF20C020, "PASS / FAIL", 2, 0xFFE02020));
+  RegisterPicture(
+      ids::kBannerActive,
+      programmer::Banner_Picture(0xFFFFD000, 0xFF202020, Gang_Banner_Word(ids::kBannerActive)));
+  RegisterPicture(ids::kBannerIdle, programmer::Banner_Picture(0xFFD8D8D8, 0xFF404040,
+                                                               Gang_Banner_Word(ids::kBannerIdle)));
+  RegisterPicture(ids::kBannerFail, Gang_Banner(0xFFE02020, Gang_Banner_Word(ids::kBannerFail)));
+  RegisterPicture(ids::kBannerPass, Gang_Banner(0xFF20C020, Gang_Banner_Word(ids::kBannerPass)));
+  RegisterPicture(ids::kBannerPassFail,
+                  Gang_Banner(0xFF20C020, Gang_Banner_Word(ids::kBannerPassFail), 2, 0xFFE02020));
 }
 
 }  // namespace gang

@@ -2,6 +2,8 @@
 // the pictures of its lamps and banners.
 #pragma once
 
+#include <string_view>
+
 #include "platform/ui/types.h"
 
 namespace gang {
@@ -16,5 +18,9 @@ platform::ui::DialogSpec Gang_Dialog_Spec();
 // 160, 162, 247); the programmer's pictures are registered first, so the
 // gang faces replace those of the same ids.
 void Gang_Register_Pictures();
+// The word a banner of the gang shows ("" for a picture that is no
+// banner); the idle banner, which stands at start and after a terminated
+// run, says IDLE.
+std::string_view Gang_Banner_Word(int picture);
 
 }  // namespace gang

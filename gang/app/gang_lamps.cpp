@@ -8,7 +8,7 @@
 namespace gang {
 
 void GangLamps::ResetAll() {
-  wanted[0] = ids::kBannerEmpty;
+  wanted[0] = ids::kBannerIdle;
   if (wanted[1] == 0) wanted[1] = ids::kPicOff;
   for (int lamp = 2; lamp < ids::kLampCount; ++lamp) wanted[lamp] = ids::kPicOff;
 }
@@ -65,7 +65,7 @@ int Gang_End_Banner(int32_t code, int32_t overall) {
     if (overall == 0) return ids::kBannerFail;
     return (overall & 16) != 0 ? ids::kBannerPassFail : ids::kBannerPass;
   }
-  if (code == 15 || code == 31) return ids::kBannerEmpty;
+  if (code == 15 || code == 31) return ids::kBannerIdle;
   return ids::kBannerFail;
 }
 

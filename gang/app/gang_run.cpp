@@ -802,6 +802,8 @@ int32_t GangRun::ReadFlash(int32_t all) {
 int32_t GangRun::Finish(int32_t code) {
   g_gangRun.runningProcedure = 0;
   Delay_Ms(20);
+  // The step caption names what runs now: nothing, once the run ends.
+  Status("");
   overall = Gang_Overall_Results(g_gangRun.lockStep);
   const int32_t result = code & 0x3FFF;
   const bool allowStart = (code & 0x4000) != 0;

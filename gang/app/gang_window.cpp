@@ -272,7 +272,10 @@ void GangWindow::UpdateStatusPanel(bool flag) {
       break;
     }
   }
-  SetText(ids::kIeeeOptionText, option);
+  // The line under the manual list names AUTO PROGRAM's option; it stays
+  // empty while the list above already shows that same option.
+  const int32_t listed = Ieee_Option_Value(2, Ieee_Option_Position(2, ManualIEEEAddressOption));
+  SetText(ids::kIeeeOptionText, listed == IEEEAddressOption ? std::string() : option);
   FinishStatusPanel();
 }
 

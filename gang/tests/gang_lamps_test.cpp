@@ -76,8 +76,8 @@ TEST_F(GangRun, LockStepFailureAddsSixteen) {
   for (uint8_t& p : g_gangState.present) p = 0;
   EXPECT_EQ(Gang_Overall_Results(0), 0);
   EXPECT_EQ(Gang_End_Banner(1, 0), ids::kBannerFail);
-  EXPECT_EQ(Gang_End_Banner(15, 0), ids::kBannerEmpty);
-  EXPECT_EQ(Gang_End_Banner(31, 0), ids::kBannerEmpty);
+  EXPECT_EQ(Gang_End_Banner(15, 0), ids::kBannerIdle);
+  EXPECT_EQ(Gang_End_Banner(31, 0), ids::kBannerIdle);
   EXPECT_EQ(Gang_End_Banner(600, 0), ids::kBannerFail);
 }
 

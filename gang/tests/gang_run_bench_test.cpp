@@ -147,7 +147,7 @@ TEST_F(GangAutoProgram, EraseByUserRangesOnEveryActiveTarget) {
     EXPECT_EQ(Lamp(ids::kRowEraseBlank, p), active ? ids::kPicWritten : ids::kPicOff);
   }
   run_.Finish(31);
-  EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerEmpty);
+  EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerIdle);
   EXPECT_EQ(programmer::g_codeValid.load(), 0);
 }
 

@@ -102,6 +102,8 @@ inline constexpr uint32_t kFixedFont = 0x200;  // text in a fixed-pitch font (li
 // Static text whose '&' marks a key: the key moves to the next control of
 // the dialog (the one it names), as a label's key does.
 inline constexpr uint32_t kMnemonic = 0x400;
+// Text a size smaller than the dialog's: a report whose lines are long.
+inline constexpr uint32_t kSmallFont = 0x800;
 
 // A place in the dialog's client area, in pixels.
 struct Rect {

@@ -158,6 +158,9 @@ TEST_F(MainDialogBench, WithoutAnAdapterTheLampsStayOff) {
   EXPECT_EQ(D().Selection(ids::kVccList), 6);
   EXPECT_FALSE(D().IsEnabled(ids::kVccList));
   EXPECT_NE(D().Text(ids::kAdapterLabel).find("not connected"), std::string::npos);
+  // Beside "not connected" the banner says the window is idle, not ready.
+  EXPECT_EQ(D().PictureOf(ids::kLampBanner), ids::kBannerIdle);
+  EXPECT_EQ(Banner_Word(ids::kBannerIdle), "IDLE");
 
   D().SetLamp(1, ids::kPicPass);
   D().SetLamp(5, ids::kPicFail);
@@ -278,6 +281,9 @@ TEST_F(MainDialogBench, ProtectionTextsFollowTheDevice) {
 
 TEST_F(MainDialogBench, LockedSetupRepeatsAutoProgram) {
   Open("adapter serial=20041234 type=8\n");
+  // Nothing to repeat yet: the button shows its caption, greyed.
+  EXPECT_EQ(D().Text(ids::kRepeatAction), "Device Repeat Action");
+  EXPECT_FALSE(D().IsEnabled(ids::kRepeatAction));
   D().SetRepeatAction(3, "ERASE FLASH");
   EXPECT_EQ(D().Text(ids::kRepeatAction), "ERASE FLASH");
   EXPECT_EQ(D().RepeatActionCode(), 3);

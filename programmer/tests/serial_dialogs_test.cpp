@@ -94,6 +94,22 @@ TEST_F(SerialDialogsTest, TheBarcodeReaderLeavesOnlyCustom) {
   });
 }
 
+TEST_F(SerialDialogsTest, SerializationOffGreysEveryRadioButtonOfItsGroups) {
+  for (int format : {kSnDate, kSnPlain, kSnCustom}) {
+    SNDispFormatIndex = format;
+    SerializationEnable = 1;
+    RunSetup([&](ui::Dialog& d) {
+      ui_.Click(d, ids::kSerialEnable);
+      for (int i = 0; i < 8; ++i) EXPECT_FALSE(d.IsEnabled(ids::kDisplayFormat[i])) << i;
+      for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(d.IsEnabled(ids::kMemoryFormat[i])) << format << " form " << i;
+      }
+      ui_.Click(d, ids::kSerialEnable);
+      EXPECT_TRUE(d.IsEnabled(ids::kMemoryFormat[kMemHexLsbFirst])) << format;
+    });
+  }
+}
+
 struct CheckCase {
   const char* name;
   std::function<void(ui::HeadlessBackend&, ui::Dialog&)> edit;

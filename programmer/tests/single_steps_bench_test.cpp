@@ -131,7 +131,9 @@ TEST_F(StepsBench, EachVerifyModeChecksTheChipItsOwnWay) {
     const std::string report = LastReport();
     if (c.mode == 0) {
       EXPECT_EQ(report.find("Verifying"), std::string::npos);
-      EXPECT_EQ(LampShown(lamp::kChecksum), ids::kPicBusy);  // nothing compared
+      // Nothing compared: once the run has ended the lamp says not done,
+      // never still running.
+      EXPECT_EQ(LampShown(lamp::kChecksum), ids::kPicNotDone);
     } else {
       EXPECT_NE(report.find(c.line), std::string::npos) << report;
       EXPECT_EQ(LampShown(lamp::kChecksum), ids::kPicPass);

@@ -24,6 +24,15 @@ class StopBench : public ProcedureBench {
   std::vector<uint8_t>& Flash() {
     return bench_->adapter(0).Part<sim::TargetPort>().chip()->Flash().main;
   }
+  // After a run has ended no lamp shows a step under way or waiting.
+  void ExpectNoLampLeftRunning() {
+    for (int row = 0; row < 19; ++row) {
+      const int shown = LampShown(ids::kLampIds[row]);
+      if (row == 0) continue;  // the supply lamp: 116 is a supply that is up
+      EXPECT_NE(shown, ids::kPicBusy) << "lamp row " << row;
+      EXPECT_NE(shown, ids::kPicPending) << "lamp row " << row;
+    }
+  }
 };
 
 TEST_F(StopBench, AStopInTheWriteEndsAtAPacketBoundaryAndTheNextRunPasses) {
@@ -54,6 +63,8 @@ TEST_F(StopBench, AStopInTheWriteEndsAtAPacketBoundaryAndTheNextRunPasses) {
   EXPECT_EQ(Result_Calls().sounds, 0);
   EXPECT_EQ(Result_Calls().logs, 0);
   EXPECT_EQ(Banner(), ids::kBannerFailed);
+  ExpectNoLampLeftRunning();
+  EXPECT_EQ(LampShown(lamp::kWrite), ids::kPicNotDone);
   EXPECT_EQ(Dlg().Text(ids::kAutoProgram), "AUTO PROG.");
   int32_t unwritten = 0;
   for (int32_t a = 0; a < 0x3FFF0; ++a) unwritten += Flash()[a] != Expected(a);
@@ -83,6 +94,12 @@ TEST_F(StopBench, QuestionsAnsweredCancelOrNoTerminateTheRun) {
             std::string::npos)
       << LastReport();
   EXPECT_EQ(Banner(), ids::kBannerIdle);
+  // The write's question ended the run: the steps after it never ran, and
+  // none is left lit as running.
+  ExpectNoLampLeftRunning();
+  EXPECT_EQ(LampShown(lamp::kErase), ids::kPicPass);
+  EXPECT_EQ(LampShown(lamp::kWrite), ids::kPicFail);
+  for (int id : {lamp::kVerify, lamp::kChecksum}) EXPECT_EQ(LampShown(id), ids::kPicNotDone) << id;
   EXPECT_EQ(Result_Calls().lastLogResult, 15);
   for (int32_t a = 0; a < 0x100; ++a) ASSERT_EQ(Flash()[a], 0xFF) << a;
 
@@ -93,6 +110,23 @@ TEST_F(StopBench, QuestionsAnsweredCancelOrNoTerminateTheRun) {
   Press(ids::kEraseFlash);
   EXPECT_EQ(Flash()[0x20], 0x00);
   EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
+}
+
+TEST_F(StopBench, ASupplyPromptCancelledLeavesNoLampWaiting) {
+  // The run ends at its start, before the connection: the five lamps it
+  // set waiting show that their steps were not done.
+  Bench("adapter serial=20041234 type=8\ntarget chip=CC2530F32\n", "CC2530F32");
+  Open(CodeFile("code.hex", 1.0, 3, 0, 0x4000));
+  PowerFromPODEnable = 0;
+  ui_.AnswerMessageBox(ui::IDOK, "Turn DC Power ON now.");
+  ui_.AnswerMessageBox(ui::IDCANCEL, "Turn DC Power ON once again.");
+  Press(ids::kAutoProgram);
+  ASSERT_NE(LastReport().find("TERMINATED BY USER"), std::string::npos) << LastReport();
+  EXPECT_EQ(Banner(), ids::kBannerIdle);
+  ExpectNoLampLeftRunning();
+  for (int id : {lamp::kConnect, lamp::kErase, lamp::kWrite, lamp::kVerify, lamp::kChecksum}) {
+    EXPECT_EQ(LampShown(id), ids::kPicNotDone) << id;
+  }
 }
 
 }  // namespace

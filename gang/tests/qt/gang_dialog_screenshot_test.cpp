@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "engine/device/device_table.h"
 #include "gang/app/gang_dialog_spec.h"
 #include "gang/app/gang_edition.h"
 #include "gang/app/gang_ids.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/picture.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/tests/qt/screenshot_helpers.h"
+#include "programmer/tests/report_lines.h"
 
 namespace gang {
 namespace {
@@ -36,6 +39,22 @@ TEST(GangDialogScreenshot, AfterARunWithOneFailedTarget) {
   ASSERT_TRUE(d.IsOpen());
 
   constexpr int kFailed = 3;  // target 4
+  // The option lists as the window fills them.
+  std::vector<std::string> devices;
+  for (int32_t i = 0; const DeviceRecord* r = Devtable_Record(i); ++i) {
+    if (r->flashSize > 256) devices.emplace_back(r->name);
+  }
+  d.SetItems(ids::kDeviceList, devices);
+  d.SetText(ids::kDeviceList, "CC2530F256");
+  d.SetItems(ids::kVccList,
+             {" 2.2 V", " 2.4 V", " 2.6 V", " 2.8 V", " 3.0 V", " 3.2 V", " 3.4 V", " 3.6 V"});
+  d.SetSelection(ids::kVccList, 5);
+  std::vector<std::string> options;
+  for (const IeeeOptionRow& row : g_ieeeOptions) {
+    if ((row.mask & 2) != 0) options.emplace_back(row.text);
+  }
+  d.SetItems(ids::kIeeeOptionList, options);
+  d.SetSelection(ids::kIeeeOptionList, 0);
   d.SetText(ids::kCodeFileName, "/home/line/firmware/sensor-1.4.hex");
   d.SetText(ids::kInterfaceText, "SoC (3 Mb/s)   * All Memory *");
   d.SetText(ids::kVoltage, " 3.29 V");
@@ -72,6 +91,13 @@ TEST(GangDialogScreenshot, AfterARunWithOneFailedTarget) {
   const std::string dir = std::string(YQD_BINARY_DIR) + "/screenshots";
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(platform::ui::qt::QtBackend::SavePng(shot, dir + "/gang_dialog.png"));
+
+  // A report line stays on one line of the pane; every caption whole.
+  const int room = ui.TextRoom(d, ids::kReportBox);
+  for (const char* line : programmer::testing::kReportLines) {
+    EXPECT_LE(ui.LineWidth(d, ids::kReportBox, line), room) << line;
+  }
+  yqdtest::ExpectCaptionsWhole(ui, d, "gang_dialog.png");
 
   const Rect first = ui.PlaceInWindow(d, ids::kAutoProgram);
   const Rect table = d.Place(ids::kAutoProgram);

@@ -27,6 +27,7 @@
 #include "programmer/main_dialog.h"
 #include "programmer/serial_dialogs.h"
 #include "programmer/setup_file.h"
+#include "programmer/tests/report_lines.h"
 #include "programmer/views.h"
 
 namespace gang {
@@ -90,6 +91,14 @@ TEST_F(GangWindowScreenshot, AfterAutoProgramWithOneFailedTarget) {
   Gang_Enable_Flags_From_Mask();
   w.UpdateControlState();
   const Picture shot = Shoot(w, "gang_window_after_run");
+  const int room = ui_.TextRoom(w, ids::kReportBox);
+  for (const char* line : programmer::testing::kReportLines) {
+    EXPECT_LE(ui_.LineWidth(w, ids::kReportBox, line), room) << line;
+  }
+  yqdtest::ExpectCaptionsWhole(ui_, w, "gang_window_after_run.png");
+  for (int id : {ids::kDeviceList, ids::kVccList, ids::kIeeeOptionList}) {
+    EXPECT_GT(w.ItemCount(id), 0) << id;
+  }
 
   const uint32_t green = 0xFF20C020, red = 0xFFE02020;
   for (int t = 0; t < 6; ++t) {

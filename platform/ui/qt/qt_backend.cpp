@@ -9,6 +9,8 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -32,10 +34,13 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtGlobal>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -248,7 +253,16 @@ class QtView final : public View {
       case Aspect::kScroll:
         if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
           const QSignalBlocker blockBar(e->verticalScrollBar());
-          e->verticalScrollBar()->setValue(c->firstLine);
+          if (c->firstLine > 0 && c->firstLine >= e->document()->blockCount() - 1) {
+            // The last line: the end of the text in view, also where the
+            // new text is not laid out yet.
+            QTextCursor end(e->document());
+            end.movePosition(QTextCursor::End);
+            e->setTextCursor(end);
+            e->ensureCursorVisible();
+          } else {
+            e->verticalScrollBar()->setValue(c->firstLine);
+          }
         }
         break;
       case Aspect::kFocus:
@@ -430,6 +444,20 @@ class QtView final : public View {
         break;
     }
     if (c.spec.style & kFixedFont) w->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    if (c.spec.style & kSmallFont) {
+      QFont small = w->font();
+      if (small.pointSizeF() > 0) {
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+      } else if (small.pixelSize() > 0) {
+        small.setPixelSize(small.pixelSize() * 85 / 100);
+      }
+      w->setFont(small);
+    }
+    // Tab stops every eight spaces of the edit's own font, where a dialog's
+    // edit control puts them.
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) {
+      edit->setTabStopDistance(8 * QFontMetricsF(edit->font()).horizontalAdvance(QLatin1Char(' ')));
+    }
     w->setGeometry(c.spec.place.x, c.spec.place.y, c.spec.place.width, c.spec.place.height);
     w->installEventFilter(window_);
     widgets_[id] = w;
@@ -770,6 +798,57 @@ Rect QtBackend::PlaceInWindow(Dialog& dialog, int id) {
   if (!w || w->isHidden()) return {};
   const QPoint at = w->mapTo(view->Window(), QPoint(0, 0));
   return {at.x(), at.y(), w->width(), w->height()};
+}
+
+int QtBackend::LineWidth(Dialog& dialog, int id, const std::string& line) {
+  QtView* view = Impl::ViewOf(dialog);
+  QWidget* w = view ? view->Widget(id) : nullptr;
+  if (!w || w->isHidden()) return -1;
+  const QFontMetricsF metrics(w->font());
+  qreal tabStop = 8 * metrics.horizontalAdvance(QLatin1Char(' '));
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) tabStop = edit->tabStopDistance();
+  qreal x = 0;
+  const QStringList pieces = ToQt(line).split(QLatin1Char('\t'));
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    if (i > 0 && tabStop > 0) x = (std::floor(x / tabStop) + 1) * tabStop;
+    x += metrics.horizontalAdvance(pieces[i]);
+  }
+  return static_cast<int>(std::ceil(x));
+}
+
+bool QtBackend::TextInView(Dialog& dialog, int id, const std::string& text) {
+  QtView* view = Impl::ViewOf(dialog);
+  auto* edit = view ? qobject_cast<QPlainTextEdit*>(view->Widget(id)) : nullptr;
+  if (!edit || edit->isHidden()) return false;
+  QApplication::processEvents();
+  QTextDocument* document = edit->document();
+  const QTextCursor found =
+      document->find(ToQt(text), document->characterCount(), QTextDocument::FindBackward);
+  if (found.isNull()) return false;
+  return edit->viewport()->rect().contains(edit->cursorRect(found));
+}
+
+int QtBackend::TextRoom(Dialog& dialog, int id) {
+  QtView* view = Impl::ViewOf(dialog);
+  QWidget* w = view ? view->Widget(id) : nullptr;
+  if (!w || w->isHidden()) return -1;
+  QApplication::processEvents();
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) {
+    return static_cast<int>(edit->viewport()->width() - 2 * edit->document()->documentMargin());
+  }
+  return w->contentsRect().width();
+}
+
+bool QtBackend::CaptionFits(Dialog& dialog, int id) {
+  QtView* view = Impl::ViewOf(dialog);
+  QWidget* w = view ? view->Widget(id) : nullptr;
+  if (!w || w->isHidden()) return false;
+  QApplication::processEvents();
+  if (auto* label = qobject_cast<QLabel*>(w)) {
+    const QFontMetrics metrics(label->font());
+    return metrics.horizontalAdvance(label->text()) <= label->contentsRect().width();
+  }
+  return w->sizeHint().width() <= w->width();
 }
 
 bool QtBackend::ClickWidget(Dialog& dialog, int id) {

@@ -32,6 +32,19 @@ class QtBackend final : public Backend {
   // Where control `id` sits in the grabbed picture (empty when hidden or
   // unknown).
   Rect PlaceInWindow(Dialog& dialog, int id);
+  // The width in pixels of `line` in control `id`'s font, tabs expanded to
+  // its tab stops, and the width the control leaves for a line of text
+  // (a multi-line edit: its viewport less the document's margins). A line
+  // fits when its width is at most the room. -1 for a hidden or unknown
+  // control.
+  int LineWidth(Dialog& dialog, int id, const std::string& line);
+  int TextRoom(Dialog& dialog, int id);
+  // Whether the last `text` of multi-line edit `id` stands in its
+  // visible part.
+  bool TextInView(Dialog& dialog, int id, const std::string& text);
+  // Whether the caption a control shows now fits its place whole: a
+  // button's, check box's or label's text is not cut off.
+  bool CaptionFits(Dialog& dialog, int id);
   // Clicks a control or types into it as the user would, through the
   // widget's own signals.
   bool ClickWidget(Dialog& dialog, int id);

@@ -24,6 +24,7 @@
 #include "programmer/main_dialog_ids.h"
 #include "programmer/report.h"
 #include "programmer/setup_file.h"
+#include "programmer/tests/report_lines.h"
 #include "sim/bench.h"
 
 namespace programmer {
@@ -88,6 +89,13 @@ TEST(MainDialogScreenshot, RendersTheWindowWhereTheTablePutsIt) {
     std::map<uint32_t, int> colours;
     for (uint32_t px : shot.pixels) ++colours[px];
     EXPECT_GT(colours.size(), 40u) << "a blank window";
+
+    // A report line stays on one line of the pane; every caption whole.
+    const int room = ui.TextRoom(d, ids::kReportBox);
+    for (const char* line : testing::kReportLines) {
+      EXPECT_LE(ui.LineWidth(d, ids::kReportBox, line), room) << line;
+    }
+    yqdtest::ExpectCaptionsWhole(ui, d, "main_dialog.png");
 
     // Every control at its table place, below the menu bar.
     const Rect first = ui.PlaceInWindow(d, ids::kAutoProgram);

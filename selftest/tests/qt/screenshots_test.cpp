@@ -46,6 +46,10 @@ TEST_F(Screenshots, MainWindowAfterAGoodRunAndTheAboutBox) {
     ASSERT_TRUE(d.UserClick(SelfTestDialog::kTest));
     EXPECT_NE(d.Report().find(" ==== NO ERRORS ======"), std::string::npos);
     Shoot(d, "selftest_main_window");
+    // The report keeps its end in view: the verdict and the closing date.
+    EXPECT_TRUE(ui_.TextInView(d, SelfTestDialog::kReport, " ==== NO ERRORS ======"));
+    EXPECT_TRUE(ui_.TextInView(d, SelfTestDialog::kReport, "===  Thursday, December 17, 2026"));
+    EXPECT_FALSE(ui_.TextInView(d, SelfTestDialog::kReport, "T E S T   #  1  *"));
     SelfTestAbout about(&d);
     ui_.Open(about);
     Shoot(about, "selftest_about");

@@ -46,6 +46,22 @@ struct PlaceCheck {
   bool nonNegative = true;  // table places may not start left of or above the dialog
 };
 
+// Every button, check box and radio button of `d` that has a caption
+// shows it whole.
+inline void ExpectCaptionsWhole(platform::ui::qt::QtBackend& ui, platform::ui::Dialog& d,
+                                const std::string& file) {
+  using platform::ui::ControlKind;
+  for (int id : d.ControlOrder()) {
+    const platform::ui::ControlState* c = d.Control(id);
+    if (c == nullptr || c->text.empty() || !c->visible) continue;
+    if (c->spec.kind != ControlKind::kButton && c->spec.kind != ControlKind::kCheckBox &&
+        c->spec.kind != ControlKind::kRadio) {
+      continue;
+    }
+    EXPECT_TRUE(ui.CaptionFits(d, id)) << file << " control " << id << " \"" << c->text << '"';
+  }
+}
+
 // Renders `d` (already open), saves it as screenshots/`file` and checks it.
 // Returns the picture for further checks.
 inline platform::ui::Picture ShootAndCheck(platform::ui::qt::QtBackend& ui, platform::ui::Dialog& d,
