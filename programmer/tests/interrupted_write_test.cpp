@@ -163,6 +163,17 @@ class InterruptedWrite : public testing::SetupFixture {
                    return Code_Write_Memory_File(kCodeFileSrec, File("memory.s19").c_str(),
                                                  g_readBackImage) == 1;
                  }});
+    w.push_back({"code text for the viewer", File("export.txt"),
+                 [&] {
+                   CodeBytes(0x100, {1, 2, 3});
+                   Code_Export_Text_File(0, File("export.txt").c_str(), g_codeImage.data,
+                                         g_codeImage.defined, nullptr);
+                 },
+                 [&] {
+                   CodeBytes(0x140, {4, 5, 6, 7, 8, 9});
+                   return Code_Export_Text_File(0, File("export.txt").c_str(), g_codeImage.data,
+                                                g_codeImage.defined, nullptr) == 1;
+                 }});
     w.push_back({"project file", File("job.QVCCprj"),
                  [&] {
                    CodeBytes(0x200, {1});
