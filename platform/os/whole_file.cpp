@@ -68,6 +68,20 @@ struct Fd {
   }
 };
 
+// A device or a pipe (/dev/null, /dev/stdout, a FIFO) has nothing to
+// replace: the text goes straight to it.
+bool WriteToDevice(const std::string& path, std::string_view text, std::string* error) {
+  Fd out{open(path.c_str(), O_WRONLY | O_CLOEXEC)};
+  if (out.fd < 0) return Fail(error, "cannot open " + path, errno);
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(out.fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Fail(error, "cannot write " + path, errno);
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 FileStepHook SetFileStepHook(FileStepHook hook) { return g_hook.exchange(hook); }
@@ -82,7 +96,8 @@ bool ReplaceFileWhole(const std::string& path, std::string_view text, std::strin
   mode_t mode = 0;
   struct stat old {};
   if (stat(target.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode)) return Fail(error, "cannot replace " + path, EISDIR);
+    if (S_ISDIR(old.st_mode)) return Fail(error, "cannot replace " + path, EISDIR);
+    if (!S_ISREG(old.st_mode)) return WriteToDevice(target, text, error);
     mode = old.st_mode & 07777;
   } else {
     const mode_t mask = umask(0);
@@ -157,8 +172,7 @@ bool AppendRecord(const std::string& path, std::string_view record, std::string*
   }
   if (out.fd < 0) return Fail(error, "cannot open " + path, errno);
   struct stat before {};
-  if (fstat(out.fd, &before) != 0 || !S_ISREG(before.st_mode))
-    return Fail(error, "cannot append to " + path, EINVAL);
+  if (fstat(out.fd, &before) != 0) return Fail(error, "cannot append to " + path, errno);
   for (;;) {
     ssize_t n = -1;
     switch (Ask(FileStep::kWrite, path)) {
@@ -172,7 +186,8 @@ bool AppendRecord(const std::string& path, std::string_view record, std::string*
     // A full disk took part of the record: that part goes again, unless
     // another writer has appended behind it meanwhile.
     struct stat after {};
-    if (fstat(out.fd, &after) == 0 && after.st_size == before.st_size + n)
+    if (S_ISREG(before.st_mode) && fstat(out.fd, &after) == 0 &&
+        after.st_size == before.st_size + n)
       (void)!ftruncate(out.fd, before.st_size);
     return Fail(error, "cannot write " + path, ENOSPC);
   }

@@ -16,7 +16,8 @@ namespace platform::os {
 // Replaces the file `path` with `text` as it stands (CR LF included). A file
 // that existed keeps its permissions; a new one gets 0666 less the umask.
 // When `path` is a symbolic link, the file it points at is replaced and the
-// link stays. False when anything failed: the old file is then unchanged,
+// link stays. A device or a pipe (/dev/null, a FIFO) takes the text as it
+// comes: it holds no file to keep. False when anything failed: the old file is then unchanged,
 // no temporary file is left and `error` (when not null) says why.
 bool ReplaceFileWhole(const std::string& path, std::string_view text,
                       std::string* error = nullptr);

@@ -197,6 +197,12 @@ TEST_F(WholeFile, AFolderOrAMissingFolderIsNotReplaced) {
   EXPECT_EQ(Names(dir_), std::set<std::string>{"sub"});
 }
 
+TEST_F(WholeFile, ADeviceTakesTheTextAsItComes) {
+  EXPECT_TRUE(ReplaceFileWhole("/dev/null", "a report\r\n"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(AppendRecord("/dev/null", "a record\r\n"));
+}
+
 TEST_F(WholeFile, TextIsWrittenByteForByte) {
   std::string text;
   for (int i = 0; i < 200000; ++i) text += static_cast<char>(i * 7);
