@@ -82,6 +82,19 @@ bool WriteToDevice(const std::string& path, std::string_view text, std::string* 
   return true;
 }
 
+// Makes a file no one else has, `stem` + a number of this process, for
+// writing; -1 (and errno) when the folder takes none.
+int OpenTemporary(const std::string& stem, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  for (int tries = 0; tries < 100; ++tries) {
+    temp = stem + "." + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 }  // namespace
 
 FileStepHook SetFileStepHook(FileStepHook hook) { return g_hook.exchange(hook); }
@@ -93,26 +106,24 @@ bool ReplaceFileWhole(const std::string& path, std::string_view text, std::strin
   const std::string target = FileBehindLinks(path);
   if (target.empty()) return Fail(error, "cannot follow " + path, errno);
 
-  mode_t mode = 0;
+  // A file that exists keeps its mode; a new one gets what the umask
+  // leaves of 0666, as the open that makes the temporary file gives it.
+  bool keepMode = false;
   struct stat old {};
   if (stat(target.c_str(), &old) == 0) {
     if (S_ISDIR(old.st_mode)) return Fail(error, "cannot replace " + path, EISDIR);
     if (!S_ISREG(old.st_mode)) return WriteToDevice(target, text, error);
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
+    keepMode = true;
   }
 
   const size_t slash = target.find_last_of('/');
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = FolderOf(target) + "/." + name + ".XXXXXX";
+  std::string temp;
   Fd out;
   switch (Ask(FileStep::kOpen, target)) {
     case FileStepAnswer::kStop: return Stopped(error);
     case FileStepAnswer::kFail: return Fail(error, "cannot write beside " + path, errno);
-    case FileStepAnswer::kGo: out.fd = mkostemp(temp.data(), O_CLOEXEC); break;
+    case FileStepAnswer::kGo: out.fd = OpenTemporary(FolderOf(target) + "/." + name, temp); break;
   }
   if (out.fd < 0) return Fail(error, "cannot write beside " + path, errno);
 
@@ -135,7 +146,8 @@ bool ReplaceFileWhole(const std::string& path, std::string_view text, std::strin
     if (n < 0) return fail("cannot write " + path);
     done += static_cast<size_t>(n);
   }
-  if (fchmod(out.fd, mode) != 0) return fail("cannot set the mode of " + path);
+  if (keepMode && fchmod(out.fd, old.st_mode & 07777) != 0)
+    return fail("cannot set the mode of " + path);
   switch (Ask(FileStep::kSync, target)) {
     case FileStepAnswer::kStop: return Stopped(error);
     case FileStepAnswer::kFail: return fail("cannot write " + path);
