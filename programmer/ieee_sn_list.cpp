@@ -19,6 +19,7 @@
 #include "engine/util/files.h"
 #include "engine/util/text.h"
 #include "platform/os/local_time.h"
+#include "platform/os/whole_file.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
 #include "programmer/frame.h"
@@ -235,10 +236,7 @@ int32_t Used_List_Append() {
   const std::string entry = ieee + " \t" + SnField() + " \t" + StatusField() + "\r\n";
   bool written = false;
   if (writable && !g_ieeeSnFileName.empty()) {
-    if (std::FILE* file = std::fopen(g_ieeeSnFileName.c_str(), "ab")) {
-      written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-      written = (std::fclose(file) == 0) && written;
-    }
+    written = platform::os::AppendRecord(g_ieeeSnFileName, line);
   }
   if (!written) g_unsaved.push_back(entry);
   std::string text = Report_Used_Entries();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/util/files.h"
+#include "platform/os/whole_file.h"
 #include "programmer/preferences.h"
 #include "programmer/report.h"
 
@@ -170,14 +171,7 @@ int32_t Log_Write_Entry(int32_t mode, const std::string& programName, int32_t pa
                      ieeeOrMasterId, slaveId, pairedId, modelText, codePath, slaveCodePath, now);
   text += Printf("\r\n:%6.1i: ", g_logEntryNumber + 1);
 
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (file == nullptr) {
-    g_logEntryNumber = 0;
-    return 0;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
+  if (!platform::os::AppendRecord(path, text)) {
     // What the file holds now is not known: the next entry reads it again.
     g_logEntryNumber = 0;
     return 0;

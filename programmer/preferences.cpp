@@ -11,8 +11,8 @@
 #include "engine/setup/setup_line.h"
 #include "engine/util/files.h"
 #include "engine/util/text.h"
+#include "platform/os/whole_file.h"
 #include "programmer/report.h"
-#include "programmer/text_file.h"
 
 namespace programmer {
 
@@ -125,7 +125,7 @@ std::string Preferences_Text() {
 
 void Preferences_Save() {
   if (g_preferencesPath.empty()) g_preferencesPath = Preferences_File_Path();
-  Write_Text_File_Replacing(g_preferencesPath, Preferences_Text());
+  platform::os::ReplaceFileWhole(g_preferencesPath, Preferences_Text());
 }
 
 void Preferences_Reset_Defaults() {

@@ -10,9 +10,9 @@
 #include "engine/util/numbers.h"
 #include "engine/util/text.h"
 #include "platform/os/fingerprint.h"
+#include "platform/os/whole_file.h"
 #include "programmer/app_state.h"
 #include "programmer/setup_file.h"
-#include "programmer/text_file.h"
 
 namespace programmer {
 
@@ -236,7 +236,7 @@ int32_t Project_File_Write(const std::string& path, const ProjectSaveRequest& re
   std::string text = Project_File_Text(request, error);
   if (text.empty()) return 0;
   std::string why;
-  const bool written = Write_Text_File_Replacing(path, text, &why);
+  const bool written = platform::os::ReplaceFileWhole(path, text, &why);
   if (!written && error != nullptr) *error = "Open File or Write File Error\r\n\r\n" + path;
   return written ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 #include "engine/util/numbers.h"
 #include "engine/util/timing.h"
 #include "platform/os/process.h"
+#include "platform/os/whole_file.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_door.h"
@@ -417,13 +418,11 @@ std::string Script_Collect_Text() {
 
 int32_t Script_Write_Text_File(int32_t code, const std::string& fileName) {
   const bool append = code == kAppendMsg || code == kAppendReport;
-  std::FILE* file = std::fopen(fileName.c_str(), append ? "ab" : "wb");
-  if (file == nullptr) return 0;
   const bool message = code == kSaveMsg || code == kAppendMsg;
   const std::string text = (message ? g_lastMessage : Report_Last()) + "\r\n\r\n";
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
-  return 1;
+  const bool written = append ? platform::os::AppendRecord(fileName, text)
+                              : platform::os::ReplaceFileWhole(fileName, text);
+  return written ? 1 : 0;
 }
 
 void Script_Trace_Start() {

@@ -4,13 +4,13 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "engine/setup/setup_keys.h"
 #include "engine/util/files.h"
 #include "engine/util/numbers.h"
+#include "platform/os/whole_file.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/modal_door.h"
 #include "programmer/app_state.h"
@@ -111,14 +111,6 @@ bool ReadWhole(const std::string& path, std::string& text) {
   return true;
 }
 
-bool WriteWhole(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.flush();
-  return static_cast<bool>(out);
-}
-
 }  // namespace
 
 std::string Sn_List_Report(const std::string& usedListText, int32_t snMode, int32_t ieeeMode) {
@@ -167,7 +159,7 @@ int32_t Used_List_Delete_Line(const std::string& file, int32_t number, std::stri
     return 0;
   }
   // Without a backup nothing is deleted.
-  if (!WriteWhole(file + "~", text)) {
+  if (!platform::os::ReplaceFileWhole(file + "~", text)) {
     if (why) *why = "The backup copy of the record file could not be written.";
     return 0;
   }
@@ -178,17 +170,7 @@ int32_t Used_List_Delete_Line(const std::string& file, int32_t number, std::stri
     if (++count == number) continue;
     kept += line + "\r\n";
   }
-  // The new list is written beside the old one and takes its place whole.
-  const std::string fresh = file + ".new";
-  std::error_code error;
-  if (!WriteWhole(fresh, kept)) {
-    std::filesystem::remove(fresh, error);
-    if (why) *why = "The record file could not be written.";
-    return 0;
-  }
-  std::filesystem::rename(fresh, file, error);
-  if (error) {
-    std::filesystem::remove(fresh, error);
+  if (!platform::os::ReplaceFileWhole(file, kept)) {
     if (why) *why = "The record file could not be replaced.";
     return 0;
   }

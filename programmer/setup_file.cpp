@@ -13,6 +13,7 @@
 #include "engine/setup/setup_line.h"
 #include "engine/util/files.h"
 #include "engine/util/text.h"
+#include "platform/os/whole_file.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_door.h"
@@ -32,7 +33,6 @@
 #include "programmer/script.h"
 #include "programmer/serial_number.h"
 #include "programmer/startup.h"
-#include "programmer/text_file.h"
 #include "programmer/worker.h"
 
 namespace programmer {
@@ -206,7 +206,7 @@ int32_t WriteSetupFile(const std::string& path, int32_t flags) {
     ErrorBox("Setup File not written\r\n\r\n" + error);
     return 0;
   }
-  if (!Write_Text_File_Replacing(path, text, &error)) {
+  if (!platform::os::ReplaceFileWhole(path, text, &error)) {
     ErrorBox("Create File Error\r\n\r\n" + path);
     return 0;
   }

@@ -1,10 +1,11 @@
 // The call trace, DLLtrace.txt in the selector's folder: the first traced
 // call after the selector was loaded starts the file anew; every line is
-// appended with CR LF and the file is closed between lines, so it can be
-// read while the program runs. Errors of the file are ignored.
+// appended with CR LF in one write and the file is closed between lines, so
+// it can be read while the program runs. Errors of the file are ignored.
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/os/whole_file.h"
 #include "selector/selector.h"
 
 uint8_t g_selectorTraceOn = 0;
@@ -18,19 +19,14 @@ char g_traceLine[600];
 std::string Trace_Path() { return g_selectorFolder + "DLLtrace.txt"; }
 
 void Trace_Open() {
-  std::FILE* file = std::fopen(Trace_Path().c_str(), "wb");
-  if (file == nullptr) return;
-  std::fputs(" ========= INIT DLLMain ===========\r\n", file);
-  if (std::fclose(file) == 0) g_traceFileOpened = 1;
+  if (platform::os::ReplaceFileWhole(Trace_Path(), " ========= INIT DLLMain ===========\r\n"))
+    g_traceFileOpened = 1;
 }
 
+// One line, one write: the file holds whole lines only.
 void Trace_Write() {
   if (g_traceFileOpened == 0) Trace_Open();
-  std::FILE* file = std::fopen(Trace_Path().c_str(), "ab");
-  if (file == nullptr) return;
-  std::fputs(g_traceLine, file);
-  std::fputs("\r\n", file);
-  std::fclose(file);
+  platform::os::AppendRecord(Trace_Path(), std::string(g_traceLine) + "\r\n");
 }
 
 }  // namespace

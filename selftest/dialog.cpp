@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/os/process.h"
+#include "platform/os/whole_file.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/modal_door.h"
 #include "platform/ui/picture.h"
@@ -214,16 +214,7 @@ void SelfTestDialog::ShowInterface(const std::string& name) {
 
 void SelfTestDialog::PasteReportToNotepad() {
   const std::filesystem::path path = std::filesystem::absolute(kReportFile);
-  bool written = false;
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out.write(Report().data(), static_cast<std::streamsize>(Report().size()));
-      out.close();
-      written = !out.fail();
-    }
-  }
-  if (!written) {
+  if (!platform::os::ReplaceFileWhole(path.string(), Report())) {
     ui::ModalDoor::MessageBox("The report could not be written to\n" + path.string(),
                               "Paste to Notepad", ui::MB_OK | ui::MB_ICONERROR, this);
     return;

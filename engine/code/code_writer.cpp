@@ -9,6 +9,7 @@
 #include "engine/util/files.h"
 #include "platform/os/folders.h"
 #include "platform/os/process.h"
+#include "platform/os/whole_file.h"
 
 int32_t g_codeFileType = kCodeFileUnknown;
 
@@ -149,10 +150,7 @@ std::string Records(int32_t type, const uint8_t* data, const uint8_t* marks, boo
 
 int32_t WriteText(const char* path, const std::string& text) {
   if (path == nullptr) return 0;
-  std::FILE* f = std::fopen(path, "wb");
-  if (f == nullptr) return 0;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok ? 1 : 0;
+  return platform::os::ReplaceFileWhole(path, text) ? 1 : 0;
 }
 
 }  // namespace

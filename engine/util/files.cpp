@@ -7,17 +7,11 @@
 
 #include "platform/os/folders.h"
 #include "platform/os/process.h"
+#include "platform/os/whole_file.h"
 
 std::string g_textViewer;
 
 namespace {
-
-bool WriteWhole(const std::string& path, const std::string& text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
-}
 
 // Asked of the open file itself, so that nothing can swap the path between
 // the test and the open.
@@ -55,9 +49,9 @@ bool Write_Public_Text_And_Open(const std::string& text, const std::string& name
                                 std::string* error, std::string* written) {
   if (written) written->clear();
   std::string path = platform::os::PublicFolder() + "/" + name;
-  if (!WriteWhole(path, text)) {
+  if (!platform::os::ReplaceFileWhole(path, text)) {
     path = name;
-    if (!WriteWhole(path, text)) {
+    if (!platform::os::ReplaceFileWhole(path, text)) {
       if (error) *error = "cannot write " + name;
       return false;
     }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/os/tests/file_step_fault.h"
 #include "platform/os/tests/recording_program.h"
 #include "sim/adapter_hardware.h"
 #include "selftest/tests/selftest_bench.h"
@@ -226,6 +227,42 @@ TEST_F(PasteTest, TheFileHoldsTheBoxTextAndTheViewerGetsIt) {
   EXPECT_EQ(Read_File(path), dialog().Report());
   EXPECT_EQ(viewer_.Arguments(), (std::vector<std::string>{path}));
   EXPECT_TRUE(ui_.MessageBoxes().empty());
+}
+
+// The report replaces report.txt whole: stopped at any step of the write
+// (as a kill would stop it) the old report stays and a box says so;
+// written, it keeps the old file's permissions.
+TEST_F(PasteTest, AStoppedReportWriteLeavesTheOldReport) {
+  using platform::os::testing::FileStepFault;
+  setenv("YQD_VIEWER", "/bin/true", 1);
+  Start(One("CC2431F128"));
+  ChooseDevice("CC2431F128");
+  Test();
+  const std::string path = (folder_ / "report.txt").string();
+  const std::string old = "an old report\r\n";
+  std::ofstream(path, std::ios::binary) << old;
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  int steps = 0;
+  {
+    FileStepFault none(1 << 30, platform::os::FileStepAnswer::kStop, 256);
+    ASSERT_TRUE(ui_.Click(dialog(), D::kPaste));
+    steps = none.seen();
+  }
+  ASSERT_GE(steps, 4);
+  for (int k = 1; k <= steps; ++k) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << old;
+    ui_.AnswerMessageBox(platform::ui::IDOK, "report.txt");
+    FileStepFault fault(k, platform::os::FileStepAnswer::kStop, 256);
+    ASSERT_TRUE(ui_.Click(dialog(), D::kPaste));
+    EXPECT_TRUE(fault.hit());
+    EXPECT_EQ(Read_File(path), old) << "stopped at step " << k;
+  }
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    if (entry.path().filename().string().front() == '.') fs::remove(entry.path());
+  }
+  ASSERT_TRUE(ui_.Click(dialog(), D::kPaste));
+  EXPECT_EQ(Read_File(path), dialog().Report());
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 // A report.txt that cannot be made (here a folder of that name, which no
