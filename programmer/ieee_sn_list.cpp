@@ -43,8 +43,7 @@ std::vector<std::string> g_unsaved;
 bool ReadUpperLines(const std::string& path, std::vector<std::string>& lines) {
   std::FILE* file = File_Open_Read(path.c_str());
   if (file == nullptr) return false;
-  Line_Reader_Reset();
-  while (Line_Read('U', file) > 0) lines.emplace_back(g_lineBuffer);
+  lines = List_Read_Upper_Lines(file);
   std::fclose(file);
   return true;
 }

@@ -102,11 +102,15 @@ void Preferences_Load() {
   g_preferencesPath = Preferences_File_Path();
   std::FILE* file = File_Open_Read(g_preferencesPath.c_str());
   if (file == nullptr) return;
+  Preferences_Read(file);
+  std::fclose(file);
+}
+
+void Preferences_Read(std::FILE* file) {
   Line_Reader_Reset();
   while (Line_Read(0, file) != 0) {
     if (Line_Next_Token(-1) > 0) ParseLine(g_lineBuffer);
   }
-  std::fclose(file);
   g_reportHistoryEnabled = ReportHistory;
 }
 

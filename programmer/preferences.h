@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace programmer {
@@ -58,6 +59,8 @@ std::string Preferences_File_Path();
 // Reads prefer.ini when it can be opened; every value it does not name,
 // and every value when it cannot, stays as it is.
 void Preferences_Load();
+// The same from an open prefer.ini.
+void Preferences_Read(std::FILE* file);
 // Writes prefer.ini; nothing when it cannot be written.
 void Preferences_Save();
 // The text Preferences_Save writes.

@@ -17,6 +17,7 @@
 namespace programmer {
 
 uint8_t g_scrambleState[kScrambleStateSize];
+size_t g_scrambleHead = 0;
 ProjectCrcMode g_projectCrcMode = ProjectCrcMode::kOff;
 uint16_t g_projectCrc = 0xFFFF;
 bool g_projectScrambling = false;
@@ -98,6 +99,7 @@ struct ScramblingSession {
     g_projectScrambling = false;
     g_projectCrcMode = ProjectCrcMode::kOff;
     std::memset(g_scrambleState, 0, sizeof g_scrambleState);
+    g_scrambleHead = 0;
   }
   ScramblingSession(const ScramblingSession&) = delete;
   ScramblingSession& operator=(const ScramblingSession&) = delete;
@@ -131,6 +133,7 @@ void Project_Scramble_Key(std::string_view password, std::string_view text) {
   const ProjectCrcMode mode = g_projectCrcMode;
   g_projectCrcMode = ProjectCrcMode::kOff;
   std::copy(kBaseKey.begin(), kBaseKey.end(), g_scrambleState);
+  g_scrambleHead = 0;
   for (size_t i = 0; i < std::min(text.size(), kTextMax); ++i) {
     g_scrambleState[kTextOffset + i] ^= static_cast<uint8_t>(text[i]);
   }
@@ -145,10 +148,14 @@ char Project_Scramble_Char(char ch) {
   uint8_t c = static_cast<uint8_t>(ch == '\t' ? ' ' : ch);
   if (c < kFirstScrambled || c > kLastScrambled) return ch;
   if (g_projectCrcMode == ProjectCrcMode::kPlainInput) Project_Crc_Update(c);
-  const uint8_t d = g_scrambleState[kTap1] ^ g_scrambleState[kTap2] ^ g_scrambleState[kTap3];
+  static_assert((kScrambleStateSize & (kScrambleStateSize - 1)) == 0);
+  constexpr size_t kRing = kScrambleStateSize - 1;
+  const size_t h = g_scrambleHead;
+  const uint8_t d = g_scrambleState[(h + kTap1) & kRing] ^ g_scrambleState[(h + kTap2) & kRing] ^
+                    g_scrambleState[(h + kTap3) & kRing];
   const uint8_t k = kKeyTable[d & 0x0F] ^ kKeyTable[d >> 4];
-  std::memmove(g_scrambleState + 1, g_scrambleState, kScrambleStateSize - 1);
-  g_scrambleState[0] = k;
+  g_scrambleHead = (h + kRing) & kRing;
+  g_scrambleState[g_scrambleHead] = k;
   const uint8_t o = static_cast<uint8_t>(((k ^ (c - kFirstScrambled)) & 0x7F) + kFirstScrambled);
   if (g_projectCrcMode == ProjectCrcMode::kOutput) Project_Crc_Update(o);
   return static_cast<char>(o);
@@ -249,10 +256,22 @@ std::string Project_Terminated(const std::string& first) {
 
 int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const ProjectReadHooks& hooks,
                            ProjectContent& content) {
+  std::unique_ptr<CodeImage> image = std::move(content.code);
+  CodeSpan clear = content.codeWritten;
+  if (!image) {
+    image = std::make_unique<CodeImage>();
+    clear = CodeSpan{0, kTopAddress};
+  }
+  if (clear.first <= clear.last) {
+    const size_t n = static_cast<size_t>(clear.last - clear.first + 1);
+    std::memset(image->data + clear.first, 0xFF, n);
+    std::memset(image->defined + clear.first, 0, n);
+  }
+  std::vector<std::string> lines = std::move(content.setupLines);
+  lines.clear();
   content = ProjectContent{};
-  content.code = std::make_unique<CodeImage>();
-  std::memset(content.code->data, 0xFF, sizeof content.code->data);
-  std::memset(content.code->defined, 0, sizeof content.code->defined);
+  content.code = std::move(image);
+  content.setupLines = std::move(lines);
 
   const std::string kw = Keyword8(keyword);
   auto fail = [&](const std::string& text) {
@@ -408,6 +427,7 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const int32_t r = Code_Parse_Line(kCodeFileIntelHex, code, lower.c_str(), lower.size(),
                                       length >= static_cast<int>(kLineMax));
+    content.codeWritten = code.stored;
     if (r == kCodeLineError) return fail(Project_Terminated("HEX Code contents error."));
     if (r == kCodeLineEnd) codeEnded = true;
   }
@@ -477,6 +497,7 @@ bool Project_Unlock_Matches(std::string_view password) {
   std::string plain;
   Project_Scramble_Text(g_unlockMarker, plain);
   std::memset(g_scrambleState, 0, sizeof g_scrambleState);
+  g_scrambleHead = 0;
   g_projectCrcMode = mode;
   return StartsWith(plain, kProjectUnlockMarker);
 }

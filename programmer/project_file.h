@@ -72,8 +72,11 @@ inline constexpr int32_t kLockStoredBits = 0x07;
 // those coming out of it.
 enum class ProjectCrcMode { kOff, kPlainInput, kOutput };
 
+// The scrambler's state: a ring whose first byte is g_scrambleState[
+// g_scrambleHead] (a step shifts it by one and puts the new byte first).
 inline constexpr size_t kScrambleStateSize = 32;
 extern uint8_t g_scrambleState[kScrambleStateSize];
+extern size_t g_scrambleHead;
 extern ProjectCrcMode g_projectCrcMode;
 extern uint16_t g_projectCrc;
 // On while a project is written or read.
@@ -142,12 +145,15 @@ struct ProjectContent {
   std::string unlockMarker;              // line 3 as found (scrambled)
   std::vector<std::string> setupLines;   // plain, from their first token on
   std::unique_ptr<CodeImage> code;       // the image exactly as the file places it
+  CodeSpan codeWritten;                  // the part of `code` the parse wrote
 };
 
 // Reads and checks a whole project from `file` for the program `keyword`
 // (its first 8 characters count). Applies nothing. Result 1 when every
 // check passed; otherwise 0, after hooks.showError told why (not called
-// when the password was cancelled).
+// when the password was cancelled). A `content` holding the image of an
+// earlier parse keeps it, cleared over codeWritten alone, and the room of
+// its setup lines.
 int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const ProjectReadHooks& hooks,
                            ProjectContent& content);
 

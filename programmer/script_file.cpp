@@ -137,11 +137,10 @@ ScriptLineKind Script_Line_Kind(std::string_view line) {
   return ScriptLineKind::kCommand;
 }
 
+// The separators are skipped in place; the text ends at its first zero.
 ScriptTokens::ScriptTokens(std::string_view line) : text_(line) {
-  std::vector<char> buffer(text_.begin(), text_.end());
-  buffer.push_back(0);
-  Text_Skip_Separators(-1, buffer.data());
-  text_ = buffer.data();
+  Text_Skip_Separators(-1, text_.data());
+  text_.resize(std::strlen(text_.c_str()));
 }
 
 std::string ScriptTokens::Token(size_t size) const {
@@ -162,10 +161,8 @@ std::string ScriptTokens::Token(size_t size) const {
 
 bool ScriptTokens::Next() {
   if (text_.empty()) return false;
-  std::vector<char> buffer(text_.begin(), text_.end());
-  buffer.push_back(0);
-  Text_Skip_Separators(1, buffer.data());
-  text_ = buffer.data();
+  Text_Skip_Separators(1, text_.data());
+  text_.resize(std::strlen(text_.c_str()));
   return !text_.empty();
 }
 

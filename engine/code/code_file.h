@@ -37,6 +37,9 @@ extern int32_t g_codeOutsideWarning;    // data beyond 0x3FFFF
 extern int32_t g_codeOverwriteWarning;  // data given twice
 extern std::string g_codeWarnings;      // keeps its last 9000 characters
 
+// The span of image addresses the last read stored (after banked folding).
+extern CodeSpan g_codeStoredSpan;
+
 // From the extension's first three characters, without regard to case:
 // "txt" 1, "srec"/"s19"/"s28"/"s37" 2, "hex" 3, else 0. Also becomes
 // g_codeFileType.
@@ -77,6 +80,7 @@ struct CodeParseState {
   int64_t base = 0;
   CodeImage* into = nullptr;
   CodeReadRules rules = {};
+  CodeSpan stored;  // what went into `into`
 };
 
 // Results of Code_Parse_Line.
@@ -99,6 +103,9 @@ bool Code_Warnings_Text(const char* name, std::string& text);
 
 // Code file texts.
 std::string Code_Main_File_Text(int32_t type);
+// The same over [first, last] alone: the whole text when the main image
+// holds nothing outside.
+std::string Code_Main_File_Text(int32_t type, int32_t first, int32_t last);
 std::string Code_Image_File_Text(int32_t type, const uint8_t* data, const uint8_t* marks);
 std::string Code_Memory_File_Text(int32_t type, const uint8_t* data);
 

@@ -13,6 +13,17 @@ struct CodeImage {
   uint8_t defined[kImageSize];  // 1 = byte present
 };
 
+// The lowest and highest address stored into an image; first > last when
+// nothing was. Whoever reuses an image clears just this span.
+struct CodeSpan {
+  int32_t first = kImageSize;
+  int32_t last = -1;
+  void Add(int32_t a) {
+    if (a < first) first = a;
+    if (a > last) last = a;
+  }
+};
+
 extern CodeImage g_codeImage;       // main code from the code file
 extern CodeImage g_slaveCodeImage;  // slave code of master and slave programming
 extern CodeImage g_writeImage;      // what is written and verified

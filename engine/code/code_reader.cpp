@@ -14,6 +14,7 @@
 int32_t g_codeOutsideWarning = 0;
 int32_t g_codeOverwriteWarning = 0;
 std::string g_codeWarnings;
+CodeSpan g_codeStoredSpan;
 
 namespace {
 
@@ -42,6 +43,7 @@ void Store(ReadState& st, uint8_t byte, int64_t addr) {
     return;
   }
   if (addr < 0 || addr > kTopAddress) return;
+  st.stored.Add(static_cast<int32_t>(addr));
   st.into->data[addr] = byte;
   st.into->defined[addr] = 1;
 }
@@ -162,6 +164,7 @@ void ClearFor(int32_t image) {
 }
 
 void ResetWarnings() {
+  g_codeStoredSpan = CodeSpan{};
   g_codeOutsideWarning = 0;
   g_codeOverwriteWarning = 0;
 }
@@ -197,6 +200,7 @@ void Code_Store_Byte(int32_t image, uint8_t byte, int64_t addr) {
                       : image == kImageSlave ? g_slaveCodeImage
                                              : g_writeImage;
   int32_t a = static_cast<int32_t>(addr);
+  g_codeStoredSpan.Add(a);
   if (target.defined[a]) {
     g_codeOverwriteWarning = 1;
     char line[48];

@@ -1,6 +1,7 @@
 // Writing code images as TI-TXT, Motorola S-record or Intel HEX text, in
 // records of up to 16 bytes.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -113,8 +114,8 @@ class RecordWriter {
   bool forceAt_ = false;  // TI-TXT: the next record starts with an "@" line
 };
 
-bool AnyFrom64k(const uint8_t* marks) {
-  for (int32_t a = 0x10000; a < kImageSize; ++a) {
+bool AnyFrom64k(const uint8_t* marks, int32_t last) {
+  for (int32_t a = 0x10000; a <= last; ++a) {
     if (marks == nullptr || marks[a]) return true;
   }
   return false;
@@ -123,12 +124,15 @@ bool AnyFrom64k(const uint8_t* marks) {
 // Gathers the marked bytes into records: a run ends at an unmarked byte and
 // at the end of each 16-byte block; with `splitFirst` every run begins with
 // a one-byte record.
-std::string Records(int32_t type, const uint8_t* data, const uint8_t* marks, bool splitFirst) {
-  int32_t flags = (type & 7) | (AnyFrom64k(marks) ? kCodeFileExtended : 0);
+std::string Records(int32_t type, const uint8_t* data, const uint8_t* marks, bool splitFirst,
+                    int32_t from = 0, int32_t last = kTopAddress) {
+  from = std::max(from, 0);
+  last = std::min(last, kTopAddress);
+  int32_t flags = (type & 7) | (AnyFrom64k(marks, last) ? kCodeFileExtended : 0);
   RecordWriter writer(flags);
   int32_t runStart = -1;
   bool first = true;
-  for (int32_t a = 0; a < kImageSize; ++a) {
+  for (int32_t a = from; a <= last; ++a) {
     bool marked = marks == nullptr || marks[a] != 0;
     if (!marked) {
       if (runStart >= 0) writer.Record(runStart, data + runStart, a - runStart);
@@ -144,7 +148,7 @@ std::string Records(int32_t type, const uint8_t* data, const uint8_t* marks, boo
     }
     first = false;
   }
-  if (runStart >= 0) writer.Record(runStart, data + runStart, kImageSize - runStart);
+  if (runStart >= 0) writer.Record(runStart, data + runStart, last + 1 - runStart);
   return writer.Finish();
 }
 
@@ -195,6 +199,10 @@ std::string Code_File_Filter(int32_t saving) {
 
 std::string Code_Main_File_Text(int32_t type) {
   return Records(type, g_codeImage.data, g_codeImage.defined, true);
+}
+
+std::string Code_Main_File_Text(int32_t type, int32_t first, int32_t last) {
+  return Records(type, g_codeImage.data, g_codeImage.defined, true, first, last);
 }
 
 std::string Code_Image_File_Text(int32_t type, const uint8_t* data, const uint8_t* marks) {

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the setup-line parser through the line reader,
-// as a setup file is read. Whatever the input, every setting ends inside
-// its range, the IEEE increment is never 0, and the key lines written from
-// the result read back to the same settings.
+// as a setup file is read. Whatever the input, every setting a line sets
+// ends inside its range, the IEEE increment is never 0, and each key line
+// taken reads back, as the writer writes it, to the same setting: the one
+// row is written (through a table of that row alone) and parsed again, so
+// an input costs what its own lines cost.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/code/code_image.h"
+#include "engine/fuzz/fuzz_input.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/setup/setup_line.h"
 #include "engine/util/text.h"
@@ -20,71 +23,91 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-void Parse_Text(const void* data, size_t size) {
-  if (size == 0) return;
-  std::vector<char> copy(static_cast<const char*>(data), static_cast<const char*>(data) + size);
-  std::FILE* f = fmemopen(copy.data(), size, "rb");
-  if (f == nullptr) return;
-  Line_Reader_Reset();
-  while (Line_Read(0, f) != 0) {
-    if (Line_Next_Token(-1) <= 0) continue;
-    const SetupLineResult r = Setup_Parse_Text_Line(g_lineBuffer);
-    if (r.kind == SetupLineKind::kModelCode) {
-      Check(Setup_Model_From_Hex(r.text.c_str(), g_modelBytes) <= kSetupModelBytes);
-    }
+// The line as the writer writes it for a key `r` took.
+std::string Written(const SetupLineResult& r) {
+  const SetupKeyTables all = Setup_Key_Tables();
+  std::string text;
+  auto sink = [&text](const std::string& l) { text = l; };
+  if (r.kind == SetupLineKind::kInt) {
+    const SetupIntKeyRow one[2] = {all.intKeys[r.row], {}};
+    const SetupHexKeyRow none[1] = {{}};
+    Setup_Write_Key_Table({one, none}, sink);
+  } else if (r.kind == SetupLineKind::kHex) {
+    const SetupIntKeyRow none[1] = {{}};
+    const SetupHexKeyRow one[2] = {all.hexKeys[r.row], {}};
+    Setup_Write_Key_Table({none, one}, sink);
+  } else {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s\t%16.16llX",
+                  r.kind == SetupLineKind::kIeeeStart ? "Starting_IEEE_Address"
+                                                      : "Increment_IEEE_Address",
+                  static_cast<unsigned long long>(r.value));
+    text = line;
   }
-  std::fclose(f);
+  return text;
 }
 
-std::vector<int64_t> Snapshot() {
-  std::vector<int64_t> values;
-  for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
-    values.push_back(*row->setting);
+int64_t Setting(const SetupLineResult& r) {
+  const SetupKeyTables all = Setup_Key_Tables();
+  if (r.kind == SetupLineKind::kInt) return *all.intKeys[r.row].setting;
+  if (r.kind == SetupLineKind::kHex) return static_cast<uint32_t>(*all.hexKeys[r.row].setting);
+  if (r.kind == SetupLineKind::kIeeeStart) return static_cast<int64_t>(Starting_IEEE_Address);
+  return static_cast<int64_t>(Increment_IEEE_Address);
+}
+
+void CheckRange(const SetupLineResult& r) {
+  const SetupKeyTables all = Setup_Key_Tables();
+  if (r.kind == SetupLineKind::kInt) {
+    const SetupIntKeyRow& row = all.intKeys[r.row];
+    Check(*row.setting >= 0 && *row.setting <= row.maximum);
+    // Vcc_in_mV is also set from VccIndex (2200 + 200 x index).
+    if (row.setting == &VccIndex) Check(Vcc_in_mV == 2200 + 200 * VccIndex);
+  } else if (r.kind == SetupLineKind::kHex) {
+    const SetupHexKeyRow& row = all.hexKeys[r.row];
+    const uint32_t v = static_cast<uint32_t>(*row.setting);
+    Check(v >= row.minimum && v <= row.maximum);
   }
-  for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
-    values.push_back(static_cast<uint32_t>(*row->setting));
+}
+
+void Line(const char* line) {
+  const SetupLineResult r = Setup_Parse_Text_Line(line);
+  switch (r.kind) {
+    case SetupLineKind::kModelCode:
+      Check(Setup_Model_From_Hex(r.text.c_str(), g_modelBytes) <= kSetupModelBytes);
+      return;
+    case SetupLineKind::kUsedListFile:
+      Check(g_ieeeSnFileName.size() <= kUsedListNameMax);
+      return;
+    case SetupLineKind::kInt:
+    case SetupLineKind::kHex:
+    case SetupLineKind::kIeeeStart:
+    case SetupLineKind::kIeeeIncrement:
+      break;
+    default:
+      return;
   }
-  values.push_back(static_cast<int64_t>(Starting_IEEE_Address));
-  values.push_back(static_cast<int64_t>(Increment_IEEE_Address));
-  return values;
+  CheckRange(r);
+  Check(Increment_IEEE_Address != 0);
+  const int64_t value = Setting(r);
+  const std::string text = Written(r);
+  const SetupLineResult back = Setup_Parse_Text_Line(text.c_str());
+  Check(back.kind == r.kind && back.row == r.row && Setting(back) == value);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Setup_Reset_Defaults();
-  Starting_IEEE_Address = 0;
-  Increment_IEEE_Address = 1;
-  g_ieeeSnFileName.clear();
-  g_ieeeSnDataFile.clear();
-  std::memset(g_modelBytes, 0, sizeof g_modelBytes);
-  Parse_Text(data, size);
-
-  for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
-    // Vcc_in_mV is also set from VccIndex (2200 + 200 x index).
-    if (row->setting == &Vcc_in_mV) continue;
-    Check(*row->setting >= 0 && *row->setting <= row->maximum);
+  static const bool ready = [] {
+    Setup_Reset_Defaults();
+    return true;
+  }();
+  (void)ready;
+  const fuzz::InputStream f(data, size);
+  if (f.get() == nullptr) return 0;
+  Line_Reader_Reset();
+  while (Line_Read(0, f.get()) != 0) {
+    if (Line_Next_Token(-1) <= 0) continue;
+    Line(g_lineBuffer);
   }
-  for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
-    const uint32_t v = static_cast<uint32_t>(*row->setting);
-    Check(v >= row->minimum && v <= row->maximum);
-  }
-  Check(Increment_IEEE_Address != 0);
-  Check(g_ieeeSnFileName.size() <= kUsedListNameMax);
-
-  // Written and read back, the key settings stay as they are (the device
-  // line selects by name, so the index goes first to a record's own).
-  const std::vector<int64_t> before = Snapshot();
-  std::string text;
-  Setup_Write_Key_Table(Setup_Key_Tables(), [&text](const std::string& l) { text += l + "\r\n"; });
-  char ieee[96];
-  std::snprintf(ieee, sizeof ieee,
-                "Starting_IEEE_Address\t%16.16llX\r\nIncrement_IEEE_Address\t%16.16llX\r\n",
-                static_cast<unsigned long long>(Starting_IEEE_Address),
-                static_cast<unsigned long long>(Increment_IEEE_Address));
-  text += ieee;
-  Setup_Reset_Defaults();
-  Parse_Text(text.data(), text.size());
-  Check(Snapshot() == before);
   return 0;
 }

@@ -62,6 +62,7 @@ std::optional<std::string> Setup_Line_Rest(const char* line) {
 
 SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tables) {
   SetupLineResult result;
+  const std::string_view text(line);  // measured once for every row
   std::optional<std::string> value;
   bool valueRead = false;
   auto Value = [&]() -> const std::optional<std::string>& {
@@ -74,7 +75,7 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
 
   if (tables.intKeys != nullptr) {
     for (const SetupIntKeyRow* row = tables.intKeys; row->setting != nullptr; ++row) {
-      if (!Setup_Key_Matches(line, row->name) || !Value()) continue;
+      if (!Setup_Key_Matches(text, row->name) || !Value()) continue;
       const int64_t number =
           std::clamp<int64_t>(Setup_Decimal_Value(Value()->c_str()), 0, row->maximum);
       *row->setting = static_cast<int32_t>(number);
@@ -87,7 +88,7 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
   }
   if (tables.hexKeys != nullptr) {
     for (const SetupHexKeyRow* row = tables.hexKeys; row->setting != nullptr; ++row) {
-      if (!Setup_Key_Matches(line, row->name) || !Value()) continue;
+      if (!Setup_Key_Matches(text, row->name) || !Value()) continue;
       const char* token = Value()->c_str();
       if (token[0] != '0' || Upper(token[1]) != 'X') continue;
       const uint32_t number = std::clamp(Hex_To_U32(token + 2), row->minimum, row->maximum);

@@ -101,6 +101,32 @@ TEST_F(CodeFileTest, SrecordRecordsAndBankedPlacement) {
   EXPECT_EQ(g_codeImage.data[0x10000], 0x02);
 }
 
+// A read reports the span it stored (after banked folding), and the text
+// of that span alone is the whole image's text, in every format.
+TEST_F(CodeFileTest, ReadReportsTheSpanItStoredAndItsTextIsTheWholeText) {
+  const std::string file =
+      "S1050010001FCB\r\n"  // 0x0010 <- 00 1F
+      "S2050280000276\r\n"  // 0x028000 <- 02
+      "S9030000FC\r\n";
+  struct Case {
+    int32_t banked;
+    int32_t first;
+    int32_t last;
+  };
+  for (const Case c : {Case{0, 0x10, 0x28000}, Case{1, 0x10, 0x10000}}) {
+    BankedPlacementCode = c.banked;
+    ASSERT_EQ(ReadText(0, 2, file), 1);
+    EXPECT_EQ(g_codeStoredSpan.first, c.first) << c.banked;
+    EXPECT_EQ(g_codeStoredSpan.last, c.last) << c.banked;
+    for (int32_t type : {kCodeFileTiTxt, kCodeFileSrec, kCodeFileIntelHex}) {
+      EXPECT_EQ(Code_Main_File_Text(type, c.first, c.last), Code_Main_File_Text(type))
+          << type << " banked " << c.banked;
+    }
+  }
+  ASSERT_EQ(ReadText(0, 3, ":00000001FF\r\n"), 1);
+  EXPECT_GT(g_codeStoredSpan.first, g_codeStoredSpan.last);  // nothing stored
+}
+
 TEST_F(CodeFileTest, TiTxtRecords) {
   ASSERT_EQ(ReadText(0, 1,
                      "\x02 header\r\n"

@@ -1,14 +1,16 @@
-// Feeds arbitrary text to the IEEE/SN list reader (YQD_FUZZ_LIST 1) or to
-// the used-list reader (2). The list reader keeps only entries of the right
-// size, in lines that read back as they were accepted; the used-list reader
-// makes a text whose lines give back the fields they were made from.
+// Feeds arbitrary text, read as the list files are read, to the IEEE/SN
+// list reader (YQD_FUZZ_LIST 1) or to the used-list reader (2). The list
+// reader keeps only entries of the right size, in lines that read back as
+// they were accepted; the used-list reader makes a text whose lines give
+// back the fields they were made from.
 
 #include <algorithm>
-#include <cctype>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/fuzz/fuzz_input.h"
 #include "engine/setup/setup_keys.h"
 #include "programmer/lists/list_parse.h"
 
@@ -18,27 +20,11 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-// The lines as the file reader gives them: upper-cased, tabs as blanks,
-// empty lines left out, at most 1024 characters each.
+// The lines as the list readers read them from a file.
 std::vector<std::string> Lines(const uint8_t* data, size_t size) {
-  std::vector<std::string> lines;
-  std::string line;
-  auto flush = [&] {
-    if (!line.empty()) lines.push_back(line.substr(0, 1024));
-    line.clear();
-  };
-  for (size_t i = 0; i < size; ++i) {
-    const char c = static_cast<char>(data[i]);
-    if (c == '\r' || c == '\n' || c == 0x1A) {
-      flush();
-    } else if (c == '\t') {
-      line.append(8 - line.size() % 8, ' ');
-    } else if (c != 0) {
-      line.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    }
-  }
-  flush();
-  return lines;
+  const fuzz::InputStream f(data, size);
+  if (f.get() == nullptr) return {};
+  return programmer::List_Read_Upper_Lines(f.get());
 }
 
 bool HasQuote(const std::string& text) {

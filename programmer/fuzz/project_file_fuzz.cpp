@@ -2,13 +2,16 @@
 // fixed project password and fingerprint and no window. Whatever the
 // input, the reader never crashes; a project it accepts carries only the
 // stored lock bits and a mode of 1 to 3, and applying it leaves every
-// setting inside its range.
+// setting inside its range. The content, and its image, stay from one
+// input to the next, as the reader allows.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "engine/fuzz/fuzz_input.h"
 #include "engine/setup/setup_keys.h"
 #include "programmer/project_file.h"
 
@@ -20,26 +23,24 @@ void Check(bool ok) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  std::vector<char> copy(reinterpret_cast<const char*>(data),
-                         reinterpret_cast<const char*>(data) + size);
-  std::FILE* f = fmemopen(copy.data(), size, "rb");
-  if (f == nullptr) return 0;
-  programmer::ProjectReadHooks hooks;
-  // The password of the seed projects.
-  hooks.askPassword = [](const std::string&, std::string& password) {
-    password = "Golden-1";
-    return 1;
-  };
-  hooks.showError = [](const std::string&) {};
-  hooks.fingerprint = 0x1234ABCD;
-  programmer::ProjectContent content;
+namespace {
+
+void Read(std::FILE* f, programmer::ProjectContent& content) {
+  static const programmer::ProjectReadHooks hooks = [] {
+    programmer::ProjectReadHooks h;
+    // The password of the seed projects.
+    h.askPassword = [](const std::string&, std::string& password) {
+      password = "Golden-1";
+      return 1;
+    };
+    h.showError = [](const std::string&) {};
+    h.fingerprint = 0x1234ABCD;
+    return h;
+  }();
   const int32_t result = programmer::Project_File_Parse(f, "QVChipcon", hooks, content);
-  std::fclose(f);
   Check(result == 0 || result == 1);
   Check(!programmer::g_projectScrambling);
-  if (result != 1) return 0;
+  if (result != 1) return;
   Check((content.lockOptions & ~programmer::kLockStoredBits) == 0);
   Check(content.mode >= 1 && content.mode <= 3);
   Check(content.unlockMarker.size() <= programmer::kProjectMarkerMax);
@@ -55,5 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(v >= row->minimum && v <= row->maximum);
   }
   programmer::Project_Forget_Loaded();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const fuzz::InputStream f(data, size);
+  if (f.get() == nullptr) return 0;
+  static programmer::ProjectContent content;
+  Read(f.get(), content);
+  // What the input allocated goes (the leak check compares the two); the
+  // image and the room of the setup lines stay.
+  content.unlockMarker = std::string();
+  content.setupLines.clear();
   return 0;
 }

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/fuzz/fuzz_input.h"
 #include "programmer/script_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-  if (size == 0) file = std::fopen("/dev/null", "rb");
-  if (file == nullptr) return 0;
-  const std::vector<std::string> lines = programmer::Script_Read(file);
-  std::fclose(file);
+  const fuzz::InputStream file(data, size);
+  if (file.get() == nullptr) return 0;
+  const std::vector<std::string> lines = programmer::Script_Read(file.get());
   if (lines.empty() || lines.size() > programmer::kScriptLinesMax + 1 ||
       lines.back() != programmer::kScriptEndLine) {
     std::abort();

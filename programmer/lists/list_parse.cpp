@@ -10,6 +10,7 @@
 
 #include "engine/setup/setup_keys.h"
 #include "engine/util/numbers.h"
+#include "engine/util/text.h"
 
 namespace programmer {
 
@@ -277,6 +278,13 @@ std::vector<std::string> Pending_Text_Lines(const std::string& text) {
     if (first == std::string_view::npos || line[first] == ';') continue;
     lines.emplace_back(line.substr(first));
   }
+  return lines;
+}
+
+std::vector<std::string> List_Read_Upper_Lines(std::FILE* file) {
+  std::vector<std::string> lines;
+  Line_Reader_Reset();
+  while (Line_Read('U', file) > 0) lines.emplace_back(g_lineBuffer);
   return lines;
 }
 

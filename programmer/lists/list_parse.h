@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ struct ListToken {
 // first.
 std::vector<ListToken> List_Split(std::string_view line);
 std::vector<std::string> List_Tokens(std::string_view line);
+
+// The lines of a list or used-list file as the engine's line reader gives
+// them, upper-cased, from an open file.
+std::vector<std::string> List_Read_Upper_Lines(std::FILE* file);
 // `token` as it must be written so that List_Split reads it back whole:
 // in double quotes when it is empty or holds a separator, ';' or '#'. A
 // token that holds a '"' as well as a separator cannot be written whole.

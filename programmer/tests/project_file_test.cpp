@@ -268,6 +268,41 @@ TEST_F(ProjectFile, EveryModeAndLockOptionReadsBackTheSameSetupAndImage) {
   }
 }
 
+// A content parsed into again keeps its image, cleared over what the last
+// parse wrote: the second project reads as it would into a fresh content.
+TEST_F(ProjectFile, AContentParsedAgainHoldsOnlyTheNewProject) {
+  Defaults();
+  FillFullImage();
+  const std::string full = File("full.QVCCprj");
+  ASSERT_EQ(Project_File_Write(full, Request(kProjectAnyPc, 0)), 1);
+  Defaults();
+  g_codeImage.data[0x1234] = 0x5A;
+  g_codeImage.defined[0x1234] = 1;
+  const std::string small = File("small.QVCCprj");
+  ASSERT_EQ(Project_File_Write(small, Request(kProjectAnyPc, 0)), 1);
+
+  auto parse = [this](const std::string& path, ProjectContent& content) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    EXPECT_NE(f, nullptr);
+    const int32_t result = Project_File_Parse(f, kKeyword, hooks_, content);
+    std::fclose(f);
+    return result;
+  };
+  ProjectContent kept;
+  ASSERT_EQ(parse(full, kept), 1);
+  EXPECT_EQ(kept.codeWritten.first, 0);
+  EXPECT_EQ(kept.codeWritten.last, kTopAddress);
+  ASSERT_EQ(parse(small, kept), 1);
+  ProjectContent fresh;
+  ASSERT_EQ(parse(small, fresh), 1);
+  EXPECT_EQ(kept.codeWritten.first, 0x1234);
+  EXPECT_EQ(kept.codeWritten.last, 0x1234);
+  EXPECT_EQ(kept.setupLines, fresh.setupLines);
+  EXPECT_EQ(std::memcmp(kept.code->data, fresh.code->data, kImageSize), 0);
+  EXPECT_EQ(std::memcmp(kept.code->defined, fresh.code->defined, kImageSize), 0);
+  EXPECT_EQ(kept.code->data[0x1234], 0x5A);
+}
+
 TEST_F(ProjectFile, TheGoldenProjectKeepsItsBytes) {
   SelectedProcessorIndex = DeviceNamed("CC2510F32");
   ResetPulseTime = 5;

@@ -1,0 +1,72 @@
+// The input of a fuzz target as a file the readers take: an open stream on
+// the bytes themselves (no copy, and a buffer kept from one input to the
+// next, so that an input costs no allocation of its own), or, for readers
+// that open a path, a file of the bytes in a folder of the target's own.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fuzz {
+
+// A read stream on `data`; an empty input reads as an empty file. Closed
+// by its destructor; null when it could not be opened.
+class InputStream {
+ public:
+  InputStream(const uint8_t* data, size_t size) {
+    static char buffer[8192];
+    file_ = size > 0 ? fmemopen(const_cast<uint8_t*>(data), size, "rb")
+                     : std::fopen("/dev/null", "rb");
+    if (file_ != nullptr) std::setvbuf(file_, buffer, _IOFBF, sizeof buffer);
+  }
+  ~InputStream() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
+  std::FILE* get() const { return file_; }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// A folder of the target's own, made once and kept for the process: in
+// /dev/shm where there is one (a file rewritten on a disk's file system is
+// flushed on every close), else in the temporary folder.
+inline const std::string& Folder() {
+  static const std::string folder = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp != nullptr && *tmp != 0 ? tmp : "/tmp";
+    std::error_code ignored;
+    if (std::filesystem::is_directory("/dev/shm", ignored)) base = "/dev/shm";
+    std::string pattern = base + "/yqdfuzzXXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+  }();
+  static const bool removed = [] {
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(Folder(), ignored);
+    });
+    return true;
+  }();
+  (void)removed;
+  return folder;
+}
+
+// Writes the input to `name` in Folder() and gives its path.
+inline std::string InputFile(const char* name, const uint8_t* data, size_t size) {
+  std::string path = Folder() + "/" + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+  return path;
+}
+
+}  // namespace fuzz

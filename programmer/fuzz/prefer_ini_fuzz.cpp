@@ -1,0 +1,62 @@
+// Feeds arbitrary bytes to the prefer.ini reader. Whatever the input,
+// every integer preference ends inside 0..its maximum, every text inside
+// its limit, and the text the writer makes of the result reads back to the
+// same preferences.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/fuzz/fuzz_input.h"
+#include "programmer/preferences.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+std::vector<int32_t> Numbers() {
+  std::vector<int32_t> values;
+  for (const programmer::PreferenceKeyRow* row = programmer::PreferenceKey;
+       row->setting != nullptr; ++row) {
+    values.push_back(*row->setting);
+  }
+  return values;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace programmer;
+  Preferences_Reset_Defaults();
+  {
+    const fuzz::InputStream f(data, size);
+    if (f.get() == nullptr) return 0;
+    Preferences_Read(f.get());
+  }
+  for (const PreferenceKeyRow* row = PreferenceKey; row->setting != nullptr; ++row) {
+    Check(*row->setting >= 0 && *row->setting <= row->maximum);
+  }
+  Check(LogFileName.size() <= kLogFileNameMax);
+  for (const std::string* text :
+       {&Sound1FileName, &Sound2FileName, &Sound3FileName, &PDF_ReaderFileName, &TOOL1_filename}) {
+    Check(text->size() <= kPreferenceTextMax);
+  }
+
+  // Written and read back, the preferences stay as they are (a text that
+  // begins or ends with blanks, or holds a ';', is not the writer's to keep).
+  const std::vector<int32_t> numbers = Numbers();
+  const std::string text = Preferences_Text();
+  Preferences_Reset_Defaults();
+  const fuzz::InputStream back(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  Preferences_Read(back.get());
+  Check(Numbers() == numbers);
+  // The texts give their room back, so that an input frees what it took
+  // (the leak check compares the two).
+  for (std::string* text : {&LogFileName, &Sound1FileName, &Sound2FileName, &Sound3FileName,
+                            &PDF_ReaderFileName, &TOOL1_filename}) {
+    *text = std::string();
+  }
+  return 0;
+}
