@@ -23,6 +23,7 @@
 #include "programmer/code_file_read.h"
 #include "programmer/edition.h"
 #include "programmer/frame.h"
+#include "programmer/ieee_sn_list.h"
 #include "programmer/log_file.h"
 #include "programmer/procedure_questions.h"
 #include "programmer/procedure_rows.h"
@@ -264,6 +265,7 @@ int32_t RunGangWriteFlash() {
 int32_t RunGangWriteSn() {
   BeginRun();
   if (!programmer::Ask_Write_Again(2)) return 0;
+  if (programmer::Used_List_Check() == 0) return 0;
   Repeat(6, "WRITE SN/Model");
   Gang_Current_Run().lamps.ResetAll();
   Gang_Current_Run().Show();

@@ -333,6 +333,8 @@ int32_t Gang_Serial_Before_Auto_Program() {
     // A count past the format stops the run before anything is written.
     if (sn == -1) return Gang_Sn_Check_Next(1);
   }
+  // A used list named by the setup that is not one is never appended to.
+  if (programmer::Used_List_Check() == 0) return 0;
   return Gang_List_Size_Check(true);
 }
 

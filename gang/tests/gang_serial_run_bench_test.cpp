@@ -188,5 +188,24 @@ TEST_F(GangSerialRun, AShortListStopsTheRunBeforeAnyTarget) {
   EXPECT_EQ(Recorded().size(), 0u);
 }
 
+
+// A used list named by the setup that does not read as one stops the run
+// before any target is touched and keeps the file as it was.
+TEST_F(GangSerialRun, AUsedListNamedByTheSetupThatIsNotOneStopsTheRun) {
+  Begin();
+  g_ieeeSnFileName = folder_ + "/notes.txt";
+  g_ieeeSnFileNameGiven = 1;
+  const std::string notes = "Things to buy\r\nmilk\r\n";
+  std::ofstream(g_ieeeSnFileName, std::ios::binary) << notes;
+  const int transfers = adapter_->counters().transfersOut;
+  ui_.AnswerMessageBox(platform::ui::IDOK, "Open File or Read File Error");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(), -1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(g_ieeeSnFileName + " not used"), std::string::npos) << err;
+  EXPECT_EQ(adapter_->counters().transfersOut, transfers);
+  EXPECT_EQ(ReadFile(g_ieeeSnFileName), notes);
+}
+
 }  // namespace
 }  // namespace gang
