@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/fuzz/fuzz_input.h"
+#include "engine/fuzz/setup_ranges.h"
 #include "engine/setup/setup_keys.h"
 #include "programmer/project_file.h"
 
@@ -47,14 +48,7 @@ void Read(std::FILE* f, programmer::ProjectContent& content) {
 
   Setup_Reset_Defaults();
   programmer::Project_Apply(content);
-  for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
-    if (row->setting == &Vcc_in_mV) continue;  // also set from VccIndex
-    Check(*row->setting >= 0 && *row->setting <= row->maximum);
-  }
-  for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
-    const uint32_t v = static_cast<uint32_t>(*row->setting);
-    Check(v >= row->minimum && v <= row->maximum);
-  }
+  Check(fuzz::KeyedSettingsInRange());
   programmer::Project_Forget_Loaded();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/fuzz/fuzz_input.h"
+#include "engine/fuzz/setup_ranges.h"
 #include "engine/setup/setup_keys.h"
 #include "programmer/app_state.h"
 #include "programmer/setup_file.h"
@@ -21,14 +22,7 @@ void Check(bool ok) {
 }
 
 void CheckSettings() {
-  for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
-    if (row->setting == &Vcc_in_mV) continue;  // also set from VccIndex
-    Check(*row->setting >= 0 && *row->setting <= row->maximum);
-  }
-  for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
-    const uint32_t v = static_cast<uint32_t>(*row->setting);
-    Check(v >= row->minimum && v <= row->maximum);
-  }
+  Check(fuzz::KeyedSettingsInRange());
   Check(Devtable_Record(SelectedProcessorIndex) != nullptr);
   for (int32_t a : {EraseFlashStart1, EraseFlashStart2, EraseFlashStart3, EraseFlashStart4,
                     EraseFlashStop1, EraseFlashStop2, EraseFlashStop3, EraseFlashStop4}) {
