@@ -419,8 +419,9 @@ int32_t Api_Load_Setup_File(const std::string& name, int32_t flags) {
         Take_Code_File_Line(line);
         continue;
       }
-      Setup_Parse_Key_Line(line.c_str(), Api_Edition().keys);
+      Setup_Note_Clamped(name, Setup_Parse_Key_Line(line.c_str(), Api_Edition().keys));
     }
+    Setup_Vcc_Agree(Api_Edition().keys);
   }
   if (SelectedProcessorIndex > kApiLastDeviceIndex) SelectedProcessorIndex = 0;
   for (int32_t* start : {&EraseFlashStart1, &EraseFlashStart2, &EraseFlashStart3, &EraseFlashStart4}) {

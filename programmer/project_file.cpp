@@ -434,7 +434,7 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
   return fail(Project_Terminated("Corrupted project file.   "));
 }
 
-void Project_Apply(const ProjectContent& content) {
+void Project_Apply(const ProjectContent& content, const std::string& file) {
   g_projectMode = content.mode;
   g_projectLockOptions = content.lockOptions;
   g_unlockMarker = content.unlockMarker;
@@ -444,7 +444,7 @@ void Project_Apply(const ProjectContent& content) {
     std::strncpy(g_lineBuffer, line.c_str(), kLineMax);
     g_lineBuffer[kLineMax] = 0;
     g_lineLength = static_cast<int>(std::strlen(g_lineBuffer));
-    Setup_Parse_Line();
+    Setup_Parse_Line(file);
   }
   // The image as the project places it, on the page table of the device
   // the setup selected.
@@ -482,7 +482,7 @@ int32_t Project_File_Read(const std::string& path, std::string_view keyword,
   const int32_t result = Project_File_Parse(file, keyword, hooks, content);
   std::fclose(file);
   if (result != 1) return 0;
-  Project_Apply(content);
+  Project_Apply(content, path);
   g_projectPath = path;
   Code_File_Set_Names(path);
   return 1;

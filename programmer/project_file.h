@@ -159,8 +159,9 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
 
 // Makes a checked project the current setup and code: the loaded project's
 // mode, lock options and unlock marker, every setup line through
-// Setup_Parse_Line, then the main code image replaced by the project's.
-void Project_Apply(const ProjectContent& content);
+// Setup_Parse_Line (values out of range named with `file`), then the main
+// code image replaced by the project's.
+void Project_Apply(const ProjectContent& content, const std::string& file);
 
 // Reads `path` (Project_File_Parse) and, only when every check passed,
 // applies it and names the project as the code file. 1 read, 0 failed

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -83,6 +84,12 @@ void ShowCodeFields() {
            g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size()));
 }
 
+int32_t LastDeviceIndex() {
+  int32_t last = 0;
+  while (Devtable_Record(last + 1) != nullptr) ++last;
+  return last;
+}
+
 void SetScript(const std::string& path) {
   g_scriptFileName = path;
   g_scriptFileTitle = File_Title(path);
@@ -97,13 +104,21 @@ void Code_File_Set_Names(const std::string& path) {
   g_codeFileTitle = File_Title(path);
 }
 
-SetupLineResult Setup_Parse_Line() {
+SetupLineResult Setup_Parse_Line(const std::string& file) {
   SetupLineResult result = Setup_Parse_Text_Line(g_lineBuffer);
   if (result.kind == SetupLineKind::kDevice) {
     if (CurrentEdition().readDeviceLine) result.value = Devtable_Find_By_Name(result.text.c_str());
   } else if (result.kind == SetupLineKind::kModelCode) {
     result.value = Setup_Model_From_Hex(result.text.c_str(), g_modelBytes);
+  } else if (result.kind == SetupLineKind::kInt &&
+             Setup_Key_Tables().intKeys[result.row].setting == &SelectedProcessorIndex &&
+             SelectedProcessorIndex > LastDeviceIndex()) {
+    // The device list is the row's true range.
+    SelectedProcessorIndex = LastDeviceIndex();
+    result.value = SelectedProcessorIndex;
+    result.clamped = true;
   }
+  Setup_Note_Clamped(file, result);
   return result;
 }
 
@@ -274,7 +289,7 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
             scriptRead = *rest;
           }
         } else {
-          Setup_Parse_Line();
+          Setup_Parse_Line(path);
         }
       }
       std::fclose(file);
@@ -282,9 +297,8 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
   }
 
   // The device index names a record of the table.
-  int32_t last = 0;
-  while (Devtable_Record(last + 1) != nullptr) ++last;
-  if (SelectedProcessorIndex > last) SelectedProcessorIndex = last;
+  SelectedProcessorIndex = std::min(SelectedProcessorIndex, LastDeviceIndex());
+  if (result == 1) Setup_Vcc_Agree(Setup_Key_Tables());
   for (int32_t* start :
        {&EraseFlashStart1, &EraseFlashStart2, &EraseFlashStart3, &EraseFlashStart4}) {
     if (*start > kTopAddress || *start < 0) *start = 0;

@@ -97,10 +97,12 @@ std::string Recent_Setup_Menu_Text(int k, const std::string& name);
 // Setup as.. and the four recent setups.
 void Setup_Menu_Command(int menuId);
 
-// The current line of the line reader as a setup line: the key tables and
-// text lines of engine/setup, MCU_name selecting the device and ModelCode
-// setting the model bytes.
-SetupLineResult Setup_Parse_Line();
+// The current line of the line reader as a setup line of `file`: the key
+// tables and text lines of engine/setup, MCU_name selecting the device and
+// ModelCode setting the model bytes. A device index beyond the device
+// table takes its last record. A value brought into range is named on the
+// standard error with `file` (Setup_Note_Clamped).
+SetupLineResult Setup_Parse_Line(const std::string& file);
 
 // The key body of a setup (also the body of a project): every key line,
 // then MCU_name (the selected device), the IEEE/SN file names, the IEEE

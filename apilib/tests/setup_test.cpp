@@ -129,6 +129,20 @@ TEST_P(SetupTest, FileLinesAreClampedAndMatchedByPrefix) {
   EXPECT_EQ(Get(50), lsb);
 }
 
+TEST_P(SetupTest, ClampedValuesAreNamedOnTheStandardErrorNotInTheReport) {
+  lib_.Report();
+  const std::string path = (dir_ / "setup.ini").string();
+  ::testing::internal::CaptureStderr();
+  // The library has no voltage key: the index alone sets the supply.
+  EXPECT_EQ(
+      Load("VccIndex 9\r\nVcc_in_mV 2400\r\nRetainStartAddr 0x40000\r\nResetPulseTime 10\r\n"), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            path + ": VccIndex 9 out of range, 7 used\n" + path +
+                ": RetainStartAddr 0x40000 out of range, 0x3FFFF used\n");
+  EXPECT_EQ(Get(19), 7);
+  EXPECT_EQ(lib_.Report(), "");
+}
+
 TEST_P(SetupTest, KeysOfOneBuildOnly) {
   Load("TargetsEnableMask 5\nLockBitsPage15_8 171\nLockBitsFromCodeEnable 0\n");
   const bool gang = GetParam()->gang;

@@ -60,8 +60,9 @@ void CheckRange(const SetupLineResult& r) {
   if (r.kind == SetupLineKind::kInt) {
     const SetupIntKeyRow& row = all.intKeys[r.row];
     Check(*row.setting >= 0 && *row.setting <= row.maximum);
-    // Vcc_in_mV is also set from VccIndex (2200 + 200 x index).
-    if (row.setting == &VccIndex) Check(Vcc_in_mV == 2200 + 200 * VccIndex);
+    // VccIndex and Vcc_in_mV each set the other.
+    if (row.setting == &VccIndex) Check(Vcc_in_mV == Setup_Vcc_Level(VccIndex));
+    Check(VccIndex == Setup_Vcc_Index(Vcc_in_mV));
   } else if (r.kind == SetupLineKind::kHex) {
     const SetupHexKeyRow& row = all.hexKeys[r.row];
     const uint32_t v = static_cast<uint32_t>(*row.setting);

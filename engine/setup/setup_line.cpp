@@ -33,6 +33,9 @@ int64_t Setup_Decimal_Value(const char* text) {
 
 namespace {
 SetupKeyTables g_keyTables{SetupIntKey, SetupHexKey};
+// The lowest supply level that VccIndex names and the step between levels.
+constexpr int32_t kVccLowest = 2200;
+constexpr int32_t kVccStep = 200;
 }  // namespace
 
 SetupKeyTables Setup_Key_Tables() {
@@ -73,16 +76,24 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
     return value;
   };
 
+  auto keep = [&](const char* name, bool clamped) {
+    result.key = name;
+    result.read = Value()->substr(0, Value()->find_first_of(" \t"));
+    result.clamped = clamped;
+  };
+
   if (tables.intKeys != nullptr) {
     for (const SetupIntKeyRow* row = tables.intKeys; row->setting != nullptr; ++row) {
       if (!Setup_Key_Matches(text, row->name) || !Value()) continue;
-      const int64_t number =
-          std::clamp<int64_t>(Setup_Decimal_Value(Value()->c_str()), 0, row->maximum);
+      const int64_t read = Setup_Decimal_Value(Value()->c_str());
+      const int64_t number = std::clamp<int64_t>(read, 0, row->maximum);
       *row->setting = static_cast<int32_t>(number);
-      if (row->setting == &VccIndex) Vcc_in_mV = 2200 + 200 * VccIndex;
+      if (row->setting == &VccIndex) Vcc_in_mV = Setup_Vcc_Level(VccIndex);
+      if (row->setting == &Vcc_in_mV) VccIndex = Setup_Vcc_Index(Vcc_in_mV);
       result.kind = SetupLineKind::kInt;
       result.row = static_cast<int>(row - tables.intKeys);
       result.value = number;
+      keep(row->name, number != read);
       return result;
     }
   }
@@ -91,15 +102,50 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
       if (!Setup_Key_Matches(text, row->name) || !Value()) continue;
       const char* token = Value()->c_str();
       if (token[0] != '0' || Upper(token[1]) != 'X') continue;
-      const uint32_t number = std::clamp(Hex_To_U32(token + 2), row->minimum, row->maximum);
+      const uint32_t read = Hex_To_U32(token + 2);
+      const uint32_t number = std::clamp(read, row->minimum, row->maximum);
       *row->setting = static_cast<int32_t>(number);
       result.kind = SetupLineKind::kHex;
       result.row = static_cast<int>(row - tables.hexKeys);
       result.value = number;
+      keep(row->name, number != read);
       return result;
     }
   }
   return result;
+}
+
+void Setup_Note_Clamped(std::string_view file, const SetupLineResult& result) {
+  if (!result.clamped || result.key == nullptr) return;
+  const std::string used = result.kind == SetupLineKind::kHex
+                               ? Printf("0x%4.4X", static_cast<uint32_t>(result.value))
+                               : std::to_string(result.value);
+  std::fprintf(stderr, "%.*s: %s %s out of range, %s used\n", static_cast<int>(file.size()),
+               file.data(), result.key, result.read.c_str(), used.c_str());
+}
+
+int32_t Setup_Vcc_Level(int32_t index) {
+  return kVccLowest + kVccStep * std::clamp(index, 0, kSetupVccIndexMax);
+}
+
+int32_t Setup_Vcc_Index(int32_t millivolts) {
+  if (millivolts < kVccLowest) return 0;
+  return std::min((millivolts - kVccLowest) / kVccStep, kSetupVccIndexMax);
+}
+
+void Setup_Vcc_Agree(const SetupKeyTables& tables) {
+  auto has = [&tables](const int32_t* setting) {
+    if (tables.intKeys == nullptr) return false;
+    for (const SetupIntKeyRow* row = tables.intKeys; row->setting != nullptr; ++row) {
+      if (row->setting == setting) return true;
+    }
+    return false;
+  };
+  if (has(&Vcc_in_mV)) {
+    VccIndex = Setup_Vcc_Index(Vcc_in_mV);
+  } else if (has(&VccIndex)) {
+    Vcc_in_mV = Setup_Vcc_Level(VccIndex);
+  }
 }
 
 SetupLineResult Setup_Parse_Text_Line(const char* line) {
@@ -148,6 +194,7 @@ void Setup_Write_Key_Table(const SetupKeyTables& tables, const SetupLineSink& si
 
 void Setup_Write_Key_Lines(const SetupLineSink& sink, const std::string& deviceName,
                            const uint8_t* modelBytes) {
+  Setup_Vcc_Agree(Setup_Key_Tables());
   Setup_Write_Key_Table(Setup_Key_Tables(), sink);
   sink("MCU_name\t\t" + deviceName);
   sink("IEEE_SN_FileName    " + g_ieeeSnFileName);

@@ -51,6 +51,12 @@ struct SetupLineResult {
   int row = -1;
   int64_t value = 0;
   std::string text;
+  // A decimal or hexadecimal key: its name and the value as the line wrote
+  // it; `clamped` when that value lay outside the row's range (`value` is
+  // the one stored).
+  const char* key = nullptr;
+  std::string read;
+  bool clamped = false;
 };
 
 // True when `line` begins with `name`, compared without regard to case
@@ -66,8 +72,29 @@ std::optional<std::string> Setup_Line_Rest(const char* line);
 int64_t Setup_Decimal_Value(const char* text);
 
 // The decimal and hexadecimal rows of `tables` (the line from its first
-// token on). A VccIndex row also sets Vcc_in_mV = 2200 + 200 x index.
+// token on). VccIndex and Vcc_in_mV each set the other as well, so the one
+// read last decides the supply (Setup_Vcc_Level, Setup_Vcc_Index).
 SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tables);
+
+// One line on the standard error for a key line whose value was brought
+// into its row's range: "<file>: <key> <value read> out of range, <value
+// used> used". Nothing for any other line. The report is not touched.
+void Setup_Note_Clamped(std::string_view file, const SetupLineResult& result);
+
+// The supply levels that VccIndex names: 2200 mV + 200 mV x index, index
+// 0..7. Vcc_in_mV may lie between them (adapters of model 6 step by 100 mV
+// from 1.8 V): its index is that of the highest level not above it, 0
+// below 2.4 V.
+inline constexpr int32_t kSetupVccIndexMax = 7;
+int32_t Setup_Vcc_Level(int32_t index);
+int32_t Setup_Vcc_Index(int32_t millivolts);
+
+// VccIndex and Vcc_in_mV made to agree: where `tables` have a Vcc_in_mV
+// row the voltage decides and VccIndex follows it (the window sets only
+// the voltage); otherwise Vcc_in_mV follows VccIndex. Every setup load
+// ends with it and the key writer begins with it, so memory, setup files
+// and config.ini always hold a pair that agrees.
+void Setup_Vcc_Agree(const SetupKeyTables& tables);
 
 // The whole single-target rule: the key tables, then IEEE_SN_FileName (at
 // most 256 characters; marks the name as given), IEEE_SN_DataFile,
@@ -83,7 +110,8 @@ using SetupLineSink = std::function<void(const std::string&)>;
 // Every row of `tables`: "%s\t\t%3.1i " and "%s\t\t0x%4.4X ".
 void Setup_Write_Key_Table(const SetupKeyTables& tables, const SetupLineSink& sink);
 
-// The single-target key body: every row of both tables, then MCU_name
+// The single-target key body (VccIndex and Vcc_in_mV made to agree first):
+// every row of both tables, then MCU_name
 // (`deviceName`), IEEE_SN_FileName, IEEE_SN_DataFile, the two IEEE lines
 // and ModelCode (the first ModelTextSize of the 32 `modelBytes`).
 void Setup_Write_Key_Lines(const SetupLineSink& sink, const std::string& deviceName,

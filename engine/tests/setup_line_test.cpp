@@ -77,12 +77,86 @@ TEST_F(SetupLine, KeysTakeTheirValueClampedIntoTheirRange) {
   }
 }
 
-TEST_F(SetupLine, VccIndexSetsTheVoltageAndALaterVoltageLineWins) {
-  ReadFile("VccIndex 3\r\n");
-  EXPECT_EQ(VccIndex, 3);
-  EXPECT_EQ(Vcc_in_mV, 2800);
-  ReadFile("VccIndex 3\r\nVcc_in_mV 3000\r\n");
+// VccIndex and Vcc_in_mV each set the other, so whatever a file holds the
+// pair agrees and the line read last decides the supply.
+TEST_F(SetupLine, TheSupplyIndexAndVoltageAlwaysAgreeAndTheLaterLineDecides) {
+  struct Case {
+    const char* text;
+    int32_t index;
+    int32_t millivolts;
+  };
+  const Case cases[] = {
+      {"", 5, 3200},  // neither: the defaults
+      {"VccIndex 3\r\n", 3, 2800},
+      {"VccIndex 3\r\nVcc_in_mV 3000\r\n", 4, 3000},  // the voltage overrides
+      {"Vcc_in_mV 3000\r\nVccIndex 3\r\n", 3, 2800},  // and the index, when later
+      {"VccIndex 6\r\nVcc_in_mV 2900\r\n", 3, 2900},  // between levels: the one below
+      {"Vcc_in_mV 2799\r\n", 2, 2799},
+      {"Vcc_in_mV 1800\r\n", 0, 1800},  // below every level
+      {"Vcc_in_mV 9000\r\n", 7, 3600},  // clamped, then the top level
+      {"Vcc_in_mV -300\r\n", 0, 0},
+      {"VccIndex 9\r\n", 7, 3600},
+      {"VccIndex -1\r\n", 0, 2200},
+      {"vcc_in_mv 3400\r\nVccIndex\r\n", 6, 3400},  // a line without value changes nothing
+  };
+  for (const Case& c : cases) {
+    Reset();
+    ReadFile(c.text);
+    EXPECT_EQ(VccIndex, c.index) << c.text;
+    EXPECT_EQ(Vcc_in_mV, c.millivolts) << c.text;
+  }
+}
+
+TEST_F(SetupLine, AgreementFollowsTheVoltageWhereTheTablesReadIt) {
+  // The window sets only the voltage: the index follows it.
+  VccIndex = 5;
+  Vcc_in_mV = 2400;
+  Setup_Vcc_Agree(Setup_Key_Tables());
+  EXPECT_EQ(VccIndex, 1);
+  EXPECT_EQ(Vcc_in_mV, 2400);
+  // Tables without a voltage row (the API library's): the voltage follows
+  // the index.
+  const SetupIntKeyRow ints[] = {{"VccIndex", &VccIndex, 7, 5}, {nullptr, nullptr, 0, 0}};
+  Vcc_in_mV = 3000;
+  Setup_Vcc_Agree({ints, nullptr});
+  EXPECT_EQ(Vcc_in_mV, 2400);
+  // Tables with neither leave both alone.
+  int32_t other = 0;
+  const SetupIntKeyRow none[] = {{"Other", &other, 1, 0}, {nullptr, nullptr, 0, 0}};
+  Vcc_in_mV = 3000;
+  Setup_Vcc_Agree({none, nullptr});
+  EXPECT_EQ(VccIndex, 1);
   EXPECT_EQ(Vcc_in_mV, 3000);
+  // The writer makes them agree before it writes them.
+  std::string text;
+  Setup_Write_Key_Lines([&text](const std::string& l) { text += l + "|"; }, "", model);
+  EXPECT_NE(text.find("|VccIndex\t\t  4 |Vcc_in_mV\t\t3000 |"), std::string::npos);
+  EXPECT_EQ(VccIndex, 4);
+}
+
+TEST_F(SetupLine, AValueBroughtIntoRangeIsNamedOnTheStandardError) {
+  struct Case {
+    const char* line;
+    const char* note;  // "" when the line is taken as it stands
+  };
+  const Case cases[] = {
+      {"ResetPulseTime 5000", "job.cfg: ResetPulseTime 5000 out of range, 1000 used\n"},
+      {"ResetPulseTime\t\t-5 ", "job.cfg: ResetPulseTime -5 out of range, 0 used\n"},
+      {"VccIndex 12abc more", "job.cfg: VccIndex 12abc out of range, 7 used\n"},
+      {"XTAL_freq_kHz 0x100", "job.cfg: XTAL_freq_kHz 0x100 out of range, 0x0BB8 used\n"},
+      {"EraseFlashStop2 0x123456789",
+       "job.cfg: EraseFlashStop2 0x123456789 out of range, 0x3FFFF used\n"},
+      {"ResetPulseTime 1000", ""},
+      {"XTAL_freq_kHz 14740", ""},  // a decimal value for a hexadecimal key: not read
+      {"NoSuchKey 99999", ""},
+      {"Increment_IEEE_Address 0000000000000000", ""},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    ::testing::internal::CaptureStderr();
+    Setup_Note_Clamped("job.cfg", Setup_Parse_Text_Line(c.line));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.note) << c.line;
+  }
 }
 
 TEST_F(SetupLine, TextAndIeeeLines) {

@@ -140,6 +140,29 @@ TEST_F(GangSetup, ReadingClampsGangKeysAndIgnoresLinesTheGangLacks) {
   EXPECT_EQ(Engine_Erase_Kind(5), EraseKind::kNone);
 }
 
+TEST_F(GangSetup, TheSupplyPairAgreesAndWhatIsClampedIsNamed) {
+  const std::string path = (folder_ / "supply.cfg").string();
+  programmer::testing::WriteWhole(path,
+                                  "VccIndex\t\t6 \r\n"
+                                  "Vcc_in_mV\t\t2500 \r\n"
+                                  "VccSettleTime\t\t9000 \r\n"
+                                  "TargetsEnableMask\t\t70 \r\n");
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(programmer::LoadSetupFile(path, 0), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            path + ": VccSettleTime 9000 out of range, 5000 used\n" + path +
+                ": TargetsEnableMask 70 out of range, 63 used\n");
+  EXPECT_EQ(VccIndex, 1);
+  EXPECT_EQ(Vcc_in_mV, 2500);
+  const std::string ini = (folder_ / "config.ini").string();
+  ASSERT_EQ(
+      programmer::WriteSetupFile(ini, programmer::kSetupFlagsBase | programmer::kSetupConfigIni),
+      1);
+  EXPECT_NE(programmer::testing::ReadWhole(ini).find(
+                "\r\nVccIndex\t\t  1 \r\nVcc_in_mV\t\t2500 \r\nTargetsEnableMask\t\t 63 \r\n"),
+            std::string::npos);
+}
+
 TEST_F(GangSetup, EditionRecordCarriesTheGangValues) {
   const programmer::Edition& e = programmer::CurrentEdition();
   EXPECT_EQ(e.programName, "Tervanx-CC");

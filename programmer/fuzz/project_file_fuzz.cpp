@@ -47,7 +47,7 @@ void Read(std::FILE* f, programmer::ProjectContent& content) {
   Check(content.unlockMarker.size() <= programmer::kProjectMarkerMax);
 
   Setup_Reset_Defaults();
-  programmer::Project_Apply(content);
+  programmer::Project_Apply(content, "project.QVCCprj");
   Check(fuzz::KeyedSettingsInRange());
   programmer::Project_Forget_Loaded();
 }

@@ -378,6 +378,28 @@ TEST_F(ProjectFile, APasswordProjectOpensOnlyWithTheSamePasswordCaseSensitive) {
   EXPECT_EQ(Read(path), 1);
 }
 
+TEST_F(ProjectFile, AProjectHoldsAnAgreeingSupplyPairAndNamesWhatItClamps) {
+  // The window set only the voltage; a value out of range got into memory.
+  Defaults();
+  Vcc_in_mV = 3000;
+  ResetPulseTime = 5000;
+  const std::string path = File("supply.QVCCprj");
+  ASSERT_EQ(Project_File_Write(path, Request(kProjectAnyPc, 0)), 1);
+  const std::vector<std::string> lines = Decode(ReadWhole(path), "", "");
+  // (The decoded text shows each tab as a blank.)
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "VccIndex    4 "), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Vcc_in_mV  3000 "), lines.end());
+
+  Defaults();
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(Read(path), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            path + ": ResetPulseTime 5000 out of range, 1000 used\n");
+  EXPECT_EQ(ResetPulseTime, 1000);
+  EXPECT_EQ(VccIndex, 4);
+  EXPECT_EQ(Vcc_in_mV, 3000);
+}
+
 TEST_F(ProjectFile, AProjectBoundToAnotherPcFailsWithTheFingerprintMessage) {
   SetOtherSetup();
   const std::string path = File("pc.QVCCprj");

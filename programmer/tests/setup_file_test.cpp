@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,9 +17,9 @@
 #include "programmer/preferences.h"
 #include "programmer/report.h"
 #include "programmer/serial_number.h"
-#include "programmer/worker.h"
 #include "programmer/startup.h"
 #include "programmer/tests/setup_test_window.h"
+#include "programmer/worker.h"
 
 namespace programmer {
 namespace {
@@ -197,6 +198,90 @@ TEST_F(SetupFile, LoadingMendsWhatItCannotTake) {
   EXPECT_EQ(g_codeFileName, "/fw/a");
   EXPECT_LT(g_scriptFileName.size(), 1024u);
   EXPECT_EQ(ResetIdleTime, 42);
+}
+
+// The supply pair as config.ini holds it.
+std::string SupplyLines(int32_t index, int32_t millivolts) {
+  char text[64];
+  std::snprintf(text, sizeof text, "\r\nVccIndex\t\t%3.1i \r\nVcc_in_mV\t\t%3.1i \r\n", index,
+                millivolts);
+  return text;
+}
+
+TEST_F(SetupFile, TheSupplyIndexAndVoltageAgreeAfterEveryLoadAndInConfigIni) {
+  struct Case {
+    const char* text;
+    int32_t flags;
+    int32_t index;
+    int32_t millivolts;
+  };
+  const int32_t setup = kSetupFlagsBase;
+  const int32_t config = kSetupFlagsBase | kSetupConfigIni;
+  const Case cases[] = {
+      {"VccIndex 3\r\n", setup, 3, 2800},
+      {"VccIndex 3\r\nVcc_in_mV 3000\r\n", setup, 4, 3000},   // as the writer orders them
+      {"Vcc_in_mV 3000\r\nVccIndex 3\r\n", config, 3, 2800},  // the later line decides
+      {"VccIndex 1\r\nVcc_in_mV 2900\r\n", config, 3, 2900},  // 100-mV steps: the level below
+      {"VccIndex 2\r\nVcc_in_mV 1800\r\n", setup, 0, 1800},
+      {"VccIndex 12\r\n", setup, 7, 3600},
+      {"VccIndex 0\r\nVcc_in_mV 4200\r\n", config, 7, 3600},
+      {"VccIndex 7\r\nVcc_in_mV -5\r\n", setup, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing::ResetSetupState();
+    const std::string path = File("supply.cfg");
+    WriteWhole(path, c.text);
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(LoadSetupFile(path, c.flags), 1);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(VccIndex, c.index);
+    EXPECT_EQ(Vcc_in_mV, c.millivolts);
+    const std::string ini = File("config.ini");
+    ASSERT_EQ(WriteSetupFile(ini, kSetupFlagsBase | kSetupConfigIni), 1);
+    EXPECT_NE(ReadWhole(ini).find(SupplyLines(c.index, c.millivolts)), std::string::npos);
+  }
+
+  // The window sets only the voltage: config.ini and the next load carry
+  // the index of that voltage, also from a setup that names neither.
+  testing::ResetSetupState();
+  Vcc_in_mV = 2600;
+  const std::string ini = File("config.ini");
+  ASSERT_EQ(WriteSetupFile(ini, kSetupFlagsBase | kSetupConfigIni), 1);
+  EXPECT_NE(ReadWhole(ini).find(SupplyLines(2, 2600)), std::string::npos);
+  VccIndex = 5;
+  Vcc_in_mV = 3400;
+  const std::string plain = File("plain.cfg");
+  WriteWhole(plain, "ResetPulseTime 20\r\n");
+  ASSERT_EQ(LoadSetupFile(plain, kSetupFlagsBase | kSetupAlsoCode), 1);
+  EXPECT_EQ(VccIndex, 6);
+  EXPECT_EQ(Vcc_in_mV, 3400);
+}
+
+TEST_F(SetupFile, AValueBroughtIntoRangeIsNamedOnTheStandardErrorOnly) {
+  const std::string path = File("odd.cfg");
+  int32_t last = 0;
+  while (Devtable_Record(last + 1) != nullptr) ++last;
+  WriteWhole(path,
+             "ResetPulseTime 5000\r\n"
+             "VccIndex 3\r\n"
+             "XTAL_freq_kHz 0x100\r\n"
+             "SelectedProcessorIndex 99\r\n"
+             "SelectedProcessorIndex 500\r\n"
+             "SNMemFormatIndex 4\r\n");
+  g_noDisplay = 1;
+  Report_Clear();
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase), 1);
+  const std::string used = std::to_string(last) + " used\n";
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            path + ": ResetPulseTime 5000 out of range, 1000 used\n" + path +
+                ": XTAL_freq_kHz 0x100 out of range, 0x0BB8 used\n" + path +
+                ": SelectedProcessorIndex 99 out of range, " + used + path +
+                ": SelectedProcessorIndex 500 out of range, " + used);
+  EXPECT_EQ(SelectedProcessorIndex, last);
+  EXPECT_EQ(Report_Text(), "");
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(SetupFile, AMissingFileShowsTheErrorBoxAndKeepsTheSettings) {
