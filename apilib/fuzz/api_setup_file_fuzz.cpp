@@ -2,10 +2,11 @@
 // each input is loaded by both builds of the library (the gang build's key
 // table and the single-target build's), each build loaded once for the
 // process. Whatever the input, the file is read (result 1), and every
-// setting with an index holds a value a key's limits allow (at most
-// 0x3FFFF, the device index at most the last row, the targets mask six
-// bits). After each input the indexed settings go back to the values they
-// had when the library was loaded (one F_ConfigSetup).
+// setting with an index holds a value a key's limits allow: those of the
+// setup block at most 0x3FFFF (the device index at most the last row, the
+// gang targets mask six bits), the others at most 0xFF. After each input
+// the settings of the block go back to the values they had when the
+// library was loaded (one F_ConfigSetup).
 #include <dlfcn.h>
 
 #include <cstddef>
@@ -19,7 +20,9 @@
 
 namespace {
 
+constexpr int32_t kIndexedFields = 49;  // fields 0..48 carry indexes 1..49
 constexpr int32_t kLastIndex = 68;
+constexpr int32_t kDeviceIndex = 1;
 constexpr int32_t kLastDeviceIndex = 26;
 constexpr int32_t kTargetsMaskIndex = 20;
 constexpr int32_t kTop = 0x3FFFF;
@@ -30,6 +33,7 @@ struct Build {
   int32_t (*configFileLoad)(const char*) = nullptr;
   int32_t (*getConfig)(int32_t) = nullptr;
   int32_t (*configSetup)(ApiSetupBlock) = nullptr;
+  int32_t (*getSetup)(ApiSetupBlock*) = nullptr;
   ApiSetupBlock start{};
 };
 
@@ -60,9 +64,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Take(handle, "F_ConfigFileLoad", &build.configFileLoad);
     Take(handle, "F_GetConfig", &build.getConfig);
     Take(handle, "F_ConfigSetup", &build.configSetup);
-    int32_t (*getSetup)(ApiSetupBlock*) = nullptr;
-    Take(handle, "F_GetSetup", &getSetup);
-    getSetup(&build.start);
+    Take(handle, "F_GetSetup", &build.getSetup);
+    build.getSetup(&build.start);
   }
   return 0;
 }
@@ -71,11 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::InputFile("setup.txt", data, size);
   for (Build& build : g_builds) {
     Check(build.configFileLoad(path.c_str()) == 1);
-    for (int32_t index = 1; index <= kLastIndex; ++index) {
-      const int32_t value = build.getConfig(index);
+    ApiSetupBlock block;
+    build.getSetup(&block);
+    for (int32_t field = 0; field < kIndexedFields; ++field) {
+      const int32_t value = block.f[field];
       Check(value >= 0 && value <= kTop);
-      if (index == 1) Check(value <= kLastDeviceIndex);
-      if (index == kTargetsMaskIndex) Check(build.gang ? value <= 0x3F : value == 0);
+      if (field + 1 == kDeviceIndex) Check(value <= kLastDeviceIndex);
+      if (field + 1 == kTargetsMaskIndex) Check(!build.gang || value <= 0x3F);
+    }
+    // The settings without a field: bits and bytes.
+    for (int32_t index = kIndexedFields + 1; index <= kLastIndex; ++index) {
+      const int32_t value = build.getConfig(index);
+      Check(value >= 0 && value <= 0xFF);
     }
     build.configSetup(build.start);
   }

@@ -17,12 +17,20 @@
 //   names (setups, code, lists, control libraries, the texts it saves, the
 //   trace) is in that folder. Files an input wrote there are removed after
 //   it.
+// A script may loop for ever, as in the program (where the user stops
+// it): every command line shows in the report box, and a run ends (as a
+// run whose box nobody could answer ends) after the line that makes the
+// box change for the kShowsMax-th time. A script that turned the report
+// history off shows nothing per line; a watchdog ends a run that takes
+// more than two seconds of real time.
 // The where/why lines the interpreter writes to the standard error go to
 // /dev/null (libFuzzer took the standard error's stream before, and the
 // sanitizers write to its descriptor: both keep their output).
 #include <dirent.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +40,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/fuzz/fuzz_input.h"
@@ -54,8 +63,14 @@ namespace ui = platform::ui;
 using namespace programmer;
 
 constexpr char kScriptName[] = "script.sf";
+constexpr int kShowsMax = 256;
+constexpr auto kRunMax = std::chrono::seconds(2);
 
 int32_t g_procedureRuns = 0;
+int g_shows = 0;
+// The inputs begun, and when the current one began.
+std::atomic<uint64_t> g_inputs{0};
+std::atomic<int64_t> g_inputStartNs{0};
 
 int32_t Procedure_Stub() {
   g_codeValid = ++g_procedureRuns & 1;
@@ -77,6 +92,10 @@ class FuzzWindow final : public ui::Dialog, public MainDialog, public ScriptHost
   void ScriptPowerButton() override {}
   void ScriptResetButton() override {}
   void ScriptResetLamps() override {}
+  void OnCommand(int id, ui::Notify code) override {
+    if (id != CurrentEdition().reportBoxId || code != ui::Notify::kChanged) return;
+    if (++g_shows >= kShowsMax) g_scriptStopRequested = 1;
+  }
 
  private:
   static ui::DialogSpec Spec() {
@@ -129,6 +148,24 @@ struct Stage {
 
 Stage* g_stage = nullptr;
 
+int64_t Now_Ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void Watchdog() {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const uint64_t input = g_inputs.load();
+    const int64_t started = g_inputStartNs.load();
+    if (started != 0 && Now_Ns() - started > std::chrono::nanoseconds(kRunMax).count() &&
+        g_inputs.load() == input) {
+      g_scriptStopRequested = 1;
+    }
+  }
+}
+
 // Removes every file of the folder but the script.
 void Remove_Written_Files() {
   DIR* dir = opendir(fuzz::Folder().c_str());
@@ -177,6 +214,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   g_scriptTraceFolder = fuzz::Folder();
   Script_Set_Trace_Viewer([](const std::string&) {});
   g_stage->Ready();
+  std::thread(Watchdog).detach();
   return 0;
 }
 
@@ -194,9 +232,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loads = loads || code == 13 || code == 14 || code == 16 || code == 34;
     writes = writes || code == 8 || (code >= 17 && code <= 20);
   }
-  if (RunScriptFile() != 1) std::abort();
+  g_inputs.fetch_add(1);
+  g_inputStartNs = Now_Ns();
+  const int32_t ran = RunScriptFile();
+  g_inputStartNs = 0;
+  if (ran != 1) std::abort();
 
   g_procedureRuns = 0;
+  g_shows = 0;
+  g_scriptStopRequested = 0;
+  g_reportHistoryEnabled = 1;
   g_codeValid = 0;
   g_scriptBoxAnswer = 0;
   g_controlResult = 0;
