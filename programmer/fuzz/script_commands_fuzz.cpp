@@ -10,8 +10,8 @@
 //   so PAUSE does not sleep;
 // - the modal keeper says nobody answers: no box or dialog is ever shown
 //   (the door answers Cancel, or No), and the script goes on;
-// - the window is a dialog of three controls whose supply and reset
-//   buttons do nothing;
+// - the window is a dialog of the report box and the progress bar, whose
+//   supply and reset buttons do nothing;
 // - the working folder and the script's folder are the target's own
 //   folder, and an input with a '/' is passed over: every file a command
 //   names (setups, code, lists, control libraries, the texts it saves, the
@@ -93,7 +93,7 @@ class FuzzWindow final : public ui::Dialog, public MainDialog, public ScriptHost
   void ScriptResetButton() override {}
   void ScriptResetLamps() override {}
   void OnCommand(int id, ui::Notify code) override {
-    if (id != CurrentEdition().reportBoxId || code != ui::Notify::kChanged) return;
+    if (id != kQuelvaneEdition.reportBoxId || code != ui::Notify::kChanged) return;
     if (++g_shows >= kShowsMax) g_scriptStopRequested = 1;
   }
 
@@ -105,9 +105,9 @@ class FuzzWindow final : public ui::Dialog, public MainDialog, public ScriptHost
     s.width = 400;
     s.height = 300;
     s.controls = {
-        {1042, ui::ControlKind::kEdit, "", {10, 10, 380, 200}, ui::kMultiLine | ui::kReadOnly},
-        {1038, ui::ControlKind::kProgress, "", {10, 220, 380, 20}},
-        {1062, ui::ControlKind::kButton, "Script File", {10, 250, 120, 20}},
+        {kQuelvaneEdition.reportBoxId, ui::ControlKind::kEdit, "", {10, 10, 380, 200},
+         ui::kMultiLine | ui::kReadOnly},
+        {kQuelvaneEdition.progressBarId, ui::ControlKind::kProgress, "", {10, 220, 380, 20}},
     };
     return s;
   }
