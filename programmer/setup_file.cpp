@@ -284,7 +284,9 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
             codeLinesRead = true;
           }
         } else if (Setup_Key_Matches(line, "ScriptFileName")) {
-          if (rest && g_scriptRunning.load() == 0) {
+          // A running script keeps its name and its lines: the Script File
+          // procedure's, and the one -rf runs while that procedure is idle.
+          if (rest && g_scriptRunning.load() == 0 && !Script_In_Run()) {
             SetScript(*rest);
             scriptRead = *rest;
           }

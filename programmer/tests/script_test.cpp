@@ -520,6 +520,19 @@ TEST_F(Script, ANewListOrSetupClearsThePassMark) {
   }
 }
 
+// -rf runs its script with the Script File procedure idle, and a setup
+// names a script (every setup the program saves does): the running script
+// keeps its name and its lines, and runs on to its end.
+TEST_F(Script, ASetupLoadedByTheRunningScriptLeavesTheScriptInPlace) {
+  std::ofstream(Path("other.sf"), std::ios::binary) << "READSN\r\n";
+  std::ofstream(Path("board.cfg"), std::ios::binary)
+      << "MCU_name\tCC2530F256\r\nScriptFileName  " << Path("other.sf") << "\r\n";
+  Run("ERASEFLASH\r\nBLANKCHECK\r\nLOADCFGFILE " + Path("board.cfg") + "\r\nWRITEFLASH\r\n");
+  EXPECT_EQ(g_events, (std::vector<std::string>{"procedure 4", "procedure 5", "procedure 6"}));
+  EXPECT_EQ(g_scriptFileName, Path("test.sf"));
+  EXPECT_EQ(g_scriptLines.size(), 5u);
+}
+
 TEST_F(Script, EachProcedureCommandRunsItsProcedure) {
   Run("AUTOPROGRAM\r\nVERIFYFUSE\r\nVERIFYPASSWORD\r\nverifyaccess\r\nERASEFLASH\r\n"
       "BLANKCHECK\r\nWRITEFLASH\r\nVERIFYFLASH\r\nREADFLASH\r\nREADSN\r\nREADIEEE\r\n");

@@ -1,0 +1,254 @@
+// libFuzzer target of the script interpreter's commands and their
+// arguments: any bytes are written as a script file, loaded and run by the
+// interpreter as -rf runs it (on the calling thread, no script button
+// procedure around it). Every command runs as in the program, on a stub
+// that does nothing:
+// - the procedures the commands start are stubs that touch nothing (their
+//   pass mark alternates, so that IF DONE and IF FAILED both branch);
+// - the bus is a simulated bench without adapters: no real adapter is ever
+//   reached, and LOCKFLASH and VCCOFF find none; its clock is simulated,
+//   so PAUSE does not sleep;
+// - the modal keeper says nobody answers: no box or dialog is ever shown
+//   (the door answers Cancel, or No), and the script goes on;
+// - the window is a dialog of the report box and the progress bar, whose
+//   supply and reset buttons do nothing;
+// - the working folder and the script's folder are the target's own
+//   folder, and an input with a '/' is passed over: every file a command
+//   names (setups, code, lists, control libraries, the texts it saves, the
+//   trace) is in that folder. Files an input wrote there are removed after
+//   it.
+// A script may loop for ever, as in the program (where the user stops
+// it): every command line shows in the report box, and a run ends (as a
+// run whose box nobody could answer ends) after the line that makes the
+// box change for the kShowsMax-th time. A script that turned the report
+// history off shows nothing per line; a watchdog ends a run that takes
+// more than two seconds of real time.
+// The where/why lines the interpreter writes to the standard error go to
+// /dev/null (libFuzzer took the standard error's stream before, and the
+// sanitizers write to its descriptor: both keep their output).
+#include <dirent.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/fuzz/fuzz_input.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/headless.h"
+#include "platform/ui/modal_door.h"
+#include "platform/usb/bench.h"
+#include "programmer/app_state.h"
+#include "programmer/edition.h"
+#include "programmer/frame.h"
+#include "programmer/report.h"
+#include "programmer/script.h"
+#include "programmer/script_file.h"
+#include "programmer/setup_file.h"
+#include "sim/bench.h"
+
+namespace {
+
+namespace ui = platform::ui;
+using namespace programmer;
+
+constexpr char kScriptName[] = "script.sf";
+constexpr int kShowsMax = 256;
+constexpr auto kRunMax = std::chrono::seconds(2);
+
+int32_t g_procedureRuns = 0;
+int g_shows = 0;
+// The inputs begun, and when the current one began.
+std::atomic<uint64_t> g_inputs{0};
+std::atomic<int64_t> g_inputStartNs{0};
+
+int32_t Procedure_Stub() {
+  g_codeValid = ++g_procedureRuns & 1;
+  return g_codeValid.load();
+}
+
+class NoOneAnswers final : public ui::ModalKeeper {
+ public:
+  bool NobodyAnswers() const override { return true; }
+  void Unanswered(const ui::UnansweredModal&) override {}
+};
+
+class FuzzWindow final : public ui::Dialog, public MainDialog, public ScriptHost {
+ public:
+  FuzzWindow() : Dialog(Spec()) {}
+  ui::Dialog& Window() override { return *this; }
+  int32_t ShowVccAndCurrent() override { return 1; }
+  void ScriptSupplyState(int32_t) override {}
+  void ScriptPowerButton() override {}
+  void ScriptResetButton() override {}
+  void ScriptResetLamps() override {}
+  void OnCommand(int id, ui::Notify code) override {
+    if (id != kQuelvaneEdition.reportBoxId || code != ui::Notify::kChanged) return;
+    if (++g_shows >= kShowsMax) g_scriptStopRequested = 1;
+  }
+
+ private:
+  static ui::DialogSpec Spec() {
+    ui::DialogSpec s;
+    s.id = 23;
+    s.caption = "Quelvane-CC";
+    s.width = 400;
+    s.height = 300;
+    s.controls = {
+        {kQuelvaneEdition.reportBoxId, ui::ControlKind::kEdit, "", {10, 10, 380, 200},
+         ui::kMultiLine | ui::kReadOnly},
+        {kQuelvaneEdition.progressBarId, ui::ControlKind::kProgress, "", {10, 220, 380, 20}},
+    };
+    return s;
+  }
+};
+
+// What stays in place for the process.
+struct Stage {
+  platform::usb::ScopedBench bench{std::make_shared<sim::Bench>()};
+  ui::HeadlessBackend backend;
+  ui::ScopedBackend useBackend{backend};
+  NoOneAnswers keeper;
+  std::vector<ProcedureRow> rows;
+  Edition edition;
+  FuzzWindow window;
+  std::string scriptPath;
+
+  Stage() {
+    rows.assign(kQuelvaneEdition.procedures.begin(), kQuelvaneEdition.procedures.end());
+    for (ProcedureRow& row : rows) row.run = Procedure_Stub;
+    edition = kQuelvaneEdition;
+    edition.procedures = rows;
+    Edition_Install(&edition);
+    ui::ModalDoor::Install(&keeper);
+    backend.Open(window);
+    scriptPath = fuzz::Folder() + "/" + kScriptName;
+  }
+
+  // The program's state as -rf leaves it before the script runs.
+  void Ready() {
+    App_State_Reset();
+    g_mainDialog = &window;
+    g_scriptFileName = scriptPath;
+    g_scriptFileTitle = kScriptName;
+    g_scriptLoaded = 1;
+    g_scriptAutoRun = 1;
+  }
+};
+
+Stage* g_stage = nullptr;
+
+int64_t Now_Ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void Watchdog() {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const uint64_t input = g_inputs.load();
+    const int64_t started = g_inputStartNs.load();
+    if (started != 0 && Now_Ns() - started > std::chrono::nanoseconds(kRunMax).count() &&
+        g_inputs.load() == input) {
+      g_scriptStopRequested = 1;
+    }
+  }
+}
+
+// Removes every file of the folder but the script.
+void Remove_Written_Files() {
+  DIR* dir = opendir(fuzz::Folder().c_str());
+  if (dir == nullptr) std::abort();
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == ".." || name == kScriptName) continue;
+    unlink((fuzz::Folder() + "/" + entry->d_name).c_str());
+  }
+  closedir(dir);
+}
+
+// The working folder becomes the target's own: the corpus folders, input
+// files and artifact paths given relative to the folder the target was
+// started in are made absolute first (libFuzzer reads its arguments after
+// this target's initialisation).
+void Absolute_Arguments(int* argc, char*** argv) {
+  char start[PATH_MAX];
+  if (getcwd(start, sizeof start) == nullptr) std::abort();
+  for (int i = 1; i < *argc; ++i) {
+    std::string arg = (*argv)[i];
+    std::string flag;
+    if (arg.empty()) continue;
+    if (arg[0] == '-') {
+      for (const char* path_flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
+        if (arg.rfind(path_flag, 0) == 0) flag = path_flag;
+      }
+      if (flag.empty()) continue;
+      arg.erase(0, flag.size());
+    }
+    if (arg.empty() || arg[0] == '/') continue;
+    (*argv)[i] = strdup((flag + start + "/" + arg).c_str());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  Absolute_Arguments(argc, argv);
+  stderr = std::fopen("/dev/null", "w");
+  if (stderr == nullptr || chdir(fuzz::Folder().c_str()) != 0) std::abort();
+  Report_Clear_All();
+  Script_State_Reset();
+  Setup_Reset_Defaults();
+  g_stage = new Stage;
+  g_scriptTraceFolder = fuzz::Folder();
+  Script_Set_Trace_Viewer([](const std::string&) {});
+  g_stage->Ready();
+  std::thread(Watchdog).detach();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (std::memchr(data, '/', size) != nullptr) return -1;
+  fuzz::InputFile(kScriptName, data, size);
+  if (Script_File_Load() != 1) std::abort();
+  // The commands the script holds tell what the run may have touched.
+  bool loads = false;
+  bool writes = false;
+  for (const std::string& line : g_scriptLines) {
+    if (Script_Line_Kind(line) != ScriptLineKind::kCommand) continue;
+    const int32_t code =
+        Script_Command_Code(ScriptTokens(line).Token(kScriptFirstTokenMax + 1));
+    loads = loads || code == 13 || code == 14 || code == 16 || code == 34;
+    writes = writes || code == 8 || (code >= 17 && code <= 20);
+  }
+  g_inputs.fetch_add(1);
+  g_inputStartNs = Now_Ns();
+  const int32_t ran = RunScriptFile();
+  g_inputStartNs = 0;
+  if (ran != 1) std::abort();
+
+  g_procedureRuns = 0;
+  g_shows = 0;
+  g_scriptStopRequested = 0;
+  g_reportHistoryEnabled = 1;
+  g_codeValid = 0;
+  g_scriptBoxAnswer = 0;
+  g_controlResult = 0;
+  g_lastMessage.clear();
+  Report_Clear_All();
+  if (loads) Setup_Reset_Defaults();
+  if (writes || loads) Remove_Written_Files();
+  g_stage->Ready();
+  return 0;
+}
