@@ -317,13 +317,13 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
   // The file is read whole and judged before anything changes: a file that
   // cannot be read or holds no setup line leaves the setup as it was.
   std::vector<std::string> lines;
-  if ((flags & kSetupNoFile) == 0) {
-    struct stat st {};
-    if ((flags & kSetupConfigIni) != 0 && stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-      // A config.ini that does not exist yet is a first start, not an
-      // error: the defaults stand.
-      return 0;
-    }
+  struct stat st {};
+  // A config.ini that does not exist yet is a first start, not an error:
+  // nothing is read, and the defaults are applied as they stand.
+  const bool firstStart = (flags & (kSetupNoFile | kSetupConfigIni)) == kSetupConfigIni &&
+                          stat(path.c_str(), &st) != 0 && errno == ENOENT;
+  const bool fileRead = (flags & kSetupNoFile) == 0 && !firstStart;
+  if (fileRead) {
     std::string why;
     std::optional<std::vector<std::string>> read = ReadSetupLines(path, flags, why);
     if (!read) {
@@ -350,6 +350,8 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
     g_codeFileTitle.clear();
     g_slaveCodeFileName.clear();
     g_slaveCodeFileTitle.clear();
+  }
+  if (fileRead) {
     g_setupWorkingSlot = path;
     UpdateRecentSetups();
     Code_Clear_Main_Image();
@@ -397,7 +399,7 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
   // A serial number format that its memory form cannot hold would be
   // written wrong on every chip: such a setup comes with serialization off.
   std::string why;
-  if ((flags & kSetupNoFile) == 0 && SerializationEnable == 1 &&
+  if (fileRead && SerializationEnable == 1 &&
       Sn_Format_Check(SNDispFormatIndex, SNMemFormatIndex, &why) == 0) {
     SerializationEnable = 0;
     ErrorBox(why + "\r\n\r\nSerialization has been disabled.\r\n\r\n" + path);
@@ -450,7 +452,7 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
     }
   }
   if (host != nullptr) host->SetupShowOptions();
-  return 1;
+  return firstStart ? 0 : 1;
 }
 
 // ---------------------------------------------------------------- new setup
