@@ -504,7 +504,10 @@ int32_t ExecuteLoad(int32_t code, const std::string& path) {
     // From New Setup, keeping the lock, once the file is known to be good.
     LoadSetupFile(path, kSetupFlagsBase | kSetupAlsoCode | kSetupFreshStart, 1);
   } else if (code == kLoadCode) {
-    Read_Code_File_Path(kReadReload, path);
+    // Without a name there is no file to read either.
+    if (Read_Code_File_Path(kReadReload, path) != 1 && Load_Failure().empty()) {
+      Load_Failed("Open File or Read File Error\r\n\r\n" + path);
+    }
   } else if (auto* window = dynamic_cast<StartupActions*>(g_mainDialog)) {
     // As the window's own command: the list's name in its field and the
     // status panel follow the new list.

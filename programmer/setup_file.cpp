@@ -227,17 +227,15 @@ namespace {
 // the program closes.
 bool g_configIniKept = false;
 
-// A line that a key table takes (a decimal key with a value, or a
-// hexadecimal key with a "0x" value), or a text setting with its value:
-// the lines the loader stores. Nothing is stored here.
-bool KnownSetupLine(const char* line) {
-  if (!Setup_Line_Rest(line)) return false;
+// A line with the value `value` that a key table takes (a decimal key, or
+// a hexadecimal key with a "0x" value), or a text setting: the lines the
+// loader stores. Nothing is stored here.
+bool KnownSetupLine(const std::string& line, const std::string& value) {
   const SetupKeyTables tables = Setup_Key_Tables();
   for (const SetupIntKeyRow* row = tables.intKeys; row != nullptr && row->setting != nullptr;
        ++row) {
     if (Setup_Key_Matches(line, row->name)) return true;
   }
-  const std::string value = *Setup_Line_Rest(line);
   const bool hexValue = value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
   for (const SetupHexKeyRow* row = tables.hexKeys; row != nullptr && row->setting != nullptr;
        ++row) {
@@ -257,13 +255,14 @@ bool RecentLine(const std::string& line, int32_t flags) {
 
 // Whether the loader takes `line` (from its first token on) under `flags`.
 bool UsableSetupLine(const std::string& line, int32_t flags) {
-  if (!Setup_Line_Rest(line.c_str())) return false;
+  const std::optional<std::string> value = Setup_Line_Rest(line.c_str());
+  if (!value) return false;
   if (RecentLine(line, flags)) return true;
   if ((flags & kSetupFlagsBase) != 0 && (Setup_Key_Matches(line, "CodeFileName") ||
                                          Setup_Key_Matches(line, "SlaveCodeFileName"))) {
     return true;
   }
-  return Setup_Key_Matches(line, "ScriptFileName") || KnownSetupLine(line.c_str());
+  return Setup_Key_Matches(line, "ScriptFileName") || KnownSetupLine(line, *value);
 }
 
 // The lines of a setup file that hold a token, each from its first token

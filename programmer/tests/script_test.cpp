@@ -21,6 +21,7 @@
 #include "programmer/app_state.h"
 #include "programmer/control_dll.h"
 #include "programmer/edition.h"
+#include "programmer/exit_status.h"
 #include "programmer/frame.h"
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
@@ -553,6 +554,22 @@ TEST_F(Script, ANewListOrSetupClearsThePassMark) {
       if (std::string(condition) == "FAILED") expected.push_back("procedure 12");
       EXPECT_EQ(g_events, expected);
     }
+  }
+}
+
+// A load command without a file name is a load that fails: the script
+// ends there with the script error status.
+TEST_F(Script, ALoadWithoutAFileNameEndsTheScript) {
+  for (const char* command : {"LOADCFGFILE", "LOADCODEFILE", "LOADSNFILE"}) {
+    SCOPED_TRACE(command);
+    g_events.clear();
+    Run(std::string(command) + "\r\nRESET\r\n");
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(Exit_Status(), kExitScriptError);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_NE(Boxes().back().text.find("!!! ERROR: Open File or Read File Error"),
+              std::string::npos)
+        << Boxes().back().text;
   }
 }
 
