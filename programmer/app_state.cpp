@@ -6,6 +6,8 @@
 
 #include "platform/os/folders.h"
 #include "programmer/exit_status.h"
+#include "programmer/load_failure.h"
+#include "programmer/setup_file.h"
 
 namespace programmer {
 
@@ -70,6 +72,8 @@ void App_State_Reset() {
   g_configIniPath.clear();
   g_programFolder.clear();
   Exit_Status_Reset();
+  Load_Failure_Clear();
+  Config_Ini_Kept_Reset();
 }
 
 }  // namespace programmer

@@ -4,14 +4,19 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/checksum/checksum_banks.h"
 #include "engine/code/code_file.h"
 #include "engine/code/code_image.h"
+#include "engine/util/files.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
 #include "programmer/edition.h"
 #include "programmer/frame.h"
+#include "programmer/load_failure.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/run_text.h"
 
@@ -62,19 +67,60 @@ void Code_Questions_Pending() {
   g_codeQuestions |= 1;
 }
 
+namespace {
+
+// The image a read replaces, kept until the read has proved good: a file
+// that cannot be read whole, or holds no code, leaves the image as it was.
+class KeptImage {
+ public:
+  explicit KeptImage(bool slave)
+      : slave_(slave),
+        image_(std::make_unique<CodeImage>(slave ? g_slaveCodeImage : g_codeImage)),
+        loaded_(slave ? g_slaveCodeLoaded : g_codeLoaded),
+        path_(slave ? g_slaveImagePath : g_mainImagePath) {
+    for (int32_t k = 0; k < g_pageCount; ++k) {
+      present_.push_back(slave ? g_pageTable[k].slavePresent : g_pageTable[k].mainPresent);
+    }
+  }
+
+  void Restore() const {
+    (slave_ ? g_slaveCodeImage : g_codeImage) = *image_;
+    (slave_ ? g_slaveCodeLoaded : g_codeLoaded) = loaded_;
+    (slave_ ? g_slaveImagePath : g_mainImagePath) = path_;
+    for (int32_t k = 0; k < g_pageCount && static_cast<size_t>(k) < present_.size(); ++k) {
+      (slave_ ? g_pageTable[k].slavePresent : g_pageTable[k].mainPresent) =
+          present_[static_cast<size_t>(k)];
+    }
+  }
+
+ private:
+  bool slave_;
+  std::unique_ptr<CodeImage> image_;
+  int32_t loaded_;
+  std::string path_;
+  std::vector<uint8_t> present_;
+};
+
+}  // namespace
+
 int32_t ReadCodeFile(int32_t mode, const std::string& path) {
   // A project file is no code; its extension ends in "prj".
   const std::string ext = Extension(path);
   const std::string lowered = Lower(ext);
   if (lowered.size() >= 3 && lowered.compare(lowered.size() - 3, 3, "prj") == 0) return -1;
   g_codeValid = 0;
-  Set_Field(kChecksumField, "");
-  if (path.size() < 3) return 0;
+  const std::string cannotRead = "Open File or Read File Error\r\n\r\n" + path;
+  if (path.size() < 3) {
+    // No file named is nothing to read; a name too short for one is a
+    // file that cannot be read.
+    if (!path.empty()) Load_Failed(cannotRead);
+    return 0;
+  }
 
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::FILE* file = File_Open_Read(path.c_str());
   if (file == nullptr) {
-    Ask("Open File or Read File Error\r\n\r\n" + path, "Error", ui::MB_OK | ui::MB_ICONWARNING);
-    if ((mode & 0x10) == 0 && mode != kReadCompare) g_codeLoaded = 0;
+    Ask(cannotRead, "Error", ui::MB_OK | ui::MB_ICONWARNING);
+    Load_Failed(cannotRead);
     return 0;
   }
   std::fclose(file);
@@ -83,52 +129,49 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
   const std::string shown = path.size() < 36 ? path : path.substr(0, 35) + "..../" + name;
 
   const bool slave = (mode & 0x10) != 0;
-  if (mode == kReadMain) {
-    g_codeFileName.clear();
-    g_codeFileTitle.clear();
-  } else if (mode == kReadSlave) {
-    g_slaveCodeFileName.clear();
-    g_slaveCodeFileTitle.clear();
-  }
   const int32_t type = Code_File_Type(ext.c_str());
   if (type == kCodeFileUnknown) {
-    Ask(shown + " \r\n\r\nThis in not a valid Code File", "Warning",
-        ui::MB_OK | ui::MB_ICONWARNING);
-    if (!slave && mode != kReadCompare) g_codeLoaded = 0;
+    const std::string text = shown + " \r\n\r\nThis in not a valid Code File";
+    Ask(text, "Warning", ui::MB_OK | ui::MB_ICONWARNING);
+    Load_Failed(text);
     return 0;
   }
   if (slave) {
     Say("Reading Slave Code File .................");
-    if (mode == kReadSlave) Set_Field(ids::kSlaveCodeName, "");
   } else {
     Say("Reading Code File ........................");
-    if (mode == kReadMain) {
-      Set_Field(ids::kCodeFileName, "");
-      Set_Field(ids::kCodeFolder, "");
-    }
   }
   const int32_t image = slave ? kImageSlave : mode == kReadCompare ? kImageWrite : kImageMain;
-  const int32_t result = Code_Read_File(image, type, path.c_str(), name.c_str());
-  if (mode != kReadCompare) {
-    (slave ? g_slaveImagePath : g_mainImagePath) = result == 1 ? FullPath(path) : std::string();
-  }
-  Done(result);
-  g_codeValid = result == 1 ? 1 : 0;
+  const std::optional<KeptImage> kept =
+      mode == kReadCompare ? std::nullopt : std::optional<KeptImage>(std::in_place, slave);
+  int32_t result = Code_Read_File(image, type, path.c_str(), name.c_str());
   const CodeImage& read = slave                  ? g_slaveCodeImage
                           : mode == kReadCompare ? g_writeImage
                                                  : g_codeImage;
   const int32_t size = CountDefined(read);
+  // A file that reads without an error but stores no byte holds no code.
+  const bool noCode = result == 1 && size == 0;
+  if (noCode) result = kCodeFileError;
+  Done(result);
   Say(Format("-- Code size = 0x%4.4X ( %1.1i ) bytes\r\n", static_cast<unsigned>(size), size));
   if (result != 1) {
-    Ask("The Code File \r\n\r\n" + shown + " \r\n\r\nis invalid. Reading terminated !!", "Error",
-        ui::MB_OK | ui::MB_ICONERROR);
-    g_codeValid = 0;
-    if (slave) {
-      g_slaveCodeLoaded = 0;
-    } else if (mode != kReadCompare) {
-      g_codeLoaded = 0;
-    }
+    const std::string text =
+        "The Code File \r\n\r\n" + shown +
+        (noCode ? " \r\n\r\nholds no code. Reading terminated !!"
+                : " \r\n\r\nis invalid. Reading terminated !!");
+    if (kept) kept->Restore();
+    Ask(text, "Error", ui::MB_OK | ui::MB_ICONERROR);
+    Load_Failed(text);
     return result;
+  }
+  if (mode != kReadCompare) (slave ? g_slaveImagePath : g_mainImagePath) = FullPath(path);
+  g_codeValid = 1;
+  Set_Field(kChecksumField, "");
+  if (slave) {
+    if (mode == kReadSlave) Set_Field(ids::kSlaveCodeName, "");
+  } else if (mode == kReadMain) {
+    Set_Field(ids::kCodeFileName, "");
+    Set_Field(ids::kCodeFolder, "");
   }
   if (slave) {
     g_slaveCodeLoaded = 1;
@@ -184,7 +227,7 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
 }
 
 int32_t ReadCodeFile(int32_t mode) {
-  // A copy: a read in mode 0 empties the names before it reads.
+  // A copy: a read in mode 0 that succeeds sets the names.
   const std::string path = (mode & 0x10) != 0 ? g_slaveCodeFileName : g_codeFileName;
   return ReadCodeFile(mode, path);
 }

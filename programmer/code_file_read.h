@@ -27,7 +27,10 @@ extern std::string g_slaveImagePath;
 
 // Reads `path` in `mode`: 1 read, -1 the path is a project (nothing is
 // touched), 0 when the path is too short, the file cannot be opened or its
-// type is unknown, or the reader's error number.
+// type is unknown, or the reader's error number (also for a file that holds
+// no code). A read that fails leaves the image, the names and their fields
+// as they were and clears the pass mark (a failed load, load_failure.h);
+// the names (mode 0 and 16) are those of `path` only after a good read.
 int32_t ReadCodeFile(int32_t mode, const std::string& path);
 // The same for the file named last for that mode.
 int32_t ReadCodeFile(int32_t mode);

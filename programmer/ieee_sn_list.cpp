@@ -23,6 +23,7 @@
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
 #include "programmer/frame.h"
+#include "programmer/load_failure.h"
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
 #include "programmer/report.h"
@@ -264,6 +265,39 @@ int32_t Ieee_Sn_List_Read(const std::string& file) {
   return Ieee_Sn_List_Parse(lines);
 }
 
+int32_t Ieee_Sn_List_Check(const std::string& file, std::string* why) {
+  std::vector<std::string> lines;
+  if (!ReadUpperLines(file, lines)) {
+    if (why != nullptr) *why = "Open File or Read File Error\r\n\r\n" + file;
+    return 0;
+  }
+  // The list's own lines may set the serial number's size and memory form:
+  // a trial reading leaves them as they were.
+  const int32_t snSize = Custom_SN_size;
+  const int32_t snMemory = SNMemFormatIndex;
+  Used_List_Load(0);
+  PendingList trial;
+  const int32_t accepted = Pending_List_Parse(lines, Report_Used_Entries(), trial);
+  Custom_SN_size = snSize;
+  SNMemFormatIndex = snMemory;
+  if (accepted > 0) return 1;
+  if (why != nullptr) {
+    *why = "Open File or Read File Error\r\n\r\n" + file +
+           (trial.rejected > 0 ? "\r\n\r\nEvery IEEE address or serial number of the list is "
+                                 "used already or of a wrong size."
+                               : "\r\n\r\nThe file holds no IEEE address or serial number list.");
+  }
+  return 0;
+}
+
+int32_t Ieee_Sn_List_Open_Check(const std::string& file) {
+  std::string why;
+  if (Ieee_Sn_List_Check(file, &why) == 1) return 1;
+  Ask(why, "Error", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+  Load_Failed(why);
+  return 0;
+}
+
 int32_t Ieee_Sn_List_Load(const std::string& file) {
   g_pendingList = PendingList{};
   if (!ListInUse()) return 0;
@@ -390,6 +424,7 @@ int32_t Read_Ieee_Sn_Data_File(int32_t mode) {
 int32_t OpenIeeeSnListFile(const std::string& path) {
   // A pass earned with the old list says nothing about the new one.
   g_codeValid = 0;
+  if (Ieee_Sn_List_Open_Check(path) != 1) return -1;
   g_ieeeSnDataFile = path;
   const int32_t result = Read_Ieee_Sn_Data_File(1);
   g_snEdited = 0;

@@ -31,6 +31,13 @@ extern PendingList g_pendingList;
 // serialization with display format 7): accepted count, -1 when the file
 // cannot be opened, 0 when no list is needed.
 int32_t Ieee_Sn_List_Load(const std::string& file);
+// Whether `file` can be taken as the IEEE/SN list: 1 when it can be read
+// and holds an entry that can be used (of its size, not used yet); else 0
+// with the reason in `why`. Nothing is changed.
+int32_t Ieee_Sn_List_Check(const std::string& file, std::string* why);
+// The same before a list is taken: a list that cannot be taken is said
+// in an error box and is a failed load (load_failure.h). 1 or 0.
+int32_t Ieee_Sn_List_Open_Check(const std::string& file);
 // Builds the pending list from `file`: accepted count, or -1.
 int32_t Ieee_Sn_List_Read(const std::string& file);
 // Reads one list text (the file's lines, already upper-cased) into the
@@ -55,7 +62,8 @@ int32_t CheckIeeeSnListNotEmpty(int32_t terminate);
 // of the reading, 0 when no list is in use.
 int32_t Read_Ieee_Sn_Data_File(int32_t mode);
 // Takes `path` as the IEEE/SN list file, reads it and prepares the next
-// values.
+// values. A file that Ieee_Sn_List_Check refuses changes nothing but the
+// pass mark: -1.
 int32_t OpenIeeeSnListFile(const std::string& path);
 
 // ---------------------------------------------------------------- used list

@@ -24,6 +24,7 @@
 #include "programmer/dlg_combine.h"
 #include "programmer/documents.h"
 #include "programmer/edition.h"
+#include "programmer/frame.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/main_dialog.h"
 #include "programmer/main_dialog_ids.h"
@@ -201,7 +202,12 @@ int32_t MainWindowBase::LoadSetupFile(const std::string& path, int32_t flags) {
 }
 
 int32_t MainWindowBase::ReadCodeFile(int32_t mode) {
-  const int32_t result = programmer::ReadCodeFile(mode);
+  return ReadCodeFileAt(mode, (mode & 0x10) != 0 ? g_slaveCodeFileName : g_codeFileName);
+}
+
+int32_t MainWindowBase::ReadCodeFileAt(int32_t mode, const std::string& path) {
+  // A copy: a good read in mode 0 replaces the names.
+  const int32_t result = programmer::ReadCodeFile(mode, std::string(path));
   if (mode == 0 && !g_codeFileName.empty()) {
     SetText(ids_.codeFileName, g_codeFileTitle);
     if (ids_.codeFolder != 0) {
@@ -807,9 +813,8 @@ void MainWindowBase::OpenCodeFile(int32_t mode) {
   }
   if (!path) return;
   if (mode == 0) {
-    g_codeFileName = *path;
-    g_codeFileTitle = File_Title(*path);
-    ReadCodeFile(0);
+    // The names follow only a file that was read.
+    ReadCodeFileAt(0, *path);
   } else {
     Read_Code_File_Path(mode, *path);
   }
@@ -822,6 +827,9 @@ void MainWindowBase::OpenListFile() {
   request.start = g_ieeeSnDataFile;
   const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
   if (!path) return;
+  // A list that cannot be taken leaves the one in use.
+  if (Ieee_Sn_List_Open_Check(*path) != 1) return;
+  g_codeValid = 0;
   g_ieeeSnDataFile = *path;
   SetText(ids_.listFileName, *path);
   ListFileChosen(*path);

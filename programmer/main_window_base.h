@@ -152,6 +152,8 @@ class MainWindowBase : public platform::ui::Dialog,
   int32_t OpenProject(const std::string& path) override;
   int32_t LoadSetupFile(const std::string& path, int32_t flags) override;
   int32_t ReadCodeFile(int32_t mode) override;
+  // Reads `path` in `mode` and shows the code file's name and folder.
+  int32_t ReadCodeFileAt(int32_t mode, const std::string& path);
   void SetScriptButtonCaption(const std::string& caption) override;
   int32_t ScriptFileLoad() override;
   void RefreshSetupState() override;

@@ -98,6 +98,24 @@ int32_t EndAutoEarly(int32_t result) {
   return Finish(result);
 }
 
+// A write image without a byte inside the chip's flash (code placed for a
+// bigger chip, or beyond it) would leave the chip erased and nothing
+// written: the run fails before the erase, whatever the size question
+// would be answered.
+int32_t WriteReachesFlash() {
+  Code_Build_Write_Image(1, 0);
+  if (Code_Write_Reaches_Flash()) return 1;
+  Say(" ERROR!! No byte of the code (including Serial Number\r\n"
+      "  and Model Text) lies in the Target\r\n"
+      "  Microcontroller Flash Memory space.\r\n");
+  Set_Lamp(lamp::kErase, ids::kPicFail);
+  Ask("No byte of the code ( including Serial Number and Model Text )\r\n\r\n"
+      "lies in the Target Microcontroller Flash Memory space.\r\n\r\n"
+      "Nothing has been erased or written.",
+      "Error", ui::MB_OK | ui::MB_ICONERROR);
+  return 0;
+}
+
 }  // namespace
 
 int32_t Last_Run_Result() {
@@ -209,6 +227,7 @@ int32_t RunAutoProgram() {
   }
   if (r == 1) r = ReadIeeeAddress(0);
   if (r == 1) r = SerialNumberStep(0);
+  if (r == 1) r = WriteReachesFlash();
   if (r == 1) r = EraseStep(FlashEraseModeIndex == 1 ? 1 : 0);
   if (r == 1) r = BlankCheckStep(0);
   // What reached the chip, for a run that is stopped on the way.

@@ -13,6 +13,7 @@
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
 #include "programmer/edition.h"
+#include "programmer/load_failure.h"
 #include "programmer/message_box.h"
 #include "programmer/project_file.h"
 #include "programmer/report.h"
@@ -335,7 +336,7 @@ int32_t Project_File_Save(const std::string& keyword, const std::string& program
 }
 
 int32_t Project_File_Open(const std::string& path, const std::string& keyword,
-                          const std::string& ext) {
+                          const std::string& ext, const std::function<void()>& beforeApply) {
   std::string chosen = path;
   if (chosen.empty()) {
     platform::ui::FileDialogRequest dialog;
@@ -349,8 +350,12 @@ int32_t Project_File_Open(const std::string& path, const std::string& keyword,
   }
   ProjectReadHooks hooks;
   hooks.askPassword = Ask_Project_Password;
-  hooks.showError = [](const std::string& text) { Show_Error_Box(text); };
+  hooks.showError = [](const std::string& text) {
+    Show_Error_Box(text);
+    Load_Failed(text);
+  };
   hooks.fingerprint = Pc_Fingerprint();
+  hooks.beforeApply = beforeApply;
   return Project_File_Read(chosen, keyword, hooks);
 }
 
@@ -381,12 +386,16 @@ int32_t Show_Error_Box(const std::string& text) {
 }
 
 int32_t OpenProject(const std::string& path) {
-  NewSetup(0);
-  LoadSetupFile("", kSetupNoFile);
-  g_ieeeSnFileNameGiven = 0;
   const Edition& edition = CurrentEdition();
+  // A project starts from New Setup once it was read whole and passed every
+  // check; one that cannot be read, is refused or cancelled leaves the
+  // setup and the code as they were.
   const int32_t result = Project_File_Open(path, std::string(edition.projectKeyword),
-                                           std::string(edition.projectExtension));
+                                           std::string(edition.projectExtension), [] {
+                                             NewSetup(0);
+                                             LoadSetupFile("", kSetupNoFile);
+                                             g_ieeeSnFileNameGiven = 0;
+                                           });
   if (result == 1) {
     LoadSetupFile("", kSetupNoFile);
     const int32_t size = Code_Count_Defined(0);
@@ -394,8 +403,6 @@ int32_t OpenProject(const std::string& path) {
     std::snprintf(text, sizeof text, "-- Code size = 0x%4.4X ( %1.1i ) bytes\r\n",
                   static_cast<unsigned>(size), size);
     AppendReport(text);
-  } else {
-    NewSetup(0);
   }
   return result;
 }

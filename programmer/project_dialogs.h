@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/ui/dialog.h"
@@ -100,10 +101,11 @@ int32_t Ask_Project_Options();
 // cancelled or not written.
 int32_t Project_File_Save(const std::string& keyword, const std::string& programName,
                           const std::string& ext);
-// The open dialog unless a path is given, then the read. 1 read, 0 failed
-// or cancelled.
+// The open dialog unless a path is given, then the read; `beforeApply`
+// runs when the project passed every check, before it is applied. 1 read,
+// 0 failed or cancelled; a failure is a failed load (load_failure.h).
 int32_t Project_File_Open(const std::string& path, const std::string& keyword,
-                          const std::string& ext);
+                          const std::string& ext, const std::function<void()>& beforeApply = {});
 // Asks for the unlock password: 1 unlocked, -1 wrong ("Wrong Password. "),
 // other: the dialog was cancelled.
 int32_t Project_Unlock_Setup();

@@ -471,8 +471,6 @@ void Project_Apply(const ProjectContent& content, const std::string& file) {
 
 int32_t Project_File_Read(const std::string& path, std::string_view keyword,
                           const ProjectReadHooks& hooks) {
-  g_projectMode = kProjectAnyPc;
-  g_projectLockOptions &= ~kLockStoredBits;
   std::FILE* file = File_Open_Read(path.c_str());
   if (file == nullptr) {
     if (hooks.showError) hooks.showError("Open File or Read File Error\r\n\r\n" + path);
@@ -482,6 +480,7 @@ int32_t Project_File_Read(const std::string& path, std::string_view keyword,
   const int32_t result = Project_File_Parse(file, keyword, hooks, content);
   std::fclose(file);
   if (result != 1) return 0;
+  if (hooks.beforeApply) hooks.beforeApply();
   Project_Apply(content, path);
   g_projectPath = path;
   Code_File_Set_Names(path);

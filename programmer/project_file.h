@@ -136,6 +136,9 @@ struct ProjectReadHooks {
   std::function<void(const std::string& text)> showError;
   // This PC's fingerprint (mode 3 projects).
   uint32_t fingerprint = 0;
+  // Runs once the project passed every check, right before it is applied
+  // (the dialog starts from New Setup there).
+  std::function<void()> beforeApply;
 };
 
 // A project as read and checked, not yet applied.
@@ -166,7 +169,8 @@ void Project_Apply(const ProjectContent& content, const std::string& file);
 // Reads `path` (Project_File_Parse) and, only when every check passed,
 // applies it and names the project as the code file. 1 read, 0 failed
 // ("Open File or Read File Error" when it cannot be opened). A failed
-// project applies none of its lines.
+// project changes nothing: not the loaded project's mode and lock options,
+// nor any setting.
 int32_t Project_File_Read(const std::string& path, std::string_view keyword,
                           const ProjectReadHooks& hooks);
 

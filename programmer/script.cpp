@@ -25,6 +25,7 @@
 #include "programmer/exit_status.h"
 #include "programmer/frame.h"
 #include "programmer/ieee_sn_list.h"
+#include "programmer/load_failure.h"
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
 #include "programmer/procedure.h"
@@ -51,6 +52,7 @@ int32_t g_traceStarted = 0;
 int32_t g_traceOn = 0;
 std::atomic<int32_t> g_scriptStopRequested{0};
 std::string g_scriptTraceFolder;
+size_t g_scriptDroppedLines = 0;
 
 namespace {
 
@@ -375,6 +377,18 @@ std::string Script_Error_Text(int32_t result) {
       return "unknow label ";
     case kScriptUnknownCondition:
       return "unknow condition after IF ";
+    case kScriptLoadFailed: {
+      // The load's own message, on one line.
+      std::string text;
+      for (const char c : Load_Failure()) {
+        if (c != '\r' && c != '\n') {
+          text += c;
+        } else if (!text.empty() && text.back() != ' ') {
+          text += ' ';
+        }
+      }
+      return text;
+    }
     default:
       return "unknow command ";
   }
@@ -392,16 +406,27 @@ int32_t Script_File_Load() {
   if (g_scriptRunning.load() != 0) return 1;
   g_scriptLines.clear();
   g_scriptFileLines.clear();
+  g_scriptDroppedLines = 0;
   std::FILE* file = std::fopen(g_scriptFileName.c_str(), "rb");
   if (file == nullptr) return 0;
   std::vector<int32_t> numbers;
-  std::vector<std::string> lines = Script_Read(file, &numbers);
+  size_t dropped = 0;
+  std::vector<std::string> lines = Script_Read(file, &numbers, &dropped);
   const bool failed = std::ferror(file) != 0;  // a folder, or a read error
   std::fclose(file);
   if (failed) return 0;
   g_scriptLines = std::move(lines);
   g_scriptFileLines = std::move(numbers);
+  g_scriptDroppedLines = dropped;
   return 1;
+}
+
+std::string Script_Dropped_Note() {
+  if (g_scriptDroppedLines == 0) return {};
+  return g_scriptFileName + ": only the first " + std::to_string(kScriptLinesMax) +
+         " lines of a script are read; the " + std::to_string(g_scriptDroppedLines) +
+         (g_scriptDroppedLines == 1 ? " line after them is" : " lines after them are") +
+         " not run";
 }
 
 std::string Script_Collect_Text() {
@@ -440,7 +465,11 @@ void Script_Trace_Start() {
         Numbered(static_cast<int32_t>(i), line, Script_Line_Kind(line) == ScriptLineKind::kLabel) +
         "\r\n";
   }
-  head += "============ End of script contents ==========\r\n\r\n";
+  head += "============ End of script contents ==========\r\n";
+  // The lines the reader dropped are no part of the contents above.
+  const std::string dropped = Script_Dropped_Note();
+  if (!dropped.empty()) head += dropped + "\r\n";
+  head += "\r\n";
   head += "==============================================\r\n";
   head += TraceDateLine();
   head += "==============================================\r\n";
@@ -463,6 +492,33 @@ void Script_Trace_End() {
   g_traceOn = 0;
   g_traceStarted = 0;
 }
+
+namespace {
+
+// LOADCFGFILE, LOADCODEFILE and LOADSNFILE. A load that fails (the file
+// cannot be read or holds nothing usable) has changed nothing, and the
+// script ends on its message: what follows was written for the file.
+int32_t ExecuteLoad(int32_t code, const std::string& path) {
+  Load_Failure_Clear();
+  if (code == kLoadCfg) {
+    // From New Setup, keeping the lock, once the file is known to be good.
+    LoadSetupFile(path, kSetupFlagsBase | kSetupAlsoCode | kSetupFreshStart, 1);
+  } else if (code == kLoadCode) {
+    // Without a name there is no file to read either.
+    if (Read_Code_File_Path(kReadReload, path) != 1 && Load_Failure().empty()) {
+      Load_Failed("Open File or Read File Error\r\n\r\n" + path);
+    }
+  } else if (auto* window = dynamic_cast<StartupActions*>(g_mainDialog)) {
+    // As the window's own command: the list's name in its field and the
+    // status panel follow the new list.
+    window->OpenIeeeSnListFile(path);
+  } else {
+    OpenIeeeSnListFile(path);
+  }
+  return Load_Failure().empty() ? kScriptContinue : kScriptLoadFailed;
+}
+
+}  // namespace
 
 int32_t ExecuteScriptLine(int32_t code) {
   ScriptTokens tokens = CurrentTokens();
@@ -499,21 +555,9 @@ int32_t ExecuteScriptLine(int32_t code) {
       ExecuteOpenDll(tokens);
       return kScriptContinue;
     case kLoadCfg:
-      NewSetup(1);
-      LoadSetupFile(RestArgument(tokens), kSetupFlagsBase | kSetupAlsoCode);
-      return kScriptContinue;
     case kLoadCode:
-      Read_Code_File_Path(2, RestArgument(tokens));
-      return kScriptContinue;
     case kLoadSn:
-      // As the window's own command: the list's name in its field and the
-      // status panel follow the new list.
-      if (auto* window = dynamic_cast<StartupActions*>(g_mainDialog)) {
-        window->OpenIeeeSnListFile(RestArgument(tokens));
-      } else {
-        OpenIeeeSnListFile(RestArgument(tokens));
-      }
-      return kScriptContinue;
+      return ExecuteLoad(code, RestArgument(tokens));
     case kSaveMsg:
     case kAppendMsg:
     case kSaveReport:
@@ -571,6 +615,9 @@ int32_t RunScriptFile() {
   g_scriptStopRequested = 0;
   g_scriptInRun = 1;
   Note_Script_Begin();
+  if (const std::string dropped = Script_Dropped_Note(); !dropped.empty()) {
+    std::fprintf(stderr, "%s\n", dropped.c_str());
+  }
   const int32_t count = static_cast<int32_t>(g_scriptLines.size());
   while (g_scriptLine >= 0 && g_scriptLine < count) {
     const std::string& line = g_scriptLines[static_cast<size_t>(g_scriptLine)];
@@ -667,6 +714,7 @@ void Script_State_Reset() {
   }
   g_scriptLines.clear();
   g_scriptFileLines.clear();
+  g_scriptDroppedLines = 0;
   g_scriptLine = 0;
   g_scriptInRun = 0;
   g_scriptCallStack.fill(0);

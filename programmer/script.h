@@ -67,6 +67,9 @@ inline constexpr int32_t kScriptReturnWithoutCall = -5;
 inline constexpr int32_t kScriptNoGotoOrCall = -6;
 inline constexpr int32_t kScriptOutOfRange = -7;
 inline constexpr int32_t kScriptNoControlDll = -8;
+// LOADCFGFILE, LOADCODEFILE or LOADSNFILE failed; the text is the load's
+// message (load_failure.h).
+inline constexpr int32_t kScriptLoadFailed = -9;
 
 // The text of an error result, as the error box and the report give it.
 std::string Script_Error_Text(int32_t result);
@@ -80,6 +83,11 @@ std::string Script_Line_Place(int32_t at, const std::string& why);
 // running, and nothing is read), 0 when the file cannot be read (the
 // lines are then empty and RunScriptFile runs nothing).
 int32_t Script_File_Load();
+
+// When the script file had lines past the 1000 that are read: a line that
+// says how many were dropped (the run says it on the standard error, the
+// trace after the script's contents); empty otherwise.
+std::string Script_Dropped_Note();
 
 // The Script File procedure (code 10): opens a script when none is loaded,
 // then runs it with g_scriptRunning set.

@@ -115,7 +115,8 @@ std::vector<int32_t> KeptLineNumbers(std::FILE* file, size_t count) {
 
 }  // namespace
 
-std::vector<std::string> Script_Read(std::FILE* file, std::vector<int32_t>* numbers) {
+std::vector<std::string> Script_Read(std::FILE* file, std::vector<int32_t>* numbers,
+                                     size_t* dropped) {
   std::vector<std::string> lines;
   Line_Reader_Reset();
   while (lines.size() < kScriptLinesMax && Line_Read(0, file) != 0) {
@@ -125,6 +126,12 @@ std::vector<std::string> Script_Read(std::FILE* file, std::vector<int32_t>* numb
     if (comment != std::string::npos) line.resize(comment);
     while (!line.empty() && IsBlank(line.back())) line.pop_back();
     lines.push_back(std::move(line));
+  }
+  if (dropped != nullptr) {
+    *dropped = 0;
+    while (Line_Read(0, file) != 0) {
+      if (Line_Next_Token(-1) != 0) ++*dropped;
+    }
   }
   if (numbers != nullptr) *numbers = KeptLineNumbers(file, lines.size());
   lines.emplace_back(kScriptEndLine);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
@@ -24,6 +25,7 @@
 #include "programmer/edition.h"
 #include "programmer/frame.h"
 #include "programmer/ieee_sn_list.h"
+#include "programmer/load_failure.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
@@ -234,15 +236,127 @@ int32_t WriteSetupFile(const std::string& path, int32_t flags) {
 
 // ---------------------------------------------------------------- reading
 
+namespace {
+
+// config.ini could not be read at start-up: it is left as it is, also when
+// the program closes.
+bool g_configIniKept = false;
+
+// A line with the value `value` that a key table takes (a decimal key, or
+// a hexadecimal key with a "0x" value), or a text setting: the lines the
+// loader stores. Nothing is stored here.
+bool KnownSetupLine(const std::string& line, const std::string& value) {
+  const SetupKeyTables tables = Setup_Key_Tables();
+  for (const SetupIntKeyRow* row = tables.intKeys; row != nullptr && row->setting != nullptr;
+       ++row) {
+    if (Setup_Key_Matches(line, row->name)) return true;
+  }
+  const bool hexValue = value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+  for (const SetupHexKeyRow* row = tables.hexKeys; row != nullptr && row->setting != nullptr;
+       ++row) {
+    if (hexValue && Setup_Key_Matches(line, row->name)) return true;
+  }
+  for (const char* name : {"MCU_name", "IEEE_SN_FileName", "IEEE_SN_DataFile",
+                           "Starting_IEEE_Address", "Increment_IEEE_Address", "ModelCode"}) {
+    if (Setup_Key_Matches(line, name)) return true;
+  }
+  return false;
+}
+
+bool RecentLine(const std::string& line, int32_t flags) {
+  return (flags & kSetupConfigIni) != 0 && Setup_Key_Matches(line, "SetupFileX") &&
+         line.size() > 10 && line[10] >= '1' && line[10] <= '4';
+}
+
+// Whether the loader takes `line` (from its first token on) under `flags`.
+bool UsableSetupLine(const std::string& line, int32_t flags) {
+  const std::optional<std::string> value = Setup_Line_Rest(line.c_str());
+  if (!value) return false;
+  if (RecentLine(line, flags)) return true;
+  if ((flags & kSetupFlagsBase) != 0 && (Setup_Key_Matches(line, "CodeFileName") ||
+                                         Setup_Key_Matches(line, "SlaveCodeFileName"))) {
+    return true;
+  }
+  return Setup_Key_Matches(line, "ScriptFileName") || KnownSetupLine(line, *value);
+}
+
+// The lines of a setup file that hold a token, each from its first token
+// on. Nothing when the file cannot be read or no line is one the loader
+// takes; `why` then says so.
+std::optional<std::vector<std::string>> ReadSetupLines(const std::string& path, int32_t flags,
+                                                       std::string& why) {
+  const std::string cannotRead = "Open File or Read File Error\r\n\r\n" + path;
+  std::FILE* file = File_Open_Read(path.c_str());
+  if (file == nullptr) {
+    why = cannotRead;
+    return std::nullopt;
+  }
+  std::vector<std::string> lines;
+  bool usable = false;
+  Line_Reader_Reset();
+  while (Line_Read(0, file) != 0) {
+    if (Line_Next_Token(-1) <= 0) continue;
+    lines.emplace_back(g_lineBuffer);
+    usable = usable || UsableSetupLine(lines.back(), flags);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    why = cannotRead;
+    return std::nullopt;
+  }
+  if (!usable) {
+    why = cannotRead + (lines.empty() ? "\r\n\r\nThe file is empty."
+                                      : "\r\n\r\nThe file holds no setup line.");
+    return std::nullopt;
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool Config_Ini_Kept() {
+  return g_configIniKept;
+}
+
+void Config_Ini_Kept_Reset() {
+  g_configIniKept = false;
+}
+
 int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) {
-  SetupHost* host = Host();
   // A pass earned with the old setup says nothing about this one; a code
   // file read below marks its own result.
   g_codeValid = 0;
+
+  // The file is read whole and judged before anything changes: a file that
+  // cannot be read or holds no setup line leaves the setup as it was.
+  std::vector<std::string> lines;
+  struct stat st {};
+  // A config.ini that does not exist yet is a first start, not an error:
+  // nothing is read, and the defaults are applied as they stand.
+  const bool firstStart = (flags & (kSetupNoFile | kSetupConfigIni)) == kSetupConfigIni &&
+                          stat(path.c_str(), &st) != 0 && errno == ENOENT;
+  const bool fileRead = (flags & kSetupNoFile) == 0 && !firstStart;
+  if (fileRead) {
+    std::string why;
+    std::optional<std::vector<std::string>> read = ReadSetupLines(path, flags, why);
+    if (!read) {
+      if ((flags & kSetupConfigIni) != 0) {
+        // Written back at the close, it would lose whatever the file holds.
+        g_configIniKept = true;
+        why += "\r\n\r\nThe program starts with the default setup and leaves the file as it is.";
+      }
+      ErrorBox(why);
+      Load_Failed(why);
+      return 0;
+    }
+    lines = std::move(*read);
+    if ((flags & kSetupFreshStart) != 0) NewSetup(keepLock);
+  }
+
+  SetupHost* host = Host();
   SetField(ids::kCodeFileName, "");
   SetField(ids::kCodeFolder, "");
-
-  int32_t result = 1;
   bool codeLinesRead = false;
   std::string scriptRead;
   if ((flags & kSetupNoFile) == 0) {
@@ -250,57 +364,46 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
     g_codeFileTitle.clear();
     g_slaveCodeFileName.clear();
     g_slaveCodeFileTitle.clear();
-    std::FILE* file = File_Open_Read(path.c_str());
-    struct stat st {};
-    const bool missing = stat(path.c_str(), &st) != 0 && errno == ENOENT;
-    if (file == nullptr) {
-      // A config.ini that does not exist yet is a first start, not an
-      // error.
-      if (!(missing && (flags & kSetupConfigIni) != 0)) {
-        ErrorBox("Open File or Read File Error\r\n\r\n" + path);
-      }
-      result = 0;
-    } else {
-      g_setupWorkingSlot = path;
-      UpdateRecentSetups();
-      Code_Clear_Main_Image();
-      Line_Reader_Reset();
-      while (Line_Read(0, file) != 0) {
-        if (Line_Next_Token(-1) <= 0) continue;
-        const char* line = g_lineBuffer;
-        const std::optional<std::string> rest = Setup_Line_Rest(line);
-        if ((flags & kSetupConfigIni) != 0 && Setup_Key_Matches(line, "SetupFileX") &&
-            line[10] >= '1' && line[10] <= '4') {
-          if (rest) g_recentSetups[line[10] - '1'] = *rest;
-        } else if ((flags & kSetupFlagsBase) != 0 && Setup_Key_Matches(line, "CodeFileName")) {
-          if (rest) {
-            Code_File_Set_Names(*rest);
-            codeLinesRead = true;
-          }
-        } else if ((flags & kSetupFlagsBase) != 0 && Setup_Key_Matches(line, "SlaveCodeFileName")) {
-          if (rest) {
-            g_slaveCodeFileName = *rest;
-            g_slaveCodeFileTitle = File_Title(*rest);
-            codeLinesRead = true;
-          }
-        } else if (Setup_Key_Matches(line, "ScriptFileName")) {
-          // A running script keeps its name and its lines: the Script File
-          // procedure's, and the one -rf runs while that procedure is idle.
-          if (rest && g_scriptRunning.load() == 0 && !Script_In_Run()) {
-            SetScript(*rest);
-            scriptRead = *rest;
-          }
-        } else {
-          Setup_Parse_Line(path);
+  }
+  if (fileRead) {
+    g_setupWorkingSlot = path;
+    UpdateRecentSetups();
+    Code_Clear_Main_Image();
+    for (const std::string& text : lines) {
+      std::strncpy(g_lineBuffer, text.c_str(), kLineMax);
+      g_lineBuffer[kLineMax] = 0;
+      g_lineLength = static_cast<int>(std::strlen(g_lineBuffer));
+      const char* line = g_lineBuffer;
+      const std::optional<std::string> rest = Setup_Line_Rest(line);
+      if (RecentLine(text, flags)) {
+        if (rest) g_recentSetups[line[10] - '1'] = *rest;
+      } else if ((flags & kSetupFlagsBase) != 0 && Setup_Key_Matches(line, "CodeFileName")) {
+        if (rest) {
+          Code_File_Set_Names(*rest);
+          codeLinesRead = true;
         }
+      } else if ((flags & kSetupFlagsBase) != 0 && Setup_Key_Matches(line, "SlaveCodeFileName")) {
+        if (rest) {
+          g_slaveCodeFileName = *rest;
+          g_slaveCodeFileTitle = File_Title(*rest);
+          codeLinesRead = true;
+        }
+      } else if (Setup_Key_Matches(line, "ScriptFileName")) {
+        // A running script keeps its name and its lines: the Script File
+        // procedure's, and the one -rf runs while that procedure is idle.
+        if (rest && g_scriptRunning.load() == 0 && !Script_In_Run()) {
+          SetScript(*rest);
+          scriptRead = *rest;
+        }
+      } else {
+        Setup_Parse_Line(path);
       }
-      std::fclose(file);
     }
   }
 
   // The device index names a record of the table.
   SelectedProcessorIndex = std::min(SelectedProcessorIndex, LastDeviceIndex());
-  if (result == 1) Setup_Vcc_Agree(Setup_Key_Tables());
+  Setup_Vcc_Agree(Setup_Key_Tables());
   for (int32_t* start :
        {&EraseFlashStart1, &EraseFlashStart2, &EraseFlashStart3, &EraseFlashStart4}) {
     if (*start > kTopAddress || *start < 0) *start = 0;
@@ -311,7 +414,7 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
   // A serial number format that its memory form cannot hold would be
   // written wrong on every chip: such a setup comes with serialization off.
   std::string why;
-  if ((flags & kSetupNoFile) == 0 && result == 1 && SerializationEnable == 1 &&
+  if (fileRead && SerializationEnable == 1 &&
       Sn_Format_Check(SNDispFormatIndex, SNMemFormatIndex, &why) == 0) {
     SerializationEnable = 0;
     ErrorBox(why + "\r\n\r\nSerialization has been disabled.\r\n\r\n" + path);
@@ -364,7 +467,7 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
     }
   }
   if (host != nullptr) host->SetupShowOptions();
-  return result;
+  return firstStart ? 0 : 1;
 }
 
 // ---------------------------------------------------------------- new setup
@@ -436,8 +539,7 @@ void Setup_Menu_Command(int menuId) {
       const std::optional<std::string> path =
           platform::ui::ModalDoor::FileDialog(request, Window());
       if (!path) return;
-      NewSetup(0);
-      LoadSetupFile(*path, kSetupFlagsBase | kSetupAlsoCode);
+      LoadSetupFile(*path, kSetupFlagsBase | kSetupAlsoCode | kSetupFreshStart);
       return;
     }
     case ids::kMenuSaveSetup:
@@ -455,11 +557,10 @@ void Setup_Menu_Command(int menuId) {
   }
   for (int k = 0; k < 4; ++k) {
     if (menuId != ids::kMenuRecent[k]) continue;
-    g_setupWorkingSlot = g_recentSetups[k];
-    UpdateRecentSetups();
-    if (!g_setupWorkingSlot.empty()) {
-      LoadSetupFile(g_setupWorkingSlot, kSetupFlagsBase | kSetupAlsoCode);
-    }
+    // A setup that loads becomes the first entry; one that fails leaves
+    // the list as it was.
+    const std::string chosen = g_recentSetups[k];
+    if (!chosen.empty()) LoadSetupFile(chosen, kSetupFlagsBase | kSetupAlsoCode);
     return;
   }
 }

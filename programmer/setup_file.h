@@ -30,8 +30,10 @@ namespace programmer {
 //   0x02 (load) then read those code files;
 //   0x10 the config.ini form (recent-setup lines; no lock question; the
 //        path does not join the recent list);
-//   0x100 (load) read no file, only apply the settings to the dialog.
+//   0x100 (load) read no file, only apply the settings to the dialog;
+//   0x200 (load) start from New Setup, once the file is known to be good.
 inline constexpr int32_t kSetupNoFile = 0x100;
+inline constexpr int32_t kSetupFreshStart = 0x200;
 
 // The longest path a setup line can carry: the line reader takes 1024
 // columns, and "SlaveCodeFileName" with its two tabs takes 32 of them.
@@ -71,11 +73,20 @@ class SetupHost {
 // keepLock 0 unlocks the setup and clears the project lock options.
 void NewSetup(int32_t keepLock);
 
-// Reads the setup file `path` (see the flags above). An unreadable file
-// shows "Open File or Read File Error" with its path and leaves the
-// settings as they are. Result 1 when a file was read (or none was asked
-// for), 0 otherwise.
+// Reads the setup file `path` (see the flags above; keepLock goes to New
+// Setup with 0x200 and decides the lock with 0x100). The file is read whole
+// first: one that cannot be read, or that holds no line the loader takes,
+// shows "Open File or Read File Error" with its path and the reason and
+// changes nothing but the pass mark (a failed load, load_failure.h). A
+// config.ini that does not exist is a first start: nothing is read, and
+// nothing said. Result 1 when a file was read (or none was asked for), 0
+// otherwise.
 int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock = 0);
+
+// True after config.ini existed at start-up but could not be loaded: the
+// close leaves it as it is.
+bool Config_Ini_Kept();
+void Config_Ini_Kept_Reset();
 
 // Writes the setup to `path` (flags 0x01 and 0x10). A path on a line that
 // the reader could not take back whole is refused with a message. Result

@@ -16,6 +16,7 @@
 #include "programmer/procedure.h"
 #include "programmer/project_file.h"
 #include "programmer/report.h"
+#include "programmer/setup_file.h"
 #include "protocol/opcodes.h"
 
 namespace programmer {
@@ -100,11 +101,16 @@ StartupResult ApplyCommandLine(StartupActions& actions, const Edition& edition) 
       flags |= kSetupConfigIni;
     }
     actions.LoadSetupFile(setupFile, flags);
+    const std::string setupCode = g_codeFileName;
     if (codeGiven) {
       g_codeFileName = codeFile;
       g_codeFileTitle = File_Title(codeFile);
     }
-    actions.ReadCodeFile(0);
+    // A -cf file that cannot be read leaves the setup's code file named.
+    if (actions.ReadCodeFile(0) != 1 && codeGiven) {
+      g_codeFileName = setupCode;
+      g_codeFileTitle = File_Title(setupCode);
+    }
   }
 
   if (Command_Line_Find_Option("-nf") == 1) actions.OpenIeeeSnListFile(g_switchArgument);
@@ -165,7 +171,8 @@ void ShutDown(StartupActions& actions) {
   Link_Close();
   // A locked or protected project's setup never goes to config.ini in plain
   // text: the file keeps the setup it had before the project was opened.
-  if (!Project_Setup_Protected()) {
+  // A config.ini that could not be read at start-up is kept as well.
+  if (!Project_Setup_Protected() && !Config_Ini_Kept()) {
     actions.WriteSetupFile(g_configIniPath, kSetupFlagsBase | kSetupConfigIni);
   }
   g_dialogUp = 0;

@@ -460,3 +460,12 @@ int32_t Code_Check_In_Selected_Flash(int32_t* end) {
 int32_t Code_Check_Write_In_Flash(int32_t* end) {
   return CheckImageInside(g_writeImage, g_flashStart, g_flashEnd, end);
 }
+
+bool Code_Write_Reaches_Flash() {
+  const int32_t first = std::max(g_flashStart, 0);
+  const int32_t last = std::min(g_flashEnd, kTopAddress);
+  for (int32_t a = first; a <= last; ++a) {
+    if (g_writeImage.defined[a] != 0) return true;
+  }
+  return false;
+}

@@ -108,3 +108,6 @@ int32_t Code_Check_Retain_Code();
 // the last flash address for the message.
 int32_t Code_Check_In_Selected_Flash(int32_t* end);
 int32_t Code_Check_Write_In_Flash(int32_t* end);
+// True when the write image defines a byte inside the selected chip's
+// flash: without one a run would erase the chip and write nothing.
+bool Code_Write_Reaches_Flash();

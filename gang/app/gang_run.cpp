@@ -488,6 +488,22 @@ int32_t GangRun::BlankCheck(bool procedure) {
   return result;
 }
 
+int32_t GangRun::WriteReachesFlash() {
+  // Without a byte inside the chips' flash the run would erase them and
+  // write nothing: it fails before the erase.
+  Code_Build_Write_Image_Gang(1, 0);
+  if (Code_Write_Reaches_Flash()) return 1;
+  Line(" ERROR!! No byte of the code (including Serial Number\r\n"
+       "  and Model Text) lies in the Target\r\n"
+       "  Microcontroller Flash Memory space.\r\n");
+  Row(ids::kRowEraseBlank, ids::kPicFailed);
+  Box("No byte of the code ( including Serial Number and Model Text )\r\n\r\n"
+      "lies in the Target Microcontroller Flash Memory space.\r\n\r\n"
+      "Nothing has been erased or written.",
+      "Error", ui::MB_OK | ui::MB_ICONERROR);
+  return 0;
+}
+
 int32_t GangRun::Write() {
   // Without code there is nothing to write: asked for, and still none
   // fails the step.
@@ -989,6 +1005,7 @@ int32_t GangRun::AutoProgram() {
     r = PrepareSnGang(0);
     ShowSerialFields();
   }
+  if (r == 1) r = WriteReachesFlash();
   if (r == 1) r = Erase(0);
   if (r == 1) r = BlankCheck(false);
   if (r == 1) r = Gang_Write_Sn();

@@ -47,6 +47,9 @@ class GangRun {
   // `procedure`: the BLANK CHECK procedure (all memory first); else the
   // step inside AUTO PROGRAM.
   int32_t BlankCheck(bool procedure);
+  // Fails (before any erase) when the write image holds no byte inside
+  // the chips' flash.
+  int32_t WriteReachesFlash();
   int32_t Write();
   int32_t Verify();
   // Label read; `editor` opens the serial-number editor afterwards.

@@ -314,6 +314,7 @@ int32_t Read_Ieee_Sn_Data_File_Gang(int32_t mode) {
 int32_t Open_Ieee_Sn_List_File_Gang(const std::string& path) {
   // A pass earned with the old list says nothing about the new one.
   programmer::g_codeValid = 0;
+  if (programmer::Ieee_Sn_List_Open_Check(path) != 1) return -1;
   g_ieeeSnDataFile = path;
   const int32_t result = Read_Ieee_Sn_Data_File_Gang(1);
   g_gangSerial.snEdited = 0;

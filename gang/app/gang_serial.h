@@ -116,7 +116,8 @@ int32_t Gang_List_Size_Check(bool before);
 // when the file cannot be read.
 int32_t Read_Ieee_Sn_Data_File_Gang(int32_t mode);
 // Takes `path` as the IEEE/SN list file: reads it, clears both edit flags
-// and numbers the next values. The reading's result.
+// and numbers the next values. The reading's result; -1 (and nothing
+// changed but the pass mark) for a list that cannot be taken.
 int32_t Open_Ieee_Sn_List_File_Gang(const std::string& path);
 
 // What AUTO PROGRAM does for the serial numbers before it touches a

@@ -195,7 +195,8 @@ TEST_P(GangCodeFile, AFileThatCannotBeReadFailsTheRead) {
   ui_.AnswerMessageBox(ui::IDOK, c.boxText);
   EXPECT_NE(programmer::ReadCodeFile(c.mode, path), 1);
   EXPECT_EQ(programmer::g_codeValid.load(), 0);
-  EXPECT_EQ(g_codeLoaded, 0);
+  // The code loaded before stays: a failed read changes nothing.
+  EXPECT_EQ(g_codeLoaded, 1);
   ASSERT_EQ(ui_.MessageBoxes().size(), 1u);
   EXPECT_TRUE(ui_.ScriptProblems().empty());
 }

@@ -4,6 +4,8 @@
 // end a start before anything reaches the targets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -44,6 +46,36 @@ class GangAutoProgram : public gangtest::GangBench {
   int Lamp(int row, int target) const { return run_.lamps.wanted[row + target - 1]; }
   GangRun run_;
 };
+
+// Code placed wholly beyond the chips' flash (a 32-kB chip, code from
+// 0x10000): AUTO PROGRAM fails before the erase, and every chip keeps what
+// it held.
+TEST_F(GangAutoProgram, AnImageWithNoByteInTheFlashFailsBeforeTheErase) {
+  Gang_Edition_Install();
+  Start(SixTargets("CC2530F32"), "CC2530F32");
+  std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
+  g_adapterType = 8;
+  PowerFromPODEnable = 1;
+  Vcc_in_mV = 3300;
+  FlashEraseModeIndex = 1;
+  Code_Clear_Main_Image();
+  for (int32_t a = 0x10000; a < 0x10400; ++a) {
+    g_codeImage.data[a] = static_cast<uint8_t>(a);
+    g_codeImage.defined[a] = 1;
+  }
+  g_codeLoaded = 1;
+  // The first half of each flash (the lock page at its end left alone).
+  for (int t = 1; t <= 6; ++t) std::fill(Flash(t).begin(), Flash(t).begin() + 0x4000, 0x3C);
+  EXPECT_NE(run_.AutoProgram(), 1);
+  EXPECT_NE(run_.report.find("ERROR!! No byte of the code"), std::string::npos) << run_.report;
+  EXPECT_EQ(run_.report.find("Erasing"), std::string::npos) << run_.report;
+  for (int t = 1; t <= 6; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_TRUE(std::all_of(Flash(t).begin(), Flash(t).begin() + 0x4000,
+                            [](uint8_t b) { return b == 0x3C; }));
+  }
+  EXPECT_EQ(programmer::g_codeValid.load(), 0);
+}
 
 TEST_F(GangAutoProgram, SixTargetsPass) {
   Begin();

@@ -53,6 +53,10 @@ class GangUnattended : public programmer::testing::ProgramFolder,
     Write("autoprogram.sf", "AUTOPROGRAM\r\n");
     Write("twice.sf", "AUTOPROGRAM\r\nAUTOPROGRAM\r\n");
     Write("unknown.sf", "TRACEON\r\n\r\nGOTO nowhere\r\n");
+    Write("garbled.cfg", "\x01\x02 garbage\r\n=== MCU_name\r\nVccIndex\r\n");
+    Write("nolist.txt", "00124B0000000001\r\n");
+    Write("loadcfg.sf", "LOADCFGFILE garbled.cfg\r\nAUTOPROGRAM\r\n");
+    Write("loadsn.sf", "LOADSNFILE nolist.txt\r\nAUTOPROGRAM\r\n");
     programmer::Edition_Install(&kTervanxEdition);
     programmer::ProjectSaveRequest request;
     request.programKeyword = "TXChipcon";
@@ -112,6 +116,30 @@ INSTANTIATE_TEST_SUITE_P(
              kGangRun + " -rf unknown.sf",
              programmer::kExitScriptError,
              {"unknown.sf:3: GOTO nowhere: unknow label "}},
+        // A load that fails: at start-up it is a start-up failure, in a
+        // script it ends the script on the load's message.
+        Case{"SetupThatHoldsNoSetup",
+             "six.txt",
+             "-sf garbled.cfg -rf autoprogram.sf",
+             programmer::kExitStartupFailure,
+             {"Open File or Read File Error\n\ngarbled.cfg\n\nThe file holds no setup line.",
+              kNotRun}},
+        Case{"ListThatHoldsNoList",
+             "six.txt",
+             kGangRun + " -nf nolist.txt -rf autoprogram.sf",
+             programmer::kExitStartupFailure,
+             {"Open File or Read File Error\n\nnolist.txt", kNotRun}},
+        Case{"ScriptLoadsAGarbledSetup",
+             "six.txt",
+             kGangRun + " -rf loadcfg.sf",
+             programmer::kExitScriptError,
+             {"loadcfg.sf:1: LOADCFGFILE garbled.cfg: Open File or Read File Error garbled.cfg "
+              "The file holds no setup line."}},
+        Case{"ScriptLoadsAFileThatIsNoList",
+             "six.txt",
+             kGangRun + " -rf loadsn.sf",
+             programmer::kExitScriptError,
+             {"loadsn.sf:1: LOADSNFILE nolist.txt: Open File or Read File Error nolist.txt"}},
         Case{"Passes", "six.txt", kGangRun + " -rf autoprogram.sf", programmer::kExitPassed, {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 

@@ -176,7 +176,9 @@ TEST_F(FrameBench, TheCodeFileReaderRefusesWhatItCannotRead) {
   const std::string shown = broken.substr(0, 35) + "..../broken.hex";
   ui_.AnswerMessageBox(ui::IDOK, shown);
   EXPECT_NE(ReadCodeFile(kReadMain, broken), 1);
-  EXPECT_EQ(g_codeLoaded, 0);
+  // A read that failed leaves the code read before.
+  EXPECT_EQ(g_codeLoaded, 1);
+  EXPECT_EQ(g_codeFileName, good);
   EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
 
   ASSERT_EQ(ReadCodeFile(kReadMain, good), 1);

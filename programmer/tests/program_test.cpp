@@ -2,9 +2,12 @@
 // object that runs the main dialog until it is closed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,15 +51,22 @@ TEST(Program, RunsTheMainDialogUntilItIsClosed) {
     dialogUp = g_dialogUp.load();
     ui.Menu(dialog, 128);  // Exit
   });
+  // A code file in a folder whose name holds a blank.
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("yqd my files " + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string code = (folder / "app.hex").string();
+  std::ofstream(code, std::ios::binary) << ":0100000055AA\r\n:00000001FF\r\n";
   CVELDRANApp app(kQuelvaneEdition);
-  const char* argv[] = {"Quelvane-CC", "-cf", "/tmp/my files/app.hex"};
+  const char* argv[] = {"Quelvane-CC", "-cf", code.c_str()};
   EXPECT_EQ(app.InitInstance(3, argv), 0);
   EXPECT_EQ(ui.ModalsRun(), std::vector<int>{23});
   EXPECT_EQ(caption, "Quelvane-CC");
   EXPECT_EQ(dialogUp, 1);
   EXPECT_EQ(g_dialogUp.load(), 0);  // shut down on Exit
-  EXPECT_EQ(g_codeFileName, "/tmp/my files/app.hex");
+  EXPECT_EQ(g_codeFileName, code);
   App_State_Reset();
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -212,7 +212,9 @@ TEST_F(ProjectDialogs, SaveAndOpenGoThroughTheFileDialogsWithTheirFilters) {
   EXPECT_EQ(save.defaultExtension, "prj");
   ASSERT_TRUE(std::filesystem::exists(path));
 
-  // A wrong password: the caller's new setup stays, nothing of the project.
+  // A wrong password: the setup and code stay as they were, nothing of the
+  // project.
+  ResetPulseTime = 33;
   ui_.AnswerFileDialog(path);
   AnswerPassword("pw");
   ui_.AnswerMessageBox(IDOK, "Password is incorrect.");
@@ -222,8 +224,9 @@ TEST_F(ProjectDialogs, SaveAndOpenGoThroughTheFileDialogsWithTheirFilters) {
   EXPECT_EQ(open.filter,
             "Any project format(*.QVCCprj, *.prj)|*.QVCCprj;*.prj|Project format(*.QVCCprj)|"
             "*.QVCCprj||)");
-  EXPECT_EQ(ResetPulseTime, 10);
-  EXPECT_EQ(Code_Count_Defined(0), 0);
+  EXPECT_EQ(ResetPulseTime, 33);
+  EXPECT_EQ(Code_Count_Defined(0), 20);
+  Code_Clear_Main_Image();
 
   AnswerPassword("Pw");
   EXPECT_EQ(OpenProject(path), 1);

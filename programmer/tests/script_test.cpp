@@ -21,6 +21,7 @@
 #include "programmer/app_state.h"
 #include "programmer/control_dll.h"
 #include "programmer/edition.h"
+#include "programmer/exit_status.h"
 #include "programmer/frame.h"
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
@@ -283,6 +284,42 @@ TEST(ScriptFile, AScriptOf1200LinesKeepsItsFirst1000) {
   EXPECT_EQ(lines[1000], " END");
 }
 
+// The lines past the 1000th are dropped, and the run says so: on the
+// standard error and, with the trace on, in the trace after the script's
+// contents. Comment and blank lines are not counted; a script within the
+// limit says nothing.
+TEST_F(Script, LinesPastTheThousandthAreDroppedAndSaidSo) {
+  struct Case {
+    int commands;
+    std::string note;
+  } cases[] = {
+      {1000, ""},
+      {1001, "only the first 1000 lines of a script are read; the 1 line after them is not run"},
+      {1203, "only the first 1000 lines of a script are read; the 203 lines after them are not run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands);
+    std::string text = "TRACEON\r\n";
+    for (int i = 1; i < c.commands; ++i) text += "; a comment\r\n\r\nRESET\r\n";
+    Load(text);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunScriptFile(), 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string trace = ReadFile(Path("Trace-Scr.txt"));
+    const std::string contentsEnd = "============ End of script contents ==========\r\n";
+    if (c.note.empty()) {
+      EXPECT_EQ(err.find("only the first"), std::string::npos) << err;
+      EXPECT_NE(trace.find(contentsEnd + "\r\n"), std::string::npos);
+    } else {
+      EXPECT_NE(err.find(Path("test.sf") + ": " + c.note + "\n"), std::string::npos) << err;
+      EXPECT_NE(trace.find(contentsEnd + Path("test.sf") + ": " + c.note + "\r\n\r\n"),
+                std::string::npos)
+          << trace.substr(trace.find(contentsEnd));
+    }
+    g_events.clear();
+  }
+}
+
 TEST(ScriptFile, ALabelMatchesOverTheLengthOfItsName) {
   const std::vector<std::string> lines = {"GOTO x", ">abc", ">ab", ">Next step", " END"};
   struct Case {
@@ -504,7 +541,7 @@ TEST_F(Script, DoneAndFailedReadThePassMarkOfTheLastRun) {
 // A pass earned before a new IEEE/SN list or a new setup says nothing
 // about the runs that follow it.
 TEST_F(Script, ANewListOrSetupClearsThePassMark) {
-  std::ofstream(Path("list.txt"), std::ios::binary) << "#IEEE\r\n00124B0000000001\r\n";
+  std::ofstream(Path("list.txt"), std::ios::binary) << "#IEEE_LIST\r\n00124B0000000001\r\n";
   std::ofstream(Path("board.cfg"), std::ios::binary) << "MCU_name\tCC2530F256\r\n";
   for (const std::string& load :
        {"LOADSNFILE " + Path("list.txt"), "LOADCFGFILE " + Path("board.cfg")}) {
@@ -531,6 +568,22 @@ TEST_F(Script, ASetupLoadedByTheRunningScriptLeavesTheScriptInPlace) {
   EXPECT_EQ(g_events, (std::vector<std::string>{"procedure 4", "procedure 5", "procedure 6"}));
   EXPECT_EQ(g_scriptFileName, Path("test.sf"));
   EXPECT_EQ(g_scriptLines.size(), 5u);
+}
+
+// A load command without a file name is a load that fails: the script
+// ends there with the script error status.
+TEST_F(Script, ALoadWithoutAFileNameEndsTheScript) {
+  for (const char* command : {"LOADCFGFILE", "LOADCODEFILE", "LOADSNFILE"}) {
+    SCOPED_TRACE(command);
+    g_events.clear();
+    Run(std::string(command) + "\r\nRESET\r\n");
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_EQ(Exit_Status(), kExitScriptError);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_NE(Boxes().back().text.find("!!! ERROR: Open File or Read File Error"),
+              std::string::npos)
+        << Boxes().back().text;
+  }
 }
 
 TEST_F(Script, EachProcedureCommandRunsItsProcedure) {

@@ -64,7 +64,16 @@ class Unattended : public testing::ProgramFolder, public ::testing::WithParamInt
     Write("recovers.sf",
           "VERIFYFLASH\r\nIF FAILED GOTO program\r\nEND\r\n>program\r\nAUTOPROGRAM\r\n");
     std::filesystem::create_directories(Path("garbled"));
-    Write("garbled/config.ini", "\x01\x02 garbage\r\n=== MCU_name\r\nVcc_in_mV zz\r\n");
+    Write("garbled/config.ini", "\x01\x02 garbage\r\n=== MCU_name\r\nVccIndex\r\n");
+    std::filesystem::create_directories(Path("emptyini"));
+    Write("emptyini/config.ini", "");
+    std::filesystem::create_directories(Path("oneline"));
+    Write("oneline/config.ini", "\x01\x02 garbage\r\n=== MCU_name\r\nVcc_in_mV zz\r\n");
+    Write("empty.hex", "");
+    Write("nolist.txt", "00124B0000000001\r\n");
+    Write("loadcfg.sf", "LOADCFGFILE nonexist.cfg\r\nAUTOPROGRAM\r\n");
+    Write("loadcode.sf", "LOADCODEFILE empty.hex\r\nAUTOPROGRAM\r\n");
+    Write("loadsn.sf", "LOADSNFILE nolist.txt\r\nAUTOPROGRAM\r\n");
     std::filesystem::create_directories(Path("folder/config.ini"));
     Edition_Install(&kQuelvaneEdition);
     WriteProject("locked.QVCCprj", kProjectPassword);
@@ -100,6 +109,21 @@ TEST_F(Unattended, WithoutAScriptSaysSoInOneLine) {
     EXPECT_EQ(RunProgramApart("Quelvane-CC", Path("one.txt"), arguments), kExitStartupFailure)
         << arguments;
     EXPECT_EQ(errors_, line) << arguments;
+  }
+}
+
+// A config.ini that could not be loaded at start-up is not written over
+// when the program closes.
+TEST_F(Unattended, AConfigIniThatFailsToLoadIsLeftAsItIs) {
+  for (const std::string where : {"garbled", "emptyini", "folder"}) {
+    const std::string path = Path(where + "/config.ini");
+    const std::string before =
+        std::filesystem::is_directory(path) ? std::string() : testing::Read_Whole_File(path);
+    EXPECT_EQ(RunProgramApart("Quelvane-CC", Path("one.txt"), "-rf ../autoprogram.sf", where),
+              kExitStartupFailure)
+        << where;
+    if (std::filesystem::is_directory(path)) continue;
+    EXPECT_EQ(testing::Read_Whole_File(path), before) << where;
   }
 }
 
@@ -170,14 +194,51 @@ INSTANTIATE_TEST_SUITE_P(
              "-sf erase-by-code.cfg -rf erase.sf",
              kExitFailed,
              {"File dialog \"Open Code File\" answered Cancel", "erase.sf:1: ERASEFLASH: "}},
-        // A config.ini without a line it can use gives the defaults; the
-        // run fails then (the target gets no supply).
+        // A config.ini with no line it can use is a start-up failure, as
+        // one that cannot be read; it is left as it is (below).
         Case{"GarbledConfigIni",
+             "one.txt",
+             "-rf ../autoprogram.sf",
+             kExitStartupFailure,
+             {"Open File or Read File Error", "config.ini", "The file holds no setup line.",
+              kNotRun},
+             "garbled"},
+        Case{"EmptyConfigIni",
+             "one.txt",
+             "-rf ../autoprogram.sf",
+             kExitStartupFailure,
+             {"Open File or Read File Error", "config.ini", "The file is empty.", kNotRun},
+             "emptyini"},
+        // One line a key takes (its value read as 0) makes a setup: the run
+        // fails then (the target gets no supply).
+        Case{"ConfigIniWithOneKeyLine",
              "one.txt",
              "-rf ../autoprogram.sf",
              kExitFailed,
              {"Quelvane-CC: the last procedure failed (exit status 1)\n"},
-             "garbled"},
+             "oneline"},
+        Case{"ListThatHoldsNoList",
+             "one.txt",
+             kDemoRun + " -nf nolist.txt -rf autoprogram.sf",
+             kExitStartupFailure,
+             {"Open File or Read File Error\n\nnolist.txt", kNotRun}},
+        // A script's load that fails ends the script on its message.
+        Case{"ScriptLoadsAMissingSetup",
+             "one.txt",
+             kDemoRun + " -rf loadcfg.sf",
+             kExitScriptError,
+             {"loadcfg.sf:1: LOADCFGFILE nonexist.cfg: Open File or Read File Error nonexist.cfg"}},
+        Case{"ScriptLoadsAnEmptyCodeFile",
+             "one.txt",
+             kDemoRun + " -rf loadcode.sf",
+             kExitScriptError,
+             {"loadcode.sf:1: LOADCODEFILE empty.hex: The Code File empty.hex holds no code."}},
+        Case{"ScriptLoadsAFileThatIsNoList",
+             "one.txt",
+             kDemoRun + " -rf loadsn.sf",
+             kExitScriptError,
+             {"loadsn.sf:1: LOADSNFILE nolist.txt: Open File or Read File Error nolist.txt The "
+              "file holds no IEEE address or serial number list."}},
         Case{"SerialNumberEditor",
              "one.txt",
              "-sf serial.cfg -cf " + kDemoCode + " -rf twice.sf",
