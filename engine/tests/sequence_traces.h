@@ -20,14 +20,35 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/code/code_image.h"
 #include "engine/link/link_trace.h"
 #include "protocol/link.h"
 
 namespace seqtrace {
+
+// The image byte that the faulty gang target's stuck bit spoils (bit 0 held
+// at 0): the images have it at 1.
+inline constexpr int32_t kStuckAt = 0x121;
+
+// The small debug-interface image: 0x180 bytes in page 0 and 0x80 in
+// page 2, random from a fixed seed.
+inline void LoadSmallImage() {
+  std::mt19937 random(38);
+  for (const auto& [start, size] : {std::pair{0x100, 0x180}, std::pair{0x1000, 0x80}}) {
+    for (int32_t a = start; a < start + size; ++a) {
+      g_codeImage.data[a] = static_cast<uint8_t>(random());
+      g_codeImage.defined[a] = 1;
+    }
+  }
+  g_codeImage.data[kStuckAt] |= 0x01;
+  g_codeLoaded = 1;
+}
 
 // One transfer as golden-file lines, one a packet: the direction, then
 // the bytes in hex, a run of four or more equal bytes written "XX*<count>".

@@ -6,12 +6,13 @@
 // procedure returned and the simulated time it took). A difference means
 // the bytes on the wire changed: rewrite the goldens (YQD_WRITE_GOLDEN=1)
 // only when that is meant.
+#include "engine/tests/sequence_traces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -23,29 +24,27 @@
 #include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
 #include "engine/target/target_state.h"
-#include "engine/tests/sequence_traces.h"
 #include "engine/tests/write_image_helpers.h"
 #include "platform/usb/bench.h"
-#include "protocol/cc85xx.h"
 #include "sim/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/target_port.h"
 
 namespace {
 
-namespace cc = protocol::cc85xx;
-
 struct Combo {
   const char* name;     // the golden file's name
   const char* adapter;  // the bench file's adapter line
   const char* chip;
-  bool boot;            // a CC85xx master and slave pair on the SPI port
+  bool boot;  // a CC85xx master and slave pair on the SPI port
 };
 
 constexpr const char* kNewer = "adapter serial=20041234 type=8 vtarget=3300";
 constexpr const char* kOlder = "adapter serial=20030003 type=4 vtarget=3300";
 
-void PrintTo(const Combo& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Combo& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const Combo kCombos[] = {
     {"type8_CC2530F32", kNewer, "CC2530F32", false},
@@ -56,36 +55,10 @@ const Combo kCombos[] = {
     {"type4_CC8530_pair", kOlder, "CC8530", true},
 };
 
-// The small debug-interface image: 0x180 bytes in page 0 and 0x80 in
-// page 2, random from a fixed seed.
-void LoadSmallImage() {
-  std::mt19937 random(38);
-  for (const auto& [start, size] : {std::pair{0x100, 0x180}, std::pair{0x1000, 0x80}}) {
-    for (int32_t a = start; a < start + size; ++a) {
-      g_codeImage.data[a] = static_cast<uint8_t>(random());
-      g_codeImage.defined[a] = 1;
-    }
-  }
-  g_codeLoaded = 1;
-}
-
-// A boot image of `length` bytes with its length word and CRC behind it.
-void LoadBootImage(CodeImage& image, uint32_t length, uint8_t seed) {
-  std::vector<uint8_t> bytes(length + 4);
-  for (uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i * seed + (i >> 7));
-  for (int k = 0; k < 4; ++k) bytes[0x1C + k] = static_cast<uint8_t>(length >> (24 - 8 * k));
-  const uint32_t crc = cc::Crc32(bytes.data(), length);
-  for (int k = 0; k < 4; ++k) bytes[length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
-  for (uint32_t i = 0; i < bytes.size(); ++i) {
-    image.data[cc::kFlashStart + i] = bytes[i];
-    image.defined[cc::kFlashStart + i] = 1;
-  }
-}
-
 void LoadBootImages() {
-  LoadBootImage(g_codeImage, 0x300, 7);
+  BuildBootImage(g_codeImage, 0x300, 7);
   g_codeLoaded = 1;
-  LoadBootImage(g_slaveCodeImage, 0x200, 13);
+  BuildBootImage(g_slaveCodeImage, 0x200, 13);
   g_slaveCodeLoaded = 1;
 }
 
@@ -147,7 +120,7 @@ class SequenceTraces : public ::testing::TestWithParam<Combo> {
     if (GetParam().boot) {
       LoadBootImages();
     } else {
-      LoadSmallImage();
+      seqtrace::LoadSmallImage();
     }
   }
 

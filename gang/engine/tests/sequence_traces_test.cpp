@@ -8,16 +8,16 @@
 // simulated time it took). A difference means the bytes on the wire
 // changed: rewrite the goldens (YQD_WRITE_GOLDEN=1) only when that is
 // meant.
+#include "engine/tests/sequence_traces.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "engine/tests/sequence_traces.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "protocol/cc85xx.h"
 
@@ -58,43 +58,12 @@ const Combo kCombos[] = {
     {"type5_CC8530_six_faults", kOlder, "CC8530", Edition::kSixFaults},
 };
 
-void PrintTo(const Combo& c, std::ostream* os) { *os << c.name; }
-
-bool IsBoot(const Combo& c) { return std::string(c.chip) == "CC8530"; }
-
-// The image byte the stuck bit of the faults edition spoils (bit 0 held at
-// 0; the image has it at 1).
-constexpr int32_t kStuckAt = 0x120;
-
-// The small debug-interface image: 0x180 bytes in page 0 and 0x80 in
-// page 2, random from a fixed seed.
-void LoadSmallImage() {
-  std::mt19937 random(38);
-  for (const auto& [start, size] : {std::pair{0x100, 0x180}, std::pair{0x1000, 0x80}}) {
-    for (int32_t a = start; a < start + size; ++a) {
-      g_codeImage.data[a] = static_cast<uint8_t>(random());
-      g_codeImage.defined[a] = 1;
-    }
-  }
-  g_codeImage.data[kStuckAt] |= 0x01;
-  g_codeImage.data[cc::kFlashStart + kStuckAt] |= 0x01;
-  g_codeLoaded = 1;
+void PrintTo(const Combo& c, std::ostream* os) {
+  *os << c.name;
 }
 
-// A boot image of 0x300 bytes with its length word and CRC behind it.
-void LoadBootImage() {
-  constexpr uint32_t kLength = 0x300;
-  std::vector<uint8_t> bytes(kLength + 4);
-  for (uint32_t i = 0; i < kLength; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + (i >> 7));
-  bytes[kStuckAt] |= 0x01;
-  for (int k = 0; k < 4; ++k) bytes[0x1C + k] = static_cast<uint8_t>(kLength >> (24 - 8 * k));
-  const uint32_t crc = cc::Crc32(bytes.data(), kLength);
-  for (int k = 0; k < 4; ++k) bytes[kLength + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
-  for (uint32_t i = 0; i < bytes.size(); ++i) {
-    g_codeImage.data[cc::kFlashStart + i] = bytes[i];
-    g_codeImage.defined[cc::kFlashStart + i] = 1;
-  }
-  g_codeLoaded = 1;
+bool IsBoot(const Combo& c) {
+  return std::string(c.chip) == "CC8530";
 }
 
 std::string Digits(const uint8_t (&values)[kGangTargets]) {
@@ -123,7 +92,8 @@ class GangSequenceTraces : public gangtest::GangBench, public ::testing::WithPar
         if (p == 2 && !boot) targets += " faults=locked";
         if (p == 5) {
           char stuck[32];
-          std::snprintf(stuck, sizeof stuck, " stuck=0x%X:1:0", (boot ? cc::kFlashStart : 0) + kStuckAt);
+          const uint32_t at = (boot ? cc::kFlashStart : 0) + seqtrace::kStuckAt;
+          std::snprintf(stuck, sizeof stuck, " stuck=0x%X:1:0", at);
           targets += stuck;
         }
       }
@@ -131,25 +101,26 @@ class GangSequenceTraces : public gangtest::GangBench, public ::testing::WithPar
     }
     trace_.reset();  // the last scenario's hook off first
     trace_ = std::make_unique<seqtrace::Scenario>([this] { return bench_->clock().NowUs(); });
-    Start(targets, c.chip, c.edition == Edition::kOne ? TargetMask{0x01} : kAllTargets,
-          c.adapter);
+    Start(targets, c.chip, c.edition == Edition::kOne ? TargetMask{0x01} : kAllTargets, c.adapter);
   }
 
   void NoteStates() {
     const GangTargetState& s = g_gangState;
-    Trace().NoteLine("connect " + Digits(s.connect) + ", present " + Digits(s.present) + ", erase " +
-             Digits(s.erase) + ", blank " + Digits(s.blank) + ", program " + Digits(s.program) +
-             ", verify " + Digits(s.verify) + ", lock " + Digits(s.lock) + ", retain " +
-             Digits(s.retain) + ", overall " + Digits(s.overall));
+    Trace().NoteLine("connect " + Digits(s.connect) + ", present " + Digits(s.present) +
+                     ", erase " + Digits(s.erase) + ", blank " + Digits(s.blank) + ", program " +
+                     Digits(s.program) + ", verify " + Digits(s.verify) + ", lock " +
+                     Digits(s.lock) + ", retain " + Digits(s.retain) + ", overall " +
+                     Digits(s.overall));
   }
 
   bool Boot() const { return IsBoot(GetParam()); }
   void Connected() { Trace().Note("(before) Tgt_Connect_Gang", Tgt_Connect_Gang()); }
   void LoadImage() {
     if (IsBoot(GetParam())) {
-      LoadBootImage();
+      BuildBootImage(g_codeImage, 0x300, 7);
+      g_codeLoaded = 1;
     } else {
-      LoadSmallImage();
+      seqtrace::LoadSmallImage();
     }
   }
   // Connected, the image loaded, masks built, the chips erased and the
@@ -248,7 +219,8 @@ const Scenario kScenarios[] = {
        t.Trace().Note("writeLock", Slot(g_gangOps.writeLock));
        GangByteRecord lock{};
        t.Trace().Note("readLock", Slot(g_gangOps.readLock, lock));
-       for (int k = 0; k < kGangTargets; ++k) t.Trace().Note("lock byte " + std::to_string(k), lock[k]);
+       for (int k = 0; k < kGangTargets; ++k)
+         t.Trace().Note("lock byte " + std::to_string(k), lock[k]);
      }},
     {"IEEE address", true, false,
      [](GangSequenceTraces& t) {
