@@ -150,12 +150,10 @@ inline void ExpectGolden(const std::string& path, const std::vector<Section>& se
   std::ifstream in(file, std::ios::binary);
   ASSERT_TRUE(in) << "no golden file " << path << " (YQD_WRITE_GOLDEN=1 writes it)";
   std::map<std::string, std::string> golden;
-  std::vector<std::string> order;
   std::string* current = nullptr;
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("== ", 0) == 0) {
-      order.push_back(line.substr(3));
-      current = &golden[order.back()];
+      current = &golden[line.substr(3)];
     } else if (current) {
       *current += line + "\n";
     }
