@@ -14,7 +14,18 @@ bool Link_Trace_On() {
   return on;
 }
 
+namespace {
+LinkTraceHook g_linkTraceHook = nullptr;
+}  // namespace
+
+LinkTraceHook Link_Set_Trace_Hook(LinkTraceHook hook) {
+  const LinkTraceHook previous = g_linkTraceHook;
+  g_linkTraceHook = hook;
+  return previous;
+}
+
 void Link_Trace(const char* direction, const uint8_t* data, size_t length) {
+  if (g_linkTraceHook) g_linkTraceHook(direction, data, length);
   if (!Link_Trace_On()) return;
   for (size_t at = 0; at < length; at += protocol::kPacketSize) {
     size_t end = at + protocol::kPacketSize < length ? at + protocol::kPacketSize : length;

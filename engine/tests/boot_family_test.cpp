@@ -29,20 +29,6 @@ constexpr int32_t kCc8530Record = 41;
 constexpr uint32_t kMasterId = 0x11112222;
 constexpr uint32_t kSlaveId = 0x33334444;
 
-// An image of `length` bytes with its length word and its CRC behind it,
-// as a build writes it, into `image` at 0x8000.
-void BuildImage(CodeImage& image, uint32_t length, uint8_t seed) {
-  std::vector<uint8_t> bytes(length + 4);
-  for (uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i * seed + (i >> 7));
-  for (int k = 0; k < 4; ++k) bytes[0x1C + k] = static_cast<uint8_t>(length >> (24 - 8 * k));
-  const uint32_t crc = cc::Crc32(bytes.data(), length);
-  for (int k = 0; k < 4; ++k) bytes[length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
-  for (uint32_t i = 0; i < bytes.size(); ++i) {
-    image.data[cc::kFlashStart + i] = bytes[i];
-    image.defined[cc::kFlashStart + i] = 1;
-  }
-}
-
 class BootBench : public SpiPortBench {
  protected:
   // `targets`: the target lines; `pair` sets TwoMCUEnable.
@@ -59,10 +45,10 @@ class BootBench : public SpiPortBench {
 
   // Loads the images, erases and writes them as a programming run does.
   int32_t Program(uint32_t mainLength, uint32_t slaveLength) {
-    BuildImage(g_codeImage, mainLength, 7);
+    BuildBootImage(g_codeImage, mainLength, 7);
     g_codeLoaded = 1;
     if (slaveLength) {
-      BuildImage(g_slaveCodeImage, slaveLength, 13);
+      BuildBootImage(g_slaveCodeImage, slaveLength, 13);
       g_slaveCodeLoaded = 1;
     }
     int32_t r = Code_Build_Masks(1, 0);
@@ -92,9 +78,9 @@ TEST_F(BootBench, ASingleChipIsErasedWrittenAndVerified) {
   EXPECT_EQ(Tgt_Verify_Checksum(), 1);
   EXPECT_EQ(g_bootTargetCrc[0], cc::Crc32(&Mcu(0).Flash()[0], 5000));
   // Another sound image in the chip is no pass: its CRC is not this file's.
-  BuildImage(g_codeImage, 5000, 9);
+  BuildBootImage(g_codeImage, 5000, 9);
   EXPECT_EQ(Tgt_Verify_Checksum(), 0);
-  BuildImage(g_codeImage, 5000, 7);
+  BuildBootImage(g_codeImage, 5000, 7);
   EXPECT_EQ(Tgt_Read_Ieee_Address(), 1);
   EXPECT_EQ(g_targetIeeeAddress, kMasterId);
   // Outside pair mode the pairing word is not written.

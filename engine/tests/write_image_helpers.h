@@ -15,6 +15,7 @@
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/loops.h"
+#include "protocol/cc85xx.h"
 #include "sim/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
@@ -71,6 +72,21 @@ inline void LoadRandomCodeImage(double fraction, uint32_t seed, int32_t maxRun =
     a += run;
   }
   g_codeLoaded = 1;
+}
+
+// A CC85xx image of `length` bytes with its length word and its CRC behind
+// it, as a build writes it, into `image` at the start of the flash.
+inline void BuildBootImage(CodeImage& image, uint32_t length, uint8_t seed) {
+  namespace cc = protocol::cc85xx;
+  std::vector<uint8_t> bytes(length + 4);
+  for (uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i * seed + (i >> 7));
+  for (int k = 0; k < 4; ++k) bytes[0x1C + k] = static_cast<uint8_t>(length >> (24 - 8 * k));
+  const uint32_t crc = cc::Crc32(bytes.data(), length);
+  for (int k = 0; k < 4; ++k) bytes[length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
+  for (uint32_t i = 0; i < bytes.size(); ++i) {
+    image.data[cc::kFlashStart + i] = bytes[i];
+    image.defined[cc::kFlashStart + i] = 1;
+  }
 }
 
 // Builds the write image and masks, erases as the setup says, writes.
