@@ -1,7 +1,6 @@
 #include "apilib/api_connection.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "apilib/api_edition.h"
@@ -20,8 +19,6 @@ int32_t g_apiPosition = 0;
 namespace {
 
 bool g_linkReady = false;
-
-void Release_At_Unload() { Api_Release_Adapter(); }
 
 // Opens the device at a position; 1 when an adapter of the vendor is open
 // there. The device list is taken afresh, so adapters plugged in since
@@ -52,9 +49,16 @@ void Api_Link_Ready() {
   if (g_linkReady) return;
   g_linkReady = true;
   g_link.profile = Link_Library_Profile();
-  // Registered after the link was built, so it runs at unload (or at the
-  // end of the process) while the link is still there.
-  std::atexit(&Release_At_Unload);
+  // Built after the link, so destroyed before it: the adapter is given back
+  // when this copy is unloaded, or at the end of the process, while the
+  // link is still there. A static's destructor belongs to its own library
+  // copy wherever the process's exit handlers are kept; a function given
+  // to atexit need not (the ThreadSanitizer runtime keeps it for the
+  // process's end, after the copy has gone).
+  static const struct ReleaseAtUnload {
+    ~ReleaseAtUnload() { Api_Release_Adapter(); }
+  } release;
+  (void)release;
 }
 
 int32_t Api_Check_Access(int32_t n) {

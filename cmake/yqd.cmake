@@ -12,6 +12,22 @@ if(YQD_SANITIZE)
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# ThreadSanitizer (scripts/tsan builds only the tests that use threads, the
+# `threads` label): -O1 and line tables alone keep that build small and its
+# tests quick, and the reports' stacks still name file and line.
+if(YQD_TSAN)
+  if(YQD_SANITIZE)
+    message(FATAL_ERROR "YQD_TSAN and YQD_SANITIZE exclude each other: "
+                        "ThreadSanitizer does not run beside AddressSanitizer")
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(line_tables -gline-tables-only)
+  else()
+    set(line_tables -g1)
+  endif()
+  add_compile_options(-fsanitize=thread -O1 ${line_tables})
+  add_link_options(-fsanitize=thread)
+endif()
 
 # Sources of a folder: every .cpp below it except tests/, fuzz/ and the
 # folders named in EXCLUDE.
@@ -94,14 +110,23 @@ function(yqd_program name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
 endfunction()
 
-# yqd_tests(name DIR dir [LIBS ...]): every .cpp of dir becomes one
-# GoogleTest program whose tests join ctest.
+# yqd_tests(name DIR dir [LIBS ...] [THREADS file...]): every .cpp of dir
+# becomes one GoogleTest program whose tests join ctest. THREADS names the
+# files of dir whose tests run threads (the selector's workers, a
+# procedure's worker and its stop, the clock's time lines, a debugger's stop
+# from a second thread): the program's tests then carry the label
+# `threads`, and the ThreadSanitizer build (YQD_TSAN, scripts/tsan) builds
+# the program from those files alone; programs without them are left out
+# of it. The target `thread_tests` builds every such program.
 function(yqd_tests name)
-  cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR" "LIBS;THREADS" ${ARGN})
   if(NOT YQD_TESTS)
     return()
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
+  if(YQD_TSAN)
+    list(TRANSFORM A_THREADS PREPEND ${A_DIR}/ OUTPUT_VARIABLE srcs)
+  endif()
   if(NOT srcs)
     return()
   endif()
@@ -112,7 +137,15 @@ function(yqd_tests name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
       YQD_SOURCE_DIR="${CMAKE_SOURCE_DIR}" YQD_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(properties ENVIRONMENT "YQD_SIM=")
+  if(A_THREADS)
+    list(APPEND properties LABELS threads)
+    if(NOT TARGET thread_tests)
+      add_custom_target(thread_tests)
+    endif()
+    add_dependencies(thread_tests ${name})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES ENVIRONMENT "YQD_SIM=")
+                       PROPERTIES ${properties})
 endfunction()

@@ -182,16 +182,29 @@ TEST(OpenInstances, PassTheDirectoryAfterEachLoad) {
   EXPECT_STREQ(two.Call<const char*>("Stub_Directory"), "/srv");
 }
 
-// A program that ends with instances loaded ends cleanly.
+// A program ends cleanly with its instances loaded, and after closing them,
+// once each copy's link is in use: a copy gives its adapter back at its
+// own unload, never from the end of the process after it has gone.
 TEST(OpenInstances, AProgramMayExitWithInstancesLoaded) {
-  SelectorFolder sel(kSingleSelector, Built(kSingleSelector.api));
-  const int code = In_Child([&] {
-    sel.Load();
-    if (sel.Call("F_OpenInstances", uint8_t{3}) != 3) return 1;
-    std::exit(0);
-    return 0;
-  });
-  EXPECT_EQ(code, 0);
+  for (const bool closeFirst : {false, true}) {
+    SCOPED_TRACE(closeFirst ? "instances closed first" : "instances loaded");
+    SelectorFolder sel(kSingleSelector, Built(kSingleSelector.api));
+    const int code = In_Child([&] {
+      sel.Load();
+      if (sel.Call("F_OpenInstances", uint8_t{3}) != 3) return 1;
+      // No adapter is open: each copy readies its link and answers 0.
+      for (uint8_t n : {1, 2, 3}) {
+        if (sel.Call("F_Get_YQD_SN", n) != 0) return 2;
+      }
+      if (closeFirst) {
+        if (sel.Call("F_CloseInstances") != 1) return 3;
+        sel.Unload();
+      }
+      std::exit(0);
+      return 0;
+    });
+    EXPECT_EQ(code, 0);
+  }
 }
 
 }  // namespace
