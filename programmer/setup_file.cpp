@@ -261,6 +261,10 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
       }
       result = 0;
     } else {
+      // The stream reads through a buffer of the thread's own rather than
+      // one allocated for every setup read.
+      thread_local char buffer[4096];
+      std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
       g_setupWorkingSlot = path;
       UpdateRecentSetups();
       Code_Clear_Main_Image();
@@ -268,22 +272,22 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
       while (Line_Read(0, file) != 0) {
         if (Line_Next_Token(-1) <= 0) continue;
         const char* line = g_lineBuffer;
-        const std::optional<std::string> rest = Setup_Line_Rest(line);
         if ((flags & kSetupConfigIni) != 0 && Setup_Key_Matches(line, "SetupFileX") &&
             line[10] >= '1' && line[10] <= '4') {
-          if (rest) g_recentSetups[line[10] - '1'] = *rest;
+          if (const auto rest = Setup_Line_Rest(line)) g_recentSetups[line[10] - '1'] = *rest;
         } else if ((flags & kSetupFlagsBase) != 0 && Setup_Key_Matches(line, "CodeFileName")) {
-          if (rest) {
+          if (const auto rest = Setup_Line_Rest(line)) {
             Code_File_Set_Names(*rest);
             codeLinesRead = true;
           }
         } else if ((flags & kSetupFlagsBase) != 0 && Setup_Key_Matches(line, "SlaveCodeFileName")) {
-          if (rest) {
+          if (const auto rest = Setup_Line_Rest(line)) {
             g_slaveCodeFileName = *rest;
             g_slaveCodeFileTitle = File_Title(*rest);
             codeLinesRead = true;
           }
         } else if (Setup_Key_Matches(line, "ScriptFileName")) {
+          const auto rest = Setup_Line_Rest(line);
           if (rest && g_scriptRunning.load() == 0) {
             SetScript(*rest);
             scriptRead = *rest;

@@ -29,6 +29,13 @@ void Append(std::string& out, const char* format, unsigned a, unsigned b = 0) {
   out += text;
 }
 
+// A byte as two upper-case hexadecimal digits, as "%2.2X" writes it.
+void AppendHex2(std::string& out, unsigned byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const char text[2] = {kDigits[byte >> 4 & 0xF], kDigits[byte & 0xF]};
+  out.append(text, 2);
+}
+
 // Builds the records of one file; the type's low three bits select the
 // format, kCodeFileExtended the S2 records.
 class RecordWriter {
@@ -49,10 +56,10 @@ class RecordWriter {
         Append(out_, ":%2.2X%4.4X00", static_cast<unsigned>(count), offset);
         sum = static_cast<unsigned>(count) + (offset >> 8) + (offset & 0xFF);
         for (int32_t i = 0; i < count; ++i) {
-          Append(out_, "%2.2X", data[i]);
+          AppendHex2(out_, data[i]);
           sum += data[i];
         }
-        Append(out_, "%2.2X", (0x100 - (sum & 0xFF)) & 0xFF);
+        AppendHex2(out_, (0x100 - (sum & 0xFF)) & 0xFF);
         break;
       }
       case kCodeFileSrec: {
@@ -67,10 +74,10 @@ class RecordWriter {
           sum = static_cast<unsigned>(count) + 3 + (addr >> 8) + (addr & 0xFF);
         }
         for (int32_t i = 0; i < count; ++i) {
-          Append(out_, "%2.2X", data[i]);
+          AppendHex2(out_, data[i]);
           sum += data[i];
         }
-        Append(out_, "%2.2X", ~sum & 0xFF);
+        AppendHex2(out_, ~sum & 0xFF);
         break;
       }
       case kCodeFileTiTxt: {
@@ -79,7 +86,10 @@ class RecordWriter {
           Append(out_, "@%4.4X\r\n", static_cast<unsigned>(a));
           forceAt_ = a % 16 != 0;
         }
-        for (int32_t i = 0; i < count; ++i) Append(out_, "%2.2X  ", data[i]);
+        for (int32_t i = 0; i < count; ++i) {
+          AppendHex2(out_, data[i]);
+          out_ += "  ";
+        }
         break;
       }
       default:

@@ -1,8 +1,14 @@
 #include "engine/setup/setup_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
 
 #include "engine/util/numbers.h"
 #include "engine/util/text.h"
@@ -18,6 +24,50 @@ std::string Printf(const char* format, auto... args) {
   std::snprintf(buffer, sizeof buffer, format, args...);
   return buffer;
 }
+
+// The rows of a key table by the first character of their names (without
+// regard to case), each character's rows in table order: a line is
+// compared only with the rows that can match it, and the first of those
+// that matches is the first of the whole table that does.
+class KeyIndex {
+ public:
+  template <typename Row>
+  explicit KeyIndex(const Row* rows) {
+    std::array<std::vector<uint16_t>, 256> byFirst;
+    for (const Row* row = rows; row->setting != nullptr; ++row) {
+      if (row->name[0] == 0) continue;  // an empty name matches no line
+      byFirst[Slot(row->name[0])].push_back(static_cast<uint16_t>(row - rows));
+    }
+    for (size_t c = 0; c < byFirst.size(); ++c) {
+      start_[c] = static_cast<uint16_t>(rows_.size());
+      rows_.insert(rows_.end(), byFirst[c].begin(), byFirst[c].end());
+    }
+    start_[256] = static_cast<uint16_t>(rows_.size());
+  }
+
+  // The rows whose names begin as `line` does.
+  std::span<const uint16_t> Rows(const char* line) const {
+    const size_t c = Slot(line[0]);
+    return std::span<const uint16_t>(rows_).subspan(start_[c], start_[c + 1] - start_[c]);
+  }
+
+  // The index of `rows`, made on its first use.
+  template <typename Row>
+  static const KeyIndex& Of(const Row* rows) {
+    static std::mutex mutex;
+    static std::map<const Row*, std::unique_ptr<const KeyIndex>> indexes;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::unique_ptr<const KeyIndex>& index = indexes[rows];
+    if (!index) index = std::make_unique<const KeyIndex>(rows);
+    return *index;
+  }
+
+ private:
+  static size_t Slot(char c) { return static_cast<uint8_t>(Upper(c)); }
+
+  std::array<uint16_t, 257> start_{};
+  std::vector<uint16_t> rows_;
+};
 
 }  // namespace
 
@@ -56,11 +106,9 @@ bool Setup_Key_Matches(std::string_view line, std::string_view name) {
 }
 
 std::optional<std::string> Setup_Line_Rest(const char* line) {
-  std::string copy(line);
-  if (Text_Skip_Separators(1, copy.data()) <= 0) return std::nullopt;
-  copy.resize(std::strlen(copy.c_str()));
-  if (copy.empty()) return std::nullopt;
-  return copy;
+  const char* rest = Text_Separators_End(1, line);
+  if (rest == nullptr) return std::nullopt;
+  return std::string(rest);
 }
 
 SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tables) {
@@ -83,7 +131,8 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
   };
 
   if (tables.intKeys != nullptr) {
-    for (const SetupIntKeyRow* row = tables.intKeys; row->setting != nullptr; ++row) {
+    for (const uint16_t k : KeyIndex::Of(tables.intKeys).Rows(line)) {
+      const SetupIntKeyRow* row = tables.intKeys + k;
       if (!Setup_Key_Matches(text, row->name) || !Value()) continue;
       const int64_t read = Setup_Decimal_Value(Value()->c_str());
       const int64_t number = std::clamp<int64_t>(read, 0, row->maximum);
@@ -98,7 +147,8 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
     }
   }
   if (tables.hexKeys != nullptr) {
-    for (const SetupHexKeyRow* row = tables.hexKeys; row->setting != nullptr; ++row) {
+    for (const uint16_t k : KeyIndex::Of(tables.hexKeys).Rows(line)) {
+      const SetupHexKeyRow* row = tables.hexKeys + k;
       if (!Setup_Key_Matches(text, row->name) || !Value()) continue;
       const char* token = Value()->c_str();
       if (token[0] != '0' || Upper(token[1]) != 'X') continue;
