@@ -4,9 +4,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -51,23 +48,39 @@ class KeyIndex {
     return std::span<const uint16_t>(rows_).subspan(start_[c], start_[c + 1] - start_[c]);
   }
 
-  // The index of `rows`, made on its first use.
-  template <typename Row>
-  static const KeyIndex& Of(const Row* rows) {
-    static std::mutex mutex;
-    static std::map<const Row*, std::unique_ptr<const KeyIndex>> indexes;
-    const std::lock_guard<std::mutex> lock(mutex);
-    std::unique_ptr<const KeyIndex>& index = indexes[rows];
-    if (!index) index = std::make_unique<const KeyIndex>(rows);
-    return *index;
-  }
-
  private:
   static size_t Slot(char c) { return static_cast<uint8_t>(Upper(c)); }
 
   std::array<uint16_t, 257> start_{};
   std::vector<uint16_t> rows_;
 };
+
+// The index of the engine's own tables, which never change; null for any
+// other table (an edition's, which is scanned row by row).
+const KeyIndex* IndexOf(const SetupIntKeyRow* rows) {
+  static const KeyIndex index(SetupIntKey);
+  return rows == SetupIntKey ? &index : nullptr;
+}
+
+const KeyIndex* IndexOf(const SetupHexKeyRow* rows) {
+  static const KeyIndex index(SetupHexKey);
+  return rows == SetupHexKey ? &index : nullptr;
+}
+
+// Hands `take` the rows of `rows` that may match `line`, in table order,
+// until it answers true.
+template <typename Row, typename Take>
+void ForEachCandidate(const Row* rows, const char* line, Take take) {
+  if (const KeyIndex* index = IndexOf(rows)) {
+    for (const uint16_t k : index->Rows(line)) {
+      if (take(rows + k)) return;
+    }
+    return;
+  }
+  for (const Row* row = rows; row->setting != nullptr; ++row) {
+    if (take(row)) return;
+  }
+}
 
 }  // namespace
 
@@ -131,9 +144,8 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
   };
 
   if (tables.intKeys != nullptr) {
-    for (const uint16_t k : KeyIndex::Of(tables.intKeys).Rows(line)) {
-      const SetupIntKeyRow* row = tables.intKeys + k;
-      if (!Setup_Key_Matches(text, row->name) || !Value()) continue;
+    ForEachCandidate(tables.intKeys, line, [&](const SetupIntKeyRow* row) {
+      if (!Setup_Key_Matches(text, row->name) || !Value()) return false;
       const int64_t read = Setup_Decimal_Value(Value()->c_str());
       const int64_t number = std::clamp<int64_t>(read, 0, row->maximum);
       *row->setting = static_cast<int32_t>(number);
@@ -143,15 +155,15 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
       result.row = static_cast<int>(row - tables.intKeys);
       result.value = number;
       keep(row->name, number != read);
-      return result;
-    }
+      return true;
+    });
+    if (result.kind != SetupLineKind::kNone) return result;
   }
   if (tables.hexKeys != nullptr) {
-    for (const uint16_t k : KeyIndex::Of(tables.hexKeys).Rows(line)) {
-      const SetupHexKeyRow* row = tables.hexKeys + k;
-      if (!Setup_Key_Matches(text, row->name) || !Value()) continue;
+    ForEachCandidate(tables.hexKeys, line, [&](const SetupHexKeyRow* row) {
+      if (!Setup_Key_Matches(text, row->name) || !Value()) return false;
       const char* token = Value()->c_str();
-      if (token[0] != '0' || Upper(token[1]) != 'X') continue;
+      if (token[0] != '0' || Upper(token[1]) != 'X') return false;
       const uint32_t read = Hex_To_U32(token + 2);
       const uint32_t number = std::clamp(read, row->minimum, row->maximum);
       *row->setting = static_cast<int32_t>(number);
@@ -159,8 +171,8 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
       result.row = static_cast<int>(row - tables.hexKeys);
       result.value = number;
       keep(row->name, number != read);
-      return result;
-    }
+      return true;
+    });
   }
   return result;
 }
