@@ -40,7 +40,11 @@ void AppendHex2(std::string& out, unsigned byte) {
 // format, kCodeFileExtended the S2 records.
 class RecordWriter {
  public:
-  explicit RecordWriter(int32_t flags) : flags_(flags) {}
+  // `bytes`: at most how many bytes the records will hold, for the room of
+  // the text (some three characters a byte; more grows as it comes).
+  RecordWriter(int32_t flags, size_t bytes) : flags_(flags) {
+    out_.reserve(std::min<size_t>(bytes, 0x10000) * 3 + 64);
+  }
 
   void Record(int32_t a, const uint8_t* data, int32_t count) {
     unsigned sum = 0;
@@ -139,7 +143,7 @@ std::string Records(int32_t type, const uint8_t* data, const uint8_t* marks, boo
   from = std::max(from, 0);
   last = std::min(last, kTopAddress);
   int32_t flags = (type & 7) | (AnyFrom64k(marks, last) ? kCodeFileExtended : 0);
-  RecordWriter writer(flags);
+  RecordWriter writer(flags, last >= from ? static_cast<size_t>(last - from + 1) : 0);
   int32_t runStart = -1;
   bool first = true;
   for (int32_t a = from; a <= last; ++a) {
@@ -224,7 +228,7 @@ std::string Code_Memory_File_Text(int32_t type, const uint8_t* data) {
   // give an "@" line at the start and at each 256-byte boundary, and a
   // segment record wherever a 64 KB segment begins.
   int32_t flags = (type & 7) | (g_selectedDevice.end >= 0x10000 ? kCodeFileExtended : 0);
-  RecordWriter writer(flags);
+  RecordWriter writer(flags, kImageSize);
   for (int32_t a = g_selectedDevice.start & ~0xF; a <= g_selectedDevice.end && a < kImageSize;
        a += 16) {
     if (a >= 0 && Devtable_Range_In_Flash(0, a, 16)) writer.Record(a, data + a, 16);
