@@ -133,23 +133,6 @@ void Project_Crc_Update(uint8_t c) {
   g_projectCrc = CrcStep(g_projectCrc, c);
 }
 
-void Project_Scramble_Key(std::string_view password, std::string_view text) {
-  const ProjectCrcMode mode = g_projectCrcMode;
-  g_projectCrcMode = ProjectCrcMode::kOff;
-  std::copy(kBaseKey.begin(), kBaseKey.end(), g_scrambleState);
-  g_scrambleHead = 0;
-  for (size_t i = 0; i < std::min(text.size(), kTextMax); ++i) {
-    g_scrambleState[kTextOffset + i] ^= static_cast<uint8_t>(text[i]);
-  }
-  for (size_t i = 0; i < std::min(password.size(), kProjectPasswordMax); ++i) {
-    g_scrambleState[i] ^= static_cast<uint8_t>(password[i]);
-  }
-  static const std::string priming(kPrimingSteps, kFiller);
-  std::string primed;
-  Project_Scramble_Text(priming, primed);
-  g_projectCrcMode = mode;
-}
-
 namespace {
 
 static_assert((kScrambleStateSize & (kScrambleStateSize - 1)) == 0);
@@ -230,7 +213,9 @@ void ScrambleText(std::string_view in, char* out) {
   size_t steps = 0;
   uint16_t crc = g_projectCrc;
   const char* c = in.data();
-  for (size_t left = in.size(); left != 0; --left) *out++ = ScrambleStep<kMode>(*c++, window, steps, crc);
+  for (size_t left = in.size(); left != 0; --left) {
+    *out++ = ScrambleStep<kMode>(*c++, window, steps, crc);
+  }
   window.Store((g_scrambleHead - steps) & kRing);
   g_projectCrc = crc;
 }
@@ -251,6 +236,23 @@ void ScrambleInto(std::string_view in, char* out) {
 }
 
 }  // namespace
+
+void Project_Scramble_Key(std::string_view password, std::string_view text) {
+  const ProjectCrcMode mode = g_projectCrcMode;
+  g_projectCrcMode = ProjectCrcMode::kOff;
+  std::copy(kBaseKey.begin(), kBaseKey.end(), g_scrambleState);
+  g_scrambleHead = 0;
+  for (size_t i = 0; i < std::min(text.size(), kTextMax); ++i) {
+    g_scrambleState[kTextOffset + i] ^= static_cast<uint8_t>(text[i]);
+  }
+  for (size_t i = 0; i < std::min(password.size(), kProjectPasswordMax); ++i) {
+    g_scrambleState[i] ^= static_cast<uint8_t>(password[i]);
+  }
+  char priming[kPrimingSteps];
+  std::memset(priming, kFiller, sizeof priming);
+  ScrambleInto(std::string_view(priming, sizeof priming), priming);
+  g_projectCrcMode = mode;
+}
 
 char Project_Scramble_Char(char ch) {
   char out = ch;

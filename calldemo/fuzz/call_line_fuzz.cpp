@@ -36,7 +36,8 @@ calldemo::CallProcessor& Processor() {
           return arguments[0].type == calldemo::CallArgument::Type::kText ? 0 : 7;
         },
         2);
-    p->RegisterFunction("g", [](const std::vector<calldemo::CallArgument>&) { return 2; }, 0);
+    p->RegisterFunction(
+        "g", [](const std::vector<calldemo::CallArgument>&) { return 2; }, 0);
     return p;
   }();
   return *processor;
