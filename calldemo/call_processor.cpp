@@ -36,25 +36,23 @@ size_t Find_Outside_Quotes(std::string_view s, char wanted, size_t from = 0) {
   return kNone;
 }
 
-// Pieces of `s` between the `separator`s that lie outside quoted texts.
-std::vector<std::string_view> Split_Outside_Quotes(std::string_view s, char separator) {
-  std::vector<std::string_view> pieces;
+// Hands `piece` each piece of `s` between the `separator`s that lie outside
+// quoted texts, in order, until it answers false; false when it did.
+template <typename Piece>
+bool For_Each_Piece_Outside_Quotes(std::string_view s, char separator, Piece piece) {
   size_t start = 0;
   for (;;) {
     const size_t at = Find_Outside_Quotes(s, separator, start);
-    if (at == kNone) {
-      pieces.push_back(s.substr(start));
-      return pieces;
-    }
-    pieces.push_back(s.substr(start, at - start));
+    if (at == kNone) return piece(s.substr(start));
+    if (!piece(s.substr(start, at - start))) return false;
     start = at + 1;
   }
 }
 
-// The statement without the blanks (spaces only) outside quoted texts.
-std::string Without_Blanks(std::string_view s) {
-  std::string kept;
-  kept.reserve(s.size());
+// The statement without the blanks (spaces only) outside quoted texts,
+// into `kept`.
+void Without_Blanks(std::string_view s, std::string& kept) {
+  kept.clear();
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '"') {
       const size_t close = Closing_Quote(s, i);
@@ -65,7 +63,6 @@ std::string Without_Blanks(std::string_view s) {
       kept += s[i];
     }
   }
-  return kept;
 }
 
 int Hex_Digit(char c) {
@@ -186,13 +183,15 @@ int Parse_Statement(std::string_view statement, ParsedCall* call) {
   call->name = std::string(statement.substr(0, open));
   const std::string_view inside = statement.substr(open + 1, close - open - 1);
   if (inside.empty()) return kParsed;
-  for (const std::string_view piece : Split_Outside_Quotes(inside, ',')) {
+  int status = kParsed;
+  For_Each_Piece_Outside_Quotes(inside, ',', [&](std::string_view piece) {
     CallArgument argument;
-    const int status = Type_Argument(piece, &argument);
-    if (status != kParsed) return status;
+    status = Type_Argument(piece, &argument);
+    if (status != kParsed) return false;
     call->arguments.push_back(std::move(argument));
-  }
-  return kParsed;
+    return true;
+  });
+  return status;
 }
 
 bool Same_Name(std::string_view a, std::string_view b) {
@@ -209,22 +208,23 @@ bool Same_Name(std::string_view a, std::string_view b) {
 int ParseLine(std::string_view line, std::vector<ParsedCall>* calls) {
   calls->clear();
   if (line.size() > kMaxLineLength) return kTooLong;
-  for (const std::string_view piece : Split_Outside_Quotes(line, ';')) {
-    const std::string statement = Without_Blanks(piece);
-    if (statement.empty()) continue;
+  std::string statement;
+  int status = kParsed;
+  For_Each_Piece_Outside_Quotes(line, ';', [&](std::string_view piece) {
+    Without_Blanks(piece, statement);
+    if (statement.empty()) return true;
     if (statement.size() > kMaxStatementLength) {
-      calls->clear();
-      return kTooLong;
+      status = kTooLong;
+      return false;
     }
     ParsedCall call;
-    const int status = Parse_Statement(statement, &call);
-    if (status != kParsed) {
-      calls->clear();
-      return status;
-    }
+    status = Parse_Statement(statement, &call);
+    if (status != kParsed) return false;
     calls->push_back(std::move(call));
-  }
-  return kParsed;
+    return true;
+  });
+  if (status != kParsed) calls->clear();
+  return status;
 }
 
 LineRead ReadLine(std::FILE* in, std::string* line) {

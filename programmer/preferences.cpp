@@ -116,13 +116,17 @@ void Preferences_Read(std::FILE* file) {
 
 std::string Preferences_Text() {
   std::string text;
+  size_t size = 0;
+  for (const PreferenceKeyRow* row = PreferenceKey; row->setting != nullptr; ++row) size += 48;
+  for (const TextPreference& pref : kTextPreferences) size += 24 + pref.value->size();
+  text.reserve(size);
   char line[96];
   for (const PreferenceKeyRow* row = PreferenceKey; row->setting != nullptr; ++row) {
     std::snprintf(line, sizeof line, "%s\t\t%3.1i \r\n", row->name, *row->setting);
     text += line;
   }
   for (const TextPreference& pref : kTextPreferences) {
-    text += std::string(pref.name) + pref.separator + *pref.value + "\r\n";
+    text.append(pref.name).append(pref.separator).append(*pref.value).append("\r\n");
   }
   return text;
 }

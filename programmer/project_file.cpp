@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstring>
 
@@ -56,6 +57,10 @@ constexpr uint8_t kLastScrambled = 159;
 
 std::array<uint16_t, 256> g_crcTable{};
 bool g_crcTableBuilt = false;
+
+uint16_t CrcStep(uint16_t crc, uint8_t c) {
+  return static_cast<uint16_t>((crc << 8) ^ g_crcTable[((crc >> 8) ^ c) & 0xFF]);
+}
 
 // The loaded setup came from a locked or protected project.
 bool g_loadedProtected = false;
@@ -125,9 +130,112 @@ void Project_Crc_Init() {
 }
 
 void Project_Crc_Update(uint8_t c) {
-  g_projectCrc =
-      static_cast<uint16_t>((g_projectCrc << 8) ^ g_crcTable[((g_projectCrc >> 8) ^ c) & 0xFF]);
+  g_projectCrc = CrcStep(g_projectCrc, c);
 }
+
+namespace {
+
+static_assert((kScrambleStateSize & (kScrambleStateSize - 1)) == 0);
+constexpr size_t kRing = kScrambleStateSize - 1;
+static_assert(kScrambleStateSize == 32 && kTap1 < 32 && kTap2 < 32 && kTap3 < 32);
+static_assert(std::endian::native == std::endian::little);
+
+// The key table's sixteen bytes in one number, byte n at bits 8n.
+constexpr unsigned __int128 kKeyBits = [] {
+  unsigned __int128 bits = 0;
+  for (size_t n = 0; n < kKeyTable.size(); ++n) {
+    bits |= static_cast<unsigned __int128>(kKeyTable[n]) << (8 * n);
+  }
+  return bits;
+}();
+
+uint8_t KeyNibble(unsigned n) {
+  return static_cast<uint8_t>(kKeyBits >> (8 * n));
+}
+
+// The ring as seen from its head: byte i is g_scrambleState[(head + i) %
+// 32], held in four words (byte i at bits 8 (i % 8) of word i / 8). A step
+// shifts the new byte in at the front, which is what moving the head back
+// by one and storing the byte there does to the ring.
+class ScrambleWindow {
+ public:
+  ScrambleWindow() {
+    const size_t h = g_scrambleHead & kRing;
+    uint8_t bytes[kScrambleStateSize];
+    std::memcpy(bytes, g_scrambleState + h, kScrambleStateSize - h);
+    std::memcpy(bytes + (kScrambleStateSize - h), g_scrambleState, h);
+    std::memcpy(words_, bytes, sizeof bytes);
+  }
+  // Back into the ring, whose head is now `head`.
+  void Store(size_t head) const {
+    uint8_t bytes[kScrambleStateSize];
+    std::memcpy(bytes, words_, sizeof bytes);
+    std::memcpy(g_scrambleState + head, bytes, kScrambleStateSize - head);
+    std::memcpy(g_scrambleState, bytes + (kScrambleStateSize - head), head);
+    g_scrambleHead = head;
+  }
+  template <size_t kIndex>
+  uint8_t Byte() const {
+    return static_cast<uint8_t>(words_[kIndex / 8] >> (8 * (kIndex % 8)));
+  }
+  void Push(uint8_t k) {
+    words_[3] = words_[3] << 8 | words_[2] >> 56;
+    words_[2] = words_[2] << 8 | words_[1] >> 56;
+    words_[1] = words_[1] << 8 | words_[0] >> 56;
+    words_[0] = words_[0] << 8 | k;
+  }
+
+ private:
+  uint64_t words_[4];
+};
+
+// One character through the scrambler, with the CRC in `crc` kept as
+// `kMode` asks; `steps` counts the characters that moved it.
+template <ProjectCrcMode kMode>
+char ScrambleStep(char ch, ScrambleWindow& window, size_t& steps, uint16_t& crc) {
+  // Characters outside 32..159 pass unchanged and uncounted.
+  const uint8_t c = static_cast<uint8_t>(ch == '\t' ? ' ' : ch);
+  const uint8_t plain = static_cast<uint8_t>(c - kFirstScrambled);
+  if (plain > kLastScrambled - kFirstScrambled) return ch;
+  if constexpr (kMode == ProjectCrcMode::kPlainInput) crc = CrcStep(crc, c);
+  const uint8_t d = window.Byte<kTap1>() ^ window.Byte<kTap2>() ^ window.Byte<kTap3>();
+  const uint8_t k = KeyNibble(d & 0x0F) ^ KeyNibble(d >> 4);
+  window.Push(k);
+  ++steps;
+  const uint8_t o = static_cast<uint8_t>(((k ^ plain) & 0x7F) + kFirstScrambled);
+  if constexpr (kMode == ProjectCrcMode::kOutput) crc = CrcStep(crc, o);
+  return static_cast<char>(o);
+}
+
+template <ProjectCrcMode kMode>
+void ScrambleText(std::string_view in, char* out) {
+  ScrambleWindow window;
+  size_t steps = 0;
+  uint16_t crc = g_projectCrc;
+  const char* c = in.data();
+  for (size_t left = in.size(); left != 0; --left) {
+    *out++ = ScrambleStep<kMode>(*c++, window, steps, crc);
+  }
+  window.Store((g_scrambleHead - steps) & kRing);
+  g_projectCrc = crc;
+}
+
+// `in` scrambled into `out`, as many characters, as g_projectCrcMode asks.
+void ScrambleInto(std::string_view in, char* out) {
+  switch (g_projectCrcMode) {
+    case ProjectCrcMode::kPlainInput:
+      ScrambleText<ProjectCrcMode::kPlainInput>(in, out);
+      break;
+    case ProjectCrcMode::kOutput:
+      ScrambleText<ProjectCrcMode::kOutput>(in, out);
+      break;
+    default:
+      ScrambleText<ProjectCrcMode::kOff>(in, out);
+      break;
+  }
+}
+
+}  // namespace
 
 void Project_Scramble_Key(std::string_view password, std::string_view text) {
   const ProjectCrcMode mode = g_projectCrcMode;
@@ -140,30 +248,22 @@ void Project_Scramble_Key(std::string_view password, std::string_view text) {
   for (size_t i = 0; i < std::min(password.size(), kProjectPasswordMax); ++i) {
     g_scrambleState[i] ^= static_cast<uint8_t>(password[i]);
   }
-  for (int i = 0; i < kPrimingSteps; ++i) Project_Scramble_Char(kFiller);
+  char priming[kPrimingSteps];
+  std::memset(priming, kFiller, sizeof priming);
+  ScrambleInto(std::string_view(priming, sizeof priming), priming);
   g_projectCrcMode = mode;
 }
 
 char Project_Scramble_Char(char ch) {
-  uint8_t c = static_cast<uint8_t>(ch == '\t' ? ' ' : ch);
-  if (c < kFirstScrambled || c > kLastScrambled) return ch;
-  if (g_projectCrcMode == ProjectCrcMode::kPlainInput) Project_Crc_Update(c);
-  static_assert((kScrambleStateSize & (kScrambleStateSize - 1)) == 0);
-  constexpr size_t kRing = kScrambleStateSize - 1;
-  const size_t h = g_scrambleHead;
-  const uint8_t d = g_scrambleState[(h + kTap1) & kRing] ^ g_scrambleState[(h + kTap2) & kRing] ^
-                    g_scrambleState[(h + kTap3) & kRing];
-  const uint8_t k = kKeyTable[d & 0x0F] ^ kKeyTable[d >> 4];
-  g_scrambleHead = (h + kRing) & kRing;
-  g_scrambleState[g_scrambleHead] = k;
-  const uint8_t o = static_cast<uint8_t>(((k ^ (c - kFirstScrambled)) & 0x7F) + kFirstScrambled);
-  if (g_projectCrcMode == ProjectCrcMode::kOutput) Project_Crc_Update(o);
-  return static_cast<char>(o);
+  char out = ch;
+  ScrambleInto(std::string_view(&ch, 1), &out);
+  return out;
 }
 
 void Project_Scramble_Text(std::string_view in, std::string& out) {
-  out.reserve(out.size() + in.size());
-  for (char c : in) out.push_back(Project_Scramble_Char(c));
+  const size_t at = out.size();
+  out.resize(at + in.size());
+  ScrambleInto(in, out.data() + at);
 }
 
 bool Project_Write_Line(std::string_view line, std::string& out) {
@@ -267,11 +367,38 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
     std::memset(image->data + clear.first, 0xFF, n);
     std::memset(image->defined + clear.first, 0, n);
   }
+  // The setup lines of the last parse lend their room to this one's; the
+  // lines left over are kept aside, empty, for the next parse.
   std::vector<std::string> lines = std::move(content.setupLines);
-  lines.clear();
+  std::vector<std::string> spare = std::move(content.spareLines);
   content = ProjectContent{};
   content.code = std::move(image);
   content.setupLines = std::move(lines);
+  content.spareLines = std::move(spare);
+  struct SetupLines {
+    ProjectContent& content;
+    size_t count = 0;
+    void Add(std::string_view line) {
+      std::vector<std::string>& lines = content.setupLines;
+      if (count == lines.size()) {
+        std::vector<std::string>& spare = content.spareLines;
+        lines.emplace_back();
+        if (!spare.empty()) {
+          lines.back().swap(spare.back());
+          spare.pop_back();
+        }
+      }
+      lines[count++].assign(line);
+    }
+    ~SetupLines() {
+      std::vector<std::string>& lines = content.setupLines;
+      for (size_t k = count; k < lines.size(); ++k) {
+        lines[k].clear();
+        content.spareLines.emplace_back().swap(lines[k]);
+      }
+      lines.resize(count);
+    }
+  } setupLines{content};
 
   const std::string kw = Keyword8(keyword);
   auto fail = [&](const std::string& text) {
@@ -307,6 +434,7 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
   code.into = content.code.get();
   std::string raw;
   std::string plain;
+  std::string lower;
   char text[kLineMax + 1];
 
   for (;;) {
@@ -337,8 +465,9 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
     plain.clear();
     Project_Scramble_Text(raw, plain);
     // A zero byte ends the line's text here, as it would in the buffer.
-    std::strncpy(text, plain.c_str(), kLineMax);
-    text[kLineMax] = 0;
+    const size_t textLength = strnlen(plain.c_str(), kLineMax);
+    std::memcpy(text, plain.data(), textLength);
+    text[textLength] = 0;
     const int left = Text_Skip_Separators(-1, text);
     const std::string_view line(text, static_cast<size_t>(std::max(left, 0)));
 
@@ -418,12 +547,12 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
       if (StartsWith(line, "[CodeContents]") || StartsWith(line, "[EndOfConfiguration]")) {
         codePart = true;
       } else {
-        content.setupLines.emplace_back(line);
+        setupLines.Add(line);
       }
       continue;
     }
     if (codeEnded) continue;
-    std::string lower(line);
+    lower.assign(line);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const int32_t r = Code_Parse_Line(kCodeFileIntelHex, code, lower.c_str(), lower.size(),
                                       length >= static_cast<int>(kLineMax));

@@ -149,6 +149,7 @@ struct ProjectContent {
   std::vector<std::string> setupLines;   // plain, from their first token on
   std::unique_ptr<CodeImage> code;       // the image exactly as the file places it
   CodeSpan codeWritten;                  // the part of `code` the parse wrote
+  std::vector<std::string> spareLines;   // room for the setup lines of the next parse
 };
 
 // Reads and checks a whole project from `file` for the program `keyword`

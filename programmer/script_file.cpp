@@ -1,5 +1,6 @@
 #include "programmer/script_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -151,19 +152,16 @@ ScriptTokens::ScriptTokens(std::string_view line) : text_(line) {
 }
 
 std::string ScriptTokens::Token(size_t size) const {
-  std::string out;
-  if (size == 0) return out;
-  size_t i = 0;
+  if (size == 0) return {};
+  size_t first = 0;
+  size_t end = 0;
   if (!text_.empty() && text_[0] == '"') {
-    for (i = 1; i < text_.size() && text_[i] != '"' && out.size() < size - 1; ++i) {
-      out.push_back(text_[i]);
-    }
+    first = 1;
+    end = std::min(text_.find('"', 1), text_.size());
   } else {
-    for (; i < text_.size() && !IsBlank(text_[i]) && out.size() < size - 1; ++i) {
-      out.push_back(text_[i]);
-    }
+    while (end < text_.size() && !IsBlank(text_[end])) ++end;
   }
-  return out;
+  return text_.substr(first, std::min(end - first, size - 1));
 }
 
 bool ScriptTokens::Next() {

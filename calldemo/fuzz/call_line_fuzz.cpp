@@ -23,22 +23,32 @@ std::FILE* Sink() {
   return sink;
 }
 
+// The processor, its table and the parse results' room stay from one
+// input to the next: a line leaves nothing behind but its status, which
+// the next line sets anew.
+calldemo::CallProcessor& Processor() {
+  static calldemo::CallProcessor* const processor = [] {
+    auto* p = new calldemo::CallProcessor(Sink());
+    p->RegisterFunction(
+        "f",
+        [](const std::vector<calldemo::CallArgument>& arguments) {
+          Check(arguments.size() == 2);
+          return arguments[0].type == calldemo::CallArgument::Type::kText ? 0 : 7;
+        },
+        2);
+    p->RegisterFunction(
+        "g", [](const std::vector<calldemo::CallArgument>&) { return 2; }, 0);
+    return p;
+  }();
+  return *processor;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::FILE* out = Sink();
-  if (out == nullptr) return 0;
-  calldemo::CallProcessor processor(out);
-  int calls = 0;
-  processor.RegisterFunction(
-      "f",
-      [&](const std::vector<calldemo::CallArgument>& arguments) {
-        Check(arguments.size() == 2);
-        ++calls;
-        return arguments[0].type == calldemo::CallArgument::Type::kText ? 0 : 7;
-      },
-      2);
-  processor.RegisterFunction("g", [&](const std::vector<calldemo::CallArgument>&) { return ++calls, 2; }, 0);
+  if (Sink() == nullptr) return 0;
+  calldemo::CallProcessor& processor = Processor();
+  static std::vector<calldemo::ParsedCall> parsed;
 
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   size_t start = 0;
@@ -48,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
-    std::vector<calldemo::ParsedCall> parsed;
     const int status = calldemo::ParseLine(line, &parsed);
     Check(status == 0 || status == -1 || status == -2 || status == -4 || status == -5);
     Check(status == 0 || parsed.empty());
@@ -58,5 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(processor.lastStatus() == status);
     start = end + 1;
   }
+  // The calls go, their room stays (the leak check compares what an input
+  // allocated with what it freed).
+  parsed.clear();
   return 0;
 }

@@ -2,10 +2,12 @@
 // Every line is checked before a byte of it is stored: a record that is
 // short, long-winded, mis-counted or mis-summed ends the read with 627.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/code/code_file.h"
+#include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/util/files.h"
 #include "engine/util/numbers.h"
@@ -280,6 +282,48 @@ int32_t Code_Read_File(int32_t image, int32_t format, const char* path, const ch
   return result;
 }
 
+namespace {
+
+// Code_Store_Byte for `count` bytes from `addr` on: a block at a time where
+// they all land in the image as they are (no banked placement), byte by
+// byte otherwise and for each byte that overwrites one.
+void StoreBytes(int32_t image, const uint8_t* bytes, int32_t count, int64_t addr) {
+  const bool inImage = addr >= 0 && addr + count - 1 <= kTopAddress;
+  if (count <= 0 || BankedPlacementCode == 1 || !inImage ||
+      (image != kImageMain && image != kImageWrite && image != kImageSlave)) {
+    for (int32_t i = 0; i < count; ++i) Code_Store_Byte(image, bytes[i], addr + i);
+    return;
+  }
+  CodeImage& target = image == kImageMain    ? g_codeImage
+                      : image == kImageSlave ? g_slaveCodeImage
+                                             : g_writeImage;
+  const int32_t first = static_cast<int32_t>(addr);
+  const int32_t last = first + count - 1;
+  for (int32_t i = 0; i < count; ++i) {
+    if (target.defined[first + i]) {
+      Code_Store_Byte(image, bytes[i], first + i);  // with its warning
+      continue;
+    }
+    target.data[first + i] = bytes[i];
+    target.defined[first + i] = 1;
+  }
+  g_codeStoredSpan.Add(first);
+  g_codeStoredSpan.Add(last);
+  if (image == kImageWrite) return;
+  (image == kImageMain ? g_codeLoaded : g_slaveCodeLoaded) = 1;
+  for (int32_t a = first; a <= last;) {
+    const int32_t page = Code_Page_Of(a);
+    if (page < 0) {
+      ++a;
+      continue;
+    }
+    (image == kImageMain ? g_pageTable[page].mainPresent : g_pageTable[page].slavePresent) = 1;
+    a = g_pageTable[0].start + (page + 1) * g_pageSize;
+  }
+}
+
+}  // namespace
+
 int32_t Code_Read_Raw_Stream(int32_t image, int32_t start, std::FILE* file) {
   if (image == kImageMain) Code_Clear_Main_Image();
   ResetWarnings();
@@ -288,10 +332,14 @@ int32_t Code_Read_Raw_Stream(int32_t image, int32_t start, std::FILE* file) {
   for (;;) {
     int n = Line_Read_Raw(file);
     if (n <= 0) break;
-    for (int i = 0; i < n; ++i) {
-      Code_Store_Byte(image & 7, static_cast<uint8_t>(g_lineBuffer[i]), int64_t{start} + total);
-      if (total < INT32_MAX) ++total;
+    // The count stops at its limit; the bytes past it all go to its address.
+    const int32_t whole = static_cast<int32_t>(std::min<int64_t>(n, int64_t{INT32_MAX} - total));
+    StoreBytes(image & 7, reinterpret_cast<const uint8_t*>(g_lineBuffer), whole,
+               int64_t{start} + total);
+    for (int i = whole; i < n; ++i) {
+      Code_Store_Byte(image & 7, static_cast<uint8_t>(g_lineBuffer[i]), int64_t{start} + INT32_MAX);
     }
+    total += whole;
   }
   KeepLast(g_codeWarnings);
   return total;

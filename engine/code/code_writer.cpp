@@ -29,11 +29,22 @@ void Append(std::string& out, const char* format, unsigned a, unsigned b = 0) {
   out += text;
 }
 
+// A byte as two upper-case hexadecimal digits, as "%2.2X" writes it.
+void AppendHex2(std::string& out, unsigned byte) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const char text[2] = {kDigits[byte >> 4 & 0xF], kDigits[byte & 0xF]};
+  out.append(text, 2);
+}
+
 // Builds the records of one file; the type's low three bits select the
 // format, kCodeFileExtended the S2 records.
 class RecordWriter {
  public:
-  explicit RecordWriter(int32_t flags) : flags_(flags) {}
+  // `bytes`: at most how many bytes the records will hold, for the room of
+  // the text (some three characters a byte; more grows as it comes).
+  RecordWriter(int32_t flags, size_t bytes) : flags_(flags) {
+    out_.reserve(std::min<size_t>(bytes, 0x10000) * 3 + 64);
+  }
 
   void Record(int32_t a, const uint8_t* data, int32_t count) {
     unsigned sum = 0;
@@ -49,10 +60,10 @@ class RecordWriter {
         Append(out_, ":%2.2X%4.4X00", static_cast<unsigned>(count), offset);
         sum = static_cast<unsigned>(count) + (offset >> 8) + (offset & 0xFF);
         for (int32_t i = 0; i < count; ++i) {
-          Append(out_, "%2.2X", data[i]);
+          AppendHex2(out_, data[i]);
           sum += data[i];
         }
-        Append(out_, "%2.2X", (0x100 - (sum & 0xFF)) & 0xFF);
+        AppendHex2(out_, (0x100 - (sum & 0xFF)) & 0xFF);
         break;
       }
       case kCodeFileSrec: {
@@ -67,10 +78,10 @@ class RecordWriter {
           sum = static_cast<unsigned>(count) + 3 + (addr >> 8) + (addr & 0xFF);
         }
         for (int32_t i = 0; i < count; ++i) {
-          Append(out_, "%2.2X", data[i]);
+          AppendHex2(out_, data[i]);
           sum += data[i];
         }
-        Append(out_, "%2.2X", ~sum & 0xFF);
+        AppendHex2(out_, ~sum & 0xFF);
         break;
       }
       case kCodeFileTiTxt: {
@@ -79,7 +90,10 @@ class RecordWriter {
           Append(out_, "@%4.4X\r\n", static_cast<unsigned>(a));
           forceAt_ = a % 16 != 0;
         }
-        for (int32_t i = 0; i < count; ++i) Append(out_, "%2.2X  ", data[i]);
+        for (int32_t i = 0; i < count; ++i) {
+          AppendHex2(out_, data[i]);
+          out_ += "  ";
+        }
         break;
       }
       default:
@@ -129,7 +143,7 @@ std::string Records(int32_t type, const uint8_t* data, const uint8_t* marks, boo
   from = std::max(from, 0);
   last = std::min(last, kTopAddress);
   int32_t flags = (type & 7) | (AnyFrom64k(marks, last) ? kCodeFileExtended : 0);
-  RecordWriter writer(flags);
+  RecordWriter writer(flags, last >= from ? static_cast<size_t>(last - from + 1) : 0);
   int32_t runStart = -1;
   bool first = true;
   for (int32_t a = from; a <= last; ++a) {
@@ -214,7 +228,7 @@ std::string Code_Memory_File_Text(int32_t type, const uint8_t* data) {
   // give an "@" line at the start and at each 256-byte boundary, and a
   // segment record wherever a 64 KB segment begins.
   int32_t flags = (type & 7) | (g_selectedDevice.end >= 0x10000 ? kCodeFileExtended : 0);
-  RecordWriter writer(flags);
+  RecordWriter writer(flags, kImageSize);
   for (int32_t a = g_selectedDevice.start & ~0xF; a <= g_selectedDevice.end && a < kImageSize;
        a += 16) {
     if (a >= 0 && Devtable_Range_In_Flash(0, a, 16)) writer.Record(a, data + a, 16);

@@ -4,6 +4,7 @@
 // that open a path, a file of the bytes in a folder of the target's own.
 #pragma once
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -60,12 +61,13 @@ inline const std::string& Folder() {
 }
 
 // Writes the input to `name` in Folder() and gives its path.
+// Written straight to the file, without a stream's buffer.
 inline std::string InputFile(const char* name, const uint8_t* data, size_t size) {
   std::string path = Folder() + "/" + name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) std::abort();
+  if (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
+  close(fd);
   return path;
 }
 

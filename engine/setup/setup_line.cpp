@@ -1,8 +1,11 @@
 #include "engine/setup/setup_line.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "engine/util/numbers.h"
 #include "engine/util/text.h"
@@ -17,6 +20,66 @@ std::string Printf(const char* format, auto... args) {
   char buffer[128];
   std::snprintf(buffer, sizeof buffer, format, args...);
   return buffer;
+}
+
+// The rows of a key table by the first character of their names (without
+// regard to case), each character's rows in table order: a line is
+// compared only with the rows that can match it, and the first of those
+// that matches is the first of the whole table that does.
+class KeyIndex {
+ public:
+  template <typename Row>
+  explicit KeyIndex(const Row* rows) {
+    std::array<std::vector<uint16_t>, 256> byFirst;
+    for (const Row* row = rows; row->setting != nullptr; ++row) {
+      if (row->name[0] == 0) continue;  // an empty name matches no line
+      byFirst[Slot(row->name[0])].push_back(static_cast<uint16_t>(row - rows));
+    }
+    for (size_t c = 0; c < byFirst.size(); ++c) {
+      start_[c] = static_cast<uint16_t>(rows_.size());
+      rows_.insert(rows_.end(), byFirst[c].begin(), byFirst[c].end());
+    }
+    start_[256] = static_cast<uint16_t>(rows_.size());
+  }
+
+  // The rows whose names begin as `line` does.
+  std::span<const uint16_t> Rows(const char* line) const {
+    const size_t c = Slot(line[0]);
+    return std::span<const uint16_t>(rows_).subspan(start_[c], start_[c + 1] - start_[c]);
+  }
+
+ private:
+  static size_t Slot(char c) { return static_cast<uint8_t>(Upper(c)); }
+
+  std::array<uint16_t, 257> start_{};
+  std::vector<uint16_t> rows_;
+};
+
+// The index of the engine's own tables, which never change; null for any
+// other table (an edition's, which is scanned row by row).
+const KeyIndex* IndexOf(const SetupIntKeyRow* rows) {
+  static const KeyIndex index(SetupIntKey);
+  return rows == SetupIntKey ? &index : nullptr;
+}
+
+const KeyIndex* IndexOf(const SetupHexKeyRow* rows) {
+  static const KeyIndex index(SetupHexKey);
+  return rows == SetupHexKey ? &index : nullptr;
+}
+
+// Hands `take` the rows of `rows` that may match `line`, in table order,
+// until it answers true.
+template <typename Row, typename Take>
+void ForEachCandidate(const Row* rows, const char* line, Take take) {
+  if (const KeyIndex* index = IndexOf(rows)) {
+    for (const uint16_t k : index->Rows(line)) {
+      if (take(rows + k)) return;
+    }
+    return;
+  }
+  for (const Row* row = rows; row->setting != nullptr; ++row) {
+    if (take(row)) return;
+  }
 }
 
 }  // namespace
@@ -56,11 +119,9 @@ bool Setup_Key_Matches(std::string_view line, std::string_view name) {
 }
 
 std::optional<std::string> Setup_Line_Rest(const char* line) {
-  std::string copy(line);
-  if (Text_Skip_Separators(1, copy.data()) <= 0) return std::nullopt;
-  copy.resize(std::strlen(copy.c_str()));
-  if (copy.empty()) return std::nullopt;
-  return copy;
+  const char* rest = Text_Separators_End(1, line);
+  if (rest == nullptr) return std::nullopt;
+  return std::string(rest);
 }
 
 SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tables) {
@@ -83,8 +144,8 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
   };
 
   if (tables.intKeys != nullptr) {
-    for (const SetupIntKeyRow* row = tables.intKeys; row->setting != nullptr; ++row) {
-      if (!Setup_Key_Matches(text, row->name) || !Value()) continue;
+    ForEachCandidate(tables.intKeys, line, [&](const SetupIntKeyRow* row) {
+      if (!Setup_Key_Matches(text, row->name) || !Value()) return false;
       const int64_t read = Setup_Decimal_Value(Value()->c_str());
       const int64_t number = std::clamp<int64_t>(read, 0, row->maximum);
       *row->setting = static_cast<int32_t>(number);
@@ -94,14 +155,15 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
       result.row = static_cast<int>(row - tables.intKeys);
       result.value = number;
       keep(row->name, number != read);
-      return result;
-    }
+      return true;
+    });
+    if (result.kind != SetupLineKind::kNone) return result;
   }
   if (tables.hexKeys != nullptr) {
-    for (const SetupHexKeyRow* row = tables.hexKeys; row->setting != nullptr; ++row) {
-      if (!Setup_Key_Matches(text, row->name) || !Value()) continue;
+    ForEachCandidate(tables.hexKeys, line, [&](const SetupHexKeyRow* row) {
+      if (!Setup_Key_Matches(text, row->name) || !Value()) return false;
       const char* token = Value()->c_str();
-      if (token[0] != '0' || Upper(token[1]) != 'X') continue;
+      if (token[0] != '0' || Upper(token[1]) != 'X') return false;
       const uint32_t read = Hex_To_U32(token + 2);
       const uint32_t number = std::clamp(read, row->minimum, row->maximum);
       *row->setting = static_cast<int32_t>(number);
@@ -109,8 +171,8 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
       result.row = static_cast<int>(row - tables.hexKeys);
       result.value = number;
       keep(row->name, number != read);
-      return result;
-    }
+      return true;
+    });
   }
   return result;
 }

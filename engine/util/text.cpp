@@ -137,19 +137,23 @@ int Line_Read(int mode, std::FILE* file) {
   return len;
 }
 
-int Text_Skip_Separators(int mode, char* text) {
-  if (!text) return 0;
-  char* p = text;
+const char* Text_Separators_End(int mode, const char* text) {
+  if (!text) return nullptr;
+  const char* p = text;
   if (mode > 0) {
     for (; *p && !IsSeparator(mode, *p); ++p) {
-      if (*p == ';') {
-        text[0] = 0;
-        return 0;
-      }
+      if (*p == ';') return nullptr;
     }
   }
   while (*p && IsSeparator(mode, *p)) ++p;
-  if (*p == 0 || *p == ';' || (*p == '#' && mode >= 0)) {
+  if (*p == 0 || *p == ';' || (*p == '#' && mode >= 0)) return nullptr;
+  return p;
+}
+
+int Text_Skip_Separators(int mode, char* text) {
+  if (!text) return 0;
+  const char* p = Text_Separators_End(mode, text);
+  if (p == nullptr) {
     text[0] = 0;
     return 0;
   }

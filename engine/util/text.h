@@ -45,6 +45,10 @@ int Line_Read_Raw(std::FILE* file);
 // empties the text and gives 0.
 int Text_Skip_Separators(int mode, char* text);
 
+// Where Text_Skip_Separators(mode, text) would take the text from, without
+// changing it; null where it would empty it.
+const char* Text_Separators_End(int mode, const char* text);
+
 // Text_Skip_Separators on g_lineBuffer: mode -1 strips the leading
 // separators of a fresh line, mode 1 advances to the next token. The result
 // is also stored in g_lineLength.

@@ -16,13 +16,14 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-std::vector<int32_t> Numbers() {
-  std::vector<int32_t> values;
+// The integer preferences into `values`, whose room stays from one input
+// to the next.
+void Numbers(std::vector<int32_t>& values) {
+  values.clear();
   for (const programmer::PreferenceKeyRow* row = programmer::PreferenceKey;
        row->setting != nullptr; ++row) {
     values.push_back(*row->setting);
   }
-  return values;
 }
 
 }  // namespace
@@ -46,12 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Written and read back, the preferences stay as they are (a text that
   // begins or ends with blanks, or holds a ';', is not the writer's to keep).
-  const std::vector<int32_t> numbers = Numbers();
+  static std::vector<int32_t> numbers, numbersBack;
+  Numbers(numbers);
   const std::string text = Preferences_Text();
   Preferences_Reset_Defaults();
   const fuzz::InputStream back(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   Preferences_Read(back.get());
-  Check(Numbers() == numbers);
+  Numbers(numbersBack);
+  Check(numbersBack == numbers);
   // The texts give their room back, so that an input frees what it took
   // (the leak check compares the two).
   for (std::string* text : {&LogFileName, &Sound1FileName, &Sound2FileName, &Sound3FileName,

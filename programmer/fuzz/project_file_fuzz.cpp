@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static programmer::ProjectContent content;
   Read(f.get(), content);
   // What the input allocated goes (the leak check compares the two); the
-  // image and the room of the setup lines stay.
+  // image and the setup lines, whose room the next parse reuses, stay.
   content.unlockMarker = std::string();
-  content.setupLines.clear();
   return 0;
 }

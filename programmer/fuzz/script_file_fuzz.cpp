@@ -30,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t found = programmer::Script_Find_Label(lines, token);
       if (found >= static_cast<int32_t>(lines.size())) std::abort();
       if (found >= 0 && lines[static_cast<size_t>(found)][0] != '>') std::abort();
-      tokens.Rest();
       tokens.Next();
     }
   }

@@ -61,46 +61,81 @@ std::vector<std::string_view> Text_Lines(std::string_view text) {
   return lines;
 }
 
-std::vector<ListToken> List_Split(std::string_view line) {
-  std::vector<ListToken> tokens;
+namespace {
+
+// Hands `take` each token of `line` in order, as its position and its text
+// (without the quotes of a quoted one), as List_Split splits the line.
+template <typename Take>
+void ForEachToken(std::string_view line, Take take) {
   size_t pos = 0;
+  bool any = false;
   while (pos < line.size()) {
     if (IsSeparator(line[pos])) {
       ++pos;
       continue;
     }
     const char c = line[pos];
-    if (c == ';' || (c == '#' && !tokens.empty())) break;
-    ListToken token;
-    token.pos = pos;
+    if (c == ';' || (c == '#' && any)) break;
+    const size_t start = pos;
     if (c == '"') {
       const size_t close = line.find('"', pos + 1);
       const size_t end = close == std::string_view::npos ? line.size() : close;
-      token.text = std::string(line.substr(pos + 1, end - pos - 1));
+      take(start, line.substr(pos + 1, end - pos - 1));
       pos = close == std::string_view::npos ? line.size() : close + 1;
     } else {
       size_t end = pos;
       while (end < line.size() && !IsSeparator(line[end])) ++end;
-      token.text = std::string(line.substr(pos, end - pos));
+      take(start, line.substr(pos, end - pos));
       pos = end;
     }
-    tokens.push_back(std::move(token));
+    any = true;
   }
+}
+
+// A token where it stands in its line.
+struct TokenView {
+  size_t pos;
+  std::string_view text;
+};
+
+void AppendQuoted(std::string& out, std::string_view token) {
+  bool quote = token.empty();
+  for (char c : token) {
+    if (IsSeparator(c) || c == ';' || c == '#') quote = true;
+  }
+  if (quote) out += '"';
+  out.append(token);
+  if (quote) out += '"';
+}
+
+size_t TokenCount(std::string_view line) {
+  size_t count = 0;
+  ForEachToken(line, [&count](size_t, std::string_view) { ++count; });
+  return count;
+}
+
+}  // namespace
+
+std::vector<ListToken> List_Split(std::string_view line) {
+  std::vector<ListToken> tokens;
+  tokens.reserve(TokenCount(line));
+  ForEachToken(line, [&tokens](size_t pos, std::string_view text) {
+    tokens.push_back(ListToken{std::string(text), pos});
+  });
   return tokens;
 }
 
 std::vector<std::string> List_Tokens(std::string_view line) {
   std::vector<std::string> texts;
-  for (ListToken& token : List_Split(line)) texts.push_back(std::move(token.text));
+  texts.reserve(TokenCount(line));
+  ForEachToken(line, [&texts](size_t, std::string_view text) { texts.emplace_back(text); });
   return texts;
 }
 
 std::string List_Quote(const std::string& token) {
-  bool quote = token.empty();
-  for (char c : token) {
-    if (IsSeparator(c) || c == ';' || c == '#') quote = true;
-  }
-  return quote ? "\"" + token + "\"" : token;
+  std::string quoted;
+  AppendQuoted(quoted, token);
+  return quoted;
 }
 
 void TextKeySet::Insert(const std::string& key) {
@@ -120,19 +155,27 @@ void TextKeySet::Clear() {
 std::string Used_List_Entries(const std::vector<std::string>& lines, int32_t view) {
   std::string text = " ";
   int32_t count = 0;
+  std::vector<TokenView> tokens;
   for (const std::string& line : lines) {
-    const std::vector<ListToken> tokens = List_Split(line);
+    tokens.clear();
+    ForEachToken(line, [&tokens](size_t pos, std::string_view token) {
+      tokens.push_back(TokenView{pos, token});
+    });
     if (tokens.empty()) continue;
     ++count;
     if (view != 0) text += Printf(" %4.4i  ", count);
-    text += List_Quote(tokens[0].text.substr(0, 16)) + " \t";
+    AppendQuoted(text, tokens[0].text.substr(0, 16));
+    text += " \t";
     if (tokens.size() > 1 && !tokens[1].text.empty() && tokens[1].text[0] == 'F') {
-      text += tokens[1].text.substr(0, 3);
+      text.append(tokens[1].text.substr(0, 3));
     }
     if (tokens.size() > 2) {
-      text += " \t" + List_Quote(tokens[2].text.substr(0, 768));
+      text += " \t";
+      AppendQuoted(text, tokens[2].text.substr(0, 768));
       if (view != 0) {
-        text += " \t" + (tokens.size() > 3 ? tokens[3].text.substr(0, 2) : std::string()) + "\t";
+        text += " \t";
+        if (tokens.size() > 3) text.append(tokens[3].text.substr(0, 2));
+        text += "\t";
         // The date from its month name, the second word after "(" (the
         // seventh token of a line with status characters).
         size_t month = 6;
@@ -142,7 +185,7 @@ std::string Used_List_Entries(const std::vector<std::string>& lines, int32_t vie
             break;
           }
         }
-        if (tokens.size() > month) text += line.substr(tokens[month].pos, 18);
+        if (tokens.size() > month) text += std::string_view(line).substr(tokens[month].pos, 18);
       }
     }
     text += "\r\n";
