@@ -67,6 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Take(handle, "F_GetSetup", &build.getSetup);
     build.getSetup(&build.start);
   }
+  fuzz::QuietStandardError();
   return 0;
 }
 

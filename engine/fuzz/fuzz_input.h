@@ -71,4 +71,14 @@ inline std::string InputFile(const char* name, const uint8_t* data, size_t size)
   return path;
 }
 
+// The where/why lines a reader writes to the standard error (a value
+// brought into range, a line dropped) go to /dev/null: called from
+// LLVMFuzzerInitialize, after libFuzzer took the standard error's stream
+// for its own output; the sanitizers write to its descriptor, so both keep
+// theirs.
+inline void QuietStandardError() {
+  stderr = std::fopen("/dev/null", "w");
+  if (stderr == nullptr) std::abort();
+}
+
 }  // namespace fuzz

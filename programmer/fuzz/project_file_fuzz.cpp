@@ -54,6 +54,11 @@ void Read(std::FILE* f, programmer::ProjectContent& content) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::QuietStandardError();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const fuzz::InputStream f(data, size);

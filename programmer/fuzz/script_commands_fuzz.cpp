@@ -24,8 +24,7 @@
 // history off shows nothing per line; a watchdog ends a run that takes
 // more than two seconds of real time.
 // The where/why lines the interpreter writes to the standard error go to
-// /dev/null (libFuzzer took the standard error's stream before, and the
-// sanitizers write to its descriptor: both keep their output).
+// /dev/null.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -205,8 +204,8 @@ void Absolute_Arguments(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   Absolute_Arguments(argc, argv);
-  stderr = std::fopen("/dev/null", "w");
-  if (stderr == nullptr || chdir(fuzz::Folder().c_str()) != 0) std::abort();
+  fuzz::QuietStandardError();
+  if (chdir(fuzz::Folder().c_str()) != 0) std::abort();
   Report_Clear_All();
   Script_State_Reset();
   Setup_Reset_Defaults();

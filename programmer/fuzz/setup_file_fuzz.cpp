@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the whole setup-file reader, as a setup file
 // (flag 0x01) or as config.ini (0x11), without a window. Whatever the
 // input, every setting of the key tables ends inside its range, the device
-// index names a record and the erase ranges lie in the image. (That each
-// key line reads back as it is written is the setup-line target's.)
+// index names a record and the erase ranges lie in the image; a file the
+// reader refuses (nothing in it is a setup line) changes no setting. (That
+// each key line reads back as it is written is the setup-line target's.)
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
@@ -32,6 +34,11 @@ void CheckSettings() {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::QuietStandardError();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     programmer::g_noDisplay = 1;
@@ -40,8 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   const int32_t flags = (size & 1) ? 0x11 : 0x01;
   Setup_Reset_Defaults();
+  static std::vector<int32_t> before;
+  static std::vector<int32_t> after;
+  fuzz::KeyedSettings(before);
   const std::string path = fuzz::InputFile("setup.cfg", data, size);
-  Check(programmer::LoadSetupFile(path, flags) == 1);
+  if (programmer::LoadSetupFile(path, flags) != 1) {
+    fuzz::KeyedSettings(after);
+    Check(after == before);
+  }
   CheckSettings();
   return 0;
 }
