@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -33,6 +32,18 @@ void Record(std::string& out, uint16_t addr, uint8_t type, const uint8_t* data, 
   }
   std::snprintf(buf, sizeof buf, "%02X\r\n", unsigned(uint8_t(-sum)));
   out += buf;
+}
+
+// The whole file at `path`; false when it cannot be opened or read (a
+// folder opens, but does not read).
+bool ReadWhole(const std::string& path, std::string* data) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  char buffer[8192];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) data->append(buffer, n);
+  const bool read = std::ferror(f) == 0;
+  std::fclose(f);
+  return read;
 }
 
 }  // namespace
@@ -150,12 +161,11 @@ bool HexToFlash(const std::string& text, std::vector<uint8_t>& flash, std::strin
 
 bool ReadFlashFile(const std::string& path, size_t flashSize, FlashImage* image,
                    std::string* error, uint32_t base) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+  std::string data;
+  if (!ReadWhole(path, &data)) {
     *error = "cannot read " + path;
     return false;
   }
-  std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (IsHexFileName(path)) {
     std::string why;
     if (!HexToImage(data, flashSize, image, &why, base)) {

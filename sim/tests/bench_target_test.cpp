@@ -196,6 +196,23 @@ TEST(BenchTargets, ARefusedBenchFileSavesNoFlash) {
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
+// A flash file that names a folder cannot be read: the line is refused.
+TEST(BenchTargets, AFlashFileThatIsAFolderIsRefused) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(YQD_BINARY_DIR) / "sim_bench_folder_flash";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "image.hex");
+  for (const char* name : {".", "image.hex"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_EQ(Bench::Parse(std::string("adapter serial=20041001\ntarget chip=CC2510F8 flash=") +
+                               name,
+                           &error, dir.string()),
+              nullptr);
+    EXPECT_NE(error.find("line 2: cannot read"), std::string::npos) << error;
+  }
+}
+
 // Writes `data` at `addr` of a newer chip through the flash controller's
 // XDATA registers, one word at a time.
 void WriteNewer(Wire& w, uint32_t addr, const Bytes& data) {
