@@ -23,15 +23,21 @@ std::shared_ptr<Bench> Bench::Load(const std::string& path, std::string* error) 
 
 std::shared_ptr<Bench> Bench::Parse(std::string_view text, std::string* error,
                                     const std::string& folder) {
-  auto bench = std::make_shared<Bench>();
-  bench->folder_ = folder;
-  if (!ParseBenchText(text, *bench, error)) return nullptr;
-  return bench;
+  BenchDescription description;
+  if (!ReadBenchText(text, folder, &description, error)) return nullptr;
+  return Build(description);
 }
 
-std::string Bench::ResolvePath(const std::string& name) const {
-  if (name.empty() || name[0] == '/' || folder_.empty()) return name;
-  return folder_ + "/" + name;
+std::shared_ptr<Bench> Bench::Build(const BenchDescription& description) {
+  auto bench = std::make_shared<Bench>();
+  bench->folder_ = description.folder;
+  bench->SetTimingModel(description.model);
+  for (const AdapterDescription& a : description.adapters) {
+    Adapter& adapter = bench->AddAdapter(a.config);
+    for (const TargetDescription& target : a.targets) BuildTarget(adapter, target);
+    adapter.SetFaults(a.faults);
+  }
+  return bench;
 }
 
 Adapter& Bench::AddAdapter(const AdapterConfig& config) {

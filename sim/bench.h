@@ -17,6 +17,8 @@
 
 namespace sim {
 
+struct BenchDescription;
+
 class Bench {
  public:
   Bench() = default;
@@ -28,10 +30,10 @@ class Bench {
   // `folder` is where relative file names in the text are found.
   static std::shared_ptr<Bench> Parse(std::string_view text, std::string* error,
                                       const std::string& folder = "");
-  // The bench file's folder ("" for the working folder), and a file name
-  // of the bench file resolved against it.
+  // Makes the bench that a bench file's reader gave (bench_file.h).
+  static std::shared_ptr<Bench> Build(const BenchDescription& description);
+  // The bench file's folder ("" for the working folder).
   const std::string& folder() const { return folder_; }
-  std::string ResolvePath(const std::string& name) const;
 
   SimClock& clock() { return clock_; }
 

@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "sim/adapter_identity.h"
-#include "sim/bench.h"
 #include "sim/gang_port.h"
 #include "sim/personality.h"
 
@@ -31,7 +30,7 @@ const AdapterOption kAdapterOptions[] = {
     {"vdelta", "the supply's level is off by this many mV (signed)"},
 };
 
-bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
+bool AdapterLine(BenchDescription& bench, const BenchLine& line, std::string* error) {
   AdapterConfig config;
   long serial = 0, type = 0, hw = 0, pid = 0, version = 0;
   if (!line.Has("serial")) {
@@ -83,21 +82,21 @@ bool AdapterLine(Bench& bench, const BenchLine& line, std::string* error) {
              std::to_string(type);
     return false;
   }
-  if (bench.FindAdapter(config.serial)) {
-    *error = "two adapters with serial number " + std::to_string(serial);
-    return false;
+  for (const AdapterDescription& other : bench.adapters) {
+    if (other.config.serial == config.serial) {
+      *error = "two adapters with serial number " + std::to_string(serial);
+      return false;
+    }
   }
-  bench.AddAdapter(config);
+  bench.adapters.push_back({config, {}, {}});
   return true;
 }
 
-bool TimingLine(Bench& bench, const BenchLine& line, std::string* error) {
-  timing::Model model;
-  if (!timing::ParseModel(line.Text("model", ""), &model)) {
+bool TimingLine(BenchDescription& bench, const BenchLine& line, std::string* error) {
+  if (!timing::ParseModel(line.Text("model", ""), &bench.model)) {
     *error = "timing model must be realistic or optimistic";
     return false;
   }
-  bench.SetTimingModel(model);
   return true;
 }
 
@@ -105,7 +104,7 @@ bool TimingLine(Bench& bench, const BenchLine& line, std::string* error) {
 const BenchKeyword kBenchKeywords[] = {
     {"adapter", &AdapterLine, "serial type hw firmware pid version"},
     {"timing", &TimingLine, "model"},
-    {"target", &TargetBenchLine, nullptr},  // keys by chip kind (bench_target.cpp)
+    {"target", &ReadTargetLine, nullptr},  // keys by chip kind (bench_target.cpp)
 };
 
 bool KeyAllowed(const BenchKeyword& row, const std::string& key) {
@@ -148,7 +147,10 @@ std::string BenchLine::Text(const std::string& key, const std::string& fallback)
   return it == values.end() ? fallback : it->second;
 }
 
-bool ParseBenchText(std::string_view text, Bench& bench, std::string* error) {
+bool ReadBenchText(std::string_view text, const std::string& folder, BenchDescription* bench,
+                   std::string* error) {
+  *bench = BenchDescription();
+  bench->folder = folder;
   std::istringstream in{std::string(text)};
   std::string raw;
   int number = 0;
@@ -180,7 +182,7 @@ bool ParseBenchText(std::string_view text, Bench& bench, std::string* error) {
       }
       line.values[key] = pair.substr(eq + 1);
     }
-    if (failure.empty() && !row->handler(bench, line, &failure) && failure.empty()) {
+    if (failure.empty() && !row->handler(*bench, line, &failure) && failure.empty()) {
       failure = "invalid " + line.keyword + " line";
     }
     if (!failure.empty()) {

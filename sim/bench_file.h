@@ -33,8 +33,7 @@
 //               vdelta    the supply's level is off by this many mV (signed)
 //             Further keys are one row each in kAdapterOptions
 //             (bench_file.cpp); their values land in AdapterConfig::options.
-//   Lines that describe targets belong to the adapter above them
-//   (Bench::LastAdapter()).
+//   Lines that describe targets belong to the adapter above them.
 //   target    a chip on the adapter above. Each kind of chip is one row of
 //             kTargetKinds (bench_target.cpp): the part numbers it answers
 //             to, its own keys and faults, and how it is wired. Keys of
@@ -63,6 +62,8 @@
 //               lost, garbled, busy
 //                         this many of the adapter's replies are lost, carry
 //                         a spoilt check word, or are answered busy first
+//                         (the lines of one adapter add up, each sum up to
+//                         1000000000)
 //               after     the reply faults begin after this many OUT
 //                         transfers to the adapter (counted from the start)
 //               at        ... and then at the first command with this opcode
@@ -79,13 +80,74 @@
 //               id        CC85xx: the 32-bit device ID
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
+
+#include "sim/adapter.h"
+#include "sim/cc/chip.h"
+#include "sim/cc/figures.h"
+#include "sim/cc1010.h"
+#include "sim/cc85xx.h"
+#include "sim/flash_file.h"
+#include "sim/timing.h"
 
 namespace sim {
 
-class Bench;
+// What a bench file describes, as its reader gives it: a plain value that
+// the reader has checked whole (flash files read included), so that
+// Bench::Build makes the adapters and chips of it without fail.
+
+// The chip of a target line, by kind.
+struct CcDebugTarget {
+  const cc::ChipFigures* figures = nullptr;
+  cc::ChipFaults faults;  // its stuck bits are the target's own
+  std::optional<uint64_t> ieee;
+  bool locked = false;
+};
+struct Cc1010Target {
+  Cc1010Config config;
+  uint8_t lockBits = 0;
+};
+struct Cc85xxTarget {
+  Cc85xxConfig config;
+  int mcu = 0;  // 0 the master, 1 the slave
+};
+
+// One target line.
+struct TargetDescription {
+  std::variant<CcDebugTarget, Cc1010Target, Cc85xxTarget> chip;
+  int port = 1;            // the target connector, 1..6 on a gang adapter
+  bool absent = false;     // the connector is described but empty
+  bool unpowered = false;  // the connector's supply line is broken
+  std::vector<cc::StuckBits> stuck;  // chip addresses, inside the flash
+  FlashImage flash;                  // what the flash file gives
+  std::string savePath;              // "" when the flash is not saved
+};
+// The size of a target's flash in bytes.
+size_t FlashSize(const TargetDescription& target);
+
+struct AdapterDescription {
+  AdapterConfig config;
+  std::vector<TargetDescription> targets;  // in the order of their lines
+  AdapterFaults faults;                    // the reply faults of its target lines
+};
+
+struct BenchDescription {
+  std::string folder;  // where relative file names are found
+  timing::Model model = timing::Model::kRealistic;
+  std::vector<AdapterDescription> adapters;  // in bus order
+};
+
+// Reads a bench file's text; false with `*error` set (naming the line)
+// when it is not valid. `folder` is the bench file's.
+bool ReadBenchText(std::string_view text, const std::string& folder, BenchDescription* bench,
+                   std::string* error);
 
 // One parsed line.
 struct BenchLine {
@@ -100,7 +162,8 @@ struct BenchLine {
   std::string Text(const std::string& key, const std::string& fallback) const;
 };
 
-using BenchKeywordHandler = bool (*)(Bench& bench, const BenchLine& line, std::string* error);
+using BenchKeywordHandler = bool (*)(BenchDescription& bench, const BenchLine& line,
+                                     std::string* error);
 
 struct BenchKeyword {
   const char* keyword;
@@ -110,9 +173,9 @@ struct BenchKeyword {
   const char* keys;
 };
 
-bool ParseBenchText(std::string_view text, Bench& bench, std::string* error);
-
-// The target line's handler (bench_target.cpp).
-bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error);
+// The target line's reader, and the maker of what it describes
+// (bench_target.cpp).
+bool ReadTargetLine(BenchDescription& bench, const BenchLine& line, std::string* error);
+void BuildTarget(Adapter& adapter, const TargetDescription& target);
 
 }  // namespace sim

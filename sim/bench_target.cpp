@@ -1,9 +1,10 @@
 // The bench file's target lines: a chip on the adapter above. Each kind of
 // chip is one row of kTargetKinds: the part numbers it answers to, the keys
-// and faults it takes beyond the common ones, and how it is made and wired
-// to the adapter. The common keys (flash and save, faults, stuck bits, slow
-// erase, chip ID and the reply faults) are read once for every kind, and
-// every kind loads and saves its flash the same way.
+// and faults it takes beyond the common ones, and how its line is read. The
+// common keys (flash and save, faults, stuck bits, slow erase, chip ID and
+// the reply faults) are read once for every kind, and every kind reads its
+// flash file the same way. A line is read into a TargetDescription; the
+// chip is made and wired to the adapter when the bench is built.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,10 +13,10 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <variant>
 
 #include "protocol/cc1010.h"
 #include "protocol/cc85xx.h"
-#include "sim/bench.h"
 #include "sim/bench_file.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
@@ -80,6 +81,10 @@ bool ParseStuck(const std::string& text, std::vector<cc::StuckBits>* out, std::s
   return true;
 }
 
+// The largest count a target line gives (after=, lost=, garbled=, busy=),
+// and the largest sum of an adapter's lines for each reply fault.
+constexpr long kMostCount = 1000000000;
+
 // The keys every target line may carry, whatever its chip.
 constexpr const char* kCommonKeys =
     "chip port flash save faults stuck slowerase chipid lost garbled busy after at";
@@ -100,25 +105,30 @@ struct TargetOptions {
   bool Fault(const char* word) const { return faults.count(word) != 0; }
 };
 
-// Fills a new chip's flash (`flash`, whose byte 0 is chip address `base`)
-// from the line's flash file, when there is one. Stuck bits must lie in the
-// flash.
-bool LoadFlash(const TargetOptions& o, std::vector<uint8_t>& flash, uint32_t base,
+// Reads the line's flash file, when there is one, for a flash of
+// `flashSize` bytes whose byte 0 is chip address `base`. Stuck bits must
+// lie in the flash.
+bool ReadFlash(const TargetOptions& o, size_t flashSize, uint32_t base, FlashImage* image,
                std::string* error) {
   for (const cc::StuckBits& s : o.stuck) {
-    if (s.addr < base || s.addr - base >= flash.size()) {
+    if (s.addr < base || s.addr - base >= flashSize) {
       *error = "stuck bits outside the flash of " + o.chip;
       return false;
     }
   }
   if (o.flashPath.empty() || !std::ifstream(o.flashPath).good()) return true;
-  return LoadFlashFile(o.flashPath, flash, error, base);
+  return ReadFlashFile(o.flashPath, flashSize, image, error, base);
 }
 
-// --- CC debug-interface chips ------------------------------------------
-
-bool IsCcDebugChip(const std::string& name) {
-  return cc::FindChip(name) != nullptr;
+// Whether an earlier line of the adapter put a chip of kind T on the
+// connector `port` for which `same(target, chip)` holds.
+template <typename T, typename Same>
+bool Described(const AdapterDescription& adapter, int port, Same same) {
+  return std::any_of(adapter.targets.begin(), adapter.targets.end(),
+                     [&](const TargetDescription& target) {
+                       const T* chip = std::get_if<T>(&target.chip);
+                       return chip != nullptr && target.port == port && same(target, *chip);
+                     });
 }
 
 // The debug connector of the line's port: the adapter's own, or one of a
@@ -135,17 +145,27 @@ auto OnSpiPort(Adapter& adapter, int port, Fn fn) {
   return adapter.WithPart<GangPort>([&](GangPort& gang) { return fn(gang.Spi(port)); });
 }
 
+// --- CC debug-interface chips ------------------------------------------
+
+bool IsCcDebugChip(const std::string& name) {
+  return cc::FindChip(name) != nullptr;
+}
+
+size_t FlashSizeOf(const CcDebugTarget& chip) {
+  return chip.figures->flashSize;
+}
+
 // The RAM cell that the badram fault spoils: the one a gang adapter tests
 // each target's RAM with.
 constexpr int kBadRamCell = 0x70;
 
-bool AttachCcChip(Adapter& adapter, const BenchLine& line, const TargetOptions& o,
-                  std::string* error) {
-  cc::ChipFaults faults;
-  faults.stuck = o.stuck;
-  faults.eraseSlowdown = static_cast<double>(o.slowErase);
-  faults.chipIdOverride = static_cast<int>(o.chipId);
-  if (o.Fault("badram")) faults.badIdata = kBadRamCell;
+bool ReadCcChip(const AdapterDescription& adapter, const BenchLine& line, const TargetOptions& o,
+                TargetDescription* target, std::string* error) {
+  CcDebugTarget chip;
+  chip.figures = cc::FindChip(o.chip);
+  chip.faults.eraseSlowdown = static_cast<double>(o.slowErase);
+  chip.faults.chipIdOverride = static_cast<int>(o.chipId);
+  if (o.Fault("badram")) chip.faults.badIdata = kBadRamCell;
   if (line.Has("clock")) {
     long khz = 0;
     if (!line.Int("clock", 0, &khz, error)) return false;
@@ -153,29 +173,41 @@ bool AttachCcChip(Adapter& adapter, const BenchLine& line, const TargetOptions& 
       *error = "clock out of range: " + std::to_string(khz) + " kHz";
       return false;
     }
-    faults.clockKhz = static_cast<uint32_t>(khz);
+    chip.faults.clockKhz = static_cast<uint32_t>(khz);
   }
-  auto chip = std::make_unique<cc::CcChip>(*cc::FindChip(o.chip), faults);
-  if (!LoadFlash(o, chip->Flash().main, 0, error)) return false;
-  chip->Flash().ApplyStuck();
+  if (!ReadFlash(o, FlashSizeOf(chip), 0, &target->flash, error)) return false;
   if (line.Has("ieee")) {
     unsigned long long ieee = 0;
     if (!ParseNumber(line.Text("ieee", ""), &ieee)) {
       *error = "ieee is not a number: " + line.Text("ieee", "");
       return false;
     }
-    chip->SetIeeeAddress(ieee);
+    chip.ieee = ieee;
   }
-  if (o.Fault("locked")) chip->LockDebug();
-  return OnDebugPort(adapter, o.port, [&](TargetPort& port) {
-    if (port.described) {
-      *error = "one CC debug-interface chip per target port";
-      return false;
-    }
+  chip.locked = o.Fault("locked");
+  if (Described<CcDebugTarget>(adapter, o.port, [](const auto&, const auto&) { return true; })) {
+    *error = "one CC debug-interface chip per target port";
+    return false;
+  }
+  target->chip = chip;
+  return true;
+}
+
+void Attach(Adapter& adapter, const TargetDescription& target, const CcDebugTarget& d) {
+  std::unique_ptr<cc::CcChip> chip;
+  if (!target.absent) {
+    cc::ChipFaults faults = d.faults;
+    faults.stuck = target.stuck;
+    chip = std::make_unique<cc::CcChip>(*d.figures, faults);
+    target.flash.ApplyTo(chip->Flash().main);
+    chip->Flash().ApplyStuck();
+    if (d.ieee) chip->SetIeeeAddress(*d.ieee);
+    if (d.locked) chip->LockDebug();
+  }
+  OnDebugPort(adapter, target.port, [&](TargetPort& port) {
     port.described = true;
-    port.Attach(o.Fault("absent") ? nullptr : std::move(chip));
-    port.SaveFlashTo(o.savePath);
-    return true;
+    port.Attach(std::move(chip));
+    port.SaveFlashTo(target.savePath);
   });
 }
 
@@ -185,9 +217,14 @@ bool IsCc1010(const std::string& name) {
   return SameName(name, "CC1010");
 }
 
-bool AttachCc1010(Adapter& adapter, const BenchLine& line, const TargetOptions& o,
-                  std::string* error) {
-  Cc1010Config config;
+size_t FlashSizeOf(const Cc1010Target&) {
+  return protocol::cc1010::kFlashSize;
+}
+
+bool ReadCc1010(const AdapterDescription& adapter, const BenchLine& line, const TargetOptions& o,
+                TargetDescription* target, std::string* error) {
+  Cc1010Target chip;
+  Cc1010Config& config = chip.config;
   long xtal = 0, revision = 0, lock = 0;
   if (!line.Int("xtal", config.xtalKhz, &xtal, error) ||
       !line.Int("revision", config.signature[5], &revision, error) ||
@@ -210,18 +247,29 @@ bool AttachCc1010(Adapter& adapter, const BenchLine& line, const TargetOptions& 
     *error = "a CC1010 sits on target port 1";
     return false;
   }
-  auto chip = std::make_unique<Cc1010>(config);
-  chip->SetLockBits(static_cast<uint8_t>(lock));
-  if (!LoadFlash(o, chip->Flash(), 0, error)) return false;
-  for (const cc::StuckBits& s : o.stuck) chip->StickBits(s.addr, s.mask, s.value);
-  return adapter.WithPart<SpiPort>([&](SpiPort& port) {
-    if (port.cc1010()) {
-      *error = "one CC1010 per adapter";
-      return false;
-    }
-    if (!o.Fault("absent")) port.AttachCc1010(std::move(chip));
-    port.SaveCc1010FlashTo(o.savePath);
-    return true;
+  chip.lockBits = static_cast<uint8_t>(lock);
+  if (!ReadFlash(o, FlashSizeOf(chip), 0, &target->flash, error)) return false;
+  // A line whose chip is absent leaves the port free for another.
+  if (Described<Cc1010Target>(adapter, o.port,
+                              [](const TargetDescription& t, const auto&) { return !t.absent; })) {
+    *error = "one CC1010 per adapter";
+    return false;
+  }
+  target->chip = chip;
+  return true;
+}
+
+void Attach(Adapter& adapter, const TargetDescription& target, const Cc1010Target& d) {
+  std::unique_ptr<Cc1010> chip;
+  if (!target.absent) {
+    chip = std::make_unique<Cc1010>(d.config);
+    chip->SetLockBits(d.lockBits);
+    target.flash.ApplyTo(chip->Flash());
+    for (const cc::StuckBits& s : target.stuck) chip->StickBits(s.addr, s.mask, s.value);
+  }
+  adapter.WithPart<SpiPort>([&](SpiPort& port) {
+    if (chip) port.AttachCc1010(std::move(chip));
+    port.SaveCc1010FlashTo(target.savePath);
   });
 }
 
@@ -234,9 +282,14 @@ bool IsCc85xx(const std::string& name) {
   return false;
 }
 
-bool AttachCc85xx(Adapter& adapter, const BenchLine& line, const TargetOptions& o,
-                  std::string* error) {
-  Cc85xxConfig config;
+size_t FlashSizeOf(const Cc85xxTarget&) {
+  return protocol::cc85xx::kFlashEnd - protocol::cc85xx::kFlashStart;
+}
+
+bool ReadCc85xx(const AdapterDescription& adapter, const BenchLine& line, const TargetOptions& o,
+                TargetDescription* target, std::string* error) {
+  Cc85xxTarget chip;
+  Cc85xxConfig& config = chip.config;
   config.chipId = static_cast<uint16_t>(std::strtoul(o.chip.c_str() + 2, nullptr, 16));
   long mcu = 0, revision = 0, id = 0;
   if (!line.Int("mcu", 0, &mcu, error) ||
@@ -260,18 +313,31 @@ bool AttachCc85xx(Adapter& adapter, const BenchLine& line, const TargetOptions& 
   config.deviceId = static_cast<uint32_t>(id);
   if (o.chipId >= 0) config.chipId = static_cast<uint16_t>(o.chipId);
   config.timing.eraseUs *= static_cast<uint64_t>(o.slowErase);
-  auto chip = std::make_unique<Cc85xx>(config);
-  if (!LoadFlash(o, chip->Flash(), protocol::cc85xx::kFlashStart, error)) return false;
-  for (const cc::StuckBits& s : o.stuck) chip->StickBits(s.addr, s.mask, s.value);
-  const int n = static_cast<int>(mcu);
-  return OnSpiPort(adapter, o.port, [&](SpiPort& port) {
-    if (port.mcu(n)) {
-      *error = "MCU " + std::to_string(n) + " described twice";
-      return false;
-    }
-    if (!o.Fault("absent")) port.AttachCc85xx(n, std::move(chip));
-    port.SaveMcuFlashTo(n, o.savePath);
-    return true;
+  chip.mcu = static_cast<int>(mcu);
+  if (!ReadFlash(o, FlashSizeOf(chip), protocol::cc85xx::kFlashStart, &target->flash, error)) {
+    return false;
+  }
+  // A line whose chip is absent leaves the MCU free for another.
+  if (Described<Cc85xxTarget>(adapter, o.port, [&](const TargetDescription& t, const auto& other) {
+        return !t.absent && other.mcu == chip.mcu;
+      })) {
+    *error = "MCU " + std::to_string(chip.mcu) + " described twice";
+    return false;
+  }
+  target->chip = chip;
+  return true;
+}
+
+void Attach(Adapter& adapter, const TargetDescription& target, const Cc85xxTarget& d) {
+  std::unique_ptr<Cc85xx> chip;
+  if (!target.absent) {
+    chip = std::make_unique<Cc85xx>(d.config);
+    target.flash.ApplyTo(chip->Flash());
+    for (const cc::StuckBits& s : target.stuck) chip->StickBits(s.addr, s.mask, s.value);
+  }
+  OnSpiPort(adapter, target.port, [&](SpiPort& port) {
+    if (chip) port.AttachCc85xx(d.mcu, std::move(chip));
+    port.SaveMcuFlashTo(d.mcu, target.savePath);
   });
 }
 
@@ -282,17 +348,17 @@ struct TargetKind {
   const char* keys;    // the kind's own keys, beside kCommonKeys
   const char* faults;  // the words faults= takes
   long chipIdMax;      // the largest chipid=
-  // Makes the chip from the line, fills its flash, wires it to the adapter
-  // (or leaves it off for faults=absent) and arranges its save.
-  bool (*attach)(Adapter& adapter, const BenchLine& line, const TargetOptions& o,
-                 std::string* error);
+  // Reads the kind's own keys into target->chip and the flash file into
+  // target->flash, and checks the line against the adapter's earlier ones.
+  bool (*read)(const AdapterDescription& adapter, const BenchLine& line, const TargetOptions& o,
+               TargetDescription* target, std::string* error);
 };
 
 const TargetKind kTargetKinds[] = {
     {"CC debug-interface chip", &IsCcDebugChip, "ieee clock", "absent unpowered locked badram",
-     0xFF, &AttachCcChip},
-    {"CC1010", &IsCc1010, "xtal lock revision", "absent unpowered", 0xFF, &AttachCc1010},
-    {"CC85xx boot loader", &IsCc85xx, "mcu id revision", "absent unpowered", 0xFFFF, &AttachCc85xx},
+     0xFF, &ReadCcChip},
+    {"CC1010", &IsCc1010, "xtal lock revision", "absent unpowered", 0xFF, &ReadCc1010},
+    {"CC85xx boot loader", &IsCc85xx, "mcu id revision", "absent unpowered", 0xFFFF, &ReadCc85xx},
 };
 
 const TargetKind* FindKind(const std::string& chip) {
@@ -307,8 +373,14 @@ bool IsAnyKindsKey(const std::string& key) {
                      [&](const TargetKind& kind) { return InList(kind.keys, key); });
 }
 
+// A file name of the bench file, resolved against its folder.
+std::string ResolvePath(const std::string& folder, const std::string& name) {
+  if (name.empty() || name[0] == '/' || folder.empty()) return name;
+  return folder + "/" + name;
+}
+
 // Reads the common keys of a line whose chip is of `kind`.
-bool ReadOptions(const Bench& bench, const BenchLine& line, const TargetKind& kind,
+bool ReadOptions(const std::string& folder, const BenchLine& line, const TargetKind& kind,
                  TargetOptions* o, std::string* error) {
   for (const auto& [key, value] : line.values) {
     if (InList(kCommonKeys, key) || InList(kind.keys, key)) continue;
@@ -317,8 +389,8 @@ bool ReadOptions(const Bench& bench, const BenchLine& line, const TargetKind& ki
     return false;
   }
   o->chip = line.Text("chip", "");
-  if (line.Has("flash")) o->flashPath = bench.ResolvePath(line.Text("flash", ""));
-  if (line.Has("save")) o->savePath = bench.ResolvePath(line.Text("save", ""));
+  if (line.Has("flash")) o->flashPath = ResolvePath(folder, line.Text("flash", ""));
+  if (line.Has("save")) o->savePath = ResolvePath(folder, line.Text("save", ""));
   for (const std::string& fault : Split(line.Text("faults", ""), ',')) {
     if (!InList(kind.faults, fault)) {
       *error = "unknown fault " + fault + " for a " + kind.what;
@@ -341,7 +413,8 @@ bool ReadOptions(const Bench& bench, const BenchLine& line, const TargetKind& ki
     return false;
   }
   if (o->slowErase < 1 || o->slowErase > 1000 || o->chipId < -1 || o->chipId > kind.chipIdMax ||
-      o->lost < 0 || o->garbled < 0 || o->busy < 0 || o->after < 0 || o->after > 1000000000 ||
+      o->lost < 0 || o->lost > kMostCount || o->garbled < 0 || o->garbled > kMostCount ||
+      o->busy < 0 || o->busy > kMostCount || o->after < 0 || o->after > kMostCount ||
       (line.Has("at") && (o->at < 1 || o->at > 0xFF))) {
     *error = "target value out of range";
     return false;
@@ -355,9 +428,8 @@ bool ReadOptions(const Bench& bench, const BenchLine& line, const TargetKind& ki
 
 // The reply faults belong to the adapter; the lines of one adapter add up
 // their counts, and where they begin is said once.
-bool ApplyReplyFaults(Adapter& adapter, const BenchLine& line, const TargetOptions& o,
-                      std::string* error) {
-  AdapterFaults f = adapter.faults();
+bool AddReplyFaults(AdapterFaults& f, const BenchLine& line, const TargetOptions& o,
+                    std::string* error) {
   if (line.Has("after") || line.Has("at")) {
     const bool placed = f.afterTransfers != 0 || f.atCommand != -1;
     if (placed && (f.afterTransfers != o.after || f.atCommand != o.at)) {
@@ -367,21 +439,29 @@ bool ApplyReplyFaults(Adapter& adapter, const BenchLine& line, const TargetOptio
     f.afterTransfers = static_cast<int>(o.after);
     f.atCommand = static_cast<int>(o.at);
   }
+  if (f.lostReplies + o.lost > kMostCount || f.garbledChecks + o.garbled > kMostCount ||
+      f.busyReplies + o.busy > kMostCount) {
+    *error = "the reply faults of one adapter add up to more than " + std::to_string(kMostCount);
+    return false;
+  }
   f.lostReplies += static_cast<int>(o.lost);
   f.garbledChecks += static_cast<int>(o.garbled);
   f.busyReplies += static_cast<int>(o.busy);
-  adapter.SetFaults(f);
   return true;
 }
 
 }  // namespace
 
-bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
-  Adapter* adapter = bench.LastAdapter();
-  if (!adapter) {
+size_t FlashSize(const TargetDescription& target) {
+  return std::visit([](const auto& chip) { return FlashSizeOf(chip); }, target.chip);
+}
+
+bool ReadTargetLine(BenchDescription& bench, const BenchLine& line, std::string* error) {
+  if (bench.adapters.empty()) {
     *error = "a target needs an adapter line above it";
     return false;
   }
+  AdapterDescription& adapter = bench.adapters.back();
   if (!line.Has("chip")) {
     *error = "a target needs a chip";
     return false;
@@ -392,16 +472,29 @@ bool TargetBenchLine(Bench& bench, const BenchLine& line, std::string* error) {
     return false;
   }
   TargetOptions o;
-  if (!ReadOptions(bench, line, *kind, &o, error)) return false;
-  if (o.port > 1 && !IsGangType(adapter->config().type)) {
+  if (!ReadOptions(bench.folder, line, *kind, &o, error)) return false;
+  if (o.port > 1 && !IsGangType(adapter.config.type)) {
     *error = "target ports 2 to 6 are on gang adapters (types 3 and 5 to 8)";
     return false;
   }
-  if (!kind->attach(*adapter, line, o, error)) return false;
+  TargetDescription target;
+  if (!kind->read(adapter, line, o, &target, error)) return false;
+  target.port = o.port;
+  target.absent = o.Fault("absent");
+  target.unpowered = o.Fault("unpowered");
+  target.stuck = o.stuck;
+  target.savePath = o.savePath;
+  if (!AddReplyFaults(adapter.faults, line, o, error)) return false;
+  adapter.targets.push_back(std::move(target));
+  return true;
+}
+
+void BuildTarget(Adapter& adapter, const TargetDescription& target) {
+  std::visit([&](const auto& chip) { Attach(adapter, target, chip); }, target.chip);
   // The connector's supply line feeds every chip on it.
-  if (o.Fault("unpowered"))
-    OnDebugPort(*adapter, o.port, [](TargetPort& p) { p.unpowered = true; });
-  return ApplyReplyFaults(*adapter, line, o, error);
+  if (target.unpowered) {
+    OnDebugPort(adapter, target.port, [](TargetPort& port) { port.unpowered = true; });
+  }
 }
 
 }  // namespace sim

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -33,6 +32,18 @@ void Record(std::string& out, uint16_t addr, uint8_t type, const uint8_t* data, 
   }
   std::snprintf(buf, sizeof buf, "%02X\r\n", unsigned(uint8_t(-sum)));
   out += buf;
+}
+
+// The whole file at `path`; false when it cannot be opened or read (a
+// folder opens, but does not read).
+bool ReadWhole(const std::string& path, std::string* data) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  char buffer[8192];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) data->append(buffer, n);
+  const bool read = std::ferror(f) == 0;
+  std::fclose(f);
+  return read;
 }
 
 }  // namespace
@@ -67,7 +78,26 @@ std::string FlashToHex(const std::vector<uint8_t>& flash, uint32_t base) {
   return out;
 }
 
-bool HexToFlash(const std::string& text, std::vector<uint8_t>& flash, std::string* error,
+void FlashImage::Put(size_t offset, uint8_t byte) {
+  if (runs.empty() || runs.back().offset + runs.back().bytes.size() != offset) {
+    runs.push_back({offset, {}});
+  }
+  runs.back().bytes.push_back(byte);
+}
+
+size_t FlashImage::End() const {
+  size_t end = 0;
+  for (const Run& run : runs) end = std::max(end, run.offset + run.bytes.size());
+  return end;
+}
+
+void FlashImage::ApplyTo(std::vector<uint8_t>& flash) const {
+  for (const Run& run : runs) {
+    std::copy(run.bytes.begin(), run.bytes.end(), flash.begin() + static_cast<long>(run.offset));
+  }
+}
+
+bool HexToImage(const std::string& text, size_t flashSize, FlashImage* image, std::string* error,
                 uint32_t base) {
   std::istringstream in(text);
   std::string line;
@@ -100,8 +130,8 @@ bool HexToFlash(const std::string& text, std::vector<uint8_t>& flash, std::strin
       case 0:
         for (size_t i = 0; i < n; ++i) {
           const uint32_t a = segment + addr + static_cast<uint32_t>(i);
-          if (a < base || a - base >= flash.size()) return fail("data outside the flash");
-          flash[a - base] = rec[4 + i];
+          if (a < base || a - base >= flashSize) return fail("data outside the flash");
+          image->Put(a - base, rec[4 + i]);
         }
         break;
       case 1:
@@ -121,27 +151,42 @@ bool HexToFlash(const std::string& text, std::vector<uint8_t>& flash, std::strin
   return true;
 }
 
-bool LoadFlashFile(const std::string& path, std::vector<uint8_t>& flash, std::string* error,
-                   uint32_t base) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
+bool HexToFlash(const std::string& text, std::vector<uint8_t>& flash, std::string* error,
+                uint32_t base) {
+  FlashImage image;
+  if (!HexToImage(text, flash.size(), &image, error, base)) return false;
+  image.ApplyTo(flash);
+  return true;
+}
+
+bool ReadFlashFile(const std::string& path, size_t flashSize, FlashImage* image,
+                   std::string* error, uint32_t base) {
+  std::string data;
+  if (!ReadWhole(path, &data)) {
     *error = "cannot read " + path;
     return false;
   }
-  std::string data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (IsHexFileName(path)) {
     std::string why;
-    if (!HexToFlash(data, flash, &why, base)) {
+    if (!HexToImage(data, flashSize, image, &why, base)) {
       *error = path + ": " + why;
       return false;
     }
     return true;
   }
-  if (data.size() > flash.size()) {
+  if (data.size() > flashSize) {
     *error = path + ": image larger than the flash";
     return false;
   }
-  std::copy(data.begin(), data.end(), flash.begin());
+  if (!data.empty()) image->runs.push_back({0, std::vector<uint8_t>(data.begin(), data.end())});
+  return true;
+}
+
+bool LoadFlashFile(const std::string& path, std::vector<uint8_t>& flash, std::string* error,
+                   uint32_t base) {
+  FlashImage image;
+  if (!ReadFlashFile(path, flash.size(), &image, error, base)) return false;
+  image.ApplyTo(flash);
   return true;
 }
 

@@ -8,6 +8,7 @@
 // flash[0].
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,16 +18,39 @@ namespace sim {
 
 bool IsHexFileName(const std::string& path);
 
-// Reads `path` into `flash` (whose size is the flash size); false with
-// `*error` set when the file cannot be read, is malformed or holds data
-// outside the flash.
+// The bytes a flash file gives, as runs at flash offsets (index into the
+// flash, not chip addresses) in the file's order: a later byte at an offset
+// wins over an earlier one. What no run gives stays erased.
+struct FlashImage {
+  struct Run {
+    size_t offset = 0;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Run> runs;
+
+  // Adds one byte, to the last run when it follows on from it.
+  void Put(size_t offset, uint8_t byte);
+  // One past the last offset a run gives; 0 for none.
+  size_t End() const;
+  // Writes the runs into `flash`, which holds End() bytes at least.
+  void ApplyTo(std::vector<uint8_t>& flash) const;
+};
+
+// Reads `path` for a flash of `flashSize` bytes; false with `*error` set
+// when the file cannot be read, is malformed or holds data outside the
+// flash.
+bool ReadFlashFile(const std::string& path, size_t flashSize, FlashImage* image,
+                   std::string* error, uint32_t base = 0);
+// Reads `path` into `flash` (whose size is the flash size), as above.
 bool LoadFlashFile(const std::string& path, std::vector<uint8_t>& flash, std::string* error,
                    uint32_t base = 0);
 bool SaveFlashFile(const std::string& path, const std::vector<uint8_t>& flash, std::string* error,
                    uint32_t base = 0);
 
-// The Intel HEX text of an image, and its reader (exposed for tests).
+// The Intel HEX text of an image, and its readers (exposed for tests).
 std::string FlashToHex(const std::vector<uint8_t>& flash, uint32_t base = 0);
+bool HexToImage(const std::string& text, size_t flashSize, FlashImage* image, std::string* error,
+                uint32_t base = 0);
 bool HexToFlash(const std::string& text, std::vector<uint8_t>& flash, std::string* error,
                 uint32_t base = 0);
 

@@ -1,11 +1,17 @@
-// libFuzzer target of the bench file: the input up to its first zero byte
-// is the bench file's text, read as Bench::Load reads it, its folder the
-// target's own; the bytes after that zero byte are the flash file that its
-// target lines may name (flash.hex and flash.bin in that folder). A bench
-// names the files it loads and saves: an input with a '/' is passed over,
-// so that every name stays in the folder, and files an input saved there
-// are removed after it. Whatever the input, a bench is made or an error is
-// given, and the adapters of a bench have distinct serial numbers in range.
+// libFuzzer target of the bench file's reader: the input up to its first
+// zero byte is the bench file's text, read as Bench::Load reads it, its
+// folder the target's own; the bytes after that zero byte are the flash file
+// that its target lines may name (flash.hex and flash.bin in that folder),
+// read with the text. Whatever the input, a description is given or an
+// error; the adapters of a description have distinct serial numbers in
+// range, its targets sit on ports their adapter has, and what a flash file
+// gave lies inside the chip's flash.
+//
+// Building the chips of a description is not reading: one input in 256
+// (chosen by the input's hash, so that a finding repeats) is built into a
+// bench too, which must hold the description's adapters. A bench names the
+// files it saves: an input with a '/' is passed over, so that every name
+// stays in the folder, and files a bench saved there are removed after it.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -13,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -20,6 +27,8 @@
 
 #include "engine/fuzz/fuzz_input.h"
 #include "sim/bench.h"
+#include "sim/bench_file.h"
+#include "sim/gang_port.h"
 
 namespace {
 
@@ -37,6 +46,31 @@ void Remove_Saved_Files() {
   closedir(dir);
 }
 
+void Check_Description(const sim::BenchDescription& bench) {
+  std::set<int> serials;
+  for (const sim::AdapterDescription& adapter : bench.adapters) {
+    const int serial = adapter.config.serial;
+    if (serial < 20000001 || serial > 20999999 || !serials.insert(serial).second) std::abort();
+    for (const sim::TargetDescription& target : adapter.targets) {
+      const int ports = sim::IsGangType(adapter.config.type) ? sim::GangPort::kPorts : 1;
+      if (target.port < 1 || target.port > ports) std::abort();
+      if (target.flash.End() > sim::FlashSize(target)) std::abort();
+    }
+  }
+}
+
+// Builds the description and checks that the bench holds its adapters.
+void Build(const sim::BenchDescription& description, bool saves) {
+  {
+    const std::shared_ptr<sim::Bench> bench = sim::Bench::Build(description);
+    if (bench->AdapterCount() != description.adapters.size()) std::abort();
+    for (size_t i = 0; i < bench->AdapterCount(); ++i) {
+      if (bench->adapter(i).config().serial != description.adapters[i].config.serial) std::abort();
+    }
+  }  // the bench ends here, and saves what its lines asked for
+  if (saves) Remove_Saved_Files();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,25 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text = input.substr(0, zero);
   const std::string_view flash =
       zero == std::string_view::npos ? std::string_view() : input.substr(zero + 1);
-  const bool names = text.find("flash=") != std::string_view::npos;
-  const bool saves = text.find("save=") != std::string_view::npos;
-  if (names) {
+  if (text.find("flash=") != std::string_view::npos) {
     for (const char* file : kFlashFiles) {
       fuzz::InputFile(file, reinterpret_cast<const uint8_t*>(flash.data()), flash.size());
     }
   }
-  {
-    std::string error;
-    const std::shared_ptr<sim::Bench> bench = sim::Bench::Parse(text, &error, fuzz::Folder());
-    if ((bench == nullptr) == error.empty()) std::abort();
-    if (bench != nullptr) {
-      std::set<int> serials;
-      for (size_t i = 0; i < bench->AdapterCount(); ++i) {
-        const int serial = bench->adapter(i).config().serial;
-        if (serial < 20000001 || serial > 20999999 || !serials.insert(serial).second) std::abort();
-      }
-    }
-  }  // the bench ends here, and saves what its lines asked for
-  if (saves) Remove_Saved_Files();
+  sim::BenchDescription description;
+  std::string error;
+  const bool read = sim::ReadBenchText(text, fuzz::Folder(), &description, &error);
+  if (read == !error.empty()) std::abort();
+  if (!read) return 0;
+  Check_Description(description);
+  if (std::hash<std::string_view>()(input) % 256 == 0) {
+    Build(description, text.find("save=") != std::string_view::npos);
+  }
   return 0;
 }

@@ -14,7 +14,9 @@
 #include "protocol/cc1010.h"
 #include "protocol/cc85xx.h"
 #include "sim/bench.h"
+#include "sim/bench_file.h"
 #include "sim/flash_file.h"
+#include "sim/gang_port.h"
 #include "sim/spi_port.h"
 #include "sim/target_port.h"
 #include "sim/tests/cc_wire.h"
@@ -53,6 +55,11 @@ TEST(BenchTargets, LinesThatAreRefused) {
       {"adapter serial=20041001\ntarget chip=CC2530F64 after=10", "give lost="},
       {"adapter serial=20041001\ntarget chip=CC2530F64 lost=1 at=0", "out of range"},
       {"adapter serial=20041001\ntarget chip=CC2530F64 lost=1 after=-1", "out of range"},
+      // Reply-fault counts stay countable: each line's, and an adapter's sum.
+      {"adapter serial=20041001\ntarget chip=CC2530F64 lost=2147483648", "out of range"},
+      {"adapter serial=20041001\ntarget chip=CC8530 busy=600000000\n"
+       "target chip=CC8530 mcu=1 busy=600000000",
+       "add up to more than 1000000000"},
       {"adapter serial=20041001\ntarget chip=CC8530 lost=1 after=5\n"
        "target chip=CC8530 mcu=1 busy=1 after=6",
        "begin at one place"},
@@ -103,6 +110,107 @@ TEST(BenchTargets, HexImagesRoundTrip) {
   std::vector<uint8_t> small(0x10000, 0xFF);
   EXPECT_FALSE(HexToFlash(hex, small, &error));
   EXPECT_FALSE(HexToFlash(":0100000012EC\n", back, &error));  // bad checksum
+}
+
+// HEX records are kept in the file's order: a later record over the same
+// bytes wins, as it does when written straight into the flash.
+TEST(BenchTargets, HexImagesKeepTheOrderOfTheirRecords) {
+  std::vector<uint8_t> first(0x100, 0xFF), second(0x100, 0xFF);
+  for (size_t i = 0x10; i < 0x30; ++i) first[i] = static_cast<uint8_t>(i);
+  second[0x18] = 0xA5;
+  std::string hex = FlashToHex(first);
+  hex.erase(hex.rfind(":00000001FF"));  // the end record would stop the reader
+  hex += FlashToHex(second);
+  FlashImage image;
+  std::string error;
+  ASSERT_TRUE(HexToImage(hex, 0x100, &image, &error)) << error;
+  EXPECT_EQ(image.End(), 0x30u);
+  std::vector<uint8_t> flash(0x100, 0xFF);
+  image.ApplyTo(flash);
+  EXPECT_EQ(flash[0x17], 0xFF);  // the second record's erased bytes too
+  EXPECT_EQ(flash[0x18], 0xA5);
+  EXPECT_EQ(flash[0x20], 0x20);
+  EXPECT_EQ(flash[0x2F], 0x2F);
+  EXPECT_EQ(flash[0x30], 0xFF);
+  EXPECT_FALSE(HexToImage(hex, 0x20, &image, &error));
+  EXPECT_NE(error.find("outside the flash"), std::string::npos) << error;
+}
+
+// The reader takes the flash files as it reads the bench file: a
+// description builds benches of the same flash after the files are gone,
+// each with chips of its own.
+TEST(BenchTargets, ADescriptionHoldsItsFlashFilesAndBuildsBenchesOfTheirOwn) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(YQD_BINARY_DIR) / "sim_bench_description";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::ofstream f(dir / "flash.bin", std::ios::binary);
+    f << "\x12\x34";
+  }
+  BenchDescription description;
+  std::string error;
+  ASSERT_TRUE(ReadBenchText("timing model=optimistic\n"
+                            "adapter serial=20041001 type=8\n"
+                            "target chip=CC2530F64 flash=flash.bin port=2 lost=1\n",
+                            dir.string(), &description, &error))
+      << error;
+  fs::remove(dir / "flash.bin");
+  ASSERT_EQ(description.adapters.size(), 1u);
+  ASSERT_EQ(description.adapters[0].targets.size(), 1u);
+  const TargetDescription& target = description.adapters[0].targets[0];
+  EXPECT_EQ(target.port, 2);
+  EXPECT_EQ(FlashSize(target), 0x10000u);
+  EXPECT_EQ(target.flash.End(), 2u);
+  auto one = Bench::Build(description);
+  auto two = Bench::Build(description);
+  for (auto* bench : {one.get(), two.get()}) {
+    EXPECT_EQ(bench->timingModel(), timing::Model::kOptimistic);
+    EXPECT_EQ(bench->adapter(0).faults().lostReplies, 1);
+    cc::CcChip* chip = bench->adapter(0).Part<GangPort>().Debug(2).chip();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->Flash().main[0], 0x12);
+    EXPECT_EQ(chip->Flash().main[1], 0x34);
+    EXPECT_EQ(chip->Flash().main[2], 0xFF);
+  }
+  one->adapter(0).Part<GangPort>().Debug(2).chip()->Flash().main[2] = 0x56;
+  EXPECT_EQ(two->adapter(0).Part<GangPort>().Debug(2).chip()->Flash().main[2], 0xFF);
+}
+
+// A bench file that is refused makes no bench: the lines above the one
+// refused save no flash.
+TEST(BenchTargets, ARefusedBenchFileSavesNoFlash) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(YQD_BINARY_DIR) / "sim_bench_refused";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string error;
+  EXPECT_EQ(Bench::Parse("adapter serial=20041001\n"
+                         "target chip=CC2510F8 save=flash.bin\n"
+                         "adapter serial=20041002\n"
+                         "target chip=CC1010 save=cc1010.hex\n"
+                         "target chip=CC9999\n",
+                         &error, dir.string()),
+            nullptr);
+  EXPECT_NE(error.find("line 5: unknown chip"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// A flash file that names a folder cannot be read: the line is refused.
+TEST(BenchTargets, AFlashFileThatIsAFolderIsRefused) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(YQD_BINARY_DIR) / "sim_bench_folder_flash";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "image.hex");
+  for (const char* name : {".", "image.hex"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    EXPECT_EQ(Bench::Parse(std::string("adapter serial=20041001\ntarget chip=CC2510F8 flash=") +
+                               name,
+                           &error, dir.string()),
+              nullptr);
+    EXPECT_NE(error.find("line 2: cannot read"), std::string::npos) << error;
+  }
 }
 
 // Writes `data` at `addr` of a newer chip through the flash controller's
