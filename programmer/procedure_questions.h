@@ -19,4 +19,17 @@ bool Ask_Debug_Lock();
 // Says that the erase mode needs a valid code file (the procedure ends).
 void Say_Erase_Needs_Code_File();
 
+// A write image without a byte inside the chip's flash (code placed for a
+// bigger chip, or beyond it) would leave the chip erased and nothing
+// written, so the run fails before the erase: its report line and the
+// text of its box (caption "Error").
+inline constexpr const char* kNoByteInFlashLine =
+    " ERROR!! No byte of the code (including Serial Number\r\n"
+    "  and Model Text) lies in the Target\r\n"
+    "  Microcontroller Flash Memory space.\r\n";
+inline constexpr const char* kNoByteInFlashText =
+    "No byte of the code ( including Serial Number and Model Text )\r\n\r\n"
+    "lies in the Target Microcontroller Flash Memory space.\r\n\r\n"
+    "Nothing has been erased or written.";
+
 }  // namespace programmer

@@ -98,21 +98,14 @@ int32_t EndAutoEarly(int32_t result) {
   return Finish(result);
 }
 
-// A write image without a byte inside the chip's flash (code placed for a
-// bigger chip, or beyond it) would leave the chip erased and nothing
-// written: the run fails before the erase, whatever the size question
-// would be answered.
+// The run fails before the erase when nothing of the code reaches the
+// chip's flash, whatever the size question would be answered.
 int32_t WriteReachesFlash() {
   Code_Build_Write_Image(1, 0);
   if (Code_Write_Reaches_Flash()) return 1;
-  Say(" ERROR!! No byte of the code (including Serial Number\r\n"
-      "  and Model Text) lies in the Target\r\n"
-      "  Microcontroller Flash Memory space.\r\n");
+  Say(kNoByteInFlashLine);
   Set_Lamp(lamp::kErase, ids::kPicFail);
-  Ask("No byte of the code ( including Serial Number and Model Text )\r\n\r\n"
-      "lies in the Target Microcontroller Flash Memory space.\r\n\r\n"
-      "Nothing has been erased or written.",
-      "Error", ui::MB_OK | ui::MB_ICONERROR);
+  Ask(kNoByteInFlashText, "Error", ui::MB_OK | ui::MB_ICONERROR);
   return 0;
 }
 

@@ -29,6 +29,7 @@
 #include "programmer/edition.h"
 #include "programmer/exit_status.h"
 #include "programmer/frame.h"
+#include "programmer/procedure_questions.h"
 #include "programmer/report.h"
 #include "programmer/result_sound.h"
 #include "programmer/run_text.h"
@@ -493,14 +494,9 @@ int32_t GangRun::WriteReachesFlash() {
   // write nothing: it fails before the erase.
   Code_Build_Write_Image_Gang(1, 0);
   if (Code_Write_Reaches_Flash()) return 1;
-  Line(" ERROR!! No byte of the code (including Serial Number\r\n"
-       "  and Model Text) lies in the Target\r\n"
-       "  Microcontroller Flash Memory space.\r\n");
+  Line(programmer::kNoByteInFlashLine);
   Row(ids::kRowEraseBlank, ids::kPicFailed);
-  Box("No byte of the code ( including Serial Number and Model Text )\r\n\r\n"
-      "lies in the Target Microcontroller Flash Memory space.\r\n\r\n"
-      "Nothing has been erased or written.",
-      "Error", ui::MB_OK | ui::MB_ICONERROR);
+  Box(programmer::kNoByteInFlashText, "Error", ui::MB_OK | ui::MB_ICONERROR);
   return 0;
 }
 
