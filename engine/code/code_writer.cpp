@@ -2,7 +2,9 @@
 // records of up to 16 bytes.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/code/code_file.h"
@@ -138,6 +140,18 @@ bool AnyFrom64k(const uint8_t* marks, int32_t last) {
 // Gathers the marked bytes into records: a run ends at an unmarked byte and
 // at the end of each 16-byte block; with `splitFirst` every run begins with
 // a one-byte record.
+// The first address from `a` to `last` whose mark is set, or last + 1: an
+// unmarked stretch is passed over eight marks at a time.
+int32_t NextMarked(const uint8_t* marks, int32_t a, int32_t last) {
+  for (; a + 8 <= last + 1; a += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, marks + a, sizeof eight);
+    if (eight != 0) break;
+  }
+  while (a <= last && marks[a] == 0) ++a;
+  return a;
+}
+
 std::string Records(int32_t type, const uint8_t* data, const uint8_t* marks, bool splitFirst,
                     int32_t from = 0, int32_t last = kTopAddress) {
   from = std::max(from, 0);
@@ -152,6 +166,7 @@ std::string Records(int32_t type, const uint8_t* data, const uint8_t* marks, boo
       if (runStart >= 0) writer.Record(runStart, data + runStart, a - runStart);
       runStart = -1;
       first = true;
+      a = NextMarked(marks, a, last) - 1;
       continue;
     }
     if (runStart < 0) runStart = a;
