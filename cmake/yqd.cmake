@@ -92,6 +92,14 @@ function(yqd_project_target name)
   add_dependencies(${name} yqd_include_rules)
 endfunction()
 
+# A libFuzzer target (built by scripts/fuzz with clang, the libraries
+# beside it compiled with -fsanitize=fuzzer-no-link).
+function(yqd_fuzz_target name)
+  yqd_project_target(${name})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
 # yqd_library(name STATIC|SHARED SOURCES ... [LIBS ...])
 function(yqd_library name kind)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
