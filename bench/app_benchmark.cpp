@@ -105,8 +105,7 @@ void FillImage() {
   Code_Clear_Main_Image();
   std::mt19937 random(17);
   for (int32_t a = 0; a < kImageBytes; ++a) {
-    g_codeImage.data[a] = static_cast<uint8_t>(random());
-    g_codeImage.defined[a] = 1;
+    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(random()));
   }
   g_codeLoaded = 1;
 }

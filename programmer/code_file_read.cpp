@@ -57,10 +57,6 @@ std::string FullPath(const std::string& path) {
   return error ? path : full.lexically_normal().string();
 }
 
-int32_t CountDefined(const CodeImage& image) {
-  return static_cast<int32_t>(std::count(image.defined, image.defined + kImageSize, 1));
-}
-
 }  // namespace
 
 void Code_Questions_Pending() {
@@ -75,16 +71,16 @@ class KeptImage {
  public:
   explicit KeptImage(bool slave)
       : slave_(slave),
-        image_(std::make_unique<CodeImage>(slave ? g_slaveCodeImage : g_codeImage)),
         loaded_(slave ? g_slaveCodeLoaded : g_codeLoaded),
         path_(slave ? g_slaveImagePath : g_mainImagePath) {
+    Code_Image_Copy(Kept(), slave ? g_slaveCodeImage : g_codeImage);
     for (int32_t k = 0; k < g_pageCount; ++k) {
       present_.push_back(slave ? g_pageTable[k].slavePresent : g_pageTable[k].mainPresent);
     }
   }
 
   void Restore() const {
-    (slave_ ? g_slaveCodeImage : g_codeImage) = *image_;
+    Code_Image_Copy(slave_ ? g_slaveCodeImage : g_codeImage, Kept());
     (slave_ ? g_slaveCodeLoaded : g_codeLoaded) = loaded_;
     (slave_ ? g_slaveImagePath : g_mainImagePath) = path_;
     for (int32_t k = 0; k < g_pageCount && static_cast<size_t>(k) < present_.size(); ++k) {
@@ -94,8 +90,13 @@ class KeptImage {
   }
 
  private:
+  // One room for the kept image, reused by every read (reads do not nest).
+  static CodeImage& Kept() {
+    static const std::unique_ptr<CodeImage> kept = Code_Image_New();
+    return *kept;
+  }
+
   bool slave_;
-  std::unique_ptr<CodeImage> image_;
   int32_t loaded_;
   std::string path_;
   std::vector<uint8_t> present_;
@@ -148,7 +149,7 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
   const CodeImage& read = slave                  ? g_slaveCodeImage
                           : mode == kReadCompare ? g_writeImage
                                                  : g_codeImage;
-  const int32_t size = CountDefined(read);
+  const int32_t size = Code_Image_Count(read);
   // A file that reads without an error but stores no byte holds no code.
   const bool noCode = result == 1 && size == 0;
   if (noCode) result = kCodeFileError;

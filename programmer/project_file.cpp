@@ -357,15 +357,10 @@ std::string Project_Terminated(const std::string& first) {
 int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const ProjectReadHooks& hooks,
                            ProjectContent& content) {
   std::unique_ptr<CodeImage> image = std::move(content.code);
-  CodeSpan clear = content.codeWritten;
-  if (!image) {
-    image = std::make_unique<CodeImage>();
-    clear = CodeSpan{0, kTopAddress};
-  }
-  if (clear.first <= clear.last) {
-    const size_t n = static_cast<size_t>(clear.last - clear.first + 1);
-    std::memset(image->data + clear.first, 0xFF, n);
-    std::memset(image->defined + clear.first, 0, n);
+  if (image) {
+    Code_Image_Clear(*image);
+  } else {
+    image = Code_Image_New();
   }
   // The setup lines of the last parse lend their room to this one's; the
   // lines left over are kept aside, empty, for the next parse.
@@ -579,12 +574,13 @@ void Project_Apply(const ProjectContent& content, const std::string& file) {
   // the setup selected.
   Code_Clear_Main_Image();
   if (!content.code) return;
-  std::memcpy(g_codeImage.data, content.code->data, sizeof g_codeImage.data);
-  std::memcpy(g_codeImage.defined, content.code->defined, sizeof g_codeImage.defined);
+  Code_Image_Copy(g_codeImage, *content.code);
+  // Only pages that meet the image's span can hold a byte of it.
+  const CodeSpan held = g_codeImage.held;
   for (int32_t k = 0; k < g_pageCount; ++k) {
     PageRecord& page = g_pageTable[k];
-    const int32_t first = std::clamp(page.start, 0, kImageSize);
-    const int32_t end = std::clamp(page.start + page.size, first, kImageSize);
+    const int32_t first = std::max(page.start, held.first);
+    const int32_t end = std::min(page.start + page.size, held.last + 1);
     for (int32_t a = first; a < end; ++a) {
       if (g_codeImage.defined[a] != 0) {
         page.mainPresent = 1;
@@ -592,10 +588,7 @@ void Project_Apply(const ProjectContent& content, const std::string& file) {
       }
     }
   }
-  g_codeLoaded = std::any_of(std::begin(g_codeImage.defined), std::end(g_codeImage.defined),
-                             [](uint8_t d) { return d != 0; })
-                     ? 1
-                     : 0;
+  g_codeLoaded = Code_Image_Count(g_codeImage) > 0 ? 1 : 0;
 }
 
 int32_t Project_File_Read(const std::string& path, std::string_view keyword,

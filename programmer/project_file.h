@@ -156,7 +156,7 @@ struct ProjectContent {
 // (its first 8 characters count). Applies nothing. Result 1 when every
 // check passed; otherwise 0, after hooks.showError told why (not called
 // when the password was cancelled). A `content` holding the image of an
-// earlier parse keeps it, cleared over codeWritten alone, and the room of
+// earlier parse keeps it, cleared over the span it holds alone, and the room of
 // its setup lines.
 int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const ProjectReadHooks& hooks,
                            ProjectContent& content);

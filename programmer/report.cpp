@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <mutex>
 
 #include "engine/adapter/supply.h"
@@ -42,8 +43,8 @@ void ShowInBox(const std::string& text) {
   platform::ui::Dialog& window = g_mainDialog->Window();
   const int box = CurrentEdition().reportBoxId;
   window.SetText(box, text);
-  const int lines = window.LineCount(box);
-  window.ScrollToLine(box, std::max(0, lines - 1));
+  // To the last line (the box stops there).
+  window.ScrollToLine(box, INT_MAX);
   window.UpdateWindow();
 }
 

@@ -112,8 +112,7 @@ TEST_F(ApiChecks, LockBytesFromTheCodeOrTheSettings) {
     LockBitsPage15_8 = LockBitsPage23_16 = LockBitsPage31_24 = 0;
     LockBitsPage39_32 = 0x00;  // beyond the chip's four bytes: not used
     if (c.codeOffset >= 0) {
-      g_codeImage.data[g_lockLocation + c.codeOffset] = c.codeByte;
-      g_codeImage.defined[g_lockLocation + c.codeOffset] = 1;
+      Code_Image_Put(g_codeImage, g_lockLocation + c.codeOffset, c.codeByte);
     }
     uint8_t bytes[16];
     int32_t zeroBits = -1;
@@ -129,8 +128,7 @@ TEST_F(ApiChecks, MasksLeaveOutTheIeeeLocationAndTheRetainedRange) {
   Select(kCc2530F32);
   Code_Clear_Main_Image();
   for (int32_t a : {0x0000, 0x0001, 0x7000, 0x70FF, 0x7FE8, 0x7FEF, 0x7FF0, 0x9000}) {
-    g_codeImage.data[a] = 0x11;
-    g_codeImage.defined[a] = 1;
+    Code_Image_Put(g_codeImage, a, 0x11);
   }
   IEEEAddressOption = 5;
   IEEEAddr_Sel = 0;

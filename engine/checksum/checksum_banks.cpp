@@ -1,5 +1,6 @@
 #include "engine/checksum/checksum_banks.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/setup/setup_keys.h"
@@ -193,7 +194,7 @@ void Checksum_Finish() {
 }
 
 bool Checksum_Place_Results(int32_t write, int32_t first, int32_t last, uint8_t* data,
-                            uint8_t* flags) {
+                            uint8_t* flags, ChecksumPlaced* placed) {
   int32_t size = g_checksumResultBits == 32 ? 4 : 2;
   bool ok = true;
   for (ChecksumBank& bank : g_checksumBanks) {
@@ -210,6 +211,10 @@ bool Checksum_Place_Results(int32_t write, int32_t first, int32_t last, uint8_t*
       for (int i = 0; i < size; ++i) {
         data[r - first + i] = static_cast<uint8_t>(bank.result >> (8 * i));
         flags[r - first + i] = 1;
+      }
+      if (placed != nullptr) {
+        placed->first = std::min(placed->first, static_cast<int32_t>(r));
+        placed->last = std::max(placed->last, static_cast<int32_t>(r + size - 1));
       }
     }
   }

@@ -3,6 +3,7 @@
 // itself.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -52,8 +53,12 @@ void Checksum_Finish();
 // and 1 of its enable are set and all of the result lies inside [first,
 // last] (data[0] and flags[0] are address first); false when a result would
 // cover defined bytes and overwriting is not allowed (nothing more is
-// written then).
+// written then). `placed` (when given) widens to the addresses written.
+struct ChecksumPlaced {
+  int32_t first = INT32_MAX;
+  int32_t last = -1;
+};
 bool Checksum_Place_Results(int32_t write, int32_t first, int32_t last, uint8_t* data,
-                            uint8_t* flags);
+                            uint8_t* flags, ChecksumPlaced* placed = nullptr);
 // Appends one line per enabled bank; true when any bank is enabled.
 bool Checksum_Report_Text(std::string& text);

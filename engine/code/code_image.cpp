@@ -1,15 +1,20 @@
 #include "engine/code/code_image.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "engine/checksum/checksum_banks.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
 
-CodeImage g_codeImage;
-CodeImage g_slaveCodeImage;
-CodeImage g_writeImage;
+// Constant-initialised: the libraries' start-up code may clear them before
+// this file's own initialisation has run.
+constinit CodeImage g_codeImage;
+constinit CodeImage g_slaveCodeImage;
+constinit CodeImage g_writeImage;
 int32_t g_codeLoaded = 0;
 int32_t g_slaveCodeLoaded = 0;
 
@@ -31,19 +36,53 @@ uint8_t g_modelBytes[kModelBytesMax];
 
 namespace {
 
-void ClearImage(CodeImage& image) {
+void ClearWhole(CodeImage& image) {
   std::memset(image.data, 0xFF, sizeof image.data);
   std::memset(image.defined, 0, sizeof image.defined);
+  image.held = CodeSpan{};
 }
 
 // Images start out empty (erased), before any setup or code file is read.
 [[maybe_unused]] const bool g_imagesCleared = [] {
-  ClearImage(g_codeImage);
-  ClearImage(g_slaveCodeImage);
-  ClearImage(g_writeImage);
+  ClearWhole(g_codeImage);
+  ClearWhole(g_slaveCodeImage);
+  ClearWhole(g_writeImage);
   std::memset(g_readBackImage, 0xFF, sizeof g_readBackImage);
   return true;
 }();
+
+#ifndef NDEBUG
+// Debug builds prove that nothing was stored outside an image's span: a
+// store that did not widen it would survive the next clear.
+void CheckHeld(const CodeImage& image) {
+  static const std::unique_ptr<CodeImage> empty = Code_Image_New();
+  const CodeSpan& h = image.held;
+  const int32_t below = h.Empty() ? kImageSize : h.first;
+  const int32_t above = h.Empty() ? kImageSize : h.last + 1;
+  const bool clean = std::memcmp(image.data, empty->data, below) == 0 &&
+                     std::memcmp(image.defined, empty->defined, below) == 0 &&
+                     std::memcmp(image.data + above, empty->data + above, kImageSize - above) == 0 &&
+                     std::memcmp(image.defined + above, empty->defined + above,
+                                 kImageSize - above) == 0;
+  if (!clean) {
+    std::fprintf(stderr, "code image: a byte was stored outside its span [0x%X, 0x%X]\n", h.first,
+                 h.last);
+    std::abort();
+  }
+}
+#else
+void CheckHeld(const CodeImage&) {}
+#endif
+
+void ClearImage(CodeImage& image) {
+  CheckHeld(image);
+  const CodeSpan h = image.held;
+  if (h.Empty()) return;
+  const size_t n = static_cast<size_t>(h.last - h.first + 1);
+  std::memset(image.data + h.first, 0xFF, n);
+  std::memset(image.defined + h.first, 0, n);
+  image.held = CodeSpan{};
+}
 
 // An address range [first, first + size) clipped to the image; empty when
 // nothing of it lies inside.
@@ -75,10 +114,7 @@ void Remove(CodeImage& image, Span s) {
 // image are not placed.
 void Define(CodeImage& image, int64_t addr, const uint8_t* bytes, int32_t count) {
   Span s = Clip(addr, count);
-  for (int32_t a = s.first; a < s.end; ++a) {
-    image.data[a] = bytes[a - addr];
-    image.defined[a] = 1;
-  }
+  for (int32_t a = s.first; a < s.end; ++a) Code_Image_Put(image, a, bytes[a - addr]);
 }
 
 int32_t SerialCount() {
@@ -123,13 +159,42 @@ bool InEnabledRange(int32_t a, const int32_t* enables, const int32_t* starts,
 
 int32_t CheckImageInside(const CodeImage& image, int32_t start, int32_t end, int32_t* endOut) {
   if (endOut != nullptr) *endOut = end;
-  for (int32_t a = 0; a < kImageSize; ++a) {
+  for (int32_t a = image.held.first; a <= image.held.last; ++a) {
     if (image.defined[a] && (a < start || a > end)) return 626;
   }
   return 1;
 }
 
 }  // namespace
+
+std::unique_ptr<CodeImage> Code_Image_New() {
+  auto image = std::make_unique<CodeImage>();
+  ClearWhole(*image);
+  return image;
+}
+
+void Code_Image_Clear(CodeImage& image) {
+  ClearImage(image);
+}
+
+void Code_Image_Copy(CodeImage& to, const CodeImage& from) {
+  if (&to == &from) return;
+  CheckHeld(from);
+  ClearImage(to);
+  const CodeSpan h = from.held;
+  if (h.Empty()) return;
+  const size_t n = static_cast<size_t>(h.last - h.first + 1);
+  std::memcpy(to.data + h.first, from.data + h.first, n);
+  std::memcpy(to.defined + h.first, from.defined + h.first, n);
+  to.held = h;
+}
+
+int32_t Code_Image_Count(const CodeImage& image) {
+  CheckHeld(image);
+  int32_t n = 0;
+  for (int32_t a = image.held.first; a <= image.held.last; ++a) n += image.defined[a] ? 1 : 0;
+  return n;
+}
 
 void Code_Clear_Write_Image() {
   ClearImage(g_writeImage);
@@ -151,10 +216,7 @@ void Code_Clear_Slave_Image() {
 }
 
 int32_t Code_Count_Defined(int32_t slave) {
-  const CodeImage& image = slave ? g_slaveCodeImage : g_codeImage;
-  int32_t n = 0;
-  for (int32_t a = 0; a < kImageSize; ++a) n += image.defined[a] ? 1 : 0;
-  return n;
+  return Code_Image_Count(slave ? g_slaveCodeImage : g_codeImage);
 }
 
 int32_t Code_Page_Count() {
@@ -174,6 +236,16 @@ int32_t Code_Page_Count() {
 void Code_Build_Page_Table() {
   g_pageCount = Code_Page_Count();
   int32_t base = g_targetFamily == kFamilyBoot ? 0x8000 : 0;
+  // Every setup line and device choice asks for the table: its pages are
+  // laid out again only when their number, size or base changed (nothing
+  // else writes them).
+  static int32_t builtCount = -1;
+  static int32_t builtSize = 0;
+  static int32_t builtBase = 0;
+  if (g_pageCount == builtCount && g_pageSize == builtSize && base == builtBase) return;
+  builtCount = g_pageCount;
+  builtSize = g_pageSize;
+  builtBase = base;
   for (int32_t k = 0; k < g_pageCount; ++k) {
     PageRecord& p = g_pageTable[k];
     p.start = k * g_pageSize + base;
@@ -229,10 +301,17 @@ int32_t Code_Retain_Size() {
 }
 
 int32_t Code_Build_Write_Image(int32_t check, int32_t mode) {
-  std::memcpy(&g_writeImage, &g_codeImage, sizeof g_writeImage);
+  Code_Image_Copy(g_writeImage, g_codeImage);
 
-  int32_t result =
-      Checksum_Place_Results(1, 0, kTopAddress, g_writeImage.data, g_writeImage.defined) ? 1 : 0;
+  ChecksumPlaced placed;
+  int32_t result = Checksum_Place_Results(1, 0, kTopAddress, g_writeImage.data,
+                                          g_writeImage.defined, &placed)
+                       ? 1
+                       : 0;
+  if (placed.first <= placed.last) {
+    g_writeImage.held.Add(placed.first);
+    g_writeImage.held.Add(placed.last);
+  }
 
   if (g_newGeneration) Remove(g_writeImage, Clip(g_lockLocation, g_lockGroups));
   if (RemoveCodefromSNlocationEn == 1) {
@@ -402,8 +481,11 @@ uint32_t Code_Checksum_Main(int32_t slave) {
     Code_Boot_Image_Crc(slave);
     return g_expectedSum;
   }
+  // Nothing outside the image's span counts in the sum.
   const CodeImage& image = slave ? g_slaveCodeImage : g_codeImage;
-  g_expectedSum = Code_Word_Sum(image.data, image.defined, 0, kTopAddress);
+  g_expectedSum = image.held.Empty() ? 0
+                                     : Code_Word_Sum(image.data, image.defined,
+                                                     image.held.first & ~1, image.held.last | 1);
   return g_expectedSum;
 }
 
@@ -462,8 +544,8 @@ int32_t Code_Check_Write_In_Flash(int32_t* end) {
 }
 
 bool Code_Write_Reaches_Flash() {
-  const int32_t first = std::max(g_flashStart, 0);
-  const int32_t last = std::min(g_flashEnd, kTopAddress);
+  const int32_t first = std::max(g_flashStart, g_writeImage.held.first);
+  const int32_t last = std::min(g_flashEnd, g_writeImage.held.last);
   for (int32_t a = first; a <= last; ++a) {
     if (g_writeImage.defined[a] != 0) return true;
   }

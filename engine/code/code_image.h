@@ -4,14 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 constexpr int32_t kImageSize = 0x40000;
 constexpr int32_t kTopAddress = kImageSize - 1;
-
-struct CodeImage {
-  uint8_t data[kImageSize];     // 0xFF where nothing is defined
-  uint8_t defined[kImageSize];  // 1 = byte present
-};
 
 // The lowest and highest address stored into an image; first > last when
 // nothing was. Whoever reuses an image clears just this span.
@@ -22,7 +18,32 @@ struct CodeSpan {
     if (a < first) first = a;
     if (a > last) last = a;
   }
+  bool Empty() const { return first > last; }
 };
+
+struct CodeImage {
+  uint8_t data[kImageSize]{};     // 0xFF where nothing is defined
+  uint8_t defined[kImageSize]{};  // 1 = byte present
+  // Every defined byte, and every byte of `data` other than 0xFF, lies in
+  // `held`: clearing, counting, summing and copying an image cost what it
+  // holds, not its 256 KB. Whoever stores into an image widens it
+  // (Code_Image_Put does both). An image not yet cleared may hold
+  // anything anywhere.
+  CodeSpan held{0, kTopAddress};
+};
+
+inline void Code_Image_Put(CodeImage& image, int32_t addr, uint8_t byte) {
+  image.data[addr] = byte;
+  image.defined[addr] = 1;
+  image.held.Add(addr);
+}
+// An empty image (erased, nothing defined) of its own.
+std::unique_ptr<CodeImage> Code_Image_New();
+// Empties `image`.
+void Code_Image_Clear(CodeImage& image);
+// Makes `to` what `from` is.
+void Code_Image_Copy(CodeImage& to, const CodeImage& from);
+int32_t Code_Image_Count(const CodeImage& image);
 
 extern CodeImage g_codeImage;       // main code from the code file
 extern CodeImage g_slaveCodeImage;  // slave code of master and slave programming

@@ -46,8 +46,7 @@ void Store(ReadState& st, uint8_t byte, int64_t addr) {
   }
   if (addr < 0 || addr > kTopAddress) return;
   st.stored.Add(static_cast<int32_t>(addr));
-  st.into->data[addr] = byte;
-  st.into->defined[addr] = 1;
+  Code_Image_Put(*st.into, static_cast<int32_t>(addr), byte);
 }
 
 // `count` bytes of hexadecimal pairs from `text`; false when a pair is
@@ -212,8 +211,7 @@ void Code_Store_Byte(int32_t image, uint8_t byte, int64_t addr) {
     // Trimmed now and then, and to the exact length when a read ends.
     if (g_codeWarnings.size() > 2 * kWarningsKeep) KeepLast(g_codeWarnings);
   }
-  target.data[a] = byte;
-  target.defined[a] = 1;
+  Code_Image_Put(target, a, byte);
   if (image == kImageWrite) return;
   int32_t page = Code_Page_Of(a);
   if (image == kImageMain) {
@@ -307,6 +305,8 @@ void StoreBytes(int32_t image, const uint8_t* bytes, int32_t count, int64_t addr
     target.data[first + i] = bytes[i];
     target.defined[first + i] = 1;
   }
+  target.held.Add(first);
+  target.held.Add(last);
   g_codeStoredSpan.Add(first);
   g_codeStoredSpan.Add(last);
   if (image == kImageWrite) return;

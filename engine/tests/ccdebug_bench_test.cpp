@@ -255,10 +255,8 @@ TEST_F(Flashing, AStuckBitIsFoundByBothVerifies) {
   Start("CC2530F256", 26, faults);
   ASSERT_EQ(Tgt_Connect(), 1);
   FlashEraseModeIndex = 1;
-  g_codeImage.data[0x1234] = 0xFF;
-  g_codeImage.defined[0x1234] = 1;
-  g_codeImage.data[0x1235] = 0x00;
-  g_codeImage.defined[0x1235] = 1;
+  Code_Image_Put(g_codeImage, 0x1234, 0xFF);
+  Code_Image_Put(g_codeImage, 0x1235, 0x00);
   ASSERT_EQ(ProgramWriteImage(), 1);
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 632);
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
@@ -336,8 +334,7 @@ TEST_F(Flashing, LockBitsProtectPagesUntilTheChipIsErased) {
   ASSERT_EQ(Tgt_Connect(), 1);
   FlashEraseModeIndex = 0;
   for (int32_t a : {0x10, 0x810}) {
-    g_codeImage.data[a] = 0x42;
-    g_codeImage.defined[a] = 1;
+    Code_Image_Put(g_codeImage, a, 0x42);
   }
   ASSERT_EQ(ProgramWriteImage(), 1);
   EXPECT_EQ(Flash()[0x10], 0xFF);  // protected

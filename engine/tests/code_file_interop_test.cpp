@@ -148,6 +148,7 @@ class CodeFileInterop : public ::testing::Test {
     Code_Clear_Main_Image();
     std::copy(image.data.begin(), image.data.end(), g_codeImage.data);
     std::copy(image.defined.begin(), image.defined.end(), g_codeImage.defined);
+    g_codeImage.held = CodeSpan{0, kTopAddress};
   }
 
   // Both directions, in every format.

@@ -288,7 +288,7 @@ TEST_F(CodeFileTest, EmptyAndUnknownInput) {
 TEST_F(CodeFileTest, AFolderNamedLikeACodeFileCannotBeRead) {
   const std::string folder = ::testing::TempDir() + "/yqd_folder_code.hex";
   std::filesystem::create_directories(folder);
-  g_codeImage.defined[0x10] = 1;
+  Code_Image_Put(g_codeImage, 0x10, 0xFF);
   EXPECT_EQ(Code_Read_File(0, 3, folder.c_str(), "yqd_folder_code.hex"), 0);
   EXPECT_EQ(Code_Read_File(0, 5, folder.c_str(), "yqd_folder_code.hex"), 0);
   EXPECT_EQ(Code_Read_Raw_File(0, 0, folder.c_str()), -1);
@@ -364,8 +364,7 @@ TEST_F(CodeFileTest, RawFiles) {
 
 TEST_F(CodeFileTest, MainFileRunsBeginWithOneByteRecords) {
   for (int32_t a = 0x1000; a < 0x1028; ++a) {
-    g_codeImage.data[a] = static_cast<uint8_t>(a);
-    g_codeImage.defined[a] = 1;
+    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a));
   }
   std::string hex = Code_Main_File_Text(3);
   EXPECT_EQ(hex,
@@ -389,8 +388,7 @@ TEST_F(CodeFileTest, MainFileRunsBeginWithOneByteRecords) {
 TEST_F(CodeFileTest, TiTxtAddressLines) {
   auto put = [](int32_t first, int32_t last) {
     for (int32_t a = first; a <= last; ++a) {
-      g_codeImage.data[a] = 0xAB;
-      g_codeImage.defined[a] = 1;
+      Code_Image_Put(g_codeImage, a, 0xAB);
     }
   };
   put(0x0103, 0x0105);  // a run off a 16-byte line: its second record also starts with "@"
@@ -411,10 +409,8 @@ TEST_F(CodeFileTest, TiTxtAddressLines) {
 }
 
 TEST_F(CodeFileTest, ExtendedRecordsFromThe64kBoundary) {
-  g_codeImage.data[0x12345] = 0x5A;
-  g_codeImage.defined[0x12345] = 1;
-  g_codeImage.data[0x10] = 0x01;
-  g_codeImage.defined[0x10] = 1;
+  Code_Image_Put(g_codeImage, 0x12345, 0x5A);
+  Code_Image_Put(g_codeImage, 0x10, 0x01);
   EXPECT_EQ(Code_Main_File_Text(2),
             "S20500001001E9\r\n"
             "S2050123455A37\r\n"

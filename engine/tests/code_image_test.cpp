@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/checksum/checksum_banks.h"
@@ -32,8 +33,7 @@ class CodeImageTest : public ::testing::Test {
 
   static void Put(int32_t addr, std::initializer_list<uint8_t> bytes) {
     for (uint8_t b : bytes) {
-      g_codeImage.data[addr] = b;
-      g_codeImage.defined[addr] = 1;
+      Code_Image_Put(g_codeImage, addr, b);
       ++addr;
     }
   }
@@ -69,12 +69,20 @@ TEST_F(CodeImageTest, PageTableFollowsTheDevice) {
       {26, 128, 0, 0x3FFFF},     // CC2530F256
       {39, 32, 0x8000, 0xFFFF},  // CC8520: pages from 0x8000 on
   };
-  for (const Case& c : cases) {
-    Use(c.device);
-    EXPECT_EQ(Code_Page_Count(), c.count);
-    EXPECT_EQ(g_pageCount, c.count);
-    EXPECT_EQ(g_pageTable[0].start, c.firstStart);
-    EXPECT_EQ(g_pageTable[c.count - 1].end, c.lastEnd);
+  // Back and forth: each device's table is laid out again after another's.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      Use(c.device);
+      EXPECT_EQ(Code_Page_Count(), c.count);
+      EXPECT_EQ(g_pageCount, c.count);
+      EXPECT_EQ(g_pageTable[0].start, c.firstStart);
+      EXPECT_EQ(g_pageTable[c.count - 1].end, c.lastEnd);
+      const int32_t size = g_pageTable[0].size;
+      for (int32_t k = 0; k < c.count; ++k) {
+        ASSERT_EQ(g_pageTable[k].start, c.firstStart + k * size) << c.device << " page " << k;
+        ASSERT_EQ(g_pageTable[k].end, g_pageTable[k].start + size - 1);
+      }
+    }
   }
   // Without a named target the table covers the whole space.
   g_targetName[0] = 0;
@@ -83,6 +91,46 @@ TEST_F(CodeImageTest, PageTableFollowsTheDevice) {
   EXPECT_EQ(Code_Page_Count(), 128);
   g_pageSize = 0;
   EXPECT_EQ(Code_Page_Count(), 0);
+}
+
+// Clearing, counting, summing and copying an image work over the span it
+// holds; each must agree with the same work over the whole image, however
+// the stores fall (odd and even ends, both ends of the image, one byte).
+TEST_F(CodeImageTest, WorkOverTheHeldSpanAgreesWithTheWholeImage) {
+  const std::vector<std::vector<int32_t>> layouts = {
+      {},
+      {0},
+      {kTopAddress},
+      {0x101},
+      {0x100, 0x3001},
+      {0x0, 0x1, kTopAddress - 1, kTopAddress},
+      {0x7FFF, 0x8000, 0x12345},
+  };
+  auto whole_sum = [](const CodeImage& image) {
+    return Code_Word_Sum(image.data, image.defined, 0, kTopAddress);
+  };
+  auto whole_count = [](const CodeImage& image) {
+    int32_t n = 0;
+    for (int32_t a = 0; a < kImageSize; ++a) n += image.defined[a] ? 1 : 0;
+    return n;
+  };
+  std::unique_ptr<CodeImage> copy = Code_Image_New();
+  for (const std::vector<int32_t>& stores : layouts) {
+    Code_Clear_Main_Image();
+    for (int32_t a : stores) Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a * 7 + 1));
+    EXPECT_EQ(Code_Count_Defined(0), whole_count(g_codeImage));
+    EXPECT_EQ(Code_Checksum_Main(0), whole_sum(g_codeImage));
+    Code_Image_Copy(*copy, g_codeImage);
+    EXPECT_EQ(std::memcmp(copy->data, g_codeImage.data, kImageSize), 0);
+    EXPECT_EQ(std::memcmp(copy->defined, g_codeImage.defined, kImageSize), 0);
+    Code_Clear_Main_Image();
+    EXPECT_EQ(whole_count(g_codeImage), 0);
+    for (int32_t a : stores) EXPECT_EQ(g_codeImage.data[a], 0xFF) << a;
+  }
+  // A copy of an empty image empties the copy.
+  Code_Image_Copy(*copy, g_codeImage);
+  EXPECT_EQ(whole_count(*copy), 0);
+  EXPECT_EQ(copy->data[kTopAddress], 0xFF);
 }
 
 TEST_F(CodeImageTest, WordSumCountsHalfWordsWithErasedPartner) {

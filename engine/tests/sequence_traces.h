@@ -42,8 +42,7 @@ inline void LoadSmallImage() {
   std::mt19937 random(38);
   for (const auto& [start, size] : {std::pair{0x100, 0x180}, std::pair{0x1000, 0x80}}) {
     for (int32_t a = start; a < start + size; ++a) {
-      g_codeImage.data[a] = static_cast<uint8_t>(random());
-      g_codeImage.defined[a] = 1;
+      Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(random()));
     }
   }
   g_codeImage.data[kStuckAt] |= 0x01;

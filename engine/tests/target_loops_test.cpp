@@ -90,8 +90,7 @@ class TargetLoops : public ::testing::Test {
   // Puts bytes into the write image, selected for writing and verifying.
   static void Place(int32_t addr, std::vector<uint8_t> bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
-      g_writeImage.data[addr + i] = bytes[i];
-      g_writeImage.defined[addr + i] = 1;
+      Code_Image_Put(g_writeImage, addr + i, bytes[i]);
       g_writeMask[addr + i] = 1;
       g_verifyMask[addr + i] = 1;
     }

@@ -66,8 +66,7 @@ inline void LoadRandomCodeImage(double fraction, uint32_t seed, int32_t maxRun =
     const int32_t run = 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(maxRun));
     const bool keep = fraction >= 1.0 || (random() % 1000) < fraction * 1000;
     for (int32_t i = a; keep && i < std::min(a + run, size); ++i) {
-      g_codeImage.data[i] = static_cast<uint8_t>(random());
-      g_codeImage.defined[i] = 1;
+      Code_Image_Put(g_codeImage, i, static_cast<uint8_t>(random()));
     }
     a += run;
   }
@@ -84,8 +83,7 @@ inline void BuildBootImage(CodeImage& image, uint32_t length, uint8_t seed) {
   const uint32_t crc = cc::Crc32(bytes.data(), length);
   for (int k = 0; k < 4; ++k) bytes[length + k] = static_cast<uint8_t>(crc >> (24 - 8 * k));
   for (uint32_t i = 0; i < bytes.size(); ++i) {
-    image.data[cc::kFlashStart + i] = bytes[i];
-    image.defined[cc::kFlashStart + i] = 1;
+    Code_Image_Put(image, cc::kFlashStart + i, bytes[i]);
   }
 }
 

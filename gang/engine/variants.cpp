@@ -296,8 +296,7 @@ void BlankSerialRange(bool masks) {
   for (int32_t i = 0; i < count; ++i) {
     const int32_t a = SNStartAddress + i;
     if (a < 0 || a >= kImageSize) continue;
-    g_writeImage.data[a] = 0xFF;
-    g_writeImage.defined[a] = 1;
+    Code_Image_Put(g_writeImage, a, 0xFF);
     if (masks) g_writeMask[a] = g_verifyMask[a] = 0;
   }
 }

@@ -61,8 +61,7 @@ class GangMends : public GangInstalled, public programmer::testing::SetupFixture
                     const std::string& keyword = "TXChipcon",
                     const std::string& program = "Tervanx-CC") {
     for (int i = 0; i < 16; ++i) {
-      g_codeImage.data[0x40 + i] = static_cast<uint8_t>(0xC0 + i);
-      g_codeImage.defined[0x40 + i] = 1;
+      Code_Image_Put(g_codeImage, 0x40 + i, static_cast<uint8_t>(0xC0 + i));
     }
     programmer::ProjectSaveRequest request;
     request.programKeyword = keyword;

@@ -60,8 +60,7 @@ TEST_F(GangAutoProgram, AnImageWithNoByteInTheFlashFailsBeforeTheErase) {
   FlashEraseModeIndex = 1;
   Code_Clear_Main_Image();
   for (int32_t a = 0x10000; a < 0x10400; ++a) {
-    g_codeImage.data[a] = static_cast<uint8_t>(a);
-    g_codeImage.defined[a] = 1;
+    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a));
   }
   g_codeLoaded = 1;
   // The first half of each flash (the lock page at its end left alone).
@@ -129,8 +128,7 @@ TEST_P(StuckBit, FailsTargetFourAloneInEitherVerifyMode) {
   // The stuck bit also fails the blank check, which would end the chain
   // for the gang before the verification.
   EnableBlankCheck = 0;
-  g_codeImage.data[0x100] = 0xFF;
-  g_codeImage.defined[0x100] = 1;
+  Code_Image_Put(g_codeImage, 0x100, 0xFF);
   EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;
   EXPECT_EQ(run_.overall, 5);
   EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerPass);
@@ -241,8 +239,7 @@ TEST_F(GangAutoProgram, TheExampleBenchFailsTargetFourAlone) {
   VerifyModeIndex = 2;
   EnableBlankCheck = 0;
   LoadRandomCodeImage(0.3, 11);
-  g_codeImage.data[0x100] = 0xFF;
-  g_codeImage.defined[0x100] = 1;
+  Code_Image_Put(g_codeImage, 0x100, 0xFF);
   EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;
   EXPECT_EQ(run_.overall, 5);
   EXPECT_EQ(Lamp(ids::kRowOverAll, 4), ids::kPicFailed);

@@ -1,6 +1,8 @@
 #include "platform/ui/dialog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "platform/ui/picture.h"
 
@@ -14,6 +16,19 @@ bool IsList(ControlKind kind) {
 
 bool TakesText(ControlKind kind) {
   return kind == ControlKind::kEdit || kind == ControlKind::kCombo;
+}
+
+// The lines of a text: one more than its line feeds, found a line at a
+// time (report boxes hold thousands of lines and are counted per line shown).
+int LinesOf(const std::string& text) {
+  int lines = 1;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))) {
+    ++lines;
+    ++p;
+  }
+  return lines;
 }
 
 bool IsPushButton(ControlKind kind) {
@@ -332,7 +347,7 @@ int Dialog::LineCount(int id) const {
   return OnGui([&] {
     const ControlState* c = Control(id);
     if (!c) return 0;
-    return static_cast<int>(std::count(c->text.begin(), c->text.end(), '\n')) + 1;
+    return LinesOf(c->text);
   });
 }
 
@@ -340,7 +355,7 @@ void Dialog::ScrollToLine(int id, int firstLine) {
   OnGui([&] {
     ControlState* c = Find(id);
     if (!c) return;
-    const int lines = static_cast<int>(std::count(c->text.begin(), c->text.end(), '\n')) + 1;
+    const int lines = LinesOf(c->text);
     c->firstLine = std::clamp(firstLine, 0, lines - 1);
     Push(id, Aspect::kScroll);
   });

@@ -163,7 +163,7 @@ TEST_F(CombineTest, CodeFilesAndRawContentsAddUp) {
 }
 
 TEST_F(CombineTest, TheFirstFileReplacesTheImage) {
-  g_codeImage.defined[0x2000] = 1;  // left from an earlier code file
+  Code_Image_Put(g_codeImage, 0x2000, 0xFF);  // left from an earlier code file
   D& d = Open();
   ui_.AnswerFileDialog(HexFile("a.hex", 0x0010, 1, 0x33));
   ASSERT_TRUE(ui_.Click(d, D::kAddCode));

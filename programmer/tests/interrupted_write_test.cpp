@@ -78,10 +78,7 @@ class InterruptedWrite : public testing::SetupFixture {
   }
   void CodeBytes(int32_t at, std::initializer_list<uint8_t> bytes) {
     Code_Clear_Main_Image();
-    for (const uint8_t b : bytes) {
-      g_codeImage.data[at] = b;
-      g_codeImage.defined[at++] = 1;
-    }
+    for (const uint8_t b : bytes) Code_Image_Put(g_codeImage, at++, b);
   }
   ProjectSaveRequest Request(const std::string& key) {
     ProjectSaveRequest r;

@@ -130,8 +130,7 @@ class ProcedureBench : public ::testing::Test {
       const int32_t run = 1 + static_cast<int32_t>(random() % 700);
       const bool keep = fraction >= 1.0 || (random() % 1000) < fraction * 1000;
       for (int32_t i = a; keep && i < std::min(a + run, end); ++i) {
-        g_codeImage.data[i] = static_cast<uint8_t>(random());
-        g_codeImage.defined[i] = 1;
+        Code_Image_Put(g_codeImage, i, static_cast<uint8_t>(random()));
       }
       a += run;
     }

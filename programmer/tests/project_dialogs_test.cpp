@@ -193,8 +193,7 @@ TEST_F(ProjectDialogs, ThePasswordDialogShowsThePromptAndKeepsSixteenCharacters)
 TEST_F(ProjectDialogs, SaveAndOpenGoThroughTheFileDialogsWithTheirFilters) {
   ResetPulseTime = 77;
   for (int i = 0; i < 20; ++i) {
-    g_codeImage.data[0x100 + i] = static_cast<uint8_t>(i);
-    g_codeImage.defined[0x100 + i] = 1;
+    Code_Image_Put(g_codeImage, 0x100 + i, static_cast<uint8_t>(i));
   }
   const std::string path = File("saved.QVCCprj");
   ui_.OnModal(pid::kOptionsDialog, [this](Dialog& d) {

@@ -75,8 +75,7 @@ void SetOtherSetup() {
 void FillFullImage() {
   Code_Clear_Main_Image();
   for (int32_t a = 0; a < kImageSize; ++a) {
-    g_codeImage.data[a] = static_cast<uint8_t>((a * 7) ^ (a >> 8) ^ (a >> 16));
-    g_codeImage.defined[a] = 1;
+    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>((a * 7) ^ (a >> 8) ^ (a >> 16)));
   }
 }
 
@@ -276,8 +275,7 @@ TEST_F(ProjectFile, AContentParsedAgainHoldsOnlyTheNewProject) {
   const std::string full = File("full.QVCCprj");
   ASSERT_EQ(Project_File_Write(full, Request(kProjectAnyPc, 0)), 1);
   Defaults();
-  g_codeImage.data[0x1234] = 0x5A;
-  g_codeImage.defined[0x1234] = 1;
+  Code_Image_Put(g_codeImage, 0x1234, 0x5A);
   const std::string small = File("small.QVCCprj");
   ASSERT_EQ(Project_File_Write(small, Request(kProjectAnyPc, 0)), 1);
 
@@ -309,11 +307,9 @@ TEST_F(ProjectFile, TheGoldenProjectKeepsItsBytes) {
   EraseFlashStop1 = 0x7FFF;
   Starting_IEEE_Address = 0x00124B0000000001ull;
   for (int i = 0; i < 40; ++i) {
-    g_codeImage.data[0x1000 + i] = static_cast<uint8_t>(i * 3);
-    g_codeImage.defined[0x1000 + i] = 1;
+    Code_Image_Put(g_codeImage, 0x1000 + i, static_cast<uint8_t>(i * 3));
   }
-  g_codeImage.data[0x30000] = 0x5A;
-  g_codeImage.defined[0x30000] = 1;
+  Code_Image_Put(g_codeImage, 0x30000, 0x5A);
   const std::string path = File("golden.QVCCprj");
   ASSERT_EQ(Project_File_Write(path, Request(kProjectPassword, 0x05, "Golden-1", "open")), 1);
   const std::string written = ReadWhole(path);
@@ -418,8 +414,7 @@ TEST_F(ProjectFile, AProjectBoundToAnotherPcFailsWithTheFingerprintMessage) {
 TEST_F(ProjectFile, AnyChangedCharacterAfterLine3FailsAndAppliesNothing) {
   SetOtherSetup();
   for (int i = 0; i < 300; ++i) {
-    g_codeImage.data[0x2000 + i] = static_cast<uint8_t>(i);
-    g_codeImage.defined[0x2000 + i] = 1;
+    Code_Image_Put(g_codeImage, 0x2000 + i, static_cast<uint8_t>(i));
   }
   const std::string path = File("body.QVCCprj");
   ASSERT_EQ(Project_File_Write(path, Request(kProjectAnyPc, 0)), 1);

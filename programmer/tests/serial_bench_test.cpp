@@ -53,8 +53,7 @@ class SerialBench : public SerialTest {
     // Code below and above the serial number.
     for (int32_t a : {0x0000, 0x3000}) {
       for (int32_t i = 0; i < 0x800; ++i) {
-        g_codeImage.data[a + i] = static_cast<uint8_t>(i * 7 + a);
-        g_codeImage.defined[a + i] = 1;
+        Code_Image_Put(g_codeImage, a + i, static_cast<uint8_t>(i * 7 + a));
       }
     }
     g_codeLoaded = 1;

@@ -105,8 +105,7 @@ class ViewsTest : public ::testing::Test {
   }
   void Define(CodeImage& image, int32_t first, int32_t count, uint8_t value) {
     for (int32_t a = first; a < first + count; ++a) {
-      image.data[a] = value;
-      image.defined[a] = 1;
+      Code_Image_Put(image, a, value);
     }
   }
   void Read(int32_t first, int32_t count, uint8_t value) {

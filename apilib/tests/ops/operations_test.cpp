@@ -181,8 +181,7 @@ TEST_P(Operations, ReadBackVerificationOfCodeHighUp) {
   StartBoard();
   Code_Clear_Main_Image();
   for (int32_t a = 0x30000; a < 0x30100; ++a) {
-    g_codeImage.data[a] = static_cast<uint8_t>(a * 7);
-    g_codeImage.defined[a] = 1;
+    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a * 7));
   }
   g_codeLoaded = 1;
   VerifyModeIndex = 1;

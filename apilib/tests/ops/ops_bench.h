@@ -109,8 +109,7 @@ class OpsBench : public ::testing::Test {
     Code_Clear_Main_Image();
     std::mt19937 random(seed);
     for (int32_t a = 0; a < bytes; ++a) {
-      g_codeImage.data[a] = static_cast<uint8_t>(random());
-      g_codeImage.defined[a] = 1;
+      Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(random()));
     }
     g_codeLoaded = 1;
   }

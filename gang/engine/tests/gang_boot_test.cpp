@@ -29,15 +29,13 @@ class BootGang : public gangtest::GangBench {
     Code_Clear_Main_Image();
     std::mt19937 random(length);
     for (uint32_t i = 0; i < length; ++i) {
-      g_codeImage.data[0x8000 + i] = static_cast<uint8_t>(random());
-      g_codeImage.defined[0x8000 + i] = 1;
+      Code_Image_Put(g_codeImage, 0x8000 + i, static_cast<uint8_t>(random()));
     }
     for (int i = 0; i < 4; ++i)
       g_codeImage.data[cc::kImageLengthAddr + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
     const uint32_t crc = cc::Crc32(&g_codeImage.data[0x8000], length);
     for (int i = 0; i < 4; ++i) {
-      g_codeImage.data[0x8000 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-      g_codeImage.defined[0x8000 + length + i] = 1;
+      Code_Image_Put(g_codeImage, 0x8000 + length + i, static_cast<uint8_t>(crc >> (24 - 8 * i)));
     }
     g_codeLoaded = 1;
   }

@@ -86,8 +86,7 @@ TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
 
   // Where the code goes: only target 2's byte is in the way.
   for (int32_t a = 0; a < 0x200; ++a) {
-    g_codeImage.data[a] = static_cast<uint8_t>(a);
-    g_codeImage.defined[a] = 1;
+    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a));
   }
   ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
   for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] = t == 1 || t == 3 ? 2 : 1;
@@ -202,8 +201,7 @@ TEST_F(GangChecks, EraseModesInTheGangNumbering) {
       Flash(p)[0x10] = Flash(p)[8 * 2048 + 4] = Flash(p)[100 * 2048] = 0x00;
     }
     Code_Clear_Main_Image();
-    g_codeImage.data[0x20] = 0x55;
-    g_codeImage.defined[0x20] = 1;
+    Code_Image_Put(g_codeImage, 0x20, 0x55);
     g_codeLoaded = 1;
     FlashEraseModeIndex = c.mode;
     EraseDefMainMemEn1 = 1;

@@ -65,8 +65,7 @@ TEST_F(GangWindowScreenshot, AfterAutoProgramWithOneFailedTarget) {
   // The stuck bit would fail target 4's blank check first: the blank check
   // is off, and the code sets the stuck bit.
   EnableBlankCheck = 0;
-  g_codeImage.data[0x100] = 0xFF;
-  g_codeImage.defined[0x100] = 1;
+  Code_Image_Put(g_codeImage, 0x100, 0xFF);
   GangRun run;
   ASSERT_EQ(run.AutoProgram(), 1) << run.report;
   ASSERT_EQ(g_gangState.overall[3], 0);

@@ -150,18 +150,17 @@ TEST_F(DialogScreenshots, AboutSplashAndAdapterSelection) {
 
 TEST_F(DialogScreenshots, CombineAndTheViews) {
   for (int a = 0; a < 0x40; ++a) {
-    g_codeImage.data[a] = static_cast<uint8_t>(0x30 + a);
-    g_codeImage.defined[a] = 1;
+    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(0x30 + a));
   }
   for (int a = 0x0100; a < 0x0108; ++a) {
-    g_codeImage.data[a] = 0xA5;
-    g_codeImage.defined[a] = 1;
+    Code_Image_Put(g_codeImage, a, 0xA5);
   }
   std::memcpy(g_readBackImage, g_codeImage.data, 0x200);
   std::memset(g_readMask, 1, 0x400);
   g_readBackImage[0x0103] = 0x00;
   std::memcpy(g_writeImage.data, g_codeImage.data, 0x200);
   std::memcpy(g_writeImage.defined, g_codeImage.defined, 0x200);
+  g_writeImage.held = CodeSpan{0, 0x1FF};
   g_writeImage.data[0x0021] = 0x99;
   {
     CombineFiles d;
