@@ -10,21 +10,14 @@
 #include "debuglib/hil_session.h"
 #include "debuglib/include/ccYQDhil.h"
 #include "engine/link/link.h"
+#include "protocol/ccdebug.h"
 #include "protocol/opcodes.h"
 
 #define HIL_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace {
+namespace dbg = protocol::ccdebug;
 
-constexpr uint8_t kWrConfig = 0x1D;
-constexpr uint8_t kRdConfig = 0x24;
-constexpr uint8_t kGetPc = 0x28;
-constexpr uint8_t kSetHwBreakpoint = 0x3F;
-constexpr uint8_t kHalt = 0x44;
-constexpr uint8_t kResume = 0x4C;
-constexpr uint8_t kStepInstr = 0x5C;
-constexpr uint8_t kStepReplace = 0x65;
-constexpr uint8_t kGetChipId = 0x68;
+namespace {
 
 int Sent() {
   return Hil_Flush_Sent() ? 1 : 0;
@@ -126,7 +119,7 @@ HIL_EXPORT int F_CPU_debug_init(void) {
 HIL_EXPORT int F_HaltCPU(void) {
   Ready();
   Hil_Clear_Cache();
-  Hil_Command(kHalt);
+  Hil_Command(dbg::CommandByte(dbg::kHalt));
   g_hil.mayRun = false;
   return Sent();
 }
@@ -134,8 +127,8 @@ HIL_EXPORT int F_HaltCPU(void) {
 HIL_EXPORT int F_ResumeCPU(void) {
   Ready();
   Hil_Clear_Cache();
-  Hil_Command(kStepInstr);
-  Hil_Command(kResume);
+  Hil_Command(dbg::CommandByte(dbg::kStepInstr));
+  Hil_Command(dbg::CommandByte(dbg::kResume));
   g_hil.mayRun = true;
   return Sent();
 }
@@ -143,7 +136,7 @@ HIL_EXPORT int F_ResumeCPU(void) {
 HIL_EXPORT int F_SingleStep(void) {
   Ready();
   Hil_Clear_Cache();
-  Hil_Command(kStepInstr);
+  Hil_Command(dbg::CommandByte(dbg::kStepInstr));
   return Sent();
 }
 
@@ -157,7 +150,8 @@ HIL_EXPORT int F_SetPC(int pc) {
 HIL_EXPORT int F_GetPC(int* pc) {
   if (pc == nullptr) return 0;
   Ready();
-  Link_Add_Command({protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD_WORD, kGetPc});
+  Link_Add_Command(
+      {protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD_WORD, dbg::CommandByte(dbg::kGetPc)});
   uint8_t reply[2] = {};
   const bool ok = Hil_Receive(2, reply);
   *pc = ok ? reply[0] << 8 | reply[1] : 0;
@@ -168,7 +162,8 @@ HIL_EXPORT int F_GetChipID(char* id, char* rev) {
   if (id == nullptr || rev == nullptr) return 0;
   Ready();
   Hil_Clear_Cache();
-  Link_Add_Command({protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD_WORD, kGetChipId});
+  Link_Add_Command(
+      {protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD_WORD, dbg::CommandByte(dbg::kGetChipId)});
   uint8_t reply[2] = {};
   const bool ok = Hil_Receive(2, reply);
   *id = static_cast<char>(ok ? reply[0] : 0);
@@ -180,7 +175,7 @@ HIL_EXPORT int F_Rd_MCU_Status(char* status) {
   if (status == nullptr) return 0;
   Ready();
   const int s = Hil_Read_Status(!g_hil.mayRun);
-  if (s >= 0 && (s & 0x20) != 0) g_hil.mayRun = false;
+  if (s >= 0 && (s & dbg::status::kCpuHalted) != 0) g_hil.mayRun = false;
   *status = static_cast<char>(s < 0 ? 0 : s);
   return s < 0 ? 0 : 1;
 }
@@ -189,7 +184,7 @@ HIL_EXPORT int F_Rd_MCU_Config(char* cfg) {
   if (cfg == nullptr) return 0;
   Ready();
   Link_Add_Command({protocol::ADP_RESULT_CLEAR});
-  Hil_Command(kRdConfig, true);
+  Hil_Command(dbg::CommandByte(dbg::kRdConfig), true);
   uint8_t value = 0;
   const bool ok = Hil_Receive(1, &value);
   *cfg = static_cast<char>(ok ? value : 0);
@@ -200,7 +195,8 @@ HIL_EXPORT int F_Wr_MCU_Config(int cfg) {
   Ready();
   // The configuration may map the information page over the flash.
   Hil_Clear_Cache();
-  Link_Add_Command({protocol::ADP_DBG_CMD_ARG, kWrConfig, static_cast<uint8_t>(cfg)});
+  Link_Add_Command(
+      {protocol::ADP_DBG_CMD_ARG, dbg::CommandByte(dbg::kWrConfig), static_cast<uint8_t>(cfg)});
   return Sent();
 }
 
@@ -226,7 +222,7 @@ HIL_EXPORT int F_StepReplace(int length, int b1, int b2, int b3) {
   if (length < 1 || length > 3) return 0;
   Hil_Clear_Cache();
   uint8_t bytes[5] = {static_cast<uint8_t>(protocol::ADP_DBG_CMD_ARG + 4 * (length - 1)),
-                      static_cast<uint8_t>(kStepReplace + length - 1), static_cast<uint8_t>(b1),
+                      dbg::CommandByte(dbg::kStepReplace, length), static_cast<uint8_t>(b1),
                       static_cast<uint8_t>(b2), static_cast<uint8_t>(b3)};
   Link_Add_Command(bytes, length + 2);
   return Sent();
@@ -241,9 +237,9 @@ HIL_EXPORT int F_SetHwBreakpoint(const HwBreakpointSlot* table) {
     const uint8_t control =
         banked ? static_cast<uint8_t>((slot.enabled ? 0x08 : 0) | (slot.bank & 7) | (i << 4))
                : static_cast<uint8_t>((slot.enabled ? 0x04 : 0) | (slot.bank & 3) | (i << 3));
-    Link_Add_Command({static_cast<uint8_t>(protocol::ADP_DBG_CMD_ARG + 8), kSetHwBreakpoint,
-                      control, static_cast<uint8_t>(slot.address >> 8),
-                      static_cast<uint8_t>(slot.address)});
+    Link_Add_Command({static_cast<uint8_t>(protocol::ADP_DBG_CMD_ARG + 8),
+                      dbg::CommandByte(dbg::kSetHwBrkpnt), control,
+                      static_cast<uint8_t>(slot.address >> 8), static_cast<uint8_t>(slot.address)});
   }
   return Sent();
 }

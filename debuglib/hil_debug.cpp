@@ -9,20 +9,17 @@
 #include "engine/ccdebug/debug.h"
 #include "engine/link/link.h"
 #include "engine/util/timing.h"
+#include "protocol/ccdebug.h"
 #include "protocol/opcodes.h"
 
 namespace {
 
 using namespace protocol;
+namespace dbg = protocol::ccdebug;
 
-constexpr uint8_t kDbgInstr = 0x55;  // + length - 1
-constexpr uint8_t kGetChipId = 0x68;
-constexpr uint8_t kReadStatus = 0x34;
-constexpr uint8_t kStatusLocked = 0x04;
 constexpr int kPieceWrite = 50;
 constexpr int kPieceRead = 896;
 constexpr int kPieceDirectRead = 128;  // the count is one byte
-constexpr uint8_t kAcc = 0xE0;
 
 uint8_t Hi(int v) {
   return static_cast<uint8_t>(v >> 8);
@@ -67,8 +64,9 @@ int ReadDirectBytes(int addr, uint8_t* buffer, int n) {
   }
   // The bulk read passes ACC through A itself: ACC comes from a read of
   // its own.
-  if (addr <= kAcc && addr + n > kAcc) {
-    if (ReadDirectByte(kAcc, buffer + (kAcc - addr)) != 1) return Fail(buffer, n);
+  if (addr <= dbg::reg::kAcc && addr + n > dbg::reg::kAcc) {
+    if (ReadDirectByte(dbg::reg::kAcc, buffer + (dbg::reg::kAcc - addr)) != 1)
+      return Fail(buffer, n);
   }
   return 1;
 }
@@ -183,7 +181,7 @@ bool Hil_Xdata_Touches_Registers(int addr, int n) {
 void Hil_Instr(bool keep, std::initializer_list<uint8_t> code) {
   const int n = static_cast<int>(code.size());
   uint8_t bytes[5] = {static_cast<uint8_t>(ADP_DBG_CMD_ARG + 4 * (n - 1) + (keep ? 1 : 0)),
-                      static_cast<uint8_t>(kDbgInstr + n - 1)};
+                      dbg::CommandByte(dbg::kDebugInstr, n)};
   std::copy(code.begin(), code.end(), bytes + 2);
   Link_Add_Command(bytes, n + 2);
 }
@@ -202,7 +200,7 @@ void Hil_Run_To(int addr) {
   Hil_Clear_Cache();
   Tgt_Dbg_Select_Bank(1, (addr >> 15) & 0xF);
   Hil_Instr(false, {0x02, Hi(addr), Lo(addr)});
-  Hil_Command(0x4C);
+  Hil_Command(dbg::CommandByte(dbg::kResume));
 }
 
 bool Hil_Receive(int n, uint8_t* out) {
@@ -228,14 +226,14 @@ void Hil_Debug_Entry() {
     Link_Add_Command({ADP_DEBUG_ENTRY});
     Hil_Instr(false, {0x00});
   }
-  Link_Add_Command({ADP_RESULT_CLEAR, ADP_DBG_CMD_WORD, kGetChipId});
+  Link_Add_Command({ADP_RESULT_CLEAR, ADP_DBG_CMD_WORD, dbg::CommandByte(dbg::kGetChipId)});
   Link_Flush(kFlushNow);
 }
 
 int Hil_Read_Status(bool nop) {
   if (nop) Hil_Instr(false, {0x00});
   Link_Add_Command({ADP_RESULT_CLEAR});
-  Hil_Command(kReadStatus, true);
+  Hil_Command(dbg::CommandByte(dbg::kReadStatus), true);
   uint8_t status = 0;
   return Hil_Receive(1, &status) ? status : -1;
 }
@@ -259,9 +257,9 @@ Probe ProbeTarget() {
     for (int round = 0; round < 2; ++round) {
       Hil_Debug_Entry();
       Link_Add_Command({ADP_RESULT_CLEAR});
-      Hil_Command(kReadStatus, true);
-      Link_Add_Command({ADP_DBG_CMD_WORD, kGetChipId});
-      Hil_Command(kReadStatus, true);
+      Hil_Command(dbg::CommandByte(dbg::kReadStatus), true);
+      Link_Add_Command({ADP_DBG_CMD_WORD, dbg::CommandByte(dbg::kGetChipId)});
+      Hil_Command(dbg::CommandByte(dbg::kReadStatus), true);
       uint8_t reply[4] = {};
       if (!Hil_Receive(4, reply)) continue;
       p.status = reply[0];
@@ -271,7 +269,7 @@ Probe ProbeTarget() {
         p.result = 0;
         continue;
       }
-      p.result = (p.status & kStatusLocked) ? 2 : 1;
+      p.result = (p.status & dbg::status::kDebugLocked) ? 2 : 1;
       break;  // a locked chip stays locked
     }
   }

@@ -12,24 +12,17 @@
 #include "engine/ccdebug/ram_routines.h"
 #include "engine/link/link.h"
 #include "engine/util/timing.h"
+#include "protocol/ccdebug.h"
 #include "protocol/opcodes.h"
 
-namespace {
+namespace dbg = protocol::ccdebug;
 
-constexpr uint8_t kChipErase = 0x14;
-constexpr uint8_t kHalt = 0x44;
-constexpr uint8_t kReadStatus = 0x34;
-constexpr uint8_t kStatusEraseBit = 0x80;  // older: erase done; banked: erase busy
-constexpr uint8_t kStatusHalted = 0x20;
-constexpr int kHaltedHigh = 0x80 | 5;
-constexpr uint8_t kSfrFwt = 0xAB;
-constexpr uint8_t kSfrClkcon = 0xC6;
-constexpr uint8_t kSfrDpl = 0x82;
+namespace {
 
 int ReadDptr() {
   uint8_t bytes[2] = {};
   Hil_Clear_Cache();
-  if (Hil_Read(kZoneDirect, kSfrDpl, bytes, 2) != 1) return 0;
+  if (Hil_Read(kZoneDirect, dbg::reg::kDpl, bytes, 2) != 1) return 0;
   return bytes[1] << 8 | bytes[0];
 }
 
@@ -37,7 +30,7 @@ void LoadRoutines() {
   g_hil.clockKhz = Hil_Measure_Clock();
   if (!g_hil.map.banked) {
     const uint8_t fwt = static_cast<uint8_t>(Hil_Flash_Timing(g_hil.clockKhz));
-    Hil_Write_Direct(kSfrFwt, &fwt, 1);
+    Hil_Write_Direct(dbg::reg::kFwt, &fwt, 1);
   }
   if (g_hil.map.wordSize == 2) {
     Hil_Write_Xdata(g_hil.routineXdata, kWriteRoutineW2, sizeof kWriteRoutineW2);
@@ -62,11 +55,11 @@ int Hil_Flash_Timing(int clockKhz) {
 
 int Hil_Measure_Clock() {
   Hil_Debug_Entry();
-  Hil_Instr(false, {0x75, kSfrClkcon, 0x40});
+  Hil_Instr(false, {0x75, dbg::reg::kClkcon, 0x40});
   Link_Add_Delay(1500);
   Link_Flush(kFlushNow);
   Delay_Us(1500);
-  Hil_Command(kHalt);
+  Hil_Command(dbg::CommandByte(dbg::kHalt));
   Link_Flush(kFlushNow);
   const bool writing = g_hil.flashWriting;
   g_hil.flashWriting = true;  // no brackets, no reset of the routine state
@@ -75,13 +68,13 @@ int Hil_Measure_Clock() {
   g_hil.routine = kHilRoutineClock;
   Hil_Run_To(g_hil.routineCode);
   Link_Add_Delay(5050);
-  Hil_Command(kHalt);
+  Hil_Command(dbg::CommandByte(dbg::kHalt));
   Link_Flush(kFlushNow);
   Delay_Us(5000);
   const int first = ReadDptr();
   Hil_Run_To(g_hil.routineCode);
   Link_Add_Delay(50);
-  Hil_Command(kHalt);
+  Hil_Command(dbg::CommandByte(dbg::kHalt));
   Link_Flush(kFlushNow);
   const int second = ReadDptr();
   const int khz = static_cast<int>(static_cast<int64_t>(first - second) * 1000 * 20 / 5000);
@@ -92,7 +85,7 @@ int Hil_Erase_Mass() {
   g_hil.routine = kHilRoutineNone;
   Hil_Clear_Cache();
   Hil_Instr(false, {0x00});
-  Hil_Command(kChipErase);
+  Hil_Command(dbg::CommandByte(dbg::kChipErase));
   Link_Flush(kFlushNow);
   const bool banked = g_hil.map.banked != 0;
   // 30 polls of 12 ms, with their status reads over 400 ms, cover twice
@@ -103,7 +96,8 @@ int Hil_Erase_Mass() {
     Delay_Ms(12);
     const int status = Hil_Read_Status();
     if (status < 0) continue;
-    ended = banked ? (status & kStatusEraseBit) == 0 : (status & kStatusEraseBit) != 0;
+    ended =
+        banked ? (status & dbg::status::kChipErase) == 0 : (status & dbg::status::kChipErase) != 0;
   }
   Delay_Ms(12);
   Hil_Debug_Entry();
@@ -156,7 +150,7 @@ int Hil_Write_Flash(int addr, const uint8_t* data, int n) {
     Link_Flush(kFlushCollect);
     Hil_Run_To(g_hil.routineCode);
     Link_Add_Delay(static_cast<uint32_t>((len / word) * 18 + 100));
-    Hil_Wait_Status(kHaltedHigh, (len / word) * 60 + 100);
+    Hil_Wait_Status(dbg::kHaltedLine, (len / word) * 60 + 100);
     if (off != lastSent) {
       Link_Flush(kFlushNow);
       if (!Hil_Sent()) result = 0;
@@ -164,9 +158,9 @@ int Hil_Write_Flash(int addr, const uint8_t* data, int n) {
     }
     // The last chunk's own transfer asks whether the CPU came back halted.
     Link_Add_Command({protocol::ADP_RESULT_CLEAR});
-    Hil_Command(kReadStatus, true);
+    Hil_Command(dbg::CommandByte(dbg::kReadStatus), true);
     uint8_t status = 0;
-    if (!Hil_Receive(1, &status) || (status & kStatusHalted) == 0) result = 0;
+    if (!Hil_Receive(1, &status) || (status & dbg::status::kCpuHalted) == 0) result = 0;
   }
   g_hil.flashWriting = false;
   Hil_Clear_Cache();

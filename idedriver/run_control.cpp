@@ -7,14 +7,13 @@
 #include "idedriver/messages.h"
 #include "idedriver/td_driver.h"
 #include "platform/os/clock.h"
+#include "protocol/ccdebug.h"
 
 namespace idedriver {
 
 namespace {
 
 constexpr uint64_t kGoPollMs = 50;
-constexpr uint8_t kStatusHalted = 0x20;
-constexpr uint8_t kStatusHardwareBreak = 0x08;
 
 char* Chars(uint8_t* p) { return reinterpret_cast<char*>(p); }
 const char* Chars(const uint8_t* p) { return reinterpret_cast<const char*>(p); }
@@ -179,7 +178,7 @@ int TdDriver::Go() {
   }
   ide::DpCriticalSectionLock lock(LockObject());
   char status = 0;
-  if (hil.ReadStatus(&status) == 1 && (static_cast<uint8_t>(status) & kStatusHardwareBreak)) {
+  if (hil.ReadStatus(&status) == 1 && (static_cast<uint8_t>(status) & protocol::ccdebug::status::kHaltStatus)) {
     // The target reports the address after the breakpoint's instruction
     // byte; the PC is put back only when both reads are good.
     int pc = 0;

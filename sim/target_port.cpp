@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "protocol/ccdebug.h"
 #include "sim/adapter_hardware.h"
 #include "sim/timing.h"
 
@@ -119,7 +120,8 @@ uint8_t TargetPort::Read(bool timed) {
 }
 
 uint8_t TargetPort::Instr(std::initializer_list<uint8_t> code, bool timed) {
-  Write(static_cast<uint8_t>(0x54 + code.size()), timed);  // DEBUG_INSTR
+  const int n = static_cast<int>(code.size());
+  Write(protocol::ccdebug::CommandByte(protocol::ccdebug::kDebugInstr, n), timed);
   for (uint8_t b : code) Write(b, timed);
   return Read(timed);
 }

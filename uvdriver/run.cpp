@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "platform/os/clock.h"
+#include "protocol/ccdebug.h"
 #include "uvdriver/driver.h"
+
+namespace dbg = protocol::ccdebug;
 
 namespace uvdrv {
 
@@ -40,7 +43,8 @@ uint32_t Driver::CodeAddressOfCpuPc(int pc) {
   const bool older = device_.chipId == 0x85 || device_.chipId == 0x89;
   uint8_t value = 0;
   int bank = 1;
-  if (ReadSfr(older ? 0xC7 : 0x9F, &value) == 1) bank = older ? (value >> 4) & 3 : value & 7;
+  if (ReadSfr(older ? dbg::reg::kMemctr : dbg::reg::kFmap, &value) == 1)
+    bank = older ? (value >> 4) & 3 : value & 7;
   return UV_ADDRESS(UV_SPACE_CODE, static_cast<uint32_t>(bank) * 0x8000 + (cpu & 0x7FFF));
 }
 
@@ -49,7 +53,7 @@ bool Driver::ReadPc(uint32_t* pc) {
   int cpu = 0;
   const int statusRead = Lib([&](hilclient::HilBinding& hil) { return hil.ReadStatus(&status); });
   if (Lib([&](hilclient::HilBinding& hil) { return hil.GetPC(&cpu); }) != 1) return false;
-  if (resumed_ && statusRead == 1 && (status & 0x08) != 0) {
+  if (resumed_ && statusRead == 1 && (status & dbg::status::kHaltStatus) != 0) {
     // Halted at a hardware breakpoint: the CPU is one past it.
     cpu = std::max(cpu - 1, 0);
     Lib([&](hilclient::HilBinding& hil) { return hil.SetPC(cpu); });

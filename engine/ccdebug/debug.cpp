@@ -14,10 +14,13 @@
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
+#include "protocol/ccdebug.h"
 #include "protocol/opcodes.h"
 
-int32_t g_ramWindowStart = 0xDF00;
-int32_t g_ramWindowEnd = 0xFFFF;
+namespace dbg = protocol::ccdebug;
+
+int32_t g_ramWindowStart = dbg::kRamWindowOlder.first;
+int32_t g_ramWindowEnd = dbg::kRamWindowOlder.last;
 
 namespace {
 
@@ -51,12 +54,7 @@ int32_t ReadPiece() {
   return std::clamp(Engine_Edition().readPiece, 1, 896);
 }
 
-// Sfrs and 8051 opcodes used here.
-constexpr uint8_t kSfrDpl = 0x82;
-constexpr uint8_t kSfrFmap = 0x9F;
-constexpr uint8_t kSfrMemctr = 0xC7;
-constexpr uint8_t kSfrDma0Cfg = 0xD4;
-constexpr uint8_t kSfrDmaArm = 0xD6;
+// 8051 opcodes used here.
 constexpr uint8_t kOpNop = 0x00;
 constexpr uint8_t kOpLjmp = 0x02;
 constexpr uint8_t kOpMovDirect = 0x75;
@@ -108,15 +106,18 @@ bool ReadFromDptr(uint8_t opcode, uint8_t* buffer, int32_t len) {
 }  // namespace
 
 void Tgt_Dbg_Instr1(int32_t keep, uint8_t b) {
-  Link_Add_Command({static_cast<uint8_t>(kCmdArg1 | (keep ? 1 : 0)), kDbgInstr1, b});
+  Link_Add_Command(
+      {static_cast<uint8_t>(kCmdArg1 | (keep ? 1 : 0)), dbg::CommandByte(dbg::kDebugInstr, 1), b});
 }
 
 void Tgt_Dbg_Instr2(int32_t keep, uint8_t b1, uint8_t b2) {
-  Link_Add_Command({static_cast<uint8_t>(kCmdArg2 | (keep ? 1 : 0)), kDbgInstr1 + 1, b1, b2});
+  Link_Add_Command({static_cast<uint8_t>(kCmdArg2 | (keep ? 1 : 0)),
+                    dbg::CommandByte(dbg::kDebugInstr, 2), b1, b2});
 }
 
 void Tgt_Dbg_Instr3(int32_t keep, uint8_t b1, uint8_t b2, uint8_t b3) {
-  Link_Add_Command({static_cast<uint8_t>(kCmdArg3 | (keep ? 1 : 0)), kDbgInstr1 + 2, b1, b2, b3});
+  Link_Add_Command({static_cast<uint8_t>(kCmdArg3 | (keep ? 1 : 0)),
+                    dbg::CommandByte(dbg::kDebugInstr, 3), b1, b2, b3});
 }
 
 void Tgt_Dbg_Command(int32_t keep, uint8_t command) {
@@ -145,7 +146,7 @@ void Tgt_Dbg_Port_Detach() {
 int32_t Tgt_Dbg_Read_Status_Checked() {
   Tgt_Dbg_Instr1(0, kOpNop);
   Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Command(1, kDbgReadStatus);
+  Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
   uint8_t reply[protocol::kPacketSize];
   if (!Receive(reply)) return -1;
   g_targetStatus = reply[1];
@@ -159,19 +160,20 @@ int32_t Tgt_Dbg_Read_Status() {
 
 void Tgt_Dbg_Select_Bank(int32_t flag, int32_t bank) {
   if (IsNewer()) {
-    Tgt_Dbg_Instr3(0, kOpMovDirect, kSfrFmap, static_cast<uint8_t>(bank & 7));
-    Tgt_Dbg_Instr3(0, kOpMovDirect, kSfrMemctr,
-                   static_cast<uint8_t>((bank & 7) | (flag ? 0x08 : 0)));
+    Tgt_Dbg_Instr3(0, kOpMovDirect, dbg::reg::kFmap, static_cast<uint8_t>(bank & 7));
+    Tgt_Dbg_Instr3(0, kOpMovDirect, dbg::reg::kMemctr,
+                   static_cast<uint8_t>((bank & 7) | (flag ? dbg::memctr::kXmap : 0)));
   } else {
-    Tgt_Dbg_Instr3(0, kOpMovDirect, kSfrMemctr,
-                   static_cast<uint8_t>(((bank & 3) << 4) | 0x01 | (flag ? 0x40 : 0)));
+    Tgt_Dbg_Instr3(
+        0, kOpMovDirect, dbg::reg::kMemctr,
+        static_cast<uint8_t>(((bank & 3) << 4) | 0x01 | (flag ? dbg::memctr::kMunif : 0)));
   }
 }
 
 void Tgt_Dbg_Run_From(int32_t flag, int32_t address) {
   Tgt_Dbg_Select_Bank(flag, (address >> 15) & 0xF);
   Tgt_Dbg_Instr3(0, kOpLjmp, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address));
-  Tgt_Dbg_Command(0, kDbgResume);
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kResume));
 }
 
 void Tgt_Dbg_Run_From_Flagged(int32_t address) {
@@ -300,16 +302,15 @@ int32_t Tgt_Dbg_Write_Xdata_Byte_Flush(int32_t addr, uint8_t value) {
 }
 
 int32_t Tgt_Dbg_Burst_Write(const uint8_t* data, int32_t len) {
-  if (len < 1 || len > 0x3FF) return 0;
+  if (len < 1 || len > dbg::kBurstMax) return 0;
   // Descriptor at XDATA 0x0070, arm channel 0.
   const uint8_t dmaStart[3] = {0x70, 0x00, 0x01};
   const int32_t first = std::min(len - 1, std::clamp(Engine_Edition().burstFirst, 1, 38));
   Link_Make_Room(6 + 3 + 4 + first);
-  Tgt_Dbg_Write_Data(kSfrDma0Cfg, dmaStart, 3);
-  Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x22);
+  Tgt_Dbg_Write_Data(dbg::reg::kDma0CfgL, dmaStart, 3);
+  Tgt_Dbg_Command_Arg(0, dbg::CommandByte(dbg::kWrConfig), 0x22);
   const uint8_t head[4] = {kRaw, static_cast<uint8_t>(first + 2),
-                           static_cast<uint8_t>(kDbgBurstWrite | ((len >> 8) & 3)),
-                           static_cast<uint8_t>(len)};
+                           dbg::CommandByte(dbg::kBurstWrite, len), static_cast<uint8_t>(len)};
   AddWithData(head, 4, data, first);
   for (int32_t done = first; done < len - 1;) {
     const int32_t n = std::min(DataPiece(), len - 1 - done);
@@ -323,16 +324,17 @@ int32_t Tgt_Dbg_Burst_Write(const uint8_t* data, int32_t len) {
   // last piece left no room for them.
   Link_Make_Room(9);
   Tgt_Dbg_Command(0, data[len - 1]);
-  Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x26);
+  Tgt_Dbg_Command_Arg(0, dbg::CommandByte(dbg::kWrConfig), 0x26);
   const uint8_t dmaAbort = 0x81;
-  Tgt_Dbg_Write_Data(kSfrDmaArm, &dmaAbort, 1);
+  Tgt_Dbg_Write_Data(dbg::reg::kDmaArm, &dmaAbort, 1);
   return std::max(PacketFree(), 1);
 }
 
 void Tgt_Dbg_Set_Dma_Descriptor(int32_t on) {
   // Source DBGDATA 0x6260, destination 0x0080, length 0x2A0, trigger 31
   // (debug burst write), destination incremented.
-  const uint8_t descriptor[8] = {0x62, 0x60, 0x00, 0x80, 0x02, 0xA0, 0x1F, 0x12};
+  const uint8_t descriptor[8] = {
+      dbg::reg::kXDbgData >> 8, dbg::reg::kXDbgData & 0xFF, 0x00, 0x80, 0x02, 0xA0, 0x1F, 0x12};
   const uint8_t zeros[8] = {};
   Tgt_Dbg_Write_Xdata(0x0070, on ? descriptor : zeros, 8);
 }
@@ -354,7 +356,7 @@ void Tgt_Dbg_Enter_Debug() {
     Link_Add_Command({kEntryOlder});
     Tgt_Dbg_Instr1(0, kOpNop);
   }
-  Link_Add_Command({kResultClear, kCmdWord, kDbgGetChipId});
+  Link_Add_Command({kResultClear, kCmdWord, dbg::CommandByte(dbg::kGetChipId)});
   Link_Flush(1);
 }
 
@@ -372,8 +374,9 @@ int32_t Tgt_Dbg_Probe() {
   Tgt_Reset_Delay(1);
   for (int32_t attempt = 0; attempt < 2; ++attempt) {
     Tgt_Dbg_Enter_Debug();
-    Link_Add_Command({kResultClear, kCmd + 1, kDbgReadStatus, kCmdWord, kDbgGetChipId, kCmd + 1,
-                      kDbgReadStatus});
+    constexpr uint8_t kStatus = dbg::CommandByte(dbg::kReadStatus);
+    Link_Add_Command({kResultClear, kCmd + 1, kStatus, kCmdWord, dbg::CommandByte(dbg::kGetChipId),
+                      kCmd + 1, kStatus});
     uint8_t reply[protocol::kPacketSize];
     // No reply is no chip: a silent adapter never counts as an answer.
     if (!Receive(reply)) {
@@ -386,7 +389,7 @@ int32_t Tgt_Dbg_Probe() {
     if (g_targetChipId == 0x00 || g_targetChipId == 0xFF || g_targetRevision == 0x00 ||
         g_targetRevision == 0xFF) {
       g_debugAccess = 0;
-    } else if (g_targetStatus & kStatusDebugLocked) {
+    } else if (g_targetStatus & dbg::status::kDebugLocked) {
       g_debugAccess = 2;
     } else {
       g_debugAccess = 1;
@@ -420,8 +423,8 @@ int32_t Tgt_Dbg_Connect_Probe() {
 }
 
 void Tgt_Dbg_Detect_Size(int32_t id, int32_t* ram, int32_t* flash) {
-  g_ramWindowStart = 0xDF00;
-  g_ramWindowEnd = 0xFFFF;
+  g_ramWindowStart = dbg::kRamWindowOlder.first;
+  g_ramWindowEnd = dbg::kRamWindowOlder.last;
   const DeviceRecord* record = Devtable_Selected_Record();
   if (g_targetFamily != kFamilyDebug && g_targetFamily != 0) {
     *ram = record != nullptr ? record->ramSize : 0;
@@ -433,15 +436,11 @@ void Tgt_Dbg_Detect_Size(int32_t id, int32_t* ram, int32_t* flash) {
     uint8_t info[2] = {};
     *ram = 0;
     *flash = 0;
-    g_ramWindowStart = 0x8000;
-    g_ramWindowEnd = 0x9FFF;
-    if (Tgt_Dbg_Read_Xdata(0x6276, info, 2) != 1) return;
-    const int32_t code = (info[0] >> 4) & 7;
-    static const int32_t kStandard[8] = {0, 0x8000, 0x10000, 0x20000, 0x40000, 0, 0, 0};
-    static const int32_t kChip95[8] = {0, 0x8000, 0x10000, 0x18000, 0x20000, 0, 0, 0};
-    static const int32_t kChip44[8] = {0, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000, 0x8000};
-    *flash = chip == 0x95 ? kChip95[code] : chip == 0x44 ? kChip44[code] : kStandard[code];
-    *ram = ((info[1] & 7) + 1) * 1024;
+    g_ramWindowStart = dbg::kRamWindowNewer.first;
+    g_ramWindowEnd = dbg::kRamWindowNewer.last;
+    if (Tgt_Dbg_Read_Xdata(dbg::reg::kXChipInfo0, info, 2) != 1) return;
+    *flash = dbg::FlashSize(chip, info[0]);
+    *ram = dbg::RamSize(info[1]);
     return;
   }
   // Older chips: a smaller RAM shows again at the higher addresses, so the

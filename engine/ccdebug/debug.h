@@ -3,23 +3,11 @@
 // and the connect sequence. Flash operations build on this (flash.h).
 //
 // Flat flash addresses a (0..0x3FFFF) reach the CPU as a & 0x7FFF, plus
-// 0x8000 when a is 0x8000 or above, in bank a >> 15.
+// 0x8000 when a is 0x8000 or above, in bank a >> 15. The interface's own
+// facts (command bytes, status bits, registers) are in protocol/ccdebug.h.
 #pragma once
 
 #include <cstdint>
-
-// Debug-interface commands.
-constexpr uint8_t kDbgChipErase = 0x14;
-constexpr uint8_t kDbgWrConfig = 0x1D;
-constexpr uint8_t kDbgReadStatus = 0x34;
-constexpr uint8_t kDbgHalt = 0x44;
-constexpr uint8_t kDbgResume = 0x4C;
-constexpr uint8_t kDbgInstr1 = 0x55;
-constexpr uint8_t kDbgGetChipId = 0x68;
-constexpr uint8_t kDbgBurstWrite = 0x80;
-// Debug status bits.
-constexpr uint8_t kStatusDebugLocked = 0x04;
-constexpr uint8_t kStatusChipErase = 0x80;  // older: erase done; newer: erase busy
 
 // The probe leaves the chip's ID, revision and debug status in
 // g_targetChipId, g_targetRevision and g_targetStatus (target_state.h).

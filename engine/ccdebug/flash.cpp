@@ -18,21 +18,14 @@
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
 #include "engine/util/timing.h"
+#include "protocol/ccdebug.h"
+
+namespace dbg = protocol::ccdebug;
 
 namespace {
 
 constexpr int32_t kBlock = 128;     // bytes per cached block sum
 constexpr int32_t kMaxBlocks = 32;  // block sums per routine run
-constexpr uint8_t kSfrFwt = 0xAB;
-constexpr uint8_t kSfrFaddrl = 0xAC;
-constexpr uint8_t kSfrFaddrh = 0xAD;
-constexpr uint8_t kSfrFctl = 0xAE;
-constexpr int32_t kXFctl = 0x6270;
-constexpr int32_t kXFaddrl = 0x6271;
-constexpr int32_t kXFaddrh = 0x6272;
-constexpr uint8_t kFctlBusy = 0x80;
-constexpr uint8_t kStatusCpuHalted = 0x20;
-constexpr int32_t kLineHalted = 0x85;  // line 5 high: the routine has halted
 
 // A block's worth of erased flash, to compare blocks with.
 constexpr auto kBlankBlock = [] {
@@ -56,7 +49,7 @@ int32_t WordSize() {
 // running. -1 when no reply came.
 int32_t ReadStatusOnly() {
   Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Command(1, kDbgReadStatus);
+  Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
   uint8_t reply[protocol::kPacketSize];
   if (Link_Send_Receive(protocol::kPacketSize, reply) < 2) return -1;
   g_targetStatus = reply[1];
@@ -102,13 +95,14 @@ bool TargetBlockSums(int32_t count, int32_t addr, int32_t n, uint32_t* sums) {
   }
   const int32_t cpu = Cpu_Address(addr);
   const int32_t bank = Cpu_Bank(addr);
-  const uint8_t bankByte =
-      IsNewer() ? static_cast<uint8_t>(bank | 8) : static_cast<uint8_t>(((bank << 4) + 1) | 0x40);
+  const uint8_t bankByte = IsNewer()
+                               ? static_cast<uint8_t>(bank | dbg::memctr::kXmap)
+                               : static_cast<uint8_t>(((bank << 4) + 1) | dbg::memctr::kMunif);
   const uint8_t params[5] = {bankByte, static_cast<uint8_t>(cpu >> 8), static_cast<uint8_t>(cpu),
                              static_cast<uint8_t>(n / 2), static_cast<uint8_t>(count)};
   Tgt_Dbg_Write_Xdata(g_ramLoadAddr + 0x80, params, 5);
   Tgt_Dbg_Run_From_Flagged(g_ramRunAddr);
-  Adapter_Wait_Line(kLineHalted, 10000);
+  Adapter_Wait_Line(dbg::kHaltedLine, 10000);
   uint8_t raw[3 * kMaxBlocks];
   if (Tgt_Dbg_Read_Data(0x20, raw, 3 * count) != 1) return false;
   for (int32_t i = 0; i < count; ++i)
@@ -159,7 +153,7 @@ int32_t g_pendingCount = 0;
 int32_t g_blocksFollow = 0;
 
 bool Written(int32_t status) {
-  return status >= 0 && status != 0xFF && (status & kStatusCpuHalted) != 0;
+  return status >= 0 && status != 0xFF && (status & dbg::status::kCpuHalted) != 0;
 }
 
 // Checks the statuses of the pending blocks (-1: not known) and empties the
@@ -211,9 +205,9 @@ int32_t SendBlock(int32_t addr, const uint8_t* block, int32_t n, int32_t w, bool
   Link_Flush(0);
   Tgt_Dbg_Run_From_Flagged(g_ramRunAddr);
   Tgt_Dbg_Add_Delay((n / w) * 18 + 100);
-  Adapter_Wait_Line(kLineHalted, (n / w) * 60 + 100);
+  Adapter_Wait_Line(dbg::kHaltedLine, (n / w) * 60 + 100);
   if (earlier == 0) Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Command(1, kDbgReadStatus);
+  Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
   g_pendingAddr[g_pendingCount++] = addr;
   if (!check || statusAt == 0) {
     Link_Flush(1);
@@ -240,18 +234,18 @@ int32_t SendBlock(int32_t addr, const uint8_t* block, int32_t n, int32_t w, bool
 }  // namespace
 
 int32_t Tgt_Dbg_Measure_Clock() {
-  Tgt_Dbg_Command(0, kDbgHalt);
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kHalt));
   LoadRoutine(kClockCountRoutine, sizeof(kClockCountRoutine), kRoutineClock);
   int32_t counts[2] = {-1, -1};
   const int32_t runUs[2] = {5050, 50};
   for (int32_t i = 0; i < 2; ++i) {
     Tgt_Dbg_Run_From_Flagged(g_ramRunAddr);
     Tgt_Dbg_Add_Delay(runUs[i]);
-    Tgt_Dbg_Command(0, kDbgHalt);
+    Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kHalt));
     Link_Flush(1);
     if (i == 0) Delay_Us(5000);
     uint8_t dptr[2];
-    if (Tgt_Dbg_Read_Data(0x82, dptr, 2) == 1) counts[i] = dptr[0] | (dptr[1] << 8);
+    if (Tgt_Dbg_Read_Data(dbg::reg::kDpl, dptr, 2) == 1) counts[i] = dptr[0] | (dptr[1] << 8);
   }
   // 20 cycles a loop, counted over the 5000 us between the two runs.
   const int32_t khz = counts[0] >= 0 && counts[1] >= 0 ? 4 * (counts[0] - counts[1]) : 0;
@@ -269,7 +263,7 @@ void Tgt_Dbg_Set_Flash_Timing() {
   Tgt_Dbg_Measure_Clock();
   if (IsNewer()) return;
   const double fwt = std::clamp(g_clockKhz * 21.0 / 16000.0, 12.0, 50.0) + 0.5;
-  Tgt_Dbg_Write_Sfr(kSfrFwt, static_cast<uint8_t>(std::trunc(fwt)));
+  Tgt_Dbg_Write_Sfr(dbg::reg::kFwt, static_cast<uint8_t>(std::trunc(fwt)));
   Link_Flush(1);
 }
 
@@ -330,8 +324,7 @@ int32_t Tgt_Dbg_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
     const int32_t n = std::min(blockSize, total - done);
     const int32_t after = next(done + n, blocks[current ^ 1]);
     const bool last = after >= total && !g_blocksFollow;
-    const int32_t result =
-        SendBlock(std::max(first + done, addr), blocks[current], n, w, last);
+    const int32_t result = SendBlock(std::max(first + done, addr), blocks[current], n, w, last);
     if (result != kResultOk) return result;
     done = after;
     current ^= 1;
@@ -358,7 +351,7 @@ int32_t Tgt_Dbg_Erase_Chip(int32_t progress) {
     Tgt_Dbg_Set_Flash_Timing();
     Tgt_Dbg_Instr1(0, 0x00);
   }
-  Tgt_Dbg_Command(0, kDbgChipErase);
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kChipErase));
   Link_Flush(1);
   bool done = false;
   for (int32_t k = 1; k <= 30 && !done; ++k) {
@@ -366,7 +359,8 @@ int32_t Tgt_Dbg_Erase_Chip(int32_t progress) {
     Delay_Ms(10);
     const int32_t status = locked ? ReadStatusOnly() : Tgt_Dbg_Read_Status_Checked();
     if (status < 0 || status == 0xFF) continue;
-    done = IsNewer() ? (status & kStatusChipErase) == 0 : (status & kStatusChipErase) != 0;
+    done = IsNewer() ? (status & dbg::status::kChipErase) == 0
+                     : (status & dbg::status::kChipErase) != 0;
   }
   Delay_Ms(20);
   if (progress) Show_Progress(100);
@@ -379,20 +373,20 @@ int32_t Tgt_Dbg_Erase_Page(int32_t addr) {
   const int32_t a = addr / WordSize();
   Tgt_Dbg_Instr1(0, 0x00);
   if (IsNewer()) {
-    Tgt_Dbg_Write_Xdata_Byte(kXFaddrh, static_cast<uint8_t>(a >> 8));
-    Tgt_Dbg_Write_Xdata_Byte(kXFaddrl, static_cast<uint8_t>(a));
-    Tgt_Dbg_Write_Xdata_Byte(kXFctl, 0x01);
+    Tgt_Dbg_Write_Xdata_Byte(dbg::reg::kXFaddrh, static_cast<uint8_t>(a >> 8));
+    Tgt_Dbg_Write_Xdata_Byte(dbg::reg::kXFaddrl, static_cast<uint8_t>(a));
+    Tgt_Dbg_Write_Xdata_Byte(dbg::reg::kXFctl, dbg::fctl::kErase);
   } else {
-    Tgt_Dbg_Instr3(0, 0x75, kSfrFaddrh, static_cast<uint8_t>(a >> 8));
-    Tgt_Dbg_Instr3(0, 0x75, kSfrFaddrl, static_cast<uint8_t>(a));
-    Tgt_Dbg_Instr3(0, 0x75, kSfrFctl, 0x01);
+    Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFaddrh, static_cast<uint8_t>(a >> 8));
+    Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFaddrl, static_cast<uint8_t>(a));
+    Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFctl, dbg::fctl::kErase);
   }
   Link_Flush(1);
   for (int32_t i = 0; i < 30; ++i) {
     Delay_Ms(1);
-    const int32_t fctl =
-        IsNewer() ? Tgt_Dbg_Read_Xdata_Byte(kXFctl) : Tgt_Dbg_Read_Data_Byte(kSfrFctl);
-    if (fctl >= 0 && (fctl & kFctlBusy) == 0) return kResultOk;
+    const int32_t fctl = IsNewer() ? Tgt_Dbg_Read_Xdata_Byte(dbg::reg::kXFctl)
+                                   : Tgt_Dbg_Read_Data_Byte(dbg::reg::kFctl);
+    if (fctl >= 0 && (fctl & dbg::fctl::kBusy) == 0) return kResultOk;
   }
   return kErrEraseFailed;
 }
@@ -498,7 +492,7 @@ int32_t Tgt_Dbg_Write_Lock_Bits() {
           ReadFlash(g_lockLocation, current, 16) && std::memcmp(current, wanted, 16) == 0;
     }
   } else {
-    Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x01);  // the flash information page
+    Tgt_Dbg_Command_Arg(0, dbg::CommandByte(dbg::kWrConfig), dbg::config::kInfoPage);
     Link_Flush(1);
     const uint8_t lock = static_cast<uint8_t>(FlashLockProtectionBits);
     const uint8_t bytes[4] = {lock, lock, lock, lock};
@@ -508,7 +502,7 @@ int32_t Tgt_Dbg_Write_Lock_Bits() {
       g_lockVerified = Tgt_Dbg_Read_Code_Byte_Checked(WordSize() - 1) == lock;
     } else {
       const int32_t status = ReadStatusOnly();
-      g_lockVerified = status >= 0 && status != 0xFF && (status & kStatusDebugLocked);
+      g_lockVerified = status >= 0 && status != 0xFF && (status & dbg::status::kDebugLocked);
     }
   }
   Tgt_Dbg_Enter_Debug();
@@ -518,10 +512,10 @@ int32_t Tgt_Dbg_Write_Lock_Bits() {
 int32_t Tgt_Dbg_Read_Lock_Bits() {
   int32_t result = 0xFF;
   const int32_t status = ReadStatusOnly();
-  if (status >= 0 && status != 0xFF && (status & kStatusDebugLocked)) {
+  if (status >= 0 && status != 0xFF && (status & dbg::status::kDebugLocked)) {
     result = 0x00;
   } else if (!IsNewer()) {
-    Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x01);
+    Tgt_Dbg_Command_Arg(0, dbg::CommandByte(dbg::kWrConfig), dbg::config::kInfoPage);
     const int32_t b = Tgt_Dbg_Read_Code_Byte_Checked(WordSize() - 1);
     if (b >= 0 && b != 0xFF) result = b;
   }

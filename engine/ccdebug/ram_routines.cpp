@@ -8,7 +8,7 @@
 // SFRs: FWT 0xAB, FADDRL 0xAC, FADDRH 0xAD, FCTL 0xAE, FWDATA 0xAF,
 // DPL1 0x84, DPH1 0x85, DPS 0x92, FMAP 0x9F, MEMCTR 0xC7. Newer chips keep
 // the flash controller in XDATA: FCTL 0x6270, FADDRL 0x6271, FADDRH 0x6272,
-// FWDATA 0x6273.
+// FWDATA 0x6273. protocol/ccdebug.h names the chips' registers.
 
 const uint8_t kWriteRoutineW2[43] = {
     0xC2, 0xAF,        // 00      CLR   EA

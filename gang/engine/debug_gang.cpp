@@ -22,6 +22,9 @@
 #include "engine/util/timing.h"
 #include "gang/engine/gang_family.h"
 #include "gang/engine/transfer.h"
+#include "protocol/ccdebug.h"
+
+namespace dbg = protocol::ccdebug;
 
 GangDebugInfo g_gangDebug;
 int32_t g_gangWriteFollows = 0;
@@ -68,16 +71,6 @@ namespace {
 
 constexpr int32_t kBlock = 128;
 constexpr int32_t kMaxBlocks = 32;
-constexpr int32_t kLineHalted = 0x85;
-constexpr uint8_t kSfrFwt = 0xAB;
-constexpr uint8_t kSfrFaddrl = 0xAC;
-constexpr uint8_t kSfrFaddrh = 0xAD;
-constexpr uint8_t kSfrFctl = 0xAE;
-constexpr int32_t kXFctl = 0x6270;
-constexpr int32_t kXFaddrl = 0x6271;
-constexpr int32_t kXFaddrh = 0x6272;
-constexpr uint8_t kFctlBusy = 0x80;
-constexpr uint8_t kGetChipId = 0x68;
 constexpr uint32_t kAllFfKbyteSum = 512u * 0xFFFF;
 
 // The cache of block sums: sums of kMaxBlocks blocks of kBlock bytes per
@@ -190,7 +183,7 @@ int32_t WriteBlocks(int32_t addr, int32_t len, bool perTarget, Fill fill) {
     }
     Tgt_Dbg_Run_From_Flagged(g_ramRunAddr);
     if (!perTarget) Link_Add_Delay(static_cast<uint32_t>(words * 18 + 100));
-    Adapter_Wait_Line_Gang(kLineHalted, words * 60 + 100);
+    Adapter_Wait_Line_Gang(dbg::kHaltedLine, words * 60 + 100);
     // The adapter runs what follows the line wait only after it: while a
     // range write says more chunks follow, blocks collect into the frame.
     Link_Flush(g_gangWriteFollows ? kFlushCollect : kFlushNow);
@@ -232,9 +225,10 @@ int32_t Tgt_Gang_Debug_Entry(GangByteRecord& states) {
   int32_t result = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     Tgt_Dbg_Enter_Debug();
-    Link_Add_Command({protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD + 1, kDbgReadStatus,
-                      protocol::ADP_DBG_CMD_WORD, kGetChipId, protocol::ADP_DBG_CMD + 1,
-                      kDbgReadStatus});
+    constexpr uint8_t kStatus = dbg::CommandByte(dbg::kReadStatus);
+    Link_Add_Command({protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD + 1, kStatus,
+                      protocol::ADP_DBG_CMD_WORD, dbg::CommandByte(dbg::kGetChipId),
+                      protocol::ADP_DBG_CMD + 1, kStatus});
     uint8_t reply[protocol::kPacketSize];
     if (Link_Send_Receive(protocol::kPacketSize, reply) < 25) {
       result = 0;
@@ -251,7 +245,7 @@ int32_t Tgt_Gang_Debug_Entry(GangByteRecord& states) {
       states[t] = 0;
       if (!Target_Line_Active(t)) continue;
       const bool valid = ids[t] != 0 && ids[t] != 0xFF && versions[t] != 0 && versions[t] != 0xFF;
-      if (valid) states[t] = (d.status[t] & kStatusDebugLocked) ? 2 : 1;
+      if (valid) states[t] = (d.status[t] & dbg::status::kDebugLocked) ? 2 : 1;
       if (states[t] != 1) allOpen = false;
     }
     for (int t = 0; t < kGangTargets; ++t) g_gangState.connect[t] = states[t];
@@ -363,22 +357,18 @@ int32_t Tgt_Dbg_Memory_Sizes_Gang(int32_t id, int32_t ramSizes[kGangTargets],
   std::fill(flashSizes, flashSizes + kGangTargets, 0);
   const int32_t chip = id >> 8;
   if (IsNewer()) {
-    g_ramWindowStart = 0x8000;
-    g_ramWindowEnd = 0x9FFF;
-    static const int32_t kStandard[8] = {0, 0x8000, 0x10000, 0x20000, 0x40000, 0, 0, 0};
-    static const int32_t kChip95[8] = {0, 0x8000, 0x10000, 0x18000, 0x20000, 0, 0, 0};
-    static const int32_t kChip44[8] = {0, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000, 0x8000};
-    const int32_t* table = chip == 0x95 ? kChip95 : chip == 0x44 ? kChip44 : kStandard;
+    g_ramWindowStart = dbg::kRamWindowNewer.first;
+    g_ramWindowEnd = dbg::kRamWindowNewer.last;
     uint8_t info[2 * kGangTargets];
-    if (Tgt_Dbg_Read_Xdata_Gang(0x6276, info, 2) != 1) return 1;
+    if (Tgt_Dbg_Read_Xdata_Gang(dbg::reg::kXChipInfo0, info, 2) != 1) return 1;
     for (int t = 0; t < kGangTargets; ++t) {
-      flashSizes[t] = table[(info[Gang_Index(0, t)] >> 4) & 7];
-      ramSizes[t] = ((info[Gang_Index(1, t)] & 7) + 1) * 1024;
+      flashSizes[t] = dbg::FlashSize(chip, info[Gang_Index(0, t)]);
+      ramSizes[t] = dbg::RamSize(info[Gang_Index(1, t)]);
     }
     return 1;
   }
-  g_ramWindowStart = 0xDF00;
-  g_ramWindowEnd = 0xFFFF;
+  g_ramWindowStart = dbg::kRamWindowOlder.first;
+  g_ramWindowEnd = dbg::kRamWindowOlder.last;
   // A smaller RAM shows again at the higher addresses, so the last of four
   // written bytes that reads back tells the size.
   static const int32_t kProbe[4] = {0xE000, 0xF800, 0xF400, 0xF000};
@@ -443,7 +433,7 @@ int32_t Tgt_Dbg_Connect_Gang() {
 
 int32_t Tgt_Dbg_Measure_Clock_Gang(int32_t clocks[kGangTargets]) {
   GangDebugInfo& d = g_gangDebug;
-  Tgt_Dbg_Command(0, kDbgHalt);
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kHalt));
   LoadRoutine(kClockCountRoutine, sizeof kClockCountRoutine, kRoutineClock);
   uint8_t counts[2][2 * kGangTargets] = {};
   bool read[2] = {false, false};
@@ -451,9 +441,9 @@ int32_t Tgt_Dbg_Measure_Clock_Gang(int32_t clocks[kGangTargets]) {
   for (int i = 0; i < 2; ++i) {
     Tgt_Dbg_Run_From_Flagged(g_ramRunAddr);
     Link_Add_Delay(static_cast<uint32_t>(runUs[i]));
-    Tgt_Dbg_Command(0, kDbgHalt);
+    Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kHalt));
     Link_Flush(1);
-    read[i] = Tgt_Dbg_Read_Data_Gang(0x82, counts[i], 2) == 1;
+    read[i] = Tgt_Dbg_Read_Data_Gang(dbg::reg::kDpl, counts[i], 2) == 1;
   }
   d.clockMin = 999999;
   d.clockMax = 0;
@@ -488,7 +478,7 @@ void Tgt_Dbg_Set_Flash_Timing_Gang() {
     const double v = std::clamp(g_gangDebug.clockKhz[t] * 21.0 / 16000.0, 12.0, 50.0) + 0.5;
     fwt[t] = static_cast<uint8_t>(std::trunc(v));
   }
-  Tgt_Gang_Write_Data_Per_Target_Flush(kSfrFwt, 0, fwt.data(), 1);
+  Tgt_Gang_Write_Data_Per_Target_Flush(dbg::reg::kFwt, 0, fwt.data(), 1);
 }
 
 int32_t Tgt_Dbg_Load_Flash_Routine_Gang(int32_t value) {
@@ -511,27 +501,27 @@ int32_t Tgt_Dbg_Erase_Page_Gang(int32_t addr) {
   Gang_Clear_Sum_Cache();
   Tgt_Dbg_Instr1(0, 0x00);
   if (IsNewer()) {
-    Tgt_Dbg_Write_Xdata_Byte_Gang(kXFaddrh, static_cast<uint8_t>(a >> 8));
-    Tgt_Dbg_Write_Xdata_Byte_Gang(kXFaddrl, static_cast<uint8_t>(a));
-    Tgt_Dbg_Write_Xdata_Byte_Gang(kXFctl, 0x01);
+    Tgt_Dbg_Write_Xdata_Byte_Gang(dbg::reg::kXFaddrh, static_cast<uint8_t>(a >> 8));
+    Tgt_Dbg_Write_Xdata_Byte_Gang(dbg::reg::kXFaddrl, static_cast<uint8_t>(a));
+    Tgt_Dbg_Write_Xdata_Byte_Gang(dbg::reg::kXFctl, dbg::fctl::kErase);
   } else {
-    Tgt_Dbg_Instr3(0, 0x75, kSfrFaddrh, static_cast<uint8_t>(a >> 8));
-    Tgt_Dbg_Instr3(0, 0x75, kSfrFaddrl, static_cast<uint8_t>(a));
-    Tgt_Dbg_Instr3(0, 0x75, kSfrFctl, 0x01);
+    Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFaddrh, static_cast<uint8_t>(a >> 8));
+    Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFaddrl, static_cast<uint8_t>(a));
+    Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFctl, dbg::fctl::kErase);
   }
   Link_Flush(1);
   for (int i = 0; i < 30; ++i) {
     Delay_Ms(1);
     GangByteRecord fctl{};
     // A poll without a reply tells nothing: it never ends the wait.
-    const bool read = IsNewer() ? Tgt_Dbg_Read_Xdata_Byte_Gang(kXFctl, fctl) == 1
-                                : Tgt_Dbg_Read_Data_Gang(kSfrFctl, fctl.data(), 1) == 1;
+    const bool read = IsNewer() ? Tgt_Dbg_Read_Xdata_Byte_Gang(dbg::reg::kXFctl, fctl) == 1
+                                : Tgt_Dbg_Read_Data_Gang(dbg::reg::kFctl, fctl.data(), 1) == 1;
     if (!read) continue;
     uint8_t any = 0;
     for (int t = 0; t < kGangTargets; ++t) {
       if (Target_Line_Active(t)) any |= fctl[t];
     }
-    if ((any & kFctlBusy) == 0) return kResultOk;
+    if ((any & dbg::fctl::kBusy) == 0) return kResultOk;
   }
   return kErrEraseFailed;
 }
@@ -541,7 +531,7 @@ int32_t Tgt_Dbg_Erase_Chip_Gang(int32_t progress) {
   if (progress == 1) Show_Progress(1);
   Tgt_Dbg_Set_Flash_Timing_Gang();
   Tgt_Dbg_Instr1(0, 0x00);
-  Tgt_Dbg_Command(0, kDbgChipErase);
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kChipErase));
   Link_Flush(1);
   bool finished[kGangTargets] = {};
   const auto allFinished = [&] {
@@ -558,8 +548,8 @@ int32_t Tgt_Dbg_Erase_Chip_Gang(int32_t progress) {
     if (Tgt_Dbg_Read_Status_Gang(status) != 1) continue;
     for (int t = 0; t < kGangTargets; ++t) {
       if (!Target_Line_Active(t) || status[t] == 0xFF) continue;
-      const bool done =
-          IsNewer() ? (status[t] & kStatusChipErase) == 0 : (status[t] & kStatusChipErase) != 0;
+      const bool done = IsNewer() ? (status[t] & dbg::status::kChipErase) == 0
+                                  : (status[t] & dbg::status::kChipErase) != 0;
       if (done) finished[t] = true;
     }
   }
@@ -635,14 +625,15 @@ bool Tgt_Gang_Sum_Blocks(int32_t count, int32_t addr, int32_t blockSize, uint32_
         LoadRoutine(kGangBlockSumRoutineOlder, sizeof kGangBlockSumRoutineOlder, kRoutineBlockSums);
       }
     }
-    const uint8_t bankByte =
-        IsNewer() ? static_cast<uint8_t>(bank | 8) : static_cast<uint8_t>((bank * 16 + 1) | 0x40);
+    const uint8_t bankByte = IsNewer()
+                                 ? static_cast<uint8_t>(bank | dbg::memctr::kXmap)
+                                 : static_cast<uint8_t>((bank * 16 + 1) | dbg::memctr::kMunif);
     const uint8_t params[5] = {bankByte, static_cast<uint8_t>(code >> 8),
                                static_cast<uint8_t>(code), static_cast<uint8_t>(blockSize / 2),
                                static_cast<uint8_t>(count)};
     Tgt_Dbg_Write_Xdata_Gang(g_ramLoadAddr + 0x80, params, 5);
     Tgt_Dbg_Run_From_Flagged(g_ramRunAddr);
-    Adapter_Wait_Line_Gang(kLineHalted, 10000);
+    Adapter_Wait_Line_Gang(dbg::kHaltedLine, 10000);
     std::vector<uint8_t> raw(static_cast<size_t>(3 * count) * kGangTargets);
     // The results come in two reads when they are more than a read holds.
     if (Tgt_Dbg_Read_Data_Gang(0x20, raw.data(), 3 * count) != 1) return false;
@@ -947,10 +938,11 @@ int32_t Tgt_Dbg_Read_Lock_Gang(GangByteRecord& out) {
   GangByteRecord status{};
   Tgt_Dbg_Read_Status_Gang(status);
   for (int t = 0; t < kGangTargets; ++t) {
-    if (Target_Line_Active(t) && status[t] != 0xFF && (status[t] & kStatusDebugLocked)) out[t] = 0;
+    if (Target_Line_Active(t) && status[t] != 0xFF && (status[t] & dbg::status::kDebugLocked))
+      out[t] = 0;
   }
   if (!IsNewer()) {
-    Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x01);
+    Tgt_Dbg_Command_Arg(0, dbg::CommandByte(dbg::kWrConfig), dbg::config::kInfoPage);
     GangByteRecord bytes{};
     if (Tgt_Read_Code_Byte_Per_Target_Gang(WordSize() - 1, bytes) == 1) {
       for (int t = 0; t < kGangTargets; ++t) {
@@ -985,7 +977,7 @@ int32_t Tgt_Dbg_Write_Lock_Gang() {
     }
     return kResultOk;
   }
-  Tgt_Dbg_Command_Arg(0, kDbgWrConfig, 0x01);
+  Tgt_Dbg_Command_Arg(0, dbg::CommandByte(dbg::kWrConfig), dbg::config::kInfoPage);
   Link_Flush(1);
   const uint8_t lock = static_cast<uint8_t>(FlashLockProtectionBits);
   const uint8_t four[4] = {lock, lock, lock, lock};
@@ -1004,7 +996,7 @@ int32_t Tgt_Dbg_Write_Lock_Gang() {
     GangByteRecord status{};
     if (Tgt_Dbg_Read_Status_Gang(status) == 1) {
       for (int t = 0; t < kGangTargets; ++t) {
-        if (Target_Line_Active(t) && status[t] != 0xFF && (status[t] & kStatusDebugLocked))
+        if (Target_Line_Active(t) && status[t] != 0xFF && (status[t] & dbg::status::kDebugLocked))
           g_gangState.lock[t] = 1;
       }
     }

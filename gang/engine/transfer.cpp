@@ -11,6 +11,7 @@
 #include "engine/setup/edition.h"
 #include "engine/util/errors.h"
 #include "gang/engine/gang_family.h"
+#include "protocol/ccdebug.h"
 #include "protocol/gang_opcodes.h"
 
 namespace {
@@ -270,7 +271,7 @@ int32_t Tgt_Dbg_Read_Xdata_Byte_Gang(int32_t addr, GangByteRecord& out) {
 int32_t Tgt_Dbg_Read_Status_Gang(GangByteRecord& out) {
   Tgt_Dbg_Instr1(0, kOpNop);
   Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Command(1, kDbgReadStatus);
+  Tgt_Dbg_Command(1, protocol::ccdebug::CommandByte(protocol::ccdebug::kReadStatus));
   if (!ReceiveRecord(out)) {
     out.fill(0);
     return 0;

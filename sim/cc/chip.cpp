@@ -9,10 +9,6 @@
 namespace sim::cc {
 
 namespace {
-constexpr uint8_t kMemctrXmap = 0x08;      // newer: SRAM mapped into CODE 0x8000
-constexpr uint8_t kMemctrMunif = 0x40;     // older: XDATA RAM mapped into CODE
-constexpr uint8_t kConfigInfoPage = 0x01;  // older: flash access goes to the info page
-constexpr uint8_t kConfigDmaPause = 0x04;
 constexpr uint8_t kClkconRcOsc = 0x40;
 constexpr uint8_t kClkconSta = 0x9E;
 constexpr uint16_t kXChipId = 0x624A;
@@ -237,12 +233,14 @@ uint8_t CcChip::ReadCode(uint16_t addr) {
   uint8_t memctr = cpu_.Sfr(reg::kMemctr);
   if (Newer()) {
     if (addr < 0x8000) return FlashByte(addr);
-    if ((memctr & kMemctrXmap) && addr < 0xA000) return sram_[SramOffset(addr - 0x8000)];
+    if ((memctr & dbg::memctr::kXmap) && addr <= dbg::kRamWindowNewer.last)
+      return sram_[SramOffset(addr - 0x8000)];
     return FlashByte(uint32_t(CodeBank()) * 0x8000 + (addr - 0x8000));
   }
-  if (addr >= 0xDF00 && ((memctr & kMemctrMunif) || fig_.flashSize <= 0x8000))
+  if (addr >= dbg::kRamWindowOlder.first &&
+      ((memctr & dbg::memctr::kMunif) || fig_.flashSize <= 0x8000))
     return ReadXdata(addr);
-  if (config_ & kConfigInfoPage) return mem_.info[addr % mem_.info.size()];
+  if (config_ & dbg::config::kInfoPage) return mem_.info[addr % mem_.info.size()];
   if (addr < 0x8000) return FlashByte(addr);
   return FlashByte(uint32_t(CodeBank()) * 0x8000 + (addr - 0x8000));
 }
@@ -258,12 +256,14 @@ const uint8_t* CcChip::CodePage(uint8_t page) {
   const uint8_t memctr = cpu_.Sfr(reg::kMemctr);
   if (newer_) {
     if (addr < 0x8000) return FlashPage(addr);
-    if ((memctr & kMemctrXmap) && addr < 0xA000) return &sram_[SramOffset(addr - 0x8000)];
+    if ((memctr & dbg::memctr::kXmap) && addr <= dbg::kRamWindowNewer.last)
+      return &sram_[SramOffset(addr - 0x8000)];
     return FlashPage(uint32_t(CodeBank()) * 0x8000 + (addr - 0x8000));
   }
-  if (addr >= 0xDF00 && ((memctr & kMemctrMunif) || fig_.flashSize <= 0x8000))
+  if (addr >= dbg::kRamWindowOlder.first &&
+      ((memctr & dbg::memctr::kMunif) || fig_.flashSize <= 0x8000))
     return addr >= 0xE000 ? &sram_[SramOffset(addr)] : nullptr;
-  if (config_ & kConfigInfoPage)
+  if (config_ & dbg::config::kInfoPage)
     return mem_.info.size() % 0x100 == 0 ? &mem_.info[addr % mem_.info.size()] : nullptr;
   if (addr < 0x8000) return FlashPage(addr);
   return FlashPage(uint32_t(CodeBank()) * 0x8000 + (addr - 0x8000));
@@ -411,7 +411,7 @@ void CcChip::DebugWrite(uint8_t b, uint64_t nowUs) {
   if (burstLeft_ > 0) {
     if (!Locked()) {
       xreg_[reg::kXDbgData - 0x6000] = b;
-      dma_.paused = (config_ & kConfigDmaPause) && halted_;
+      dma_.paused = (config_ & dbg::config::kDmaPause) && halted_;
       if (!dma_.Armed()) Record("burst-unarmed", "burst byte with DMA channel 0 not armed");
       dma_.Trigger(kTriggerDebugBurst);
     }
@@ -424,7 +424,7 @@ void CcChip::DebugWrite(uint8_t b, uint64_t nowUs) {
   if (in_.empty()) out_.clear();  // answers not clocked out are gone
   in_.push_back(b);
   uint8_t cmd = in_[0];
-  if (cmd & dbg::kBurstWrite) {
+  if (dbg::IsBurstWrite(cmd)) {
     if (in_.size() < 2) return;
     int len = (cmd & 0x07) << 8 | in_[1];
     in_.clear();
@@ -436,7 +436,7 @@ void CcChip::DebugWrite(uint8_t b, uint64_t nowUs) {
     burstLeft_ = len;
     return;
   }
-  size_t need = 1 + (cmd & 3);
+  size_t need = 1 + dbg::OperandCount(cmd);
   if (in_.size() < need) return;
   uint8_t args[3];
   const int n = static_cast<int>(need) - 1;
@@ -475,77 +475,76 @@ void CcChip::SetBreakpoint(const uint8_t* args) {
 }
 
 void CcChip::Execute(uint8_t cmd, const uint8_t* args, int n) {
-  uint8_t op = cmd & 0xF8;
-  int answers = (op == dbg::kGetPc || op == dbg::kGetChipId) ? 2 : 1;
-  bool allowedLocked = op == dbg::kChipErase || op == dbg::kReadStatus || op == dbg::kGetChipId;
-  if (Locked() && !allowedLocked) {
+  const dbg::DebugCommand* command = dbg::FindCommand(cmd);
+  const uint8_t op = command != nullptr ? command->base : 0;
+  const int answers = command != nullptr ? command->answerBytes : 1;
+  if (Locked() && !(command != nullptr && command->allowedLocked)) {
     // A locked chip ignores the command; its answer bytes carry nothing.
     ++refused_;
     for (int i = 0; i < answers; ++i) Answer(0);
     return;
   }
-  bool needsHalt = op == dbg::kDebugInstr || op == dbg::kStepInstr || op == dbg::kStepReplace;
-  if (needsHalt && !halted_) {
+  if (command != nullptr && command->needsHalt && !halted_) {
     Record("cpu-running", "command " + Hex(cmd) + " needs a halted CPU");
     Answer(cpu_.A());
     return;
   }
   uint64_t now = NowUs();
   switch (op) {
-    case dbg::kChipErase:
+    case dbg::kChipErase.base:
       StartChipErase();
       Answer(Status(now));
       break;
-    case dbg::kWrConfig:
+    case dbg::kWrConfig.base:
       config_ = args[0];
-      if (!Newer()) flash_.infoSelected = (config_ & kConfigInfoPage) != 0;
+      if (!Newer()) flash_.infoSelected = (config_ & dbg::config::kInfoPage) != 0;
       Answer(Status(now));
       break;
-    case dbg::kRdConfig:
+    case dbg::kRdConfig.base:
       Answer(config_);
       break;
-    case dbg::kGetPc:
+    case dbg::kGetPc.base:
       Answer(static_cast<uint8_t>(cpu_.Pc() >> 8));
       Answer(static_cast<uint8_t>(cpu_.Pc()));
       break;
-    case dbg::kReadStatus:
+    case dbg::kReadStatus.base:
       Answer(Status(now));
       break;
-    case dbg::kSetHwBrkpnt:
+    case dbg::kSetHwBrkpnt.base:
       if (n == 3) SetBreakpoint(args);
       Answer(Status(now));
       break;
-    case dbg::kHalt:
+    case dbg::kHalt.base:
       if (!halted_) {
         halted_ = true;
         haltStatus_ = false;
       }
       Answer(Status(now));
       break;
-    case dbg::kResume:
+    case dbg::kResume.base:
       halted_ = false;
       Answer(Status(now));
       break;
-    case dbg::kDebugInstr:
-    case dbg::kStepReplace:
+    case dbg::kDebugInstr.base:
+    case dbg::kStepReplace.base:
       if (n == 0) {
         Record("instruction-length", "command " + Hex(cmd) + " without instruction bytes");
         Answer(cpu_.A());
         break;
       }
-      if (op == dbg::kDebugInstr) {
+      if (command == &dbg::kDebugInstr) {
         cpu_.sfrReadLog = &registerReads_.sfr;
         noteXdataReads_ = true;
       }
-      Answer(cpu_.ExecuteInjected(args, n, op == dbg::kStepReplace));
+      Answer(cpu_.ExecuteInjected(args, n, command == &dbg::kStepReplace));
       cpu_.sfrReadLog = nullptr;
       noteXdataReads_ = false;
       break;
-    case dbg::kStepInstr:
+    case dbg::kStepInstr.base:
       cpu_.Step();
       Answer(cpu_.A());
       break;
-    case dbg::kGetChipId:
+    case dbg::kGetChipId.base:
       Answer(faults_.chipIdOverride >= 0 ? static_cast<uint8_t>(faults_.chipIdOverride)
                                          : fig_.chipId);
       Answer(fig_.revision);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/ccdebug.h"
 #include "sim/cc/dma.h"
 #include "sim/cc/figures.h"
 #include "sim/cc/flash.h"
@@ -23,54 +24,11 @@
 
 namespace sim::cc {
 
-// Debug-interface commands (the command byte with its length bits clear).
-namespace dbg {
-constexpr uint8_t kChipErase = 0x10;
-constexpr uint8_t kWrConfig = 0x18;
-constexpr uint8_t kRdConfig = 0x20;
-constexpr uint8_t kGetPc = 0x28;
-constexpr uint8_t kReadStatus = 0x30;
-constexpr uint8_t kSetHwBrkpnt = 0x38;
-constexpr uint8_t kHalt = 0x40;
-constexpr uint8_t kResume = 0x48;
-constexpr uint8_t kDebugInstr = 0x50;
-constexpr uint8_t kStepInstr = 0x58;
-constexpr uint8_t kStepReplace = 0x60;
-constexpr uint8_t kGetChipId = 0x68;
-constexpr uint8_t kBurstWrite = 0x80;
-}  // namespace dbg
-
-// Status bits (READ_STATUS).
-namespace status {
-constexpr uint8_t kChipErase = 0x80;  // older: erase done; newer: erase busy
-constexpr uint8_t kPconIdle = 0x40;
-constexpr uint8_t kCpuHalted = 0x20;
-constexpr uint8_t kPowerMode0 = 0x10;
-constexpr uint8_t kHaltStatus = 0x08;  // halted at a hardware breakpoint
-constexpr uint8_t kDebugLocked = 0x04;
-constexpr uint8_t kOscStable = 0x02;
-constexpr uint8_t kStackOverflow = 0x01;
-}  // namespace status
-
-// SFRs of the memory map.
-namespace reg {
-constexpr uint8_t kFmap = 0x9F;
-constexpr uint8_t kFwt = 0xAB;
-constexpr uint8_t kFaddrl = 0xAC;
-constexpr uint8_t kFaddrh = 0xAD;
-constexpr uint8_t kFctl = 0xAE;
-constexpr uint8_t kFwdata = 0xAF;
-constexpr uint8_t kClkcon = 0xC6;
-constexpr uint8_t kMemctr = 0xC7;
-constexpr uint16_t kXFctl = 0x6270;
-constexpr uint16_t kXFaddrl = 0x6271;
-constexpr uint16_t kXFaddrh = 0x6272;
-constexpr uint16_t kXFwdata = 0x6273;
-constexpr uint16_t kXChipInfo0 = 0x6276;
-constexpr uint16_t kXChipInfo1 = 0x6277;
-constexpr uint16_t kXDbgData = 0x6260;
-constexpr uint16_t kXInfoPage = 0x7800;
-}  // namespace reg
+// The debug interface's commands, status bits and registers, by the
+// bench's short names.
+namespace dbg = protocol::ccdebug;
+namespace status = protocol::ccdebug::status;
+namespace reg = protocol::ccdebug::reg;
 
 // Faults a bench file may give a chip.
 struct ChipFaults {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "protocol/ccdebug.h"
+
 namespace sim::core {
 class Cpu8051;
 }
@@ -15,9 +17,9 @@ namespace sim::cc {
 
 namespace dmareg {
 constexpr uint8_t kDmaIrq = 0xD1;
-constexpr uint8_t kDma0CfgL = 0xD4;
-constexpr uint8_t kDma0CfgH = 0xD5;
-constexpr uint8_t kDmaArm = 0xD6;
+using protocol::ccdebug::reg::kDma0CfgH;
+using protocol::ccdebug::reg::kDma0CfgL;
+using protocol::ccdebug::reg::kDmaArm;
 constexpr uint8_t kDmaReq = 0xD7;
 }  // namespace dmareg
 

@@ -56,11 +56,11 @@ double FlashController::NextChangeAfter(double nowUs) const {
 uint8_t FlashController::ReadFctl() const {
   double now = now_();
   uint8_t v = cacheMode_;
-  if (now < eraseUntil_ || now < wordUntil_ || writeMode_) v |= kFctlBusy;
-  if (now < wordUntil_) v |= kFctlSwbsy;
-  if (abort_) v |= kFctlAbort;
-  if (writeMode_) v |= kFctlWrite;
-  if (now < eraseUntil_) v |= kFctlErase;
+  if (now < eraseUntil_ || now < wordUntil_ || writeMode_) v |= fctl::kBusy;
+  if (now < wordUntil_) v |= fctl::kSwbsy;
+  if (abort_) v |= fctl::kAbort;
+  if (writeMode_) v |= fctl::kWrite;
+  if (now < eraseUntil_) v |= fctl::kErase;
   return v;
 }
 
@@ -72,7 +72,7 @@ void FlashController::WriteFctl(uint8_t v) {
     return;
   }
   abort_ = false;
-  if (v & kFctlErase) {
+  if (v & fctl::kErase) {
     uint32_t page = WordAddress() * fig_.flashWord / fig_.pageSize;
     if (infoSelected) {
       mem_.Erase(true, 0, static_cast<uint32_t>(mem_.info.size()));
@@ -86,7 +86,7 @@ void FlashController::WriteFctl(uint8_t v) {
     eraseUntil_ = now + FlashTimesOf(fig_).pageEraseUs * eraseSlowdown;
     return;
   }
-  writeMode_ = (v & kFctlWrite) != 0;
+  writeMode_ = (v & fctl::kWrite) != 0;
   buffer_.clear();
 }
 

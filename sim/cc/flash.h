@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/ccdebug.h"
 #include "sim/cc/figures.h"
 
 namespace sim::cc {
@@ -31,12 +32,7 @@ struct FlashMemory {
   void ApplyStuck();
 };
 
-// FCTL bits.
-constexpr uint8_t kFctlBusy = 0x80;
-constexpr uint8_t kFctlSwbsy = 0x40;  // older: word being written; newer: FULL
-constexpr uint8_t kFctlAbort = 0x20;  // newer: the page is write-protected
-constexpr uint8_t kFctlWrite = 0x02;
-constexpr uint8_t kFctlErase = 0x01;
+namespace fctl = protocol::ccdebug::fctl;
 
 class FlashController {
  public:
