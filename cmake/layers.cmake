@@ -36,11 +36,12 @@ yqd_arrows(platform/hosts)     # declared host interfaces: headers only
 
 # ---- the engine ---------------------------------------------------------
 # Outside it, an arrow to "engine" reaches all of it. Inside, the folders
-# stack: util and setup; device and checksum; code; usb and link (the
-# device facades and the link report through each other); adapter; target
-# (the dispatcher and the loops over TargetFamilyOps); the families
-# (ccdebug, spi, boot), which never include one another. The dispatcher
-# meets the families only in its registration table.
+# stack: util and setup; device and checksum; code; usb (the device
+# facades and the link's transports, handed their figures by the link);
+# link; adapter; target (the dispatcher and the loops over
+# TargetFamilyOps); the families (ccdebug, spi, boot), which never include
+# one another. The dispatcher meets the families only in its registration
+# table.
 set(engine_below protocol platform/usb platform/os)
 yqd_arrows(engine              ${engine_below})
 yqd_arrows(engine/util         platform/os)
@@ -48,7 +49,7 @@ yqd_arrows(engine/setup        engine/util)
 yqd_arrows(engine/device       engine/setup engine/util)
 yqd_arrows(engine/checksum     engine/setup engine/util)
 yqd_arrows(engine/code         engine/checksum engine/device engine/setup engine/util platform/os)
-yqd_arrows(engine/usb          engine/link engine/util ${engine_below})
+yqd_arrows(engine/usb          engine/util ${engine_below})
 yqd_arrows(engine/link         engine/usb engine/util ${engine_below})
 set(engine_core engine/adapter engine/link engine/usb engine/code engine/device engine/checksum
     engine/setup engine/util ${engine_below})

@@ -17,13 +17,13 @@
 #include <initializer_list>
 #include <memory>
 
+#include "engine/usb/link_transport.h"
 #include "platform/os/clock.h"
 #include "protocol/link.h"
 #include "protocol/opcodes.h"
 
 class CyUsbTransport;
 class WinUsbTransport;
-class LinkTransport;
 
 // The figures in which the editions of the link differ: packet and frame
 // limits, time-outs, piece sizes and retry counts. The defaults are the
@@ -40,11 +40,9 @@ struct LinkProfile {
   int slowReadMinimum = 34;  // the piecewise read fetches at least this many words
   int fetchPieceWords = protocol::kFetchPieceMax;
   int wordReadTries = 3;
-  int readTriesCyUsb = 8;  // reply reads of one receive
-  int readTriesWinUsb = 1;
-  uint32_t readGiveUpUs = 350000;    // one read that took longer ends the receive
-  uint32_t endpointTimeoutMs = 500;  // the vendor driver's endpoints
-  uint32_t pipeTimeoutMs = 2000;     // the WinUSB pipes
+  uint32_t readGiveUpUs = 350000;  // one read that took longer ends the receive
+  // The transports' read tries and time-outs.
+  LinkTransportFigures transports;
   // Word reads of at most this many words are fetched in pieces (0: every
   // read tries the fast fetch first).
   int piecewiseUpToWords = 0;
@@ -58,19 +56,7 @@ struct LinkProfile {
   bool auxSyncRunAcrossTries = false;
 };
 
-// One adapter known to the link.
-struct LinkAdapterSlot {
-  int deviceId = 0;  // WinUSB device-path index, or the vendor driver's device number | 0x1000
-  int serial = 0;
-  int version = 0;  // 16 bits
-  int model = 0;    // model character: '!' or '1' for the newer adapters
-  int spare = 0;
-};
-
 inline constexpr int kLinkSlots = 128;
-inline constexpr int kLinkTransportNone = 0;
-inline constexpr int kLinkTransportCyUsb = 1;
-inline constexpr int kLinkTransportWinUsb = 2;
 
 struct LinkContext {
   int hwVersion = 0;  // 1 or 2 older adapters, 17 or 21 newer; 0 until probed

@@ -104,7 +104,7 @@ int OpenCyUsb(int k, bool resetFirst) {
   // Only adapters of the adapter vendor are ever accepted.
   const bool accepted = dev.IsOpen() && dev.VendorID == protocol::kVendorId;
   if (accepted) {
-    dev.BulkInEndPt->TimeOut = g_link.profile.endpointTimeoutMs;
+    dev.BulkInEndPt->TimeOut = g_link.profile.transports.endpointTimeoutMs;
     SetSerialText(dev.SerialNumber);
     const int frames = Link_Frames_For_Driver(dev.DriverVersion, dev.DriverName2.c_str());
     if (frames >= 0) g_link.framesAllowed = frames;

@@ -11,8 +11,12 @@
 
 LinkContext g_link;
 
-LinkContext::LinkContext()
-    : cyUsb(std::make_unique<CyUsbTransport>()), winUsb(std::make_unique<WinUsbTransport>()) {}
+// The transports read the profile's figures at every use, so a profile
+// set later counts. They are made once the profile is.
+LinkContext::LinkContext() {
+  cyUsb = std::make_unique<CyUsbTransport>(profile.transports);
+  winUsb = std::make_unique<WinUsbTransport>(profile.transports);
+}
 LinkContext::~LinkContext() = default;
 
 namespace {
@@ -291,7 +295,7 @@ int Link_Send_Raw(int length, const uint8_t* data) {
   Link_Trace(">", g_link.sendBuffer, static_cast<size_t>(length));
   bool ok = false;
   if (LinkTransport* transport = Link_Transport()) {
-    const LinkRetryPolicy policy = transport->Retry(g_link.profile);
+    const LinkRetryPolicy policy = transport->Retry();
     // The transport always ends a transfer with one zero byte.
     ok = transport->Write(g_link.sendBuffer, length + 1);
     if (policy.afterWriteUs) platform::os::CurrentClock().DelayUs(policy.afterWriteUs);

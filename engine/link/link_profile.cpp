@@ -12,9 +12,9 @@ LinkProfile Link_Library_Profile() {
   // fetch rounds to) stay within a 1024-byte reply.
   p.wordsMaxOlder = 508;
   p.wordsMaxNewer = 508;
-  p.readTriesCyUsb = 8;
+  p.transports.readTriesCyUsb = 8;
   p.readGiveUpUs = UINT32_MAX;
-  p.endpointTimeoutMs = 200;
+  p.transports.endpointTimeoutMs = 200;
   // Up to 30 words come in pieces by 41 and 42; larger reads try the
   // fast fetch first, its first try waiting the delay less 8000 us.
   p.piecewiseUpToWords = protocol::kFetchPieceMax;

@@ -6,7 +6,6 @@
 #include "engine/link/link.h"
 #include "engine/link/link_internal.h"
 #include "engine/link/link_trace.h"
-#include "engine/link/link_transport.h"
 #include "platform/os/clock.h"
 
 namespace {
@@ -61,7 +60,7 @@ int Link_Receive(int delayUs, int length, uint8_t* buffer) {
   LinkTransport* transport = Link_Transport();
   if (!transport || !sent) return Fail();  // the request never went out
 
-  const LinkRetryPolicy policy = transport->Retry(g_link.profile);
+  const LinkRetryPolicy policy = transport->Retry();
   const uint64_t giveUpUs = g_link.profile.readGiveUpUs;
   for (int k = 1; k <= policy.readTries; ++k) {
     const uint64_t start = Now();

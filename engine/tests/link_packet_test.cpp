@@ -410,7 +410,7 @@ TEST_P(LinkPackets, TheIdleFlagStaysClearUntilTheOutermostCallReturns) {
 TEST_P(LinkPackets, AnEditionsProfileSetsItsFrameLimitAndRetries) {
   // An edition with smaller frames and fewer reply reads.
   g_link.profile.frameLimitNewer = 16;
-  g_link.profile.readTriesCyUsb = 2;
+  g_link.profile.transports.readTriesCyUsb = 2;
   g_link.hwVersion = 21;
   Link_New_Packet();
   for (int p = 0; p < 16; ++p) {

@@ -1,7 +1,12 @@
-// The WinUSB device class and its transport over a recording backend.
+// The WinUSB device class, the vendor driver's device, and both transports
+// over a recording backend.
 #include "engine/usb/winusb_device.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/link/link.h"
 #include "engine/usb/cyusb.h"
@@ -113,6 +118,89 @@ TEST(WinUsbTransport, TheVersionGateAndAnOffTransportListNothing) {
   g_link.winUsb->SetOn(true);
   EXPECT_EQ(Link_Open_Adapter(-1), 1);
   Link_Close();
+}
+
+// Notes the position of every device opened, and passes it on.
+class OpenLog final : public platform::usb::Backend {
+ public:
+  explicit OpenLog(platform::usb::Backend& inner) : inner_(inner) {}
+  const char* Name() const override { return inner_.Name(); }
+  int List(std::vector<platform::usb::DeviceInfo>* devices) override {
+    return inner_.List(devices);
+  }
+  int Open(const platform::usb::DeviceInfo& info,
+           std::unique_ptr<platform::usb::Device>* device) override {
+    opened.push_back(info.position);
+    return inner_.Open(info, device);
+  }
+  std::vector<std::string> opened;
+
+ private:
+  platform::usb::Backend& inner_;
+};
+
+// How long an unanswered read waits, in simulated ms.
+template <typename Transport>
+uint64_t UnansweredReadMs(Transport& transport, platform::os::VirtualClock& clock) {
+  uint8_t in[64];
+  int received = -1;
+  const uint64_t start = clock.NowUs();
+  EXPECT_FALSE(transport.Read(in, 64, &received));
+  EXPECT_EQ(received, 0);
+  return (clock.NowUs() - start) / 1000;
+}
+
+TEST(WinUsbTransport, ReopensTheDeviceItOpenedLastAndReadsTheFiguresAtEachUse) {
+  platform::os::VirtualClock clock;
+  platform::os::ScopedClock scopedClock(clock);
+  platform::usb::ScriptedBackend backend;
+  for (int i = 1; i <= 3; ++i) {
+    backend.AddDevice(
+        Device(protocol::kProductIdType8, "2005123" + std::to_string(i) + "_0001_3100", i));
+  }
+  OpenLog log(backend);
+  platform::usb::ScopedBackend scoped(log);
+
+  LinkTransportFigures figures;
+  WinUsbTransport transport(figures);
+  int count = 0;
+  LinkAdapterSlot slots[4];
+  ASSERT_EQ(transport.List(&count, slots, 4), 0u);
+  ASSERT_EQ(count, 3);
+  ASSERT_EQ(transport.Open(2), 0u);
+  figures.pipeTimeoutMs = 700;
+  ASSERT_EQ(transport.SetPolicies(), 0u);
+  EXPECT_EQ(UnansweredReadMs(transport, clock), 700u);
+  figures.readTriesWinUsb = 4;
+  EXPECT_EQ(transport.Retry().readTries, 4);
+  EXPECT_TRUE(transport.Retry().reopenAfterFailure);
+
+  backend.FailNextOut(platform::usb::kUsbErrIo);
+  const uint8_t out[2] = {0x11, 0};
+  EXPECT_FALSE(transport.Write(out, 2));
+  figures.pipeTimeoutMs = 300;
+  transport.Reopen();
+  EXPECT_EQ(log.opened, (std::vector<std::string>{"1-3", "1-3"}));
+  EXPECT_EQ(UnansweredReadMs(transport, clock), 300u);
+  transport.Close();
+}
+
+TEST(CyUsbTransport, TakesTheEndpointTimeOutAndReadTriesFromTheFigures) {
+  platform::os::VirtualClock clock;
+  platform::os::ScopedClock scopedClock(clock);
+  platform::usb::ScriptedBackend backend;
+  backend.AddDevice(Device(protocol::kProductIdOlder, "20040017", 1));
+  platform::usb::ScopedBackend scoped(backend);
+
+  LinkTransportFigures figures;
+  CyUsbTransport transport(figures);
+  ASSERT_TRUE(transport.Device().Open(0));
+  EXPECT_EQ(UnansweredReadMs(transport, clock), 500u);
+  figures.endpointTimeoutMs = 200;
+  EXPECT_EQ(UnansweredReadMs(transport, clock), 200u);
+  figures.readTriesCyUsb = 2;
+  EXPECT_EQ(transport.Retry().readTries, 2);
+  EXPECT_FALSE(transport.Retry().reopenAfterFailure);
 }
 
 TEST(CypressUsbDevice, TakesTheOlderAdaptersWithTheirSerialText) {

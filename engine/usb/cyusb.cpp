@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/link/link.h"
 #include "protocol/link.h"
 
 namespace {
@@ -133,8 +132,8 @@ CypressUsbDevice& CyUsbTransport::Device() {
 
 bool CyUsbTransport::Write(const uint8_t* data, int length) {
   if (!device_ || !device_->BulkOutEndPt) return false;
-  device_->BulkOutEndPt->TimeOut = g_link.profile.endpointTimeoutMs;
-  device_->BulkInEndPt->TimeOut = g_link.profile.endpointTimeoutMs;
+  device_->BulkOutEndPt->TimeOut = figures_.endpointTimeoutMs;
+  device_->BulkInEndPt->TimeOut = figures_.endpointTimeoutMs;
   int32_t n = length;
   return device_->BulkOutEndPt->Transfer(data, n);
 }
@@ -142,16 +141,16 @@ bool CyUsbTransport::Write(const uint8_t* data, int length) {
 bool CyUsbTransport::Read(uint8_t* data, int capacity, int* received) {
   *received = 0;
   if (!device_ || !device_->BulkInEndPt) return false;
-  device_->BulkInEndPt->TimeOut = g_link.profile.endpointTimeoutMs;
+  device_->BulkInEndPt->TimeOut = figures_.endpointTimeoutMs;
   int32_t n = capacity;
   const bool ok = device_->BulkInEndPt->Transfer(data, n);
   *received = n;
   return ok;
 }
 
-LinkRetryPolicy CyUsbTransport::Retry(const LinkProfile& profile) const {
+LinkRetryPolicy CyUsbTransport::Retry() const {
   LinkRetryPolicy policy;
-  policy.readTries = profile.readTriesCyUsb;
+  policy.readTries = figures_.readTriesCyUsb;
   policy.afterWriteUs = 20;
   policy.beforeReadUs = 100;
   policy.foreignStepUs = 500;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/link/link_transport.h"
+#include "engine/usb/link_transport.h"
 #include "platform/usb/usb.h"
 
 class CypressUsbDevice;
@@ -79,15 +79,17 @@ class CypressUsbDevice {
 };
 
 // The link's transport over the vendor driver's objects. The device object
-// is made on first use and deleted by Close.
+// is made on first use and deleted by Close. The figures are the link
+// profile's, read at every use.
 class CyUsbTransport final : public LinkTransport {
  public:
+  explicit CyUsbTransport(const LinkTransportFigures& figures) : figures_(figures) {}
   int Kind() const override;
   bool Write(const uint8_t* data, int length) override;
   bool Read(uint8_t* data, int capacity, int* received) override;
   // The driver keeps its device across a failed transfer.
   void Reopen() override {}
-  LinkRetryPolicy Retry(const LinkProfile& profile) const override;
+  LinkRetryPolicy Retry() const override;
 
   CypressUsbDevice& Device();
   bool HasDevice() const { return device_ != nullptr; }
@@ -96,5 +98,6 @@ class CyUsbTransport final : public LinkTransport {
   int LastUsbError() const { return device_ ? device_->LastUsbError() : 0; }
 
  private:
+  const LinkTransportFigures& figures_;
   std::unique_ptr<CypressUsbDevice> device_;
 };

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/link/link.h"
 #include "protocol/link.h"
 
 namespace {
@@ -175,6 +174,7 @@ uint32_t WinUsbTransport::List(int* count, LinkAdapterSlot* slots, int max) {
 }
 
 uint32_t WinUsbTransport::Open(uint32_t pathIndex) {
+  m_pathIndex = pathIndex;
   if (!m_on) return 0;
   return Dev().OpenDevice(pathIndex);
 }
@@ -182,7 +182,7 @@ uint32_t WinUsbTransport::Open(uint32_t pathIndex) {
 uint32_t WinUsbTransport::SetPolicies() {
   if (!m_on) return 0;
   CWinUsbDevice& d = Dev();
-  const uint32_t timeout = g_link.profile.pipeTimeoutMs;
+  const uint32_t timeout = m_figures.pipeTimeoutMs;
   uint32_t rc = d.SetPipePolicy(protocol::kEndpointOut, kShortPacketTerminate, 0);
   if (!rc) rc = d.SetPipePolicy(protocol::kEndpointOut, kPipeTransferTimeout, timeout);
   if (!rc) rc = d.SetPipePolicy(protocol::kEndpointIn, kPipeTransferTimeout, timeout);
@@ -228,12 +228,12 @@ bool WinUsbTransport::Read(uint8_t* data, int capacity, int* received) {
 }
 
 void WinUsbTransport::Reopen() {
-  if (Open(static_cast<uint32_t>(g_link.requestedIndex)) == 0) SetPolicies();
+  if (Open(m_pathIndex) == 0) SetPolicies();
 }
 
-LinkRetryPolicy WinUsbTransport::Retry(const LinkProfile& profile) const {
+LinkRetryPolicy WinUsbTransport::Retry() const {
   LinkRetryPolicy policy;
-  policy.readTries = profile.readTriesWinUsb;
+  policy.readTries = m_figures.readTriesWinUsb;
   policy.reopenAfterFailure = true;
   return policy;
 }

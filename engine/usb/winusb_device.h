@@ -13,10 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/link/link_transport.h"
+#include "engine/usb/link_transport.h"
 #include "platform/usb/usb.h"
-
-struct LinkAdapterSlot;
 
 // Windows error codes that the WinUSB operations return.
 inline constexpr uint32_t kWinErrorFileNotFound = 2;
@@ -81,12 +79,15 @@ bool WinUsb_Gate(int majorVersion, int minorVersion);
 
 // The link's WinUSB transport. Each operation does nothing (and answers 0)
 // while the transport is off; the device object is made on first use and
-// deleted by Close.
+// deleted by Close. The figures are the link profile's, read at every use.
 class WinUsbTransport final : public LinkTransport {
  public:
+  explicit WinUsbTransport(const LinkTransportFigures& figures) : m_figures(figures) {}
   void SetOn(bool on) { m_on = on; }
   bool IsOn() const { return m_on; }
   uint32_t List(int* count, LinkAdapterSlot* slots, int max);
+  // Opens the device at a path index of the last listing; Reopen opens
+  // the same one.
   uint32_t Open(uint32_t pathIndex);
   // SHORT_PACKET_TERMINATE off on the OUT pipe, the profile's time-out on
   // both pipes.
@@ -101,11 +102,13 @@ class WinUsbTransport final : public LinkTransport {
   bool Write(const uint8_t* data, int length) override;
   bool Read(uint8_t* data, int capacity, int* received) override;
   void Reopen() override;
-  LinkRetryPolicy Retry(const LinkProfile& profile) const override;
+  LinkRetryPolicy Retry() const override;
 
  private:
   CWinUsbDevice& Dev();
 
+  const LinkTransportFigures& m_figures;
   bool m_on = true;
+  uint32_t m_pathIndex = 0;  // of the last Open
   std::unique_ptr<CWinUsbDevice> m_device;
 };
