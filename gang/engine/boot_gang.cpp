@@ -187,12 +187,16 @@ int32_t Boot_Image_Check_Gang() {
   const uint8_t* p = &g_codeImage.data[cc::kImageLengthAddr];
   const uint32_t length = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
   const int32_t len = static_cast<int32_t>(std::min<uint32_t>(length, cc::kMaxImageLength));
+  // The boot loader proves a target holds some image with its own CRC; the
+  // CRC must also be the one of the image that was written.
+  const uint8_t* e = &g_codeImage.data[cc::kFlashStart + len];
+  const uint32_t expected = uint32_t{e[0]} << 24 | uint32_t{e[1]} << 16 | uint32_t{e[2]} << 8 | e[3];
   uint32_t crc[kGangTargets];
   Boot_Crc_Gang(len, crc);
   bool all = true;
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Target_Line_Active(t)) continue;
-    const bool good = g_gangBoot.status[t] == cc::kStatusCrcImageOk;
+    const bool good = g_gangBoot.status[t] == cc::kStatusCrcImageOk && crc[t] == expected;
     g_gangState.verify[t] = good ? 1 : 0;
     g_gangTargetSums[t] = crc[t];
     g_gangBoot.crc[t] = crc[t];

@@ -24,10 +24,11 @@ class BootGang : public gangtest::GangBench {
   }
   std::vector<uint8_t>& BootFlash(int port) { return Gang().Spi(port).mcu(0)->Flash(); }
 
-  // An image of `length` bytes with its length word and its CRC behind it.
-  static void LoadImage(uint32_t length) {
+  // An image of `length` bytes with its length word and its CRC behind it
+  // (its bytes drawn from `seed`, the length when none is given).
+  static void LoadImage(uint32_t length, uint32_t seed = 0) {
     Code_Clear_Main_Image();
-    std::mt19937 random(length);
+    std::mt19937 random(seed != 0 ? seed : length);
     for (uint32_t i = 0; i < length; ++i) {
       Code_Image_Put(g_codeImage, 0x8000 + i, static_cast<uint8_t>(random()));
     }
@@ -62,6 +63,24 @@ TEST_F(BootGang, ErasesWritesAndChecksEveryTarget) {
   BootFlash(4)[0x100] ^= 0x01;
   EXPECT_EQ(g_gangOps.verifyChecksum(), 0);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], t == 3 ? 0 : 1) << t;
+}
+
+// The boot loader's image check proves a target holds some image with its
+// own CRC; the image must also be the one written.
+TEST_F(BootGang, ATargetHoldingAnotherGoodImageFailsTheImageCheck) {
+  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  LoadImage(0x1C00);
+  ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+  ASSERT_EQ(Tgt_Write_Range_Gang(0, g_flashEnd + 1), 1);
+  const std::vector<uint8_t> other = BootFlash(3);
+  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  LoadImage(0x1C00, 7);
+  ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+  ASSERT_EQ(Tgt_Write_Range_Gang(0, g_flashEnd + 1), 1);
+  EXPECT_EQ(g_gangOps.verifyChecksum(), 1);
+  BootFlash(3) = other;
+  EXPECT_EQ(g_gangOps.verifyChecksum(), 0);
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], t == 2 ? 0 : 1) << t;
 }
 
 TEST_F(BootGang, OnlyWholePagesInTheImageAreaAreWritten) {
