@@ -120,6 +120,12 @@ void Tgt_Dbg_Instr3(int32_t keep, uint8_t b1, uint8_t b2, uint8_t b3) {
                     dbg::CommandByte(dbg::kDebugInstr, 3), b1, b2, b3});
 }
 
+void Tgt_Dbg_Instr(int32_t keep, const uint8_t* instr, int32_t length) {
+  if (length == 1) Tgt_Dbg_Instr1(keep, instr[0]);
+  if (length == 2) Tgt_Dbg_Instr2(keep, instr[0], instr[1]);
+  if (length == 3) Tgt_Dbg_Instr3(keep, instr[0], instr[1], instr[2]);
+}
+
 void Tgt_Dbg_Command(int32_t keep, uint8_t command) {
   Link_Add_Command({static_cast<uint8_t>(kCmd | (keep ? 1 : 0)), command});
 }

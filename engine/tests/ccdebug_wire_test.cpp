@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/adapter/supply.h"
+#include "engine/ccdebug/access_link.h"
 #include "engine/ccdebug/debug.h"
 #include "engine/ccdebug/flash.h"
 #include "engine/device/device_table.h"
@@ -252,6 +253,29 @@ TEST_F(DebugWire, SilenceIsNeverSuccess) {
   uint32_t sum = 0;
   EXPECT_EQ(Tgt_Dbg_Range_Sum(0, 0x1000, 1024, &sum), 0);
   EXPECT_EQ(Tgt_Range_Blank(0x1000, 1024), 630);
+}
+
+// The link's access row without answers: no record is taken from silence.
+TEST_F(DebugWire, TheAccessRowTakesNoAnswerFromSilence) {
+  const TargetBytes kept = {1, 2, 3, 4, 5, 6};
+  TargetBytes record = kept;
+  EXPECT_EQ(kLinkAccess.readCodeByte(0x100, record), 0);
+  EXPECT_EQ(record, kept);
+  EXPECT_EQ(kLinkAccess.readXdataByte(0x6276, record), 0);
+  EXPECT_EQ(record, kept);
+  const uint8_t instr[4] = {0x00, 0x00, 0x00, 0x00};
+  EXPECT_EQ(kLinkAccess.instrAnswer(instr, 1, record), 0);
+  EXPECT_EQ(record, kept);
+  EXPECT_EQ(kLinkAccess.readStatus(record), 0);
+  EXPECT_EQ(record, TargetBytes{});
+  uint8_t buffer[8];
+  EXPECT_EQ(kLinkAccess.readCode(0, buffer, 8), 0);
+  EXPECT_EQ(kLinkAccess.readData(0x70, buffer, 8), 0);
+  // An instruction is one to three bytes: nothing else is sent.
+  const int32_t queued = g_link.packetLength;
+  EXPECT_EQ(kLinkAccess.instrAnswer(instr, 4, record), 0);
+  EXPECT_EQ(kLinkAccess.instrAnswer(instr, 0, record), 0);
+  EXPECT_EQ(g_link.packetLength, queued);
 }
 
 bool Contains(const Recording& transfers, std::vector<uint8_t> run) {

@@ -4,12 +4,12 @@
 // rest of the engine.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "engine/code/code_image.h"
+#include "engine/target/access.h"
 
-inline constexpr int kGangTargets = 6;
+inline constexpr int kGangTargets = kMaxTargets;
 
 // Targets in the user's numbering: bit t stands for target t + 1; 0x3F is
 // all six. The form of TargetsEnableMask, of target results and of every
@@ -31,7 +31,7 @@ uint8_t Gang_Lines_Of_Targets(TargetMask targets);
 TargetMask Gang_Targets_Of_Lines(uint8_t lines);
 
 // One byte per target: byte t belongs to target t + 1.
-using GangByteRecord = std::array<uint8_t, kGangTargets>;
+using GangByteRecord = TargetBytes;
 
 // Interleaved per-target buffers: element i of target t at i * 6 + t.
 constexpr int32_t Gang_Index(int32_t element, int32_t target) {

@@ -346,3 +346,32 @@ int32_t Tgt_Verify_Block_Gang(int32_t start, int32_t count, uint8_t compare, uin
   }
   return result;
 }
+
+namespace {
+
+int32_t InstrAnswer(const uint8_t* instr, int32_t length, TargetBytes& out) {
+  if (length < 1 || length > 3) return 0;
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Instr(1, instr, length);
+  return ReceiveRecord(out) ? 1 : 0;
+}
+
+}  // namespace
+
+const TargetAccess kGangAccess = {
+    .name = "gang adapter",
+    .targets = kGangTargets,
+    .writeData = Tgt_Dbg_Write_Data_Gang,
+    .writeXdata = Tgt_Dbg_Write_Xdata_Gang,
+    .writeXdataByte = Tgt_Dbg_Write_Xdata_Byte_Gang,
+    .writeDataEach = Tgt_Gang_Write_Data_Per_Target,
+    .writeXdataEach = Tgt_Gang_Write_Xdata_Per_Target,
+    .readData = Tgt_Dbg_Read_Data_Gang,
+    .readXdata = Tgt_Dbg_Read_Xdata_Gang,
+    .readCode = Tgt_Dbg_Read_Code_Gang,
+    .readCodeByte = Tgt_Dbg_Read_Code_Byte_Gang,
+    .readXdataByte = Tgt_Dbg_Read_Xdata_Byte_Gang,
+    .readStatus = Tgt_Dbg_Read_Status_Gang,
+    .instrAnswer = InstrAnswer,
+    .waitLine = Adapter_Wait_Line_Gang,
+};

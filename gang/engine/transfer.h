@@ -9,7 +9,12 @@
 
 #include <cstdint>
 
+#include "engine/target/access.h"
 #include "gang/engine/gang_state.h"
+
+// The gang adapter's row of the target-access table: the functions below,
+// for every target at once.
+extern const TargetAccess kGangAccess;
 
 // Stores `lines` as the active line mask and sends command 81 with it.
 // The flush result.

@@ -182,6 +182,27 @@ TEST_F(GangTransfer, AReadWithoutItsAnswerFails) {
   EXPECT_EQ(one, (GangByteRecord{1, 2, 3, 4, 5, 6}));
 }
 
+// The access row's instruction answer: the result buffer cleared, the
+// instruction kept, eight reply bytes split into a record; no record from
+// silence, and nothing sent for an instruction of another length.
+TEST_F(GangTransfer, TheAccessRowSplitsAnInstructionsAnswer) {
+  const GangByteRecord held = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+  Script(Clocks(held));
+  const uint8_t movcA[4] = {0x93, 0x00, 0x00, 0x00};
+  GangByteRecord out{};
+  EXPECT_EQ(kGangAccess.instrAnswer(movcA, 1, out), 1);
+  EXPECT_EQ(out, held);
+  EXPECT_EQ(Stream(), (Bytes{124, 101, 0x55, 0x93}));
+  const GangByteRecord kept = {1, 2, 3, 4, 5, 6};
+  out = kept;
+  EXPECT_EQ(kGangAccess.instrAnswer(movcA, 1, out), 0);
+  EXPECT_EQ(out, kept);
+  const int32_t queued = g_link.packetLength;
+  EXPECT_EQ(kGangAccess.instrAnswer(movcA, 4, out), 0);
+  EXPECT_EQ(kGangAccess.instrAnswer(movcA, 0, out), 0);
+  EXPECT_EQ(g_link.packetLength, queued);
+}
+
 TEST_F(GangTransfer, TheLineWaitCountsInStepsOf22Us) {
   Adapter_Wait_Line_Gang(0x85, 10000);
   Link_Flush(1);

@@ -1,25 +1,20 @@
-#include "gang/engine/variants.h"
-
+// The gang edition's target loops: connect, erase, reads, blank check,
+// verification and the range write.
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
-#include "engine/adapter/adapter.h"
-#include "engine/adapter/supply.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
-#include "engine/target/power.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
-#include "engine/util/timing.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/gang_family.h"
-#include "gang/engine/gang_firmware.h"
 #include "gang/engine/transfer.h"
+#include "gang/engine/variants.h"
 #include "protocol/gang_opcodes.h"
 
 namespace {
@@ -28,22 +23,6 @@ constexpr int32_t kKbyte = 1024;
 
 uint8_t Line(int t) {
   return g_targetLineBits.lineBit[t];
-}
-
-// The single-target numbering of an erase kind, which the mask builder
-// and the page erase take.
-int32_t SingleEraseMode(EraseKind kind) {
-  switch (kind) {
-    case EraseKind::kAll:
-      return 1;
-    case EraseKind::kUsed:
-      return 2;
-    case EraseKind::kUser:
-      return 3;
-    case EraseKind::kNone:
-      break;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -198,125 +177,5 @@ int32_t Tgt_Write_Range_Gang(int32_t addr, int32_t len) {
   }
   for (int t = 0; t < kGangTargets; ++t)
     g_gangState.program[t] = result == kResultOk && g_gangRun.clockValid[t] ? 1 : 0;
-  return result;
-}
-
-// ---- adapter -----------------------------------------------------------------
-
-int32_t Adapter_Check_Firmware_Gang() {
-  if (!Adapter_Verify_Selected()) return 0;
-  if (g_link.hwVersion == 0 && !Adapter_Probe_Hw_Version()) return 0;
-  const int64_t id = Adapter_Read_Firmware_Id();
-  if (id < 0) return 0;
-  g_adapterFirmware.configuration = SoCSpeedIndex;
-  const FirmwareAcceptRow* row = Engine_Firmware_Row(g_adapterType, SoCSpeedIndex);
-  bool current = row != nullptr && static_cast<uint64_t>(id) == row->firmwareId;
-  if (current && row->tableCheck)
-    current = Adapter_Old_Firmware_Matches(Adapter_Old_Firmware_Table_Gang()) == 1;
-  if (!current) {
-    const int32_t loaded = Adapter_Load_Firmware_Gang();
-    if (loaded != 1) return loaded;
-  }
-  if (Link_Is_Newer()) Adapter_Set_Clock(SoCSpeedIndex == 2 ? 1000 : 3000);
-  g_adapterFirmware.confirmed = 1;
-  const int64_t saved = Adapter_Read_Firmware_Id();
-  g_adapterFirmware.savedId = saved < 0 ? 0 : static_cast<uint64_t>(saved);
-  return 1;
-}
-
-int32_t Adapter_Release_Pins_Gang(int32_t state) {
-  Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_DETACH_2,
-                    protocol::GANG_LINE_G_LOW, protocol::ADP_IO_B_LOW,
-                    protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_HIGH,
-                    protocol::ADP_IO_D_HIGH});
-  switch (state) {
-    case 1:
-      Link_Add_Command({protocol::ADP_DEBUG_ATTACH_1, protocol::ADP_DEBUG_ATTACH_2,
-                        protocol::GANG_LINE_G_HIGH, protocol::ADP_IO_B_HIGH,
-                        protocol::ADP_DEBUG_CLOCK_HIGH, protocol::ADP_IO_C_LOW,
-                        protocol::ADP_IO_D_LOW});
-      break;
-    case 2:
-      Link_Add_Command({protocol::ADP_DEBUG_ATTACH_1, protocol::ADP_DEBUG_ATTACH_2,
-                        protocol::GANG_LINE_G_LOW, protocol::ADP_IO_B_LOW,
-                        protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_LOW,
-                        protocol::ADP_IO_D_LOW});
-      break;
-    default:
-      Link_Add_Command({protocol::GANG_LINE_G_LOW, protocol::ADP_IO_B_LOW,
-                        protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_HIGH,
-                        protocol::ADP_IO_D_HIGH});
-      break;
-  }
-  return Link_Flush(1);
-}
-
-void Adapter_Init_Port_Gang() {
-  Link_New_Packet();
-  Link_Add_Command({protocol::ADP_PORT_INIT, Reset_Line_Opcode(1), protocol::ADP_DEBUG_ATTACH_1,
-                    protocol::ADP_DEBUG_ATTACH_2, protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH});
-}
-
-int32_t Tgt_Power_Gang(int32_t on) {
-  on &= 1;
-  g_targetInitialised = 0;
-  g_ramRoutine = 0;
-  Tgt_Reset_Line(0);
-  if (on) {
-    Adapter_Set_Vcc();
-  } else {
-    Adapter_Set_Vcc_Level(0);
-    Link_Flush(1);
-  }
-  if (PowerFromPODEnable) {
-    Link_Add_Command({static_cast<uint8_t>(protocol::ADP_SUPPLY_OFF | on),
-                      protocol::ADP_SUPPLY2_OFF, protocol::ADP_IO_E_LOW,
-                      protocol::GANG_SUPPLY_PATH_HIGH});
-  } else {
-    Link_Add_Command({protocol::ADP_SUPPLY_OFF,
-                      static_cast<uint8_t>(protocol::ADP_SUPPLY2_OFF | on),
-                      protocol::GANG_SUPPLY_PATH_LOW});
-  }
-  Link_Flush(1);
-  if (on && PowerFromPODEnable) Delay_Ms(Engine_Settle_Ms(VccSettleTime));
-  Delay_Ms(10);
-  g_targetSupplyOn = on;
-  return 1;
-}
-
-// ---- code ----------------------------------------------------------------------
-
-namespace {
-
-// The serial-number range: its bytes differ per target, so the shared
-// write leaves them erased and the per-target write fills them.
-void BlankSerialRange(bool masks) {
-  if (SerializationEnable != 1) return;
-  const int32_t count = std::clamp(g_serialCount, 0, kSerialBytesMax);
-  for (int32_t i = 0; i < count; ++i) {
-    const int32_t a = SNStartAddress + i;
-    if (a < 0 || a >= kImageSize) continue;
-    Code_Image_Put(g_writeImage, a, 0xFF);
-    if (masks) g_writeMask[a] = g_verifyMask[a] = 0;
-  }
-}
-
-}  // namespace
-
-int32_t Code_Build_Write_Image_Gang(int32_t check, int32_t mode) {
-  const int32_t result = Code_Build_Write_Image(check, mode);
-  if (check != 0 && result == 1) BlankSerialRange(false);
-  return result;
-}
-
-int32_t Code_Build_Masks_Gang(int32_t check, int32_t mode) {
-  // The mask builder speaks the single-target numbering of the erase modes.
-  const int32_t gangMode = FlashEraseModeIndex;
-  FlashEraseModeIndex = SingleEraseMode(Engine_Erase_Kind(gangMode));
-  const int32_t result = Code_Build_Masks(check, mode);
-  FlashEraseModeIndex = gangMode;
-  if (result != 1) return result;
-  if (check != 0) BlankSerialRange(true);
-  Code_Update_Page_Flags();
   return result;
 }

@@ -1,0 +1,70 @@
+#include "engine/ccdebug/access_link.h"
+
+#include "engine/ccdebug/debug.h"
+#include "engine/link/link.h"
+#include "protocol/link.h"
+
+namespace {
+
+// A byte answer (or -1 for none) as target 0's byte of a record.
+int32_t Answer(int32_t byte, TargetBytes& out) {
+  if (byte < 0) return 0;
+  out[0] = static_cast<uint8_t>(byte);
+  return 1;
+}
+
+int32_t WriteXdataByte(int32_t addr, uint8_t value) {
+  Tgt_Dbg_Write_Xdata_Byte(addr, value);
+  return 1;
+}
+
+int32_t WriteDataEach(int32_t addr, int32_t first, const uint8_t* records, int32_t count) {
+  return Tgt_Dbg_Write_Data(addr, records + first, count);
+}
+
+int32_t WriteXdataEach(int32_t addr, int32_t first, const uint8_t* records, int32_t count) {
+  return Tgt_Dbg_Write_Xdata(addr, records + first, count);
+}
+
+int32_t ReadCodeByte(int32_t addr, TargetBytes& out) {
+  return Answer(Tgt_Dbg_Read_Code_Byte_Checked(addr), out);
+}
+
+int32_t ReadXdataByte(int32_t addr, TargetBytes& out) {
+  return Answer(Tgt_Dbg_Read_Xdata_Byte(addr), out);
+}
+
+int32_t ReadStatus(TargetBytes& out) {
+  out.fill(0);
+  return Answer(Tgt_Dbg_Read_Status_Checked(), out);
+}
+
+int32_t InstrAnswer(const uint8_t* instr, int32_t length, TargetBytes& out) {
+  if (length < 1 || length > 3) return 0;
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Instr(1, instr, length);
+  uint8_t reply[protocol::kPacketSize];
+  if (Link_Send_Receive(protocol::kPacketSize, reply) < 2) return 0;
+  out[0] = reply[1];
+  return 1;
+}
+
+}  // namespace
+
+const TargetAccess kLinkAccess = {
+    .name = "link",
+    .targets = 1,
+    .writeData = Tgt_Dbg_Write_Data,
+    .writeXdata = Tgt_Dbg_Write_Xdata,
+    .writeXdataByte = WriteXdataByte,
+    .writeDataEach = WriteDataEach,
+    .writeXdataEach = WriteXdataEach,
+    .readData = Tgt_Dbg_Read_Data,
+    .readXdata = Tgt_Dbg_Read_Xdata,
+    .readCode = Tgt_Dbg_Read_Block,
+    .readCodeByte = ReadCodeByte,
+    .readXdataByte = ReadXdataByte,
+    .readStatus = ReadStatus,
+    .instrAnswer = InstrAnswer,
+    .waitLine = Adapter_Wait_Line,
+};

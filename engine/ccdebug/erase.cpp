@@ -1,0 +1,64 @@
+// Chip and page erase.
+#include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
+#include "engine/ccdebug/flash_internal.h"
+#include "engine/link/link.h"
+#include "engine/target/progress.h"
+#include "engine/target/target_state.h"
+#include "engine/util/errors.h"
+#include "engine/util/timing.h"
+#include "protocol/ccdebug.h"
+
+namespace dbg = protocol::ccdebug;
+
+using ccflash::IsNewer;
+using ccflash::ReadStatusOnly;
+using ccflash::WordSize;
+
+int32_t Tgt_Dbg_Erase_Chip(int32_t progress) {
+  if (progress) Show_Progress(1);
+  // A debug-locked chip takes no instructions: only the erase itself.
+  const bool locked = g_debugAccess == 2;
+  if (!locked) {
+    Tgt_Dbg_Set_Flash_Timing();
+    Tgt_Dbg_Instr1(0, 0x00);
+  }
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kChipErase));
+  Link_Flush(1);
+  bool done = false;
+  for (int32_t k = 1; k <= 30 && !done; ++k) {
+    if (progress) Show_Progress(k * 100 / 30);
+    Delay_Ms(10);
+    const int32_t status = locked ? ReadStatusOnly() : Tgt_Dbg_Read_Status_Checked();
+    if (status < 0 || status == 0xFF) continue;
+    done = IsNewer() ? (status & dbg::status::kChipErase) == 0
+                     : (status & dbg::status::kChipErase) != 0;
+  }
+  Delay_Ms(20);
+  if (progress) Show_Progress(100);
+  Tgt_Clear_Sum_Cache();
+  return done ? kResultOk : kErrEraseFailed;
+}
+
+int32_t Tgt_Dbg_Erase_Page(int32_t addr) {
+  Tgt_Clear_Sum_Cache();
+  const int32_t a = addr / WordSize();
+  Tgt_Dbg_Instr1(0, 0x00);
+  if (IsNewer()) {
+    Tgt_Dbg_Write_Xdata_Byte(dbg::reg::kXFaddrh, static_cast<uint8_t>(a >> 8));
+    Tgt_Dbg_Write_Xdata_Byte(dbg::reg::kXFaddrl, static_cast<uint8_t>(a));
+    Tgt_Dbg_Write_Xdata_Byte(dbg::reg::kXFctl, dbg::fctl::kErase);
+  } else {
+    Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFaddrh, static_cast<uint8_t>(a >> 8));
+    Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFaddrl, static_cast<uint8_t>(a));
+    Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFctl, dbg::fctl::kErase);
+  }
+  Link_Flush(1);
+  for (int32_t i = 0; i < 30; ++i) {
+    Delay_Ms(1);
+    const int32_t fctl = IsNewer() ? Tgt_Dbg_Read_Xdata_Byte(dbg::reg::kXFctl)
+                                   : Tgt_Dbg_Read_Data_Byte(dbg::reg::kFctl);
+    if (fctl >= 0 && (fctl & dbg::fctl::kBusy) == 0) return kResultOk;
+  }
+  return kErrEraseFailed;
+}

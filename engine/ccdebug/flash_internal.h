@@ -1,0 +1,41 @@
+// Steps that the flash operations of the debug-interface family share
+// among their files (clock, erase, sums, write and lock); nothing else
+// includes this.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/ccdebug/debug.h"
+#include "engine/device/device_table.h"
+#include "engine/link/link.h"
+#include "engine/target/target_state.h"
+#include "protocol/ccdebug.h"
+
+namespace ccflash {
+
+namespace dbg = protocol::ccdebug;
+
+inline bool IsNewer() {
+  return g_newGeneration != 0;
+}
+inline int32_t WordSize() {
+  return g_flashWordSize == 2 ? 2 : 4;
+}
+
+// READ_STATUS alone: allowed whatever state the chip is in, locked or
+// running. -1 when no reply came.
+inline int32_t ReadStatusOnly() {
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
+  uint8_t reply[protocol::kPacketSize];
+  if (Link_Send_Receive(protocol::kPacketSize, reply) < 2) return -1;
+  g_targetStatus = reply[1];
+  return reply[1];
+}
+
+inline void LoadRoutine(const uint8_t* routine, int32_t size, int32_t kind) {
+  Tgt_Dbg_Write_Xdata(g_ramLoadAddr, routine, size);
+  g_ramRoutine = kind;
+}
+
+}  // namespace ccflash

@@ -1,0 +1,73 @@
+// How the target operations reach the memory of their targets: a table of
+// memory accesses whose answers are per-target records. The link's row
+// reaches one target through the adapter's debug commands; the gang
+// adapter's row reaches up to six at once through its bit-parallel
+// transfers. A single target is a record of one: its answers sit in byte 0
+// of a record and its interleaved buffers are plain buffers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The most targets one access reaches.
+inline constexpr int kMaxTargets = 6;
+
+// One byte per target: byte t belongs to target t (targets 0..5); a single
+// target's byte is byte 0.
+using TargetBytes = std::array<uint8_t, kMaxTargets>;
+
+// Every field returns 1 for success and 0 when the access refuses the
+// range or the adapter's answer did not come whole, unless it says
+// otherwise. Reads and per-target writes use interleaved buffers: element
+// i of target t at Target_Index(access, i, t).
+struct TargetAccess {
+  const char* name;
+  // Targets reached: 1 for the link, kMaxTargets for the gang adapter.
+  int32_t targets;
+
+  // ---- the same data to every target -------------------------------------
+  // Internal RAM and SFRs within one 256-byte page, queued in pieces (a
+  // piece in a packet of its own): the room left in the current packet,
+  // at least 1 (not flushed).
+  int32_t (*writeData)(int32_t addr, const uint8_t* data, int32_t len);
+  // XDATA from addr on, flushed.
+  int32_t (*writeXdata)(int32_t addr, const uint8_t* data, int32_t len);
+  // One XDATA byte, queued.
+  int32_t (*writeXdataByte)(int32_t addr, uint8_t value);
+
+  // ---- data of its own per target ----------------------------------------
+  // `count` elements of `records` from element `first`, as writeData (room
+  // left) and writeXdata (flushed). The link writes target 0's bytes.
+  int32_t (*writeDataEach)(int32_t addr, int32_t first, const uint8_t* records, int32_t count);
+  int32_t (*writeXdataEach)(int32_t addr, int32_t first, const uint8_t* records, int32_t count);
+
+  // ---- reads into interleaved buffers --------------------------------------
+  // Internal RAM and SFRs within one 256-byte page.
+  int32_t (*readData)(int32_t addr, uint8_t* out, int32_t count);
+  // XDATA from addr on.
+  int32_t (*readXdata)(int32_t addr, uint8_t* out, int32_t count);
+  // Flash as CODE from the flat address addr on, bank by bank.
+  int32_t (*readCode)(int32_t addr, uint8_t* out, int32_t count);
+  // One byte of every target into `out`; bytes of targets the access does
+  // not reach, and all of out when no answer came, are left as they were.
+  int32_t (*readCodeByte)(int32_t addr, TargetBytes& out);
+  int32_t (*readXdataByte)(int32_t addr, TargetBytes& out);
+  // The debug status of every target (after a NOP): targets the access
+  // does not reach or that take no part 0; all 0 when no answer came.
+  int32_t (*readStatus)(TargetBytes& out);
+
+  // ---- instructions and the status line ------------------------------------
+  // Clears the adapter's result buffer, runs one instruction (1 to 3
+  // bytes) on every target keeping its answer, sends what is queued and
+  // reads each target's answer into `out`, left as readCodeByte leaves it.
+  int32_t (*instrAnswer)(const uint8_t* instr, int32_t length, TargetBytes& out);
+  // The adapter waits until line (spec & 7) of the targets reaches the
+  // level of bit 7 of spec, or us microseconds have passed (queued).
+  void (*waitLine)(int32_t spec, int32_t us);
+};
+
+// Element `element` of target `target` in an interleaved buffer of the
+// access: the targets of one element lie side by side.
+constexpr int32_t Target_Index(const TargetAccess& access, int32_t element, int32_t target) {
+  return element * access.targets + target;
+}
