@@ -189,6 +189,8 @@ TEST_F(BootBench, AnOversizedLengthWordIsVerifiedOverTheLargestImage) {
   ASSERT_EQ(Tgt_Connect(), 1);
   ASSERT_EQ(Program(cc::kMaxImageLength, 0), 1);
   for (int k = 0; k < 4; ++k) g_codeImage.data[cc::kImageLengthAddr + k] = k == 1 ? 1 : 0;
+  g_codeImage.held.Add(cc::kImageLengthAddr);
+  g_codeImage.held.Add(cc::kImageLengthAddr + 3);
   EXPECT_EQ(Tgt_Verify_Checksum(), 1);
   EXPECT_EQ(g_bootTargetCrc[0], cc::Crc32(&Mcu(0).Flash()[0], cc::kMaxImageLength));
 }

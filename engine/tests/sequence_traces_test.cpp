@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -247,6 +248,9 @@ const Scenario kScenarios[] = {
     {"read range", true, false,
      [](SequenceTraces& t) {
        t.Written();
+       // The masked read takes the first half of its range.
+       std::memset(g_readMask, 0, kImageSize);
+       std::memset(g_readMask + 0x1000, 1, 0x40);
        t.Trace().Record();
        t.Trace().Note("Tgt_Read_Range_Unmasked", Tgt_Read_Range_Unmasked(0x100, 0x180));
        t.Trace().Note("Tgt_Read_Range", Tgt_Read_Range(0x1000, 0x80));

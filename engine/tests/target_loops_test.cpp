@@ -105,6 +105,7 @@ TEST_F(TargetLoops, WriteRangeSendsOnlyChunksHoldingData) {
   Place(0x1000, {0x55});
   Place(0x2000, {0xFF, 0xFF});       // defined but blank: nothing to write
   g_writeImage.data[0x3000] = 0x12;  // not selected by the write mask
+  g_writeImage.held.Add(0x3000);
   ASSERT_EQ(Tgt_Write_Range(0, 0x8000), 1);
   EXPECT_EQ(fake_.writeAddrs, (std::vector<int32_t>{0x100, 0x1000}));
   EXPECT_EQ(fake_.flash[0x102], 3);

@@ -151,6 +151,7 @@ TEST_F(ChecksumDialogTest, TheBanksSetUpHereGiveTheReport) {
   // bytes in bank 2, chosen in the dialog.
   Code_Clear_Main_Image();
   std::memcpy(g_codeImage.data + 0x1000, "123456789", 9);
+  g_codeImage.held = CodeSpan{0x1000, 0x1008};
   Run([](Dialog& d) {
     d.UserSelect(CRC_Dlg::kKind, 7);
     d.UserSelect(CRC_Dlg::kInit, 1);

@@ -256,6 +256,7 @@ TEST_F(OptionsTest, LockBytesFromTheCodeAndTyped) {
       << "no device with 8 lock bytes";
   for (int k = 0; k < 16; ++k) {
     g_codeImage.data[g_lockLocation + k] = static_cast<uint8_t>(0x10 + k);
+    g_codeImage.held.Add(g_lockLocation + k);
   }
   g_codeImage.data[g_lockLocation + 7] = 0x7F;  // bit 7 of the last byte taken clear
   FlashLockProtectionBits = 0x1F;

@@ -230,6 +230,7 @@ TEST_F(ViewsTest, CompareTwoCodeFilesMarksEachSide) {
   EXPECT_NE(Compare_Codes_Listing().find("No differencies found."), std::string::npos);
   Define(g_writeImage, 0x1005, 1, 0x99);  // only in the second file
   g_writeImage.data[0x1001] = 0x11;       // different in both
+  g_writeImage.held.Add(0x1001);
   const std::string listing = Compare_Codes_Listing();
   EXPECT_NE(
       listing.find(

@@ -39,6 +39,7 @@ class GangFaults : public opstest::OpsBench {
     }
     LoadCode(kCodeBytes);
     g_codeImage.data[0x100] = 0x00;
+    g_codeImage.held.Add(0x100);
   }
 
   // The ports the library can reach at all: a target whose clock cannot

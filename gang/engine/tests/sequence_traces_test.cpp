@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -267,6 +268,9 @@ const Scenario kScenarios[] = {
     {"read range", true, false,
      [](GangSequenceTraces& t) {
        t.Written();
+       // The masked read takes the first half of its range.
+       std::memset(g_readMask, 0, kImageSize);
+       std::memset(g_readMask + 0x1000, 1, 0x40);
        t.Trace().Record();
        t.Trace().Note("Tgt_Read_Range_Gang unmasked", Tgt_Read_Range_Gang(0x100, 0x180, false));
        t.Trace().Note("Tgt_Read_Range_Gang", Tgt_Read_Range_Gang(0x1000, 0x80));

@@ -232,6 +232,7 @@ TEST_F(GangTransfer, VerifyTakesTheSumsOfTheAttemptThatRead) {
   std::memset(g_verifyMask, 0, kImageSize);
   for (int a = 0x200; a < 0x210; ++a) {
     g_writeImage.data[a] = static_cast<uint8_t>(a);
+    g_writeImage.held.Add(a);
     g_verifyMask[a] = 1;
   }
   Bytes block(16 * kGangTargets);

@@ -94,6 +94,7 @@ TEST_F(GangSequences, RangeWritesGoInChunksOfTheFamily) {
     g_gangOps.writeBlock = RecordChunk;
     for (int32_t a = c.addr; a < c.addr + c.len; ++a) {
       g_writeImage.data[a] = 0x11;
+      g_writeImage.held.Add(a);
       g_writeMask[a] = 1;
     }
     g_chunks.clear();
