@@ -2,7 +2,10 @@
 // firmware shares with the single firmware (the link, identity, supply,
 // delays, ...) runs through the single firmware's handlers; what touches
 // the targets runs on every port of the active mask at once
-// (sim/gang_port.h).
+// (sim/gang_port.h): the debug commands both firmwares have through their
+// shared handlers (sim/commands_debug.h), and here what the gang firmware
+// alone has (the target mask, the line wait, per-target writes, the boot
+// channels).
 //
 // Answers from the targets come back bit-parallel: every answered byte is
 // eight reply bytes, most significant bit first, reply byte k holding bit
@@ -19,41 +22,29 @@
 #include "protocol/gang_opcodes.h"
 #include "sim/adapter.h"
 #include "sim/commands.h"
+#include "sim/commands_debug.h"
 #include "sim/gang_port.h"
 
 namespace sim {
 
 namespace {
 
+using namespace debug_commands;
 using protocol::GangLineBit;
 using protocol::kGangClockBytes;
 constexpr int kPorts = GangPort::kPorts;
 
-GangPort& Gang(Command& c) {
-  GangPort& gang = c.adapter().Part<GangPort>();
-  gang.Sync();
-  return gang;
-}
-
-// The eight line-port bytes of one byte per port.
-std::array<uint8_t, kGangClockBytes> Spread(const PortBytes& bytes) {
-  std::array<uint8_t, kGangClockBytes> out{};
-  for (int k = 0; k < kGangClockBytes; ++k) {
-    for (int t = 0; t < kPorts; ++t) {
-      if ((bytes[t] >> (7 - k)) & 1) out[k] |= GangLineBit(t);
-    }
+// How the gang firmware reaches its ports for the commands it shares with
+// the single firmware (sim/commands_debug.h): all six at once, answers
+// bit-parallel; 120 and 122 count one byte.
+struct Gang {
+  static GangPort& Ports(Command& c) {
+    GangPort& gang = c.adapter().Part<GangPort>();
+    gang.Sync();
+    return gang;
   }
-  return out;
-}
-
-// Answers one byte per port into the reply and the result buffer (`keep`),
-// or only into the result buffer.
-void Answer(Command& c, const PortBytes& bytes, bool reply, bool result) {
-  for (uint8_t b : Spread(bytes)) {
-    if (reply) c.adapter().Answer(b);
-    if (result) c.adapter().result().push_back(b);
-  }
-}
+  static uint16_t ReadCount(Command& c) { return c.U8(); }
+};
 
 // Eight clock bytes into one byte per port. Lines outside the six, or
 // outside the active mask, must stay low.
@@ -78,12 +69,6 @@ PortBytes Gather(Command& c, GangPort& gang, const uint8_t* clock) {
   return out;
 }
 
-PortBytes Same(uint8_t b) {
-  PortBytes out;
-  out.fill(b);
-  return out;
-}
-
 // --- the line port and the connector's lines ---------------------------------
 
 void TargetMask(Command& c) {
@@ -94,61 +79,10 @@ void TargetMask(Command& c) {
     std::snprintf(text, sizeof text, "mask 0x%02X has bits beyond the six lines", mask);
     c.adapter().Record("gang-mask", text);
   }
-  Gang(c).SetActiveMask(mask);
-}
-
-void PortInit(Command& c) {
-  Gang(c).InitLines();
-}
-
-void ResetLine(Command& c) {
-  Gang(c).SetReset((c.opcode() & 1) == 0);
-}
-
-void Line(Command& c) {
-  Gang(c).SetLine(c.opcode());
-}
-
-void DebugPortCmd(Command& c) {
-  Gang(c).DebugPortCmd(c.opcode());
-}
-
-void DebugEntry(Command& c) {
-  Gang(c);
+  Gang::Ports(c).SetActiveMask(mask);
 }
 
 // --- debug commands ------------------------------------------------------------
-
-void DbgCmd(Command& c) {
-  const uint8_t cmd = c.U8();
-  if (c.Short()) return;
-  GangPort& gang = Gang(c);
-  gang.Write(cmd);
-  const PortBytes answer = gang.Read();
-  if (c.opcode() & 1) Answer(c, answer, true, true);
-}
-
-void DbgCmdArg(Command& c) {
-  const int n = (c.opcode() - protocol::ADP_DBG_CMD_ARG) / 4 + 1;
-  uint8_t bytes[4];
-  c.Bytes(bytes, static_cast<size_t>(n) + 1);
-  if (c.Short()) return;
-  GangPort& gang = Gang(c);
-  for (int i = 0; i <= n; ++i) gang.Write(bytes[i]);
-  const PortBytes answer = gang.Read();
-  if (c.opcode() & 1) Answer(c, answer, true, true);
-}
-
-void DbgCmdWord(Command& c) {
-  const uint8_t cmd = c.U8();
-  if (c.Short()) return;
-  GangPort& gang = Gang(c);
-  gang.Write(cmd);
-  const PortBytes first = gang.Read();
-  const PortBytes second = gang.Read();
-  Answer(c, first, true, true);
-  Answer(c, second, true, true);
-}
 
 // Waits until the status line of every active target reaches the level,
 // one status poll of all lines per count.
@@ -161,7 +95,7 @@ void WaitLine(Command& c) {
     std::snprintf(text, sizeof text, "spec 0x%02X", spec);
     c.adapter().Record("gang-wait-spec", text);
   }
-  GangPort& gang = Gang(c);
+  GangPort& gang = Gang::Ports(c);
   const int line = spec & 7;
   const bool high = (spec & 0x80) != 0;
   for (int i = 0; i < count; ++i) {
@@ -170,63 +104,16 @@ void WaitLine(Command& c) {
   }
 }
 
-// --- memory access -----------------------------------------------------------------
-
-void XdataWrite(Command& c) {
-  const uint8_t count = c.U8();
-  uint8_t bytes[256];
-  c.Bytes(bytes, count);
-  if (c.Short()) return;
-  GangPort& gang = Gang(c);
-  for (int i = 0; i < count; ++i) gang.MovxWrite(Same(bytes[i]));
-}
+// --- memory access with each target's own data --------------------------------------
 
 void XdataWritePerTarget(Command& c) {
   const uint8_t count = c.U8();
   std::vector<uint8_t> clock(size_t{count} * kGangClockBytes);
   c.Bytes(clock.data(), clock.size());
   if (c.Short()) return;
-  GangPort& gang = Gang(c);
+  GangPort& gang = Gang::Ports(c);
   for (int i = 0; i < count; ++i)
     gang.MovxWrite(Gather(c, gang, &clock[size_t(i) * kGangClockBytes]));
-}
-
-void XdataOrCodeRead(Command& c) {
-  const uint8_t count = c.U8();
-  if (c.Short()) return;
-  GangPort& gang = Gang(c);
-  const bool code = c.opcode() == protocol::GANG_CODE_READ;
-  for (int i = 0; i < count; ++i) {
-    PortBytes value;
-    if (code) {
-      gang.Instr({0xE4});          // CLR A
-      value = gang.Instr({0x93});  // MOVC A,@A+DPTR
-    } else {
-      value = gang.Instr({0xE0});  // MOVX A,@DPTR
-    }
-    gang.Instr({0xA3});  // INC DPTR
-    Answer(c, value, false, true);
-  }
-}
-
-void DataRead(Command& c) {
-  const uint8_t addr = c.U8();
-  const uint8_t count = c.U8();
-  if (c.Short()) return;
-  GangPort& gang = Gang(c);
-  for (int i = 0; i < count; ++i) {
-    Answer(c, gang.Instr({0xE5, static_cast<uint8_t>(addr + i)}), false, true);  // MOV A,direct
-  }
-}
-
-void DataWrite(Command& c) {
-  const uint8_t addr = c.U8();
-  const uint8_t count = c.U8();
-  uint8_t bytes[256];
-  c.Bytes(bytes, count);
-  if (c.Short()) return;
-  GangPort& gang = Gang(c);
-  for (int i = 0; i < count; ++i) gang.MovDirect(static_cast<uint8_t>(addr + i), Same(bytes[i]));
 }
 
 void DataWritePerTarget(Command& c) {
@@ -235,7 +122,7 @@ void DataWritePerTarget(Command& c) {
   std::vector<uint8_t> clock(size_t{count} * kGangClockBytes);
   c.Bytes(clock.data(), clock.size());
   if (c.Short()) return;
-  GangPort& gang = Gang(c);
+  GangPort& gang = Gang::Ports(c);
   for (int i = 0; i < count; ++i) {
     gang.MovDirect(static_cast<uint8_t>(addr + i),
                    Gather(c, gang, &clock[size_t(i) * kGangClockBytes]));
@@ -249,7 +136,7 @@ void DataWritePerTarget(Command& c) {
 // times. `work` returns the time and fills the port's answer bytes.
 template <typename Work>
 std::array<std::vector<uint8_t>, kPorts> OnPorts(Command& c, Work work) {
-  GangPort& gang = Gang(c);
+  GangPort& gang = Gang::Ports(c);
   Adapter& a = c.adapter();
   const uint64_t now = a.NowUs();
   uint64_t longest = 0;
@@ -271,12 +158,13 @@ std::array<std::vector<uint8_t>, kPorts> OnPorts(Command& c, Work work) {
 // result buffer.
 void AnswerPorts(Command& c, const std::array<std::vector<uint8_t>, kPorts>& answers, size_t n,
                  bool reply) {
+  GangPort& gang = c.adapter().Part<GangPort>();
   for (size_t i = 0; i < n; ++i) {
     PortBytes bytes = Same(0xFF);
     for (int t = 0; t < kPorts; ++t) {
       if (i < answers[t].size()) bytes[t] = answers[t][i];
     }
-    Answer(c, bytes, reply, !reply);
+    gang.Answer(bytes, reply, !reply);
   }
 }
 
@@ -284,7 +172,7 @@ void SpiSetup(Command& c) {
   const uint8_t divider = c.U8(), mode = c.U8();
   const uint16_t value = c.U16();
   if (c.Short()) return;
-  GangPort& gang = Gang(c);
+  GangPort& gang = Gang::Ports(c);
   for (int p = 1; p <= kPorts; ++p) gang.Spi(p).Setup(divider, mode, value);
 }
 
@@ -348,50 +236,50 @@ void BootStatus(Command& c) {
 namespace c8 = protocol::cc85xx;
 
 constexpr CommandRow kRows[] = {
-    {protocol::ADP_PORT_INIT, &PortInit},
-    {protocol::ADP_RESET_ACTIVE, &ResetLine},
-    {protocol::ADP_RESET_RELEASED, &ResetLine},
-    {protocol::ADP_RESET_3ST_ACTIVE, &ResetLine},
-    {protocol::ADP_RESET_3ST_RELEASED, &ResetLine},
-    {protocol::ADP_IO_E_LOW, &Line},
-    {protocol::GANG_SUPPLY_PATH_LOW, &Line},
-    {protocol::GANG_SUPPLY_PATH_HIGH, &Line},
-    {protocol::ADP_DEBUG_CLOCK_LOW, &Line},
-    {protocol::ADP_DEBUG_CLOCK_HIGH, &Line},
-    {protocol::ADP_DEBUG_ATTACH_2, &DebugPortCmd},
-    {protocol::ADP_DEBUG_DETACH_1, &DebugPortCmd},
-    {protocol::ADP_DEBUG_DETACH_2, &DebugPortCmd},
-    {protocol::ADP_DEBUG_ATTACH_1, &DebugPortCmd},
-    {protocol::ADP_IO_F_HIGH, &Line},
-    {protocol::ADP_IO_A_LOW, &Line},
+    {protocol::ADP_PORT_INIT, &PortInit<Gang>},
+    {protocol::ADP_RESET_ACTIVE, &ResetLine<Gang>},
+    {protocol::ADP_RESET_RELEASED, &ResetLine<Gang>},
+    {protocol::ADP_RESET_3ST_ACTIVE, &ResetLine<Gang>},
+    {protocol::ADP_RESET_3ST_RELEASED, &ResetLine<Gang>},
+    {protocol::ADP_IO_E_LOW, &Line<Gang>},
+    {protocol::GANG_SUPPLY_PATH_LOW, &Line<Gang>},
+    {protocol::GANG_SUPPLY_PATH_HIGH, &Line<Gang>},
+    {protocol::ADP_DEBUG_CLOCK_LOW, &Line<Gang>},
+    {protocol::ADP_DEBUG_CLOCK_HIGH, &Line<Gang>},
+    {protocol::ADP_DEBUG_ATTACH_2, &DebugPortCmd<Gang>},
+    {protocol::ADP_DEBUG_DETACH_1, &DebugPortCmd<Gang>},
+    {protocol::ADP_DEBUG_DETACH_2, &DebugPortCmd<Gang>},
+    {protocol::ADP_DEBUG_ATTACH_1, &DebugPortCmd<Gang>},
+    {protocol::ADP_IO_F_HIGH, &Line<Gang>},
+    {protocol::ADP_IO_A_LOW, &Line<Gang>},
     {protocol::GANG_TARGET_MASK, &TargetMask},
-    {protocol::ADP_IO_B_LOW, &Line},
-    {protocol::ADP_IO_B_HIGH, &Line},
-    {96, &DbgCmd},
-    {97, &DbgCmd},
-    {100, &DbgCmdArg},
-    {101, &DbgCmdArg},
-    {104, &DbgCmdArg},
-    {105, &DbgCmdArg},
-    {108, &DbgCmdArg},
-    {109, &DbgCmdArg},
-    {protocol::ADP_XDATA_WRITE, &XdataWrite},
+    {protocol::ADP_IO_B_LOW, &Line<Gang>},
+    {protocol::ADP_IO_B_HIGH, &Line<Gang>},
+    {96, &DbgCmd<Gang>},
+    {97, &DbgCmd<Gang>},
+    {100, &DbgCmdArg<Gang>},
+    {101, &DbgCmdArg<Gang>},
+    {104, &DbgCmdArg<Gang>},
+    {105, &DbgCmdArg<Gang>},
+    {108, &DbgCmdArg<Gang>},
+    {109, &DbgCmdArg<Gang>},
+    {protocol::ADP_XDATA_WRITE, &XdataWrite<Gang>},
     {protocol::GANG_XDATA_WRITE_PER_TARGET, &XdataWritePerTarget},
-    {protocol::GANG_XDATA_READ, &XdataOrCodeRead},
-    {protocol::GANG_CODE_READ, &XdataOrCodeRead},
-    {protocol::ADP_IO_C_LOW, &Line},
-    {protocol::ADP_IO_C_HIGH, &Line},
-    {protocol::ADP_IO_D_LOW, &Line},
-    {protocol::ADP_IO_D_HIGH, &Line},
-    {protocol::ADP_DBG_CMD_WORD, &DbgCmdWord},
+    {protocol::GANG_XDATA_READ, &XdataOrCodeRead<Gang>},
+    {protocol::GANG_CODE_READ, &XdataOrCodeRead<Gang>},
+    {protocol::ADP_IO_C_LOW, &Line<Gang>},
+    {protocol::ADP_IO_C_HIGH, &Line<Gang>},
+    {protocol::ADP_IO_D_LOW, &Line<Gang>},
+    {protocol::ADP_IO_D_HIGH, &Line<Gang>},
+    {protocol::ADP_DBG_CMD_WORD, &DbgCmdWord<Gang>},
     {protocol::GANG_WAIT_LINE, &WaitLine},
-    {protocol::ADP_DATA_READ, &DataRead},
-    {protocol::ADP_DATA_WRITE, &DataWrite},
+    {protocol::ADP_DATA_READ, &DataRead<Gang>},
+    {protocol::ADP_DATA_WRITE, &DataWrite<Gang>},
     {protocol::GANG_DATA_WRITE_PER_TARGET, &DataWritePerTarget},
-    {protocol::ADP_DEBUG_ENTRY, &DebugEntry},
-    {protocol::ADP_DEBUG_ENTRY + 1, &DebugEntry},
-    {protocol::GANG_LINE_G_LOW, &Line},
-    {protocol::GANG_LINE_G_HIGH, &Line},
+    {protocol::ADP_DEBUG_ENTRY, &DebugEntry<Gang>},
+    {protocol::ADP_DEBUG_ENTRY + 1, &DebugEntry<Gang>},
+    {protocol::GANG_LINE_G_LOW, &Line<Gang>},
+    {protocol::GANG_LINE_G_HIGH, &Line<Gang>},
     {c8::kAdpSpiSetup, &SpiSetup},
     {c8::kAdpCommand, &BootCommand},
     {c8::kAdpRamWrite, &BootRamWrite},

@@ -75,7 +75,7 @@ void GangPort::ChargeUs(uint64_t us) {
 void GangPort::Write(uint8_t b) {
   ChargeBytes(1);
   for (int p = 1; p <= kPorts; ++p) {
-    if (Active(p)) Ready(p).Write(b, false);
+    if (Active(p)) Ready(p).Send(b, false);
   }
 }
 
@@ -86,7 +86,7 @@ PortBytes GangPort::Read() {
   for (int p = 1; p <= kPorts; ++p) {
     if (!Active(p)) continue;
     TargetPort& port = Ready(p);
-    const uint8_t b = port.Read(false);
+    const uint8_t b = port.Receive(false);
     // A line that no powered chip drives is pulled high.
     if (port.chip() && port.chip()->Powered()) out[p - 1] = b;
   }
@@ -100,7 +100,7 @@ PortBytes GangPort::Instr(std::initializer_list<uint8_t> code) {
   for (int p = 1; p <= kPorts; ++p) {
     if (!Active(p)) continue;
     TargetPort& port = Ready(p);
-    const uint8_t a = port.Instr(code, false);
+    const uint8_t a = port.RunInstr(code, false);
     if (port.chip() && port.chip()->Powered()) out[p - 1] = a;
   }
   return out;
@@ -109,7 +109,7 @@ PortBytes GangPort::Instr(std::initializer_list<uint8_t> code) {
 void GangPort::MovDirect(uint8_t addr, const PortBytes& data) {
   ChargeBytes(5);
   for (int p = 1; p <= kPorts; ++p) {
-    if (Active(p)) Ready(p).Instr({0x75, addr, data[p - 1]}, false);
+    if (Active(p)) Ready(p).RunInstr({0x75, addr, data[p - 1]}, false);
   }
 }
 
@@ -118,9 +118,20 @@ void GangPort::MovxWrite(const PortBytes& data) {
   for (int p = 1; p <= kPorts; ++p) {
     if (!Active(p)) continue;
     TargetPort& port = Ready(p);
-    port.Instr({0x74, data[p - 1]}, false);  // MOV A,#data
-    port.Instr({0xF0}, false);               // MOVX @DPTR,A
-    port.Instr({0xA3}, false);               // INC DPTR
+    port.RunInstr({0x74, data[p - 1]}, false);  // MOV A,#data
+    port.RunInstr({0xF0}, false);               // MOVX @DPTR,A
+    port.RunInstr({0xA3}, false);               // INC DPTR
+  }
+}
+
+void GangPort::Answer(const PortBytes& bytes, bool reply, bool result) {
+  for (int k = 0; k < protocol::kGangClockBytes; ++k) {
+    uint8_t b = 0;
+    for (int t = 0; t < kPorts; ++t) {
+      if ((bytes[t] >> (7 - k)) & 1) b |= protocol::GangLineBit(t);
+    }
+    if (reply) adapter_.Answer(b);
+    if (result) adapter_.result().push_back(b);
   }
 }
 
@@ -153,7 +164,7 @@ bool GangPort::LineHigh(uint8_t opcode) const {
   return it != lines_.end() && it->second;
 }
 
-void GangPort::DebugPortCmd(uint8_t opcode) {
+void GangPort::DebugPort(uint8_t opcode) {
   for (int p = 1; p <= kPorts; ++p) Debug(p).DebugPort(opcode);
 }
 

@@ -18,6 +18,7 @@
 
 #include "protocol/gang_opcodes.h"
 #include "sim/adapter.h"
+#include "sim/debug_ports.h"
 #include "sim/spi_port.h"
 #include "sim/target_port.h"
 
@@ -29,10 +30,7 @@ bool RunsGangFirmware(Adapter& adapter);
 // Whether an adapter type has six target ports.
 bool IsGangType(int type);
 
-// One byte per port, port 1 first.
-using PortBytes = std::array<uint8_t, protocol::kGangTargets>;
-
-class GangPort final : public AdapterPart {
+class GangPort final : public AdapterPart, public DebugPorts {
  public:
   static constexpr int kPorts = protocol::kGangTargets;
 
@@ -51,15 +49,18 @@ class GangPort final : public AdapterPart {
   // Brings every port's chip up to the adapter's time.
   void Sync();
 
-  // --- the debug interface, one byte time for all active ports ---
-  void Write(uint8_t b);
-  PortBytes Read();
-  // The same instruction on every active port; the accumulators.
-  PortBytes Instr(std::initializer_list<uint8_t> code);
-  // MOV direct,#data with each port's own data byte.
-  void MovDirect(uint8_t addr, const PortBytes& data);
-  // MOV A,#data; MOVX @DPTR,A; INC DPTR with each port's own byte.
-  void MovxWrite(const PortBytes& data);
+  // --- the debug interface (DebugPorts), one byte time for all active
+  // ports. Lines outside the active mask and lines no powered chip drives
+  // read 1.
+  void Write(uint8_t b) override;
+  PortBytes Read() override;
+  PortBytes Instr(std::initializer_list<uint8_t> code) override;
+  void MovDirect(uint8_t addr, const PortBytes& data) override;
+  void MovxWrite(const PortBytes& data) override;
+  // Bit-parallel: every answered byte is eight reply bytes, most
+  // significant bit first, reply byte k holding bit 7-k of every port on
+  // that port's line bit.
+  void Answer(const PortBytes& bytes, bool reply, bool result) override;
   // The level of `line` in every active port's debug status (a port whose
   // line no chip drives reads 1); true when all are at `high`.
   bool LinesAt(int line, bool high);
@@ -70,10 +71,10 @@ class GangPort final : public AdapterPart {
 
   // A line command shared by the ports (reset, debug port, the other lines);
   // the debug clock moves on the active ports only.
-  void SetReset(bool active);
-  void SetLine(uint8_t opcode);
-  void DebugPortCmd(uint8_t opcode);
-  void InitLines();
+  void SetReset(bool active) override;
+  void SetLine(uint8_t opcode) override;
+  void DebugPort(uint8_t opcode) override;
+  void InitLines() override;
   bool LineHigh(uint8_t opcode) const;
 
   // Whether a powered chip drives port p's data line in debug mode.

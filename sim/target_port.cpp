@@ -101,7 +101,7 @@ void TargetPort::SpendNs(uint64_t ns) {
   carryNs_ %= 1000;
 }
 
-void TargetPort::Write(uint8_t b, bool timed) {
+void TargetPort::Send(uint8_t b, bool timed) {
   if (!attached_) adapter_.Record("debug-port-detached", "debug byte with the port detached");
   ++debugBytesOut_;
   if (timed) {
@@ -111,7 +111,7 @@ void TargetPort::Write(uint8_t b, bool timed) {
   if (chip_) chip_->DebugWrite(b, adapter_.NowUs());
 }
 
-uint8_t TargetPort::Read(bool timed) {
+uint8_t TargetPort::Receive(bool timed) {
   if (timed) {
     SpendNs(timing::DebugByteNs(adapter_.timingModel(), clockKhz()));
     Sync();
@@ -119,11 +119,42 @@ uint8_t TargetPort::Read(bool timed) {
   return chip_ ? chip_->DebugRead(adapter_.NowUs()) : 0xFF;
 }
 
-uint8_t TargetPort::Instr(std::initializer_list<uint8_t> code, bool timed) {
+uint8_t TargetPort::RunInstr(std::initializer_list<uint8_t> code, bool timed) {
   const int n = static_cast<int>(code.size());
-  Write(protocol::ccdebug::CommandByte(protocol::ccdebug::kDebugInstr, n), timed);
-  for (uint8_t b : code) Write(b, timed);
-  return Read(timed);
+  Send(protocol::ccdebug::CommandByte(protocol::ccdebug::kDebugInstr, n), timed);
+  for (uint8_t b : code) Send(b, timed);
+  return Receive(timed);
+}
+
+void TargetPort::Write(uint8_t b) {
+  Send(b);
+}
+
+PortBytes TargetPort::Read() {
+  PortBytes out = Same(0xFF);
+  out[0] = Receive();
+  return out;
+}
+
+PortBytes TargetPort::Instr(std::initializer_list<uint8_t> code) {
+  PortBytes out = Same(0xFF);
+  out[0] = RunInstr(code);
+  return out;
+}
+
+void TargetPort::MovDirect(uint8_t addr, const PortBytes& data) {
+  RunInstr({0x75, addr, data[0]});
+}
+
+void TargetPort::MovxWrite(const PortBytes& data) {
+  RunInstr({0x74, data[0]});  // MOV A,#data
+  RunInstr({0xF0});           // MOVX @DPTR,A
+  RunInstr({0xA3});           // INC DPTR
+}
+
+void TargetPort::Answer(const PortBytes& bytes, bool reply, bool result) {
+  if (reply) adapter_.Answer(bytes[0]);
+  if (result) adapter_.result().push_back(bytes[0]);
 }
 
 uint8_t TargetPort::Status(bool timed) {

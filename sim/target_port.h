@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,11 +14,12 @@
 
 #include "sim/adapter.h"
 #include "sim/cc/chip.h"
+#include "sim/debug_ports.h"
 #include "sim/flash_file.h"
 
 namespace sim {
 
-class TargetPort final : public AdapterPart {
+class TargetPort final : public AdapterPart, public DebugPorts {
  public:
   explicit TargetPort(Adapter& adapter);
 
@@ -44,24 +46,34 @@ class TargetPort final : public AdapterPart {
   // Brings the chip's supply and time up to the adapter's time and
   // passes its breaches on to the adapter.
   void Sync();
-  void SetReset(bool active);
+  void SetReset(bool active) override;
   // A line command (56, 60/61, 73, 80/81, 88/89, 128..131).
-  void SetLine(uint8_t opcode);
+  void SetLine(uint8_t opcode) override;
   bool LineHigh(uint8_t opcode) const;
   bool resetActive() const { return resetActive_; }
   // The debug port: attach is 69 then 64, detach 65 then 68.
-  void DebugPort(uint8_t opcode);
+  void DebugPort(uint8_t opcode) override;
   bool attached() const { return attached_; }
-  void InitLines();
+  void InitLines() override;
+
+  // --- the single firmware's debug interface (DebugPorts): it drives this
+  // port alone, every byte charged at its byte time. The answer is port 1's
+  // byte, one reply byte for one answered byte.
+  void Write(uint8_t b) override;
+  PortBytes Read() override;
+  PortBytes Instr(std::initializer_list<uint8_t> code) override;
+  void MovDirect(uint8_t addr, const PortBytes& data) override;
+  void MovxWrite(const PortBytes& data) override;
+  void Answer(const PortBytes& bytes, bool reply, bool result) override;
 
   // One byte each way over the debug interface: 8 clocks and the adapter's
   // turnaround (sim/timing.h). With `timed` false the caller has charged
   // the adapter's time and brought the port up to it already (the gang
   // firmware clocks six ports in one byte time).
-  void Write(uint8_t b, bool timed = true);
-  uint8_t Read(bool timed = true);
+  void Send(uint8_t b, bool timed = true);
+  uint8_t Receive(bool timed = true);
   // Runs one instruction on the halted CPU; returns the accumulator.
-  uint8_t Instr(std::initializer_list<uint8_t> code, bool timed = true);
+  uint8_t RunInstr(std::initializer_list<uint8_t> code, bool timed = true);
   // The chip's debug status, as the adapter's status poll reads it (0
   // without a powered chip).
   uint8_t Status(bool timed = true);
