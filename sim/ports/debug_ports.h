@@ -1,8 +1,9 @@
 // What the firmware's debug commands drive: the debug interface of the
-// single target port (sim/ports/target_port.h), or of the active ports of a gang
-// adapter's six (sim/ports/gang_port.h). The commands both firmwares have are
-// written once against it (commands_debug.cpp); each side keeps its own
-// charging of the adapter's time and its own form of the answers.
+// single target port (sim/ports/target_port.h), or of the active ports of
+// a gang adapter's six (sim/ports/gang_port.h). The commands both
+// firmwares have are written once against it
+// (sim/commands/commands_debug.h); each side keeps its own charging of the
+// adapter's time and its own form of the answers.
 #pragma once
 
 #include <array>
