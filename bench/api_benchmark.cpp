@@ -25,7 +25,7 @@
 #include "engine/setup/setup_keys.h"
 #include "gang/engine/gang_state.h"
 #include "platform/usb/bench.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace {
 

@@ -55,9 +55,9 @@
 #include "programmer/setup_file.h"
 #include "programmer/steps.h"
 #include "programmer/worker.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // behind a newer adapter, the way a programming run does, at every speed
 // index the adapter offers (SoCSpeedIndex 0, 1, 2: 8, 3 and 1 MHz, set by
 // the firmware check at the start of the procedure) and under both timing
-// models of the bench (realistic, optimistic: sim/timing.h). Reports per
+// models of the bench (realistic, optimistic: sim/timing/timing.h). Reports per
 // run, as Google Benchmark counters:
 //   engine_cpu_ms    the engine's own host CPU: the thread's CPU time less
 //                    the time spent inside the USB backend's calls and less
@@ -43,11 +43,11 @@
 #include "platform/os/clock.h"
 #include "platform/usb/bench.h"
 #include "platform/usb/usb.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
-#include "sim/target_port.h"
-#include "sim/timing.h"
+#include "sim/ports/target_port.h"
+#include "sim/timing/timing.h"
 
 namespace {
 

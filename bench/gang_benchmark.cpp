@@ -29,7 +29,7 @@
 #include "gang/engine/transfer.h"
 #include "gang/engine/variants.h"
 #include "platform/usb/bench.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace {
 

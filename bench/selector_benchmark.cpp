@@ -21,8 +21,8 @@
 #include "platform/os/folders.h"
 #include "platform/os/library.h"
 #include "platform/usb/bench.h"
-#include "sim/bench.h"
-#include "sim/bench_fixtures.h"
+#include "sim/bench/bench.h"
+#include "sim/bench/bench_fixtures.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "engine/link/link.h"
 #include "engine/link/link_profile.h"
 #include "platform/usb/bench.h"
-#include "sim/adapter_hardware.h"
-#include "sim/bench.h"
+#include "sim/adapter/adapter_hardware.h"
+#include "sim/bench/bench.h"
 
 namespace {
 

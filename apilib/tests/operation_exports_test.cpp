@@ -9,12 +9,12 @@
 #include "apilib/tests/api_library.h"
 #include "engine/device/device_table.h"
 #include "platform/usb/bench.h"
-#include "sim/adapter_hardware.h"
-#include "sim/adapter_supply.h"
-#include "sim/bench.h"
+#include "sim/adapter/adapter_hardware.h"
+#include "sim/adapter/adapter_supply.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
-#include "sim/gang_port.h"
-#include "sim/target_port.h"
+#include "sim/ports/gang_port.h"
+#include "sim/ports/target_port.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "apilib/include/yqd_api_common.h"
 #include "apilib/tests/api_library.h"
 #include "platform/usb/bench.h"
-#include "sim/adapter_hardware.h"
-#include "sim/bench.h"
+#include "sim/adapter/adapter_hardware.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
-#include "sim/gang_port.h"
-#include "sim/target_port.h"
+#include "sim/ports/gang_port.h"
+#include "sim/ports/target_port.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "platform/usb/bench.h"
 #include "selector/include/yqd_sel_calls.h"
 #include "selector/tests/selector_harness.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
-#include "sim/gang_port.h"
-#include "sim/target_port.h"
+#include "sim/ports/gang_port.h"
+#include "sim/ports/target_port.h"
 
 #include "calldemo/tests/golden.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "debuglib/tests/hil_fixture.h"
-#include "sim/adapter_hardware.h"
+#include "sim/adapter/adapter_hardware.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "debuglib/tests/hil_fixture.h"
 #include "debuglib/tests/program/program_fixture.h"
-#include "sim/adapter_hardware.h"
+#include "sim/adapter/adapter_hardware.h"
 
 namespace {
 

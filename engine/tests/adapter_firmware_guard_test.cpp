@@ -21,8 +21,8 @@
 #include "engine/util/errors.h"
 #include "platform/usb/bench.h"
 #include "protocol/adapter_firmware.h"
-#include "sim/adapter_hardware.h"
-#include "sim/bench.h"
+#include "sim/adapter/adapter_hardware.h"
+#include "sim/bench/bench.h"
 
 namespace {
 

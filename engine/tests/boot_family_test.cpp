@@ -17,8 +17,8 @@
 #include "engine/target/target_state.h"
 #include "platform/usb/bench.h"
 #include "protocol/cc85xx.h"
-#include "sim/bench.h"
-#include "sim/spi_port.h"
+#include "sim/bench/bench.h"
+#include "sim/ports/spi_port.h"
 #include "spi_port_bench.h"
 
 namespace {

@@ -26,10 +26,10 @@
 #include "engine/tests/write_image_helpers.h"
 #include "platform/usb/bench.h"
 #include "platform/usb/usb.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace {
 

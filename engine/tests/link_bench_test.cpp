@@ -9,7 +9,7 @@
 #include "engine/usb/cyusb.h"
 #include "platform/os/clock.h"
 #include "platform/usb/bench.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace {
 

@@ -27,9 +27,9 @@
 #include "engine/target/target_state.h"
 #include "engine/tests/write_image_helpers.h"
 #include "platform/usb/bench.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace {
 

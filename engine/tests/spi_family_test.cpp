@@ -21,8 +21,8 @@
 #include "platform/os/clock.h"
 #include "platform/usb/bench.h"
 #include "protocol/cc1010.h"
-#include "sim/bench.h"
-#include "sim/spi_port.h"
+#include "sim/bench/bench.h"
+#include "sim/ports/spi_port.h"
 #include "spi_port_bench.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "engine/target/target_state.h"
 #include "engine/tests/write_image_helpers.h"
 #include "platform/usb/bench.h"
-#include "sim/bench.h"
-#include "sim/spi_port.h"
+#include "sim/bench/bench.h"
+#include "sim/ports/spi_port.h"
 
 class SpiPortBench : public ::testing::Test {
  protected:

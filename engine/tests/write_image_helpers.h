@@ -16,10 +16,10 @@
 #include "engine/setup/setup_keys.h"
 #include "engine/target/loops.h"
 #include "protocol/cc85xx.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 // A newer adapter (type 8) on `bench` whose target port carries a CC chip
 // of `figures`, powered by the target's own 3.3 V; no chip when `attach`

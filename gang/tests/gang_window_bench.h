@@ -23,7 +23,7 @@
 #include "gang/engine/gang_state.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/chip.h"
-#include "sim/gang_port.h"
+#include "sim/ports/gang_port.h"
 
 namespace gang::testing {
 

@@ -37,7 +37,7 @@
 #include "programmer/report.h"
 #include "programmer/setup_file.h"
 #include "programmer/worker.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace gang {
 namespace {

@@ -19,10 +19,10 @@
 #include "idedriver/harness/ide_host.h"
 #include "platform/ui/headless.h"
 #include "platform/usb/bench.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace idetest {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "idedriver/tests/ide_fixture.h"
-#include "sim/adapter.h"
+#include "sim/adapter/adapter.h"
 
 namespace idetest {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "idedriver/tests/ide_fixture.h"
-#include "sim/adapter_hardware.h"
+#include "sim/adapter/adapter_hardware.h"
 
 namespace idetest {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
 #include "protocol/opcodes.h"
-#include "sim/adapter.h"
+#include "sim/adapter/adapter.h"
 
 namespace idetest {
 namespace {

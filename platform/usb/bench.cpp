@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "protocol/link.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace platform::usb {
 

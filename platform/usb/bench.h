@@ -30,7 +30,7 @@ class BenchBackend final : public Backend {
 };
 
 // The bench's simulated time as a process clock: one time line per thread
-// (see sim/sim_time.h), so threads that wait on each other and workers that
+// (see sim/timing/sim_time.h), so threads that wait on each other and workers that
 // drive adapters side by side are timed as on hardware.
 class BenchClock final : public os::Clock {
  public:

@@ -54,7 +54,7 @@
 #include "programmer/script.h"
 #include "programmer/script_file.h"
 #include "programmer/setup_file.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "programmer/adapter_selector.h"
 #include "programmer/app_state.h"
 #include "programmer/edition.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace programmer {
 namespace {

@@ -17,8 +17,8 @@
 #include "platform/ui/headless.h"
 #include "platform/usb/bench.h"
 #include "programmer/app_state.h"
-#include "sim/bench.h"
-#include "sim/target_port.h"
+#include "sim/bench/bench.h"
+#include "sim/ports/target_port.h"
 
 namespace programmer {
 namespace {

@@ -19,10 +19,10 @@
 #include "programmer/procedures_single.h"
 #include "programmer/steps.h"
 #include "programmer/tests/procedure_bench.h"
+#include "sim/cc/cc85xx.h"
 #include "sim/cc/chip.h"
-#include "sim/cc85xx.h"
-#include "sim/spi_port.h"
-#include "sim/target_port.h"
+#include "sim/ports/spi_port.h"
+#include "sim/ports/target_port.h"
 
 namespace programmer {
 namespace {

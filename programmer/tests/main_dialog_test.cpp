@@ -23,7 +23,7 @@
 #include "programmer/main_dialog_ids.h"
 #include "programmer/number_text.h"
 #include "programmer/setup_file.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace programmer {
 namespace {

@@ -27,7 +27,7 @@
 #include "programmer/setup_file.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/views.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace programmer {
 namespace {

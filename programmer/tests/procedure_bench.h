@@ -36,7 +36,7 @@
 #include "programmer/steps.h"
 #include "programmer/worker.h"
 #include "protocol/cc85xx.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace programmer::testing {
 

@@ -24,7 +24,7 @@
 #include "programmer/project_file.h"
 #include "programmer/setup_file.h"
 #include "programmer/tests/setup_test_window.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace programmer {
 namespace {

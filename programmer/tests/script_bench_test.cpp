@@ -25,8 +25,8 @@
 #include "programmer/script.h"
 #include "programmer/setup_file.h"
 #include "programmer/worker.h"
-#include "sim/adapter_hardware.h"
-#include "sim/bench.h"
+#include "sim/adapter/adapter_hardware.h"
+#include "sim/bench/bench.h"
 
 namespace programmer {
 namespace {

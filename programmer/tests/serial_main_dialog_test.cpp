@@ -19,7 +19,7 @@
 #include "programmer/serial_dialogs.h"
 #include "programmer/setup_file.h"
 #include "programmer/tests/serial_test_support.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace programmer {
 namespace {

@@ -27,7 +27,7 @@
 #include "programmer/tests/serial_test_support.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace programmer {
 namespace {

@@ -22,7 +22,7 @@
 #include "programmer/preferences_dialog.h"
 #include "programmer/setup_file.h"
 #include "programmer/tests/setup_test_window.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace programmer {
 namespace {

@@ -19,7 +19,7 @@
 #include "programmer/views.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/chip.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace programmer {
 namespace {

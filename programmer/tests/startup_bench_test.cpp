@@ -18,8 +18,8 @@
 #include "programmer/startup.h"
 #include "programmer/tests/recording_actions.h"
 #include "programmer/tests/test_main_dialog.h"
-#include "sim/adapter_hardware.h"
-#include "sim/bench.h"
+#include "sim/adapter/adapter_hardware.h"
+#include "sim/bench/bench.h"
 
 namespace programmer {
 namespace {

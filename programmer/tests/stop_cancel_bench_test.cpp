@@ -11,7 +11,7 @@
 #include "programmer/steps.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/chip.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace programmer {
 namespace {

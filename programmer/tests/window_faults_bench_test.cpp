@@ -16,9 +16,9 @@
 #include "programmer/steps.h"
 #include "programmer/tests/procedure_bench.h"
 #include "protocol/opcodes.h"
-#include "sim/adapter.h"
+#include "sim/adapter/adapter.h"
 #include "sim/cc/chip.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace programmer {
 namespace {

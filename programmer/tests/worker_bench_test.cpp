@@ -23,10 +23,10 @@
 #include "programmer/edition.h"
 #include "programmer/report.h"
 #include "programmer/worker.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace programmer {
 namespace {

@@ -31,7 +31,7 @@ while IFS='|' read -r want root header; do
 done <<'CASES'
 found|engine+link|engine/usb/cyusb.h
 found|engine+link|engine/link/link.h
-refused|engine+link|sim/bench.h
+refused|engine+link|sim/bench/bench.h
 refused|engine+link|engine/target/loops.h
 refused|engine+util|engine/target/loops.h
 refused|engine+util|protocol/link.h
@@ -42,12 +42,12 @@ found|examples|engine/target/loops.h
 found|examples|engine/usb/winusb_device.h
 refused|examples|platform/usb/bench.h
 refused|examples|platform/usb/libusb_backend.h
-refused|examples|sim/bench.h
+refused|examples|sim/bench/bench.h
 refused|sim|engine/link/link.h
 refused|sim|platform/os/clock.h
 found|sim|protocol/link.h
-refused|platform+usb|sim/bench.h
-found|platform+usb+bench|sim/bench.h
+refused|platform+usb|sim/bench/bench.h
+found|platform+usb+bench|sim/bench/bench.h
 refused|protocol|platform/os/clock.h
 refused|platform+ui|platform/usb/usb.h
 CASES

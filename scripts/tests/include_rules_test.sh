@@ -36,7 +36,7 @@ while IFS='|' read -r want file include text; do
 done <<'CASES'
 pass|engine/link/link_packet.cpp|#include "engine/usb/cyusb.h"|
 pass|engine/link/link_packet.cpp|#include "protocol/link.h"|
-fail|engine/link/link_packet.cpp|#include "sim/bench.h"|engine/link/link_packet.cpp: includes "sim/bench.h" (sim): engine/link may include only
+fail|engine/link/link_packet.cpp|#include "sim/bench/bench.h"|engine/link/link_packet.cpp: includes "sim/bench/bench.h" (sim): engine/link may include only
 fail|engine/link/link_packet.cpp|#include "programmer/main_dialog.h"|(programmer)
 fail|engine/util/text.cpp|#include "engine/target/loops.h"|engine/util may include only platform/os
 fail|engine/code/code_reader.cpp|#include "engine/link/link.h"|engine/code may include only
@@ -51,15 +51,15 @@ fail|sim/cc/chip.cpp|#include "engine/device/device_table.h"|sim may include onl
 fail|sim/cc/chip.cpp|#include "platform/os/clock.h"|sim may include only protocol
 fail|protocol/opcodes.h|#include "platform/os/clock.h"|protocol may include only nothing but itself
 fail|platform/os/clock.cpp|#include "engine/util/text.h"|platform/os may include only nothing but itself
-fail|platform/usb/libusb_backend.cpp|#include "sim/bench.h"|platform/usb may include only
-pass|platform/usb/bench.cpp|#include "sim/bench.h"|
+fail|platform/usb/libusb_backend.cpp|#include "sim/bench/bench.h"|platform/usb may include only
+pass|platform/usb/bench.cpp|#include "sim/bench/bench.h"|
 pass|platform/usb/usb.cpp|#include "platform/usb/bench.h"|
 fail|platform/ui/dialog.cpp|#include "platform/usb/usb.h"|platform/ui may include only platform/os
 fail|platform/hosts/ide_host.h|#include "engine/code/code_file.h"|platform/hosts may include only
 pass|programmer/main_dialog.cpp|#include "platform/ui/dialog.h"|
 pass|programmer/main_dialog.cpp|#include "engine/target/loops.h"|
 fail|programmer/main_dialog.cpp|#include "platform/usb/usb.h"|programmer may include only
-fail|programmer/main_dialog.cpp|#include "sim/bench.h"|(sim)
+fail|programmer/main_dialog.cpp|#include "sim/bench/bench.h"|(sim)
 fail|programmer/main_dialog.cpp|#include "gang/engine/gang_loops.h"|(gang/engine)
 pass|gang/gang_dialog.cpp|#include "gang/engine/gang_loops.h"|
 pass|gang/gang_dialog.cpp|#include "programmer/main_dialog.h"|
@@ -95,16 +95,16 @@ pass|uvdriver/harness/harness.cpp|#include "platform/hosts/uv_host.h"|
 fail|idedriver/kit/kit.cpp|#include "engine/link/link.h"|idedriver/kit may include only
 fail|controlsample/control.cpp|#include "platform/ui/dialog.h"|controlsample may include only
 pass|bench/flash_benchmark.cpp|#include "sim/cc/chip.h"|
-fail|examples/demo_window_png.cpp|#include "sim/bench.h"|examples may include only
-pass|engine/tests/any_test.cpp|#include "sim/bench.h"|
-pass|engine/fuzz/reader_fuzz.cpp|#include "sim/bench.h"|
+fail|examples/demo_window_png.cpp|#include "sim/bench/bench.h"|examples may include only
+pass|engine/tests/any_test.cpp|#include "sim/bench/bench.h"|
+pass|engine/fuzz/reader_fuzz.cpp|#include "sim/bench/bench.h"|
 fail|programmer/main_dialog.cpp|#include "engine/tests/write_image_helpers.h"|only tests and fuzz targets include their helpers
 fail|engine/link/link_trace.cpp|#include <QtWidgets/QWidget>|toolkit headers belong in platform/ui/qt only
 fail|platform/ui/dialog.cpp|#include <QWidget>|toolkit headers belong in platform/ui/qt only
 pass|platform/ui/qt/qt_backend.cpp|#include <QWidget>|
-fail|engine/link/link_packet.cpp|#include <sim/bench.h>|(sim)
+fail|engine/link/link_packet.cpp|#include <sim/bench/bench.h>|(sim)
 fail|engine/link/link_packet.cpp|#include "link.h"|write includes from the top of the tree
-fail|engine/link/link_packet.cpp|#include "engine/link/../../sim/bench.h"|no relative steps
+fail|engine/link/link_packet.cpp|#include "engine/link/../../sim/bench/bench.h"|no relative steps
 fail|newfolder/thing.cpp|#include <cstdio>|newfolder/thing.cpp: no include rule covers this folder
 pass|engine/link/link_packet.cpp|#include <cstdio>|
 CASES

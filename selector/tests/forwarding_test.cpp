@@ -9,7 +9,7 @@
 #include "platform/os/clock.h"
 #include "platform/usb/bench.h"
 #include "selector/tests/selector_harness.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace {
 

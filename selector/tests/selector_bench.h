@@ -8,10 +8,10 @@
 
 #include "platform/usb/bench.h"
 #include "selector/tests/selector_harness.h"
-#include "sim/bench.h"
-#include "sim/bench_fixtures.h"
+#include "sim/bench/bench.h"
+#include "sim/bench/bench_fixtures.h"
 #include "sim/cc/chip.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace benchtest {
 

@@ -16,9 +16,9 @@
 #include "platform/usb/bench.h"
 #include "selector/include/yqd_sel_calls.h"
 #include "selftest/dialog.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace selftest::testing {
 

@@ -8,8 +8,8 @@
 
 #include "platform/os/tests/file_step_fault.h"
 #include "platform/os/tests/recording_program.h"
-#include "sim/adapter_hardware.h"
 #include "selftest/tests/selftest_bench.h"
+#include "sim/adapter/adapter_hardware.h"
 
 namespace selftest::testing {
 namespace {

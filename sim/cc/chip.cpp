@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "sim/timing.h"
+#include "sim/timing/timing.h"
 
 namespace sim::cc {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "sim/timing.h"
+#include "sim/timing/timing.h"
 
 namespace sim::cc {
 
@@ -35,7 +35,7 @@ struct ChipFigures {
   int hwBreakpoints;
 };
 
-// The flash times of the chip's family (sim/timing.h, from the data
+// The flash times of the chip's family (sim/timing/timing.h, from the data
 // sheets): CC111x and CC251x have 2-byte words; CC243x are the older parts
 // with 4-byte words; the newer generation is CC253x and CC254x.
 constexpr const timing::FlashTimes& FlashTimesOf(const ChipFigures& chip) {

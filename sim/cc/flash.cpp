@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "sim/timing.h"
+#include "sim/timing/timing.h"
 
 namespace sim::cc {
 

@@ -26,9 +26,9 @@
 #include <string_view>
 
 #include "engine/fuzz/fuzz_input.h"
-#include "sim/bench.h"
-#include "sim/bench_file.h"
-#include "sim/gang_port.h"
+#include "sim/bench/bench.h"
+#include "sim/bench/bench_file.h"
+#include "sim/ports/gang_port.h"
 
 namespace {
 

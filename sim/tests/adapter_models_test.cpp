@@ -4,11 +4,11 @@
 
 #include "protocol/adapter_firmware.h"
 #include "protocol/adapter_identity.h"
-#include "sim/adapter_firmware.h"
-#include "sim/adapter_hardware.h"
-#include "sim/adapter_identity.h"
-#include "sim/adapter_supply.h"
-#include "sim/bench.h"
+#include "sim/adapter/adapter_firmware.h"
+#include "sim/adapter/adapter_hardware.h"
+#include "sim/adapter/adapter_identity.h"
+#include "sim/adapter/adapter_supply.h"
+#include "sim/bench/bench.h"
 
 namespace sim {
 namespace {

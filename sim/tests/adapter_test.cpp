@@ -1,4 +1,4 @@
-#include "sim/adapter.h"
+#include "sim/adapter/adapter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "protocol/link.h"
 #include "protocol/opcodes.h"
-#include "sim/bench.h"
-#include "sim/commands.h"
+#include "sim/bench/bench.h"
+#include "sim/commands/commands.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "engine/ccdebug/ram_routines.h"
 #include "protocol/cc1010.h"
 #include "protocol/cc85xx.h"
-#include "sim/bench.h"
-#include "sim/bench_file.h"
-#include "sim/flash_file.h"
-#include "sim/gang_port.h"
-#include "sim/spi_port.h"
-#include "sim/target_port.h"
+#include "sim/bench/bench.h"
+#include "sim/bench/bench_file.h"
+#include "sim/bench/flash_file.h"
+#include "sim/ports/gang_port.h"
+#include "sim/ports/spi_port.h"
+#include "sim/ports/target_port.h"
 #include "sim/tests/cc_wire.h"
 
 namespace sim {

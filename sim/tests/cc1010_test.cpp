@@ -1,4 +1,4 @@
-#include "sim/cc1010.h"
+#include "sim/cc/cc1010.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sim/cc85xx.h"
+#include "sim/cc/cc85xx.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 
 #include "protocol/link.h"
 #include "protocol/opcodes.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 #include "sim/tests/cc_wire.h"
 
 namespace sim {

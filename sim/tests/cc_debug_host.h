@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sim/cc/chip.h"
-#include "sim/timing.h"
+#include "sim/timing/timing.h"
 
 namespace sim::cc::testing {
 

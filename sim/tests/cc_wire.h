@@ -12,8 +12,8 @@
 
 #include "protocol/link.h"
 #include "protocol/opcodes.h"
-#include "sim/adapter.h"
-#include "sim/sim_time.h"
+#include "sim/adapter/adapter.h"
+#include "sim/timing/sim_time.h"
 
 namespace sim::testing {
 

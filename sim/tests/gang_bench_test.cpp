@@ -14,10 +14,10 @@
 #include "protocol/cc85xx.h"
 #include "protocol/gang_firmware.h"
 #include "protocol/gang_opcodes.h"
-#include "sim/adapter_hardware.h"
+#include "sim/adapter/adapter_hardware.h"
 #include "sim/cc/chip.h"
-#include "sim/commands.h"
-#include "sim/gang_port.h"
+#include "sim/commands/commands.h"
+#include "sim/ports/gang_port.h"
 #include "sim/tests/gang_wire.h"
 
 namespace sim {

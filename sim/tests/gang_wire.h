@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "protocol/gang_opcodes.h"
-#include "sim/bench.h"
-#include "sim/gang_port.h"
+#include "sim/bench/bench.h"
+#include "sim/ports/gang_port.h"
 #include "sim/tests/cc_wire.h"
 
 namespace sim::testing {

@@ -15,11 +15,11 @@
 #include "engine/tests/write_image_helpers.h"
 #include "platform/os/clock.h"
 #include "platform/usb/bench.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
 #include "sim/core/cpu8051.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace sim::core {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/spi_port.h"
+#include "sim/ports/spi_port.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include "protocol/cc1010.h"
 #include "protocol/cc85xx.h"
 #include "protocol/opcodes.h"
-#include "sim/bench.h"
-#include "sim/commands.h"
+#include "sim/bench/bench.h"
+#include "sim/commands/commands.h"
 
 namespace {
 

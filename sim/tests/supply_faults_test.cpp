@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "sim/adapter_hardware.h"
-#include "sim/adapter_supply.h"
-#include "sim/bench.h"
+#include "sim/adapter/adapter_hardware.h"
+#include "sim/adapter/adapter_supply.h"
+#include "sim/bench/bench.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // adapters of one bus, a request and its reply each waiting for a frame,
 // debug bytes at exactly 8 clocks, the chips' flash times by family, and
 // the optimistic model beside the realistic one.
-#include "sim/timing.h"
+#include "sim/timing/timing.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include "protocol/adapter_firmware.h"
 #include "protocol/link.h"
 #include "protocol/opcodes.h"
-#include "sim/adapter_hardware.h"
-#include "sim/bench.h"
+#include "sim/adapter/adapter_hardware.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/figures.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "platform/ui/headless.h"
-#include "sim/adapter_hardware.h"
+#include "sim/adapter/adapter_hardware.h"
 #include "uvdriver/tests/uv_fixture.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "debuglib/tests/program/program_fixture.h"
 #include "platform/os/clock.h"
 #include "platform/usb/bench.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 #include "uvdriver/harness/uv_host.h"
 
 inline std::string Uv_PluginPath() {

@@ -23,9 +23,9 @@
 #include "gang/engine/transfer.h"
 #include "gang/engine/variants.h"
 #include "platform/usb/bench.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
-#include "sim/gang_port.h"
+#include "sim/ports/gang_port.h"
 
 namespace gangtest {
 

@@ -8,8 +8,8 @@
 #include "gang/engine/boot_gang.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "protocol/cc85xx.h"
-#include "sim/cc85xx.h"
-#include "sim/spi_port.h"
+#include "sim/cc/cc85xx.h"
+#include "sim/ports/spi_port.h"
 
 namespace {
 

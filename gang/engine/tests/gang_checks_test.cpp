@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "gang/engine/tests/gang_bench.h"
-#include "sim/adapter.h"
+#include "sim/adapter/adapter.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "gang/engine/variants.h"
 #include "platform/usb/bench.h"
 #include "protocol/gang_firmware.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace {
 

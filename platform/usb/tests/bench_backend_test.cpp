@@ -9,7 +9,7 @@
 #include "platform/usb/bench.h"
 #include "protocol/link.h"
 #include "protocol/opcodes.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/usb/bench.h"
 #include "protocol/link.h"
 #include "protocol/opcodes.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST(TimeLines, AWorkerThatEndsWithoutStoppingHoldsNoWaitBack) {
 
 TEST(TimeLines, WorkersOnTheirOwnAdaptersTakeTheTimeOfOne) {
   // The adapters of a bench share the frames of one USB bus (19 packets a
-  // frame, sim/timing.h): six adapters side by side leave room in every
+  // frame, sim/timing/timing.h): six adapters side by side leave room in every
   // frame; 64 at once would fill them, so they run under the optimistic
   // model, which has no frames, to show the time lines alone.
   struct Case {

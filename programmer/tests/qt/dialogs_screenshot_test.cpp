@@ -30,7 +30,7 @@
 #include "programmer/dlg_reset.h"
 #include "programmer/dlg_speed.h"
 #include "programmer/views.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace programmer {
 namespace {

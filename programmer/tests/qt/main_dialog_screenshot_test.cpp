@@ -25,7 +25,7 @@
 #include "programmer/report.h"
 #include "programmer/setup_file.h"
 #include "programmer/tests/report_lines.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace programmer {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/usb/bench.h"
 #include "selector/include/yqd_sel_calls.h"
 #include "selftest/dialog.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 
 namespace selftest {
 namespace {
