@@ -19,9 +19,9 @@
 #include "engine/tests/access_cases.h"
 #include "engine/tests/write_image_helpers.h"
 #include "platform/usb/bench.h"
-#include "sim/bench.h"
+#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
-#include "sim/target_port.h"
+#include "sim/ports/target_port.h"
 
 namespace {
 
