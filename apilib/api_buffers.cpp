@@ -59,12 +59,12 @@ int32_t Api_Ieee_Location_Check() {
 }
 
 int32_t Api_Retain_Size() {
-  if (RetainStartAddr < 0 || RetainStopAddr < 0) return 0;
+  if (g_setup.RetainStartAddr < 0 || g_setup.RetainStopAddr < 0) return 0;
   return Code_Retain_Size();
 }
 
 int32_t Api_Vcc_Index() {
-  return std::clamp(VccIndex, 0, kHighestVccIndex);
+  return std::clamp(g_setup.VccIndex, 0, kHighestVccIndex);
 }
 
 int32_t Api_Vcc_Code() {
@@ -72,5 +72,5 @@ int32_t Api_Vcc_Code() {
 }
 
 int32_t Api_Run_Time_Seconds() {
-  return std::clamp(ApplProgramRunTime, 0, kApiLongestRunTime);
+  return std::clamp(g_setup.ApplProgramRunTime, 0, kApiLongestRunTime);
 }

@@ -39,7 +39,7 @@ void Api_Device_Install() {
 }
 
 int32_t Api_Device_Row() {
-  const int32_t index = SelectedProcessorIndex;
+  const int32_t index = g_setup.SelectedProcessorIndex;
   return index >= 0 && index < kApiDeviceRows ? index : 0;
 }
 
@@ -53,7 +53,7 @@ int32_t Api_Device_Info(int32_t index) {
   Api_Select_Device();
   // The all-zero end row answers as itself: its empty name is where a
   // caller that walks the table by index stops.
-  const bool endRow = SelectedProcessorIndex == kApiDeviceRows;
+  const bool endRow = g_setup.SelectedProcessorIndex == kApiDeviceRows;
   const ApiDeviceRow& row = kApiDeviceTable[endRow ? kApiDeviceRows : Api_Device_Row()];
   const int32_t flashEnd = std::min(row.flashStart + row.flashSize - 1, kTopAddress);
   if (index >= 0 && index < 20) {

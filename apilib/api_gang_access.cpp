@@ -177,7 +177,7 @@ int32_t IeeeRead(uint64_t values[6]) {
   uint8_t bytes[8 * kGangTargets];
   std::fill(values, values + kGangTargets, 0);
   if (ReadCode(Api_Ieee_Location(), bytes, 8) != 1) return 4;
-  const bool lsbFirst = IEEEAddrLSBfirst == 1;
+  const bool lsbFirst = g_setup.IEEEAddrLSBfirst == 1;
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Target_Line_Active(t)) continue;
     uint64_t value = 0;

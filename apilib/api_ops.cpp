@@ -85,7 +85,7 @@ void Pass(uint16_t step, uint8_t targets) {
 }
 
 uint8_t Enabled() {
-  return g_gang ? static_cast<uint8_t>(TargetsEnableMask & kAllTargets) : 1;
+  return g_gang ? static_cast<uint8_t>(g_setup.TargetsEnableMask & kAllTargets) : 1;
 }
 
 // ---- adapter, supply and reset ---------------------------------------------
@@ -106,9 +106,9 @@ void Power(int32_t on) {
   Reset_Assert();
   // The supply level the setting stands for, an index beyond the levels
   // taking the nearest.
-  Vcc_in_mV = 2200 + 200 * Api_Vcc_Index();
+  g_setup.Vcc_in_mV = 2200 + 200 * Api_Vcc_Index();
   Adapter_Set_Vcc();
-  if (PowerFromPODEnable == 1) {
+  if (g_setup.PowerFromPODEnable == 1) {
     Link_Add_Command({static_cast<uint8_t>(protocol::ADP_SUPPLY_OFF + on), protocol::ADP_SUPPLY2_OFF});
   } else {
     Link_Add_Command({protocol::ADP_SUPPLY_OFF, static_cast<uint8_t>(protocol::ADP_SUPPLY2_OFF + on)});
@@ -132,7 +132,7 @@ void Reset_Pulse() {
 void Vcc_Toggle() {
   Reset_Assert();
   Power(0);
-  Delay_Ms(VccAsResetOffTime);
+  Delay_Ms(g_setup.VccAsResetOffTime);
   Power(1);
   Reset_Release();
 }
@@ -155,8 +155,8 @@ int32_t Open() {
   Say("=====================================\r\n");
   TargetActiveFlag = 0;
   UnblockMode = 1;
-  SerializationEnable = 0;
-  ModelTextEnable = 0;
+  g_setup.SerializationEnable = 0;
+  g_setup.ModelTextEnable = 0;
   for (int32_t t = 0; t < kApiTargets; ++t) {
     g_passed[t] = 0;
     g_apiDebugState[t] = 0;
@@ -283,7 +283,7 @@ int32_t Finish(int32_t code) {
   const int32_t step = code & 0x3FFF;
   Delay_Ms(20);
   const int32_t passed = Form_Results(LockStepRan);
-  const bool keep = step == 1 && ApplicationStartEnable == 3 && whole;
+  const bool keep = step == 1 && g_setup.ApplicationStartEnable == 3 && whole;
   if (!keep) Shut_Down();
   const double runMs = std::min(Clock_Ms() - g_startMs, 999999.0);
   int32_t result = 0;
@@ -294,7 +294,7 @@ int32_t Finish(int32_t code) {
     Say(line);
     result = 1;
     if (whole) {
-      switch (ApplicationStartEnable) {
+      switch (g_setup.ApplicationStartEnable) {
         case 0:
           break;
         case 2:
@@ -331,7 +331,7 @@ int32_t Finish(int32_t code) {
 // ---- steps -----------------------------------------------------------------
 
 int32_t Retain_Read() {
-  if (RetainFlashDataEn != 1) return 1;
+  if (g_setup.RetainFlashDataEn != 1) return 1;
   if (Connect() != 1) return 0;
   Say("Reading Retain Data.................");
   const int32_t r = A().retainRead();
@@ -341,7 +341,7 @@ int32_t Retain_Read() {
 
 // The targets that hold their retained bytes again.
 uint8_t Retain_Restore() {
-  if (RetainFlashDataEn != 1) return A().active();
+  if (g_setup.RetainFlashDataEn != 1) return A().active();
   if (Connect() != 1) return 0;
   Say("Restoring Retain Data.................");
   uint8_t ok = 0;
@@ -356,9 +356,9 @@ int32_t Erase_Step(int32_t mode) {
   int32_t result = 0;
   if (Connect() == 1) {
     Say("Erasing memory ............................");
-    if (mode == 1 || FlashEraseModeIndex == 1) {
+    if (mode == 1 || g_setup.FlashEraseModeIndex == 1) {
       result = A().massErase(&ok);
-    } else if (FlashEraseModeIndex == 2 || FlashEraseModeIndex == 3) {
+    } else if (g_setup.FlashEraseModeIndex == 2 || g_setup.FlashEraseModeIndex == 3) {
       result = 1;
       for (int32_t p = 0; p < g_pageCount && result == 1; ++p) {
         if (g_pageTable[p].erase) result = A().erasePage(g_pageTable[p].start);
@@ -485,7 +485,7 @@ int32_t Write_Step() {
 }
 
 int32_t Verify_Once() {
-  if (VerifyModeIndex == 2) {
+  if (g_setup.VerifyModeIndex == 2) {
     Say("Verifying check sum ......................");
     uint8_t ok = 0;
     A().verifySums(&ok);
@@ -528,11 +528,11 @@ int32_t Verify_Once() {
 int32_t Verify_Step() {
   if (Connect() != 1) return 0;
   Api_Expected_Sum();
-  if (VerifyModeIndex == 0) {
+  if (g_setup.VerifyModeIndex == 0) {
     Pass(kStepVerify, A().active());
     return 1;
   }
-  if (VerifyModeIndex == 1) {
+  if (g_setup.VerifyModeIndex == 1) {
     std::memset(g_readBackImage, 0xFF, kImageSize);
     if (g_gang) Gang_Clear_Read_Back();
   }
@@ -545,7 +545,7 @@ int32_t Read_Step() {
   if (Connect() != 1) return 0;
   // Over the map of the chip found: selecting the device again would
   // replace it.
-  Code_Build_Read_Mask(FlashReadModeIndex == 0 ? 1 : 0);
+  Code_Build_Read_Mask(g_setup.FlashReadModeIndex == 0 ? 1 : 0);
   Say("Reading Flash memory .................");
   std::memset(g_readBackImage, 0xFF, kImageSize);
   if (g_gang) Gang_Clear_Read_Back();
@@ -572,7 +572,7 @@ int32_t Read_Step() {
 // form: bit 0 report the read, bit 1 verify.
 int32_t Ieee_Read_Step(int32_t form) {
   const bool verifying = (form & 2) != 0;
-  const int32_t option = IEEEAddressOption;
+  const int32_t option = g_setup.IEEEAddressOption;
   const uint16_t step = verifying ? kStepIeeeVerify : kStepIeeeRead;
   if (!verifying) std::fill(g_apiIeeeRead, g_apiIeeeRead + kApiTargets, 0);
   if ((form == 0 && option == 0) || (form == 3 && option >= 0 && option <= 2)) {
@@ -619,7 +619,7 @@ int32_t Ieee_Read_Step(int32_t form) {
 }
 
 int32_t Ieee_Write_Step(int32_t form) {
-  const int32_t option = IEEEAddressOption;
+  const int32_t option = g_setup.IEEEAddressOption;
   if (form == 0 && (option == 0 || option == 3)) {
     Pass(kStepIeeeWrite, A().active());
     return 1;
@@ -675,15 +675,15 @@ int32_t Lock_Write_Step() {
 // ---- operations -----------------------------------------------------------------
 
 bool Ieee_In_Retain() {
-  if (RetainFlashDataEn != 1 || Api_Retain_Size() <= 0) return false;
-  if (IEEEAddressOption < 3 || IEEEAddressOption > 6) return false;
+  if (g_setup.RetainFlashDataEn != 1 || Api_Retain_Size() <= 0) return false;
+  if (g_setup.IEEEAddressOption < 3 || g_setup.IEEEAddressOption > 6) return false;
   const int32_t first = Api_Ieee_Location();
-  return first <= RetainStopAddr && first + 7 >= RetainStartAddr;
+  return first <= g_setup.RetainStopAddr && first + 7 >= g_setup.RetainStartAddr;
 }
 
 bool Code_In_Retain() {
-  if (RetainFlashDataEn != 1 || Api_Retain_Size() <= 0) return false;
-  for (int32_t a = RetainStartAddr; a <= RetainStopAddr; ++a) {
+  if (g_setup.RetainFlashDataEn != 1 || Api_Retain_Size() <= 0) return false;
+  for (int32_t a = g_setup.RetainStartAddr; a <= g_setup.RetainStopAddr; ++a) {
     if (g_codeImage.defined[a]) return true;
   }
   return false;
@@ -691,11 +691,11 @@ bool Code_In_Retain() {
 
 uint16_t Auto_Program_Plan() {
   uint16_t plan = kStepOpen | kStepErase | kStepBlank | kStepWrite | kStepVerify;
-  const int32_t option = IEEEAddressOption;
+  const int32_t option = g_setup.IEEEAddressOption;
   if (option != 0) plan |= kStepIeeeRead;
   if (option != 0 && option != 3) plan |= kStepIeeeWrite;
   if (option >= 3) plan |= kStepIeeeVerify;
-  if (LockSecurityBitsEnable == 1) plan |= kStepLock;
+  if (g_setup.LockSecurityBitsEnable == 1) plan |= kStepLock;
   return plan;
 }
 
@@ -740,7 +740,7 @@ int32_t Auto_Program() {
       if (result == 1) result = Ieee_Write_Step(0);
       if (result == 1) result = Verify_Step();
       if (result == 1) result = Ieee_Read_Step(3);
-      if (result == 1 && Form_Results(0) != 0 && LockSecurityBitsEnable == 1) {
+      if (result == 1 && Form_Results(0) != 0 && g_setup.LockSecurityBitsEnable == 1) {
         // The lock bits go to the targets that passed so far.
         uint8_t passed = 0;
         for (int32_t t = 0; t < Targets(); ++t) {
@@ -793,15 +793,15 @@ int32_t Verify_Lock_Bits() {
 }
 
 int32_t Write_Ieee() {
-  const int32_t saved = IEEEAddressOption;
-  IEEEAddressOption = ManualIEEEAddressOption;
+  const int32_t saved = g_setup.IEEEAddressOption;
+  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
   g_plan = kStepOpen | kStepIeeeWrite;
   int32_t result = 0;
   if (Open() == 1) {
     Pass(kStepOpen, A().active());
     result = Finish(Ieee_Write_Step(1));
   }
-  IEEEAddressOption = saved;
+  g_setup.IEEEAddressOption = saved;
   return result;
 }
 
@@ -817,7 +817,7 @@ int32_t Read_Ieee() {
 int32_t Write_Lock_Bits() {
   // The gang build writes them whatever LockSecurityBitsEnable says; the
   // single-target build only when it is 1.
-  const bool writes = g_gang || LockSecurityBitsEnable == 1;
+  const bool writes = g_gang || g_setup.LockSecurityBitsEnable == 1;
   g_plan = kStepOpen | (writes ? kStepLock : 0);
   if (Open() != 1) return 0;
   Pass(kStepOpen, A().active());
@@ -910,7 +910,7 @@ int32_t Api_Power_Target(int32_t on) {
   } else {
     Power(0);
   }
-  if (PowerFromPODEnable == 1) {
+  if (g_setup.PowerFromPODEnable == 1) {
     Say(on != 0 ? "Power from YQD - ON\r\n" : "Power from YQD - OFF\r\n");
   } else {
     Say(on != 0 ? "External Power - ON\r\n" : "External Power - OFF\r\n");

@@ -42,74 +42,74 @@ constexpr int32_t kTop = 0x3FFFF;
 
 // clang-format off
 const SettingRow kSettings[] = {
-  {1,  "DeviceTypeIndex",      &SelectedProcessorIndex,  Listing::kDecimal, 0,  true, 0},
-  {2,  "PowerTargetEn",        &PowerFromPODEnable,      Listing::kDecimal, 0,  true, 0},
-  {3,  "SpeedIndex",           &SoCSpeedIndex,           Listing::kDecimal, 0,  false, 0},
-  {4,  "ResetTimeIndex",       &ResetTimeIndex,          Listing::kDecimal, 0,  true, 0},
-  {5,  "CustomResetPulseTime", &ResetPulseTime,          Listing::kDecimal, 10, false, 0},
-  {6,  "CustomResetIdleTime",  &ResetIdleTime,           Listing::kDecimal, 10, false, 0},
-  {7,  "CustomResetVccTime",   &VccAsResetOffTime,       Listing::kDecimal, 50, false, 0},
-  {8,  "ApplicationStartIndex", &ApplicationStartEnable, Listing::kDecimal, 0,  true, 0},
-  {9,  "ApplProgramRunTime",   &ApplProgramRunTime,      Listing::kDecimal, 0,  false, 0},
-  {10, "FlashEraseModeIndex",  &FlashEraseModeIndex,     Listing::kDecimal, 0,  true, 1},
-  {11, "FlashReadModeIndex",   &FlashReadModeIndex,      Listing::kDecimal, 0,  true, 0},
-  {12, "Flash_Lock_Bits",      &FlashLockProtectionBits, Listing::kByte,    0,  false, 0},
-  {13, "UnblockDebugEn",       &UnblockDebugEn,          Listing::kDecimal, 0,  true, 0},
-  {14, "Lock_Bits_En",         &LockSecurityBitsEnable,  Listing::kDecimal, 0,  false, 0},
-  {15, "VerifyModeIndex",      &VerifyModeIndex,         Listing::kDecimal, 0,  true, 2},
-  {16, "IEEE_Addr_Mode_Index", &IEEEAddressOption,       Listing::kDecimal, 0,  false, 0},
-  {17, "Man_IEEE_Addr_Index",  &ManualIEEEAddressOption, Listing::kDecimal, 0,  false, 0},
+  {1,  "DeviceTypeIndex",      &g_setup.SelectedProcessorIndex,  Listing::kDecimal, 0,  true, 0},
+  {2,  "PowerTargetEn",        &g_setup.PowerFromPODEnable,      Listing::kDecimal, 0,  true, 0},
+  {3,  "SpeedIndex",           &g_setup.SoCSpeedIndex,           Listing::kDecimal, 0,  false, 0},
+  {4,  "ResetTimeIndex",       &g_setup.ResetTimeIndex,          Listing::kDecimal, 0,  true, 0},
+  {5,  "CustomResetPulseTime", &g_setup.ResetPulseTime,          Listing::kDecimal, 10, false, 0},
+  {6,  "CustomResetIdleTime",  &g_setup.ResetIdleTime,           Listing::kDecimal, 10, false, 0},
+  {7,  "CustomResetVccTime",   &g_setup.VccAsResetOffTime,       Listing::kDecimal, 50, false, 0},
+  {8,  "ApplicationStartIndex", &g_setup.ApplicationStartEnable, Listing::kDecimal, 0,  true, 0},
+  {9,  "ApplProgramRunTime",   &g_setup.ApplProgramRunTime,      Listing::kDecimal, 0,  false, 0},
+  {10, "FlashEraseModeIndex",  &g_setup.FlashEraseModeIndex,     Listing::kDecimal, 0,  true, 1},
+  {11, "FlashReadModeIndex",   &g_setup.FlashReadModeIndex,      Listing::kDecimal, 0,  true, 0},
+  {12, "Flash_Lock_Bits",      &g_setup.FlashLockProtectionBits, Listing::kByte,    0,  false, 0},
+  {13, "UnblockDebugEn",       &g_setup.UnblockDebugEn,          Listing::kDecimal, 0,  true, 0},
+  {14, "Lock_Bits_En",         &g_setup.LockSecurityBitsEnable,  Listing::kDecimal, 0,  false, 0},
+  {15, "VerifyModeIndex",      &g_setup.VerifyModeIndex,         Listing::kDecimal, 0,  true, 2},
+  {16, "IEEE_Addr_Mode_Index", &g_setup.IEEEAddressOption,       Listing::kDecimal, 0,  false, 0},
+  {17, "Man_IEEE_Addr_Index",  &g_setup.ManualIEEEAddressOption, Listing::kDecimal, 0,  false, 0},
   {18, "BeepEnable",           &g_apiBeepOkEnable,       Listing::kDecimal, 0,  false, 0},
-  {19, "PowerVccIndex",        &VccIndex,                Listing::kDecimal, 5,  false, 0},
-  {20, "TargetsEnableMask",    &TargetsEnableMask,       Listing::kByte,    63, true, 63},
-  {21, "RetainDataBlockEn",    &RetainFlashDataEn,       Listing::kDecimal, 0,  true, 0},
-  {22, "Retain_Start_Addr",    &RetainStartAddr,         Listing::kAddress, 0,  true, 0},
-  {23, "Retain_Stop_Addr",     &RetainStopAddr,          Listing::kAddress, 0,  true, 0},
-  {24, "EraseDefBlock1_En",    &EraseDefMainMemEn1,      Listing::kDecimal, 0,  false, 0},
-  {25, "EraseDef1_Start_Addr", &EraseFlashStart1,        Listing::kAddress, 0,  true, 0},
-  {26, "EraseDef1_Stop_Addr",  &EraseFlashStop1,         Listing::kAddress, 0,  true, kTop},
-  {27, "EraseDefBlock2_En",    &EraseDefMainMemEn2,      Listing::kDecimal, 0,  false, 0},
-  {28, "EraseDef2_Start_Addr", &EraseFlashStart2,        Listing::kAddress, 0,  true, 0},
-  {29, "EraseDef2_Stop_Addr",  &EraseFlashStop2,         Listing::kAddress, 0,  true, kTop},
-  {30, "EraseDefBlock3_En",    &EraseDefMainMemEn3,      Listing::kDecimal, 0,  false, 0},
-  {31, "EraseDef3_Start_Addr", &EraseFlashStart3,        Listing::kAddress, 0,  true, 0},
-  {32, "EraseDef3_Stop_Addr",  &EraseFlashStop3,         Listing::kAddress, 0,  true, kTop},
-  {33, "EraseDefBlock4_En",    &EraseDefMainMemEn4,      Listing::kDecimal, 0,  false, 0},
-  {34, "EraseDef4_Start_Addr", &EraseFlashStart4,        Listing::kAddress, 0,  true, 0},
-  {35, "EraseDef4_Stop_Addr",  &EraseFlashStop4,         Listing::kAddress, 0,  true, kTop},
-  {36, "Read_DefBlock1_En",    &ReadDefMainMemEn1,       Listing::kDecimal, 0,  false, 0},
-  {37, "Read_Def1_Start_Addr", &ReadStartAddr1,          Listing::kAddress, 0,  true, 0},
-  {38, "Read_Def1_Stop_Addr",  &ReadStopAddr1,           Listing::kAddress, 0,  true, kTop},
-  {39, "Read_DefBlock2_En",    &ReadDefMainMemEn2,       Listing::kDecimal, 0,  false, 0},
-  {40, "Read_Def2_Start_Addr", &ReadStartAddr2,          Listing::kAddress, 0,  true, 0},
-  {41, "Read_Def2_Stop_Addr",  &ReadStopAddr2,           Listing::kAddress, 0,  true, kTop},
-  {42, "Read_DefBlock3_En",    &ReadDefMainMemEn3,       Listing::kDecimal, 0,  false, 0},
-  {43, "Read_Def3_Start_Addr", &ReadStartAddr3,          Listing::kAddress, 0,  true, 0},
-  {44, "Read_Def3_Stop_Addr",  &ReadStopAddr3,           Listing::kAddress, 0,  true, kTop},
-  {45, "Read_DefBlock4_En",    &ReadDefMainMemEn4,       Listing::kDecimal, 0,  false, 0},
-  {46, "Read_Def4_Start_Addr", &ReadStartAddr4,          Listing::kAddress, 0,  true, 0},
-  {47, "Read_Def4_Stop_Addr",  &ReadStopAddr4,           Listing::kAddress, 0,  true, kTop},
-  {48, nullptr,                &IEEEAddrLocation,        Listing::kNone,    0,  false, 0},
-  {49, nullptr,                &IEEEAddr_Sel,            Listing::kNone,    0,  false, 0},
-  {50, nullptr,                &IEEEAddrLSBfirst,        Listing::kNone,    1,  false, 0},
-  {51, nullptr,                &BankedPlacementCode,     Listing::kNone,    0,  false, 0},
-  {52, nullptr,                &LockBitsFromCodeEnable,  Listing::kNone,    1,  false, 0},
-  {53, nullptr, &LockBitsPage7_0,     Listing::kNone, 0, false, 0},
-  {54, nullptr, &LockBitsPage15_8,    Listing::kNone, 0, false, 0},
-  {55, nullptr, &LockBitsPage23_16,   Listing::kNone, 0, false, 0},
-  {56, nullptr, &LockBitsPage31_24,   Listing::kNone, 0, false, 0},
-  {57, nullptr, &LockBitsPage39_32,   Listing::kNone, 0, false, 0},
-  {58, nullptr, &LockBitsPage47_40,   Listing::kNone, 0, false, 0},
-  {59, nullptr, &LockBitsPage55_48,   Listing::kNone, 0, false, 0},
-  {60, nullptr, &LockBitsPage63_56,   Listing::kNone, 0, false, 0},
-  {61, nullptr, &LockBitsPage71_64,   Listing::kNone, 0, false, 0},
-  {62, nullptr, &LockBitsPage79_72,   Listing::kNone, 0, false, 0},
-  {63, nullptr, &LockBitsPage87_80,   Listing::kNone, 0, false, 0},
-  {64, nullptr, &LockBitsPage95_88,   Listing::kNone, 0, false, 0},
-  {65, nullptr, &LockBitsPage103_96,  Listing::kNone, 0, false, 0},
-  {66, nullptr, &LockBitsPage111_104, Listing::kNone, 0, false, 0},
-  {67, nullptr, &LockBitsPage119_112, Listing::kNone, 0, false, 0},
-  {68, nullptr, &LockBitsPage127_120, Listing::kNone, 0, false, 0},
+  {19, "PowerVccIndex",        &g_setup.VccIndex,                Listing::kDecimal, 5,  false, 0},
+  {20, "TargetsEnableMask",    &g_setup.TargetsEnableMask,       Listing::kByte,    63, true, 63},
+  {21, "RetainDataBlockEn",    &g_setup.RetainFlashDataEn,       Listing::kDecimal, 0,  true, 0},
+  {22, "Retain_Start_Addr",    &g_setup.RetainStartAddr,         Listing::kAddress, 0,  true, 0},
+  {23, "Retain_Stop_Addr",     &g_setup.RetainStopAddr,          Listing::kAddress, 0,  true, 0},
+  {24, "EraseDefBlock1_En",    &g_setup.EraseDefMainMemEn1,      Listing::kDecimal, 0,  false, 0},
+  {25, "EraseDef1_Start_Addr", &g_setup.EraseFlashStart1,        Listing::kAddress, 0,  true, 0},
+  {26, "EraseDef1_Stop_Addr",  &g_setup.EraseFlashStop1,         Listing::kAddress, 0,  true, kTop},
+  {27, "EraseDefBlock2_En",    &g_setup.EraseDefMainMemEn2,      Listing::kDecimal, 0,  false, 0},
+  {28, "EraseDef2_Start_Addr", &g_setup.EraseFlashStart2,        Listing::kAddress, 0,  true, 0},
+  {29, "EraseDef2_Stop_Addr",  &g_setup.EraseFlashStop2,         Listing::kAddress, 0,  true, kTop},
+  {30, "EraseDefBlock3_En",    &g_setup.EraseDefMainMemEn3,      Listing::kDecimal, 0,  false, 0},
+  {31, "EraseDef3_Start_Addr", &g_setup.EraseFlashStart3,        Listing::kAddress, 0,  true, 0},
+  {32, "EraseDef3_Stop_Addr",  &g_setup.EraseFlashStop3,         Listing::kAddress, 0,  true, kTop},
+  {33, "EraseDefBlock4_En",    &g_setup.EraseDefMainMemEn4,      Listing::kDecimal, 0,  false, 0},
+  {34, "EraseDef4_Start_Addr", &g_setup.EraseFlashStart4,        Listing::kAddress, 0,  true, 0},
+  {35, "EraseDef4_Stop_Addr",  &g_setup.EraseFlashStop4,         Listing::kAddress, 0,  true, kTop},
+  {36, "Read_DefBlock1_En",    &g_setup.ReadDefMainMemEn1,       Listing::kDecimal, 0,  false, 0},
+  {37, "Read_Def1_Start_Addr", &g_setup.ReadStartAddr1,          Listing::kAddress, 0,  true, 0},
+  {38, "Read_Def1_Stop_Addr",  &g_setup.ReadStopAddr1,           Listing::kAddress, 0,  true, kTop},
+  {39, "Read_DefBlock2_En",    &g_setup.ReadDefMainMemEn2,       Listing::kDecimal, 0,  false, 0},
+  {40, "Read_Def2_Start_Addr", &g_setup.ReadStartAddr2,          Listing::kAddress, 0,  true, 0},
+  {41, "Read_Def2_Stop_Addr",  &g_setup.ReadStopAddr2,           Listing::kAddress, 0,  true, kTop},
+  {42, "Read_DefBlock3_En",    &g_setup.ReadDefMainMemEn3,       Listing::kDecimal, 0,  false, 0},
+  {43, "Read_Def3_Start_Addr", &g_setup.ReadStartAddr3,          Listing::kAddress, 0,  true, 0},
+  {44, "Read_Def3_Stop_Addr",  &g_setup.ReadStopAddr3,           Listing::kAddress, 0,  true, kTop},
+  {45, "Read_DefBlock4_En",    &g_setup.ReadDefMainMemEn4,       Listing::kDecimal, 0,  false, 0},
+  {46, "Read_Def4_Start_Addr", &g_setup.ReadStartAddr4,          Listing::kAddress, 0,  true, 0},
+  {47, "Read_Def4_Stop_Addr",  &g_setup.ReadStopAddr4,           Listing::kAddress, 0,  true, kTop},
+  {48, nullptr,                &g_setup.IEEEAddrLocation,        Listing::kNone,    0,  false, 0},
+  {49, nullptr,                &g_setup.IEEEAddr_Sel,            Listing::kNone,    0,  false, 0},
+  {50, nullptr,                &g_setup.IEEEAddrLSBfirst,        Listing::kNone,    1,  false, 0},
+  {51, nullptr,                &g_setup.BankedPlacementCode,     Listing::kNone,    0,  false, 0},
+  {52, nullptr,                &g_setup.LockBitsFromCodeEnable,  Listing::kNone,    1,  false, 0},
+  {53, nullptr, &g_setup.LockBitsPage7_0,     Listing::kNone, 0, false, 0},
+  {54, nullptr, &g_setup.LockBitsPage15_8,    Listing::kNone, 0, false, 0},
+  {55, nullptr, &g_setup.LockBitsPage23_16,   Listing::kNone, 0, false, 0},
+  {56, nullptr, &g_setup.LockBitsPage31_24,   Listing::kNone, 0, false, 0},
+  {57, nullptr, &g_setup.LockBitsPage39_32,   Listing::kNone, 0, false, 0},
+  {58, nullptr, &g_setup.LockBitsPage47_40,   Listing::kNone, 0, false, 0},
+  {59, nullptr, &g_setup.LockBitsPage55_48,   Listing::kNone, 0, false, 0},
+  {60, nullptr, &g_setup.LockBitsPage63_56,   Listing::kNone, 0, false, 0},
+  {61, nullptr, &g_setup.LockBitsPage71_64,   Listing::kNone, 0, false, 0},
+  {62, nullptr, &g_setup.LockBitsPage79_72,   Listing::kNone, 0, false, 0},
+  {63, nullptr, &g_setup.LockBitsPage87_80,   Listing::kNone, 0, false, 0},
+  {64, nullptr, &g_setup.LockBitsPage95_88,   Listing::kNone, 0, false, 0},
+  {65, nullptr, &g_setup.LockBitsPage103_96,  Listing::kNone, 0, false, 0},
+  {66, nullptr, &g_setup.LockBitsPage111_104, Listing::kNone, 0, false, 0},
+  {67, nullptr, &g_setup.LockBitsPage119_112, Listing::kNone, 0, false, 0},
+  {68, nullptr, &g_setup.LockBitsPage127_120, Listing::kNone, 0, false, 0},
 };
 // clang-format on
 static_assert(std::size(kSettings) == kApiLastIndex);
@@ -175,116 +175,116 @@ void Take_Code_File_Line(const std::string& line) {
 
 // clang-format off
 #define API_INT_KEYS_HEAD                                      \
-  {"SelectedProcessorIndex", &SelectedProcessorIndex, kApiLastDeviceIndex, 0}, \
-  {"PowerFromPODEnable", &PowerFromPODEnable, 1, 0},          \
-  {"SoCSpeedIndex", &SoCSpeedIndex, 2, 0},                    \
-  {"ResetTimeIndex", &ResetTimeIndex, 5, 0},                  \
-  {"ResetPulseTime", &ResetPulseTime, 1000, 10},              \
-  {"ResetIdleTime", &ResetIdleTime, 2000, 10},                \
-  {"VccAsResetOffTime", &VccAsResetOffTime, 5000, 50},        \
-  {"ApplProgramRunTime", &ApplProgramRunTime, 120, 0},        \
-  {"FlashEraseModeIndex", &FlashEraseModeIndex, 3, 0},        \
-  {"FlashReadModeIndex", &FlashReadModeIndex, 3, 0},          \
-  {"FlashLockProtectionBits", &FlashLockProtectionBits, 31, 0}, \
-  {"RetainFlashDataEn", &RetainFlashDataEn, 1, 0},            \
-  {"ReadDefMainMemEn1", &ReadDefMainMemEn1, 1, 0},            \
-  {"ReadDefMainMemEn2", &ReadDefMainMemEn2, 1, 0},            \
-  {"ReadDefMainMemEn3", &ReadDefMainMemEn3, 1, 0},            \
-  {"ReadDefMainMemEn4", &ReadDefMainMemEn4, 1, 0},            \
-  {"EraseDefMainMemEn1", &EraseDefMainMemEn1, 1, 0},          \
-  {"EraseDefMainMemEn2", &EraseDefMainMemEn2, 1, 0},          \
-  {"EraseDefMainMemEn3", &EraseDefMainMemEn3, 1, 0},          \
-  {"EraseDefMainMemEn4", &EraseDefMainMemEn4, 1, 0},          \
-  {"UnblockDebugEn", &UnblockDebugEn, 1, 0},                  \
-  {"VerifyModeIndex", &VerifyModeIndex, 2, 0},                \
-  {"IEEEAddressOption", &IEEEAddressOption, 6, 0},            \
-  {"IEEEAddr_Sel", &IEEEAddr_Sel, 1, 0},                      \
-  {"IEEEAddrLSBfirst", &IEEEAddrLSBfirst, 1, 1},              \
-  {"ManualIEEEAddressOption", &ManualIEEEAddressOption, 3, 0}, \
-  {"SerializationEnable", &SerializationEnable, 1, 0},        \
-  {"SNDispFormatIndex", &SNDispFormatIndex, 7, 0},            \
-  {"SNMemFormatIndex", &SNMemFormatIndex, 4, 1},              \
-  {"ModelTextEnable", &ModelTextEnable, 1, 0},                \
-  {"ModelTextSize", &ModelTextSize, 32, 2},                   \
-  {"LockSecurityBitsEnable", &LockSecurityBitsEnable, 1, 0}
+  {"SelectedProcessorIndex", &g_setup.SelectedProcessorIndex, kApiLastDeviceIndex, 0}, \
+  {"PowerFromPODEnable", &g_setup.PowerFromPODEnable, 1, 0},          \
+  {"SoCSpeedIndex", &g_setup.SoCSpeedIndex, 2, 0},                    \
+  {"ResetTimeIndex", &g_setup.ResetTimeIndex, 5, 0},                  \
+  {"ResetPulseTime", &g_setup.ResetPulseTime, 1000, 10},              \
+  {"ResetIdleTime", &g_setup.ResetIdleTime, 2000, 10},                \
+  {"VccAsResetOffTime", &g_setup.VccAsResetOffTime, 5000, 50},        \
+  {"ApplProgramRunTime", &g_setup.ApplProgramRunTime, 120, 0},        \
+  {"FlashEraseModeIndex", &g_setup.FlashEraseModeIndex, 3, 0},        \
+  {"FlashReadModeIndex", &g_setup.FlashReadModeIndex, 3, 0},          \
+  {"FlashLockProtectionBits", &g_setup.FlashLockProtectionBits, 31, 0}, \
+  {"RetainFlashDataEn", &g_setup.RetainFlashDataEn, 1, 0},            \
+  {"ReadDefMainMemEn1", &g_setup.ReadDefMainMemEn1, 1, 0},            \
+  {"ReadDefMainMemEn2", &g_setup.ReadDefMainMemEn2, 1, 0},            \
+  {"ReadDefMainMemEn3", &g_setup.ReadDefMainMemEn3, 1, 0},            \
+  {"ReadDefMainMemEn4", &g_setup.ReadDefMainMemEn4, 1, 0},            \
+  {"EraseDefMainMemEn1", &g_setup.EraseDefMainMemEn1, 1, 0},          \
+  {"EraseDefMainMemEn2", &g_setup.EraseDefMainMemEn2, 1, 0},          \
+  {"EraseDefMainMemEn3", &g_setup.EraseDefMainMemEn3, 1, 0},          \
+  {"EraseDefMainMemEn4", &g_setup.EraseDefMainMemEn4, 1, 0},          \
+  {"UnblockDebugEn", &g_setup.UnblockDebugEn, 1, 0},                  \
+  {"VerifyModeIndex", &g_setup.VerifyModeIndex, 2, 0},                \
+  {"IEEEAddressOption", &g_setup.IEEEAddressOption, 6, 0},            \
+  {"IEEEAddr_Sel", &g_setup.IEEEAddr_Sel, 1, 0},                      \
+  {"IEEEAddrLSBfirst", &g_setup.IEEEAddrLSBfirst, 1, 1},              \
+  {"ManualIEEEAddressOption", &g_setup.ManualIEEEAddressOption, 3, 0}, \
+  {"SerializationEnable", &g_setup.SerializationEnable, 1, 0},        \
+  {"SNDispFormatIndex", &g_setup.SNDispFormatIndex, 7, 0},            \
+  {"SNMemFormatIndex", &g_setup.SNMemFormatIndex, 4, 1},              \
+  {"ModelTextEnable", &g_setup.ModelTextEnable, 1, 0},                \
+  {"ModelTextSize", &g_setup.ModelTextSize, 32, 2},                   \
+  {"LockSecurityBitsEnable", &g_setup.LockSecurityBitsEnable, 1, 0}
 
 #define API_INT_KEYS_TAIL                                     \
-  {"SNInfoMode", &SNInfoMode, 15, 0},                         \
-  {"SNExistWarnEn", &SNExistWarnEn, 1, 0},                    \
-  {"RemoveCodefromSNlocationEn", &RemoveCodefromSNlocationEn, 1, 0}, \
-  {"IEEEInfoMode", &IEEEInfoMode, 15, 0},                     \
-  {"CodeFileReload", &CodeFileReload, 1, 0}
+  {"SNInfoMode", &g_setup.SNInfoMode, 15, 0},                         \
+  {"SNExistWarnEn", &g_setup.SNExistWarnEn, 1, 0},                    \
+  {"RemoveCodefromSNlocationEn", &g_setup.RemoveCodefromSNlocationEn, 1, 0}, \
+  {"IEEEInfoMode", &g_setup.IEEEInfoMode, 15, 0},                     \
+  {"CodeFileReload", &g_setup.CodeFileReload, 1, 0}
 
 #define API_INT_KEYS_END                                      \
-  {"BankedPlacementCode", &BankedPlacementCode, 1, 0},        \
-  {"Custom_SN_size", &Custom_SN_size, 256, 0},                \
-  {"BarCodeReaderEnable", &BarCodeReaderEnable, 1, 0},        \
-  {"BarCodeAutoStartEnable", &BarCodeAutoStartEnable, 1, 0},  \
-  {"PostAmbleIndex", &PostAmbleIndex, 100, 0},                \
+  {"BankedPlacementCode", &g_setup.BankedPlacementCode, 1, 0},        \
+  {"Custom_SN_size", &g_setup.Custom_SN_size, 256, 0},                \
+  {"BarCodeReaderEnable", &g_setup.BarCodeReaderEnable, 1, 0},        \
+  {"BarCodeAutoStartEnable", &g_setup.BarCodeAutoStartEnable, 1, 0},  \
+  {"PostAmbleIndex", &g_setup.PostAmbleIndex, 100, 0},                \
   {"BeepOkEnable", &g_apiBeepOkEnable, 1, 0},                 \
-  {"VccIndex", &VccIndex, 7, 5}
+  {"VccIndex", &g_setup.VccIndex, 7, 5}
 
 const SetupIntKeyRow kApiGangIntKeys[] = {
   API_INT_KEYS_HEAD,
-  {"ApplicationStartEnable", &ApplicationStartEnable, 3, 0},
+  {"ApplicationStartEnable", &g_setup.ApplicationStartEnable, 3, 0},
   API_INT_KEYS_TAIL,
   {"SNFileReloadEn", &g_apiSnFileReloadEn, 1, 0},
   API_INT_KEYS_END,
-  {"TargetsEnableMask", &TargetsEnableMask, 63, 63},
-  {"ReportHistory", &ReportHistory, 1, 0},
+  {"TargetsEnableMask", &g_setup.TargetsEnableMask, 63, 63},
+  {"ReportHistory", &g_setup.ReportHistory, 1, 0},
   {nullptr, nullptr, 0, 0},
 };
 
 const SetupIntKeyRow kApiSingleIntKeys[] = {
   API_INT_KEYS_HEAD,
-  {"LockBitsPage7_0", &LockBitsPage7_0, 255, 0},
-  {"LockBitsPage15_8", &LockBitsPage15_8, 255, 0},
-  {"LockBitsPage23_16", &LockBitsPage23_16, 255, 0},
-  {"LockBitsPage31_24", &LockBitsPage31_24, 255, 0},
-  {"LockBitsPage39_32", &LockBitsPage39_32, 255, 0},
-  {"LockBitsPage47_40", &LockBitsPage47_40, 255, 0},
-  {"LockBitsPage55_48", &LockBitsPage55_48, 255, 0},
-  {"LockBitsPage63_56", &LockBitsPage63_56, 255, 0},
-  {"LockBitsPage71_64", &LockBitsPage71_64, 255, 0},
-  {"LockBitsPage79_72", &LockBitsPage79_72, 255, 0},
-  {"LockBitsPage87_80", &LockBitsPage87_80, 255, 0},
-  {"LockBitsPage95_88", &LockBitsPage95_88, 255, 0},
-  {"LockBitsPage103_96", &LockBitsPage103_96, 255, 0},
-  {"LockBitsPage111_104", &LockBitsPage111_104, 255, 0},
-  {"LockBitsPage119_112", &LockBitsPage119_112, 255, 0},
-  {"LockBitsPage127_120", &LockBitsPage127_120, 255, 0},
-  {"LockBitsFromCodeEnable", &LockBitsFromCodeEnable, 1, 1},
-  {"ApplicationStartEnable", &ApplicationStartEnable, 3, 0},
+  {"LockBitsPage7_0", &g_setup.LockBitsPage7_0, 255, 0},
+  {"LockBitsPage15_8", &g_setup.LockBitsPage15_8, 255, 0},
+  {"LockBitsPage23_16", &g_setup.LockBitsPage23_16, 255, 0},
+  {"LockBitsPage31_24", &g_setup.LockBitsPage31_24, 255, 0},
+  {"LockBitsPage39_32", &g_setup.LockBitsPage39_32, 255, 0},
+  {"LockBitsPage47_40", &g_setup.LockBitsPage47_40, 255, 0},
+  {"LockBitsPage55_48", &g_setup.LockBitsPage55_48, 255, 0},
+  {"LockBitsPage63_56", &g_setup.LockBitsPage63_56, 255, 0},
+  {"LockBitsPage71_64", &g_setup.LockBitsPage71_64, 255, 0},
+  {"LockBitsPage79_72", &g_setup.LockBitsPage79_72, 255, 0},
+  {"LockBitsPage87_80", &g_setup.LockBitsPage87_80, 255, 0},
+  {"LockBitsPage95_88", &g_setup.LockBitsPage95_88, 255, 0},
+  {"LockBitsPage103_96", &g_setup.LockBitsPage103_96, 255, 0},
+  {"LockBitsPage111_104", &g_setup.LockBitsPage111_104, 255, 0},
+  {"LockBitsPage119_112", &g_setup.LockBitsPage119_112, 255, 0},
+  {"LockBitsPage127_120", &g_setup.LockBitsPage127_120, 255, 0},
+  {"LockBitsFromCodeEnable", &g_setup.LockBitsFromCodeEnable, 1, 1},
+  {"ApplicationStartEnable", &g_setup.ApplicationStartEnable, 3, 0},
   API_INT_KEYS_TAIL,
   API_INT_KEYS_END,
-  {"ReportHistory", &ReportHistory, 1, 0},
+  {"ReportHistory", &g_setup.ReportHistory, 1, 0},
   {nullptr, nullptr, 0, 0},
 };
 
 const SetupHexKeyRow kApiHexKeys[] = {
-  {"EraseFlashStart1", &EraseFlashStart1, 0, kTop, 0},
-  {"EraseFlashStart2", &EraseFlashStart2, 0, kTop, 0},
-  {"EraseFlashStart3", &EraseFlashStart3, 0, kTop, 0},
-  {"EraseFlashStart4", &EraseFlashStart4, 0, kTop, 0},
-  {"EraseFlashStop1", &EraseFlashStop1, 0, kTop, kTop},
-  {"EraseFlashStop2", &EraseFlashStop2, 0, kTop, kTop},
-  {"EraseFlashStop3", &EraseFlashStop3, 0, kTop, kTop},
-  {"EraseFlashStop4", &EraseFlashStop4, 0, kTop, kTop},
-  {"ReadStartAddr1", &ReadStartAddr1, 0, kTop, 0},
-  {"ReadStartAddr2", &ReadStartAddr2, 0, kTop, 0},
-  {"ReadStartAddr3", &ReadStartAddr3, 0, kTop, 0},
-  {"ReadStartAddr4", &ReadStartAddr4, 0, kTop, 0},
-  {"ReadStopAddr1", &ReadStopAddr1, 0, kTop, kTop},
-  {"ReadStopAddr2", &ReadStopAddr2, 0, kTop, kTop},
-  {"ReadStopAddr3", &ReadStopAddr3, 0, kTop, kTop},
-  {"ReadStopAddr4", &ReadStopAddr4, 0, kTop, kTop},
-  {"RetainStartAddr", &RetainStartAddr, 0, kTop, 0},
-  {"RetainStopAddr", &RetainStopAddr, 0, kTop, 0},
-  {"SNStartAddress", &SNStartAddress, 0, kTop, 0},
-  {"ModelTextStartAddr", &ModelTextStartAddr, 0, kTop, 0},
-  {"Starting_SN", &Starting_SN, 0, 99999999, 0},
-  {"SN_increment", &SN_increment, 1, 1000, 1},
-  {"IEEEAddrLocation", &IEEEAddrLocation, 0, kTop, 0},
+  {"EraseFlashStart1", &g_setup.EraseFlashStart1, 0, kTop, 0},
+  {"EraseFlashStart2", &g_setup.EraseFlashStart2, 0, kTop, 0},
+  {"EraseFlashStart3", &g_setup.EraseFlashStart3, 0, kTop, 0},
+  {"EraseFlashStart4", &g_setup.EraseFlashStart4, 0, kTop, 0},
+  {"EraseFlashStop1", &g_setup.EraseFlashStop1, 0, kTop, kTop},
+  {"EraseFlashStop2", &g_setup.EraseFlashStop2, 0, kTop, kTop},
+  {"EraseFlashStop3", &g_setup.EraseFlashStop3, 0, kTop, kTop},
+  {"EraseFlashStop4", &g_setup.EraseFlashStop4, 0, kTop, kTop},
+  {"ReadStartAddr1", &g_setup.ReadStartAddr1, 0, kTop, 0},
+  {"ReadStartAddr2", &g_setup.ReadStartAddr2, 0, kTop, 0},
+  {"ReadStartAddr3", &g_setup.ReadStartAddr3, 0, kTop, 0},
+  {"ReadStartAddr4", &g_setup.ReadStartAddr4, 0, kTop, 0},
+  {"ReadStopAddr1", &g_setup.ReadStopAddr1, 0, kTop, kTop},
+  {"ReadStopAddr2", &g_setup.ReadStopAddr2, 0, kTop, kTop},
+  {"ReadStopAddr3", &g_setup.ReadStopAddr3, 0, kTop, kTop},
+  {"ReadStopAddr4", &g_setup.ReadStopAddr4, 0, kTop, kTop},
+  {"RetainStartAddr", &g_setup.RetainStartAddr, 0, kTop, 0},
+  {"RetainStopAddr", &g_setup.RetainStopAddr, 0, kTop, 0},
+  {"SNStartAddress", &g_setup.SNStartAddress, 0, kTop, 0},
+  {"ModelTextStartAddr", &g_setup.ModelTextStartAddr, 0, kTop, 0},
+  {"Starting_SN", &g_setup.Starting_SN, 0, 99999999, 0},
+  {"SN_increment", &g_setup.SN_increment, 1, 1000, 1},
+  {"IEEEAddrLocation", &g_setup.IEEEAddrLocation, 0, kTop, 0},
   {nullptr, nullptr, 0, 0, 0},
 };
 // clang-format on
@@ -295,9 +295,9 @@ int32_t* Api_Setting(int32_t index) {
 
 void Api_Setup_Start_Values() {
   for (const SettingRow& row : kSettings) *row.setting = row.start;
-  SerializationEnable = 0;
-  ModelTextEnable = 0;
-  Vcc_in_mV = 2200 + 200 * VccIndex;
+  g_setup.SerializationEnable = 0;
+  g_setup.ModelTextEnable = 0;
+  g_setup.Vcc_in_mV = 2200 + 200 * g_setup.VccIndex;
   g_block.fill(0);
   Follow_Target_Mask();
 }
@@ -309,16 +309,16 @@ void Api_Setup_Reset() {
   for (const SettingRow& row : kSettings) {
     if (row.resets) *row.setting = row.reset;
   }
-  SNMemFormatIndex = 1;
-  ModelTextSize = 2;
-  SerializationEnable = 0;
-  SNDispFormatIndex = 0;
-  ModelTextEnable = 0;
-  SNStartAddress = 0;
-  ModelTextStartAddr = 0;
-  Starting_SN = 0;
-  SNInfoMode = 0;
-  IEEEInfoMode = 0;
+  g_setup.SNMemFormatIndex = 1;
+  g_setup.ModelTextSize = 2;
+  g_setup.SerializationEnable = 0;
+  g_setup.SNDispFormatIndex = 0;
+  g_setup.ModelTextEnable = 0;
+  g_setup.SNStartAddress = 0;
+  g_setup.ModelTextStartAddr = 0;
+  g_setup.Starting_SN = 0;
+  g_setup.SNInfoMode = 0;
+  g_setup.IEEEInfoMode = 0;
   Follow_Target_Mask();
 }
 
@@ -334,18 +334,19 @@ int32_t Api_Block_Apply(const int32_t* fields) {
   // does not change that).
   static int32_t appliedFromAdapter = -1;
   const bool adapterSupply =
-      (appliedFromAdapter < 0 ? PowerFromPODEnable : appliedFromAdapter) != 0;
+      (appliedFromAdapter < 0 ? g_setup.PowerFromPODEnable : appliedFromAdapter) != 0;
   std::copy(fields, fields + kApiBlockFields, g_block.begin());
   for (int32_t k = 0; k < kApiIndexedFields; ++k) {
     if (Known(k + 1)) *kSettings[k].setting = g_block[k];
   }
-  SerializationEnable = 0;
-  ModelTextEnable = 0;
+  g_setup.SerializationEnable = 0;
+  g_setup.ModelTextEnable = 0;
   // The adapter no longer feeds the target: its supply goes off.
-  if (adapterSupply && PowerFromPODEnable == 0 && g_targetSupplyOn != 0 && g_link.openFlag != 0) {
+  if (adapterSupply && g_setup.PowerFromPODEnable == 0 && g_targetSupplyOn != 0 &&
+      g_link.openFlag != 0) {
     Tgt_Power(0);
   }
-  appliedFromAdapter = PowerFromPODEnable;
+  appliedFromAdapter = g_setup.PowerFromPODEnable;
   Follow_Target_Mask();
   // The loaded device row takes effect now, for the direct exports too.
   Api_Select_Device();
@@ -423,11 +424,13 @@ int32_t Api_Load_Setup_File(const std::string& name, int32_t flags) {
     }
     Setup_Vcc_Agree(Api_Edition().keys);
   }
-  if (SelectedProcessorIndex > kApiLastDeviceIndex) SelectedProcessorIndex = 0;
-  for (int32_t* start : {&EraseFlashStart1, &EraseFlashStart2, &EraseFlashStart3, &EraseFlashStart4}) {
+  if (g_setup.SelectedProcessorIndex > kApiLastDeviceIndex) g_setup.SelectedProcessorIndex = 0;
+  for (int32_t* start : {&g_setup.EraseFlashStart1, &g_setup.EraseFlashStart2,
+                         &g_setup.EraseFlashStart3, &g_setup.EraseFlashStart4}) {
     if (*start > kTop) *start = 0;
   }
-  for (int32_t* stop : {&EraseFlashStop1, &EraseFlashStop2, &EraseFlashStop3, &EraseFlashStop4}) {
+  for (int32_t* stop : {&g_setup.EraseFlashStop1, &g_setup.EraseFlashStop2,
+                        &g_setup.EraseFlashStop3, &g_setup.EraseFlashStop4}) {
     if (*stop > kTop) *stop = kTop;
   }
   // The code file that a CodeFileName line named is read as
@@ -437,7 +440,7 @@ int32_t Api_Load_Setup_File(const std::string& name, int32_t flags) {
     const std::string path = g_apiCodeFolder + g_apiCodeName;
     F_ReadCodeFile(0, path.c_str());
   }
-  TargetsEnableMask &= 0x3F;
+  g_setup.TargetsEnableMask &= 0x3F;
   Follow_Target_Mask();
   return result;
 }

@@ -107,7 +107,7 @@ int32_t IeeeRead(uint64_t values[6]) {
   std::fill(values, values + 6, 0);
   uint8_t bytes[8];
   if (ReadCode(Api_Ieee_Location(), bytes, 8) != 1) return 4;
-  const bool lsbFirst = IEEEAddrLSBfirst == 1;
+  const bool lsbFirst = g_setup.IEEEAddrLSBfirst == 1;
   for (int i = 0; i < 8; ++i) values[0] |= uint64_t{bytes[i]} << (lsbFirst ? 8 * i : 8 * (7 - i));
   return 1;
 }

@@ -56,7 +56,9 @@ int32_t Active_Line_Mask() {
   return mask;
 }
 
-int32_t Active_Mask() { return Active_Line_Mask() & OpenTargetsMask & TargetsEnableMask; }
+int32_t Active_Mask() {
+  return Active_Line_Mask() & OpenTargetsMask & g_setup.TargetsEnableMask;
+}
 
 int32_t Dispatch(int32_t code) {
   Api_Link_Ready();

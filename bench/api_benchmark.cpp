@@ -59,12 +59,12 @@ Figures Measure(bool gang, int32_t (*operation)(), int32_t wanted) {
   Adapter_Enumerate();
   if (Adapter_Open_Index(0) != 1) return f;
   std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
-  SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
+  g_setup.SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
   Devtable_Select();
-  PowerFromPODEnable = 1;
-  TargetsEnableMask = kAllTargets;
-  FlashEraseModeIndex = 1;
-  VerifyModeIndex = 2;
+  g_setup.PowerFromPODEnable = 1;
+  g_setup.TargetsEnableMask = kAllTargets;
+  g_setup.FlashEraseModeIndex = 1;
+  g_setup.VerifyModeIndex = 2;
   LoadImage();
   const auto before = bench->adapter(0).counters();
   const uint64_t simStart = bench->clock().NowUs();

@@ -133,7 +133,7 @@ Figures EngineOnce() {
   Link_Construct();
   Adapter_Reset_State();
   Setup_Reset_Defaults();
-  SelectedProcessorIndex = Record("CC2530F256");
+  g_setup.SelectedProcessorIndex = Record("CC2530F256");
   Devtable_Select();
   FillImage();
   const std::vector<uint8_t> image(g_codeImage.data, g_codeImage.data + kImageBytes);
@@ -179,8 +179,8 @@ Figures AutoProgramOnce(int variant) {
   Link_Construct();
   Adapter_Reset_State();
   Setup_Reset_Defaults();
-  SelectedProcessorIndex = Record("CC2530F256");
-  Vcc_in_mV = 3300;
+  g_setup.SelectedProcessorIndex = Record("CC2530F256");
+  g_setup.Vcc_in_mV = 3300;
   Devtable_Select();
   FillImage();
   const std::vector<uint8_t> image(g_codeImage.data, g_codeImage.data + kImageBytes);
@@ -189,14 +189,14 @@ Figures AutoProgramOnce(int variant) {
   Code_Write_Main_File(kCodeFileIntelHex, file.string().c_str());
   Code_Clear_Main_Image();
   g_commandLine = "-cf " + file.string();
-  EnableBlankCheck = variant >= kAutoBlank ? 1 : 0;
-  if (variant >= kAutoIeee) IEEEAddressOption = 4;
-  if (variant >= kAutoLabel) ModelTextEnable = 1;
+  g_setup.EnableBlankCheck = variant >= kAutoBlank ? 1 : 0;
+  if (variant >= kAutoIeee) g_setup.IEEEAddressOption = 4;
+  if (variant >= kAutoLabel) g_setup.ModelTextEnable = 1;
   if (variant >= kAutoLock) {
-    LockSecurityBitsEnable = 1;
-    LockBitsFromCodeEnable = 0;
-    FlashLockProtectionBits = 31;  // debug access stays open
-    LockBitsPage7_0 = 0xFE;
+    g_setup.LockSecurityBitsEnable = 1;
+    g_setup.LockBitsFromCodeEnable = 0;
+    g_setup.FlashLockProtectionBits = 31;  // debug access stays open
+    g_setup.LockBitsPage7_0 = 0xFE;
   }
   if (variant == kAutoNoWindow) {
     // The procedure itself on this thread, with no window to update.

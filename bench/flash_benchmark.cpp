@@ -243,9 +243,9 @@ RunResult ProgramOnce(int speedIndex, sim::timing::Model model) {
   Adapter_Open_Index(0);
   std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
   Setup_Reset_Defaults();
-  SoCSpeedIndex = speedIndex;
-  SelectedProcessorIndex = 26;  // CC2530F256
-  FlashEraseModeIndex = 1;      // the chip erase
+  g_setup.SoCSpeedIndex = speedIndex;
+  g_setup.SelectedProcessorIndex = 26;  // CC2530F256
+  g_setup.FlashEraseModeIndex = 1;      // the chip erase
   Devtable_Select();
   Code_Clear_Main_Image();
   std::mt19937 random(1);

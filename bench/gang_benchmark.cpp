@@ -65,10 +65,10 @@ Figures Program(Run run) {
   Link_Construct();
   if (Link_Open_Adapter(-1) != 1 || Link_Open_Adapter(0) != 1) return f;
   g_link.hwVersion = bench->adapter(0).hwVersion();
-  SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
+  g_setup.SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
   Devtable_Select();
   LoadImage();
-  FlashEraseModeIndex = 1;
+  g_setup.FlashEraseModeIndex = 1;
   const uint64_t simStart = bench->clock().NowUs();
   const uint64_t cpuStart = ThreadCpuNs();
   bool ok = true;

@@ -76,7 +76,7 @@ bool TakeAdapter(int i) {
   if (!Adapter_Probe_Hw_Version()) return false;
   g_selectedAdapter = i;
   if (Adapter_Detect_Model() == 0) return false;
-  SoCSpeedIndex = g_hil.firmwareMode == 2 ? 2 : 0;
+  g_setup.SoCSpeedIndex = g_hil.firmwareMode == 2 ? 2 : 0;
   if (Adapter_Check_Firmware() != 1) return false;
   Hil_Port_Setup();
   return Hil_Sent();

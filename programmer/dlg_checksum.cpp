@@ -42,10 +42,14 @@ struct BankKeys {
   int32_t* result;
 };
 const BankKeys kBankKeys[4] = {
-    {&CS1_Enable, &CS1_StartAddress, &CS1_EndAddress, &CS1_ResultAddress},
-    {&CS2_Enable, &CS2_StartAddress, &CS2_EndAddress, &CS2_ResultAddress},
-    {&CS3_Enable, &CS3_StartAddress, &CS3_EndAddress, &CS3_ResultAddress},
-    {&CS4_Enable, &CS4_StartAddress, &CS4_EndAddress, &CS4_ResultAddress},
+    {&g_setup.CS1_Enable, &g_setup.CS1_StartAddress, &g_setup.CS1_EndAddress,
+     &g_setup.CS1_ResultAddress},
+    {&g_setup.CS2_Enable, &g_setup.CS2_StartAddress, &g_setup.CS2_EndAddress,
+     &g_setup.CS2_ResultAddress},
+    {&g_setup.CS3_Enable, &g_setup.CS3_StartAddress, &g_setup.CS3_EndAddress,
+     &g_setup.CS3_ResultAddress},
+    {&g_setup.CS4_Enable, &g_setup.CS4_StartAddress, &g_setup.CS4_EndAddress,
+     &g_setup.CS4_ResultAddress},
 };
 
 int KindCount() {
@@ -129,11 +133,11 @@ void CRC_Dlg::OnInit() {
     banks_[n] = {*kBankKeys[n].enable, *kBankKeys[n].start, *kBankKeys[n].end,
                  *kBankKeys[n].result};
   }
-  kind_ = CS_type_index;
-  init_ = CS_Init_index;
-  resultForm_ = CS_Result_index;
-  overwrite_ = CS_code_overwrite_en;
-  poly_ = CS_Polynominal;
+  kind_ = g_setup.CS_type_index;
+  init_ = g_setup.CS_Init_index;
+  resultForm_ = g_setup.CS_Result_index;
+  overwrite_ = g_setup.CS_code_overwrite_en;
+  poly_ = g_setup.CS_Polynominal;
   if (kind_ < 0 || kind_ >= KindCount()) kind_ = 0;
   if (init_ < 0 || init_ > 2) init_ = 0;
   SetText(kNote,
@@ -212,11 +216,11 @@ void CRC_Dlg::OnCommand(int id, ui::Notify code) {
       *kBankKeys[n].end = banks_[n].end;
       *kBankKeys[n].result = banks_[n].result;
     }
-    CS_type_index = kind_;
-    CS_Init_index = init_;
-    CS_Result_index = resultForm_;
-    CS_code_overwrite_en = overwrite_;
-    CS_Polynominal = poly_;
+    g_setup.CS_type_index = kind_;
+    g_setup.CS_Init_index = init_;
+    g_setup.CS_Result_index = resultForm_;
+    g_setup.CS_code_overwrite_en = overwrite_;
+    g_setup.CS_Polynominal = poly_;
     EndDialog(ui::IDOK);
   }
 }

@@ -51,10 +51,12 @@ constexpr size_t kLockChars = 8;
 constexpr int32_t kRetainMaxSize = 0x800;
 
 int32_t* const kLockSettings[16] = {
-    &LockBitsPage7_0,    &LockBitsPage15_8,    &LockBitsPage23_16,   &LockBitsPage31_24,
-    &LockBitsPage39_32,  &LockBitsPage47_40,   &LockBitsPage55_48,   &LockBitsPage63_56,
-    &LockBitsPage71_64,  &LockBitsPage79_72,   &LockBitsPage87_80,   &LockBitsPage95_88,
-    &LockBitsPage103_96, &LockBitsPage111_104, &LockBitsPage119_112, &LockBitsPage127_120,
+    &g_setup.LockBitsPage7_0,     &g_setup.LockBitsPage15_8,    &g_setup.LockBitsPage23_16,
+    &g_setup.LockBitsPage31_24,   &g_setup.LockBitsPage39_32,   &g_setup.LockBitsPage47_40,
+    &g_setup.LockBitsPage55_48,   &g_setup.LockBitsPage63_56,   &g_setup.LockBitsPage71_64,
+    &g_setup.LockBitsPage79_72,   &g_setup.LockBitsPage87_80,   &g_setup.LockBitsPage95_88,
+    &g_setup.LockBitsPage103_96,  &g_setup.LockBitsPage111_104, &g_setup.LockBitsPage119_112,
+    &g_setup.LockBitsPage127_120,
 };
 
 struct RangeKeys {
@@ -62,14 +64,16 @@ struct RangeKeys {
   int32_t* stop;
   int32_t* enable;
 };
-const RangeKeys kEraseKeys[4] = {{&EraseFlashStart1, &EraseFlashStop1, &EraseDefMainMemEn1},
-                                 {&EraseFlashStart2, &EraseFlashStop2, &EraseDefMainMemEn2},
-                                 {&EraseFlashStart3, &EraseFlashStop3, &EraseDefMainMemEn3},
-                                 {&EraseFlashStart4, &EraseFlashStop4, &EraseDefMainMemEn4}};
-const RangeKeys kReadKeys[4] = {{&ReadStartAddr1, &ReadStopAddr1, &ReadDefMainMemEn1},
-                                {&ReadStartAddr2, &ReadStopAddr2, &ReadDefMainMemEn2},
-                                {&ReadStartAddr3, &ReadStopAddr3, &ReadDefMainMemEn3},
-                                {&ReadStartAddr4, &ReadStopAddr4, &ReadDefMainMemEn4}};
+const RangeKeys kEraseKeys[4] = {
+    {&g_setup.EraseFlashStart1, &g_setup.EraseFlashStop1, &g_setup.EraseDefMainMemEn1},
+    {&g_setup.EraseFlashStart2, &g_setup.EraseFlashStop2, &g_setup.EraseDefMainMemEn2},
+    {&g_setup.EraseFlashStart3, &g_setup.EraseFlashStop3, &g_setup.EraseDefMainMemEn3},
+    {&g_setup.EraseFlashStart4, &g_setup.EraseFlashStop4, &g_setup.EraseDefMainMemEn4}};
+const RangeKeys kReadKeys[4] = {
+    {&g_setup.ReadStartAddr1, &g_setup.ReadStopAddr1, &g_setup.ReadDefMainMemEn1},
+    {&g_setup.ReadStartAddr2, &g_setup.ReadStopAddr2, &g_setup.ReadDefMainMemEn2},
+    {&g_setup.ReadStartAddr3, &g_setup.ReadStopAddr3, &g_setup.ReadDefMainMemEn3},
+    {&g_setup.ReadStartAddr4, &g_setup.ReadStopAddr4, &g_setup.ReadDefMainMemEn4}};
 
 // Clamps start and stop into the address space, the stop not below the start.
 void ClampPair(int32_t& start, int32_t& stop) {
@@ -227,7 +231,7 @@ void OptionsDlg::OnInit() {
 
 void OptionsDlg::LoadSettings() {
   for (int k = 0; k < 16; ++k) lockBytes_[k] = *kLockSettings[k];
-  lockFromCode_ = LockBitsFromCodeEnable;
+  lockFromCode_ = g_setup.LockBitsFromCodeEnable;
   SetText(kDeviceName, g_selectedDevice.name);
   SetText(kCodeStart, Hex4_Text(g_selectedDevice.start));
   SetText(kCodeEnd, Hex4_Text(g_selectedDevice.end));
@@ -237,22 +241,23 @@ void OptionsDlg::LoadSettings() {
     erase_[n] = {*kEraseKeys[n].start, *kEraseKeys[n].stop, *kEraseKeys[n].enable};
     read_[n] = {*kReadKeys[n].start, *kReadKeys[n].stop, *kReadKeys[n].enable};
   }
-  retainStart_ = RetainStartAddr;
-  retainStop_ = RetainStopAddr;
+  retainStart_ = g_setup.RetainStartAddr;
+  retainStop_ = g_setup.RetainStopAddr;
   // The choice whose setup value the setup holds (the editions number the
   // four choices differently); another value shows as All Memory.
   eraseMode_ = -1;
   for (int choice = 0; choice < 4; ++choice) {
-    if (CurrentEdition().eraseModeValues[static_cast<size_t>(choice)] == FlashEraseModeIndex) {
+    if (CurrentEdition().eraseModeValues[static_cast<size_t>(choice)] ==
+        g_setup.FlashEraseModeIndex) {
       eraseMode_ = choice;
     }
   }
-  verifyMode_ = VerifyModeIndex;
-  readMode_ = FlashReadModeIndex;
-  protectionBits_ = FlashLockProtectionBits;
-  retainEnable_ = RetainFlashDataEn;
-  unblock_ = UnblockDebugEn;
-  infoRead_ = InfoMemoryReadEn;
+  verifyMode_ = g_setup.VerifyModeIndex;
+  readMode_ = g_setup.FlashReadModeIndex;
+  protectionBits_ = g_setup.FlashLockProtectionBits;
+  retainEnable_ = g_setup.RetainFlashDataEn;
+  unblock_ = g_setup.UnblockDebugEn;
+  infoRead_ = g_setup.InfoMemoryReadEn;
 
   ClampRanges();
   for (int n = 0; n < 4; ++n) {
@@ -480,16 +485,16 @@ void OptionsDlg::StoreSettings() {
     *kReadKeys[n].stop = read_[n].stop;
     *kReadKeys[n].enable = read_[n].enable;
   }
-  RetainStartAddr = retainStart_;
-  RetainStopAddr = retainStop_;
-  FlashEraseModeIndex = CurrentEdition().eraseModeValues[static_cast<size_t>(eraseMode_)];
-  VerifyModeIndex = verifyMode_;
-  FlashReadModeIndex = readMode_;
-  FlashLockProtectionBits = protectionBits_;
-  RetainFlashDataEn = retainEnable_;
-  UnblockDebugEn = unblock_;
-  LockBitsFromCodeEnable = lockFromCode_;
-  InfoMemoryReadEn = infoRead_;
+  g_setup.RetainStartAddr = retainStart_;
+  g_setup.RetainStopAddr = retainStop_;
+  g_setup.FlashEraseModeIndex = CurrentEdition().eraseModeValues[static_cast<size_t>(eraseMode_)];
+  g_setup.VerifyModeIndex = verifyMode_;
+  g_setup.FlashReadModeIndex = readMode_;
+  g_setup.FlashLockProtectionBits = protectionBits_;
+  g_setup.RetainFlashDataEn = retainEnable_;
+  g_setup.UnblockDebugEn = unblock_;
+  g_setup.LockBitsFromCodeEnable = lockFromCode_;
+  g_setup.InfoMemoryReadEn = infoRead_;
   for (int k = 0; k < 16; ++k) {
     lockBytes_[k] = Edit_Number(Text(kLockEdits[k]), kLockChars) & 0xFF;
     *kLockSettings[k] = lockBytes_[k];

@@ -124,14 +124,14 @@ ResetOptionDlg::ResetOptionDlg(ui::DialogSpec spec, ui::Dialog* parent)
     : Dialog(std::move(spec), parent) {}
 
 void ResetOptionDlg::OnInit() {
-  pulseChoice_ = ResetTimeIndex;
-  pulseMs_ = ResetPulseTime;
-  idleMs_ = ResetIdleTime;
-  finalAction_ = ApplicationStartEnable;
-  vccOffMs_ = VccAsResetOffTime;
-  runSeconds_ = ApplProgramRunTime;
-  resetLine_ = Reset3stEn;
-  debugLines_ = ReleaseIOstate;
+  pulseChoice_ = g_setup.ResetTimeIndex;
+  pulseMs_ = g_setup.ResetPulseTime;
+  idleMs_ = g_setup.ResetIdleTime;
+  finalAction_ = g_setup.ApplicationStartEnable;
+  vccOffMs_ = g_setup.VccAsResetOffTime;
+  runSeconds_ = g_setup.ApplProgramRunTime;
+  resetLine_ = g_setup.Reset3stEn;
+  debugLines_ = g_setup.ReleaseIOstate;
   UpdateControls();
 }
 
@@ -231,14 +231,14 @@ void ResetOptionDlg::OnCommand(int id, ui::Notify code) {
       debugLines_ = id == kLinesTristated ? 0 : id == kLinesHigh ? 1 : 2;
       break;
     case kOk:
-      ResetTimeIndex = pulseChoice_;
-      ApplicationStartEnable = finalAction_;
-      ResetPulseTime = pulseMs_;
-      ResetIdleTime = idleMs_;
-      VccAsResetOffTime = vccOffMs_;
-      ApplProgramRunTime = runSeconds_;
-      Reset3stEn = resetLine_;
-      ReleaseIOstate = debugLines_;
+      g_setup.ResetTimeIndex = pulseChoice_;
+      g_setup.ApplicationStartEnable = finalAction_;
+      g_setup.ResetPulseTime = pulseMs_;
+      g_setup.ResetIdleTime = idleMs_;
+      g_setup.VccAsResetOffTime = vccOffMs_;
+      g_setup.ApplProgramRunTime = runSeconds_;
+      g_setup.Reset3stEn = resetLine_;
+      g_setup.ReleaseIOstate = debugLines_;
       EndDialog(ui::IDOK);
       return;
     default:

@@ -70,8 +70,8 @@ ui::DialogSpec Comm_Speed_Dialog_Spec() {
 CommSpeedDlg::CommSpeedDlg(ui::Dialog* parent) : Dialog(Comm_Speed_Dialog_Spec(), parent) {}
 
 void CommSpeedDlg::OnInit() {
-  speed_ = SoCSpeedIndex;
-  frequencyKhz_ = XTAL_freq_kHz;
+  speed_ = g_setup.SoCSpeedIndex;
+  frequencyKhz_ = g_setup.XTAL_freq_kHz;
   ShowSettings();
 }
 
@@ -100,8 +100,8 @@ void CommSpeedDlg::OnCommand(int id, ui::Notify code) {
         frequencyKhz_ = Mhz_Text_To_Khz(Text(kFrequency));
       return;
     case kOk:
-      SoCSpeedIndex = speed_;
-      XTAL_freq_kHz = frequencyKhz_;
+      g_setup.SoCSpeedIndex = speed_;
+      g_setup.XTAL_freq_kHz = frequencyKhz_;
       EndDialog(ui::IDOK);
       return;
     default:

@@ -82,7 +82,7 @@ void Measure() {
 // Above the absolute floor of 2.00 V, and at most 300 mV below the setting
 // (3.0 V counts as settled for a 3.3 V setting).
 bool SupplySettled() {
-  return g_targetVoltage10mV > 200 && g_targetVoltage10mV * 10 >= Vcc_in_mV - 300;
+  return g_targetVoltage10mV > 200 && g_targetVoltage10mV * 10 >= g_setup.Vcc_in_mV - 300;
 }
 
 void NoteRunStart() {
@@ -104,12 +104,12 @@ RunWindow* Run_Window() {
 }
 
 bool Boot_Device() {
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
   return record != nullptr && record->family == kFamilyBoot;
 }
 
 bool Pair_Mode() {
-  return TwoMCUEnable == 1 && Boot_Device();
+  return g_setup.TwoMCUEnable == 1 && Boot_Device();
 }
 
 void Set_Lamp(int controlId, int picture) {
@@ -378,7 +378,7 @@ int32_t InitAdapterForRun() {
         result = 0;
         break;
       }
-      if (PowerFromPODEnable == 1) {
+      if (g_setup.PowerFromPODEnable == 1) {
         Ask("Device is not powered up !\r\n\r\nPower up the device and try again.", "Warning",
             ui::MB_OK | ui::MB_ICONWARNING);
         result = 0;
@@ -551,9 +551,9 @@ int32_t FinishProcedure(int32_t result) {
   Step_Text("");
   const int32_t r = result & 0x3FFF;
   const bool allowStart = (result & kAllowStart) != 0;
-  const bool keepRunning = r == 1 && ApplicationStartEnable == 3 && allowStart;
+  const bool keepRunning = r == 1 && g_setup.ApplicationStartEnable == 3 && allowStart;
   if (!keepRunning) {
-    Adapter_Release_Pins(ReleaseIOstate);
+    Adapter_Release_Pins(g_setup.ReleaseIOstate);
     Tgt_Power(0);
     Tgt_Reset_Assert();
   }
@@ -570,12 +570,12 @@ int32_t FinishProcedure(int32_t result) {
     Set_Lamp(ids::kLampBanner, ids::kBannerPassed);
     Redraw_Lamps();
     Say(Format(" -------- D O N E --- ( run time =%6.1f sec.)\r\n", runMs / 1000.0));
-    if (ApplicationStartEnable != 0 && allowStart) {
-      if (ApplicationStartEnable == 2) {
+    if (g_setup.ApplicationStartEnable != 0 && allowStart) {
+      if (g_setup.ApplicationStartEnable == 2) {
         Tgt_Power(1);
         Say(" --- Toggling Vcc and Reset --- \r\n");
         Tgt_Vcc_Toggle_Reset();
-      } else if (ApplicationStartEnable == 3) {
+      } else if (g_setup.ApplicationStartEnable == 3) {
         Say(" --- Soft Reset ---.........................");
         Done(Tgt_Soft_Reset());
       } else {
@@ -583,22 +583,22 @@ int32_t FinishProcedure(int32_t result) {
         Say(" --- Resetting Target device --- \r\n");
         Tgt_Reset_Pulse();
       }
-      if (ApplProgramRunTime > 0) {
+      if (g_setup.ApplProgramRunTime > 0) {
         Step_Text("Running application program");
         Say(" --- Start application program ---\r\n");
         Progress(0);
         const double start = Clock_Ms();
-        const double total = ApplProgramRunTime * 1000.0;
+        const double total = g_setup.ApplProgramRunTime * 1000.0;
         for (;;) {
           const double elapsed = Clock_Ms() - start;
           if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
-          Progress(static_cast<int32_t>(elapsed / (10.0 * ApplProgramRunTime)));
+          Progress(static_cast<int32_t>(elapsed / (10.0 * g_setup.ApplProgramRunTime)));
           Delay_Ms(200);
         }
         Progress(100);
         Step_Text("");
         Say(" --- Stop application program ---\r\n");
-        Adapter_Release_Pins(ReleaseIOstate);
+        Adapter_Release_Pins(g_setup.ReleaseIOstate);
         Tgt_Reset_Assert();
         Tgt_Power(0);
       } else {

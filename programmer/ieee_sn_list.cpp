@@ -50,18 +50,20 @@ bool ReadUpperLines(const std::string& path, std::vector<std::string>& lines) {
 }
 
 bool ListInUse() {
-  return IEEEAddressOption == 6 || (SerializationEnable == 1 && SNDispFormatIndex == 7);
+  return g_setup.IEEEAddressOption == 6 ||
+         (g_setup.SerializationEnable == 1 && g_setup.SNDispFormatIndex == 7);
 }
 bool UsedListInUse() {
-  return IEEEAddressOption == 5 || IEEEAddressOption == 6 || SerializationEnable == 1;
+  return g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6 ||
+         g_setup.SerializationEnable == 1;
 }
 
 std::string FormatToken() {
-  return Printf("F%i", SNDispFormatIndex);
+  return Printf("F%i", g_setup.SNDispFormatIndex);
 }
 
 int32_t CustomSize() {
-  return std::clamp(Custom_SN_size, 0, 256);
+  return std::clamp(g_setup.Custom_SN_size, 0, 256);
 }
 
 // Weekday (0 Sunday) of a date of the Gregorian calendar.
@@ -81,7 +83,7 @@ int32_t Used_List_Load(int32_t view) {
   if (!UsedListInUse()) return 0;
   if (Report_Used_Entries().size() >= 5) return 1;
   std::vector<std::string> lines;
-  const bool read = ReadUpperLines(g_ieeeSnFileName, lines);
+  const bool read = ReadUpperLines(g_setup.g_ieeeSnFileName, lines);
   std::string text = Used_List_Entries(lines, view);
   // Lines the file did not take stay known for the rest of the run.
   if (view == 0) {
@@ -96,7 +98,7 @@ std::vector<std::vector<std::string>> Used_List_Lines() {
 }
 
 bool Used_List_Has_Ieee(uint64_t address) {
-  if (IEEEAddressOption != 5 && IEEEAddressOption != 6) return false;
+  if (g_setup.IEEEAddressOption != 5 && g_setup.IEEEAddressOption != 6) return false;
   Used_List_Load(0);
   for (const std::vector<std::string>& tokens : Used_List_Lines()) {
     if (Hex_To_U64(tokens[0].c_str()) == address) return true;
@@ -105,12 +107,12 @@ bool Used_List_Has_Ieee(uint64_t address) {
 }
 
 bool Used_List_Has_Sn(const std::string& text) {
-  if (SerializationEnable != 1) return false;
+  if (g_setup.SerializationEnable != 1) return false;
   Used_List_Load(0);
   const std::vector<std::string> given = List_Tokens(text);
   if (given.empty()) return false;
   const std::string sn = given[0].substr(0, 257);
-  const bool textCompare = SNDispFormatIndex == 6 || SNDispFormatIndex == 7;
+  const bool textCompare = g_setup.SNDispFormatIndex == 6 || g_setup.SNDispFormatIndex == 7;
   const std::string format = FormatToken();
   // Counts compare as unsigned 64-bit numbers from their leading digits.
   auto number = [](const std::string& s) { return std::strtoull(s.c_str(), nullptr, 10); };
@@ -146,17 +148,19 @@ char Used_List_Status_Char(int32_t status) {
 namespace {
 
 std::string IeeeField() {
-  const DeviceRecord* device = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* device = Devtable_Record(g_setup.SelectedProcessorIndex);
   const bool deviceIeee = device != nullptr && device->ieeeSize != 0;
-  if (IEEEAddressOption == 5 || IEEEAddressOption == 6 || (IEEEAddressOption == 0 && deviceIeee)) {
+  if (g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6 ||
+      (g_setup.IEEEAddressOption == 0 && deviceIeee)) {
     return Hex64_To_Text(false, g_targetIeeeAddress);
   }
   return "0000000000000000";
 }
 
 std::string SnField() {
-  return SerializationEnable == 1 ? Printf("F%1.1i \t", SNDispFormatIndex) + List_Quote(g_snText)
-                                  : std::string("F_ \t00000000");
+  return g_setup.SerializationEnable == 1
+             ? Printf("F%1.1i \t", g_setup.SNDispFormatIndex) + List_Quote(g_snText)
+             : std::string("F_ \t00000000");
 }
 
 std::string StatusField() {
@@ -175,7 +179,8 @@ std::string Used_List_Line() {
   line += Printf(" \t( %s, %s %02d,%d, %02d:%02d ) \t", kDays[Weekday(now.year, month, now.day)],
                  kMonths[month - 1], now.day, now.year, now.hour, now.minute);
   line += List_Quote(g_codeFileTitle);
-  if (ModelTextEnable == 1 && SerializationEnable == 1) line += " \t" + Model_Text();
+  if (g_setup.ModelTextEnable == 1 && g_setup.SerializationEnable == 1)
+    line += " \t" + Model_Text();
   return line + "\r\n";
 }
 
@@ -197,11 +202,12 @@ bool UsedListLine(const std::vector<std::string>& tokens) {
 // project may name any file, and only a missing file or one that reads as
 // a used list is taken.
 bool UsedListWritable(std::string* why) {
-  if (!UsedListInUse() || g_ieeeSnFileNameGiven == 0 || g_ieeeSnFileName.empty()) return true;
+  if (!UsedListInUse() || g_setup.g_ieeeSnFileNameGiven == 0 || g_setup.g_ieeeSnFileName.empty())
+    return true;
   struct stat st {};
-  if (stat(g_ieeeSnFileName.c_str(), &st) != 0 && errno == ENOENT) return true;
+  if (stat(g_setup.g_ieeeSnFileName.c_str(), &st) != 0 && errno == ENOENT) return true;
   std::vector<std::string> lines;
-  if (!S_ISREG(st.st_mode) || !ReadUpperLines(g_ieeeSnFileName, lines)) {
+  if (!S_ISREG(st.st_mode) || !ReadUpperLines(g_setup.g_ieeeSnFileName, lines)) {
     *why = "it cannot be read";
     return false;
   }
@@ -219,9 +225,9 @@ bool UsedListWritable(std::string* why) {
 int32_t Used_List_Check() {
   std::string why;
   if (UsedListWritable(&why)) return 1;
-  std::fprintf(stderr, "IEEE/SN record file %s not used: %s\n", g_ieeeSnFileName.c_str(),
+  std::fprintf(stderr, "IEEE/SN record file %s not used: %s\n", g_setup.g_ieeeSnFileName.c_str(),
                why.c_str());
-  Ask("Open File or Read File Error\r\n\r\n" + g_ieeeSnFileName, "Error",
+  Ask("Open File or Read File Error\r\n\r\n" + g_setup.g_ieeeSnFileName, "Error",
       platform::ui::MB_OK | platform::ui::MB_ICONERROR);
   Play_Run_Sound(kSoundFailed);
   return 0;
@@ -235,14 +241,14 @@ int32_t Used_List_Append() {
   const std::string ieee = IeeeField();
   const std::string entry = ieee + " \t" + SnField() + " \t" + StatusField() + "\r\n";
   bool written = false;
-  if (writable && !g_ieeeSnFileName.empty()) {
-    written = platform::os::AppendRecord(g_ieeeSnFileName, line);
+  if (writable && !g_setup.g_ieeeSnFileName.empty()) {
+    written = platform::os::AppendRecord(g_setup.g_ieeeSnFileName, line);
   }
   if (!written) g_unsaved.push_back(entry);
   std::string text = Report_Used_Entries();
   if (text.empty()) text = " ";
   Report_Set_Used_Entries(text + entry);
-  Pending_List_Mark_Used(ieee, SerializationEnable == 1 ? g_snText : std::string());
+  Pending_List_Mark_Used(ieee, g_setup.SerializationEnable == 1 ? g_snText : std::string());
   g_pendingList.pending = Pending_List_Count();
   return written ? 1 : 0;
 }
@@ -273,13 +279,13 @@ int32_t Ieee_Sn_List_Check(const std::string& file, std::string* why) {
   }
   // The list's own lines may set the serial number's size and memory form:
   // a trial reading leaves them as they were.
-  const int32_t snSize = Custom_SN_size;
-  const int32_t snMemory = SNMemFormatIndex;
+  const int32_t snSize = g_setup.Custom_SN_size;
+  const int32_t snMemory = g_setup.SNMemFormatIndex;
   Used_List_Load(0);
   PendingList trial;
   const int32_t accepted = Pending_List_Parse(lines, Report_Used_Entries(), trial);
-  Custom_SN_size = snSize;
-  SNMemFormatIndex = snMemory;
+  g_setup.Custom_SN_size = snSize;
+  g_setup.SNMemFormatIndex = snMemory;
   if (accepted > 0) return 1;
   if (why != nullptr) {
     *why = "Open File or Read File Error\r\n\r\n" + file +
@@ -335,7 +341,9 @@ int32_t Pending_List_Next_Sn() {
 
 int32_t Pending_List_Mark_Used(const std::string& ieee, const std::string& sn) {
   PendingList& p = g_pendingList;
-  if (p.kind < 1 || p.kind > 3 || (IEEEAddressOption != 6 && SNDispFormatIndex != 7)) return 0;
+  if (p.kind < 1 || p.kind > 3 ||
+      (g_setup.IEEEAddressOption != 6 && g_setup.SNDispFormatIndex != 7))
+    return 0;
   const std::vector<std::string> ieeeTokens = List_Tokens(ieee);
   const std::string ieeeText = ieeeTokens.empty() ? std::string() : ieeeTokens[0].substr(0, 25);
   // The serial number is taken whole: a list may give one with commas.
@@ -350,10 +358,10 @@ int32_t Pending_List_Mark_Used(const std::string& ieee, const std::string& sn) {
     const std::vector<std::string> tokens = List_Tokens(line);
     bool match = false;
     if (!tokens.empty()) {
-      if (IEEEAddressOption == 6 && (p.kind == 2 || p.kind == 3)) {
+      if (g_setup.IEEEAddressOption == 6 && (p.kind == 2 || p.kind == 3)) {
         match = strcasecmp(tokens[0].c_str(), ieeeText.c_str()) == 0;
       }
-      if (!match && SNDispFormatIndex == 7 && (p.kind == 1 || p.kind == 3)) {
+      if (!match && g_setup.SNDispFormatIndex == 7 && (p.kind == 1 || p.kind == 3)) {
         const size_t index = p.kind == 1 ? 0 : 1;
         match = tokens.size() > index && strcasecmp(tokens[index].c_str(), snText.c_str()) == 0;
       }
@@ -401,8 +409,8 @@ int32_t CheckIeeeSnListNotEmpty(int32_t terminate) {
 int32_t Read_Ieee_Sn_Data_File(int32_t mode) {
   if (!ListInUse()) return 0;
   AppendReport("Reading IEEE/SN Data File ...........");
-  const int32_t result =
-      mode == 1 ? Ieee_Sn_List_Read(g_ieeeSnDataFile) : Ieee_Sn_List_Load(g_ieeeSnDataFile);
+  const int32_t result = mode == 1 ? Ieee_Sn_List_Read(g_setup.g_ieeeSnDataFile)
+                                   : Ieee_Sn_List_Load(g_setup.g_ieeeSnDataFile);
   if (result < 0) {
     AppendReport("...\t failed\r\n");
     return result;
@@ -425,7 +433,7 @@ int32_t OpenIeeeSnListFile(const std::string& path) {
   // A pass earned with the old list says nothing about the new one.
   g_codeValid = 0;
   if (Ieee_Sn_List_Open_Check(path) != 1) return -1;
-  g_ieeeSnDataFile = path;
+  g_setup.g_ieeeSnDataFile = path;
   const int32_t result = Read_Ieee_Sn_Data_File(1);
   g_snEdited = 0;
   g_ieeeEdited = 0;
@@ -439,7 +447,8 @@ int32_t OpenIeeeSnListFile(const std::string& path) {
 int32_t Serial_Device_Passed() {
   const int32_t result = Used_List_Append();
   if (result == 0) {
-    const std::string name = g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
+    const std::string name =
+        g_setup.g_ieeeSnFileName.empty() ? std::string("(none)") : g_setup.g_ieeeSnFileName;
     AppendReport("  The IEEE/SN record file could not be written:\r\n  " + name +
                  "\r\n  This device is not recorded in it.\r\n");
     Message_Box_Auto("The IEEE/SN record file could not be written:\r\n" + name +
@@ -451,13 +460,14 @@ int32_t Serial_Device_Passed() {
   g_ieeeEdited = 0;
   Sn_Next_Number();
   Ieee_Next_Address();
-  if (SerializationEnable == 1 && SNDispFormatIndex != 7) Sn_Encode_Current();
+  if (g_setup.SerializationEnable == 1 && g_setup.SNDispFormatIndex != 7) Sn_Encode_Current();
   return result;
 }
 
 int32_t Serial_Device_Stopped(bool snWritten, bool ieeeWritten) {
-  const bool sn = snWritten && SerializationEnable == 1;
-  const bool ieee = ieeeWritten && (IEEEAddressOption == 5 || IEEEAddressOption == 6);
+  const bool sn = snWritten && g_setup.SerializationEnable == 1;
+  const bool ieee =
+      ieeeWritten && (g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6);
   if (!sn && !ieee) return 0;
   return Serial_Device_Passed() == 1 ? 1 : -1;
 }
@@ -470,7 +480,7 @@ bool Serial_Range_Written(int32_t addr, int32_t len, bool writeEnded) {
 void Ieee_Sn_State_Reset() {
   g_pendingList = PendingList{};
   g_unsaved.clear();
-  g_ieeeSnDataFile.clear();
+  g_setup.g_ieeeSnDataFile.clear();
 }
 
 }  // namespace programmer

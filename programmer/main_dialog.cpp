@@ -70,7 +70,7 @@ ProcedureBusy g_busy;
 // The family of the selected device record (a record without one is
 // reached as the debug family).
 int32_t SelectedFamily() {
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
   if (record == nullptr || record->family == kFamilyNone) return kFamilyDebug;
   return record->family;
 }
@@ -229,7 +229,7 @@ int32_t CVELDRANDlg::SetupReadCodeFile(int32_t mode) {
 
 int32_t CVELDRANDlg::OpenIeeeSnListFile(const std::string& path) {
   const int32_t result = programmer::OpenIeeeSnListFile(path);
-  SetText(ids::kListFileName, g_ieeeSnDataFile);
+  SetText(ids::kListFileName, g_setup.g_ieeeSnDataFile);
   UpdateStatusPanel(1, true);
   return result;
 }
@@ -253,12 +253,12 @@ void CVELDRANDlg::SetEditStates(int32_t state) {
 void CVELDRANDlg::UpdateWindowControls(bool u, bool boot) {
   const bool pair = boot && pairDevice_;
   SetText(ids::kOpenCodeFile,
-          TwoMCUEnable != 0 && pair ? "Master MCU Code->" : "Open Code File ->");
+          g_setup.TwoMCUEnable != 0 && pair ? "Master MCU Code->" : "Open Code File ->");
   Enable(ids::kPowerOnOff, g_setupUnlock.load() != 0);
-  Enable(ids::kSlaveCodeFile, u && TwoMCUEnable != 0 && pair);
+  Enable(ids::kSlaveCodeFile, u && g_setup.TwoMCUEnable != 0 && pair);
   Enable(ids::kTwoMcu, u && pair);
   SetMenuState(ids::kMenuSlaveCodeView,
-               u && TwoMCUEnable != 0 && pair ? MenuState::kEnabled : MenuState::kGrayed);
+               u && g_setup.TwoMCUEnable != 0 && pair ? MenuState::kEnabled : MenuState::kGrayed);
 }
 
 // A lock the user chose holds until the program restarts; a project lock
@@ -268,10 +268,11 @@ bool CVELDRANDlg::LockCommandClosed(int32_t lock) const {
 }
 
 void CVELDRANDlg::UpdateWindowOptions(bool u, bool boot) {
-  SetCheck(ids::kTwoMcu, TwoMCUEnable != 0);
-  Enable(ids::kWriteLockBits, u && LockSecurityBitsEnable != 0 && !boot);
+  SetCheck(ids::kTwoMcu, g_setup.TwoMCUEnable != 0);
+  Enable(ids::kWriteLockBits, u && g_setup.LockSecurityBitsEnable != 0 && !boot);
   Enable(ids::kIeeeOptionList, u && !boot);
-  const bool list = IEEEAddressOption == 6 || (SerializationEnable != 0 && SNDispFormatIndex == 7);
+  const bool list = g_setup.IEEEAddressOption == 6 ||
+                    (g_setup.SerializationEnable != 0 && g_setup.SNDispFormatIndex == 7);
   Enable(ids::kListFileButton, list && u);
   Enable(ids::kListFileName, list);
 }
@@ -281,15 +282,17 @@ void CVELDRANDlg::UpdateStatusPanel(int snMode, bool enable) {
   const bool u = Unlocked();
   const bool pair = boot && pairDevice_;
   if (boot) {
-    SerializationEnable = 0;
-    ModelTextEnable = 0;
+    g_setup.SerializationEnable = 0;
+    g_setup.ModelTextEnable = 0;
   }
-  Enable(ids::kListFileButton, u && SerializationEnable != 0 && SNDispFormatIndex == 7);
-  if (!boot && ieeeEdited_ == 0 && (IEEEAddressOption == 5 || IEEEAddressOption == 6)) {
+  Enable(ids::kListFileButton,
+         u && g_setup.SerializationEnable != 0 && g_setup.SNDispFormatIndex == 7);
+  if (!boot && ieeeEdited_ == 0 &&
+      (g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6)) {
     WriteField(ids::kIeeeField, Ieee_Next_Text());
   }
-  const bool listInUse =
-      (SerializationEnable != 0 && SNDispFormatIndex == 7) || IEEEAddressOption == 6;
+  const bool listInUse = (g_setup.SerializationEnable != 0 && g_setup.SNDispFormatIndex == 7) ||
+                         g_setup.IEEEAddressOption == 6;
   ShowListState(listInUse, "");
   Enable(ids::kPendingCount, listInUse);
   if (!listInUse) SetText(ids::kListKind, "");
@@ -301,8 +304,8 @@ void CVELDRANDlg::UpdateStatusPanel(int snMode, bool enable) {
   }
   SetText(ids::kSnCaption, Sn_Format_Caption());
 
-  const bool serial = SerializationEnable != 0;
-  const bool model = ModelTextEnable != 0;
+  const bool serial = g_setup.SerializationEnable != 0;
+  const bool model = g_setup.ModelTextEnable != 0;
   Enable(ids::kModelGroup, model && serial && enable);
   Enable(ids::kModelLabel, model);
   Enable(ids::kModelHint, model);
@@ -311,8 +314,8 @@ void CVELDRANDlg::UpdateStatusPanel(int snMode, bool enable) {
   Enable(ids::kSnField, u);
   Enable(ids::kSnCaption, serial);
   Enable(ids::kWriteSn, u);
-  Enable(ids::kWriteIeee, u && IEEEAddressOption != 0);
-  Enable(ids::kIeeeField, IEEEAddressOption != 0 ? u : (TwoMCUEnable != 0 && pair));
+  Enable(ids::kWriteIeee, u && g_setup.IEEEAddressOption != 0);
+  Enable(ids::kIeeeField, g_setup.IEEEAddressOption != 0 ? u : (g_setup.TwoMCUEnable != 0 && pair));
   FinishStatusPanel();
 }
 
@@ -323,12 +326,12 @@ void CVELDRANDlg::ShowInterfaceSpeed() {
   } else if (family == kFamilyBoot) {
     SetText(ids::kInterfaceSpeed, "SPI2 Communication up to 1 Mb/s");
   } else if (g_link.hwVersion < 16) {
-    SetText(ids::kInterfaceSpeed,
-            SoCSpeedIndex == 2 ? "Communication up to 1 Mb/s" : "Communication up to 3 Mb/s");
-  } else if (SoCSpeedIndex >= 0 && SoCSpeedIndex <= 2) {
+    SetText(ids::kInterfaceSpeed, g_setup.SoCSpeedIndex == 2 ? "Communication up to 1 Mb/s"
+                                                             : "Communication up to 3 Mb/s");
+  } else if (g_setup.SoCSpeedIndex >= 0 && g_setup.SoCSpeedIndex <= 2) {
     static const char* const kSpeeds[] = {
         "Communication up to 8 Mb/s", "Communication up to 3 Mb/s", "Communication up to 1 Mb/s"};
-    SetText(ids::kInterfaceSpeed, kSpeeds[SoCSpeedIndex]);
+    SetText(ids::kInterfaceSpeed, kSpeeds[g_setup.SoCSpeedIndex]);
   }
   ShowMemoryOption();
 }
@@ -341,7 +344,7 @@ void CVELDRANDlg::SetChecksumCaption(int32_t mode) {
 
 void CVELDRANDlg::FillProtectionRows() {
   pairDevice_ = false;
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
   const int32_t family = SelectedFamily();
   if (family == kFamilySpi) {
     SetProtectionRow(0, "All 32kB", "Pages   0-255 All Pages (32kB)");
@@ -393,9 +396,9 @@ void CVELDRANDlg::BeforeLockQuestion() {
 // ---------------------------------------------------------------- keyboard
 
 void CVELDRANDlg::OnWindowKey(const KeyEvent& key) {
-  if (BarCodeReaderEnable != 1 || SerializationEnable != 1) return;
-  const bool postamble =
-      PostAmbleIndex >= 0 && PostAmbleIndex < 9 && key.key == kBarcodePostamble[PostAmbleIndex].key;
+  if (g_setup.BarCodeReaderEnable != 1 || g_setup.SerializationEnable != 1) return;
+  const bool postamble = g_setup.PostAmbleIndex >= 0 && g_setup.PostAmbleIndex < 9 &&
+                         key.key == kBarcodePostamble[g_setup.PostAmbleIndex].key;
   if (postamble) {
     HandleBarcodeKey(key.key);
   } else if (key.character >= 33 && key.character <= 126) {
@@ -421,7 +424,7 @@ void CVELDRANDlg::HandleBarcodeKey(int /*key*/) {
   WriteField(ids::kSnField, text);
   g_barcodeText = text;
   for (KeyEntry& entry : keyHistory_) entry.character = ' ';
-  if (BarCodeAutoStartEnable == 1) {
+  if (g_setup.BarCodeAutoStartEnable == 1) {
     g_barcodeStart = 1;
     Press_Procedure_Button(g_scriptLoaded != 0 ? ids::kScriptFile : ids::kAutoProgram);
     g_barcodeStart = 0;
@@ -453,7 +456,7 @@ bool CVELDRANDlg::OnWindowCommand(int id, Notify code) {
       if (code == Notify::kClicked) Press_Procedure_Button(ids::kNext);
       return true;
     case ids::kTwoMcu:
-      TwoMCUEnable = IsChecked(id) ? 1 : 0;
+      g_setup.TwoMCUEnable = IsChecked(id) ? 1 : 0;
       UpdateControlState();
       return true;
     case ids::kSnField:

@@ -49,7 +49,7 @@ namespace {
 // The family of the selected device record (a record without one is
 // reached as the debug family).
 int32_t SelectedFamily() {
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
   if (record == nullptr || record->family == kFamilyNone) return kFamilyDebug;
   return record->family;
 }
@@ -180,7 +180,7 @@ void MainWindowBase::ConnectAdapter() {
 
 void MainWindowBase::NewSetup(int32_t mode) {
   programmer::NewSetup(mode);
-  SelectDeviceEntry(SelectedProcessorIndex);
+  SelectDeviceEntry(g_setup.SelectedProcessorIndex);
 }
 
 void MainWindowBase::PreferencesLoad() {
@@ -189,14 +189,14 @@ void MainWindowBase::PreferencesLoad() {
 
 int32_t MainWindowBase::OpenProject(const std::string& path) {
   const int32_t result = programmer::OpenProject(path);
-  SelectDeviceEntry(SelectedProcessorIndex);
+  SelectDeviceEntry(g_setup.SelectedProcessorIndex);
   SetupProtectionTable();
   return result;
 }
 
 int32_t MainWindowBase::LoadSetupFile(const std::string& path, int32_t flags) {
   const int32_t result = programmer::LoadSetupFile(path, flags);
-  SelectDeviceEntry(SelectedProcessorIndex);
+  SelectDeviceEntry(g_setup.SelectedProcessorIndex);
   SetupProtectionTable();
   return result;
 }
@@ -250,7 +250,7 @@ int32_t MainWindowBase::WriteSetupFile(const std::string& path, int32_t flags) {
 // ------------------------------------------------------------------ setup
 
 void MainWindowBase::SetupApplied() {
-  SelectDeviceEntry(SelectedProcessorIndex);
+  SelectDeviceEntry(g_setup.SelectedProcessorIndex);
   SetupProtectionTable();
   ClearEditFlags();
   UpdatePanel(0, false);
@@ -263,7 +263,7 @@ void MainWindowBase::SetupControlsCleared() {
   SetRepeatAction(0, "");
   SetProgress(ids_.progressBar, 0);
   FillDeviceLists();
-  SetCheck(ids_.powerEnable, PowerFromPODEnable != 0);
+  SetCheck(ids_.powerEnable, g_setup.PowerFromPODEnable != 0);
   Enable(ids_.powerOnOff, true);
   totalCount_ = 0;
   balanceCount_ = 0;
@@ -282,7 +282,7 @@ void MainWindowBase::RefreshSetupState() {
   }
   if (!Busy()) {
     SetMenuState(ids_.menuSerialSetup, MenuState::kEnabled);
-    if (SerializationEnable == 1) SetMenuState(ids_.menuSerialReport, MenuState::kEnabled);
+    if (g_setup.SerializationEnable == 1) SetMenuState(ids_.menuSerialReport, MenuState::kEnabled);
   }
   if (ids_.adapterLabel != 0) {
     std::string label = "YQD Adapter: ";
@@ -297,16 +297,17 @@ void MainWindowBase::RefreshSetupState() {
 void MainWindowBase::UpdateControlState() {
   const bool boot = BootFamily();
   if (boot) {
-    SerializationEnable = 0;
-    FlashEraseModeIndex = 1;
-    VerifyModeIndex = 2;
+    g_setup.SerializationEnable = 0;
+    g_setup.FlashEraseModeIndex = 1;
+    g_setup.VerifyModeIndex = 2;
   }
   const bool u = Unlocked();
   UpdateWindowControls(u, boot);
   for (int id : ids_.unlockedControls) Enable(id, u);
   // A boot-command device has no lock bits to write.
   Enable(ids_.lockEnable, u && !boot);
-  Enable(ids_.listFileButton, u && SerializationEnable != 0 && SNDispFormatIndex == 7);
+  Enable(ids_.listFileButton,
+         u && g_setup.SerializationEnable != 0 && g_setup.SNDispFormatIndex == 7);
   Enable(ids_.scriptFile, u || g_scriptLoaded != 0);
 
   auto menu = [this](int id, bool enabled) {
@@ -326,10 +327,10 @@ void MainWindowBase::UpdateControlState() {
   for (int id : ids_.deviceMenus) menu(id, u && !boot);
 
   if (u || busy) {
-    if (SerializationEnable != 1) menu(ids_.menuSerialReport, false);
+    if (g_setup.SerializationEnable != 1) menu(ids_.menuSerialReport, false);
   } else {
     SetRepeatAction(1, "");
-    menu(ids_.menuSerialReport, SerializationEnable == 1);
+    menu(ids_.menuSerialReport, g_setup.SerializationEnable == 1);
     const int32_t lock = g_projectLockOptions;
     if ((lock & 0x01) != 0) {
       menu(ids_.menuOpenProject, false);
@@ -350,17 +351,17 @@ void MainWindowBase::UpdateControlState() {
 void MainWindowBase::UpdateOptionControls() {
   const bool boot = BootFamily();
   const bool u = Unlocked();
-  const bool lockOn = LockSecurityBitsEnable != 0 && !boot;
-  SetCheck(ids_.blankCheckEnable, EnableBlankCheck != 0);
+  const bool lockOn = g_setup.LockSecurityBitsEnable != 0 && !boot;
+  SetCheck(ids_.blankCheckEnable, g_setup.EnableBlankCheck != 0);
   SetCheck(ids_.lockEnable, lockOn);
-  SetCheck(ids_.bankedCode, BankedPlacementCode != 0);
-  SetCheck(ids_.codeFileReload, CodeFileReload != 0);
+  SetCheck(ids_.bankedCode, g_setup.BankedPlacementCode != 0);
+  SetCheck(ids_.codeFileReload, g_setup.CodeFileReload != 0);
   // The supply check box shows the setting a setup or project brought.
-  SetCheck(ids_.powerEnable, PowerFromPODEnable != 0);
+  SetCheck(ids_.powerEnable, g_setup.PowerFromPODEnable != 0);
   Enable(ids_.lockEnable, u && !boot);
   for (int id : {ids_.protectPages, ids_.protectDebug, ids_.protectBoot}) Enable(id, lockOn);
-  if (IEEEAddressOption > 6) IEEEAddressOption = 0;
-  SetSelection(ids_.ieeeOptionList, Ieee_Option_Position(2, ManualIEEEAddressOption));
+  if (g_setup.IEEEAddressOption > 6) g_setup.IEEEAddressOption = 0;
+  SetSelection(ids_.ieeeOptionList, Ieee_Option_Position(2, g_setup.ManualIEEEAddressOption));
   UpdateWindowOptions(u, boot);
   if (!Busy()) SetText(ids_.verifyLockBits, boot ? "Check Access" : "Verify LOCK Bits");
 }
@@ -382,14 +383,15 @@ void MainWindowBase::ShowListState(bool inUse, const char* unknownKind) {
 }
 
 void MainWindowBase::FinishStatusPanel() {
-  if (!Busy()) Enable(ids_.readSn, SerializationEnable != 0);
-  SetMenuState(ids_.menuSerialReport,
-               SerializationEnable == 1 && !Busy() ? MenuState::kEnabled : MenuState::kGrayed);
+  if (!Busy()) Enable(ids_.readSn, g_setup.SerializationEnable != 0);
+  SetMenuState(ids_.menuSerialReport, g_setup.SerializationEnable == 1 && !Busy()
+                                          ? MenuState::kEnabled
+                                          : MenuState::kGrayed);
   ShowProtectionTexts();
 }
 
 void MainWindowBase::ShowProtectionTexts() {
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
   if (BootFamily()) {
     for (int id : {ids_.protectPages, ids_.protectDebug, ids_.protectBoot}) SetText(id, "");
     return;
@@ -404,7 +406,7 @@ void MainWindowBase::ShowProtectionTexts() {
     SetText(ids_.protectBoot, "");
     return;
   }
-  const int32_t code = FlashLockProtectionBits & 0xE;
+  const int32_t code = g_setup.FlashLockProtectionBits & 0xE;
   size_t row = 7;
   for (size_t i = 0; i < protection_.size(); ++i) {
     if (protection_[i].code == code) {
@@ -414,9 +416,9 @@ void MainWindowBase::ShowProtectionTexts() {
   }
   SetText(ids_.protectPages, "Protected: " + protection_[row].shortText);
   SetText(ids_.protectDebug,
-          (FlashLockProtectionBits & 0x01) != 0 ? "Debug - enabled" : "Debug - blocked");
+          (g_setup.FlashLockProtectionBits & 0x01) != 0 ? "Debug - enabled" : "Debug - blocked");
   SetText(ids_.protectBoot,
-          (FlashLockProtectionBits & 0x10) != 0 ? "BOOT not protected" : "BOOT protected");
+          (g_setup.FlashLockProtectionBits & 0x10) != 0 ? "BOOT not protected" : "BOOT protected");
 }
 
 void MainWindowBase::SetRepeatAction(int32_t code, const std::string& text) {
@@ -432,14 +434,14 @@ void MainWindowBase::SetRepeatAction(int32_t code, const std::string& text) {
 
 void MainWindowBase::ShowMemoryOption() {
   const std::span<const char* const> texts = ids_.memoryOptionTexts;
-  const bool known =
-      FlashEraseModeIndex >= 0 && static_cast<size_t>(FlashEraseModeIndex) < texts.size();
-  SetText(ids_.memoryOption, known ? texts[static_cast<size_t>(FlashEraseModeIndex)] : "");
+  const bool known = g_setup.FlashEraseModeIndex >= 0 &&
+                     static_cast<size_t>(g_setup.FlashEraseModeIndex) < texts.size();
+  SetText(ids_.memoryOption, known ? texts[static_cast<size_t>(g_setup.FlashEraseModeIndex)] : "");
 }
 
 void MainWindowBase::ShowDeviceInfo() {
   if (ids_.deviceInfoTitle != 0) SetText(ids_.deviceInfoTitle, "Selected Device Information");
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
   const int ram = record != nullptr ? record->ramSize : 0;
   const int flashKb = (g_selectedDevice.end - g_selectedDevice.start + 257) / 1024;
   char text[96];
@@ -453,7 +455,7 @@ void MainWindowBase::FillDeviceLists() {
     if (record->flashSize > 256) names.emplace_back(record->name);
   }
   SetItems(ids_.deviceList, names);
-  SelectDeviceEntry(SelectedProcessorIndex);
+  SelectDeviceEntry(g_setup.SelectedProcessorIndex);
 
   std::vector<std::string> options;
   for (const IeeeOptionRow& row : g_ieeeOptions) {
@@ -521,9 +523,9 @@ void MainWindowBase::FillVccList() {
 }
 
 void MainWindowBase::SelectVccEntry() {
-  Vcc_in_mV = std::clamp(Vcc_in_mV, vccMin_, vccMax_);
+  g_setup.Vcc_in_mV = std::clamp(g_setup.Vcc_in_mV, vccMin_, vccMax_);
   if (AdapterOpen()) {
-    SetSelection(ids_.vccList, (Vcc_in_mV - vccMin_ + 10) / vccStep_);
+    SetSelection(ids_.vccList, (g_setup.Vcc_in_mV - vccMin_ + 10) / vccStep_);
     Enable(ids_.vccList, Unlocked());
   } else {
     SetSelection(ids_.vccList, 6);
@@ -581,7 +583,7 @@ void MainWindowBase::OnPowerEnable() {
     supplyOn_ = 0;
     if (AdapterOpen()) TargetPower(0);
   }
-  PowerFromPODEnable = IsChecked(ids_.powerEnable) ? 1 : 0;
+  g_setup.PowerFromPODEnable = IsChecked(ids_.powerEnable) ? 1 : 0;
   Enable(ids_.powerOnOff, true);
 }
 
@@ -597,7 +599,7 @@ void MainWindowBase::OnLockBitsEnable() {
         "Warning", platform::ui::MB_YESNO | platform::ui::MB_ICONWARNING);
     enable = answer == platform::ui::IDYES ? 1 : 0;
   }
-  LockSecurityBitsEnable = enable;
+  g_setup.LockSecurityBitsEnable = enable;
   UpdateOptionControls();
   UpdateControlState();
 }
@@ -737,11 +739,11 @@ void MainWindowBase::OnCommand(int id, Notify code) {
   } else if (id == ids_.lockEnable) {
     OnLockBitsEnable();
   } else if (id == ids_.codeFileReload) {
-    box(CodeFileReload);
+    box(g_setup.CodeFileReload);
   } else if (id == ids_.blankCheckEnable) {
-    box(EnableBlankCheck);
+    box(g_setup.EnableBlankCheck);
   } else if (id == ids_.bankedCode) {
-    box(BankedPlacementCode);
+    box(g_setup.BankedPlacementCode);
   } else if (id == ids_.deviceList) {
     if (code == Notify::kSelChange) OnDeviceSelected();
   } else if (id == ids_.vccList) {
@@ -770,7 +772,7 @@ void MainWindowBase::OnDeviceSelected() {
       }
     }
   }
-  SelectedProcessorIndex = found;
+  g_setup.SelectedProcessorIndex = found;
   SetupProtectionTable();
   // The option controls, the interface text and the caption of the lock
   // bits' verify button follow the new device too.
@@ -780,16 +782,16 @@ void MainWindowBase::OnDeviceSelected() {
 void MainWindowBase::OnVccSelected() {
   const int position = Selection(ids_.vccList);
   if (position < 0) return;
-  Vcc_in_mV = position * vccStep_ + vccMin_;
+  g_setup.Vcc_in_mV = position * vccStep_ + vccMin_;
   if (AdapterOpen()) supplyOn_ = Adapter_Vcc_Changed(supplyOn_);
 }
 
 void MainWindowBase::OnIeeeOptionSelected() {
   int32_t value = Ieee_Option_Value(2, Selection(ids_.ieeeOptionList));
   if (value > 6) value = 0;
-  ManualIEEEAddressOption = value;
-  if (IEEEAddressOption == 0 || Ieee_Option_Position(2, IEEEAddressOption) >= 0) {
-    IEEEAddressOption = value;
+  g_setup.ManualIEEEAddressOption = value;
+  if (g_setup.IEEEAddressOption == 0 || Ieee_Option_Position(2, g_setup.IEEEAddressOption) >= 0) {
+    g_setup.IEEEAddressOption = value;
   }
   UpdatePanel(1, true);
 }
@@ -824,13 +826,13 @@ void MainWindowBase::OpenListFile() {
   platform::ui::FileDialogRequest request;
   request.title = "IEEE/SN File";
   request.filter = "IEEE/SN list (*.txt)|*.txt|Any (*.*)|*.*||";
-  request.start = g_ieeeSnDataFile;
+  request.start = g_setup.g_ieeeSnDataFile;
   const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
   if (!path) return;
   // A list that cannot be taken leaves the one in use.
   if (Ieee_Sn_List_Open_Check(*path) != 1) return;
   g_codeValid = 0;
-  g_ieeeSnDataFile = *path;
+  g_setup.g_ieeeSnDataFile = *path;
   SetText(ids_.listFileName, *path);
   ListFileChosen(*path);
 }
@@ -866,7 +868,7 @@ void MainWindowBase::RunMenuCommand(int id) {
   switch (id) {
     case ids::kMenuOpenProject:
       Open_Project_Dialog();
-      SelectDeviceEntry(SelectedProcessorIndex);
+      SelectDeviceEntry(g_setup.SelectedProcessorIndex);
       RefreshSetupState();
       return;
     case ids::kMenuSaveProject:
@@ -881,7 +883,7 @@ void MainWindowBase::RunMenuCommand(int id) {
     case ids::kMenuRecent[2]:
     case ids::kMenuRecent[3]:
       Setup_Menu_Command(id);
-      SelectDeviceEntry(SelectedProcessorIndex);
+      SelectDeviceEntry(g_setup.SelectedProcessorIndex);
       RefreshSetupState();
       return;
     case ids::kMenuOpenScript:
@@ -976,7 +978,7 @@ void MainWindowBase::RunMenuCommand(int id) {
       Report_Set_Used_Entries("");
       SerialPrepareNext();
       ReadListFile(0);
-      SetText(ids_.listFileName, g_ieeeSnDataFile);
+      SetText(ids_.listFileName, g_setup.g_ieeeSnDataFile);
       UpdatePanel(id == ids::kMenuSerialSetup ? 1 : 0, true);
       return;
     case ids::kMenuAbout:

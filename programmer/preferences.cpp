@@ -37,7 +37,7 @@ std::string TOOL1_filename;
 std::string g_preferencesPath;
 
 const PreferenceKeyRow PreferenceKey[] = {
-    {"ReportHistory", &ReportHistory, 1, 1},
+    {"ReportHistory", &g_setup.ReportHistory, 1, 1},
     {"BeepOkEnable", &BeepOkEnable, 1, 1},
     {"PCSpeaker", &PCSpeaker, 1, 1},
     {"SoundEnable", &SoundEnable, 1, 0},
@@ -111,7 +111,7 @@ void Preferences_Read(std::FILE* file) {
   while (Line_Read(0, file) != 0) {
     if (Line_Next_Token(-1) > 0) ParseLine(g_lineBuffer);
   }
-  g_reportHistoryEnabled = ReportHistory;
+  g_reportHistoryEnabled = g_setup.ReportHistory;
 }
 
 std::string Preferences_Text() {

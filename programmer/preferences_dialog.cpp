@@ -134,7 +134,7 @@ PreferencesDlg::PreferencesDlg(platform::ui::Dialog* parent, std::string toolNam
       toolNote_(std::move(toolNote)) {}
 
 void PreferencesDlg::OnInit() {
-  SetCheck(p::kReportHistory, ReportHistory != 0);
+  SetCheck(p::kReportHistory, g_setup.ReportHistory != 0);
   SetCheck(p::kBeepOk, BeepOkEnable != 0);
   SetCheck(p::kSpeakerEnable, PCSpeaker != 0);
   SetCheck(p::kSoundEnable, SoundEnable != 0);
@@ -187,8 +187,8 @@ void PreferencesDlg::TidyDelay() {
 }
 
 void PreferencesDlg::Accept() {
-  ReportHistory = IsChecked(p::kReportHistory) ? 1 : 0;
-  g_reportHistoryEnabled = ReportHistory;
+  g_setup.ReportHistory = IsChecked(p::kReportHistory) ? 1 : 0;
+  g_reportHistoryEnabled = g_setup.ReportHistory;
   BeepOkEnable = IsChecked(p::kBeepOk) ? 1 : 0;
   PCSpeaker = IsChecked(p::kSpeakerEnable) ? 1 : 0;
   SoundEnable = IsChecked(p::kSoundEnable) ? 1 : 0;

@@ -20,7 +20,7 @@ bool Ask_Write_Again(int32_t bit) {
 }
 
 int32_t Ask_Read_All_Memory() {
-  if (FlashReadModeIndex == 0) return 1;
+  if (g_setup.FlashReadModeIndex == 0) return 1;
   return Ask(" Would you like to read all memory, or read only the space memory\r\n"
              "defined in the memory read options setup?\r\n\r\n"
              "Please press:\r\n\r\n"

@@ -181,11 +181,12 @@ int32_t RunAutoProgram() {
       return EndAutoEarly(15);
     }
   }
-  if (EnableBlankCheck != 0) Set_Lamp(lamp::kBlank, ids::kPicPending);
+  if (g_setup.EnableBlankCheck != 0) Set_Lamp(lamp::kBlank, ids::kPicPending);
   for (int id : {lamp::kErase, lamp::kConnect, lamp::kWrite, lamp::kVerify, lamp::kChecksum}) {
     Set_Lamp(id, ids::kPicPending);
   }
-  if (SerializationEnable != 0 || ModelTextEnable != 0) Set_Lamp(lamp::kSerial, ids::kPicPending);
+  if (g_setup.SerializationEnable != 0 || g_setup.ModelTextEnable != 0)
+    Set_Lamp(lamp::kSerial, ids::kPicPending);
   if (pair) {
     Set_Lamp(lamp::kBlank, ids::kPicPending);
     for (int id : {lamp::kSlaveErase, lamp::kSlaveBlank, lamp::kSlaveWrite, lamp::kSlaveVerify}) {
@@ -196,11 +197,11 @@ int32_t RunAutoProgram() {
 
   int32_t r = StartProcedure();
   if (r == 1) {
-    if (g_codeLoaded == 1 && CodeFileReload == 1) {
+    if (g_codeLoaded == 1 && g_setup.CodeFileReload == 1) {
       int32_t reload = ReadCodeFile(kReadReload);
       if (reload == -1) {
         // The name is a project's: the code already loaded is programmed.
-        CodeFileReload = 0;
+        g_setup.CodeFileReload = 0;
         if (g_mainDialog != nullptr && !Run_Stopping()) {
           g_mainDialog->Window().SetCheck(ids::kCodeFileReload, false);
         }
@@ -221,7 +222,7 @@ int32_t RunAutoProgram() {
   if (r == 1) r = ReadIeeeAddress(0);
   if (r == 1) r = SerialNumberStep(0);
   if (r == 1) r = WriteReachesFlash();
-  if (r == 1) r = EraseStep(FlashEraseModeIndex == 1 ? 1 : 0);
+  if (r == 1) r = EraseStep(g_setup.FlashEraseModeIndex == 1 ? 1 : 0);
   if (r == 1) r = BlankCheckStep(0);
   // What reached the chip, for a run that is stopped on the way.
   bool writeRan = false;
@@ -258,7 +259,7 @@ int32_t RunAutoProgram() {
     // A stopped chip that already holds its serial number or IEEE address
     // keeps them to itself: they are recorded so no later chip gets them.
     const bool snWritten = g_snPrepared == 1 && writeRan &&
-                           Serial_Range_Written(SNStartAddress, g_serialCount, writeEnded);
+                           Serial_Range_Written(g_setup.SNStartAddress, g_serialCount, writeEnded);
     Serial_Device_Stopped(snWritten, ieeeWritten);
     return r;
   }
@@ -273,9 +274,9 @@ int32_t RunAutoProgram() {
                           g_bootMasterIdWord, g_bootSlaveIdWord, g_bootPairingId, g_mainImagePath,
                           g_slaveImagePath);
   } else {
-    const std::string model = SerializationEnable == 1 && ModelTextEnable == 1
-                                  ? Model_Bytes_To_Text(ModelDataType == 1, ModelTextSize,
-                                                        g_modelReadBytes)
+    const std::string model = g_setup.SerializationEnable == 1 && g_setup.ModelTextEnable == 1
+                                  ? Model_Bytes_To_Text(g_setup.ModelDataType == 1,
+                                                        g_setup.ModelTextSize, g_modelReadBytes)
                                   : std::string();
     Log_Write_Result(std::string(CurrentEdition().programName), result, Code_Checksum_Main(0),
                      Code_Count_Defined(0), g_targetName, g_snReadText, g_runIeeeAddress, model,
@@ -308,7 +309,8 @@ int32_t RunEraseFlash() {
   if (pair) Set_Lamp(lamp::kSlaveErase, ids::kPicPending);
   int32_t all = 0;
   if (g_scriptLoaded == 0) {
-    if (FlashEraseModeIndex != 1 || SerializationEnable != 0 || ModelTextEnable != 0) {
+    if (g_setup.FlashEraseModeIndex != 1 || g_setup.SerializationEnable != 0 ||
+        g_setup.ModelTextEnable != 0) {
       const int32_t answer =
           Ask("Would you like to erase all memory contents?  \r\n\r\n"
               "Please press:\r\n\r\n"
@@ -327,7 +329,7 @@ int32_t RunEraseFlash() {
       all = 1;
     }
   }
-  if (all == 0 && FlashEraseModeIndex == 2 && g_codeLoaded == 0) {
+  if (all == 0 && g_setup.FlashEraseModeIndex == 2 && g_codeLoaded == 0) {
     Open_Code_File_For_Run();
     if (g_codeLoaded == 0) {
       Say_Erase_Needs_Code_File();
@@ -374,17 +376,17 @@ int32_t RunVerifyFlash() {
 int32_t Read_Copy_Open_Saved(std::span<const int> codeBoxes) {
   Flash_View(true);
   if (g_copyFilePath.empty()) return 0;
-  BankedPlacementCode = 0;
-  TwoMCUEnable = 0;
+  g_setup.BankedPlacementCode = 0;
+  g_setup.TwoMCUEnable = 0;
   if (g_mainDialog != nullptr) {
     for (int id : codeBoxes) g_mainDialog->Window().SetCheck(id, false);
   }
   if (ReadCodeFile(kReadMain, g_copyFilePath) != 1) return 0;
-  FlashEraseModeIndex = 1;
-  const bool serial = SerializationEnable != 0;
-  const bool model = ModelTextEnable != 0;
-  SerializationEnable = 0;
-  ModelTextEnable = 0;
+  g_setup.FlashEraseModeIndex = 1;
+  const bool serial = g_setup.SerializationEnable != 0;
+  const bool model = g_setup.ModelTextEnable != 0;
+  g_setup.SerializationEnable = 0;
+  g_setup.ModelTextEnable = 0;
   if (RunWindow* w = Run_Window(); w != nullptr && !Run_Stopping()) w->RefreshStatusPanel();
   std::string text = "Contents of the Flash Memory has been saved in the file\r\n   ";
   text += LastChars(g_copyFilePath, 100);
@@ -445,12 +447,12 @@ int32_t RunReadIeee() {
 
 int32_t RunWriteIeee() {
   BeginRun();
-  const int32_t option = IEEEAddressOption;
-  IEEEAddressOption = ManualIEEEAddressOption;
+  const int32_t option = g_setup.IEEEAddressOption;
+  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
   Devtable_Apply_Target();
   Set_Lamp(lamp::kIeee, ids::kPicBusy);
   const int32_t result = RunStep([] { return WriteIeeeStep(1); });
-  IEEEAddressOption = option;
+  g_setup.IEEEAddressOption = option;
   return result;
 }
 

@@ -394,7 +394,7 @@ int32_t OpenProject(const std::string& path) {
                                            std::string(edition.projectExtension), [] {
                                              NewSetup(0);
                                              LoadSetupFile("", kSetupNoFile);
-                                             g_ieeeSnFileNameGiven = 0;
+                                             g_setup.g_ieeeSnFileNameGiven = 0;
                                            });
   if (result == 1) {
     LoadSetupFile("", kSetupNoFile);

@@ -270,7 +270,7 @@ void LockFlash() {
   if (ScriptHost* host = Host()) host->ScriptResetLamps();
   if (StartProcedure() != 1) return;
   int32_t result = 0;
-  if (LockSecurityBitsEnable != 1) {
+  if (g_setup.LockSecurityBitsEnable != 1) {
     std::fprintf(stderr, "%s\n",
                  Script_Line_Place(g_scriptLine,
                                    "the setup does not lock the chip (its lock box is off): "
@@ -580,7 +580,7 @@ int32_t ExecuteScriptLine(int32_t code) {
       // Checked without a box: the POWER button's command checks the
       // adapter and says so, once.
       if (Adapter_Ready()) {
-        Adapter_Release_Pins(ReleaseIOstate);
+        Adapter_Release_Pins(g_setup.ReleaseIOstate);
         Tgt_Reset_Assert();
       }
       SupplyButton(0);

@@ -47,13 +47,13 @@ namespace {
 std::string g_nextProblem;
 
 int32_t Format() {
-  return SNDispFormatIndex;
+  return g_setup.SNDispFormatIndex;
 }
 int32_t Form() {
-  return SNMemFormatIndex;
+  return g_setup.SNMemFormatIndex;
 }
 int32_t CustomSize() {
-  return std::clamp(Custom_SN_size, 0, 256);
+  return std::clamp(g_setup.Custom_SN_size, 0, 256);
 }
 
 // Two decimal digits in one byte, the tens in the high nibble.
@@ -139,9 +139,9 @@ void Serial_State_Reset() {
   g_snStatus = 0;
   g_ieeeStatus = 0;
   g_snFormatLength = 10;
-  g_ieeeSnFileName.clear();
-  Starting_IEEE_Address = 0;
-  Increment_IEEE_Address = 1;
+  g_setup.g_ieeeSnFileName.clear();
+  g_setup.Starting_IEEE_Address = 0;
+  g_setup.Increment_IEEE_Address = 1;
   g_nextProblem.clear();
 }
 
@@ -234,7 +234,7 @@ void Sn_Clean_Input(std::string& text) {
 // ---------------------------------------------------------------- sizes and limits
 
 int32_t Sn_Memory_Size(int32_t format, int32_t form) {
-  return Sn_Memory_Size(format, form, Custom_SN_size);
+  return Sn_Memory_Size(format, form, g_setup.Custom_SN_size);
 }
 
 int32_t Sn_Memory_Size(int32_t format, int32_t form, int32_t customSize) {
@@ -537,7 +537,7 @@ int32_t Sn_Parse_Text(const std::string& text, std::string* why) {
 
 int32_t Sn_Decode_Memory() {
   g_snReadText.clear();
-  const int32_t addr = SNStartAddress;
+  const int32_t addr = g_setup.SNStartAddress;
   if (addr < 0 || addr >= kImageSize) return 0;
   return Sn_Decode_Bytes(g_readBackImage + addr, kImageSize - addr, g_snReadText);
 }
@@ -616,24 +616,25 @@ int32_t Target_Read_Sn_Model() {
   g_snReadText.clear();
   std::memset(g_modelReadBytes, 0, sizeof g_modelReadBytes);
   int32_t result = 0;
-  if (ModelTextEnable == 1) {
-    ModelTextSize = std::clamp(ModelTextSize, 2, 32);
-    const int32_t addr = ModelTextStartAddr;
-    if (addr >= 0 && addr + ModelTextSize <= kImageSize) {
-      std::memset(g_readMask + addr, 1, static_cast<size_t>(ModelTextSize));
-      std::memset(g_readBackImage + addr, 0xFF, static_cast<size_t>(ModelTextSize));
+  if (g_setup.ModelTextEnable == 1) {
+    g_setup.ModelTextSize = std::clamp(g_setup.ModelTextSize, 2, 32);
+    const int32_t addr = g_setup.ModelTextStartAddr;
+    if (addr >= 0 && addr + g_setup.ModelTextSize <= kImageSize) {
+      std::memset(g_readMask + addr, 1, static_cast<size_t>(g_setup.ModelTextSize));
+      std::memset(g_readBackImage + addr, 0xFF, static_cast<size_t>(g_setup.ModelTextSize));
       // A chip that does not answer is a read error, never a blank label.
-      const int32_t r = Tgt_Read_Range(addr, ModelTextSize);
+      const int32_t r = Tgt_Read_Range(addr, g_setup.ModelTextSize);
       if (r != kResultOk) return kErrDataRead;
-      std::memcpy(g_modelReadBytes, g_readBackImage + addr, static_cast<size_t>(ModelTextSize));
-      for (int32_t i = 0; i < ModelTextSize; ++i) {
+      std::memcpy(g_modelReadBytes, g_readBackImage + addr,
+                  static_cast<size_t>(g_setup.ModelTextSize));
+      for (int32_t i = 0; i < g_setup.ModelTextSize; ++i) {
         if (g_modelReadBytes[i] != 0xFF) result = 32;
       }
     }
   }
-  if (SerializationEnable == 1) {
+  if (g_setup.SerializationEnable == 1) {
     std::memset(g_snReadBytes, 0xFF, sizeof g_snReadBytes);
-    const int32_t addr = SNStartAddress;
+    const int32_t addr = g_setup.SNStartAddress;
     const int32_t size = Sn_Memory_Size(Format(), Form());
     bool read = false;
     if (addr >= 0 && addr < kImageSize) {
@@ -683,7 +684,7 @@ const std::string& Sn_Next_Problem() {
 }
 
 int32_t Sn_Next_Number() {
-  if (SerializationEnable != 1) return 0;
+  if (g_setup.SerializationEnable != 1) return 0;
   g_nextProblem.clear();
   const int32_t format = Format();
   const int32_t form = Form();
@@ -750,10 +751,11 @@ int32_t Sn_Next_Number() {
     found = true;
   }
   if (format == kSnCustom) return 1;
-  const uint64_t increment = static_cast<uint32_t>(SN_increment);
+  const uint64_t increment = static_cast<uint32_t>(g_setup.SN_increment);
   uint64_t next = found ? largest + increment : increment - 1;
   if (!found && increment == 0) next = 0;
-  if (next < static_cast<uint32_t>(Starting_SN)) next = static_cast<uint32_t>(Starting_SN);
+  if (next < static_cast<uint32_t>(g_setup.Starting_SN))
+    next = static_cast<uint32_t>(g_setup.Starting_SN);
   const uint64_t limit = Sn_Count_Limit(format, form);
   if (next > limit) {
     g_nextProblem = Printf(
@@ -772,8 +774,8 @@ int32_t Sn_Next_Number() {
 }
 
 int32_t Ieee_Next_Address() {
-  if (IEEEAddressOption == 6) return Pending_List_Next_Ieee();
-  if (IEEEAddressOption != 5 || g_ieeeEdited != 0) return 0;
+  if (g_setup.IEEEAddressOption == 6) return Pending_List_Next_Ieee();
+  if (g_setup.IEEEAddressOption != 5 || g_ieeeEdited != 0) return 0;
   Used_List_Load(0);
   uint64_t largest = 0;
   for (const std::vector<std::string>& tokens : Used_List_Lines()) {
@@ -781,14 +783,15 @@ int32_t Ieee_Next_Address() {
     const uint64_t value = Hex_To_U64(tokens[0].c_str());
     if (value != ~0ull && value > largest) largest = value;
   }
-  if (Increment_IEEE_Address == 0) Increment_IEEE_Address = 1;
-  g_nextIeeeAddress = largest + Increment_IEEE_Address;
-  if (g_nextIeeeAddress < Starting_IEEE_Address) g_nextIeeeAddress = Starting_IEEE_Address;
+  if (g_setup.Increment_IEEE_Address == 0) g_setup.Increment_IEEE_Address = 1;
+  g_nextIeeeAddress = largest + g_setup.Increment_IEEE_Address;
+  if (g_nextIeeeAddress < g_setup.Starting_IEEE_Address)
+    g_nextIeeeAddress = g_setup.Starting_IEEE_Address;
   return 1;
 }
 
 int32_t Sn_Check_Next(int32_t terminate) {
-  if (SerializationEnable != 1 || g_nextProblem.empty()) return 1;
+  if (g_setup.SerializationEnable != 1 || g_nextProblem.empty()) return 1;
   std::string text = g_nextProblem + "\r\n";
   if (terminate == 1) {
     text += "\r\nProcedure terminated.\r\n";
@@ -815,7 +818,7 @@ void Serial_Prepare_Next() {
   Ieee_Next_Address();
   if (next == -1) {
     Sn_Check_Next(0);
-  } else if (SerializationEnable == 1) {
+  } else if (g_setup.SerializationEnable == 1) {
     Sn_Encode_Current();
   }
 }
@@ -890,7 +893,7 @@ void Model_Text_To_Bytes(bool hex, int32_t count, const std::string& text, uint8
 }
 
 std::string Model_Text() {
-  return Model_Bytes_To_Text(ModelDataType == 1, ModelTextSize, g_modelBytes);
+  return Model_Bytes_To_Text(g_setup.ModelDataType == 1, g_setup.ModelTextSize, g_modelBytes);
 }
 
 }  // namespace programmer

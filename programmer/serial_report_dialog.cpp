@@ -229,15 +229,15 @@ SerStatDlg::SerStatDlg(platform::ui::Dialog* parent) : Dialog(Spec(), parent) {}
 
 void SerStatDlg::OnInit() {
   selected_ = 1 << 30;  // the last line
-  SetText(ids::kReportFile, g_ieeeSnFileName);
-  SetCheck(ids::kSnNew, SNInfoMode & 1);
-  SetCheck(ids::kSnManual, SNInfoMode & 2);
-  SetCheck(ids::kSnKept, SNInfoMode & 4);
-  SetCheck(ids::kSnOverwritten, SNInfoMode & 8);
-  SetCheck(ids::kIeeeNew, IEEEInfoMode & 1);
-  SetCheck(ids::kIeeeManual, IEEEInfoMode & 2);
-  SetCheck(ids::kIeeeKept, IEEEInfoMode & 4);
-  SetCheck(ids::kIeeeOverwritten, IEEEInfoMode & 8);
+  SetText(ids::kReportFile, g_setup.g_ieeeSnFileName);
+  SetCheck(ids::kSnNew, g_setup.SNInfoMode & 1);
+  SetCheck(ids::kSnManual, g_setup.SNInfoMode & 2);
+  SetCheck(ids::kSnKept, g_setup.SNInfoMode & 4);
+  SetCheck(ids::kSnOverwritten, g_setup.SNInfoMode & 8);
+  SetCheck(ids::kIeeeNew, g_setup.IEEEInfoMode & 1);
+  SetCheck(ids::kIeeeManual, g_setup.IEEEInfoMode & 2);
+  SetCheck(ids::kIeeeKept, g_setup.IEEEInfoMode & 4);
+  SetCheck(ids::kIeeeOverwritten, g_setup.IEEEInfoMode & 8);
   LoadReport();
 }
 
@@ -333,7 +333,7 @@ void SerStatDlg::Delete(int32_t line) {
       platform::ui::MB_OKCANCEL | platform::ui::MB_ICONWARNING, this);
   if (answer != platform::ui::IDOK) return;
   std::string why;
-  if (Used_List_Delete_Line(g_ieeeSnFileName, line, &why) == 0) {
+  if (Used_List_Delete_Line(g_setup.g_ieeeSnFileName, line, &why) == 0) {
     platform::ui::ModalDoor::MessageBox(why + "\r\n\r\nNothing has been deleted.", "Error",
                                         platform::ui::MB_OK | platform::ui::MB_ICONERROR, this);
   }
@@ -342,8 +342,9 @@ void SerStatDlg::Delete(int32_t line) {
 
 void SerStatDlg::NotePad() {
   std::string text;
-  if (!ReadWhole(g_ieeeSnFileName, text)) text.clear();
-  Write_Public_Text_And_Open(Sn_List_Report(text, SNInfoMode, IEEEInfoMode), "SN_list.txt");
+  if (!ReadWhole(g_setup.g_ieeeSnFileName, text)) text.clear();
+  Write_Public_Text_And_Open(Sn_List_Report(text, g_setup.SNInfoMode, g_setup.IEEEInfoMode),
+                             "SN_list.txt");
 }
 
 void SerStatDlg::OnOk() {
@@ -375,28 +376,28 @@ void SerStatDlg::OnCommand(int id, Notify code) {
       Select(FirstVisibleLine(ids::kReportText) + 11);
       break;
     case ids::kSnNew:
-      bit(SNInfoMode, 1);
+      bit(g_setup.SNInfoMode, 1);
       break;
     case ids::kSnManual:
-      bit(SNInfoMode, 2);
+      bit(g_setup.SNInfoMode, 2);
       break;
     case ids::kSnKept:
-      bit(SNInfoMode, 4);
+      bit(g_setup.SNInfoMode, 4);
       break;
     case ids::kSnOverwritten:
-      bit(SNInfoMode, 8);
+      bit(g_setup.SNInfoMode, 8);
       break;
     case ids::kIeeeNew:
-      bit(IEEEInfoMode, 1);
+      bit(g_setup.IEEEInfoMode, 1);
       break;
     case ids::kIeeeManual:
-      bit(IEEEInfoMode, 2);
+      bit(g_setup.IEEEInfoMode, 2);
       break;
     case ids::kIeeeKept:
-      bit(IEEEInfoMode, 4);
+      bit(g_setup.IEEEInfoMode, 4);
       break;
     case ids::kIeeeOverwritten:
-      bit(IEEEInfoMode, 8);
+      bit(g_setup.IEEEInfoMode, 8);
       break;
     default:
       break;

@@ -113,11 +113,11 @@ SetupLineResult Setup_Parse_Line(const std::string& file) {
   } else if (result.kind == SetupLineKind::kModelCode) {
     result.value = Setup_Model_From_Hex(result.text.c_str(), g_modelBytes);
   } else if (result.kind == SetupLineKind::kInt &&
-             Setup_Key_Tables().intKeys[result.row].setting == &SelectedProcessorIndex &&
-             SelectedProcessorIndex > LastDeviceIndex()) {
+             Setup_Key_Tables().intKeys[result.row].setting == &g_setup.SelectedProcessorIndex &&
+             g_setup.SelectedProcessorIndex > LastDeviceIndex()) {
     // The device list is the row's true range.
-    SelectedProcessorIndex = LastDeviceIndex();
-    result.value = SelectedProcessorIndex;
+    g_setup.SelectedProcessorIndex = LastDeviceIndex();
+    result.value = g_setup.SelectedProcessorIndex;
     result.clamped = true;
   }
   Setup_Note_Clamped(file, result);
@@ -125,7 +125,7 @@ SetupLineResult Setup_Parse_Line(const std::string& file) {
 }
 
 int32_t Setup_Write_Keys(const SetupLineSink& sink) {
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
   Setup_Write_Key_Lines(sink, record != nullptr ? record->name : "", g_modelBytes);
   return 1;
 }
@@ -187,7 +187,8 @@ std::string Setup_File_Text(int32_t flags, std::string* error) {
   const bool codeLines = (flags & kSetupFlagsBase) != 0;
   if ((codeLines &&
        (tooLong("code file", g_codeFileName) || tooLong("slave code file", g_slaveCodeFileName))) ||
-      tooLong("script file", g_scriptFileName) || tooLong("IEEE/SN list file", g_ieeeSnDataFile)) {
+      tooLong("script file", g_scriptFileName) ||
+      tooLong("IEEE/SN list file", g_setup.g_ieeeSnDataFile)) {
     return {};
   }
 
@@ -402,31 +403,32 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
   }
 
   // The device index names a record of the table.
-  SelectedProcessorIndex = std::min(SelectedProcessorIndex, LastDeviceIndex());
+  g_setup.SelectedProcessorIndex = std::min(g_setup.SelectedProcessorIndex, LastDeviceIndex());
   Setup_Vcc_Agree(Setup_Key_Tables());
-  for (int32_t* start :
-       {&EraseFlashStart1, &EraseFlashStart2, &EraseFlashStart3, &EraseFlashStart4}) {
+  for (int32_t* start : {&g_setup.EraseFlashStart1, &g_setup.EraseFlashStart2,
+                         &g_setup.EraseFlashStart3, &g_setup.EraseFlashStart4}) {
     if (*start > kTopAddress || *start < 0) *start = 0;
   }
-  for (int32_t* stop : {&EraseFlashStop1, &EraseFlashStop2, &EraseFlashStop3, &EraseFlashStop4}) {
+  for (int32_t* stop : {&g_setup.EraseFlashStop1, &g_setup.EraseFlashStop2,
+                        &g_setup.EraseFlashStop3, &g_setup.EraseFlashStop4}) {
     if (*stop > kTopAddress || *stop < 0) *stop = kTopAddress;
   }
   // A serial number format that its memory form cannot hold would be
   // written wrong on every chip: such a setup comes with serialization off.
   std::string why;
-  if (fileRead && SerializationEnable == 1 &&
-      Sn_Format_Check(SNDispFormatIndex, SNMemFormatIndex, &why) == 0) {
-    SerializationEnable = 0;
+  if (fileRead && g_setup.SerializationEnable == 1 &&
+      Sn_Format_Check(g_setup.SNDispFormatIndex, g_setup.SNMemFormatIndex, &why) == 0) {
+    g_setup.SerializationEnable = 0;
     ErrorBox(why + "\r\n\r\nSerialization has been disabled.\r\n\r\n" + path);
   }
-  g_reportHistoryEnabled = ReportHistory;
+  g_reportHistoryEnabled = g_setup.ReportHistory;
   if (platform::ui::Dialog* w = Window()) {
-    w->SetCheck(ids::kPowerEnable, PowerFromPODEnable != 0);
+    w->SetCheck(ids::kPowerEnable, g_setup.PowerFromPODEnable != 0);
     w->Enable(ids::kPowerOnOff, true);
   }
   Serial_Prepare_Next();
-  Ieee_Sn_List_Read(g_ieeeSnDataFile);
-  SetField(ids::kListFileName, g_ieeeSnDataFile);
+  Ieee_Sn_List_Read(g_setup.g_ieeeSnDataFile);
+  SetField(ids::kListFileName, g_setup.g_ieeeSnDataFile);
   if (CurrentEdition().hooks != nullptr) CurrentEdition().hooks->SetupAfterRead();
   if (host != nullptr) host->SetupApplied();
   g_setupWorkingSlot = g_recentSetups[0];
@@ -484,7 +486,7 @@ void NewSetup(int32_t keepLock) {
   g_codeLoaded = 0;
   Report_Clear();
   g_setupFileName.clear();
-  g_ieeeSnDataFile.clear();
+  g_setup.g_ieeeSnDataFile.clear();
   Code_Clear_Main_Image();
   std::memset(g_readBackImage, 0xFF, sizeof g_readBackImage);
   Code_Clear_Write_Image();
@@ -505,8 +507,8 @@ void NewSetup(int32_t keepLock) {
   g_slaveCodeFileTitle.clear();
   g_mainImagePath.clear();
   g_slaveImagePath.clear();
-  g_ieeeSnFileName.clear();
-  g_ieeeSnFileNameGiven = 0;
+  g_setup.g_ieeeSnFileName.clear();
+  g_setup.g_ieeeSnFileNameGiven = 0;
   std::memset(g_modelBytes, 0, sizeof g_modelBytes);
 
   SetupHost* host = Host();

@@ -89,9 +89,9 @@ void SnEditDlg::OnInit() {
   SetText(ids::kTargetIeee, Hex64_To_Text(true, g_targetIeeeAddress));
   SetText(ids::kNewIeee, Hex64_To_Text(true, g_nextIeeeAddress));
   SetText(ids::kWriteIeee, Hex64_To_Text(true, g_ieeeWriteAddress));
-  const bool hex = ModelDataType == 1;
-  SetText(ids::kTargetModel, Model_Bytes_To_Text(hex, ModelTextSize, g_modelReadBytes));
-  SetText(ids::kWriteModel, Model_Bytes_To_Text(hex, ModelTextSize, g_modelBytes));
+  const bool hex = g_setup.ModelDataType == 1;
+  SetText(ids::kTargetModel, Model_Bytes_To_Text(hex, g_setup.ModelTextSize, g_modelReadBytes));
+  SetText(ids::kWriteModel, Model_Bytes_To_Text(hex, g_setup.ModelTextSize, g_modelBytes));
   SetText(ids::kTargetSn, g_snReadText);
   SetText(ids::kNewSn, Sn_Format_Text());
   SetText(ids::kEditedSn, g_snEditText);
@@ -211,9 +211,9 @@ void Pending_List_Texts(std::string* displayText, std::string* listText) {
   const PendingList& p = g_pendingList;
   std::string display, list;
   if (p.accepted >= 1) {
-    if (p.kind == 1) list = Printf("#SN_LIST\r\n#SN_SIZE %1.1i\r\n", Custom_SN_size);
+    if (p.kind == 1) list = Printf("#SN_LIST\r\n#SN_SIZE %1.1i\r\n", g_setup.Custom_SN_size);
     if (p.kind == 2) list = "#IEEE_LIST\r\n";
-    if (p.kind == 3) list = Printf("#IEEE_SN_LIST\r\n#SN_SIZE %1.1i\r\n", Custom_SN_size);
+    if (p.kind == 3) list = Printf("#IEEE_SN_LIST\r\n#SN_SIZE %1.1i\r\n", g_setup.Custom_SN_size);
     const char* ruler = ";==============================================================\r\n";
     display = list + ruler;
     // Found in the data base only: the size errors have their own lines.
@@ -225,7 +225,7 @@ void Pending_List_Texts(std::string* displayText, std::string* listText) {
     display += ";    (should be 16 char)(removed from the list)\r\n";
     display += Printf("; %3.1i - Number of the SN numbers with incorrect size\r\n", p.snSizeErrors);
     display += Printf(";          (current setup size - %1.1i char)(removed from the list)\r\n",
-                      Custom_SN_size);
+                      g_setup.Custom_SN_size);
     display += Printf("; %3.1i - Number of the IEEE/SN attached to the list\r\n;\r\n", p.accepted);
     display += ruler;
     int number = 0;

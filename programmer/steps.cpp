@@ -128,7 +128,7 @@ int32_t Open_Code_File_For_Run() {
 int32_t ReadIeeeAddress(int32_t force) {
   ShowReadIeee("");
   const bool boot = Boot_Device();
-  if (force != 1 && !boot && IEEEAddressOption == 0) return 1;
+  if (force != 1 && !boot && g_setup.IEEEAddressOption == 0) return 1;
   int32_t r = InitTarget();
   if (r == 1) {
     Step_Text("Reading IEEE Address");
@@ -155,7 +155,7 @@ int32_t ReadIeeeAddress(int32_t force) {
 void CheckIeeeEdit() {
   g_ieeeUsed = 0;
   RunWindow* window = Run_Window();
-  if (IEEEAddressOption != 5 && IEEEAddressOption != 6) {
+  if (g_setup.IEEEAddressOption != 5 && g_setup.IEEEAddressOption != 6) {
     if (window != nullptr) window->ClearIeeeEdit();
     return;
   }
@@ -183,9 +183,9 @@ int32_t WriteIeeeStep(int32_t force) {
     if (!pair) return 1;
     low = g_bootMasterIdWord;
   } else {
-    if (force != 1 && (IEEEAddressOption == 0 || IEEEAddressOption == 3)) return 1;
+    if (force != 1 && (g_setup.IEEEAddressOption == 0 || g_setup.IEEEAddressOption == 3)) return 1;
     std::string text = FieldText(ids::kIeeeField, 38);
-    if (IEEEAddressOption == 4) text = g_readIeeeText;
+    if (g_setup.IEEEAddressOption == 4) text = g_readIeeeText;
     g_runIeeeAddress = Ieee_Addr_From_Text(1, text);
     Set_Field(ids::kIeeeField, Hex64_To_Text(true, g_runIeeeAddress));
     low = static_cast<uint32_t>(g_runIeeeAddress);
@@ -197,7 +197,7 @@ int32_t WriteIeeeStep(int32_t force) {
     return r;
   }
   Step_Text("Writing IEEE address");
-  if (IEEEAddressOption == 2 && !boot) {
+  if (g_setup.IEEEAddressOption == 2 && !boot) {
     Say("Writing Code & IEEE address.....");
     r = Tgt_Write_Ieee_Page(low, high);
   } else {
@@ -240,7 +240,7 @@ int32_t WriteIeeeStep(int32_t force) {
 
 int32_t ReadTargetLabel() {
   g_targetModelText.clear();
-  if (SerializationEnable == 0 && ModelTextEnable == 0) return 1;
+  if (g_setup.SerializationEnable == 0 && g_setup.ModelTextEnable == 0) return 1;
   if (InitTarget() != 1) return 0;
   Step_Text("Reading Target Label");
   Say("Reading Target Label.................");
@@ -250,7 +250,8 @@ int32_t ReadTargetLabel() {
     Done(633);
     return 0;
   }
-  g_targetModelText = Model_Bytes_To_Text(ModelDataType == 1, ModelTextSize, g_modelReadBytes);
+  g_targetModelText =
+      Model_Bytes_To_Text(g_setup.ModelDataType == 1, g_setup.ModelTextSize, g_modelReadBytes);
   if ((r & 1) != 0) {
     g_targetSnText = g_snReadText;
     r |= 0x10;
@@ -277,7 +278,7 @@ int32_t SerialNumberStep(int32_t write) {
   g_snStatus = 0;
   g_ieeeStatus = 0;
   RunWindow* window = Run_Window();
-  if (SerializationEnable == 0) return 1;
+  if (g_setup.SerializationEnable == 0) return 1;
   if (Boot_Device()) return 1;
   if (g_barcodeStart != 0) Set_Field(ids::kSnField, g_barcodeText);
   g_snRunText = FieldText(ids::kSnField, 256);
@@ -308,9 +309,10 @@ int32_t SerialNumberStep(int32_t write) {
 
   Step_Text("Writing Serial Number");
   Say("Writing Serial Number - " + g_snRunText);
-  int32_t r = Tgt_Write_Block(SNStartAddress, g_serialBytes, g_serialCount);
-  if (r == 1 && ModelTextEnable == 1) {
-    r = Tgt_Write_Block(ModelTextStartAddr, g_modelBytes, std::clamp(ModelTextSize, 0, 32));
+  int32_t r = Tgt_Write_Block(g_setup.SNStartAddress, g_serialBytes, g_serialCount);
+  if (r == 1 && g_setup.ModelTextEnable == 1) {
+    r = Tgt_Write_Block(g_setup.ModelTextStartAddr, g_modelBytes,
+                        std::clamp(g_setup.ModelTextSize, 0, 32));
   }
   g_writtenSinceErase |= 2;
   Done(r);
@@ -328,7 +330,7 @@ int32_t SerialNumberStep(int32_t write) {
 // ------------------------------------------------------------- erase etc.
 
 int32_t ReadRetainData() {
-  if (RetainFlashDataEn != 1) return 1;
+  if (g_setup.RetainFlashDataEn != 1) return 1;
   if (InitTarget() != 1) return 0;
   Step_Text("Reading Retain Data");
   Say("Reading Retain Data.................");
@@ -336,7 +338,7 @@ int32_t ReadRetainData() {
 }
 
 int32_t RestoreRetainData() {
-  if (RetainFlashDataEn != 1) return 1;
+  if (g_setup.RetainFlashDataEn != 1) return 1;
   if (InitTarget() != 1) return 0;
   Step_Text("Restoring Retain Data");
   Say("Restoring Retain Data.................");
@@ -379,7 +381,7 @@ int32_t EraseStep(int32_t all) {
 }
 
 int32_t BlankCheckStep(int32_t arg) {
-  if (g_autoProgramMode == 1 && EnableBlankCheck == 0) return 1;
+  if (g_autoProgramMode == 1 && g_setup.EnableBlankCheck == 0) return 1;
   int32_t r = InitTarget();
   if (r != 1) {
     Set_Lamp(lamp::kBlank, ids::kPicFail);
@@ -529,7 +531,7 @@ int32_t VerifyStep() {
   }
   if (RunWindow* w = Run_Window()) {
     if (!Run_Stopping()) {
-      w->ShowChecksumCaption(FlashEraseModeIndex == 1 ? IEEEAddressOption : 16);
+      w->ShowChecksumCaption(g_setup.FlashEraseModeIndex == 1 ? g_setup.IEEEAddressOption : 16);
     }
   }
   Code_Word_Sum_Verify_Mask();
@@ -537,7 +539,7 @@ int32_t VerifyStep() {
   Set_Field(kChecksumField, Format("0x%8.8X", expected));
   Set_Field(kFlashChecksumField, "");
   const bool boot = Boot_Device();
-  int32_t mode = VerifyModeIndex;
+  int32_t mode = g_setup.VerifyModeIndex;
   if (boot && mode != 0) mode = 2;
   r = 0;
   for (int attempt = 0; attempt < 2 && r != 1 && !Run_Stopping(); ++attempt) {
@@ -593,7 +595,7 @@ int32_t VerifyStep() {
 // ------------------------------------------------------------ lock bits
 
 int32_t WriteLockBitsStep() {
-  if (LockSecurityBitsEnable != 1) return 1;
+  if (g_setup.LockSecurityBitsEnable != 1) return 1;
   Say("Writing Lock bits .......................");
   Progress(0);
   int32_t r = Tgt_Write_Lock_Bits();

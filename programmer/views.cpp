@@ -123,7 +123,7 @@ std::string Code_View_Listing(int slave) {
 std::string Flash_View_Listing() {
   std::string out;
   out.reserve(1 << 16);
-  if (g_infoSize > 0 && InfoMemoryReadEn) {
+  if (g_infoSize > 0 && g_setup.InfoMemoryReadEn) {
     const int32_t size = std::min<int32_t>(g_infoSize, sizeof g_infoMemory);
     out +=
         Format("\r\n===== Information Page Memory (as XRAM) - (0x%4.4X - 0x%4.4X) ======\r\n\r\n",

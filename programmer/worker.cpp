@@ -80,7 +80,7 @@ CaptionContext Context() {
   CaptionContext c;
   c.scriptLoaded = !g_scriptFileTitle.empty();
   c.scriptTitle = g_scriptFileTitle;
-  const DeviceRecord* device = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* device = Devtable_Record(g_setup.SelectedProcessorIndex);
   c.bootFamily = device != nullptr && device->family == kFamilyBoot;
   return c;
 }
@@ -91,9 +91,11 @@ std::string Caption(const ProcedureRow& row, CaptionPhase phase) {
 
 // Whether the serialization settings allow the button of `code`.
 bool SettingsAllow(int32_t code) {
-  if (code == kCodeReadSn || code == Lock().readIeeeCode) return SerializationEnable == 1;
-  if (code == kCodeWriteSn) return SerializationEnable == 1 && SNDispFormatIndex == 7;
-  if (code == Lock().writeIeeeCode) return SerializationEnable == 1 && IEEEAddressOption != 0;
+  if (code == kCodeReadSn || code == Lock().readIeeeCode) return g_setup.SerializationEnable == 1;
+  if (code == kCodeWriteSn)
+    return g_setup.SerializationEnable == 1 && g_setup.SNDispFormatIndex == 7;
+  if (code == Lock().writeIeeeCode)
+    return g_setup.SerializationEnable == 1 && g_setup.IEEEAddressOption != 0;
   return true;
 }
 

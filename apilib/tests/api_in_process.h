@@ -12,17 +12,17 @@ class ApiInProcess : public testing::Test {
  protected:
   void SetUp() override {
     saved0_ = g_deviceTable[0];
-    savedIndex_ = SelectedProcessorIndex;
+    savedIndex_ = g_setup.SelectedProcessorIndex;
     Api_Device_Install();
   }
   void TearDown() override {
     Devtable_Set_Scope({.records = kDeviceCount, .unknownAsRecord0 = false});
     Devtable_Replace_Record0(saved0_);
-    SelectedProcessorIndex = savedIndex_;
+    g_setup.SelectedProcessorIndex = savedIndex_;
   }
   // Selects a row of the library's table.
   void Select(int32_t index) {
-    SelectedProcessorIndex = index;
+    g_setup.SelectedProcessorIndex = index;
     Api_Select_Device();
   }
 

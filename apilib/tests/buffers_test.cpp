@@ -44,8 +44,8 @@ TEST_F(ApiChecks, IeeeLocationInsideTheFlashAndClearOfTheLockBytes) {
   // clang-format on
   for (const Case& c : cases) {
     Select(c.device);
-    IEEEAddr_Sel = c.select;
-    IEEEAddrLocation = c.location;
+    g_setup.IEEEAddr_Sel = c.select;
+    g_setup.IEEEAddrLocation = c.location;
     EXPECT_EQ(Api_Ieee_Location(), c.first) << c.device << " " << std::hex << c.location;
     EXPECT_EQ(Api_Ieee_Location_Check(), c.check) << c.device << " " << std::hex << c.location;
     EXPECT_EQ(Code_Ieee_Location(1), c.first > INT_MAX - 7 ? INT_MAX : c.first + 7);
@@ -60,8 +60,8 @@ TEST_F(ApiChecks, RetainedRangeBoundsVccIndexAndRunTime) {
        {Retain{0x1000, 0x17FF, 2048}, Retain{0x1000, 0x1800, 0}, Retain{0x3FFFF, 0x3FFFF, 1},
         Retain{0x40000, 0x40000, 0}, Retain{-1, 10, 0}, Retain{-100, -50, 0}, Retain{0, -1, 0},
         Retain{10, 9, 0}, Retain{0, INT_MAX, 0}, Retain{INT_MIN, 0, 0}}) {
-    RetainStartAddr = c.start;
-    RetainStopAddr = c.stop;
+    g_setup.RetainStartAddr = c.start;
+    g_setup.RetainStopAddr = c.stop;
     EXPECT_EQ(Api_Retain_Size(), c.size) << c.start << ".." << c.stop;
   }
 
@@ -70,15 +70,15 @@ TEST_F(ApiChecks, RetainedRangeBoundsVccIndexAndRunTime) {
   };
   for (const Vcc& c : {Vcc{0, 0, 0x3F}, Vcc{5, 5, 0x0C}, Vcc{7, 7, 0x00}, Vcc{9, 7, 0x00},
                        Vcc{-1, 0, 0x3F}, Vcc{INT_MIN, 0, 0x3F}, Vcc{INT_MAX, 7, 0x00}}) {
-    VccIndex = c.setting;
+    g_setup.VccIndex = c.setting;
     EXPECT_EQ(Api_Vcc_Index(), c.index) << c.setting;
     EXPECT_EQ(Api_Vcc_Code(), c.code) << c.setting;
-    EXPECT_EQ(VccIndex, c.setting) << "the setting keeps what was stored";
+    EXPECT_EQ(g_setup.VccIndex, c.setting) << "the setting keeps what was stored";
   }
 
   for (const auto& [setting, seconds] :
        {std::pair{0, 0}, {1, 1}, {120, 120}, {121, 120}, {-5, 0}, {INT_MAX, 120}}) {
-    ApplProgramRunTime = setting;
+    g_setup.ApplProgramRunTime = setting;
     EXPECT_EQ(Api_Run_Time_Seconds(), seconds) << setting;
   }
 }
@@ -106,11 +106,11 @@ TEST_F(ApiChecks, LockBytesFromTheCodeOrTheSettings) {
     SCOPED_TRACE(c.what);
     Select(c.device);
     Code_Clear_Main_Image();
-    LockBitsFromCodeEnable = c.fromCode;
-    FlashLockProtectionBits = c.protection;
-    LockBitsPage7_0 = 0x0F;  // bytes 1..3 of the 64 KB chip stay 0 (locked)
-    LockBitsPage15_8 = LockBitsPage23_16 = LockBitsPage31_24 = 0;
-    LockBitsPage39_32 = 0x00;  // beyond the chip's four bytes: not used
+    g_setup.LockBitsFromCodeEnable = c.fromCode;
+    g_setup.FlashLockProtectionBits = c.protection;
+    g_setup.LockBitsPage7_0 = 0x0F;  // bytes 1..3 of the 64 KB chip stay 0 (locked)
+    g_setup.LockBitsPage15_8 = g_setup.LockBitsPage23_16 = g_setup.LockBitsPage31_24 = 0;
+    g_setup.LockBitsPage39_32 = 0x00;  // beyond the chip's four bytes: not used
     if (c.codeOffset >= 0) {
       Code_Image_Put(g_codeImage, g_lockLocation + c.codeOffset, c.codeByte);
     }
@@ -130,21 +130,21 @@ TEST_F(ApiChecks, MasksLeaveOutTheIeeeLocationAndTheRetainedRange) {
   for (int32_t a : {0x0000, 0x0001, 0x7000, 0x70FF, 0x7FE8, 0x7FEF, 0x7FF0, 0x9000}) {
     Code_Image_Put(g_codeImage, a, 0x11);
   }
-  IEEEAddressOption = 5;
-  IEEEAddr_Sel = 0;
-  RetainFlashDataEn = 1;
-  RetainStartAddr = 0x7000;
-  RetainStopAddr = 0x70FF;
-  FlashEraseModeIndex = 1;
-  SerializationEnable = 0;
-  ModelTextEnable = 0;
+  g_setup.IEEEAddressOption = 5;
+  g_setup.IEEEAddr_Sel = 0;
+  g_setup.RetainFlashDataEn = 1;
+  g_setup.RetainStartAddr = 0x7000;
+  g_setup.RetainStopAddr = 0x70FF;
+  g_setup.FlashEraseModeIndex = 1;
+  g_setup.SerializationEnable = 0;
+  g_setup.ModelTextEnable = 0;
   struct Case {
     int32_t autoProgram;
     int32_t retainStart;
     int32_t written;  // 0x7000 and 0x70FF
   };
   for (const Case& c : {Case{1, 0x7000, 0}, Case{0, 0x7000, 1}, Case{1, -0x100, 1}}) {
-    RetainStartAddr = c.retainStart;
+    g_setup.RetainStartAddr = c.retainStart;
     EXPECT_EQ(Api_Build_Masks(c.autoProgram), 1);
     EXPECT_EQ(g_writeMask[0x0000], 1);
     EXPECT_EQ(g_writeMask[0x0001], 1);
@@ -167,7 +167,7 @@ TEST_F(ApiChecks, MasksLeaveOutTheIeeeLocationAndTheRetainedRange) {
   EXPECT_EQ(g_eraseMask[0x2000], 0);
 
   Select(kCc2530F32);
-  FlashReadModeIndex = 2;
+  g_setup.FlashReadModeIndex = 2;
   Api_Build_Read_Mask(0);
   EXPECT_EQ(g_readMask[0], 0);
   Api_Build_Read_Mask(1);

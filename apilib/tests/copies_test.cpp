@@ -21,13 +21,13 @@ TEST(Copies, KeepTheirOwnStateAndUnload) {
     ASSERT_NE(b.handle(), nullptr) << dlerror();
     ASSERT_NE(a.handle(), b.handle());
 
-    const int32_t before = SelectedProcessorIndex;
+    const int32_t before = g_setup.SelectedProcessorIndex;
     EXPECT_EQ((a.Call<int32_t, int32_t, int32_t>("F_SetConfig", 1, 7)), 1);
     EXPECT_EQ((a.Call<int32_t, int32_t, int32_t>("F_SetConfig", 19, 3)), 1);
     EXPECT_EQ(a.Call<int32_t>("F_GetConfig", 1), 7);
     EXPECT_EQ(b.Call<int32_t>("F_GetConfig", 1), 0);
     EXPECT_EQ(b.Call<int32_t>("F_GetConfig", 19), 5);
-    EXPECT_EQ(SelectedProcessorIndex, before);  // the program's own engine
+    EXPECT_EQ(g_setup.SelectedProcessorIndex, before);  // the program's own engine
 
     EXPECT_EQ((a.Call<int32_t, int32_t, int32_t>("F_Put_Byte_to_Code_Buffer", 0x100, 0x5A)), 1);
     EXPECT_EQ(a.Call<int32_t>("F_Get_Byte_from_Code_Buffer", 0x100), 0x5A);

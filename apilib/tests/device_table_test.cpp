@@ -49,12 +49,12 @@ TEST_F(ApiDeviceScope, AnIndexOutsideTheRowsIsUsedAsRowZeroAndKept) {
   for (const Case& c : {Case{0, 0, 0x1FFF, ".---."}, Case{6, 6, 0x1FFFF, "CC2430F128"},
                         Case{26, 26, 0x3FFFF, "CC2530F256"}, Case{27, 0, 0x1FFF, ".---."},
                         Case{40, 0, 0x1FFF, ".---."}, Case{-3, 0, 0x1FFF, ".---."}}) {
-    SelectedProcessorIndex = c.index;
+    g_setup.SelectedProcessorIndex = c.index;
     EXPECT_EQ(Api_Device_Row(), c.row) << c.index;
     Api_Select_Device();
     EXPECT_EQ(g_flashEnd, c.flashEnd) << c.index;
     EXPECT_STREQ(g_targetName, c.name) << c.index;
-    EXPECT_EQ(SelectedProcessorIndex, c.index) << "the setting keeps what was stored";
+    EXPECT_EQ(g_setup.SelectedProcessorIndex, c.index) << "the setting keeps what was stored";
   }
   EXPECT_EQ(Devtable_Record(27), nullptr);
   EXPECT_EQ(g_pageSize, 2) << "row 0's page size";
@@ -77,7 +77,7 @@ TEST_F(ApiDeviceScope, ChipsAreMatchedAgainstTheLibrarysRowsOnly) {
            Case{0, 0xB500, 8192, 0x40000, 0, 0, 0x1FFF},    // a chip the library does not know
            Case{0, 0x8D00, 8192, 0x40000, 0, 0, 0x1FFF},
        }) {
-    SelectedProcessorIndex = c.selected;
+    g_setup.SelectedProcessorIndex = c.selected;
     Api_Select_Device();
     EXPECT_EQ(Devtable_Match_Chip(c.id, c.ram, c.flash), c.found) << std::hex << c.id;
     EXPECT_EQ(g_chipMatch, c.match) << c.selected << " " << std::hex << c.id;

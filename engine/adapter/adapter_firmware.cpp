@@ -67,7 +67,7 @@ bool TypeIsOneOf(int type, int low, int high) {
 }  // namespace
 
 const FirmwareRecord* Adapter_Old_Firmware_Table() {
-  const bool config2 = SoCSpeedIndex == 2;
+  const bool config2 = g_setup.SoCSpeedIndex == 2;
   OldFirmwareTableId id;
   switch (g_adapterType) {
     case 4:
@@ -294,7 +294,7 @@ int32_t Adapter_Check_Firmware() {
   // generation decides every command that follows.
   if (g_link.hwVersion == 0 && !Adapter_Probe_Hw_Version()) return kErrAdapterAccess;
   const int64_t id = Adapter_Read_Firmware_Id();
-  g_adapterFirmware.configuration = SoCSpeedIndex;
+  g_adapterFirmware.configuration = g_setup.SoCSpeedIndex;
   bool accepted = false;
   if (id >= 0) {
     if (TypeIsOneOf(g_adapterType, 4, 6)) {

@@ -78,8 +78,8 @@ void Adapter_Set_Vcc_Code(int32_t code) {
 }
 
 void Adapter_Set_Vcc() {
-  int32_t millivolts = Vcc_in_mV;
-  if (!Link_Is_Newer() && g_adapterType == 6 && PowerFromPODEnable == 0) {
+  int32_t millivolts = g_setup.Vcc_in_mV;
+  if (!Link_Is_Newer() && g_adapterType == 6 && g_setup.PowerFromPODEnable == 0) {
     // Follow the target's own supply.
     int32_t second = 0;
     int32_t target = 0;
@@ -92,7 +92,7 @@ void Adapter_Set_Vcc() {
 
 int32_t Adapter_Vcc_Changed(int32_t supplyOn) {
   Adapter_Set_Vcc();
-  if (PowerFromPODEnable && supplyOn) {
+  if (g_setup.PowerFromPODEnable && supplyOn) {
     Link_Send_Byte(kSupplyOn);
     return 1;
   }

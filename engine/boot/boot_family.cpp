@@ -109,7 +109,7 @@ int32_t Boot_Write_Block_Pair(int32_t addr, const uint8_t* main, const uint8_t* 
 }  // namespace
 
 int32_t Boot_Pair_Mode() {
-  return TwoMCUEnable == 1 && g_twoMcuMode == 1 ? 1 : 0;
+  return g_setup.TwoMCUEnable == 1 && g_twoMcuMode == 1 ? 1 : 0;
 }
 
 void Boot_Clear_Identity() {
@@ -277,7 +277,7 @@ int32_t Boot_Connect() {
   const int32_t chip = Boot_Connect_Probe();
   if (chip == 0) return kErrTargetInit;
   g_targetInitialised = 1;
-  const DeviceRecord* selected = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* selected = Devtable_Record(g_setup.SelectedProcessorIndex);
   Devtable_Match_Chip(chip, selected ? selected->ramSize : 0, selected ? selected->flashSize : 0);
   Code_Build_Page_Table();
   Code_Update_Page_Flags();

@@ -47,7 +47,7 @@ int32_t Tgt_Dbg_Write_Lock_Bits() {
   } else {
     Tgt_Dbg_Command_Arg(0, dbg::CommandByte(dbg::kWrConfig), dbg::config::kInfoPage);
     Link_Flush(1);
-    const uint8_t lock = static_cast<uint8_t>(FlashLockProtectionBits);
+    const uint8_t lock = static_cast<uint8_t>(g_setup.FlashLockProtectionBits);
     const uint8_t bytes[4] = {lock, lock, lock, lock};
     g_ramRoutine = kRoutineReload;
     Tgt_Write_Block(0, bytes, 4);

@@ -68,11 +68,14 @@ uint32_t Apply(uint32_t acc, uint32_t v) {
 }
 
 void SetUpBanks() {
-  const int32_t enables[] = {CS1_Enable, CS2_Enable, CS3_Enable, CS4_Enable};
-  const int32_t starts[] = {CS1_StartAddress, CS2_StartAddress, CS3_StartAddress, CS4_StartAddress};
-  const int32_t ends[] = {CS1_EndAddress, CS2_EndAddress, CS3_EndAddress, CS4_EndAddress};
-  const int32_t results[] = {CS1_ResultAddress, CS2_ResultAddress, CS3_ResultAddress,
-                             CS4_ResultAddress};
+  const int32_t enables[] = {g_setup.CS1_Enable, g_setup.CS2_Enable, g_setup.CS3_Enable,
+                             g_setup.CS4_Enable};
+  const int32_t starts[] = {g_setup.CS1_StartAddress, g_setup.CS2_StartAddress,
+                            g_setup.CS3_StartAddress, g_setup.CS4_StartAddress};
+  const int32_t ends[] = {g_setup.CS1_EndAddress, g_setup.CS2_EndAddress, g_setup.CS3_EndAddress,
+                          g_setup.CS4_EndAddress};
+  const int32_t results[] = {g_setup.CS1_ResultAddress, g_setup.CS2_ResultAddress,
+                             g_setup.CS3_ResultAddress, g_setup.CS4_ResultAddress};
   for (int n = 0; n < kChecksumBankCount; ++n) {
     ChecksumBank& bank = g_checksumBanks[n];
     bank.enable = enables[n];
@@ -82,8 +85,8 @@ void SetUpBanks() {
     bank.byteCount = 0;
     if (bank.enable & 1) {
       uint32_t init = 0;
-      if (CS_Init_index == 1) init = 0xFFFFFFFFu;
-      if (CS_Init_index == 2) init = static_cast<uint32_t>(bank.startAddress);
+      if (g_setup.CS_Init_index == 1) init = 0xFFFFFFFFu;
+      if (g_setup.CS_Init_index == 2) init = static_cast<uint32_t>(bank.startAddress);
       if (g_checksumResultBits == 16) init &= 0xFFFF;
       bank.result = init;
       bank.status = kChecksumRunning;
@@ -99,7 +102,7 @@ void SetUpBanks() {
 void Checksum_Select_Algorithm() {
   const ChecksumAlgorithm* row = nullptr;
   for (const ChecksumAlgorithm* r = g_checksumAlgorithms; r->id >= 0; ++r) {
-    if (r->id == CS_type_index) row = r;
+    if (r->id == g_setup.CS_type_index) row = r;
   }
   g_update = Update::kNone;
   g_checksumWordBits = 0;
@@ -113,7 +116,7 @@ void Checksum_Select_Algorithm() {
   g_checksumResultBits = row->resultBits;
   SetUpBanks();
   // A user polynomial of 0 stands for the standard one of its width.
-  const uint32_t poly = static_cast<uint32_t>(CS_Polynominal);
+  const uint32_t poly = static_cast<uint32_t>(g_setup.CS_Polynominal);
   const uint32_t poly16 = (poly & 0xFFFF) != 0 ? poly : 0x1021;
   const uint32_t poly32 = poly != 0 ? poly : 0x04C11DB7;
   switch (row->id) {
@@ -185,7 +188,7 @@ void Checksum_Finish() {
     int64_t range = int64_t{bank.endAddress} - bank.startAddress + 1;
     if (bank.byteCount == range) {
       bank.status = kChecksumDone;
-      if (CS_Result_index == 1) bank.result = ~bank.result;
+      if (g_setup.CS_Result_index == 1) bank.result = ~bank.result;
       if (g_checksumResultBits == 16) bank.result &= 0xFFFF;
     } else {
       bank.status = bank.byteCount > range ? kChecksumOverload : kChecksumPending;
@@ -204,7 +207,7 @@ bool Checksum_Place_Results(int32_t write, int32_t first, int32_t last, uint8_t*
     // last bytes counts too.
     if (r < first || r + size - 1 > last) continue;
     for (int i = 0; i < size; ++i) {
-      if (flags[r - first + i] != 0 && CS_code_overwrite_en == 0) ok = false;
+      if (flags[r - first + i] != 0 && g_setup.CS_code_overwrite_en == 0) ok = false;
     }
     if (!ok) break;
     if (write == 1) {

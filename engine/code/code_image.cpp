@@ -121,20 +121,20 @@ int32_t SerialCount() {
   return std::clamp(g_serialCount, 0, kSerialBytesMax);
 }
 int32_t ModelSize() {
-  return std::clamp(ModelTextSize, 0, kModelBytesMax);
+  return std::clamp(g_setup.ModelTextSize, 0, kModelBytesMax);
 }
 
 Span SerialSpan() {
-  return Clip(SNStartAddress, SerialCount());
+  return Clip(g_setup.SNStartAddress, SerialCount());
 }
 Span ModelSpan() {
-  return Clip(ModelTextStartAddr, ModelSize());
+  return Clip(g_setup.ModelTextStartAddr, ModelSize());
 }
 Span IeeeSpan() {
   return Clip(Code_Ieee_Location(0), 8);
 }
 Span RetainSpan() {
-  return Clip(RetainStartAddr, Code_Retain_Size());
+  return Clip(g_setup.RetainStartAddr, Code_Retain_Size());
 }
 
 bool Overlaps(Span a, Span b) {
@@ -279,8 +279,8 @@ void Code_Update_Page_Flags() {
 
 int32_t Code_Ieee_Location(int32_t last) {
   int32_t first;
-  if (IEEEAddr_Sel == 1) {
-    first = IEEEAddrLocation;
+  if (g_setup.IEEEAddr_Sel == 1) {
+    first = g_setup.IEEEAddrLocation;
   } else {
     first = g_newGeneration ? g_flashEnd - 23 : g_flashEnd - 7;
   }
@@ -292,9 +292,9 @@ int32_t Code_Ieee_Location(int32_t last) {
 
 int32_t Code_Retain_Size() {
   // The settings are stored as given: take the difference wide.
-  const int64_t size = int64_t{RetainStopAddr} + 1 - RetainStartAddr;
-  if (RetainStartAddr >= kImageSize || RetainStartAddr < 0 || RetainStopAddr > kTopAddress ||
-      size <= 0 || size > 2048) {
+  const int64_t size = int64_t{g_setup.RetainStopAddr} + 1 - g_setup.RetainStartAddr;
+  if (g_setup.RetainStartAddr >= kImageSize || g_setup.RetainStartAddr < 0 ||
+      g_setup.RetainStopAddr > kTopAddress || size <= 0 || size > 2048) {
     return 0;
   }
   return static_cast<int32_t>(size);
@@ -314,22 +314,23 @@ int32_t Code_Build_Write_Image(int32_t check, int32_t mode) {
   }
 
   if (g_newGeneration) Remove(g_writeImage, Clip(g_lockLocation, g_lockGroups));
-  if (RemoveCodefromSNlocationEn == 1) {
-    if (SerializationEnable && SerialCount() > 0) Remove(g_writeImage, SerialSpan());
-    if (ModelTextEnable && ModelSize() > 0) Remove(g_writeImage, ModelSpan());
+  if (g_setup.RemoveCodefromSNlocationEn == 1) {
+    if (g_setup.SerializationEnable && SerialCount() > 0) Remove(g_writeImage, SerialSpan());
+    if (g_setup.ModelTextEnable && ModelSize() > 0) Remove(g_writeImage, ModelSpan());
   }
-  if (IEEEAddressOption != 0) Remove(g_writeImage, IeeeSpan());
+  if (g_setup.IEEEAddressOption != 0) Remove(g_writeImage, IeeeSpan());
   if (check == 0) return 1;
 
   if ((mode & 0xF) == 1) {
     int32_t code = Code_Check_Sn_Model_Overlap();
     if (code != 1) return code;
   }
-  if (SerializationEnable == 1) {
-    Define(g_writeImage, SNStartAddress, g_serialBytes, SerialCount());
-    if (ModelTextEnable == 1) Define(g_writeImage, ModelTextStartAddr, g_modelBytes, ModelSize());
+  if (g_setup.SerializationEnable == 1) {
+    Define(g_writeImage, g_setup.SNStartAddress, g_serialBytes, SerialCount());
+    if (g_setup.ModelTextEnable == 1)
+      Define(g_writeImage, g_setup.ModelTextStartAddr, g_modelBytes, ModelSize());
   }
-  if (RetainFlashDataEn == 1 && Code_Retain_Size() > 0) Remove(g_writeImage, RetainSpan());
+  if (g_setup.RetainFlashDataEn == 1 && Code_Retain_Size() > 0) Remove(g_writeImage, RetainSpan());
   return result;
 }
 
@@ -356,7 +357,7 @@ void ApplySelection(int32_t from, int32_t to, uint8_t s, int32_t eraseMode) {
 }  // namespace
 
 int32_t Code_Build_Masks(int32_t check, int32_t mode) {
-  if (g_targetFamily == kFamilyBoot) FlashEraseModeIndex = 1;
+  if (g_targetFamily == kFamilyBoot) g_setup.FlashEraseModeIndex = 1;
   Code_Build_Page_Table();
   int32_t result = Code_Build_Write_Image(check, mode);
   if (result != 1) return result;
@@ -365,16 +366,18 @@ int32_t Code_Build_Masks(int32_t check, int32_t mode) {
   std::memcpy(g_verifyMask, g_writeImage.defined, kImageSize);
   std::memset(g_eraseMask, 1, kImageSize);
 
-  if (RetainFlashDataEn == 1 && check == 1 && Code_Retain_Size() > 0) {
+  if (g_setup.RetainFlashDataEn == 1 && check == 1 && Code_Retain_Size() > 0) {
     Span s = RetainSpan();
     for (int32_t a = s.first; a < s.end; ++a) g_writeMask[a] = g_verifyMask[a] = 0;
   }
 
-  const int32_t enables[] = {EraseDefMainMemEn1, EraseDefMainMemEn2, EraseDefMainMemEn3,
-                             EraseDefMainMemEn4};
-  const int32_t starts[] = {EraseFlashStart1, EraseFlashStart2, EraseFlashStart3, EraseFlashStart4};
-  const int32_t stops[] = {EraseFlashStop1, EraseFlashStop2, EraseFlashStop3, EraseFlashStop4};
-  const int32_t eraseMode = FlashEraseModeIndex;
+  const int32_t enables[] = {g_setup.EraseDefMainMemEn1, g_setup.EraseDefMainMemEn2,
+                             g_setup.EraseDefMainMemEn3, g_setup.EraseDefMainMemEn4};
+  const int32_t starts[] = {g_setup.EraseFlashStart1, g_setup.EraseFlashStart2,
+                            g_setup.EraseFlashStart3, g_setup.EraseFlashStart4};
+  const int32_t stops[] = {g_setup.EraseFlashStop1, g_setup.EraseFlashStop2,
+                           g_setup.EraseFlashStop3, g_setup.EraseFlashStop4};
+  const int32_t eraseMode = g_setup.FlashEraseModeIndex;
   if (eraseMode == 3) {
     for (int32_t a = 0; a < kImageSize; ++a)
       ApplySelection(a, a + 1, InEnabledRange(a, enables, starts, stops) ? 1 : 0, eraseMode);
@@ -391,14 +394,17 @@ int32_t Code_Build_Masks(int32_t check, int32_t mode) {
 }
 
 void Code_Build_Read_Mask(int32_t all) {
-  const int32_t enables[] = {ReadDefMainMemEn1, ReadDefMainMemEn2, ReadDefMainMemEn3,
-                             ReadDefMainMemEn4};
-  const int32_t starts[] = {ReadStartAddr1, ReadStartAddr2, ReadStartAddr3, ReadStartAddr4};
-  const int32_t stops[] = {ReadStopAddr1, ReadStopAddr2, ReadStopAddr3, ReadStopAddr4};
+  const int32_t enables[] = {g_setup.ReadDefMainMemEn1, g_setup.ReadDefMainMemEn2,
+                             g_setup.ReadDefMainMemEn3, g_setup.ReadDefMainMemEn4};
+  const int32_t starts[] = {g_setup.ReadStartAddr1, g_setup.ReadStartAddr2, g_setup.ReadStartAddr3,
+                            g_setup.ReadStartAddr4};
+  const int32_t stops[] = {g_setup.ReadStopAddr1, g_setup.ReadStopAddr2, g_setup.ReadStopAddr3,
+                           g_setup.ReadStopAddr4};
   for (int32_t a = 0; a < kImageSize; ++a) {
     bool selected = a >= g_flashStart && a <= g_flashEnd;
-    if (!all && FlashReadModeIndex == 2) selected = false;
-    if (!all && FlashReadModeIndex == 3) selected = InEnabledRange(a, enables, starts, stops);
+    if (!all && g_setup.FlashReadModeIndex == 2) selected = false;
+    if (!all && g_setup.FlashReadModeIndex == 3)
+      selected = InEnabledRange(a, enables, starts, stops);
     g_readMask[a] = selected ? 1 : 0;
   }
 }
@@ -410,14 +416,16 @@ int32_t Code_Build_Lock_Bytes(int32_t* count, uint8_t bytes[16]) {
     return 1;
   }
   const int32_t pageKeys[16] = {
-      LockBitsPage7_0,    LockBitsPage15_8,    LockBitsPage23_16,   LockBitsPage31_24,
-      LockBitsPage39_32,  LockBitsPage47_40,   LockBitsPage55_48,   LockBitsPage63_56,
-      LockBitsPage71_64,  LockBitsPage79_72,   LockBitsPage87_80,   LockBitsPage95_88,
-      LockBitsPage103_96, LockBitsPage111_104, LockBitsPage119_112, LockBitsPage127_120,
+      g_setup.LockBitsPage7_0,     g_setup.LockBitsPage15_8,    g_setup.LockBitsPage23_16,
+      g_setup.LockBitsPage31_24,   g_setup.LockBitsPage39_32,   g_setup.LockBitsPage47_40,
+      g_setup.LockBitsPage55_48,   g_setup.LockBitsPage63_56,   g_setup.LockBitsPage71_64,
+      g_setup.LockBitsPage79_72,   g_setup.LockBitsPage87_80,   g_setup.LockBitsPage95_88,
+      g_setup.LockBitsPage103_96,  g_setup.LockBitsPage111_104, g_setup.LockBitsPage119_112,
+      g_setup.LockBitsPage127_120,
   };
   int32_t groups = std::clamp(g_lockGroups, 0, 16);
   for (int32_t k = 0; k < 16; ++k) {
-    if (LockBitsFromCodeEnable) {
+    if (g_setup.LockBitsFromCodeEnable) {
       int64_t a = int64_t{g_lockLocation} + k;
       if (a >= 0 && a < kImageSize && g_codeImage.defined[a]) bytes[k] = g_codeImage.data[a];
     } else if (k < groups) {
@@ -425,13 +433,13 @@ int32_t Code_Build_Lock_Bytes(int32_t* count, uint8_t bytes[16]) {
     }
   }
   int32_t result = 1;
-  if (!LockBitsFromCodeEnable) {
-    if (FlashLockProtectionBits & 1) {
+  if (!g_setup.LockBitsFromCodeEnable) {
+    if (g_setup.FlashLockProtectionBits & 1) {
       bytes[15] |= 0x80;
     } else {
       bytes[15] &= 0x7F;
     }
-    result = FlashLockProtectionBits & 1;
+    result = g_setup.FlashLockProtectionBits & 1;
   }
   int32_t clear = 0;
   for (int32_t k = 0; k < 16; ++k) {
@@ -513,25 +521,27 @@ void Code_Compute_Checksums() {
 }
 
 int32_t Code_Check_Sn_Model_Overlap() {
-  if (RemoveCodefromSNlocationEn == 1) return 1;
-  if (SerializationEnable == 1 && HoldsCode(g_codeImage, SerialSpan(), true)) return 624;
-  if (ModelTextEnable == 1 && HoldsCode(g_codeImage, ModelSpan(), true)) return 625;
+  if (g_setup.RemoveCodefromSNlocationEn == 1) return 1;
+  if (g_setup.SerializationEnable == 1 && HoldsCode(g_codeImage, SerialSpan(), true)) return 624;
+  if (g_setup.ModelTextEnable == 1 && HoldsCode(g_codeImage, ModelSpan(), true)) return 625;
   return 1;
 }
 
 int32_t Code_Check_Retain_Overlap() {
-  if (RetainFlashDataEn != 1 || Code_Retain_Size() <= 0) return 1;
+  if (g_setup.RetainFlashDataEn != 1 || Code_Retain_Size() <= 0) return 1;
   Span retain = RetainSpan();
-  if (IEEEAddressOption >= 3 && IEEEAddressOption <= 6 && Overlaps(IeeeSpan(), retain)) return 620;
-  if (SerializationEnable == 1) {
+  if (g_setup.IEEEAddressOption >= 3 && g_setup.IEEEAddressOption <= 6 &&
+      Overlaps(IeeeSpan(), retain))
+    return 620;
+  if (g_setup.SerializationEnable == 1) {
     if (Overlaps(SerialSpan(), retain)) return 621;
-    if (ModelTextEnable == 1 && Overlaps(ModelSpan(), retain)) return 622;
+    if (g_setup.ModelTextEnable == 1 && Overlaps(ModelSpan(), retain)) return 622;
   }
   return 1;
 }
 
 int32_t Code_Check_Retain_Code() {
-  if (RetainFlashDataEn != 1 || Code_Retain_Size() <= 0) return 1;
+  if (g_setup.RetainFlashDataEn != 1 || Code_Retain_Size() <= 0) return 1;
   return HoldsCode(g_codeImage, RetainSpan(), false) ? 623 : 1;
 }
 

@@ -187,7 +187,7 @@ int32_t Code_Parse_Line(int32_t format, CodeParseState& state, const char* line,
 }
 
 void Code_Store_Byte(int32_t image, uint8_t byte, int64_t addr) {
-  if (BankedPlacementCode == 1 && addr >= 0 && addr <= kBankedSpace) {
+  if (g_setup.BankedPlacementCode == 1 && addr >= 0 && addr <= kBankedSpace) {
     int64_t seg = addr & 0xF0000;
     if (seg == 0 && (addr & 0x8000) != 0) seg = 0x10000;
     addr = (seg >> 1) | (addr & 0x7FFF);
@@ -287,7 +287,7 @@ namespace {
 // byte otherwise and for each byte that overwrites one.
 void StoreBytes(int32_t image, const uint8_t* bytes, int32_t count, int64_t addr) {
   const bool inImage = addr >= 0 && addr + count - 1 <= kTopAddress;
-  if (count <= 0 || BankedPlacementCode == 1 || !inImage ||
+  if (count <= 0 || g_setup.BankedPlacementCode == 1 || !inImage ||
       (image != kImageMain && image != kImageWrite && image != kImageSlave)) {
     for (int32_t i = 0; i < count; ++i) Code_Store_Byte(image, bytes[i], addr + i);
     return;

@@ -317,7 +317,7 @@ const DeviceRecord* Devtable_Record(int32_t index) {
 }
 
 const DeviceRecord* Devtable_Selected_Record() {
-  const DeviceRecord* r = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* r = Devtable_Record(g_setup.SelectedProcessorIndex);
   if (r == nullptr && g_scope.unknownAsRecord0) r = &g_deviceTable[0];
   return r;
 }
@@ -350,7 +350,7 @@ int32_t Devtable_Find_By_Name(const char* text) {
   if (wanted.empty()) return -1;
   for (int32_t i = 0; InScope(i); ++i) {
     if (EqualNoCase(wanted, FirstWord(g_deviceTable[i].name))) {
-      SelectedProcessorIndex = i;
+      g_setup.SelectedProcessorIndex = i;
       return i;
     }
   }
@@ -364,7 +364,7 @@ int32_t Devtable_Set_Generation(int32_t chip) {
   for (int32_t i = 0; InScope(i); ++i) {
     // The CC1010 reports the ID of the CC2533: once a device past the
     // first records is selected, the first two records are passed over.
-    if (chip == 0x95 && SelectedProcessorIndex > 2 && i < 2) continue;
+    if (chip == 0x95 && g_setup.SelectedProcessorIndex > 2 && i < 2) continue;
     const DeviceRecord& r = g_deviceTable[i];
     if (r.chipId != chip) continue;
     g_newGeneration = r.newGeneration;

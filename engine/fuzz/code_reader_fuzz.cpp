@@ -70,7 +70,7 @@ bool SameSpan(const CodeSpan& a, const CodeSpan& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     Setup_Reset_Defaults();
-    SelectedProcessorIndex = 26;
+    g_setup.SelectedProcessorIndex = 26;
     Devtable_Select();
     Code_Clear_Main_Image();
     Code_Clear_Slave_Image();
@@ -83,21 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckWhollyErased(g_slaveCodeImage);
   }
   // Half of the inputs are read with banked placement.
-  BankedPlacementCode = static_cast<int32_t>(size & 1);
+  g_setup.BankedPlacementCode = static_cast<int32_t>(size & 1);
   const int32_t result = Read(kMainKept, YQD_FUZZ_FORMAT, data, size);
   const CodeSpan span = g_codeStoredSpan;
   Check(result == 1 || result == kCodeFileError);
   Check(g_codeWarnings.size() <= 9002);
   Check(span.first > span.last || (span.first >= 0 && span.last <= kTopAddress));
   CheckErasedOrDefined(g_codeImage, span);
-  if (YQD_FUZZ_FORMAT == 0 && BankedPlacementCode == 0 && size > 0) {
+  if (YQD_FUZZ_FORMAT == 0 && g_setup.BankedPlacementCode == 0 && size > 0) {
     // Raw bytes land from address 0 on, as they are.
     const size_t kept = std::min<size_t>(size, kImageSize);
     Check(span.first == 0 && span.last == static_cast<int32_t>(kept) - 1);
     Check(std::memcmp(g_codeImage.data, data, kept) == 0);
   }
 
-  if (result == 1 && !BankedPlacementCode) {
+  if (result == 1 && !g_setup.BankedPlacementCode) {
     // What was read survives writing and reading back.
     const int32_t type = YQD_FUZZ_FORMAT == kCodeFileDetect || YQD_FUZZ_FORMAT == 0
                              ? kCodeFileIntelHex

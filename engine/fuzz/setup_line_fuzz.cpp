@@ -51,8 +51,9 @@ int64_t Setting(const SetupLineResult& r) {
   const SetupKeyTables all = Setup_Key_Tables();
   if (r.kind == SetupLineKind::kInt) return *all.intKeys[r.row].setting;
   if (r.kind == SetupLineKind::kHex) return static_cast<uint32_t>(*all.hexKeys[r.row].setting);
-  if (r.kind == SetupLineKind::kIeeeStart) return static_cast<int64_t>(Starting_IEEE_Address);
-  return static_cast<int64_t>(Increment_IEEE_Address);
+  if (r.kind == SetupLineKind::kIeeeStart)
+    return static_cast<int64_t>(g_setup.Starting_IEEE_Address);
+  return static_cast<int64_t>(g_setup.Increment_IEEE_Address);
 }
 
 void CheckRange(const SetupLineResult& r) {
@@ -61,8 +62,9 @@ void CheckRange(const SetupLineResult& r) {
     const SetupIntKeyRow& row = all.intKeys[r.row];
     Check(*row.setting >= 0 && *row.setting <= row.maximum);
     // VccIndex and Vcc_in_mV each set the other.
-    if (row.setting == &VccIndex) Check(Vcc_in_mV == Setup_Vcc_Level(VccIndex));
-    Check(VccIndex == Setup_Vcc_Index(Vcc_in_mV));
+    if (row.setting == &g_setup.VccIndex)
+      Check(g_setup.Vcc_in_mV == Setup_Vcc_Level(g_setup.VccIndex));
+    Check(g_setup.VccIndex == Setup_Vcc_Index(g_setup.Vcc_in_mV));
   } else if (r.kind == SetupLineKind::kHex) {
     const SetupHexKeyRow& row = all.hexKeys[r.row];
     const uint32_t v = static_cast<uint32_t>(*row.setting);
@@ -77,7 +79,7 @@ void Line(const char* line) {
       Check(Setup_Model_From_Hex(r.text.c_str(), g_modelBytes) <= kSetupModelBytes);
       return;
     case SetupLineKind::kUsedListFile:
-      Check(g_ieeeSnFileName.size() <= kUsedListNameMax);
+      Check(g_setup.g_ieeeSnFileName.size() <= kUsedListNameMax);
       return;
     case SetupLineKind::kInt:
     case SetupLineKind::kHex:
@@ -88,7 +90,7 @@ void Line(const char* line) {
       return;
   }
   CheckRange(r);
-  Check(Increment_IEEE_Address != 0);
+  Check(g_setup.Increment_IEEE_Address != 0);
   const int64_t value = Setting(r);
   const std::string text = Written(r);
   const SetupLineResult back = Setup_Parse_Text_Line(text.c_str());

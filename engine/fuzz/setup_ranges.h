@@ -20,7 +20,7 @@ inline bool KeyedSettingsInRange() {
     const uint32_t v = static_cast<uint32_t>(*row->setting);
     if (v < row->minimum || v > row->maximum) return false;
   }
-  return VccIndex == Setup_Vcc_Index(Vcc_in_mV);
+  return g_setup.VccIndex == Setup_Vcc_Index(g_setup.Vcc_in_mV);
 }
 
 // Every keyed setting's value, in table order, into `out` (kept by the

@@ -1,5 +1,5 @@
-// The setup: every setting of a programming job, kept as process globals
-// that the engine and the applications read, and the two key tables that
+// The setup: every setting of a programming job, kept in one value that
+// the engine and the applications read, and the two key tables that
 // give each setting its name in setup files, its range and its default.
 #pragma once
 
@@ -7,123 +7,144 @@
 #include <cstdint>
 #include <string>
 
-// Integer settings (decimal in setup files; the minimum is 0).
-extern int32_t SelectedProcessorIndex;
-extern int32_t PowerFromPODEnable;
-extern int32_t SoCSpeedIndex;
-extern int32_t ResetTimeIndex;
-extern int32_t ResetPulseTime;
-extern int32_t ResetIdleTime;
-extern int32_t VccAsResetOffTime;
-extern int32_t ApplProgramRunTime;
-extern int32_t FlashEraseModeIndex;  // 0 append, 1 all, 2 used by the code, 3 user ranges
-extern int32_t FlashReadModeIndex;
-extern int32_t FlashLockProtectionBits;
-extern int32_t RetainFlashDataEn;
-extern int32_t ReadDefMainMemEn1;
-extern int32_t ReadDefMainMemEn2;
-extern int32_t ReadDefMainMemEn3;
-extern int32_t ReadDefMainMemEn4;
-extern int32_t EraseDefMainMemEn1;
-extern int32_t EraseDefMainMemEn2;
-extern int32_t EraseDefMainMemEn3;
-extern int32_t EraseDefMainMemEn4;
-extern int32_t InfoMemoryReadEn;
-extern int32_t UnblockDebugEn;
-extern int32_t VerifyModeIndex;
-extern int32_t IEEEAddressOption;
-extern int32_t IEEEAddr_Sel;
-extern int32_t IEEEAddrLSBfirst;
-extern int32_t ManualIEEEAddressOption;
-extern int32_t SerializationEnable;
-extern int32_t SNDispFormatIndex;
-extern int32_t SNMemFormatIndex;
-extern int32_t ModelTextEnable;
-extern int32_t ModelTextSize;
-extern int32_t ModelDataType;
-extern int32_t LockSecurityBitsEnable;
-extern int32_t LockBitsPage7_0;
-extern int32_t LockBitsPage15_8;
-extern int32_t LockBitsPage23_16;
-extern int32_t LockBitsPage31_24;
-extern int32_t LockBitsPage39_32;
-extern int32_t LockBitsPage47_40;
-extern int32_t LockBitsPage55_48;
-extern int32_t LockBitsPage63_56;
-extern int32_t LockBitsPage71_64;
-extern int32_t LockBitsPage79_72;
-extern int32_t LockBitsPage87_80;
-extern int32_t LockBitsPage95_88;
-extern int32_t LockBitsPage103_96;
-extern int32_t LockBitsPage111_104;
-extern int32_t LockBitsPage119_112;
-extern int32_t LockBitsPage127_120;
-extern int32_t LockBitsFromCodeEnable;
-extern int32_t ApplicationStartEnable;
-extern int32_t SNInfoMode;
-extern int32_t SNExistWarnEn;
-extern int32_t RemoveCodefromSNlocationEn;
-extern int32_t IEEEInfoMode;
-extern int32_t CodeFileReload;
-extern int32_t BankedPlacementCode;
-extern int32_t Custom_SN_size;
-extern int32_t BarCodeReaderEnable;
-extern int32_t BarCodeAutoStartEnable;
-extern int32_t PostAmbleIndex;
-extern int32_t VccIndex;
-extern int32_t Vcc_in_mV;
-extern int32_t ReportHistory;
-extern int32_t EnableBlankCheck;
-extern int32_t TwoMCUEnable;
-extern int32_t Reset3stEn;
-extern int32_t ReleaseIOstate;
-extern int32_t CS1_Enable;
-extern int32_t CS2_Enable;
-extern int32_t CS3_Enable;
-extern int32_t CS4_Enable;
-extern int32_t CS_type_index;
-extern int32_t CS_Init_index;
-extern int32_t CS_Result_index;
-extern int32_t CS_code_overwrite_en;
+// The settings of a programming job, as one value. The members are named
+// as the setup files name their keys; their initialisers are the values a
+// process starts with, so Setup{} is the start state.
+struct Setup {
+  // Integer settings (decimal in setup files; the minimum is 0).
+  int32_t SelectedProcessorIndex = 0;
+  int32_t PowerFromPODEnable = 0;
+  int32_t SoCSpeedIndex = 1;
+  int32_t ResetTimeIndex = 0;
+  int32_t ResetPulseTime = 10;
+  int32_t ResetIdleTime = 10;
+  int32_t VccAsResetOffTime = 500;
+  int32_t ApplProgramRunTime = 0;
+  int32_t FlashEraseModeIndex = 1;  // 0 append, 1 all, 2 used by the code, 3 user ranges
+  int32_t FlashReadModeIndex = 0;
+  int32_t FlashLockProtectionBits = 31;
+  int32_t RetainFlashDataEn = 0;
+  int32_t ReadDefMainMemEn1 = 0;
+  int32_t ReadDefMainMemEn2 = 0;
+  int32_t ReadDefMainMemEn3 = 0;
+  int32_t ReadDefMainMemEn4 = 0;
+  int32_t EraseDefMainMemEn1 = 0;
+  int32_t EraseDefMainMemEn2 = 0;
+  int32_t EraseDefMainMemEn3 = 0;
+  int32_t EraseDefMainMemEn4 = 0;
+  int32_t InfoMemoryReadEn = 0;
+  int32_t UnblockDebugEn = 0;
+  int32_t VerifyModeIndex = 2;
+  int32_t IEEEAddressOption = 0;
+  int32_t IEEEAddr_Sel = 0;
+  int32_t IEEEAddrLSBfirst = 1;
+  int32_t ManualIEEEAddressOption = 0;
+  int32_t SerializationEnable = 0;
+  int32_t SNDispFormatIndex = 0;
+  int32_t SNMemFormatIndex = 0;
+  int32_t ModelTextEnable = 0;
+  int32_t ModelTextSize = 32;
+  int32_t ModelDataType = 0;
+  int32_t LockSecurityBitsEnable = 0;
+  int32_t LockBitsPage7_0 = 255;
+  int32_t LockBitsPage15_8 = 255;
+  int32_t LockBitsPage23_16 = 255;
+  int32_t LockBitsPage31_24 = 255;
+  int32_t LockBitsPage39_32 = 255;
+  int32_t LockBitsPage47_40 = 255;
+  int32_t LockBitsPage55_48 = 255;
+  int32_t LockBitsPage63_56 = 255;
+  int32_t LockBitsPage71_64 = 255;
+  int32_t LockBitsPage79_72 = 255;
+  int32_t LockBitsPage87_80 = 255;
+  int32_t LockBitsPage95_88 = 255;
+  int32_t LockBitsPage103_96 = 255;
+  int32_t LockBitsPage111_104 = 255;
+  int32_t LockBitsPage119_112 = 255;
+  int32_t LockBitsPage127_120 = 255;
+  int32_t LockBitsFromCodeEnable = 1;
+  int32_t ApplicationStartEnable = 0;
+  int32_t SNInfoMode = 15;
+  int32_t SNExistWarnEn = 1;
+  int32_t RemoveCodefromSNlocationEn = 0;
+  int32_t IEEEInfoMode = 15;
+  int32_t CodeFileReload = 0;
+  int32_t BankedPlacementCode = 0;
+  int32_t Custom_SN_size = 256;
+  int32_t BarCodeReaderEnable = 0;
+  int32_t BarCodeAutoStartEnable = 1;
+  int32_t PostAmbleIndex = 0;
+  int32_t VccIndex = 5;
+  int32_t Vcc_in_mV = 3200;
+  int32_t ReportHistory = 1;
+  int32_t EnableBlankCheck = 1;
+  int32_t TwoMCUEnable = 0;
+  int32_t Reset3stEn = 1;
+  int32_t ReleaseIOstate = 0;
+  int32_t CS1_Enable = 0;
+  int32_t CS2_Enable = 0;
+  int32_t CS3_Enable = 0;
+  int32_t CS4_Enable = 0;
+  int32_t CS_type_index = 0;
+  int32_t CS_Init_index = 0;
+  int32_t CS_Result_index = 0;
+  int32_t CS_code_overwrite_en = 0;
 
-// Hexadecimal settings (written as 0x%4.4X in setup files).
-extern int32_t EraseFlashStart1;
-extern int32_t EraseFlashStart2;
-extern int32_t EraseFlashStart3;
-extern int32_t EraseFlashStart4;
-extern int32_t EraseFlashStop1;
-extern int32_t EraseFlashStop2;
-extern int32_t EraseFlashStop3;
-extern int32_t EraseFlashStop4;
-extern int32_t ReadStartAddr1;
-extern int32_t ReadStartAddr2;
-extern int32_t ReadStartAddr3;
-extern int32_t ReadStartAddr4;
-extern int32_t ReadStopAddr1;
-extern int32_t ReadStopAddr2;
-extern int32_t ReadStopAddr3;
-extern int32_t ReadStopAddr4;
-extern int32_t RetainStartAddr;
-extern int32_t RetainStopAddr;
-extern int32_t SNStartAddress;
-extern int32_t ModelTextStartAddr;
-extern int32_t Starting_SN;
-extern int32_t SN_increment;
-extern int32_t IEEEAddrLocation;
-extern int32_t XTAL_freq_kHz;
-extern int32_t CS_Polynominal;  // a 32-bit pattern: its range needs all 32 bits
-extern int32_t CS1_StartAddress;
-extern int32_t CS1_EndAddress;
-extern int32_t CS1_ResultAddress;
-extern int32_t CS2_StartAddress;
-extern int32_t CS2_EndAddress;
-extern int32_t CS2_ResultAddress;
-extern int32_t CS3_StartAddress;
-extern int32_t CS3_EndAddress;
-extern int32_t CS3_ResultAddress;
-extern int32_t CS4_StartAddress;
-extern int32_t CS4_EndAddress;
-extern int32_t CS4_ResultAddress;
+  // Hexadecimal settings (written as 0x%4.4X in setup files).
+  int32_t EraseFlashStart1 = 0x0;
+  int32_t EraseFlashStart2 = 0x0;
+  int32_t EraseFlashStart3 = 0x0;
+  int32_t EraseFlashStart4 = 0x0;
+  int32_t EraseFlashStop1 = 0x3FFFF;
+  int32_t EraseFlashStop2 = 0x3FFFF;
+  int32_t EraseFlashStop3 = 0x3FFFF;
+  int32_t EraseFlashStop4 = 0x3FFFF;
+  int32_t ReadStartAddr1 = 0x0;
+  int32_t ReadStartAddr2 = 0x0;
+  int32_t ReadStartAddr3 = 0x0;
+  int32_t ReadStartAddr4 = 0x0;
+  int32_t ReadStopAddr1 = 0x3FFFF;
+  int32_t ReadStopAddr2 = 0x3FFFF;
+  int32_t ReadStopAddr3 = 0x3FFFF;
+  int32_t ReadStopAddr4 = 0x3FFFF;
+  int32_t RetainStartAddr = 0x0;
+  int32_t RetainStopAddr = 0x0;
+  int32_t SNStartAddress = 0x0;
+  int32_t ModelTextStartAddr = 0x0;
+  int32_t Starting_SN = 0x0;
+  int32_t SN_increment = 0x1;
+  int32_t IEEEAddrLocation = 0x0;
+  int32_t XTAL_freq_kHz = 0x3994;
+  int32_t CS_Polynominal = 0;  // a 32-bit pattern: its range needs all 32 bits
+  int32_t CS1_StartAddress = 0x0;
+  int32_t CS1_EndAddress = 0x0;
+  int32_t CS1_ResultAddress = 0x0;
+  int32_t CS2_StartAddress = 0x0;
+  int32_t CS2_EndAddress = 0x0;
+  int32_t CS2_ResultAddress = 0x0;
+  int32_t CS3_StartAddress = 0x0;
+  int32_t CS3_EndAddress = 0x0;
+  int32_t CS3_ResultAddress = 0x0;
+  int32_t CS4_StartAddress = 0x0;
+  int32_t CS4_EndAddress = 0x0;
+  int32_t CS4_ResultAddress = 0x0;
+
+  // The setup's settings that are not in the key tables: the IEEE address
+  // series (64-bit, written as 16 hexadecimal digits) and the names of the
+  // used-list file and of the IEEE/SN list file.
+  uint64_t Starting_IEEE_Address = 0;
+  uint64_t Increment_IEEE_Address = 1;
+  std::string g_ieeeSnFileName;       // IEEE_SN_FileName
+  int32_t g_ieeeSnFileNameGiven = 0;  // 1 once a setup named it
+  std::string g_ieeeSnDataFile;       // IEEE_SN_DataFile
+
+  // The gang's settings.
+  int32_t TargetsEnableMask = 0x3F;  // TargetMask: all six targets
+  int32_t VccSettleTime = 0;         // ms after the supply came on; 0: the edition's default
+};
+
+// The setup in use.
+extern Setup g_setup;
 
 // One row of the decimal key table; the minimum is 0. The table ends with
 // a row whose setting is null.
@@ -150,12 +171,5 @@ extern const SetupHexKeyRow SetupHexKey[];  // 37 rows and the end row
 // Every setting of both tables to its default.
 void Setup_Reset_Defaults();
 
-// The setup's settings that are not in the key tables: the IEEE address
-// series (64-bit, written as 16 hexadecimal digits) and the names of the
-// used-list file and of the IEEE/SN list file.
-extern uint64_t Starting_IEEE_Address;
-extern uint64_t Increment_IEEE_Address;
+// The longest used-list file name a setup line gives (IEEE_SN_FileName).
 inline constexpr size_t kUsedListNameMax = 256;
-extern std::string g_ieeeSnFileName;   // IEEE_SN_FileName
-extern int32_t g_ieeeSnFileNameGiven;  // 1 once a setup named it
-extern std::string g_ieeeSnDataFile;   // IEEE_SN_DataFile

@@ -149,8 +149,8 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
       const int64_t read = Setup_Decimal_Value(Value()->c_str());
       const int64_t number = std::clamp<int64_t>(read, 0, row->maximum);
       *row->setting = static_cast<int32_t>(number);
-      if (row->setting == &VccIndex) Vcc_in_mV = Setup_Vcc_Level(VccIndex);
-      if (row->setting == &Vcc_in_mV) VccIndex = Setup_Vcc_Index(Vcc_in_mV);
+      if (row->setting == &g_setup.VccIndex) g_setup.Vcc_in_mV = Setup_Vcc_Level(g_setup.VccIndex);
+      if (row->setting == &g_setup.Vcc_in_mV) g_setup.VccIndex = Setup_Vcc_Index(g_setup.Vcc_in_mV);
       result.kind = SetupLineKind::kInt;
       result.row = static_cast<int>(row - tables.intKeys);
       result.value = number;
@@ -203,10 +203,10 @@ void Setup_Vcc_Agree(const SetupKeyTables& tables) {
     }
     return false;
   };
-  if (has(&Vcc_in_mV)) {
-    VccIndex = Setup_Vcc_Index(Vcc_in_mV);
-  } else if (has(&VccIndex)) {
-    Vcc_in_mV = Setup_Vcc_Level(VccIndex);
+  if (has(&g_setup.Vcc_in_mV)) {
+    g_setup.VccIndex = Setup_Vcc_Index(g_setup.Vcc_in_mV);
+  } else if (has(&g_setup.VccIndex)) {
+    g_setup.Vcc_in_mV = Setup_Vcc_Level(g_setup.VccIndex);
   }
 }
 
@@ -224,17 +224,17 @@ SetupLineResult Setup_Parse_Text_Line(const char* line) {
   if (auto rest = take("MCU_name", SetupLineKind::kDevice)) {
     result.text = *rest;
   } else if (auto rest = take("IEEE_SN_FileName", SetupLineKind::kUsedListFile)) {
-    g_ieeeSnFileName = rest->substr(0, kUsedListNameMax);
-    g_ieeeSnFileNameGiven = 1;
+    g_setup.g_ieeeSnFileName = rest->substr(0, kUsedListNameMax);
+    g_setup.g_ieeeSnFileNameGiven = 1;
   } else if (auto rest = take("IEEE_SN_DataFile", SetupLineKind::kListFile)) {
-    g_ieeeSnDataFile = *rest;
+    g_setup.g_ieeeSnDataFile = *rest;
   } else if (auto rest = take("Starting_IEEE_Address", SetupLineKind::kIeeeStart)) {
-    Starting_IEEE_Address = Hex_To_U64(rest->c_str());
-    result.value = static_cast<int64_t>(Starting_IEEE_Address);
+    g_setup.Starting_IEEE_Address = Hex_To_U64(rest->c_str());
+    result.value = static_cast<int64_t>(g_setup.Starting_IEEE_Address);
   } else if (auto rest = take("Increment_IEEE_Address", SetupLineKind::kIeeeIncrement)) {
-    Increment_IEEE_Address = Hex_To_U64(rest->c_str());
-    if (Increment_IEEE_Address == 0) Increment_IEEE_Address = 1;
-    result.value = static_cast<int64_t>(Increment_IEEE_Address);
+    g_setup.Increment_IEEE_Address = Hex_To_U64(rest->c_str());
+    if (g_setup.Increment_IEEE_Address == 0) g_setup.Increment_IEEE_Address = 1;
+    result.value = static_cast<int64_t>(g_setup.Increment_IEEE_Address);
   } else if (auto rest = take("ModelCode", SetupLineKind::kModelCode)) {
     result.text = *rest;
   }
@@ -259,15 +259,15 @@ void Setup_Write_Key_Lines(const SetupLineSink& sink, const std::string& deviceN
   Setup_Vcc_Agree(Setup_Key_Tables());
   Setup_Write_Key_Table(Setup_Key_Tables(), sink);
   sink("MCU_name\t\t" + deviceName);
-  sink("IEEE_SN_FileName    " + g_ieeeSnFileName);
-  sink("IEEE_SN_DataFile    " + g_ieeeSnDataFile);
+  sink("IEEE_SN_FileName    " + g_setup.g_ieeeSnFileName);
+  sink("IEEE_SN_DataFile    " + g_setup.g_ieeeSnDataFile);
   auto ieee = [](const char* name, uint64_t value) {
     return Printf("%s\t%8.8X%8.8X", name, static_cast<uint32_t>(value >> 32),
                   static_cast<uint32_t>(value));
   };
-  sink(ieee("Starting_IEEE_Address", Starting_IEEE_Address));
-  sink(ieee("Increment_IEEE_Address", Increment_IEEE_Address));
-  sink("ModelCode\t" + Setup_Model_Hex_Text(modelBytes, ModelTextSize));
+  sink(ieee("Starting_IEEE_Address", g_setup.Starting_IEEE_Address));
+  sink(ieee("Increment_IEEE_Address", g_setup.Increment_IEEE_Address));
+  sink("ModelCode\t" + Setup_Model_Hex_Text(modelBytes, g_setup.ModelTextSize));
 }
 
 std::string Setup_Model_Hex_Text(const uint8_t* bytes, int32_t count) {

@@ -59,7 +59,7 @@ void Read_Program_Byte(int32_t addr) {
 // past the first records the first two are passed over.
 bool Record_Carries(int32_t chip) {
   for (int32_t i = 0; g_deviceTable[i].flashSize != 0; ++i) {
-    if (chip == 0x95 && SelectedProcessorIndex > 2 && i < 2) continue;
+    if (chip == 0x95 && g_setup.SelectedProcessorIndex > 2 && i < 2) continue;
     if (g_deviceTable[i].chipId == chip) return true;
   }
   return false;
@@ -77,12 +77,12 @@ int32_t Spi_Write_Pair(int32_t addr, const uint8_t* main, const uint8_t*, int32_
 }  // namespace
 
 int32_t Spi_Set_Clock_Params() {
-  XTAL_freq_kHz = std::clamp<int32_t>(XTAL_freq_kHz, 3000, 24000);
-  const double f = XTAL_freq_kHz;
+  g_setup.XTAL_freq_kHz = std::clamp<int32_t>(g_setup.XTAL_freq_kHz, 3000, 24000);
+  const double f = g_setup.XTAL_freq_kHz;
   g_spiDivider = static_cast<int32_t>(std::clamp(48000.0 / f / 3.0, 0.5, 5.5)) + 1;
-  g_spiTimingByte = std::clamp<int32_t>(1 + XTAL_freq_kHz / 800, 4, 31);
-  g_spiLifetimeMs = 4194304 / XTAL_freq_kHz;
-  g_clockKhz = XTAL_freq_kHz;
+  g_spiTimingByte = std::clamp<int32_t>(1 + g_setup.XTAL_freq_kHz / 800, 4, 31);
+  g_spiLifetimeMs = 4194304 / g_setup.XTAL_freq_kHz;
+  g_clockKhz = g_setup.XTAL_freq_kHz;
   return g_spiLifetimeMs;
 }
 
@@ -190,7 +190,7 @@ int32_t Spi_Write_Flash(int32_t addr, const uint8_t* data, int32_t len) {
 }
 
 int32_t Spi_Write_Lock_Bits() {
-  const uint8_t lock = FlashLockProtectionBits & cc::kLockMask;
+  const uint8_t lock = g_setup.FlashLockProtectionBits & cc::kLockMask;
   Spi_Check_Resync(100);
   Instr(cc::kInstrControl, cc::kControlWriteLock, 0x00, lock);
   Link_Flush(1);
@@ -243,7 +243,7 @@ int32_t Spi_Connect() {
   const int32_t id = Spi_Connect_Probe();
   if (id == 0) return g_debugAccess == 2 ? kErrTargetBlocked : kErrTargetInit;
   g_targetInitialised = 1;
-  const DeviceRecord* selected = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* selected = Devtable_Record(g_setup.SelectedProcessorIndex);
   Devtable_Match_Chip(id, selected ? selected->ramSize : 0, selected ? selected->flashSize : 0);
   Code_Build_Page_Table();
   Code_Update_Page_Flags();

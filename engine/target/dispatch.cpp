@@ -74,7 +74,8 @@ int32_t Tgt_Erase_All() {
 }
 
 int32_t Tgt_Unblock() {
-  bool permitted = g_unblockPermission == 2 || (g_unblockPermission == 1 && UnblockDebugEn == 1);
+  bool permitted =
+      g_unblockPermission == 2 || (g_unblockPermission == 1 && g_setup.UnblockDebugEn == 1);
   if (!permitted) return 0;
   if (g_debugAccess == 2) {
     Tgt_Clear_Sum_Cache();

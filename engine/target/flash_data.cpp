@@ -22,7 +22,7 @@ bool ReadFlash(int32_t addr, uint8_t* buffer, int32_t len) {
 void IeeeBytes(uint32_t low, uint32_t high, uint8_t* bytes) {
   const uint64_t value = (static_cast<uint64_t>(high) << 32) | low;
   for (int32_t i = 0; i < 8; ++i) {
-    const int32_t shift = IEEEAddrLSBfirst ? 8 * i : 8 * (7 - i);
+    const int32_t shift = g_setup.IEEEAddrLSBfirst ? 8 * i : 8 * (7 - i);
     bytes[i] = static_cast<uint8_t>(value >> shift);
   }
 }
@@ -46,13 +46,13 @@ int32_t WriteIntoBlank(int32_t addr, const uint8_t* wanted, int32_t len) {
 }  // namespace
 
 int32_t Tgt_Ieee_Lsb_First() {
-  if (IEEEAddressOption == 0 && g_ieeeSize > 0 && g_infoSize > 0) return 1;
-  return IEEEAddrLSBfirst;
+  if (g_setup.IEEEAddressOption == 0 && g_ieeeSize > 0 && g_infoSize > 0) return 1;
+  return g_setup.IEEEAddrLSBfirst;
 }
 
 int32_t Tgt_Ieee_Read() {
   uint8_t bytes[8] = {};
-  if (IEEEAddressOption == 0 && g_ieeeSize > 0) {
+  if (g_setup.IEEEAddressOption == 0 && g_ieeeSize > 0) {
     if (g_familyHooks.readXdata == nullptr ||
         g_familyHooks.readXdata(g_infoAddr + g_ieeeOffset, bytes, std::min(g_ieeeSize, 8)) != 1)
       return kErrRetainRead;
@@ -94,15 +94,15 @@ int32_t Tgt_Write_Ieee_Page(uint32_t low, uint32_t high) {
 }
 
 int32_t Tgt_Read_Retain_Data() {
-  if (RetainFlashDataEn != 1) return kResultOk;
+  if (g_setup.RetainFlashDataEn != 1) return kResultOk;
   const int32_t size = Code_Retain_Size();
   if (size == 0) return kErrRetainEmpty;
-  return ReadFlash(RetainStartAddr, g_retainBuffer, size) ? kResultOk : kErrRetainRead;
+  return ReadFlash(g_setup.RetainStartAddr, g_retainBuffer, size) ? kResultOk : kErrRetainRead;
 }
 
 int32_t Tgt_Restore_Retain_Data() {
-  if (RetainFlashDataEn != 1) return kResultOk;
+  if (g_setup.RetainFlashDataEn != 1) return kResultOk;
   const int32_t size = Code_Retain_Size();
   if (size == 0) return kErrRetainEmpty;
-  return WriteIntoBlank(RetainStartAddr, g_retainBuffer, size);
+  return WriteIntoBlank(g_setup.RetainStartAddr, g_retainBuffer, size);
 }

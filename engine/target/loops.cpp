@@ -80,7 +80,7 @@ int32_t Tgt_Write_Range(int32_t addr, int32_t len) {
   g_writeFailAddress = -1;
   if (addr < 0 || addr > kTopAddress || addr + len - 1 > g_flashEnd) return kResultOutOfRange;
   const int32_t chunk = WriteChunkSize();
-  const bool withSlave = TwoMCUEnable != 0 && g_twoMcuMode != 0;
+  const bool withSlave = g_setup.TwoMCUEnable != 0 && g_twoMcuMode != 0;
   const int32_t end = addr + len;
   const auto follows = g_familyHooks.writeFollows;
   int32_t result = kResultOk;
@@ -200,7 +200,7 @@ void Tgt_Clear_Read_Back() {
 }
 
 int32_t Tgt_Read_Info_Memory() {
-  if (g_infoSize <= 0 || InfoMemoryReadEn == 0) return kResultOk;
+  if (g_infoSize <= 0 || g_setup.InfoMemoryReadEn == 0) return kResultOk;
   const int32_t size = std::min<int32_t>(g_infoSize, sizeof g_infoMemory);
   if (g_familyHooks.readXdata == nullptr) return kErrDataRead;
   return g_familyHooks.readXdata(g_infoAddr, g_infoMemory, size) == kResultOk ? kResultOk
@@ -257,7 +257,7 @@ int32_t Tgt_Blank_Check_Used(int32_t known) {
 }
 
 int32_t Tgt_Erase_Pages() {
-  switch (FlashEraseModeIndex) {
+  switch (g_setup.FlashEraseModeIndex) {
     case 0:
       return kResultOk;
     case 1:

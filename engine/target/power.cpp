@@ -12,11 +12,11 @@ void Tgt_Reset_Line(int32_t level) {
 }
 
 uint8_t Reset_Line_Opcode(int32_t level) {
-  return protocol::ResetLineOpcode((Reset3stEn & 1) != 0, (level & 1) != 0);
+  return protocol::ResetLineOpcode((g_setup.Reset3stEn & 1) != 0, (level & 1) != 0);
 }
 
 void Tgt_Reset_Delay(int32_t which) {
-  switch (ResetTimeIndex) {
+  switch (g_setup.ResetTimeIndex) {
     case 0:
       Delay_Ms(10);
       break;
@@ -30,7 +30,7 @@ void Tgt_Reset_Delay(int32_t which) {
       Delay_Ms(500);
       break;
     case 4:
-      Delay_Ms(which == 0 ? ResetPulseTime : ResetIdleTime);
+      Delay_Ms(which == 0 ? g_setup.ResetPulseTime : g_setup.ResetIdleTime);
       break;
     default:
       break;

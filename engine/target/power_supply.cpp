@@ -31,7 +31,7 @@ int32_t Tgt_Power(int32_t mode) {
     Adapter_Set_Vcc_Level(0);
   }
   // The adapter's own supply, or the second switch, follows `on`.
-  if (PowerFromPODEnable == 0) {
+  if (g_setup.PowerFromPODEnable == 0) {
     Link_Add_Command(
         {protocol::ADP_SUPPLY_OFF, on ? protocol::ADP_SUPPLY2_ON : protocol::ADP_SUPPLY2_OFF});
     Link_Flush(1);
@@ -49,7 +49,7 @@ int32_t Tgt_Power(int32_t mode) {
 void Tgt_Vcc_Toggle_Reset() {
   Tgt_Reset_Assert();
   Tgt_Power(0);
-  Delay_Ms(VccAsResetOffTime);
+  Delay_Ms(g_setup.VccAsResetOffTime);
   Tgt_Power(1);
   Tgt_Reset_Line(1);
 }

@@ -27,9 +27,9 @@ class AdapterBench : public ::testing::Test {
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     Link_Construct();
     Adapter_Reset_State();
-    SoCSpeedIndex = 1;
-    PowerFromPODEnable = 1;
-    Vcc_in_mV = 3300;
+    g_setup.SoCSpeedIndex = 1;
+    g_setup.PowerFromPODEnable = 1;
+    g_setup.Vcc_in_mV = 3300;
   }
   void TearDown() override {
     Adapter_Set_Vcc_Refresh_Hook(nullptr);
@@ -286,7 +286,7 @@ TEST_F(AdapterBench, ANewerLoadWhoseImageDoesNotRunFails) {
 TEST_F(AdapterBench, OlderFirmwareTablesLoadAndAreChecked) {
   Start("adapter serial=20040004 type=5 firmware=none\n");
   sim::OlderMemory& memory = At(20040004).Part<sim::AdapterHardware>().memory;
-  SoCSpeedIndex = 2;
+  g_setup.SoCSpeedIndex = 2;
   OpenBySerial(20040004);
   EXPECT_EQ(Adapter_Check_Firmware(), 1);
   EXPECT_EQ(memory.FirmwareId(), 140);
@@ -305,7 +305,7 @@ TEST_F(AdapterBench, OlderFirmwareTablesLoadAndAreChecked) {
   EXPECT_EQ(memory.bytes()[0x1000], 0xA5);
 
   // Another configuration loads its own table.
-  SoCSpeedIndex = 1;
+  g_setup.SoCSpeedIndex = 1;
   EXPECT_EQ(Adapter_Check_Firmware(), 1);
   EXPECT_EQ(memory.FirmwareId(), 141);
   EXPECT_EQ(g_adapterFirmware.configuration, 1);
@@ -357,7 +357,7 @@ TEST_P(SupplyLevels, OnLevelMeasurementAndOff) {
   OpenBySerial(c.serial);
   Adapter_Identify();
   sim::TargetSupply& supply = At(c.serial).Part<sim::AdapterHardware>().supply;
-  Vcc_in_mV = c.requestMv;
+  g_setup.Vcc_in_mV = c.requestMv;
   Adapter_Set_Vcc();
   EXPECT_EQ(g_vccMillivolts, c.requestMv);
   EXPECT_EQ(supply.levelMv(), c.levelMv);
@@ -394,7 +394,7 @@ TEST_F(AdapterBench, Type6FollowsTheTargetsOwnSupply) {
   Start("adapter serial=20050005 type=6 vtarget=2800\n");
   OpenBySerial(20050005);
   Adapter_Identify();
-  PowerFromPODEnable = 0;
+  g_setup.PowerFromPODEnable = 0;
   Adapter_Set_Vcc();
   EXPECT_NEAR(g_vccMillivolts, 2800, 40);
   EXPECT_NEAR(At(20050005).Part<sim::AdapterHardware>().supply.levelMv(), 2800, 100);
@@ -404,13 +404,13 @@ TEST_F(AdapterBench, ASupplyChangeSwitchesTheAdaptersSupplyOnWhenItPowersTheTarg
   Start("adapter serial=20041234 type=8\n");
   OpenBySerial(20041234);
   sim::TargetSupply& supply = At(20041234).Part<sim::AdapterHardware>().supply;
-  Vcc_in_mV = 2800;
+  g_setup.Vcc_in_mV = 2800;
   EXPECT_EQ(Adapter_Vcc_Changed(0), 0);
   EXPECT_EQ(supply.levelMv(), 2800);
   EXPECT_FALSE(supply.on());
   EXPECT_EQ(Adapter_Vcc_Changed(1), 1);
   EXPECT_TRUE(supply.on());
-  PowerFromPODEnable = 0;
+  g_setup.PowerFromPODEnable = 0;
   Link_Send_Byte(76);
   EXPECT_EQ(Adapter_Vcc_Changed(1), 1);
   EXPECT_FALSE(supply.on());
@@ -441,7 +441,7 @@ TEST_F(AdapterBench, AuxiliaryChannelInAndOutOfStep) {
 TEST_F(AdapterBench, ANewerAdapterReportsTheTargetCurrent) {
   Start("adapter serial=20041234 type=8 load=330\n");
   OpenBySerial(20041234);
-  Vcc_in_mV = 3300;
+  g_setup.Vcc_in_mV = 3300;
   Adapter_Set_Vcc();
   Link_Send_Byte(77);
   Delay_Ms(50);

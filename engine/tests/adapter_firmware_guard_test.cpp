@@ -97,9 +97,9 @@ class FirmwareGuard : public ::testing::Test {
     Firmware_Set_Folder(folder_);
     Link_Construct();
     Adapter_Reset_State();
-    SoCSpeedIndex = 1;
-    PowerFromPODEnable = 1;
-    Vcc_in_mV = 3300;
+    g_setup.SoCSpeedIndex = 1;
+    g_setup.PowerFromPODEnable = 1;
+    g_setup.Vcc_in_mV = 3300;
   }
   void TearDown() override {
     Link_Close();
@@ -217,7 +217,7 @@ TEST_F(FirmwareGuard, FilesThatDoNotPassTheirChecksAreRefused) {
 
 TEST_F(FirmwareGuard, OlderAdaptersTakeTheMakersRecordTablesChecked) {
   Start("adapter serial=20040004 type=5 firmware=none\n");
-  SoCSpeedIndex = 2;
+  g_setup.SoCSpeedIndex = 2;
   for (auto id : {OldFirmwareTableId::kBaseV2Probe, OldFirmwareTableId::kBaseV2,
                   OldFirmwareTableId::kType5Config2}) {
     Write(Firmware_Table_File_Name(id), TableFile(protocol::OldFirmwareTable(id)));
@@ -240,7 +240,7 @@ TEST_F(FirmwareGuard, OlderAdaptersTakeTheMakersRecordTablesChecked) {
       {"a record past the memory", [](Bytes& b) { b[22 + 2] = 0x40; }, "no data record"},
       {"no header", [](Bytes& b) { b.erase(b.begin(), b.begin() + 22); }, "firmware header"},
   };
-  SoCSpeedIndex = 1;  // the configuration-1 table is needed now
+  g_setup.SoCSpeedIndex = 1;  // the configuration-1 table is needed now
   for (const Spoil& s : spoils) {
     Firmware_Set_Folder(folder_);  // forget what was read
     Bytes bytes = TableFile(protocol::OldFirmwareTable(OldFirmwareTableId::kType5Config1));

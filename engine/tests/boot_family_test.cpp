@@ -34,7 +34,7 @@ class BootBench : public SpiPortBench {
   // `targets`: the target lines; `pair` sets TwoMCUEnable.
   void Start(const std::string& targets, bool pair) {
     StartBench(targets, kCc8530Record);
-    TwoMCUEnable = pair ? 1 : 0;
+    g_setup.TwoMCUEnable = pair ? 1 : 0;
   }
   void StartPair(const std::string& slaveExtra = "", const std::string& masterExtra = "") {
     Start("target chip=CC8530 id=0x11112222 " + masterExtra +

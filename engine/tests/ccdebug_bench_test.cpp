@@ -109,7 +109,7 @@ TEST_P(DebugBench, ConnectsAndMatchesTheChip) {
 TEST_P(DebugBench, ErasesWritesAndVerifiesASparseImage) {
   ASSERT_EQ(Tgt_Connect(), 1);
   std::fill(Flash().begin(), Flash().end(), 0x00);
-  FlashEraseModeIndex = 1;
+  g_setup.FlashEraseModeIndex = 1;
   const Part& part = GetParam();
   LoadRandomWindow(0.3, 7, part.imageStart, part.imageSize ? part.imageSize : kTwoPages, 64);
   ASSERT_EQ(ProgramWriteImage(), 1);
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, DebugBench, kParts, PartName);
 // whole-chip part) written with random data and verified.
 TEST_P(DebugBench, WritesAndVerifiesAFullRandomImage) {
   ASSERT_EQ(Tgt_Connect(), 1);
-  FlashEraseModeIndex = 1;
+  g_setup.FlashEraseModeIndex = 1;
   LoadRandomWindow(1.0, 11, GetParam().imageStart, GetParam().imageSize);
   ASSERT_EQ(ProgramWriteImage(), 1);
   ExpectFlashIsWriteImage(Flash());
@@ -185,7 +185,7 @@ TEST_F(Connect, AnAbsentTargetFails) {
 TEST_F(Connect, AnUnpoweredTargetFailsUntilTheAdapterPowersIt) {
   Start("CC2541F256", 34);
   adapter_->Part<sim::TargetPort>().ownSupplyMv = 0;
-  PowerFromPODEnable = 1;  // the adapter supplies the target
+  g_setup.PowerFromPODEnable = 1;  // the adapter supplies the target
   EXPECT_EQ(Tgt_Connect(), 600);
   ASSERT_EQ(Tgt_Power(1), 1);
   EXPECT_EQ(g_targetSupplyOn, 1);
@@ -221,7 +221,7 @@ TEST_F(Flashing, PageEraseTouchesOnlyPagesWithCode) {
     // Old data everywhere but in the last page, which holds the newer
     // chips' lock bits.
     std::fill(Flash().begin(), Flash().end() - 2048, 0x00);
-    FlashEraseModeIndex = 2;
+    g_setup.FlashEraseModeIndex = 2;
     LoadRandomWindow(0.3, 3, kBankWindow, kTwoPages, 64);
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
     EXPECT_EQ(Tgt_Blank_Check_Used(0), 630);  // the old data is in the way
@@ -254,7 +254,7 @@ TEST_F(Flashing, AStuckBitIsFoundByBothVerifies) {
   faults.stuck.push_back({0x1234, 0x01, 0x00});
   Start("CC2530F256", 26, faults);
   ASSERT_EQ(Tgt_Connect(), 1);
-  FlashEraseModeIndex = 1;
+  g_setup.FlashEraseModeIndex = 1;
   Code_Image_Put(g_codeImage, 0x1234, 0xFF);
   Code_Image_Put(g_codeImage, 0x1235, 0x00);
   ASSERT_EQ(ProgramWriteImage(), 1);
@@ -283,7 +283,7 @@ TEST_F(Flashing, LostAndBusyRepliesAreRetriedOrReported) {
 TEST_F(Flashing, AStoppedProcedureFailsAtOnce) {
   Start("CC2530F256", 26);
   ASSERT_EQ(Tgt_Connect(), 1);
-  FlashEraseModeIndex = 0;
+  g_setup.FlashEraseModeIndex = 0;
   LoadRandomWindow(0.5, 9, kBankWindow, kTwoPages, 64);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
@@ -302,21 +302,21 @@ TEST_F(Flashing, DebugLockLeavesOnlyTheErase) {
     SCOPED_TRACE(part);
     Start(part, std::string(part) == "CC2530F256" ? 26 : 3);
     ASSERT_EQ(Tgt_Connect(), 1);
-    FlashEraseModeIndex = 1;
+    g_setup.FlashEraseModeIndex = 1;
     LoadRandomWindow(0.3, 5, 0, 0x800, 64);
     ASSERT_EQ(ProgramWriteImage(), 1);
-    LockBitsFromCodeEnable = 0;
-    FlashLockProtectionBits = 0;  // lock the debug interface
+    g_setup.LockBitsFromCodeEnable = 0;
+    g_setup.FlashLockProtectionBits = 0;  // lock the debug interface
     EXPECT_EQ(Tgt_Write_Lock_Bits(), 1);
     EXPECT_EQ(g_lockVerified, 1);
     EXPECT_EQ(Tgt_Connect(), 601);
     EXPECT_EQ(Tgt_Read_Lock_Bits(), 0x00);
     g_unblockPermission = 1;
-    UnblockDebugEn = 1;
+    g_setup.UnblockDebugEn = 1;
     ASSERT_EQ(Tgt_Connect(), 1);
     EXPECT_EQ(Tgt_Blank_Check(), 1);
     g_unblockPermission = 0;
-    UnblockDebugEn = 0;
+    g_setup.UnblockDebugEn = 0;
     Link_Close();
   }
 }
@@ -324,15 +324,15 @@ TEST_F(Flashing, DebugLockLeavesOnlyTheErase) {
 TEST_F(Flashing, LockBitsProtectPagesUntilTheChipIsErased) {
   Start("CC2530F256", 26);
   ASSERT_EQ(Tgt_Connect(), 1);
-  LockBitsFromCodeEnable = 0;
-  LockBitsPage7_0 = 0xFE;       // page 0 protected
-  FlashLockProtectionBits = 1;  // the debug interface stays open
+  g_setup.LockBitsFromCodeEnable = 0;
+  g_setup.LockBitsPage7_0 = 0xFE;       // page 0 protected
+  g_setup.FlashLockProtectionBits = 1;  // the debug interface stays open
   EXPECT_EQ(Tgt_Write_Lock_Bits(), 1);
   EXPECT_EQ(g_lockVerified, 1);
   EXPECT_EQ(Flash()[g_lockLocation], 0xFE);
   EXPECT_EQ(Tgt_Read_Lock_Bits(), 0xFF);  // newer chips keep no lock byte
   ASSERT_EQ(Tgt_Connect(), 1);
-  FlashEraseModeIndex = 0;
+  g_setup.FlashEraseModeIndex = 0;
   for (int32_t a : {0x10, 0x810}) {
     Code_Image_Put(g_codeImage, a, 0x42);
   }
@@ -341,7 +341,7 @@ TEST_F(Flashing, LockBitsProtectPagesUntilTheChipIsErased) {
   EXPECT_EQ(Flash()[0x810], 0x42);
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 632);
   ASSERT_EQ(Tgt_Erase_All(), 1);  // the chip erase clears the lock bits too
-  FlashEraseModeIndex = 0;
+  g_setup.FlashEraseModeIndex = 0;
   ASSERT_EQ(ProgramWriteImage(), 1);
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 1);
 }
@@ -350,7 +350,7 @@ TEST_F(Flashing, OlderChipsKeepTheirLockByteInTheInformationPage) {
   Start("CC1110F32", 3);
   ASSERT_EQ(Tgt_Connect(), 1);
   EXPECT_EQ(Tgt_Read_Lock_Bits(), 0xFF);
-  FlashLockProtectionBits = 0x1F;  // nothing protected, debug interface open
+  g_setup.FlashLockProtectionBits = 0x1F;  // nothing protected, debug interface open
   EXPECT_EQ(Tgt_Write_Lock_Bits(), 1);
   EXPECT_EQ(g_lockVerified, 1);
   EXPECT_EQ(chip_->Flash().info[0], 0x1F);
@@ -362,16 +362,16 @@ TEST_F(Flashing, IeeeAddressFromTheInfoPageAndFlash) {
   Start("CC2530F256", 26);
   chip_->SetIeeeAddress(0x0012345678ABCDEFull);
   ASSERT_EQ(Tgt_Connect(), 1);
-  IEEEAddressOption = 0;
+  g_setup.IEEEAddressOption = 0;
   ASSERT_EQ(Tgt_Read_Ieee_Address(), 1);
   EXPECT_EQ(g_targetIeeeAddress, 0x0012345678ABCDEFull);
-  InfoMemoryReadEn = 1;
+  g_setup.InfoMemoryReadEn = 1;
   ASSERT_EQ(Tgt_Read_Info_Memory(), 1);
   EXPECT_EQ(g_infoMemory[12], 0xEF);
   EXPECT_EQ(g_infoMemory[19], 0x00);
   // Written into the flash location, least significant byte first.
-  IEEEAddressOption = 5;
-  IEEEAddrLSBfirst = 1;
+  g_setup.IEEEAddressOption = 5;
+  g_setup.IEEEAddrLSBfirst = 1;
   EXPECT_EQ(Tgt_Write_Ieee_Address(0x44332211u, 0x88776655u), 1);
   const int32_t loc = Code_Ieee_Location(0);
   EXPECT_EQ(Flash()[loc], 0x11);
@@ -397,9 +397,9 @@ TEST_F(Flashing, ARetainedRangeSurvivesTheErase) {
     Start(c.part.chip, c.part.selected);
     ASSERT_EQ(Tgt_Connect(), 1);
     for (int32_t i = 0; i < 88; ++i) Flash()[c.start + i] = static_cast<uint8_t>(i * 3);
-    RetainFlashDataEn = 1;
-    RetainStartAddr = c.start;
-    RetainStopAddr = c.start + 87;
+    g_setup.RetainFlashDataEn = 1;
+    g_setup.RetainStartAddr = c.start;
+    g_setup.RetainStopAddr = c.start + 87;
     ASSERT_EQ(Tgt_Read_Retain_Data(), 1);
     ASSERT_EQ(Tgt_Erase_All(), 1);
     EXPECT_EQ(Flash()[c.start + 5], 0xFF);
@@ -497,7 +497,7 @@ class WriteCheck : public BenchTarget {
     ASSERT_EQ(Tgt_Connect(), 1);
     const uint8_t word[4] = {0x12, 0x34, 0x56, 0x78};
     ASSERT_EQ(Tgt_Write_Block(g_flashEnd - 2047, word, 4), 1);
-    FlashEraseModeIndex = 0;
+    g_setup.FlashEraseModeIndex = 0;
   }
   void TearDown() override {
     Link_Close();

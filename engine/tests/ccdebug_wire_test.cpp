@@ -103,7 +103,7 @@ class DebugWire : public ::testing::Test {
  protected:
   void SetUp() override {
     Setup_Reset_Defaults();
-    SelectedProcessorIndex = 26;  // CC2530F256
+    g_setup.SelectedProcessorIndex = 26;  // CC2530F256
     ASSERT_GT(Devtable_Select(), 0);
     platform::usb::DeviceInfo info;
     info.vendorId = protocol::kVendorId;
@@ -288,16 +288,16 @@ bool Contains(const Recording& transfers, std::vector<uint8_t> run) {
 TEST_F(DebugWire, ResetLineAndDelays) {
   const int32_t cases[4][3] = {{0, 0, 52}, {0, 1, 53}, {1, 0, 54}, {1, 1, 55}};
   for (const auto& c : cases) {
-    Reset3stEn = c[0];
+    g_setup.Reset3stEn = c[0];
     EXPECT_EQ(Reset_Line_Opcode(c[1]), c[2]);
   }
   const struct {
     int32_t index;
     uint64_t us;
   } delays[] = {{0, 10000}, {1, 100000}, {2, 200000}, {3, 500000}, {4, 7000}, {5, 0}};
-  ResetPulseTime = 7;
+  g_setup.ResetPulseTime = 7;
   for (const auto& d : delays) {
-    ResetTimeIndex = d.index;
+    g_setup.ResetTimeIndex = d.index;
     const uint64_t start = clock_.NowUs();
     Tgt_Reset_Delay(0);
     EXPECT_EQ(clock_.NowUs() - start, d.us) << d.index;
@@ -305,14 +305,14 @@ TEST_F(DebugWire, ResetLineAndDelays) {
 }
 
 TEST_F(DebugWire, PowerSwitchesBySupplySource) {
-  PowerFromPODEnable = 0;
+  g_setup.PowerFromPODEnable = 0;
   uint64_t start = clock_.NowUs();
   EXPECT_EQ(Tgt_Power(1), 1);
   EXPECT_TRUE(Contains(recording(), {76, 85}));
   EXPECT_LT(clock_.NowUs() - start, 50000u);
   EXPECT_EQ(g_targetSupplyOn, 1);
   backend_.ClearTransfers();
-  PowerFromPODEnable = 1;
+  g_setup.PowerFromPODEnable = 1;
   start = clock_.NowUs();
   EXPECT_EQ(Tgt_Power(1), 1);
   EXPECT_TRUE(Contains(recording(), {77, 84}));

@@ -25,11 +25,14 @@ struct Settings {
 };
 
 void Apply(const Settings& s) {
-  int32_t* enables[] = {&CS1_Enable, &CS2_Enable, &CS3_Enable, &CS4_Enable};
-  int32_t* starts[] = {&CS1_StartAddress, &CS2_StartAddress, &CS3_StartAddress, &CS4_StartAddress};
-  int32_t* ends[] = {&CS1_EndAddress, &CS2_EndAddress, &CS3_EndAddress, &CS4_EndAddress};
-  int32_t* results[] = {&CS1_ResultAddress, &CS2_ResultAddress, &CS3_ResultAddress,
-                        &CS4_ResultAddress};
+  int32_t* enables[] = {&g_setup.CS1_Enable, &g_setup.CS2_Enable, &g_setup.CS3_Enable,
+                        &g_setup.CS4_Enable};
+  int32_t* starts[] = {&g_setup.CS1_StartAddress, &g_setup.CS2_StartAddress,
+                       &g_setup.CS3_StartAddress, &g_setup.CS4_StartAddress};
+  int32_t* ends[] = {&g_setup.CS1_EndAddress, &g_setup.CS2_EndAddress, &g_setup.CS3_EndAddress,
+                     &g_setup.CS4_EndAddress};
+  int32_t* results[] = {&g_setup.CS1_ResultAddress, &g_setup.CS2_ResultAddress,
+                        &g_setup.CS3_ResultAddress, &g_setup.CS4_ResultAddress};
   for (size_t n = 0; n < 4; ++n) {
     const Bank b = n < s.banks.size() ? s.banks[n] : Bank{0, 0, 0, 0};
     *enables[n] = b.enable;
@@ -37,11 +40,11 @@ void Apply(const Settings& s) {
     *ends[n] = b.end;
     *results[n] = b.result;
   }
-  CS_type_index = s.type;
-  CS_Init_index = s.init;
-  CS_Result_index = s.invert;
-  CS_code_overwrite_en = s.overwrite;
-  CS_Polynominal = static_cast<int32_t>(s.poly);
+  g_setup.CS_type_index = s.type;
+  g_setup.CS_Init_index = s.init;
+  g_setup.CS_Result_index = s.invert;
+  g_setup.CS_code_overwrite_en = s.overwrite;
+  g_setup.CS_Polynominal = static_cast<int32_t>(s.poly);
 }
 
 // A whole code image, exactly 256 KB so that the sanitizer sees any read

@@ -78,7 +78,7 @@ class CodeFileInterop : public ::testing::Test {
   void SetUp() override {
     if (RunTool({"srec_cat", "--version"}) != 0) GTEST_SKIP() << "srec_cat is not installed";
     Setup_Reset_Defaults();
-    SelectedProcessorIndex = 26;
+    g_setup.SelectedProcessorIndex = 26;
     Devtable_Select();
     dir_ = fs::path(YQD_BINARY_DIR) / "code_interop" /
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -255,7 +255,7 @@ TEST_F(CodeFileInterop, BankedPlacementFoldsTheToolsBanks) {
     flat.data[0x38000 + i] = bytes[i];
     flat.defined[0x38000 + i] = 1;
   }
-  BankedPlacementCode = 1;
+  g_setup.BankedPlacementCode = 1;
   for (const Format& format : Formats()) {
     SCOPED_TRACE(format.name);
     std::string ref = ToolFile(inputs, format, "banked-");
@@ -271,7 +271,7 @@ TEST_F(CodeFileInterop, MemoryFilesMatchTheTool) {
   for (auto& b : memory) b = static_cast<uint8_t>(rng());
   for (int32_t device : {3, 26, 39}) {
     SCOPED_TRACE(device);
-    SelectedProcessorIndex = device;
+    g_setup.SelectedProcessorIndex = device;
     Devtable_Select();
     Image image;
     for (int32_t a = g_selectedDevice.start; a <= g_selectedDevice.end; ++a) {

@@ -25,7 +25,7 @@ class CodeFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Setup_Reset_Defaults();
-    SelectedProcessorIndex = 26;  // CC2530F256: the whole space is flash
+    g_setup.SelectedProcessorIndex = 26;  // CC2530F256: the whole space is flash
     Devtable_Select();
     Code_Clear_Main_Image();
   }
@@ -91,7 +91,7 @@ TEST_F(CodeFileTest, SrecordRecordsAndBankedPlacement) {
   ASSERT_EQ(ReadText(0, 2, file), 1);
   EXPECT_EQ(DefinedAddresses(),
             (std::vector<int32_t>{0x10, 0x11, 0x18000, 0x28000, 0x30000, 0x30001, 0x30002}));
-  BankedPlacementCode = 1;
+  g_setup.BankedPlacementCode = 1;
   ASSERT_EQ(ReadText(0, 2, file), 1);
   // Bank n at n * 0x10000 + 0x8000 lands at n * 0x8000; the 32-bit record at
   // 0x30000 is bank 3 folded to 0x18000.
@@ -114,7 +114,7 @@ TEST_F(CodeFileTest, ReadReportsTheSpanItStoredAndItsTextIsTheWholeText) {
     int32_t last;
   };
   for (const Case c : {Case{0, 0x10, 0x28000}, Case{1, 0x10, 0x10000}}) {
-    BankedPlacementCode = c.banked;
+    g_setup.BankedPlacementCode = c.banked;
     ASSERT_EQ(ReadText(0, 2, file), 1);
     EXPECT_EQ(g_codeStoredSpan.first, c.first) << c.banked;
     EXPECT_EQ(g_codeStoredSpan.last, c.last) << c.banked;
@@ -331,7 +331,7 @@ TEST_F(CodeFileTest, AByteOrderMarkBeforeTheFirstRecordIsSkipped) {
 TEST_F(CodeFileTest, AddressesBeyondTheSpace) {
   // Far addresses never fold back into the image, banked or not.
   for (int32_t banked : {0, 1}) {
-    BankedPlacementCode = banked;
+    g_setup.BankedPlacementCode = banked;
     ASSERT_EQ(ReadText(0, 2, "S30601008000AACE\r\nS30640000000AA0F\r\n"), 1);
     EXPECT_EQ(Code_Count_Defined(0), 0);
     EXPECT_EQ(g_codeOutsideWarning, 1);
@@ -426,7 +426,7 @@ TEST_F(CodeFileTest, ExtendedRecordsFromThe64kBoundary) {
 TEST_F(CodeFileTest, MemoryFiles) {
   std::vector<uint8_t> data(kImageSize);
   for (int32_t a = 0; a < kImageSize; ++a) data[a] = static_cast<uint8_t>(a >> 4);
-  SelectedProcessorIndex = 39;  // CC8520: 0x8000..0xFFFF
+  g_setup.SelectedProcessorIndex = 39;  // CC8520: 0x8000..0xFFFF
   Devtable_Select();
   std::string ti = Code_Memory_File_Text(1, data.data());
   EXPECT_EQ(ti.substr(0, 80),
@@ -436,12 +436,12 @@ TEST_F(CodeFileTest, MemoryFiles) {
   std::string s = Code_Memory_File_Text(2, data.data());
   EXPECT_EQ(s.substr(0, 44), "S1138000000000000000000000000000000000006C\r\n");
   EXPECT_EQ(s.size(), 0x800u * 44 + 12);
-  SelectedProcessorIndex = 5;  // CC2430F64: 0..0xFFFF, no segment records
+  g_setup.SelectedProcessorIndex = 5;  // CC2430F64: 0..0xFFFF, no segment records
   Devtable_Select();
   std::string hex = Code_Memory_File_Text(3, data.data());
   EXPECT_EQ(hex.find(":02000004"), std::string::npos);
   EXPECT_EQ(hex.size(), 0x1000u * 45 + 13);
-  SelectedProcessorIndex = 26;  // CC2530F256: four segments, S2 records
+  g_setup.SelectedProcessorIndex = 26;  // CC2530F256: four segments, S2 records
   Devtable_Select();
   hex = Code_Memory_File_Text(3, data.data());
   EXPECT_NE(hex.find(":1000000000000000000000000000000000000000F0\r\n"), std::string::npos);

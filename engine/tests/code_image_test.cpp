@@ -26,7 +26,7 @@ class CodeImageTest : public ::testing::Test {
   }
 
   static void Use(int32_t device) {
-    SelectedProcessorIndex = device;
+    g_setup.SelectedProcessorIndex = device;
     Devtable_Select();
     Code_Clear_Main_Image();
   }
@@ -156,7 +156,7 @@ TEST_F(CodeImageTest, EraseModes) {
     int32_t firstErased;
   } cases[] = {{0, 0, -1}, {1, 32, 0}, {2, 1, 3}};
   for (const Case& c : cases) {
-    FlashEraseModeIndex = c.mode;
+    g_setup.FlashEraseModeIndex = c.mode;
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
     int32_t erased = 0, first = -1;
     for (int32_t k = 0; k < g_pageCount; ++k) {
@@ -177,11 +177,11 @@ TEST_F(CodeImageTest, EraseModes) {
 // are never written or verified, and what is erased follows the mode.
 TEST_F(CodeImageTest, MasksInEachEraseModeWithRetainedRange) {
   PutRange(0x0400, 0x0BFF, 0x3C);  // pages 1 and 2
-  EraseDefMainMemEn1 = 1;
-  EraseFlashStart1 = 0x0800;
-  EraseFlashStop1 = 0x0FFF;
-  RetainStartAddr = 0x0A00;
-  RetainStopAddr = 0x0AFF;
+  g_setup.EraseDefMainMemEn1 = 1;
+  g_setup.EraseFlashStart1 = 0x0800;
+  g_setup.EraseFlashStop1 = 0x0FFF;
+  g_setup.RetainStartAddr = 0x0A00;
+  g_setup.RetainStopAddr = 0x0AFF;
   struct Case {
     int32_t mode, retain;
     int32_t written, erased;
@@ -193,8 +193,8 @@ TEST_F(CodeImageTest, MasksInEachEraseModeWithRetainedRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " retain " << c.retain);
-    FlashEraseModeIndex = c.mode;
-    RetainFlashDataEn = c.retain;
+    g_setup.FlashEraseModeIndex = c.mode;
+    g_setup.RetainFlashDataEn = c.retain;
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
     EXPECT_EQ(Count(g_writeMask), c.written);
     EXPECT_EQ(Count(g_verifyMask), c.written);
@@ -212,13 +212,13 @@ TEST_F(CodeImageTest, MasksInEachEraseModeWithRetainedRange) {
 
 TEST_F(CodeImageTest, UserEraseRangesLimitWriteVerifyAndErase) {
   PutRange(0x0F00, 0x20FF, 0xA5);
-  FlashEraseModeIndex = 3;
-  EraseDefMainMemEn1 = 1;
-  EraseFlashStart1 = 0x1000;
-  EraseFlashStop1 = 0x1FFF;
-  EraseDefMainMemEn2 = 0;  // a disabled range counts for nothing
-  EraseFlashStart2 = 0x0000;
-  EraseFlashStop2 = 0x3FFFF;
+  g_setup.FlashEraseModeIndex = 3;
+  g_setup.EraseDefMainMemEn1 = 1;
+  g_setup.EraseFlashStart1 = 0x1000;
+  g_setup.EraseFlashStop1 = 0x1FFF;
+  g_setup.EraseDefMainMemEn2 = 0;  // a disabled range counts for nothing
+  g_setup.EraseFlashStart2 = 0x0000;
+  g_setup.EraseFlashStop2 = 0x3FFFF;
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   EXPECT_EQ(Count(g_writeMask), 0x1000);
   EXPECT_EQ(Count(g_verifyMask), 0x1000);
@@ -253,14 +253,14 @@ TEST_F(CodeImageTest, RetainedRange) {
       {0, INT32_MAX, 0},      {INT32_MIN, 0, 0},     {-16, -1, 0},
   };
   for (const Case& c : cases) {
-    RetainStartAddr = c.start;
-    RetainStopAddr = c.stop;
+    g_setup.RetainStartAddr = c.start;
+    g_setup.RetainStopAddr = c.stop;
     EXPECT_EQ(Code_Retain_Size(), c.size) << std::hex << c.start << ".." << c.stop;
   }
   PutRange(0x1000, 0x10FF, 0x22);
-  RetainFlashDataEn = 1;
-  RetainStartAddr = 0x1080;
-  RetainStopAddr = 0x117F;
+  g_setup.RetainFlashDataEn = 1;
+  g_setup.RetainStartAddr = 0x1080;
+  g_setup.RetainStopAddr = 0x117F;
   EXPECT_EQ(Code_Check_Retain_Code(), 623);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   EXPECT_EQ(Count(g_writeMask), 0x80);
@@ -272,45 +272,45 @@ TEST_F(CodeImageTest, RetainedRange) {
 }
 
 TEST_F(CodeImageTest, RetainOverlapChecks) {
-  RetainFlashDataEn = 1;
-  RetainStartAddr = 0x7000;
-  RetainStopAddr = 0x73FF;
+  g_setup.RetainFlashDataEn = 1;
+  g_setup.RetainStartAddr = 0x7000;
+  g_setup.RetainStopAddr = 0x73FF;
   EXPECT_EQ(Code_Check_Retain_Overlap(), 1);
-  IEEEAddressOption = 4;
-  IEEEAddr_Sel = 1;
-  IEEEAddrLocation = 0x6FF9;  // last byte at 0x7000
+  g_setup.IEEEAddressOption = 4;
+  g_setup.IEEEAddr_Sel = 1;
+  g_setup.IEEEAddrLocation = 0x6FF9;  // last byte at 0x7000
   EXPECT_EQ(Code_Check_Retain_Overlap(), 620);
-  IEEEAddrLocation = 0x6FF8;
+  g_setup.IEEEAddrLocation = 0x6FF8;
   EXPECT_EQ(Code_Check_Retain_Overlap(), 1);
-  SerializationEnable = 1;
+  g_setup.SerializationEnable = 1;
   g_serialCount = 4;
-  SNStartAddress = 0x73FF;
+  g_setup.SNStartAddress = 0x73FF;
   EXPECT_EQ(Code_Check_Retain_Overlap(), 621);
-  SNStartAddress = 0x100;
-  ModelTextEnable = 1;
-  ModelTextSize = 8;
-  ModelTextStartAddr = 0x6FF9;
+  g_setup.SNStartAddress = 0x100;
+  g_setup.ModelTextEnable = 1;
+  g_setup.ModelTextSize = 8;
+  g_setup.ModelTextStartAddr = 0x6FF9;
   EXPECT_EQ(Code_Check_Retain_Overlap(), 622);
-  RetainFlashDataEn = 0;
+  g_setup.RetainFlashDataEn = 0;
   EXPECT_EQ(Code_Check_Retain_Overlap(), 1);
 }
 
 TEST_F(CodeImageTest, SerialAndModelPlacement) {
   PutRange(0x1000, 0x101F, 0x00);
-  SerializationEnable = 1;
-  SNStartAddress = 0x1000;
+  g_setup.SerializationEnable = 1;
+  g_setup.SNStartAddress = 0x1000;
   g_serialCount = 4;
   std::memcpy(g_serialBytes, "\x01\x02\x03\x04", 4);
-  ModelTextEnable = 1;
-  ModelTextSize = 3;
-  ModelTextStartAddr = 0x2000;
+  g_setup.ModelTextEnable = 1;
+  g_setup.ModelTextSize = 3;
+  g_setup.ModelTextStartAddr = 0x2000;
   std::memcpy(g_modelBytes, "ABC", 3);
   // Code under the serial number is reported unless it is to be removed.
   EXPECT_EQ(Code_Build_Write_Image(1, 1), 624);
-  SNStartAddress = 0x0F00;
-  ModelTextStartAddr = 0x101E;
+  g_setup.SNStartAddress = 0x0F00;
+  g_setup.ModelTextStartAddr = 0x101E;
   EXPECT_EQ(Code_Build_Write_Image(1, 1), 625);
-  ModelTextStartAddr = 0x2000;
+  g_setup.ModelTextStartAddr = 0x2000;
   ASSERT_EQ(Code_Build_Write_Image(1, 1), 1);
   EXPECT_EQ(g_writeImage.data[0x0F03], 0x04);
   EXPECT_EQ(g_writeImage.data[0x2002], 'C');
@@ -321,7 +321,7 @@ TEST_F(CodeImageTest, SerialAndModelPlacement) {
   EXPECT_EQ(Code_Build_Write_Image(1, 1), 1);
   // Removal drops the code under the serial number instead of reporting it.
   PutRange(0x0F00, 0x0F0F, 0x00);
-  RemoveCodefromSNlocationEn = 1;
+  g_setup.RemoveCodefromSNlocationEn = 1;
   ASSERT_EQ(Code_Build_Write_Image(0, 1), 1);
   EXPECT_FALSE(g_writeImage.defined[0x0F00]);
   EXPECT_FALSE(g_writeImage.defined[0x0F03]);
@@ -336,26 +336,26 @@ TEST_F(CodeImageTest, SerialAndModelPlacement) {
 TEST_F(CodeImageTest, PlacementsNearTheTopStayInsideTheImage) {
   Use(26);
   Put(0, {0x02, 0x00});  // the first bytes of code: the bytes behind the image's data
-  SerializationEnable = 1;
+  g_setup.SerializationEnable = 1;
   g_serialCount = kSerialBytesMax;
   std::memset(g_serialBytes, 0x5A, sizeof g_serialBytes);
-  SNStartAddress = 0x3FFFC;
-  ModelTextEnable = 1;
-  ModelTextSize = 32;
+  g_setup.SNStartAddress = 0x3FFFC;
+  g_setup.ModelTextEnable = 1;
+  g_setup.ModelTextSize = 32;
   std::memset(g_modelBytes, 0x4D, sizeof g_modelBytes);
-  ModelTextStartAddr = 0x3FFFE;
-  IEEEAddressOption = 5;
-  IEEEAddr_Sel = 1;
-  IEEEAddrLocation = 0x3FFFD;
-  RetainFlashDataEn = 1;
-  RetainStartAddr = 0x3FFF0;
-  RetainStopAddr = 0x3FFFF;
+  g_setup.ModelTextStartAddr = 0x3FFFE;
+  g_setup.IEEEAddressOption = 5;
+  g_setup.IEEEAddr_Sel = 1;
+  g_setup.IEEEAddrLocation = 0x3FFFD;
+  g_setup.RetainFlashDataEn = 1;
+  g_setup.RetainStartAddr = 0x3FFF0;
+  g_setup.RetainStopAddr = 0x3FFFF;
   ASSERT_EQ(Code_Build_Masks(1, 1), 1);
   EXPECT_EQ(g_writeImage.defined[0], 1);
   EXPECT_EQ(g_writeImage.defined[1], 1);
   EXPECT_EQ(g_writeImage.data[0], 0x02);
   EXPECT_EQ(g_writeMask[0], 1);
-  RetainFlashDataEn = 0;
+  g_setup.RetainFlashDataEn = 0;
   ASSERT_EQ(Code_Build_Masks(1, 1), 1);
   EXPECT_EQ(g_writeImage.data[0x3FFFD], 0x5A);
   EXPECT_EQ(g_writeImage.data[0x3FFFE], 0x4D);
@@ -372,12 +372,12 @@ TEST_F(CodeImageTest, IeeeLocation) {
   EXPECT_EQ(Code_Ieee_Location(1), 0x3FFEF);
   Use(6);
   EXPECT_EQ(Code_Ieee_Location(0), 0x1FFF8);
-  IEEEAddr_Sel = 1;
-  IEEEAddrLocation = 0x1234;
+  g_setup.IEEEAddr_Sel = 1;
+  g_setup.IEEEAddrLocation = 0x1234;
   EXPECT_EQ(Code_Ieee_Location(1), 0x123B);
   // The IEEE location is never written from the code file.
   PutRange(0x1230, 0x123F, 0x00);
-  IEEEAddressOption = 3;
+  g_setup.IEEEAddressOption = 3;
   Code_Build_Write_Image(0, 0);
   EXPECT_TRUE(g_writeImage.defined[0x1233]);
   EXPECT_FALSE(g_writeImage.defined[0x1234]);
@@ -390,14 +390,14 @@ TEST_F(CodeImageTest, ReadMask) {
     int32_t mode, all, count;
   } cases[] = {{0, 0, 0x8000}, {1, 0, 0x8000}, {2, 0, 0},
                {2, 1, 0x8000}, {3, 0, 0x1200}, {3, 1, 0x8000}};
-  ReadDefMainMemEn1 = 1;
-  ReadStartAddr1 = 0x7F00;
-  ReadStopAddr1 = 0x8FFF;  // reaches past the flash: read as asked
-  ReadDefMainMemEn3 = 1;
-  ReadStartAddr3 = 0x10;
-  ReadStopAddr3 = 0x10F;
+  g_setup.ReadDefMainMemEn1 = 1;
+  g_setup.ReadStartAddr1 = 0x7F00;
+  g_setup.ReadStopAddr1 = 0x8FFF;  // reaches past the flash: read as asked
+  g_setup.ReadDefMainMemEn3 = 1;
+  g_setup.ReadStartAddr3 = 0x10;
+  g_setup.ReadStopAddr3 = 0x10F;
   for (const Case& c : cases) {
-    FlashReadModeIndex = c.mode;
+    g_setup.FlashReadModeIndex = c.mode;
     Code_Build_Read_Mask(c.all);
     EXPECT_EQ(Count(g_readMask), c.count) << c.mode << "/" << c.all;
   }
@@ -412,24 +412,24 @@ TEST_F(CodeImageTest, LockBytes) {
   for (uint8_t b : bytes) EXPECT_EQ(b, 0xFF);
 
   Use(24);  // CC2530F64: 4 groups
-  LockBitsFromCodeEnable = 0;
-  LockBitsPage7_0 = 0xFE;
-  LockBitsPage31_24 = 0x7F;
-  LockBitsPage39_32 = 0x00;  // beyond the groups: not used
-  FlashLockProtectionBits = 31;
+  g_setup.LockBitsFromCodeEnable = 0;
+  g_setup.LockBitsPage7_0 = 0xFE;
+  g_setup.LockBitsPage31_24 = 0x7F;
+  g_setup.LockBitsPage39_32 = 0x00;  // beyond the groups: not used
+  g_setup.FlashLockProtectionBits = 31;
   EXPECT_EQ(Code_Build_Lock_Bytes(&count, bytes), 1);
   EXPECT_EQ(bytes[0], 0xFE);
   EXPECT_EQ(bytes[3], 0x7F);
   EXPECT_EQ(bytes[4], 0xFF);
   EXPECT_EQ(bytes[15], 0xFF);
   EXPECT_EQ(count, 2);
-  FlashLockProtectionBits = 30;  // lock the debug interface
+  g_setup.FlashLockProtectionBits = 30;  // lock the debug interface
   EXPECT_EQ(Code_Build_Lock_Bytes(&count, bytes), 0);
   EXPECT_EQ(bytes[15], 0x7F);
   EXPECT_EQ(count, 2);
 
   // From the code: the bytes at the lock location, which the write image drops.
-  LockBitsFromCodeEnable = 1;
+  g_setup.LockBitsFromCodeEnable = 1;
   Put(0xFFF0, {0x0F});
   Put(0xFFFF, {0x7E});
   EXPECT_EQ(Code_Build_Lock_Bytes(&count, bytes), 1);
@@ -466,16 +466,16 @@ TEST_F(CodeImageTest, BootImageCrc) {
     EXPECT_EQ(Code_Checksum_Main(0), c.expected);
   }
   // The boot family always erases the whole chip.
-  FlashEraseModeIndex = 2;
+  g_setup.FlashEraseModeIndex = 2;
   Code_Build_Masks(1, 0);
-  EXPECT_EQ(FlashEraseModeIndex, 1);
+  EXPECT_EQ(g_setup.FlashEraseModeIndex, 1);
 }
 
 TEST_F(CodeImageTest, ChecksumBanksCheckValues) {
   Put(0x100, {'1', '2', '3', '4', '5', '6', '7', '8', '9'});
-  CS1_Enable = 1;
-  CS1_StartAddress = 0x100;
-  CS1_EndAddress = 0x108;
+  g_setup.CS1_Enable = 1;
+  g_setup.CS1_StartAddress = 0x100;
+  g_setup.CS1_EndAddress = 0x108;
   struct Case {
     int32_t type, init, invert;
     uint32_t result;
@@ -485,15 +485,15 @@ TEST_F(CodeImageTest, ChecksumBanksCheckValues) {
       {1, 0, 0, 0x1DD},       // byte sum
   };
   for (const Case& c : cases) {
-    CS_type_index = c.type;
-    CS_Init_index = c.init;
-    CS_Result_index = c.invert;
+    g_setup.CS_type_index = c.type;
+    g_setup.CS_Init_index = c.init;
+    g_setup.CS_Result_index = c.invert;
     Code_Compute_Checksums();
     EXPECT_EQ(g_checksumBanks[0].status, kChecksumDone);
     EXPECT_EQ(g_checksumBanks[0].result, c.result) << c.type;
   }
   // A 16-bit sum over an odd range takes one byte too many.
-  CS_type_index = 3;
+  g_setup.CS_type_index = 3;
   Code_Compute_Checksums();
   EXPECT_EQ(g_checksumBanks[0].status, kChecksumOverload);
   std::string report;
@@ -503,11 +503,11 @@ TEST_F(CodeImageTest, ChecksumBanksCheckValues) {
 
 TEST_F(CodeImageTest, ChecksumResultPlacedIntoTheWriteImage) {
   PutRange(0x0000, 0x00FF, 0x01);
-  CS_type_index = 2;
-  CS1_Enable = 3;
-  CS1_StartAddress = 0;
-  CS1_EndAddress = 0xFF;
-  CS1_ResultAddress = 0x200;
+  g_setup.CS_type_index = 2;
+  g_setup.CS1_Enable = 3;
+  g_setup.CS1_StartAddress = 0;
+  g_setup.CS1_EndAddress = 0xFF;
+  g_setup.CS1_ResultAddress = 0x200;
   Code_Compute_Checksums();
   ASSERT_EQ(Code_Build_Write_Image(1, 0), 1);
   EXPECT_EQ(g_writeImage.data[0x200], 0x00);
@@ -515,11 +515,11 @@ TEST_F(CodeImageTest, ChecksumResultPlacedIntoTheWriteImage) {
   EXPECT_TRUE(g_writeImage.defined[0x203]);
   EXPECT_FALSE(g_codeImage.defined[0x200]);
   // Over code: refused unless overwriting is allowed.
-  CS1_ResultAddress = 0xFE;
+  g_setup.CS1_ResultAddress = 0xFE;
   Code_Compute_Checksums();
   EXPECT_EQ(Code_Build_Write_Image(1, 0), 0);
   EXPECT_EQ(g_writeImage.data[0xFE], 0x01);
-  CS_code_overwrite_en = 1;
+  g_setup.CS_code_overwrite_en = 1;
   EXPECT_EQ(Code_Build_Write_Image(1, 0), 1);
   EXPECT_EQ(g_writeImage.data[0xFF], 0x01);
   EXPECT_EQ(g_writeImage.data[0x100], 0x00);

@@ -16,7 +16,7 @@ class DeviceTable : public ::testing::Test {
   void TearDown() override { Setup_Reset_Defaults(); }
 
   static void Select(int32_t index) {
-    SelectedProcessorIndex = index;
+    g_setup.SelectedProcessorIndex = index;
     ASSERT_GT(Devtable_Select(), 0);
   }
 };
@@ -86,7 +86,7 @@ TEST_F(DeviceTable, SelectSetsSelectedAndTargetMaps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SelectedProcessorIndex = c.index;
+    g_setup.SelectedProcessorIndex = c.index;
     EXPECT_EQ(Devtable_Select(), c.groups);
     EXPECT_EQ(g_targetFamily, c.family);
     EXPECT_EQ(g_selectedDevice.start, c.start);
@@ -106,7 +106,7 @@ TEST_F(DeviceTable, SelectSetsSelectedAndTargetMaps) {
 TEST_F(DeviceTable, SelectRefusesAnIndexThatIsNoRecord) {
   Select(5);
   for (int32_t bad : {-1, kDeviceCount, 99}) {
-    SelectedProcessorIndex = bad;
+    g_setup.SelectedProcessorIndex = bad;
     EXPECT_EQ(Devtable_Select(), 0);
     EXPECT_EQ(Devtable_Apply_Target(), 0);
     EXPECT_STREQ(g_selectedDevice.name, "CC2430F64");
@@ -116,12 +116,12 @@ TEST_F(DeviceTable, SelectRefusesAnIndexThatIsNoRecord) {
 
 TEST_F(DeviceTable, FindByNameComparesTheFirstWordWithoutCase) {
   EXPECT_EQ(Devtable_Find_By_Name("cc2530f256"), 26);
-  EXPECT_EQ(SelectedProcessorIndex, 26);
+  EXPECT_EQ(g_setup.SelectedProcessorIndex, 26);
   EXPECT_EQ(Devtable_Find_By_Name("  RC11XX-16KB   some comment"), 20);
   EXPECT_EQ(Devtable_Find_By_Name("CC2530"), -1);
   EXPECT_EQ(Devtable_Find_By_Name("CC2530F2567"), -1);
   EXPECT_EQ(Devtable_Find_By_Name(""), -1);
-  EXPECT_EQ(SelectedProcessorIndex, 20);
+  EXPECT_EQ(g_setup.SelectedProcessorIndex, 20);
 }
 
 TEST_F(DeviceTable, SetGenerationChoosesRamMapping) {
@@ -135,10 +135,10 @@ TEST_F(DeviceTable, SetGenerationChoosesRamMapping) {
   EXPECT_EQ(g_ramRunAddr, 0xF000);
   // 0x95 is the CC1010's ID and the CC2533's: which one depends on the
   // selection.
-  SelectedProcessorIndex = 0;
+  g_setup.SelectedProcessorIndex = 0;
   EXPECT_EQ(Devtable_Set_Generation(0x95), 1);
   EXPECT_EQ(g_newGeneration, 0);
-  SelectedProcessorIndex = 29;
+  g_setup.SelectedProcessorIndex = 29;
   EXPECT_EQ(Devtable_Set_Generation(0x95), 1);
   EXPECT_EQ(g_newGeneration, 1);
   EXPECT_EQ(Devtable_Set_Generation(0x77), 0);

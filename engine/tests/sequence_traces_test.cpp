@@ -92,7 +92,7 @@ class SequenceTraces : public ::testing::TestWithParam<Combo> {
     trace_ = std::make_unique<seqtrace::Scenario>([this] { return bench_->clock().NowUs(); });
     OpenAdapterAndSelect(bench_->adapter(0).hwVersion(), record);
     Code_Clear_Slave_Image();
-    TwoMCUEnable = c.boot ? 1 : 0;
+    g_setup.TwoMCUEnable = c.boot ? 1 : 0;
   }
 
   void Stop() {
@@ -111,7 +111,7 @@ class SequenceTraces : public ::testing::TestWithParam<Combo> {
   void Written() {
     Connected();
     LoadImage();
-    FlashEraseModeIndex = 1;
+    g_setup.FlashEraseModeIndex = 1;
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
     ASSERT_EQ(Tgt_Erase_All(), 1);
     ASSERT_EQ(Tgt_Write_Range(0, g_flashEnd + 1), 1);
@@ -153,7 +153,7 @@ const Scenario kScenarios[] = {
      [](SequenceTraces& t) {
        t.Connected();
        t.LoadImage();
-       FlashEraseModeIndex = 2;
+       g_setup.FlashEraseModeIndex = 2;
        ASSERT_EQ(Code_Build_Masks(1, 0), 1);
        t.Trace().Record();
        t.Trace().Note("Tgt_Erase_Pages", Tgt_Erase_Pages());
@@ -180,7 +180,7 @@ const Scenario kScenarios[] = {
      [](SequenceTraces& t) {
        t.Connected();
        t.LoadImage();
-       FlashEraseModeIndex = 1;
+       g_setup.FlashEraseModeIndex = 1;
        ASSERT_EQ(Code_Build_Masks(1, 0), 1);
        ASSERT_EQ(Tgt_Erase_All(), 1);
        t.Trace().Record();
@@ -202,9 +202,9 @@ const Scenario kScenarios[] = {
     {"lock bits", true, false,
      [](SequenceTraces& t) {
        t.Connected();
-       LockBitsFromCodeEnable = 0;
-       LockBitsPage7_0 = 0xFE;       // page 0 protected
-       FlashLockProtectionBits = 1;  // the debug interface stays open
+       g_setup.LockBitsFromCodeEnable = 0;
+       g_setup.LockBitsPage7_0 = 0xFE;       // page 0 protected
+       g_setup.FlashLockProtectionBits = 1;  // the debug interface stays open
        t.Trace().Record();
        t.Trace().Note("Tgt_Write_Lock_Bits", Tgt_Write_Lock_Bits());
        t.Trace().Note("g_lockVerified", g_lockVerified);
@@ -213,12 +213,12 @@ const Scenario kScenarios[] = {
     {"IEEE address", true, true,
      [](SequenceTraces& t) {
        t.Connected();
-       IEEEAddressOption = 0;
+       g_setup.IEEEAddressOption = 0;
        t.Trace().Record();
        t.Trace().Note("Tgt_Read_Ieee_Address", Tgt_Read_Ieee_Address());
        t.Trace().NoteHex("address", g_targetIeeeAddress);
-       IEEEAddressOption = 5;  // written into the flash
-       IEEEAddrLSBfirst = 1;
+       g_setup.IEEEAddressOption = 5;  // written into the flash
+       g_setup.IEEEAddrLSBfirst = 1;
        t.Trace().Note("Tgt_Write_Ieee_Address", Tgt_Write_Ieee_Address(0x44332211u, 0x88776655u));
        t.Trace().Note("Tgt_Read_Ieee_Address", Tgt_Read_Ieee_Address());
        t.Trace().NoteHex("address", g_targetIeeeAddress);
@@ -227,8 +227,8 @@ const Scenario kScenarios[] = {
     {"IEEE page rewrite", true, false,
      [](SequenceTraces& t) {
        t.Written();
-       IEEEAddressOption = 5;
-       IEEEAddrLSBfirst = 1;
+       g_setup.IEEEAddressOption = 5;
+       g_setup.IEEEAddrLSBfirst = 1;
        t.Trace().Record();
        t.Trace().Note("Tgt_Write_Ieee_Page", Tgt_Write_Ieee_Page(1u, 2u));
      }},
@@ -237,9 +237,9 @@ const Scenario kScenarios[] = {
        t.Connected();
        std::vector<uint8_t>& flash = t.Chip()->Flash().main;
        for (int32_t i = 0; i < 40; ++i) flash[0x2011 + i] = static_cast<uint8_t>(i * 3);
-       RetainFlashDataEn = 1;
-       RetainStartAddr = 0x2011;
-       RetainStopAddr = 0x2011 + 39;
+       g_setup.RetainFlashDataEn = 1;
+       g_setup.RetainStartAddr = 0x2011;
+       g_setup.RetainStopAddr = 0x2011 + 39;
        t.Trace().Record();
        t.Trace().Note("Tgt_Read_Retain_Data", Tgt_Read_Retain_Data());
        t.Trace().Note("Tgt_Erase_All", Tgt_Erase_All());

@@ -20,11 +20,11 @@ class SetupLine : public ::testing::Test {
   ~SetupLine() override { Reset(); }
   static void Reset() {
     Setup_Reset_Defaults();
-    Starting_IEEE_Address = 0;
-    Increment_IEEE_Address = 1;
-    g_ieeeSnFileName.clear();
-    g_ieeeSnFileNameGiven = 0;
-    g_ieeeSnDataFile.clear();
+    g_setup.Starting_IEEE_Address = 0;
+    g_setup.Increment_IEEE_Address = 1;
+    g_setup.g_ieeeSnFileName.clear();
+    g_setup.g_ieeeSnFileNameGiven = 0;
+    g_setup.g_ieeeSnDataFile.clear();
     std::memset(model, 0, sizeof model);
   }
   // Reads `text` as a setup file is read: line by line, each line from its
@@ -52,22 +52,25 @@ TEST_F(SetupLine, KeysTakeTheirValueClampedIntoTheirRange) {
     SetupLineKind kind;
   };
   const Case cases[] = {
-      {"ResetPulseTime 5000", &ResetPulseTime, 1000, SetupLineKind::kInt},
-      {"ResetPulseTime -5", &ResetPulseTime, 0, SetupLineKind::kInt},
-      {"resetpulsetime\t\t 25 ", &ResetPulseTime, 25, SetupLineKind::kInt},  // case ignored
-      {"ResetPulseTime = 7abc", &ResetPulseTime, 7, SetupLineKind::kInt},    // leading digits
-      {"ResetPulseTime 99999999999999999999", &ResetPulseTime, 1000, SetupLineKind::kInt},
-      {"XTAL_freq_kHz 0x100", &XTAL_freq_kHz, 0xBB8, SetupLineKind::kHex},  // the minimum
-      {"XTAL_freq_kHz 0X5dc0", &XTAL_freq_kHz, 0x5DC0, SetupLineKind::kHex},
-      {"XTAL_freq_kHz 14740", &XTAL_freq_kHz, 0x3994, SetupLineKind::kNone},  // decimal: ignored
-      {"EraseFlashStart1 3FF", &EraseFlashStart1, 0, SetupLineKind::kNone},   // no "0x": skipped
-      {"EraseFlashStop2 0x7FFFF", &EraseFlashStop2, 0x3FFFF, SetupLineKind::kHex},
-      {"CS_Polynominal 0xFFFFFFFF", &CS_Polynominal, -1, SetupLineKind::kHex},
-      {"SN_increment 0x0", &SN_increment, 1, SetupLineKind::kHex},
-      {"VccIndexOld 3", &VccIndex, 3, SetupLineKind::kInt},  // the name is a prefix of the line
-      {"ResetPulseTime", &ResetPulseTime, 10, SetupLineKind::kNone},  // no value
-      {"ResetPulseTime ; 50", &ResetPulseTime, 10, SetupLineKind::kNone},
-      {"NoSuchKey 5", &ResetPulseTime, 10, SetupLineKind::kNone},
+      {"ResetPulseTime 5000", &g_setup.ResetPulseTime, 1000, SetupLineKind::kInt},
+      {"ResetPulseTime -5", &g_setup.ResetPulseTime, 0, SetupLineKind::kInt},
+      {"resetpulsetime\t\t 25 ", &g_setup.ResetPulseTime, 25, SetupLineKind::kInt},  // case ignored
+      {"ResetPulseTime = 7abc", &g_setup.ResetPulseTime, 7, SetupLineKind::kInt},  // leading digits
+      {"ResetPulseTime 99999999999999999999", &g_setup.ResetPulseTime, 1000, SetupLineKind::kInt},
+      {"XTAL_freq_kHz 0x100", &g_setup.XTAL_freq_kHz, 0xBB8, SetupLineKind::kHex},  // the minimum
+      {"XTAL_freq_kHz 0X5dc0", &g_setup.XTAL_freq_kHz, 0x5DC0, SetupLineKind::kHex},
+      {"XTAL_freq_kHz 14740", &g_setup.XTAL_freq_kHz, 0x3994,
+       SetupLineKind::kNone},  // decimal: ignored
+      {"EraseFlashStart1 3FF", &g_setup.EraseFlashStart1, 0,
+       SetupLineKind::kNone},  // no "0x": skipped
+      {"EraseFlashStop2 0x7FFFF", &g_setup.EraseFlashStop2, 0x3FFFF, SetupLineKind::kHex},
+      {"CS_Polynominal 0xFFFFFFFF", &g_setup.CS_Polynominal, -1, SetupLineKind::kHex},
+      {"SN_increment 0x0", &g_setup.SN_increment, 1, SetupLineKind::kHex},
+      {"VccIndexOld 3", &g_setup.VccIndex, 3,
+       SetupLineKind::kInt},  // the name is a prefix of the line
+      {"ResetPulseTime", &g_setup.ResetPulseTime, 10, SetupLineKind::kNone},  // no value
+      {"ResetPulseTime ; 50", &g_setup.ResetPulseTime, 10, SetupLineKind::kNone},
+      {"NoSuchKey 5", &g_setup.ResetPulseTime, 10, SetupLineKind::kNone},
   };
   for (const Case& c : cases) {
     Reset();
@@ -102,36 +105,36 @@ TEST_F(SetupLine, TheSupplyIndexAndVoltageAlwaysAgreeAndTheLaterLineDecides) {
   for (const Case& c : cases) {
     Reset();
     ReadFile(c.text);
-    EXPECT_EQ(VccIndex, c.index) << c.text;
-    EXPECT_EQ(Vcc_in_mV, c.millivolts) << c.text;
+    EXPECT_EQ(g_setup.VccIndex, c.index) << c.text;
+    EXPECT_EQ(g_setup.Vcc_in_mV, c.millivolts) << c.text;
   }
 }
 
 TEST_F(SetupLine, AgreementFollowsTheVoltageWhereTheTablesReadIt) {
   // The window sets only the voltage: the index follows it.
-  VccIndex = 5;
-  Vcc_in_mV = 2400;
+  g_setup.VccIndex = 5;
+  g_setup.Vcc_in_mV = 2400;
   Setup_Vcc_Agree(Setup_Key_Tables());
-  EXPECT_EQ(VccIndex, 1);
-  EXPECT_EQ(Vcc_in_mV, 2400);
+  EXPECT_EQ(g_setup.VccIndex, 1);
+  EXPECT_EQ(g_setup.Vcc_in_mV, 2400);
   // Tables without a voltage row (the API library's): the voltage follows
   // the index.
-  const SetupIntKeyRow ints[] = {{"VccIndex", &VccIndex, 7, 5}, {nullptr, nullptr, 0, 0}};
-  Vcc_in_mV = 3000;
+  const SetupIntKeyRow ints[] = {{"VccIndex", &g_setup.VccIndex, 7, 5}, {nullptr, nullptr, 0, 0}};
+  g_setup.Vcc_in_mV = 3000;
   Setup_Vcc_Agree({ints, nullptr});
-  EXPECT_EQ(Vcc_in_mV, 2400);
+  EXPECT_EQ(g_setup.Vcc_in_mV, 2400);
   // Tables with neither leave both alone.
   int32_t other = 0;
   const SetupIntKeyRow none[] = {{"Other", &other, 1, 0}, {nullptr, nullptr, 0, 0}};
-  Vcc_in_mV = 3000;
+  g_setup.Vcc_in_mV = 3000;
   Setup_Vcc_Agree({none, nullptr});
-  EXPECT_EQ(VccIndex, 1);
-  EXPECT_EQ(Vcc_in_mV, 3000);
+  EXPECT_EQ(g_setup.VccIndex, 1);
+  EXPECT_EQ(g_setup.Vcc_in_mV, 3000);
   // The writer makes them agree before it writes them.
   std::string text;
   Setup_Write_Key_Lines([&text](const std::string& l) { text += l + "|"; }, "", model);
   EXPECT_NE(text.find("|VccIndex\t\t  4 |Vcc_in_mV\t\t3000 |"), std::string::npos);
-  EXPECT_EQ(VccIndex, 4);
+  EXPECT_EQ(g_setup.VccIndex, 4);
 }
 
 TEST_F(SetupLine, AValueBroughtIntoRangeIsNamedOnTheStandardError) {
@@ -166,11 +169,11 @@ TEST_F(SetupLine, TextAndIeeeLines) {
       "Starting_IEEE_Address\t00124B0001020304\r\n"
       "Increment_IEEE_Address\t0000000000000000\r\n"
       "ModelCode\t41 42 43 \r\n");
-  EXPECT_EQ(g_ieeeSnFileName, "/data/used list.txt");  // blanks inside kept
-  EXPECT_EQ(g_ieeeSnFileNameGiven, 1);
-  EXPECT_EQ(g_ieeeSnDataFile, "/data/list.txt");
-  EXPECT_EQ(Starting_IEEE_Address, 0x00124B0001020304ull);
-  EXPECT_EQ(Increment_IEEE_Address, 1u);  // zero becomes 1
+  EXPECT_EQ(g_setup.g_ieeeSnFileName, "/data/used list.txt");  // blanks inside kept
+  EXPECT_EQ(g_setup.g_ieeeSnFileNameGiven, 1);
+  EXPECT_EQ(g_setup.g_ieeeSnDataFile, "/data/list.txt");
+  EXPECT_EQ(g_setup.Starting_IEEE_Address, 0x00124B0001020304ull);
+  EXPECT_EQ(g_setup.Increment_IEEE_Address, 1u);  // zero becomes 1
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(model), 3), "ABC");
   EXPECT_EQ(model[3], 0);
   // At most 32 bytes; the rest of them zero.
@@ -184,7 +187,7 @@ TEST_F(SetupLine, TextAndIeeeLines) {
 
   // The used-list name keeps at most 256 characters.
   ReadFile("IEEE_SN_FileName " + std::string(300, 'u') + "\n");
-  EXPECT_EQ(g_ieeeSnFileName, std::string(256, 'u'));
+  EXPECT_EQ(g_setup.g_ieeeSnFileName, std::string(256, 'u'));
 }
 
 TEST_F(SetupLine, DeviceLineHandsItsNameToTheCaller) {
@@ -196,13 +199,13 @@ TEST_F(SetupLine, DeviceLineHandsItsNameToTheCaller) {
 
 TEST_F(SetupLine, WrittenKeyLinesKeepTheirLayout) {
   std::vector<std::string> lines;
-  ResetPulseTime = 5;
-  XTAL_freq_kHz = 0x3994;
-  CS_Polynominal = static_cast<int32_t>(0x8005ABCDu);
-  EraseFlashStop1 = 0x3FFFF;
-  ModelTextSize = 3;
+  g_setup.ResetPulseTime = 5;
+  g_setup.XTAL_freq_kHz = 0x3994;
+  g_setup.CS_Polynominal = static_cast<int32_t>(0x8005ABCDu);
+  g_setup.EraseFlashStop1 = 0x3FFFF;
+  g_setup.ModelTextSize = 3;
   std::memcpy(model, "\x41\x42\x0F", 3);
-  Starting_IEEE_Address = 0x00124B0001020304ull;
+  g_setup.Starting_IEEE_Address = 0x00124B0001020304ull;
   Setup_Write_Key_Lines([&lines](const std::string& l) { lines.push_back(l); }, "CC2510F32", model);
   auto find = [&lines](const std::string& start) {
     for (const std::string& l : lines) {
@@ -243,7 +246,7 @@ TEST_F(SetupLine, AnotherEditionsTablesFollowTheSameRule) {
   EXPECT_EQ(Setup_Parse_Key_Line("WindowStart 0x50", tables).kind, SetupLineKind::kHex);
   EXPECT_EQ(window, 0x100);
   EXPECT_EQ(Setup_Parse_Key_Line("ResetPulseTime 50", tables).kind, SetupLineKind::kNone);
-  EXPECT_EQ(ResetPulseTime, 10);  // not a key of this edition
+  EXPECT_EQ(g_setup.ResetPulseTime, 10);  // not a key of this edition
   std::string text;
   Setup_Write_Key_Table(tables, [&text](const std::string& l) { text += l + "|"; });
   EXPECT_EQ(text, "TargetsEnableMask\t\t 63 |SoCSpeedIndex\t\t  1 |WindowStart\t\t0x0100 |");
@@ -257,10 +260,10 @@ TEST_F(SetupLine, HostileFilesEndInRangeAndNeverCrash) {
   text += "ResetIdleTime " + std::string(100 * 1024, '9') + "\n";
   text += "SoCSpeedIndex 2\n";
   ReadFile(text);
-  EXPECT_EQ(ResetPulseTime, 20);
-  EXPECT_EQ(VccIndex, 2);
-  EXPECT_EQ(ResetIdleTime, 2000);  // the huge number, clamped
-  EXPECT_EQ(SoCSpeedIndex, 2);     // the line after the long one is read
+  EXPECT_EQ(g_setup.ResetPulseTime, 20);
+  EXPECT_EQ(g_setup.VccIndex, 2);
+  EXPECT_EQ(g_setup.ResetIdleTime, 2000);  // the huge number, clamped
+  EXPECT_EQ(g_setup.SoCSpeedIndex, 2);     // the line after the long one is read
 }
 
 }  // namespace

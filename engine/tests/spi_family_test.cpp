@@ -39,7 +39,7 @@ class SpiBench : public SpiPortBench {
   void LoadRandomImage(double fraction, uint32_t seed) { LoadRandomCodeImage(fraction, seed, 500); }
 
   int32_t Program() {
-    FlashEraseModeIndex = 1;
+    g_setup.FlashEraseModeIndex = 1;
     return ProgramWriteImage();
   }
 
@@ -55,9 +55,9 @@ TEST(SpiClockParams, FollowTheCrystal) {
   for (const Case& c : {Case{14740, 14740, 2, 19, 284}, Case{2000, 3000, 6, 4, 1398},
                         Case{24000, 24000, 1, 31, 174}, Case{30000, 24000, 1, 31, 174},
                         Case{8000, 8000, 3, 11, 524}}) {
-    XTAL_freq_kHz = c.xtal;
+    g_setup.XTAL_freq_kHz = c.xtal;
     EXPECT_EQ(Spi_Set_Clock_Params(), c.lifetime) << c.xtal;
-    EXPECT_EQ(XTAL_freq_kHz, c.clamped);
+    EXPECT_EQ(g_setup.XTAL_freq_kHz, c.clamped);
     EXPECT_EQ(g_spiDivider, c.divider) << c.xtal;
     EXPECT_EQ(g_spiTimingByte, c.timing) << c.xtal;
     EXPECT_EQ(g_clockKhz, c.clamped);
@@ -141,7 +141,7 @@ TEST_F(SpiBench, ABlockReadWithoutAReplyFails) {
 TEST_F(SpiBench, LockBitsAreWrittenVerifiedAndLockTheChip) {
   Start();
   ASSERT_EQ(Tgt_Connect(), 1);
-  FlashLockProtectionBits = 0x1E;
+  g_setup.FlashLockProtectionBits = 0x1E;
   EXPECT_EQ(Tgt_Write_Lock_Bits(), 1);
   EXPECT_EQ(g_lockVerified, 1);
   EXPECT_EQ(chip_->LockBits(), 0x1E);
@@ -155,7 +155,7 @@ TEST_F(SpiBench, LockBitsAreWrittenVerifiedAndLockTheChip) {
 TEST_F(SpiBench, ALockByteThatNeverCameBackVerifiesNothing) {
   Start();
   ASSERT_EQ(Tgt_Connect(), 1);
-  FlashLockProtectionBits = 0x1F;
+  g_setup.FlashLockProtectionBits = 0x1F;
   sim::AdapterFaults faults;
   faults.lostReplies = 1;
   adapter_->SetFaults(faults);
@@ -166,7 +166,7 @@ TEST_F(SpiBench, ALockByteThatNeverCameBackVerifiesNothing) {
 TEST_F(SpiBench, LockBitsThatDoNotTakeAreReported) {
   Start("target chip=CC1010 lock=0x1D");  // bit 1 already programmed
   ASSERT_EQ(Tgt_Connect(), 1);
-  FlashLockProtectionBits = 0x1F;
+  g_setup.FlashLockProtectionBits = 0x1F;
   EXPECT_EQ(Tgt_Write_Lock_Bits(), 0);
   EXPECT_EQ(g_lockVerified, 0);
 }

@@ -60,7 +60,7 @@ class TargetLoops : public ::testing::Test {
  protected:
   void SetUp() override {
     Setup_Reset_Defaults();
-    SelectedProcessorIndex = 0;  // CC1010: 32 KB, pages of 128 bytes, family 2
+    g_setup.SelectedProcessorIndex = 0;  // CC1010: 32 KB, pages of 128 bytes, family 2
     ASSERT_GT(Devtable_Select(), 0);
     Code_Clear_Main_Image();
     Code_Build_Page_Table();
@@ -256,14 +256,14 @@ TEST_F(TargetLoops, ReadRanges) {
 
 TEST_F(TargetLoops, EraseModes) {
   fake_.flash[0] = 0;
-  FlashEraseModeIndex = 0;
+  g_setup.FlashEraseModeIndex = 0;
   EXPECT_EQ(Tgt_Erase_Pages(), 1);
   EXPECT_EQ(fake_.erases, 0);
-  FlashEraseModeIndex = 1;
+  g_setup.FlashEraseModeIndex = 1;
   EXPECT_EQ(Tgt_Erase_Pages(), 1);
   EXPECT_EQ(fake_.erases, 1);
   EXPECT_EQ(fake_.flash[0], 0xFF);
-  FlashEraseModeIndex = 2;  // page erase exists only on the debug-interface family
+  g_setup.FlashEraseModeIndex = 2;  // page erase exists only on the debug-interface family
   EXPECT_EQ(Tgt_Erase_Pages(), 0);
 }
 
@@ -281,7 +281,7 @@ TEST_F(TargetLoops, UnblockErasesALockedChipOnlyWhenAllowed) {
     SCOPED_TRACE(c.permission * 100 + c.setting * 10 + c.access);
     fake_.erases = 0;
     g_unblockPermission = c.permission;
-    UnblockDebugEn = c.setting;
+    g_setup.UnblockDebugEn = c.setting;
     g_debugAccess = c.access;
     EXPECT_EQ(Tgt_Unblock(), c.result);
     EXPECT_EQ(fake_.erases, c.erases);
@@ -362,7 +362,7 @@ TEST_F(TargetLoops, AnAddedFamilyRowDrivesTheLoopsThroughItsHooks) {
   EXPECT_EQ(g_hookCalls.quickFills, 1);
 
   for (int32_t k = 0; k < g_pageCount; ++k) g_pageTable[k].erase = k == 2;
-  FlashEraseModeIndex = 2;
+  g_setup.FlashEraseModeIndex = 2;
   EXPECT_EQ(Tgt_Erase_Pages(), 1);
   EXPECT_EQ(g_hookCalls.erased, (std::vector<int32_t>{g_pageTable[2].start + 31}));
 

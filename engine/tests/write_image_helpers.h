@@ -52,7 +52,7 @@ inline void OpenAdapterAndSelect(int hwVersion, int32_t record) {
   ASSERT_EQ(Link_Open_Adapter(0), 1);
   g_link.hwVersion = hwVersion;
   Setup_Reset_Defaults();
-  SelectedProcessorIndex = record;
+  g_setup.SelectedProcessorIndex = record;
   ASSERT_GT(Devtable_Select(), 0);
   Code_Clear_Main_Image();
 }

@@ -47,7 +47,7 @@ ui::DialogSpec Gang_Speed_Dialog_Spec() {
 GangSpeedDlg::GangSpeedDlg(ui::Dialog* parent) : Dialog(Gang_Speed_Dialog_Spec(), parent) {}
 
 void GangSpeedDlg::OnInit() {
-  speed_ = SoCSpeedIndex == 2 ? 2 : 1;
+  speed_ = g_setup.SoCSpeedIndex == 2 ? 2 : 1;
   SetCheck(kSpeed3M, speed_ == 1);
   SetCheck(kSpeed1M, speed_ == 2);
 }
@@ -59,7 +59,7 @@ void GangSpeedDlg::OnCommand(int id, ui::Notify code) {
     SetCheck(kSpeed3M, speed_ == 1);
     SetCheck(kSpeed1M, speed_ == 2);
   } else if (id == kOk) {
-    SoCSpeedIndex = speed_;
+    g_setup.SoCSpeedIndex = speed_;
     EndDialog(ui::IDOK);
   }
 }
@@ -104,7 +104,7 @@ void GangResetOptionDlg::ShowSettle() {
 }
 
 void GangResetOptionDlg::OnInit() {
-  settleMs_ = programmer::Clamp_Int(VccSettleTime, 0, 5000);
+  settleMs_ = programmer::Clamp_Int(g_setup.VccSettleTime, 0, 5000);
   ResetOptionDlg::OnInit();
   ShowSettle();
 }
@@ -118,7 +118,7 @@ void GangResetOptionDlg::OnCommand(int id, ui::Notify code) {
     }
     return;
   }
-  if (id == kOk && code == ui::Notify::kClicked) VccSettleTime = settleMs_;
+  if (id == kOk && code == ui::Notify::kClicked) g_setup.VccSettleTime = settleMs_;
   ResetOptionDlg::OnCommand(id, code);
 }
 

@@ -31,7 +31,7 @@ constexpr programmer::RunLockIds kRunLock = {.greyedMenus = kRunGreyedMenus,
 }  // namespace
 
 void GangEditionHooks::SetupBeforeWrite() {
-  TargetsEnableMask = Gang_Enable_Mask_From_Flags();
+  g_setup.TargetsEnableMask = Gang_Enable_Mask_From_Flags();
 }
 
 void GangEditionHooks::SetupAfterRead() {

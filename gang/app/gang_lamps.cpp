@@ -45,7 +45,7 @@ int32_t Gang_Overall_Results(int32_t lockStep) {
       result = (s.serial[t] & s.retain[t] & s.verify[t] & s.program[t] & s.blank[t] & s.erase[t] &
                 s.present[t]) &
                1;
-      if (lockStep == 1 && LockSecurityBitsEnable != 0 && s.lock[t] != 1) {
+      if (lockStep == 1 && g_setup.LockSecurityBitsEnable != 0 && s.lock[t] != 1) {
         result = 0;
         lockFailed = 16;
       }
@@ -57,7 +57,7 @@ int32_t Gang_Overall_Results(int32_t lockStep) {
 }
 
 bool Gang_Supply_Up(int32_t measured_mV) {
-  return measured_mV > 2000 && measured_mV > Vcc_in_mV - 300;
+  return measured_mV > 2000 && measured_mV > g_setup.Vcc_in_mV - 300;
 }
 
 int Gang_End_Banner(int32_t code, int32_t overall) {

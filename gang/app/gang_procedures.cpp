@@ -99,8 +99,9 @@ void LogTargets(bool runPassed) {
     programmer::Note_Log_Result(pass);
     // The model text is the one written to all targets.
     const std::string model =
-        SerializationEnable == 1 && ModelTextEnable == 1
-            ? programmer::Model_Bytes_To_Text(ModelDataType == 1, ModelTextSize, g_modelBytes)
+        g_setup.SerializationEnable == 1 && g_setup.ModelTextEnable == 1
+            ? programmer::Model_Bytes_To_Text(g_setup.ModelDataType == 1, g_setup.ModelTextSize,
+                                              g_modelBytes)
             : std::string();
     programmer::Log_Write_Result(program, pass, sum, size, g_selectedDevice.name,
                                  Gang_Label_Text(t), g_gangIeeeRead[static_cast<size_t>(t)], model,
@@ -211,7 +212,8 @@ int32_t RunGangEraseFlash() {
   Pending(ids::kRowEraseBlank);
   int32_t all = 0;
   if (programmer::g_scriptLoaded == 0) {
-    if (FlashEraseModeIndex != 1 || SerializationEnable != 0 || ModelTextEnable != 0) {
+    if (g_setup.FlashEraseModeIndex != 1 || g_setup.SerializationEnable != 0 ||
+        g_setup.ModelTextEnable != 0) {
       const int32_t answer =
           Ask("Would you like to erase all memory contents?  \r\n\r\n"
               "Please press:\r\n\r\n"
@@ -230,7 +232,7 @@ int32_t RunGangEraseFlash() {
       all = 1;
     }
   }
-  if (all == 0 && FlashEraseModeIndex == 3 && g_codeLoaded == 0) {
+  if (all == 0 && g_setup.FlashEraseModeIndex == 3 && g_codeLoaded == 0) {
     programmer::Open_Code_File_For_Run();
     if (g_codeLoaded == 0) {
       programmer::Say_Erase_Needs_Code_File();
@@ -334,11 +336,11 @@ int32_t RunGangReadIeee() {
 
 int32_t RunGangWriteIeee() {
   BeginRun();
-  const int32_t option = IEEEAddressOption;
-  IEEEAddressOption = ManualIEEEAddressOption;
+  const int32_t option = g_setup.IEEEAddressOption;
+  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
   Devtable_Apply_Target();
   const int32_t result = RunStep([](GangRun& run) { return run.WriteIeee(1); });
-  IEEEAddressOption = option;
+  g_setup.IEEEAddressOption = option;
   return result;
 }
 

@@ -87,7 +87,7 @@ int32_t Measured_mV() {
 }
 
 bool DeviceKeepsIeee() {
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
   return record != nullptr && record->ieeeSize != 0;
 }
 
@@ -102,11 +102,11 @@ std::string IeeeText(uint64_t value) {
 // The code file of an AUTO PROGRAM run: reloaded when "Reload Code File"
 // is checked, asked for when none is loaded.
 int32_t CodeFileForRun() {
-  if (g_codeLoaded == 1 && CodeFileReload == 1) {
+  if (g_codeLoaded == 1 && g_setup.CodeFileReload == 1) {
     int32_t reload = programmer::ReadCodeFile(programmer::kReadReload);
     if (reload == -1) {
       // The name is a project's: the code already loaded is programmed.
-      CodeFileReload = 0;
+      g_setup.CodeFileReload = 0;
       SetFieldCheck(ids::kCodeFileReload, false);
       reload = 1;
     }
@@ -154,8 +154,8 @@ void GangRun::ShowSerialFields() {
   for (int t = 0; t < kGangTargets; ++t) {
     if (g_gangState.enable[t] != 1) continue;
     const size_t i = static_cast<size_t>(t);
-    if (SerializationEnable == 1) SetField(ids::kSerialField[i], g_gangSerial.snText[i]);
-    if (IEEEAddressOption == 5 || IEEEAddressOption == 6) {
+    if (g_setup.SerializationEnable == 1) SetField(ids::kSerialField[i], g_gangSerial.snText[i]);
+    if (g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6) {
       SetField(ids::kIeeeField[i], programmer::Hex64_To_Text(true, g_gangSerial.ieeeWrite[i]));
     }
   }
@@ -248,7 +248,7 @@ int32_t GangRun::InitAdapter() {
       result = 0;
       break;
     }
-    if (PowerFromPODEnable == 1) {
+    if (g_setup.PowerFromPODEnable == 1) {
       Box("Device is not powered up !\r\n\r\nPower up the device and try again.", "Warning",
           ui::MB_OK | ui::MB_ICONWARNING);
       result = 0;
@@ -412,7 +412,7 @@ int32_t GangRun::RestoreRetain() {
 }
 
 int32_t GangRun::Erase(int32_t all) {
-  const bool retaining = RetainFlashDataEn == 1;
+  const bool retaining = g_setup.RetainFlashDataEn == 1;
   auto enabledFailed = [&] {
     for (int t = 0; t < kGangTargets; ++t) {
       if (g_gangState.enable[t] == 1)
@@ -432,7 +432,7 @@ int32_t GangRun::Erase(int32_t all) {
   Line("Erasing memory ............................");
   Row(ids::kRowEraseBlank, ids::kPicRunning);
   const bool chip = all == 1 || programmer::Boot_Device() ||
-                    Engine_Erase_Kind(FlashEraseModeIndex) == EraseKind::kAll;
+                    Engine_Erase_Kind(g_setup.FlashEraseModeIndex) == EraseKind::kAll;
   const int32_t r = chip ? Tgt_Erase_All_Gang() : Tgt_Erase_Pages_Gang();
   for (int t = 0; t < kGangTargets; ++t) g_gangState.erase[t] = r == 1 ? 1 : 0;
   for (int t = 0; t < kGangTargets; ++t) {
@@ -451,7 +451,7 @@ int32_t GangRun::Erase(int32_t all) {
 }
 
 int32_t GangRun::BlankCheck(bool procedure) {
-  if (!procedure && EnableBlankCheck == 0) return 1;
+  if (!procedure && g_setup.EnableBlankCheck == 0) return 1;
   if (Connect() != 1) return 0;
   auto every = [](bool bitZero) {
     for (int t = 0; t < kGangTargets; ++t) {
@@ -593,11 +593,11 @@ int32_t GangRun::Verify() {
   if (Connect() != 1) return 0;
   std::memset(g_gangTargetSums, 0, sizeof g_gangTargetSums);
   Row(ids::kRowProgramVerify, ids::kPicRunning);
-  if (VerifyModeIndex == 2 || (VerifyModeIndex != 0 && programmer::Boot_Device())) {
+  if (g_setup.VerifyModeIndex == 2 || (g_setup.VerifyModeIndex != 0 && programmer::Boot_Device())) {
     Status("Verifying check sum");
     Line("Verifying check sum ......................");
     Tgt_Verify_Checksum_Gang_Step();
-  } else if (VerifyModeIndex == 1) {
+  } else if (g_setup.VerifyModeIndex == 1) {
     // The read-back verification marks each target that differs; the
     // step takes those per-target results.
     Status("Verifying Flash Memory");
@@ -619,13 +619,13 @@ int32_t GangRun::Verify() {
                               : ids::kPicPartly);
   }
   Show();
-  if (VerifyModeIndex != 0) Done(every);
+  if (g_setup.VerifyModeIndex != 0) Done(every);
   programmer::Progress(100);
   return any ? 1 : 0;
 }
 
 int32_t GangRun::ReadLabels(int32_t editor) {
-  if (SerializationEnable != 1 && ModelTextEnable != 1) return 1;
+  if (g_setup.SerializationEnable != 1 && g_setup.ModelTextEnable != 1) return 1;
   if (Connect() != 1) return 0;
   Status("Reading Target Label");
   Line("Reading Target Label.................");
@@ -648,7 +648,7 @@ int32_t GangRun::ReadIeee(int32_t flags) {
   for (int id : ids::kIeeeReadField) SetField(id, "");
   g_gangIeeeRead.fill(0);
   const bool verify = (flags & 2) != 0;
-  const int32_t option = IEEEAddressOption;
+  const int32_t option = g_setup.IEEEAddressOption;
   if (!programmer::Boot_Device()) {
     if (flags == 0 && option == 0 && !DeviceKeepsIeee()) return 1;
     if (verify && (option == 1 || option == 2 || (option == 0 && !DeviceKeepsIeee()))) return 1;
@@ -686,7 +686,7 @@ int32_t GangRun::ReadIeee(int32_t flags) {
 
 int32_t GangRun::WriteIeee(int32_t force) {
   if (programmer::Boot_Device()) return 1;
-  const int32_t option = IEEEAddressOption;
+  const int32_t option = g_setup.IEEEAddressOption;
   if (force == 0 && (option == 0 || option == 3)) return 1;
   if (GangWindow()) {
     for (int t = 0; t < kGangTargets; ++t) {
@@ -827,9 +827,9 @@ int32_t GangRun::Finish(int32_t code) {
                                                                             : ids::kPicFailed);
     }
   }
-  const bool keepRunning = result == 1 && ApplicationStartEnable == 3 && allowStart;
+  const bool keepRunning = result == 1 && g_setup.ApplicationStartEnable == 3 && allowStart;
   if (!keepRunning) {
-    Adapter_Release_Pins_Gang(ReleaseIOstate);
+    Adapter_Release_Pins_Gang(g_setup.ReleaseIOstate);
     Tgt_Power_Gang(0);
     Tgt_Reset_Assert();
   }
@@ -859,15 +859,15 @@ int32_t GangRun::Finish(int32_t code) {
   if (banner == ids::kBannerPass || banner == ids::kBannerPassFail) {
     passed = 1;
     Line(Format(" -------- D O N E --- ( run time =%6.1f sec.)\r\n", runMs / 1000.0));
-    if (ApplicationStartEnable != 0 && allowStart) {
-      if (ApplicationStartEnable == 2) {
+    if (g_setup.ApplicationStartEnable != 0 && allowStart) {
+      if (g_setup.ApplicationStartEnable == 2) {
         Tgt_Power_Gang(1);
         Line(" --- Toggling Vcc and Reset --- \r\n");
         Tgt_Power_Gang(0);
         Delay_Ms(100);
         Tgt_Power_Gang(1);
         Tgt_Reset_Pulse();
-      } else if (ApplicationStartEnable == 3) {
+      } else if (g_setup.ApplicationStartEnable == 3) {
         Line(" --- Soft Reset ---.........................");
         Done(Tgt_Soft_Reset() == 1);
       } else {
@@ -875,12 +875,12 @@ int32_t GangRun::Finish(int32_t code) {
         Line(" --- Resetting Target device --- \r\n");
         Tgt_Reset_Pulse();
       }
-      if (ApplProgramRunTime > 0) {
+      if (g_setup.ApplProgramRunTime > 0) {
         Status("Running application program");
         Line(" --- Start application program ---\r\n");
         programmer::Progress(0);
         const double start = Clock_Ms();
-        const double total = ApplProgramRunTime * 1000.0;
+        const double total = g_setup.ApplProgramRunTime * 1000.0;
         for (;;) {
           const double elapsed = Clock_Ms() - start;
           if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
@@ -890,7 +890,7 @@ int32_t GangRun::Finish(int32_t code) {
         programmer::Progress(100);
         Status("");
         Line(" --- Stop application program ---\r\n");
-        Adapter_Release_Pins_Gang(ReleaseIOstate);
+        Adapter_Release_Pins_Gang(g_setup.ReleaseIOstate);
         Tgt_Reset_Assert();
         Tgt_Power_Gang(0);
       } else {
@@ -984,7 +984,7 @@ int32_t GangRun::AutoProgram() {
   for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify, ids::kRowOverAll})
     lamps.SetGroup(kGangTargets, row, kNoFilter, ids::kPicPending);
   lamps.SetGroup(kGangTargets, ids::kRowLock, kNoFilter,
-                 LockSecurityBitsEnable != 0 ? ids::kPicPending : ids::kPicOff);
+                 g_setup.LockSecurityBitsEnable != 0 ? ids::kPicPending : ids::kPicOff);
   Show();
   r = Start();
   if (r != 1) {
@@ -1012,7 +1012,7 @@ int32_t GangRun::AutoProgram() {
   if (r == 1) {
     overall = Gang_Overall_Results(0);
     ReadLabels(0);
-    if ((overall & 15) != 0 && LockSecurityBitsEnable != 0) WriteLock();
+    if ((overall & 15) != 0 && g_setup.LockSecurityBitsEnable != 0) WriteLock();
   }
   // The overlap accepted above holds for this run's write only.
   programmer::g_overlapAnswered = 0;

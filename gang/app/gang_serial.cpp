@@ -44,7 +44,8 @@ using programmer::Report_Suffix;
 using programmer::Say;
 
 bool ListInUse() {
-  return IEEEAddressOption == 6 || (SerializationEnable == 1 && SNDispFormatIndex == 7);
+  return g_setup.IEEEAddressOption == 6 ||
+         (g_setup.SerializationEnable == 1 && g_setup.SNDispFormatIndex == 7);
 }
 
 int EnabledCount() {
@@ -132,7 +133,7 @@ int32_t Pending_List_Next_Sns_Gang() {
   GangSerialState& s = g_gangSerial;
   const std::vector<std::string> lines = programmer::Pending_List_Lines();
   const size_t index = kind == 1 ? 0 : 1;
-  const size_t size = static_cast<size_t>(std::clamp(Custom_SN_size, 0, 256));
+  const size_t size = static_cast<size_t>(std::clamp(g_setup.Custom_SN_size, 0, 256));
   size_t line = 0;
   bool ended = false;
   auto valueOf = [&](size_t l) -> std::string {
@@ -174,9 +175,9 @@ int32_t Pending_List_Next_Ieees_Gang() {
 }
 
 int32_t Sn_Next_Number_Gang() {
-  if (SerializationEnable != 1) return 0;
+  if (g_setup.SerializationEnable != 1) return 0;
   GangSerialState& s = g_gangSerial;
-  if (SNDispFormatIndex == programmer::kSnFromFile) {
+  if (g_setup.SNDispFormatIndex == programmer::kSnFromFile) {
     Pending_List_Next_Sns_Gang();
     return 1;
   }
@@ -191,9 +192,10 @@ int32_t Sn_Next_Number_Gang() {
   programmer::g_snEdited = savedEdit;
   if (first == -1) g_problem = programmer::Sn_Next_Problem();
   if (first != 1) return first;
-  const uint32_t step = static_cast<uint32_t>(SN_increment);
-  const uint64_t limit = programmer::Sn_Count_Limit(SNDispFormatIndex, SNMemFormatIndex);
-  const bool counted = SNDispFormatIndex != programmer::kSnCustom;
+  const uint32_t step = static_cast<uint32_t>(g_setup.SN_increment);
+  const uint64_t limit =
+      programmer::Sn_Count_Limit(g_setup.SNDispFormatIndex, g_setup.SNMemFormatIndex);
+  const bool counted = g_setup.SNDispFormatIndex != programmer::kSnCustom;
   uint64_t count = programmer::g_snCount;
   uint64_t last = count;
   int lastTarget = 0;
@@ -213,7 +215,7 @@ int32_t Sn_Next_Number_Gang() {
         "serial number format, or start a new series.",
         lastTarget + 1, static_cast<unsigned long long>(last),
         programmer::Sn_Format_Caption().substr(8).c_str(),
-        programmer::Sn_Memory_Format_Name(SNMemFormatIndex),
+        programmer::Sn_Memory_Format_Name(g_setup.SNMemFormatIndex),
         static_cast<unsigned long long>(limit));
     for (std::string& text : s.nextText) text.clear();
     programmer::g_snText.clear();
@@ -233,14 +235,14 @@ int32_t Sn_Next_Number_Gang() {
 }
 
 int32_t Ieee_Next_Address_Gang() {
-  if (IEEEAddressOption == 6) return Pending_List_Next_Ieees_Gang();
+  if (g_setup.IEEEAddressOption == 6) return Pending_List_Next_Ieees_Gang();
   GangSerialState& s = g_gangSerial;
-  if (IEEEAddressOption != 5 || s.ieeeEdited != 0) return 0;
+  if (g_setup.IEEEAddressOption != 5 || s.ieeeEdited != 0) return 0;
   const int32_t savedEdit = programmer::g_ieeeEdited;
   programmer::g_ieeeEdited = 0;
   programmer::Ieee_Next_Address();
   programmer::g_ieeeEdited = savedEdit;
-  const uint64_t step = Increment_IEEE_Address == 0 ? 1 : Increment_IEEE_Address;
+  const uint64_t step = g_setup.Increment_IEEE_Address == 0 ? 1 : g_setup.Increment_IEEE_Address;
   uint64_t address = programmer::g_nextIeeeAddress;
   for (int t = 0; t < kGangTargets; ++t) {
     s.nextIeee[t] = address;
@@ -252,7 +254,7 @@ int32_t Ieee_Next_Address_Gang() {
 }
 
 int32_t Gang_Sn_Check_Next(int32_t terminate) {
-  if (SerializationEnable != 1 || g_problem.empty()) return 1;
+  if (g_setup.SerializationEnable != 1 || g_problem.empty()) return 1;
   std::string text = g_problem + "\r\n";
   if (terminate == 1) text += "\r\nProcedure terminated.\r\n";
   programmer::Message_Box_Auto(text, "Serial Number",
@@ -291,8 +293,8 @@ int32_t Gang_List_Size_Check(bool before) {
 int32_t Read_Ieee_Sn_Data_File_Gang(int32_t mode) {
   if (!ListInUse()) return 0;
   Say("Reading IEEE/SN Data File ...........");
-  const int32_t result = mode == 1 ? programmer::Ieee_Sn_List_Read(g_ieeeSnDataFile)
-                                   : programmer::Ieee_Sn_List_Load(g_ieeeSnDataFile);
+  const int32_t result = mode == 1 ? programmer::Ieee_Sn_List_Read(g_setup.g_ieeeSnDataFile)
+                                   : programmer::Ieee_Sn_List_Load(g_setup.g_ieeeSnDataFile);
   if (result < 0) {
     Say(Report_Suffix(0, false));
     return result;
@@ -315,7 +317,7 @@ int32_t Open_Ieee_Sn_List_File_Gang(const std::string& path) {
   // A pass earned with the old list says nothing about the new one.
   programmer::g_codeValid = 0;
   if (programmer::Ieee_Sn_List_Open_Check(path) != 1) return -1;
-  g_ieeeSnDataFile = path;
+  g_setup.g_ieeeSnDataFile = path;
   const int32_t result = Read_Ieee_Sn_Data_File_Gang(1);
   g_gangSerial.snEdited = 0;
   g_gangSerial.ieeeEdited = 0;
@@ -350,7 +352,7 @@ int32_t Gang_Serial_After_Auto_Program(bool runPassed) {
 
 int32_t Sn_Decode_Memory_Gang(int t, std::string& text) {
   text.clear();
-  const int32_t addr = SNStartAddress;
+  const int32_t addr = g_setup.SNStartAddress;
   const int32_t end = ReadEnd();
   if (t < 0 || t >= kGangTargets || addr < 0 || addr >= end) return 0;
   const int32_t n = std::min(kGangSnBytes, end - addr);
@@ -376,10 +378,10 @@ int32_t Label_Read_Gang() {
     return Tgt_Read_Range_Gang(addr, n) == kResultOk;
   };
   int32_t result = 0;
-  if (ModelTextEnable == 1) {
-    ModelTextSize = std::clamp(ModelTextSize, 2, kGangModelBytes);
-    const int32_t addr = ModelTextStartAddr;
-    const int32_t size = ModelTextSize;
+  if (g_setup.ModelTextEnable == 1) {
+    g_setup.ModelTextSize = std::clamp(g_setup.ModelTextSize, 2, kGangModelBytes);
+    const int32_t addr = g_setup.ModelTextStartAddr;
+    const int32_t size = g_setup.ModelTextSize;
     if (addr >= 0 && addr + size <= 0x3FFE1 && addr + size <= end) {
       if (!read(addr, size)) return kErrDataRead;
       for (int t = 0; t < kGangTargets; ++t) {
@@ -391,8 +393,8 @@ int32_t Label_Read_Gang() {
       }
     }
   }
-  if (SerializationEnable == 1) {
-    const int32_t addr = SNStartAddress;
+  if (g_setup.SerializationEnable == 1) {
+    const int32_t addr = g_setup.SNStartAddress;
     if (addr >= 0 && addr <= 0x3FFE1 && addr < end) {
       // Never past the flash end: a location near it reads what there is.
       const int32_t n = std::min(kGangSnBytes, end - addr);
@@ -401,8 +403,8 @@ int32_t Label_Read_Gang() {
         for (int t = 0; t < kGangTargets; ++t)
           s.snReadBytes[Gang_Index(i, t)] = g_gangReadBack[Gang_Index(addr + i, t)];
       }
-      const int32_t size =
-          std::min(n, programmer::Sn_Memory_Size(SNDispFormatIndex, SNMemFormatIndex));
+      const int32_t size = std::min(
+          n, programmer::Sn_Memory_Size(g_setup.SNDispFormatIndex, g_setup.SNMemFormatIndex));
       for (int t = 0; t < kGangTargets; ++t) {
         if (!Gang_Active(t)) continue;
         bool found = false;
@@ -427,7 +429,7 @@ int32_t Label_Read_Gang() {
 int32_t Gang_Sn_Encode_Targets() {
   GangSerialState& s = g_gangSerial;
   std::fill(std::begin(g_gangSnWriteBytes), std::end(g_gangSnWriteBytes), uint8_t{0xFF});
-  s.snMemSize = programmer::Sn_Memory_Size(SNDispFormatIndex, SNMemFormatIndex);
+  s.snMemSize = programmer::Sn_Memory_Size(g_setup.SNDispFormatIndex, g_setup.SNMemFormatIndex);
   int32_t result = 1;
   SavedSerialGlobals saved;
   for (int t = 0; t < kGangTargets; ++t) {
@@ -451,9 +453,9 @@ int32_t Gang_Sn_Encode_Targets() {
 int32_t Gang_Write_Sn() {
   // The serial-number location is placed in the selected device's map.
   Devtable_Apply_Target();
-  if (SerializationEnable != 1) return 1;
+  if (g_setup.SerializationEnable != 1) return 1;
   GangSerialState& s = g_gangSerial;
-  const int32_t addr = SNStartAddress;
+  const int32_t addr = g_setup.SNStartAddress;
   const int32_t size = std::clamp(s.snMemSize, 0, kGangSnBytes);
   int32_t readBack = 0;
   std::vector<uint8_t> back(static_cast<size_t>(kGangSnBytes) * kGangTargets, 0xFF);
@@ -481,7 +483,7 @@ int32_t Gang_Write_Sn() {
 
 int32_t Gang_Sn_Prepare(bool write) {
   GangSerialState& s = g_gangSerial;
-  if (SerializationEnable != 1) {
+  if (g_setup.SerializationEnable != 1) {
     s.snEdited = 0;
     return 1;
   }
@@ -489,7 +491,7 @@ int32_t Gang_Sn_Prepare(bool write) {
   s.snConflict = 0;
   s.ieeeConflict = 0;
   s.snWritten.fill(0);
-  const bool ieeeNumbered = IEEEAddressOption == 5 || IEEEAddressOption == 6;
+  const bool ieeeNumbered = g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6;
   for (int t = 0; t < kGangTargets; ++t) {
     s.snFlags[t] = static_cast<uint8_t>(1 | (s.snEdited != 0 ? 2 : 0));
     s.snState[t] = s.snEdited != 0 ? kFromEdit : kFromProgram;
@@ -510,7 +512,7 @@ int32_t Gang_Sn_Prepare(bool write) {
   int32_t labels = Label_Read_Gang();
   if (labels == kErrDataRead) return kErrDataRead;
   if ((labels & 32) != 0 || s.snEdited != 0) s.snConflict = 1;
-  if (SNExistWarnEn != 0 && (s.snConflict != 0 || s.ieeeConflict != 0)) {
+  if (g_setup.SNExistWarnEn != 0 && (s.snConflict != 0 || s.ieeeConflict != 0)) {
     if (Gang_Open_Sn_Editor() != 0) return 15;
   }
   // A target whose text the format cannot hold loses its serial result;
@@ -523,8 +525,9 @@ int32_t Gang_Sn_Prepare(bool write) {
   // follows an erase and leaves the mark alone.
   programmer::g_writtenSinceErase |= 2;
   Gang_Write_Sn();
-  if (ModelTextEnable == 1 && g_gangOps.writeBlock != nullptr) {
-    g_gangOps.writeBlock(ModelTextStartAddr, g_modelBytes, std::clamp(ModelTextSize, 2, 32));
+  if (g_setup.ModelTextEnable == 1 && g_gangOps.writeBlock != nullptr) {
+    g_gangOps.writeBlock(g_setup.ModelTextStartAddr, g_modelBytes,
+                         std::clamp(g_setup.ModelTextSize, 2, 32));
   }
   labels = Label_Read_Gang();
   if (labels == kErrDataRead) return kErrDataRead;
@@ -532,9 +535,9 @@ int32_t Gang_Sn_Prepare(bool write) {
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Gang_Active(t)) continue;
     bool ok = true;
-    if (ModelTextEnable == 1) {
+    if (g_setup.ModelTextEnable == 1) {
       ok = std::memcmp(s.modelRead[t].data(), g_modelBytes,
-                       static_cast<size_t>(std::clamp(ModelTextSize, 2, 32))) == 0;
+                       static_cast<size_t>(std::clamp(g_setup.ModelTextSize, 2, 32))) == 0;
     }
     if (!ok) g_gangState.serial[t] = 0;
     Say(Printf("   Label verification  -  p%1.1i .............", t + 1) +
@@ -565,8 +568,9 @@ int32_t Used_List_Append_Gang(int t) {
   programmer::g_snText = s.snText[t];
   programmer::g_snStatus = s.snFlags[t];
   programmer::g_ieeeStatus = s.ieeeFlags[t];
-  g_targetIeeeAddress =
-      IEEEAddressOption == 5 || IEEEAddressOption == 6 ? s.ieeeWrite[t] : g_gangDebug.ieeeRead[t];
+  g_targetIeeeAddress = g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6
+                            ? s.ieeeWrite[t]
+                            : g_gangDebug.ieeeRead[t];
   return programmer::Used_List_Append();
 }
 
@@ -582,7 +586,8 @@ int32_t RecordTargets(const std::array<bool, kGangTargets>& which) {
     if (Used_List_Append_Gang(t) != 1) refused += Printf(" %1.1i", t + 1);
   }
   if (!refused.empty()) {
-    const std::string name = g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
+    const std::string name =
+        g_setup.g_ieeeSnFileName.empty() ? std::string("(none)") : g_setup.g_ieeeSnFileName;
     Say("  The IEEE/SN record file could not be written:\r\n  " + name +
         "\r\n  Targets not recorded in it:" + refused + "\r\n");
     programmer::Message_Box_Auto(
@@ -607,16 +612,17 @@ void NumberNext() {
 int32_t Gang_Serial_Record_Passed() {
   std::array<bool, kGangTargets> passed{};
   for (int t = 0; t < kGangTargets; ++t) passed[t] = g_gangState.overall[t] == 1;
-  const bool anyRecord =
-      SerializationEnable == 1 || IEEEAddressOption == 5 || IEEEAddressOption == 6;
+  const bool anyRecord = g_setup.SerializationEnable == 1 || g_setup.IEEEAddressOption == 5 ||
+                         g_setup.IEEEAddressOption == 6;
   const int32_t recorded = anyRecord ? RecordTargets(passed) : 0;
   NumberNext();
   return recorded;
 }
 
 int32_t Gang_Serial_Record_Stopped(bool ieeeWritten) {
-  const bool sn = SerializationEnable == 1;
-  const bool ieee = ieeeWritten && (IEEEAddressOption == 5 || IEEEAddressOption == 6);
+  const bool sn = g_setup.SerializationEnable == 1;
+  const bool ieee =
+      ieeeWritten && (g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6);
   if (!sn && !ieee) return 0;
   std::array<bool, kGangTargets> written{};
   bool any = false;

@@ -27,9 +27,9 @@ std::array<SetupIntKeyRow, kGangIntKeyRows + 1> Build_Int_Keys() {
     SetupIntKeyRow copy = *row;
     if (name == "FlashEraseModeIndex") copy.maximum = 5;
     add(copy);
-    if (name == "ResetIdleTime") add({"VccSettleTime", &VccSettleTime, 5000, 0});
+    if (name == "ResetIdleTime") add({"VccSettleTime", &g_setup.VccSettleTime, 5000, 0});
     if (name == "CodeFileReload") add({"SNFileReloadEn", &SNFileReloadEn, 1, 0});
-    if (name == "Vcc_in_mV") add({"TargetsEnableMask", &TargetsEnableMask, 63, 63});
+    if (name == "Vcc_in_mV") add({"TargetsEnableMask", &g_setup.TargetsEnableMask, 63, 63});
   }
   rows[n] = {nullptr, nullptr, 0, 0};
   return rows;

@@ -211,8 +211,8 @@ void GangSnEditDlg::Apply() {
     s.ieeeWrite[t] = programmer::Ieee_Addr_From_Text(true, Text((*kIeeeGroup.fields[ieee])[t]));
     s.ieeeFlags[t] = flagsOf(s.ieeeState[t], s.ieeeFlags[t]);
   }
-  programmer::Model_Text_To_Bytes(ModelDataType == 1, ModelTextSize, Text(ids::kModelText),
-                                  g_modelBytes);
+  programmer::Model_Text_To_Bytes(g_setup.ModelDataType == 1, g_setup.ModelTextSize,
+                                  Text(ids::kModelText), g_modelBytes);
   s.editCancelled = 0;
   EndDialog(platform::ui::IDOK);
 }

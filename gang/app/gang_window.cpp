@@ -59,7 +59,8 @@ namespace {
 GangWindow* g_window = nullptr;
 
 bool ListInUse() {
-  return (SerializationEnable != 0 && SNDispFormatIndex == 7) || IEEEAddressOption == 6;
+  return (g_setup.SerializationEnable != 0 && g_setup.SNDispFormatIndex == 7) ||
+         g_setup.IEEEAddressOption == 6;
 }
 
 platform::ui::DialogSpec Spec_With_Pictures() {
@@ -211,7 +212,7 @@ void GangWindow::OnInit() {
 
 int32_t GangWindow::OpenIeeeSnListFile(const std::string& path) {
   const int32_t result = Open_Ieee_Sn_List_File_Gang(path);
-  SetText(ids::kListFileName, g_ieeeSnDataFile);
+  SetText(ids::kListFileName, g_setup.g_ieeeSnDataFile);
   UpdateStatusPanel(true);
   return result;
 }
@@ -233,24 +234,24 @@ void GangWindow::UpdateWindowControls(bool u, bool /*boot*/) {
 }
 
 void GangWindow::UpdateWindowOptions(bool /*u*/, bool boot) {
-  if (boot) LockSecurityBitsEnable = 0;
+  if (boot) g_setup.LockSecurityBitsEnable = 0;
   SetCheck(ids::kSnFileReload, SNFileReloadEn != 0);
-  Enable(ids::kWriteLockBits, LockSecurityBitsEnable != 0 && !boot && !Busy());
+  Enable(ids::kWriteLockBits, g_setup.LockSecurityBitsEnable != 0 && !boot && !Busy());
 }
 
 void GangWindow::UpdateStatusPanel(bool flag) {
   const bool u = Unlocked();
-  const bool serial = SerializationEnable != 0;
-  const bool ieee = IEEEAddressOption != 0;
-  Enable(ids::kListFileButton, u && serial && SNDispFormatIndex == 7);
+  const bool serial = g_setup.SerializationEnable != 0;
+  const bool ieee = g_setup.IEEEAddressOption != 0;
+  Enable(ids::kListFileButton, u && serial && g_setup.SNDispFormatIndex == 7);
   const bool listInUse = ListInUse();
   ShowListState(listInUse, "empty");
   if (!listInUse) SetText(ids::kListCount, "");
-  SetText(ids::kModelText, ModelTextEnable != 0 ? programmer::Model_Text() : std::string());
+  SetText(ids::kModelText, g_setup.ModelTextEnable != 0 ? programmer::Model_Text() : std::string());
   // Each enabled target's next serial number and numbered IEEE address,
   // unless the user typed over them.
   const GangSerialState& next = g_gangSerial;
-  const bool numberedIeee = IEEEAddressOption == 5 || IEEEAddressOption == 6;
+  const bool numberedIeee = g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6;
   for (size_t t = 0; t < kGangTargets; ++t) {
     if (g_gangState.enable[t] != 1) continue;
     if (serial && next.snEdited == 0) WriteField(ids::kSerialField[t], next.nextText[t]);
@@ -267,20 +268,21 @@ void GangWindow::UpdateStatusPanel(bool flag) {
   }
   std::string option;
   for (const IeeeOptionRow& row : g_ieeeOptions) {
-    if (row.value == IEEEAddressOption) {
+    if (row.value == g_setup.IEEEAddressOption) {
       option = row.text;
       break;
     }
   }
   // The line under the manual list names AUTO PROGRAM's option; it stays
   // empty while the list above already shows that same option.
-  const int32_t listed = Ieee_Option_Value(2, Ieee_Option_Position(2, ManualIEEEAddressOption));
-  SetText(ids::kIeeeOptionText, listed == IEEEAddressOption ? std::string() : option);
+  const int32_t listed =
+      Ieee_Option_Value(2, Ieee_Option_Position(2, g_setup.ManualIEEEAddressOption));
+  SetText(ids::kIeeeOptionText, listed == g_setup.IEEEAddressOption ? std::string() : option);
   FinishStatusPanel();
 }
 
 void GangWindow::FillProtectionRows() {
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
   if (BootFamily() || record == nullptr) {
     for (int row = 0; row < 7; ++row) SetProtectionRow(row, "", "");
     return;

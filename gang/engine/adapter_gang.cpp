@@ -17,8 +17,8 @@ int32_t Adapter_Check_Firmware_Gang() {
   if (g_link.hwVersion == 0 && !Adapter_Probe_Hw_Version()) return 0;
   const int64_t id = Adapter_Read_Firmware_Id();
   if (id < 0) return 0;
-  g_adapterFirmware.configuration = SoCSpeedIndex;
-  const FirmwareAcceptRow* row = Engine_Firmware_Row(g_adapterType, SoCSpeedIndex);
+  g_adapterFirmware.configuration = g_setup.SoCSpeedIndex;
+  const FirmwareAcceptRow* row = Engine_Firmware_Row(g_adapterType, g_setup.SoCSpeedIndex);
   bool current = row != nullptr && static_cast<uint64_t>(id) == row->firmwareId;
   if (current && row->tableCheck)
     current = Adapter_Old_Firmware_Matches(Adapter_Old_Firmware_Table_Gang()) == 1;
@@ -26,7 +26,7 @@ int32_t Adapter_Check_Firmware_Gang() {
     const int32_t loaded = Adapter_Load_Firmware_Gang();
     if (loaded != 1) return loaded;
   }
-  if (Link_Is_Newer()) Adapter_Set_Clock(SoCSpeedIndex == 2 ? 1000 : 3000);
+  if (Link_Is_Newer()) Adapter_Set_Clock(g_setup.SoCSpeedIndex == 2 ? 1000 : 3000);
   g_adapterFirmware.confirmed = 1;
   const int64_t saved = Adapter_Read_Firmware_Id();
   g_adapterFirmware.savedId = saved < 0 ? 0 : static_cast<uint64_t>(saved);
@@ -77,7 +77,7 @@ int32_t Tgt_Power_Gang(int32_t on) {
     Adapter_Set_Vcc_Level(0);
     Link_Flush(1);
   }
-  if (PowerFromPODEnable) {
+  if (g_setup.PowerFromPODEnable) {
     Link_Add_Command({static_cast<uint8_t>(protocol::ADP_SUPPLY_OFF | on),
                       protocol::ADP_SUPPLY2_OFF, protocol::ADP_IO_E_LOW,
                       protocol::GANG_SUPPLY_PATH_HIGH});
@@ -87,7 +87,7 @@ int32_t Tgt_Power_Gang(int32_t on) {
                       protocol::GANG_SUPPLY_PATH_LOW});
   }
   Link_Flush(1);
-  if (on && PowerFromPODEnable) Delay_Ms(Engine_Settle_Ms(VccSettleTime));
+  if (on && g_setup.PowerFromPODEnable) Delay_Ms(Engine_Settle_Ms(g_setup.VccSettleTime));
   Delay_Ms(10);
   g_targetSupplyOn = on;
   return 1;

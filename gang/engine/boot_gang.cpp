@@ -281,7 +281,7 @@ int32_t Boot_Connect_Gang() {
   const int32_t chip = Boot_Detect_Targets_Gang();
   if (chip == 0) return kErrTargetInit;
   g_targetInitialised = 1;
-  const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+  const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
   Devtable_Match_Chip(chip, record ? record->ramSize : 0, record ? record->flashSize : 0);
   Code_Build_Page_Table();
   Code_Update_Page_Flags();

@@ -28,10 +28,10 @@ int32_t SingleEraseMode(EraseKind kind) {
 // The serial-number range: its bytes differ per target, so the shared
 // write leaves them erased and the per-target write fills them.
 void BlankSerialRange(bool masks) {
-  if (SerializationEnable != 1) return;
+  if (g_setup.SerializationEnable != 1) return;
   const int32_t count = std::clamp(g_serialCount, 0, kSerialBytesMax);
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t a = SNStartAddress + i;
+    const int32_t a = g_setup.SNStartAddress + i;
     if (a < 0 || a >= kImageSize) continue;
     Code_Image_Put(g_writeImage, a, 0xFF);
     if (masks) g_writeMask[a] = g_verifyMask[a] = 0;
@@ -48,10 +48,10 @@ int32_t Code_Build_Write_Image_Gang(int32_t check, int32_t mode) {
 
 int32_t Code_Build_Masks_Gang(int32_t check, int32_t mode) {
   // The mask builder speaks the single-target numbering of the erase modes.
-  const int32_t gangMode = FlashEraseModeIndex;
-  FlashEraseModeIndex = SingleEraseMode(Engine_Erase_Kind(gangMode));
+  const int32_t gangMode = g_setup.FlashEraseModeIndex;
+  g_setup.FlashEraseModeIndex = SingleEraseMode(Engine_Erase_Kind(gangMode));
   const int32_t result = Code_Build_Masks(check, mode);
-  FlashEraseModeIndex = gangMode;
+  g_setup.FlashEraseModeIndex = gangMode;
   if (result != 1) return result;
   if (check != 0) BlankSerialRange(true);
   Code_Update_Page_Flags();

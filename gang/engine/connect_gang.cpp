@@ -81,7 +81,8 @@ int32_t Tgt_Gang_Debug_Entry(GangByteRecord& states) {
 
 int32_t Tgt_Gang_Erase_Locked() {
   const int32_t running = g_gangRun.runningProcedure;
-  if (!(running == kRunningEraseAll || (running == kRunningAutoProgram && UnblockDebugEn == 1)))
+  if (!(running == kRunningEraseAll ||
+        (running == kRunningAutoProgram && g_setup.UnblockDebugEn == 1)))
     return 0;
   uint8_t locked = 0;
   for (int t = 0; t < kGangTargets; ++t) {
@@ -131,7 +132,7 @@ int32_t Tgt_Gang_Detect_Targets(uint16_t ids[kGangTargets]) {
     const int32_t chip = g_gangDebug.chipId[t];
     bool known = false;
     for (int32_t i = 1; i < kDeviceCount && g_deviceTable[i].flashSize != 0; ++i) {
-      if (i == 1 && chip == 0x95 && SelectedProcessorIndex > 2) continue;
+      if (i == 1 && chip == 0x95 && g_setup.SelectedProcessorIndex > 2) continue;
       if (g_deviceTable[i].chipId == chip) {
         known = true;
         break;

@@ -23,7 +23,7 @@ const protocol::FirmwareRecord* Adapter_Old_Firmware_Table_Gang() {
   if (g_adapterType != 3 && g_adapterType != 5 && g_adapterType != 6) return nullptr;
   if (!Engine_Supports_Adapter(g_adapterType)) return nullptr;
   // Type 3 has the one table of configuration 1.
-  const int configuration = g_adapterType == 3 || SoCSpeedIndex != 2 ? 1 : 2;
+  const int configuration = g_adapterType == 3 || g_setup.SoCSpeedIndex != 2 ? 1 : 2;
   g_adapterFirmware.configuration = configuration;
   return Firmware_Supply_Table(protocol::OldGangFirmwareTable(g_adapterType, configuration),
                                TableFileName(g_adapterType, configuration),
@@ -48,7 +48,7 @@ int32_t Adapter_Load_Firmware_Gang() {
   }
   const int64_t id = Adapter_Read_Firmware_Id();
   g_adapterFirmware.savedId = id < 0 ? 0 : static_cast<uint64_t>(id);
-  const FirmwareAcceptRow* row = Engine_Firmware_Row(g_adapterType, SoCSpeedIndex);
+  const FirmwareAcceptRow* row = Engine_Firmware_Row(g_adapterType, g_setup.SoCSpeedIndex);
   if (id < 0 || row == nullptr || static_cast<uint64_t>(id) != row->firmwareId) loaded = 0;
   g_adapterFirmware.confirmed = loaded;
   return loaded;

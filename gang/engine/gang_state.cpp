@@ -7,8 +7,8 @@ TargetLineBits g_targetLineBits;
 uint32_t g_gangTargetSums[kGangTargets] = {};
 GangTargetState g_gangState = {};
 GangRunState g_gangRun;
-int32_t TargetsEnableMask = kAllTargets;
-int32_t VccSettleTime = 0;
+// The setup starts with every target enabled.
+static_assert(Setup{}.TargetsEnableMask == kAllTargets);
 uint8_t g_gangPageBlank[kMaxPages][kGangTargets] = {};
 uint8_t g_gangReadBack[kImageSize * kGangTargets];
 
@@ -43,7 +43,7 @@ void Gang_State_Start_Run() {
 
 void Gang_State_Take_Enable_Mask() {
   for (int t = 0; t < kGangTargets; ++t)
-    g_gangState.enable[t] = (TargetsEnableMask >> t) & 1 ? 1 : 0;
+    g_gangState.enable[t] = (g_setup.TargetsEnableMask >> t) & 1 ? 1 : 0;
 }
 
 int32_t Target_Line_Active(int32_t n) {

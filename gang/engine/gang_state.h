@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/code/code_image.h"
+#include "engine/setup/setup_keys.h"
 #include "engine/target/access.h"
 
 inline constexpr int kGangTargets = kMaxTargets;
@@ -70,10 +71,6 @@ struct GangRunState {
 extern GangRunState g_gangRun;
 inline constexpr int32_t kRunningAutoProgram = 1;
 inline constexpr int32_t kRunningEraseAll = 2;
-
-// Gang setup values.
-extern int32_t TargetsEnableMask;  // TargetMask
-extern int32_t VccSettleTime;      // ms after the supply came on; 0: the edition's default
 
 // Sets the rows a run resets (enable flags kept; clock-valid flags set).
 void Gang_State_Start_Run();

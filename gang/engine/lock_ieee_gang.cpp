@@ -28,7 +28,7 @@ namespace {
 
 // The little-endian or big-endian bytes of an IEEE value.
 void IeeeBytes(uint64_t value, uint8_t bytes[8]) {
-  const bool lsbFirst = IEEEAddrLSBfirst == 1;
+  const bool lsbFirst = g_setup.IEEEAddrLSBfirst == 1;
   for (int i = 0; i < 8; ++i)
     bytes[i] = static_cast<uint8_t>(value >> (lsbFirst ? 8 * i : 8 * (7 - i)));
 }
@@ -101,7 +101,7 @@ int32_t Tgt_Dbg_Write_Lock_Gang() {
   }
   Tgt_Dbg_Command_Arg(0, dbg::CommandByte(dbg::kWrConfig), dbg::config::kInfoPage);
   Link_Flush(1);
-  const uint8_t lock = static_cast<uint8_t>(FlashLockProtectionBits);
+  const uint8_t lock = static_cast<uint8_t>(g_setup.FlashLockProtectionBits);
   const uint8_t four[4] = {lock, lock, lock, lock};
   g_gangOps.writeBlock(0, four, 4);
   for (int t = 0; t < kGangTargets; ++t) g_gangState.lock[t] = 0;
@@ -130,8 +130,8 @@ int32_t Tgt_Dbg_Write_Lock_Gang() {
 
 int32_t Tgt_Dbg_Read_Ieee_Gang() {
   uint8_t bytes[8 * kGangTargets];
-  bool lsbFirst = IEEEAddrLSBfirst == 1;
-  if (IEEEAddressOption == 0 && g_ieeeSize > 0) {
+  bool lsbFirst = g_setup.IEEEAddrLSBfirst == 1;
+  if (g_setup.IEEEAddressOption == 0 && g_ieeeSize > 0) {
     std::fill(std::begin(bytes), std::end(bytes), 0);
     const int32_t r =
         Tgt_Dbg_Read_Xdata_Gang(g_infoAddr + g_ieeeOffset, bytes, std::min(g_ieeeSize, 8));
@@ -199,18 +199,18 @@ int32_t Tgt_Write_Ieee_Page_Gang(const uint64_t values[kGangTargets]) {
 // ---- retained data -------------------------------------------------------------
 
 int32_t Tgt_Read_Retain_Data_Gang() {
-  if (RetainFlashDataEn != 1) return kResultOk;
+  if (g_setup.RetainFlashDataEn != 1) return kResultOk;
   const int32_t size = std::min(Code_Retain_Size(), kGangRetainMax);
   if (size <= 0) return 0;
-  return ReadCode(RetainStartAddr, g_gangRetain, size) ? kResultOk : kErrDataRead;
+  return ReadCode(g_setup.RetainStartAddr, g_gangRetain, size) ? kResultOk : kErrDataRead;
 }
 
 int32_t Tgt_Restore_Retain_Data_Gang() {
-  if (RetainFlashDataEn != 1) return kResultOk;
+  if (g_setup.RetainFlashDataEn != 1) return kResultOk;
   const int32_t size = std::min(Code_Retain_Size(), kGangRetainMax);
   if (size <= 0) return 0;
   std::vector<uint8_t> now(static_cast<size_t>(size) * kGangTargets);
-  if (!ReadCode(RetainStartAddr, now.data(), size)) {
+  if (!ReadCode(g_setup.RetainStartAddr, now.data(), size)) {
     // Unread data are not known to be kept.
     for (int t = 0; t < kGangTargets; ++t) {
       if (Target_Line_Active(t)) g_gangState.retain[t] = 0;
@@ -218,8 +218,8 @@ int32_t Tgt_Restore_Retain_Data_Gang() {
     return kErrDataRead;
   }
   if (Differing(now.data(), g_gangRetain, size, true) == 0) return kResultOk;
-  Tgt_Dbg_Write_Flash_Per_Target_Gang(RetainStartAddr, 0, g_gangRetain, size);
-  const bool read = ReadCode(RetainStartAddr, now.data(), size);
+  Tgt_Dbg_Write_Flash_Per_Target_Gang(g_setup.RetainStartAddr, 0, g_gangRetain, size);
+  const bool read = ReadCode(g_setup.RetainStartAddr, now.data(), size);
   const uint8_t differs = read ? Differing(now.data(), g_gangRetain, size, true) : Active();
   for (int t = 0; t < kGangTargets; ++t) {
     if (differs & Line(t)) g_gangState.retain[t] = 0;

@@ -52,7 +52,7 @@ int32_t Tgt_Erase_All_Gang() {
 }
 
 int32_t Tgt_Erase_Pages_Gang() {
-  const EraseKind kind = Engine_Erase_Kind(FlashEraseModeIndex);
+  const EraseKind kind = Engine_Erase_Kind(g_setup.FlashEraseModeIndex);
   if (kind == EraseKind::kNone) return kResultOk;
   if (kind == EraseKind::kAll || g_targetFamily == kFamilyBoot) return Tgt_Erase_All_Gang();
   Show_Progress(0);

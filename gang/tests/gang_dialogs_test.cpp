@@ -35,12 +35,12 @@ class GangDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     Gang_Edition_Install();
-    SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
+    g_setup.SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
     Devtable_Apply_Target();
   }
   void TearDown() override {
     Setup_Reset_Defaults();
-    VccSettleTime = 0;
+    g_setup.VccSettleTime = 0;
     g_readTargetMarks = {};
   }
   ui::HeadlessBackend ui_;
@@ -57,7 +57,7 @@ TEST_F(GangDialogs, SpeedOffersTwoChoices) {
                {7, GangSpeedDlg::kSpeed3M}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
-    SoCSpeedIndex = c.stored;
+    g_setup.SoCSpeedIndex = c.stored;
     ui_.OnModal(GangSpeedDlg::kDialogId, [&](ui::Dialog& d) {
       EXPECT_TRUE(d.IsChecked(c.checked));
       EXPECT_FALSE(d.IsChecked(c.checked == GangSpeedDlg::kSpeed3M ? GangSpeedDlg::kSpeed1M
@@ -65,14 +65,14 @@ TEST_F(GangDialogs, SpeedOffersTwoChoices) {
       d.EndDialog(ui::IDCANCEL);
     });
     Gang_Speed_Dialog();
-    EXPECT_EQ(SoCSpeedIndex, c.stored) << "Cancel stores nothing";
+    EXPECT_EQ(g_setup.SoCSpeedIndex, c.stored) << "Cancel stores nothing";
   }
   ui_.OnModal(GangSpeedDlg::kDialogId, [&](ui::Dialog& d) {
     ui_.Click(d, GangSpeedDlg::kSpeed1M);
     ui_.Click(d, GangSpeedDlg::kOk);
   });
   Gang_Speed_Dialog();
-  EXPECT_EQ(SoCSpeedIndex, 2);
+  EXPECT_EQ(g_setup.SoCSpeedIndex, 2);
   const ui::DialogSpec spec = Gang_Speed_Dialog_Spec();
   for (const auto& c : spec.controls) {
     EXPECT_EQ(c.caption.find("8 M"), std::string::npos) << "no third speed";
@@ -88,7 +88,7 @@ TEST_F(GangDialogs, SettleTimeStaysWithin0To5000) {
   } cases[] = {{"-20", "   0", 0}, {"9000", "5000", 5000}, {"250", " 250", 250}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    VccSettleTime = 100;
+    g_setup.VccSettleTime = 100;
     ui_.OnModal(GangResetOptionDlg::kDialogId, [&](ui::Dialog& d) {
       EXPECT_EQ(d.Text(GangResetOptionDlg::kSettleTime), " 100");
       ui_.Type(d, GangResetOptionDlg::kSettleTime, c.typed);
@@ -97,7 +97,7 @@ TEST_F(GangDialogs, SettleTimeStaysWithin0To5000) {
       ui_.Click(d, GangResetOptionDlg::kOk);
     });
     Gang_Device_Reset_Dialog();
-    EXPECT_EQ(VccSettleTime, c.stored);
+    EXPECT_EQ(g_setup.VccSettleTime, c.stored);
   }
   // Cancel keeps the setting; the programmer's fields still work.
   ui_.OnModal(GangResetOptionDlg::kDialogId, [&](ui::Dialog& d) {
@@ -107,7 +107,7 @@ TEST_F(GangDialogs, SettleTimeStaysWithin0To5000) {
     d.EndDialog(ui::IDCANCEL);
   });
   Gang_Device_Reset_Dialog();
-  EXPECT_EQ(VccSettleTime, 250);
+  EXPECT_EQ(g_setup.VccSettleTime, 250);
 }
 
 TEST_F(GangDialogs, EraseChoicesStoreTheGangNumbers) {
@@ -118,7 +118,7 @@ TEST_F(GangDialogs, EraseChoicesStoreTheGangNumbers) {
   } cases[] = {{D::kEraseAppend, 0}, {D::kEraseAll, 1}, {D::kEraseUsed, 3}, {D::kEraseUser, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
-    FlashEraseModeIndex = 1;
+    g_setup.FlashEraseModeIndex = 1;
     ui_.OnModal(D::kDialogId, [&](ui::Dialog& d) {
       ui_.Click(d, c.button);
       // Only User Defined opens the address ranges.
@@ -126,7 +126,7 @@ TEST_F(GangDialogs, EraseChoicesStoreTheGangNumbers) {
       ui_.Click(d, D::kOk);
     });
     Gang_Memory_Options_Dialog();
-    EXPECT_EQ(FlashEraseModeIndex, c.stored);
+    EXPECT_EQ(g_setup.FlashEraseModeIndex, c.stored);
     // Opened again, the stored mode shows as its choice.
     ui_.OnModal(D::kDialogId, [&](ui::Dialog& d) {
       EXPECT_TRUE(d.IsChecked(c.button));
@@ -158,7 +158,7 @@ TEST_F(GangDialogs, SerializationSetupHasNoBarcodeReaderAndCombineNamesTheDevice
 // Code beyond the selected device's flash gets the gang's words, one box
 // for a code file and another for a file read raw.
 TEST_F(GangDialogs, CombineSaysCodeBeyondTheFlashInTheGangWords) {
-  SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F32");
+  g_setup.SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F32");
   Devtable_Apply_Target();
   char pattern[] = "/tmp/yqd-gang-combine-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);

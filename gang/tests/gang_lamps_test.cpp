@@ -15,15 +15,15 @@ class GangRun : public ::testing::Test {
  protected:
   GangRun() {
     Gang_Edition_Install();
-    TargetsEnableMask = kAllTargets;
+    g_setup.TargetsEnableMask = kAllTargets;
     Gang_State_Take_Enable_Mask();
     Gang_State_Start_Run();
     g_targetLineBits.activeMask = Gang_Lines_Of_Targets(kAllTargets);
     for (uint8_t& p : g_gangState.present) p = 1;
-    LockSecurityBitsEnable = 0;
+    g_setup.LockSecurityBitsEnable = 0;
   }
   void Enable(TargetMask mask) {
-    TargetsEnableMask = mask;
+    g_setup.TargetsEnableMask = mask;
     Gang_State_Take_Enable_Mask();
     g_targetLineBits.activeMask = Gang_Lines_Of_Targets(mask);
   }
@@ -66,7 +66,7 @@ TEST_F(GangRun, EachResultRowFailsItsTargetAlone) {
 }
 
 TEST_F(GangRun, LockStepFailureAddsSixteen) {
-  LockSecurityBitsEnable = 1;
+  g_setup.LockSecurityBitsEnable = 1;
   g_gangState.lock[0] = 0;
   EXPECT_EQ(Gang_Overall_Results(1), 16 | 5);
   EXPECT_EQ(Gang_End_Banner(1, 16 | 5), ids::kBannerPassFail);
@@ -122,7 +122,7 @@ TEST_F(GangRun, SupplyUpAboveTwoVoltsAndNearTheSetting) {
   } cases[] = {{3300, 2500, false}, {3300, 3001, true}, {3300, 3000, false},
                {2200, 2000, false}, {2200, 2001, true}, {1800, 1900, false}};
   for (const Case& c : cases) {
-    Vcc_in_mV = c.setting;
+    g_setup.Vcc_in_mV = c.setting;
     EXPECT_EQ(Gang_Supply_Up(c.measured), c.up) << c.setting << " " << c.measured;
   }
 }

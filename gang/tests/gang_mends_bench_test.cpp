@@ -54,10 +54,10 @@ class GangRunMends : public gangtest::GangBench {
     Start(SixTargets("CC2530F256", extra), "CC2530F256", kAllTargets, adapter);
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
     g_adapterType = 8;
-    PowerFromPODEnable = 1;
-    Vcc_in_mV = 3300;
-    FlashEraseModeIndex = 1;
-    VerifyModeIndex = 2;
+    g_setup.PowerFromPODEnable = 1;
+    g_setup.Vcc_in_mV = 3300;
+    g_setup.FlashEraseModeIndex = 1;
+    g_setup.VerifyModeIndex = 2;
     LoadRandomCodeImage(0.3, 11);
   }
   GangRun run_;
@@ -78,7 +78,7 @@ TEST_F(GangRunMends, ARunThatEndsEarlyClearsThePassMark) {
        [] { g_adapterType = 4; }},
       {"external supply never up", "adapter serial=20041234 type=8 firmware=gang vtarget=2500",
        [] {
-         PowerFromPODEnable = 0;
+         g_setup.PowerFromPODEnable = 0;
          programmer::g_scriptRunning = 1;
        }},
   };
@@ -102,7 +102,7 @@ TEST_F(GangRunMends, ARunThatEndsEarlyClearsThePassMark) {
 // waits for a person and the run fails.
 TEST_F(GangRunMends, AnUnattendedSupplyWaitEnds) {
   Begin({}, "adapter serial=20041234 type=8 firmware=gang vtarget=2500");
-  PowerFromPODEnable = 0;
+  g_setup.PowerFromPODEnable = 0;
   programmer::g_scriptRunning = 1;
   EXPECT_EQ(run_.Start(), 0);
   EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerFail);
@@ -115,9 +115,9 @@ TEST_F(GangRunMends, AnUnreadLabelIsAReadErrorNeverABlankLabel) {
   Begin();
   ASSERT_EQ(run_.Start(), 1);
   ASSERT_EQ(run_.Connect(), 1);
-  SerializationEnable = 1;
-  SNDispFormatIndex = programmer::kSnCount;
-  SNStartAddress = 0x1000;
+  g_setup.SerializationEnable = 1;
+  g_setup.SNDispFormatIndex = programmer::kSnCount;
+  g_setup.SNStartAddress = 0x1000;
   Flash(2)[0x1000] = 0x05;
   Flash(2)[0x1001] = 0x00;
   checkBreaches_ = false;
@@ -142,8 +142,8 @@ TEST_F(GangRunMends, WriteSnUsesTheSelectedDevicesMap) {
   Begin();
   ASSERT_EQ(run_.Start(), 1);
   ASSERT_EQ(run_.Connect(), 1);
-  SerializationEnable = 1;
-  SNStartAddress = 0x30000;
+  g_setup.SerializationEnable = 1;
+  g_setup.SNStartAddress = 0x30000;
   g_gangSerial.snMemSize = 2;
   for (int t = 0; t < kGangTargets; ++t) {
     g_gangSerial.snText[t] = std::to_string(t + 1);

@@ -275,11 +275,11 @@ class GangUsedList : public GangMends {
     programmer::Serial_State_Reset();
     programmer::Ieee_Sn_State_Reset();
     Gang_Serial_Reset();
-    SerializationEnable = 1;
-    SNDispFormatIndex = programmer::kSnCount;
-    IEEEAddressOption = 5;
-    Starting_SN = 1;
-    Starting_IEEE_Address = 0x500;
+    g_setup.SerializationEnable = 1;
+    g_setup.SNDispFormatIndex = programmer::kSnCount;
+    g_setup.IEEEAddressOption = 5;
+    g_setup.Starting_SN = 1;
+    g_setup.Starting_IEEE_Address = 0x500;
     for (uint8_t& e : g_gangState.enable) e = 1;
     g_targetLineBits.activeMask = 0x3F;
   }
@@ -310,7 +310,7 @@ TEST_F(GangUsedList, AStoppedRunRecordsEachTargetThatGotItsValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(File("used.sn"));
-    g_ieeeSnFileName = File("used.sn");
+    g_setup.g_ieeeSnFileName = File("used.sn");
     programmer::Report_Set_Used_Entries("");
     Gang_Serial_Reset();
     Gang_Serial_Prepare_Next();

@@ -113,13 +113,13 @@ class Outcome : public GangProcedures, public ::testing::WithParamInterface<Outc
 TEST_P(Outcome, BannerLampAndOverAll) {
   const OutcomeCase& c = GetParam();
   Six(c.extra, c.enabled);
-  UnblockDebugEn = 0;
+  g_setup.UnblockDebugEn = 0;
   if (c.lockBox) {
-    LockSecurityBitsEnable = 1;
+    g_setup.LockSecurityBitsEnable = 1;
     // Page 0 protected by the setup; the debug interface stays open.
-    LockBitsFromCodeEnable = 0;
-    LockBitsPage7_0 = 0xFE;
-    FlashLockProtectionBits = 1;
+    g_setup.LockBitsFromCodeEnable = 0;
+    g_setup.LockBitsPage7_0 = 0xFE;
+    g_setup.FlashLockProtectionBits = 1;
   }
   OpenGang(code_);
   Press(ids::kAutoProgram);
@@ -185,9 +185,9 @@ TEST_F(GangProcedures, ReadCopySavesTheSelectedTargetAndOpensItAsTheCode) {
   Flash(5)[0x100] = 0x55;
   Flash(5)[0x1FFFF] = 0x5A;
   OpenGang(code_);
-  FlashEraseModeIndex = 4;
-  SerializationEnable = 1;
-  BankedPlacementCode = 1;
+  g_setup.FlashEraseModeIndex = 4;
+  g_setup.SerializationEnable = 1;
+  g_setup.BankedPlacementCode = 1;
   Dlg().SetCheck(ids::kBankedCode, true);
   const std::string copy = Path("copy5.txt");
   std::vector<std::string> selectable;
@@ -207,9 +207,9 @@ TEST_F(GangProcedures, ReadCopySavesTheSelectedTargetAndOpensItAsTheCode) {
   EXPECT_EQ(programmer::g_codeFileName, copy);
   EXPECT_EQ(g_codeImage.data[0x100], 0x55);
   EXPECT_EQ(g_codeImage.data[0x1FFFF], 0x5A);
-  EXPECT_EQ(FlashEraseModeIndex, 1);
-  EXPECT_EQ(SerializationEnable, 0);
-  EXPECT_EQ(BankedPlacementCode, 0);
+  EXPECT_EQ(g_setup.FlashEraseModeIndex, 1);
+  EXPECT_EQ(g_setup.SerializationEnable, 0);
+  EXPECT_EQ(g_setup.BankedPlacementCode, 0);
   EXPECT_FALSE(Dlg().IsChecked(ids::kBankedCode));
   EXPECT_EQ(Dlg().Text(ids::kMemoryOption), "* All Memory *");
   const std::string box = ui_.MessageBoxes().back().text;
@@ -242,7 +242,7 @@ TEST_F(GangProcedures, ExternalSupplyPromptsThenCancel) {
             "adapter serial=20041234 type=8 firmware=gang vtarget=2500");
   Enable(0x03);
   code_ = CodeFile("code.hex", 0.3, 5, 0, 0x20000);
-  PowerFromPODEnable = 0;
+  g_setup.PowerFromPODEnable = 0;
   OpenGang(code_);
   ui_.AnswerMessageBox(ui::IDOK, "Turn DC Power ON now.\r\n\r\nPlease press:");
   ui_.AnswerMessageBox(ui::IDOK, "Target's DC Voltage is still below 2.7 V\r\n\r\n"
@@ -259,10 +259,10 @@ TEST_F(GangProcedures, ExternalSupplyPromptsThenCancel) {
 
 TEST_F(GangProcedures, ErasingAskAndTheWriteTwiceQuestion) {
   Six();
-  FlashEraseModeIndex = 4;
-  EraseDefMainMemEn1 = 1;
-  EraseFlashStart1 = 8 * 2048;
-  EraseFlashStop1 = 9 * 2048 - 1;
+  g_setup.FlashEraseModeIndex = 4;
+  g_setup.EraseDefMainMemEn1 = 1;
+  g_setup.EraseFlashStart1 = 8 * 2048;
+  g_setup.EraseFlashStop1 = 9 * 2048 - 1;
   for (int p = 1; p <= 6; ++p) Flash(p)[0x10] = Flash(p)[8 * 2048 + 4] = 0x00;
   OpenGang(code_);
   programmer::g_writtenSinceErase = 3;

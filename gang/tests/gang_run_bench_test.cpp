@@ -37,10 +37,10 @@ class GangAutoProgram : public gangtest::GangBench {
     // remembered by its serial text.
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
     g_adapterType = 8;
-    PowerFromPODEnable = 1;
-    Vcc_in_mV = 3300;
-    FlashEraseModeIndex = 1;
-    VerifyModeIndex = 2;
+    g_setup.PowerFromPODEnable = 1;
+    g_setup.Vcc_in_mV = 3300;
+    g_setup.FlashEraseModeIndex = 1;
+    g_setup.VerifyModeIndex = 2;
     LoadRandomCodeImage(0.3, 11);
   }
   int Lamp(int row, int target) const { return run_.lamps.wanted[row + target - 1]; }
@@ -55,9 +55,9 @@ TEST_F(GangAutoProgram, AnImageWithNoByteInTheFlashFailsBeforeTheErase) {
   Start(SixTargets("CC2530F32"), "CC2530F32");
   std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
   g_adapterType = 8;
-  PowerFromPODEnable = 1;
-  Vcc_in_mV = 3300;
-  FlashEraseModeIndex = 1;
+  g_setup.PowerFromPODEnable = 1;
+  g_setup.Vcc_in_mV = 3300;
+  g_setup.FlashEraseModeIndex = 1;
   Code_Clear_Main_Image();
   for (int32_t a = 0x10000; a < 0x10400; ++a) {
     Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a));
@@ -93,7 +93,7 @@ TEST_F(GangAutoProgram, SixTargetsPass) {
 }
 
 TEST_F(GangAutoProgram, ALockedTargetIsLeftOutAndShowsNoEntry) {
-  UnblockDebugEn = 0;
+  g_setup.UnblockDebugEn = 0;
   Begin({"", "", "faults=locked"});
   EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;
   EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerPass);
@@ -124,10 +124,10 @@ class StuckBit : public GangAutoProgram, public ::testing::WithParamInterface<in
 
 TEST_P(StuckBit, FailsTargetFourAloneInEitherVerifyMode) {
   Begin({"", "", "", "stuck=0x100:0x01:0x00"});
-  VerifyModeIndex = GetParam();
+  g_setup.VerifyModeIndex = GetParam();
   // The stuck bit also fails the blank check, which would end the chain
   // for the gang before the verification.
-  EnableBlankCheck = 0;
+  g_setup.EnableBlankCheck = 0;
   Code_Image_Put(g_codeImage, 0x100, 0xFF);
   EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;
   EXPECT_EQ(run_.overall, 5);
@@ -161,10 +161,10 @@ TEST_F(GangAutoProgram, EraseByUserRangesOnEveryActiveTarget) {
   for (int p = 1; p <= 6; ++p) {
     Flash(p)[0x10] = Flash(p)[8 * 2048 + 4] = Flash(p)[100 * 2048] = 0x00;
   }
-  FlashEraseModeIndex = 4;
-  EraseDefMainMemEn1 = 1;
-  EraseFlashStart1 = 8 * 2048;
-  EraseFlashStop1 = 9 * 2048 - 1;
+  g_setup.FlashEraseModeIndex = 4;
+  g_setup.EraseDefMainMemEn1 = 1;
+  g_setup.EraseFlashStart1 = 8 * 2048;
+  g_setup.EraseFlashStop1 = 9 * 2048 - 1;
   ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
   ASSERT_EQ(run_.Start(), 1);
   EXPECT_EQ(run_.Erase(), 1);
@@ -188,8 +188,8 @@ TEST_F(GangAutoProgram, WriteSnChecksEachTargetReadBack) {
   Begin({"", "stuck=0x1F001:0x04:0x04"});
   Gang_Serial_Reset();
   programmer::Report_Clear_All();
-  SerializationEnable = 1;
-  SNStartAddress = 0x1F000;
+  g_setup.SerializationEnable = 1;
+  g_setup.SNStartAddress = 0x1F000;
   g_gangSerial.snMemSize = 4;
   for (int t = 0; t < kGangTargets; ++t) {
     g_gangSerial.snText[t] = programmer::Printf("000%1.1i", t + 1);
@@ -233,11 +233,11 @@ TEST_F(GangAutoProgram, TheExampleBenchFailsTargetFourAlone) {
         all.substr(adapterLine + 1, firstTarget - adapterLine - 1));
   std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
   g_adapterType = 8;
-  PowerFromPODEnable = 1;
-  Vcc_in_mV = 3300;
-  FlashEraseModeIndex = 1;
-  VerifyModeIndex = 2;
-  EnableBlankCheck = 0;
+  g_setup.PowerFromPODEnable = 1;
+  g_setup.Vcc_in_mV = 3300;
+  g_setup.FlashEraseModeIndex = 1;
+  g_setup.VerifyModeIndex = 2;
+  g_setup.EnableBlankCheck = 0;
   LoadRandomCodeImage(0.3, 11);
   Code_Image_Put(g_codeImage, 0x100, 0xFF);
   EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;

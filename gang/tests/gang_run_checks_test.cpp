@@ -41,11 +41,11 @@ class GangChecks : public testing::GangWindowBench {
   }
   // Serial numbers as counts, two bytes (low byte first) at 0x30000.
   static void CountedSerialNumbers() {
-    SerializationEnable = 1;
-    SNDispFormatIndex = programmer::kSnCount;
-    SNMemFormatIndex = programmer::kMemHexMswFirst;
-    SNStartAddress = 0x30000;
-    SN_increment = 1;
+    g_setup.SerializationEnable = 1;
+    g_setup.SNDispFormatIndex = programmer::kSnCount;
+    g_setup.SNMemFormatIndex = programmer::kMemHexMswFirst;
+    g_setup.SNStartAddress = 0x30000;
+    g_setup.SN_increment = 1;
   }
   // The used-list lines recorded in this run.
   static size_t UsedLines() {
@@ -66,7 +66,7 @@ TEST_F(GangChecks, AListShorterThanTheEnabledTargetsStopsBeforeAnyChip) {
   std::ofstream(list, std::ios::binary)
       << "#IEEE_LIST\n00124B0000000011\n00124B0000000012\n00124B0000000013\n";
   OpenGang(code_);
-  IEEEAddressOption = 6;
+  g_setup.IEEEAddressOption = 6;
   ASSERT_EQ(programmer::Ieee_Sn_List_Read(list), 3);
   const int before = bench_->adapter(0).counters().transfersOut;
   ui_.AnswerMessageBox(ui::IDOK, "The IEEE Address / SN list is empty.");
@@ -86,9 +86,9 @@ TEST_F(GangChecks, UsedListLinesOnlyForTargetsThatPassed) {
   Targets(
       {"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256 faults=locked", "chip=CC2530F256"},
       0x0F);
-  UnblockDebugEn = 0;
+  g_setup.UnblockDebugEn = 0;
   OpenGang(code_);
-  IEEEAddressOption = 5;
+  g_setup.IEEEAddressOption = 5;
   Press(ids::kAutoProgram);
   ASSERT_EQ(Shown(0), ids::kBannerPass) << LastReport();
   EXPECT_EQ(Gang_Current_Run().overall, 3);
@@ -127,9 +127,9 @@ TEST_F(GangChecks, RetainedDataSurviveTheChipErase) {
   for (int p = 1; p <= 2; ++p) {
     for (int i = 0; i < 16; ++i) Flash(p)[0x30000 + i] = static_cast<uint8_t>(p * 16 + i);
   }
-  RetainFlashDataEn = 1;
-  RetainStartAddr = 0x30000;
-  RetainStopAddr = 0x307FF;
+  g_setup.RetainFlashDataEn = 1;
+  g_setup.RetainStartAddr = 0x30000;
+  g_setup.RetainStopAddr = 0x307FF;
   OpenGang(code_);
   Press(ids::kAutoProgram);
   EXPECT_EQ(Shown(0), ids::kBannerPass) << LastReport();
@@ -144,8 +144,8 @@ TEST_F(GangChecks, RetainedDataSurviveTheChipErase) {
 
 TEST_F(GangChecks, TheApplicationStartsAfterARun) {
   Targets({"chip=CC2530F256"}, 0x01);
-  ApplicationStartEnable = 1;
-  ApplProgramRunTime = 1;
+  g_setup.ApplicationStartEnable = 1;
+  g_setup.ApplProgramRunTime = 1;
   OpenGang(code_);
   Press(ids::kAutoProgram);
   EXPECT_EQ(Shown(0), ids::kBannerPass) << LastReport();
@@ -159,7 +159,7 @@ TEST_F(GangChecks, TheApplicationStartsAfterARun) {
 // warning when the file is read.
 TEST_F(GangChecks, ACodeFileLargerThanTheDeviceGetsTheGangWarning) {
   Targets({"chip=CC2530F256"}, 0x01);
-  SelectedProcessorIndex = programmer::testing::DeviceIndex("CC2530F64");
+  g_setup.SelectedProcessorIndex = programmer::testing::DeviceIndex("CC2530F64");
   ASSERT_GT(Devtable_Select(), 0);
   ui_.AnswerMessageBox(ui::IDOK,
                        "Code size exceeds FLASH memory\r\navailable on the selected device.\r\n\r\n"
@@ -175,8 +175,8 @@ TEST_F(GangChecks, ACodeFileLargerThanTheDeviceGetsTheGangWarning) {
 // the gang's codes (Read IEEE is 13, Write IEEE 14).
 TEST_F(GangChecks, ARunLocksTheGangControlsAndGivesThemBack) {
   Targets({"chip=CC2530F256"}, 0x01);
-  SerializationEnable = 1;
-  IEEEAddressOption = 0;
+  g_setup.SerializationEnable = 1;
+  g_setup.IEEEAddressOption = 0;
   OpenGang(code_);
   using platform::ui::MenuState;
   ASSERT_TRUE(ui_.Click(Dlg(), ids::kAutoProgram));
@@ -240,7 +240,7 @@ TEST_F(GangChecks, AStoppedRunRecordsTheTargetsThatGotTheirValues) {
 TEST_F(GangChecks, TheBalanceAndTheSerialFieldsFollowTheRuns) {
   Targets({"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256"}, 0x07);
   CountedSerialNumbers();
-  SNExistWarnEn = 0;
+  g_setup.SNExistWarnEn = 0;
   OpenGang(code_);
   ASSERT_TRUE(ui_.Type(Dlg(), ids::kTotal, "5"));
   Press(ids::kAutoProgram);
@@ -299,12 +299,12 @@ TEST_F(GangChecks, ReadSnShowsTheLabelsAndOpensTheEditor) {
 // read back good.
 TEST_F(GangChecks, WriteSnWritesEachTargetsListNumber) {
   Targets({"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256"}, 0x05);
-  SerializationEnable = 1;
-  SNDispFormatIndex = programmer::kSnFromFile;
-  SNMemFormatIndex = programmer::kMemAscii;
-  Custom_SN_size = 6;
-  SNStartAddress = 0x30000;
-  SNExistWarnEn = 0;
+  g_setup.SerializationEnable = 1;
+  g_setup.SNDispFormatIndex = programmer::kSnFromFile;
+  g_setup.SNMemFormatIndex = programmer::kMemAscii;
+  g_setup.Custom_SN_size = 6;
+  g_setup.SNStartAddress = 0x30000;
+  g_setup.SNExistWarnEn = 0;
   const std::string list = Path("list.txt");
   std::ofstream(list, std::ios::binary)
       << "#IEEE_SN_LIST\r\n00124B0000000001 SN0001\r\n00124B0000000002 SN0002\r\n"
@@ -334,8 +334,8 @@ TEST_F(GangChecks, ReadIeeeFillsTheEnabledTargetsFields) {
   Targets({"chip=CC2530F256 ieee=0x00124B0000000101", "chip=CC2530F256 ieee=0x00124B0000000202",
            "chip=CC2530F256 ieee=0x00124B0000000303"},
           0x05);
-  SerializationEnable = 1;
-  IEEEAddressOption = 0;
+  g_setup.SerializationEnable = 1;
+  g_setup.IEEEAddressOption = 0;
   OpenGang(code_);
   Press(ids::kReadIeee);
   EXPECT_EQ(Dlg().Text(ids::kIeeeReadField[0]), programmer::Hex64_To_Text(true, 0x00124B0000000101))
@@ -353,12 +353,12 @@ TEST_F(GangChecks, ReadIeeeFillsTheEnabledTargetsFields) {
 // erase) does not.
 TEST_F(GangChecks, OnlyTheWriteSnProcedureMarksTheSerialNumbersWritten) {
   Targets({"chip=CC2530F256", "chip=CC2530F256", "chip=CC2530F256"}, 0x05);
-  SerializationEnable = 1;
-  SNDispFormatIndex = programmer::kSnFromFile;
-  SNMemFormatIndex = programmer::kMemAscii;
-  Custom_SN_size = 6;
-  SNStartAddress = 0x30000;
-  SNExistWarnEn = 0;
+  g_setup.SerializationEnable = 1;
+  g_setup.SNDispFormatIndex = programmer::kSnFromFile;
+  g_setup.SNMemFormatIndex = programmer::kMemAscii;
+  g_setup.Custom_SN_size = 6;
+  g_setup.SNStartAddress = 0x30000;
+  g_setup.SNExistWarnEn = 0;
   const std::string list = Path("list.txt");
   std::ofstream out(list, std::ios::binary);
   out << "#IEEE_SN_LIST\r\n";
@@ -366,7 +366,7 @@ TEST_F(GangChecks, OnlyTheWriteSnProcedureMarksTheSerialNumbersWritten) {
     out << programmer::Printf("00124B000000000%1.1i SN000%1.1i\r\n", i, i);
   out.close();
   OpenGang(code_);
-  g_ieeeSnFileName = Path("used.txt");
+  g_setup.g_ieeeSnFileName = Path("used.txt");
   ASSERT_EQ(Dlg().OpenIeeeSnListFile(list), 6);
   programmer::g_writtenSinceErase = 0;
   Press(ids::kAutoProgram);

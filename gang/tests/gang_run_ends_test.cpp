@@ -28,13 +28,13 @@ namespace ui = platform::ui;
 
 // Serial numbers as counts at `at`.
 void CountedSerialNumbers(int32_t at) {
-  SerializationEnable = 1;
-  SNDispFormatIndex = programmer::kSnCount;
-  SNMemFormatIndex = programmer::kMemHexMswFirst;
-  SNStartAddress = at;
-  SN_increment = 1;
+  g_setup.SerializationEnable = 1;
+  g_setup.SNDispFormatIndex = programmer::kSnCount;
+  g_setup.SNMemFormatIndex = programmer::kMemHexMswFirst;
+  g_setup.SNStartAddress = at;
+  g_setup.SN_increment = 1;
   // The code stays where the serial number goes.
-  RemoveCodefromSNlocationEn = 0;
+  g_setup.RemoveCodefromSNlocationEn = 0;
 }
 
 class GangRunEnds : public testing::GangWindowBench {
@@ -126,7 +126,7 @@ class GangEarlyExit : public GangRunEnds, public ::testing::WithParamInterface<E
 TEST_P(GangEarlyExit, RecordsNothingAndKeepsItsReport) {
   const EarlyExit& c = GetParam();
   Six("CC2530F256", {}, 1.0);
-  IEEEAddressOption = 5;
+  g_setup.IEEEAddressOption = 5;
   c.setup();
   OpenGang(code_);
   const std::vector<uint8_t> before = Flash(1);
@@ -145,18 +145,17 @@ TEST_P(GangEarlyExit, RecordsNothingAndKeepsItsReport) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gang, GangEarlyExit,
-    ::testing::Values(
-        EarlyExit{"SerialNumberInTheCode", [] { CountedSerialNumbers(0x100); },
-                  "Check Sum, Serial Number or Model Text location",
-                  " in the active code space.\r\n"},
-        EarlyExit{"CodeInTheRetainedRange",
-                  [] {
-                    RetainFlashDataEn = 1;
-                    RetainStartAddr = 0x1000;
-                    RetainStopAddr = 0x17FF;
-                  },
-                  "Code data is located in the Retain Data space.",
-                  "Code data from the Retain Data space will be removed.\r\n"}),
+    ::testing::Values(EarlyExit{"SerialNumberInTheCode", [] { CountedSerialNumbers(0x100); },
+                                "Check Sum, Serial Number or Model Text location",
+                                " in the active code space.\r\n"},
+                      EarlyExit{"CodeInTheRetainedRange",
+                                [] {
+                                  g_setup.RetainFlashDataEn = 1;
+                                  g_setup.RetainStartAddr = 0x1000;
+                                  g_setup.RetainStopAddr = 0x17FF;
+                                },
+                                "Code data is located in the Retain Data space.",
+                                "Code data from the Retain Data space will be removed.\r\n"}),
     [](const ::testing::TestParamInfo<EarlyExit>& info) { return info.param.name; });
 
 // WRITE FLASH runs the write step's checks: a serial number inside the

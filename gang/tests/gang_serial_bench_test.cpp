@@ -47,7 +47,7 @@ class GangSerialBench : public gangtest::GangBench {
     char pattern[] = "/tmp/yqd-gang-serial-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    g_ieeeSnFileName = folder_ + "/used.sn";
+    g_setup.g_ieeeSnFileName = folder_ + "/used.sn";
     programmer::Serial_State_Reset();
     programmer::Ieee_Sn_State_Reset();
     programmer::Report_Clear_All();
@@ -66,17 +66,17 @@ class GangSerialBench : public gangtest::GangBench {
   void Begin(const std::vector<std::string>& extra = {}, const char* part = "CC2530F256",
              int32_t snAt = 0x1000) {
     Gang_Edition_Install();
-    g_ieeeSnFileName = folder_ + "/used.sn";
+    g_setup.g_ieeeSnFileName = folder_ + "/used.sn";
     Start(SixTargets(part, extra), part);
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
     g_adapterType = 8;
-    PowerFromPODEnable = 1;
-    Vcc_in_mV = 3300;
-    SerializationEnable = 1;
-    SNDispFormatIndex = programmer::kSnCount;
-    SNMemFormatIndex = programmer::kMemHexMswFirst;
-    SNStartAddress = snAt;
-    SNExistWarnEn = 1;
+    g_setup.PowerFromPODEnable = 1;
+    g_setup.Vcc_in_mV = 3300;
+    g_setup.SerializationEnable = 1;
+    g_setup.SNDispFormatIndex = programmer::kSnCount;
+    g_setup.SNMemFormatIndex = programmer::kMemHexMswFirst;
+    g_setup.SNStartAddress = snAt;
+    g_setup.SNExistWarnEn = 1;
     ASSERT_EQ(run_.Start(), 1) << run_.report;
     ASSERT_EQ(run_.Connect(), 1) << run_.report;
   }
@@ -203,13 +203,13 @@ TEST_F(GangSerialBench, WriteSnModelVerifiesEachTargetsLabel) {
   // Target 2's flash keeps bit 3 of the model's first byte set: blank it
   // reads 0xFF, but 'G' (0x47) reads back as 'O'.
   Begin({"", "stuck=0x1100:0x08:0x08"});
-  ModelTextEnable = 1;
-  ModelTextStartAddr = 0x1100;
-  ModelTextSize = 8;
-  ModelDataType = 0;
+  g_setup.ModelTextEnable = 1;
+  g_setup.ModelTextStartAddr = 0x1100;
+  g_setup.ModelTextSize = 8;
+  g_setup.ModelDataType = 0;
   programmer::Model_Text_To_Bytes(false, 32, "GANG-01", g_modelBytes);
   SetTexts(400);
-  SN_increment = 1;
+  g_setup.SN_increment = 1;
   EXPECT_EQ(Gang_Sn_Prepare(true), 0) << Report();
   EXPECT_TRUE(ui_.ModalsRun().empty());  // blank targets: no conflict
   for (int t = 0; t < kGangTargets; ++t) {
@@ -223,7 +223,7 @@ TEST_F(GangSerialBench, WriteSnModelVerifiesEachTargetsLabel) {
   }
   // The five verified serial numbers are recorded at once; target 2's is
   // not, and the next numbers follow the highest one recorded.
-  const std::string used = ReadWhole(g_ieeeSnFileName);
+  const std::string used = ReadWhole(g_setup.g_ieeeSnFileName);
   for (int t = 0; t < kGangTargets; ++t) {
     EXPECT_EQ(used.find(programmer::Printf("\tF3 \t%5.5i", 400 + t)) != std::string::npos, t != 1)
         << used;
@@ -247,7 +247,7 @@ TEST_F(GangSerialBench, AFoundLabelOpensTheEditorAndCancelEndsWith15) {
 // addresses marks them kept (4) for the used list.
 TEST_F(GangSerialBench, ACarriedIeeeAddressOpensTheEditor) {
   Begin();
-  IEEEAddressOption = 5;
+  g_setup.IEEEAddressOption = 5;
   SetTexts(600);
   for (int t = 0; t < kGangTargets; ++t) {
     g_gangSerial.nextIeee[t] = 0x00124B0000002000ull + static_cast<uint64_t>(t);

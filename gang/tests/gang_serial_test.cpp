@@ -56,11 +56,11 @@ class GangSerialCounts : public GangSerialTest, public ::testing::WithParamInter
 
 TEST_P(GangSerialCounts, SkipDisabledTargets) {
   const CountCase& c = GetParam();
-  SNDispFormatIndex = programmer::kSnCount;
-  SNMemFormatIndex = programmer::kMemHexMswFirst;
-  SN_increment = c.step;
+  g_setup.SNDispFormatIndex = programmer::kSnCount;
+  g_setup.SNMemFormatIndex = programmer::kMemHexMswFirst;
+  g_setup.SN_increment = c.step;
   // The used list's highest count is 100 - step: the next one is 100.
-  Write_File(g_ieeeSnFileName,
+  Write_File(g_setup.g_ieeeSnFileName,
              "0000000000000000 \tF3 \t" + std::to_string(100 - c.step) + " \t..\r\n");
   SetEnabled(c.enabled);
   ASSERT_EQ(Sn_Next_Number_Gang(), 1);
@@ -81,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GangSerialTest, ACountPastTheFormatNumbersNoTarget) {
-  SNDispFormatIndex = programmer::kSnCount;
-  SNMemFormatIndex = programmer::kMemBcd;  // four digits: 9999 is the last
-  Write_File(g_ieeeSnFileName, "0000000000000000 \tF3 \t9996 \t..\r\n");
+  g_setup.SNDispFormatIndex = programmer::kSnCount;
+  g_setup.SNMemFormatIndex = programmer::kMemBcd;  // four digits: 9999 is the last
+  Write_File(g_setup.g_ieeeSnFileName, "0000000000000000 \tF3 \t9996 \t..\r\n");
   SetEnabled(0x0F);
   // Targets 1..3 fit (9997..9999), target 4 would need 10000.
   EXPECT_EQ(Sn_Next_Number_Gang(), -1);
@@ -100,8 +100,8 @@ TEST_F(GangSerialTest, ACountPastTheFormatNumbersNoTarget) {
 }
 
 TEST_F(GangSerialTest, HandEditsKeepTheFields) {
-  SNDispFormatIndex = programmer::kSnCount;
-  Starting_SN = 500;
+  g_setup.SNDispFormatIndex = programmer::kSnCount;
+  g_setup.Starting_SN = 500;
   g_gangSerial.snEdited = 1;
   g_gangSerial.snText[0] = "00777";
   Gang_Serial_Prepare_Next();
@@ -127,11 +127,12 @@ class GangIeeeNumbers : public GangSerialTest, public ::testing::WithParamInterf
 
 TEST_P(GangIeeeNumbers, StepThroughEnabledTargets) {
   const IeeeCase& c = GetParam();
-  IEEEAddressOption = 5;
-  Increment_IEEE_Address = c.increment;
-  Starting_IEEE_Address = 0x10;
-  Write_File(g_ieeeSnFileName, std::string(c.usedHighest) +
-                                   " \tF3 \t00001 \t..\r\nFFFFFFFFFFFFFFFF \tF3 \t00002 \t..\r\n");
+  g_setup.IEEEAddressOption = 5;
+  g_setup.Increment_IEEE_Address = c.increment;
+  g_setup.Starting_IEEE_Address = 0x10;
+  Write_File(
+      g_setup.g_ieeeSnFileName,
+      std::string(c.usedHighest) + " \tF3 \t00001 \t..\r\nFFFFFFFFFFFFFFFF \tF3 \t00002 \t..\r\n");
   SetEnabled(c.enabled);
   ASSERT_EQ(Ieee_Next_Address_Gang(), 1);
   for (int t = 0; t < kGangTargets; ++t) {
@@ -169,10 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GangSerialTest, OtherOptionsAndHandEditsNumberNoAddress) {
   for (int32_t option : {0, 1, 2, 3, 4}) {
-    IEEEAddressOption = option;
+    g_setup.IEEEAddressOption = option;
     EXPECT_EQ(Ieee_Next_Address_Gang(), 0) << option;
   }
-  IEEEAddressOption = 5;
+  g_setup.IEEEAddressOption = 5;
   g_gangSerial.ieeeEdited = 1;
   EXPECT_EQ(Ieee_Next_Address_Gang(), 0);
 }
@@ -184,10 +185,10 @@ class GangListTest : public GangSerialTest {
   // An IEEE/SN list with `lines` pairs; serial numbers and addresses from
   // the list.
   void UseList(int lines) {
-    SNDispFormatIndex = programmer::kSnFromFile;
-    SNMemFormatIndex = programmer::kMemAscii;
-    IEEEAddressOption = 6;
-    Custom_SN_size = 6;
+    g_setup.SNDispFormatIndex = programmer::kSnFromFile;
+    g_setup.SNMemFormatIndex = programmer::kMemAscii;
+    g_setup.IEEEAddressOption = 6;
+    g_setup.Custom_SN_size = 6;
     std::string text = "#IEEE_SN_LIST\r\n";
     for (int i = 1; i <= lines; ++i) {
       text += programmer::Printf("00124B00000000%2.2X SN%4.4i\r\n", i, i);
@@ -241,18 +242,18 @@ INSTANTIATE_TEST_SUITE_P(Gang, GangListSize,
                                            SizeCase{5, 0x3F, 0}));
 
 TEST_F(GangListTest, NoListInUseNeedsNoEntries) {
-  SNDispFormatIndex = programmer::kSnCount;
-  IEEEAddressOption = 5;
+  g_setup.SNDispFormatIndex = programmer::kSnCount;
+  g_setup.IEEEAddressOption = 5;
   EXPECT_EQ(Gang_List_Size_Check(true), 1);
   EXPECT_TRUE(ui_.MessageBoxes().empty());
 }
 
 TEST_F(GangListTest, OpeningAListReportsItsCountsAndNumbersTheTargets) {
-  SNDispFormatIndex = programmer::kSnFromFile;
-  SNMemFormatIndex = programmer::kMemAscii;
-  IEEEAddressOption = 6;
-  Custom_SN_size = 6;
-  Write_File(g_ieeeSnFileName, "00124B0000000001 \tF7 \tSN0001 \t..\r\n");
+  g_setup.SNDispFormatIndex = programmer::kSnFromFile;
+  g_setup.SNMemFormatIndex = programmer::kMemAscii;
+  g_setup.IEEEAddressOption = 6;
+  g_setup.Custom_SN_size = 6;
+  Write_File(g_setup.g_ieeeSnFileName, "00124B0000000001 \tF7 \tSN0001 \t..\r\n");
   const std::string list = folder_ + "/list.txt";
   Write_File(list,
              "#IEEE_SN_LIST\n00124B0000000001 SN0001\n00124B000000002 SN0002\n"
@@ -282,7 +283,7 @@ TEST_F(GangListTest, OnlyPassedTargetsGetUsedListLinesAndMarkTheirEntries) {
   const std::array<uint8_t, 6> overall = {1, 0, 2, 1, 1, 0};
   for (int t = 0; t < kGangTargets; ++t) g_gangState.overall[t] = overall[t];
   EXPECT_EQ(Gang_Serial_Record_Passed(), 3);
-  const std::string file = Read_File(g_ieeeSnFileName);
+  const std::string file = Read_File(g_setup.g_ieeeSnFileName);
   for (int i = 1; i <= 6; ++i) {
     const bool passed = overall[i - 1] == 1;
     const std::string sn = programmer::Printf("SN%4.4i", i);
@@ -300,11 +301,11 @@ TEST_F(GangListTest, OnlyPassedTargetsGetUsedListLinesAndMarkTheirEntries) {
 }
 
 TEST_F(GangSerialTest, ARefusedRecordFileIsSaidOnceAndTheValuesStayUsed) {
-  SNDispFormatIndex = programmer::kSnCount;
-  IEEEAddressOption = 5;
-  Starting_IEEE_Address = 0x100;
-  Starting_SN = 10;
-  g_ieeeSnFileName = folder_ + "/missing/used.sn";
+  g_setup.SNDispFormatIndex = programmer::kSnCount;
+  g_setup.IEEEAddressOption = 5;
+  g_setup.Starting_IEEE_Address = 0x100;
+  g_setup.Starting_SN = 10;
+  g_setup.g_ieeeSnFileName = folder_ + "/missing/used.sn";
   Gang_Serial_Prepare_Next();
   for (int t = 0; t < kGangTargets; ++t) g_gangState.overall[t] = t < 2 ? 1 : 0;
   ui_.AnswerMessageBox(platform::ui::IDOK, "could not be written");

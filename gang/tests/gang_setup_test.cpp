@@ -87,12 +87,12 @@ TEST_F(GangSetup, RecordZeroIsThePlaceholderAndOnlyGangTypesAreSupported) {
 TEST_F(GangSetup, EnableBoxesGoIntoTheMaskAndComeBack) {
   g_gangState.enable[1] = 0;  // targets 2 and 6 off
   g_gangState.enable[5] = 0;
-  VccSettleTime = 250;
+  g_setup.VccSettleTime = 250;
   SNFileReloadEn = 1;
   const auto path = folder_ / "gang.cfg";
   ASSERT_EQ(programmer::WriteSetupFile(path.string(), 0x01), 1);
   const std::string text = programmer::testing::ReadWhole(path);
-  EXPECT_EQ(TargetsEnableMask, 0x1D);
+  EXPECT_EQ(g_setup.TargetsEnableMask, 0x1D);
   EXPECT_EQ(text.rfind(";============= CCxxxx setup =============\r\n\r\n", 0), 0u);
   EXPECT_NE(text.find("TargetsEnableMask\t\t 29 \r\n"), std::string::npos);
   EXPECT_NE(text.find("VccSettleTime\t\t250 \r\n"), std::string::npos);
@@ -103,9 +103,9 @@ TEST_F(GangSetup, EnableBoxesGoIntoTheMaskAndComeBack) {
   }
 
   for (uint8_t& e : g_gangState.enable) e = 1;
-  VccSettleTime = 0;
+  g_setup.VccSettleTime = 0;
   ASSERT_EQ(programmer::LoadSetupFile(path.string(), 0x01), 1);
-  EXPECT_EQ(VccSettleTime, 250);
+  EXPECT_EQ(g_setup.VccSettleTime, 250);
   EXPECT_EQ(SNFileReloadEn, 1);
   const uint8_t expected[kGangTargets] = {1, 0, 1, 1, 1, 0};
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.enable[t], expected[t]) << t;
@@ -113,9 +113,9 @@ TEST_F(GangSetup, EnableBoxesGoIntoTheMaskAndComeBack) {
 
 TEST_F(GangSetup, ReadingClampsGangKeysAndIgnoresLinesTheGangLacks) {
   const auto path = folder_ / "other.cfg";
-  SelectedProcessorIndex = 5;
-  XTAL_freq_kHz = 0x1234;
-  TwoMCUEnable = 0;
+  g_setup.SelectedProcessorIndex = 5;
+  g_setup.XTAL_freq_kHz = 0x1234;
+  g_setup.TwoMCUEnable = 0;
   programmer::testing::WriteWhole(path,
                                   "FlashEraseModeIndex\t\t5 \n"
                                   "VccSettleTime\t\t9000 \n"
@@ -124,17 +124,17 @@ TEST_F(GangSetup, ReadingClampsGangKeysAndIgnoresLinesTheGangLacks) {
                                   "XTAL_freq_kHz\t\t0x0F00 \n"
                                   "MCU_name\t\tCC2530F256\n");
   ASSERT_EQ(programmer::LoadSetupFile(path.string(), 0), 1);
-  EXPECT_EQ(FlashEraseModeIndex, 5);
-  EXPECT_EQ(VccSettleTime, 5000);
-  EXPECT_EQ(TargetsEnableMask, 63);
-  EXPECT_EQ(TwoMCUEnable, 0);
-  EXPECT_EQ(XTAL_freq_kHz, 0x1234);
+  EXPECT_EQ(g_setup.FlashEraseModeIndex, 5);
+  EXPECT_EQ(g_setup.VccSettleTime, 5000);
+  EXPECT_EQ(g_setup.TargetsEnableMask, 63);
+  EXPECT_EQ(g_setup.TwoMCUEnable, 0);
+  EXPECT_EQ(g_setup.XTAL_freq_kHz, 0x1234);
   // The device comes from SelectedProcessorIndex alone.
-  EXPECT_EQ(SelectedProcessorIndex, 5);
+  EXPECT_EQ(g_setup.SelectedProcessorIndex, 5);
   EXPECT_EQ(Engine_Erase_Kind(4), EraseKind::kUser);
   programmer::testing::WriteWhole(path, "VccSettleTime\t\t-20 \r\n");
   ASSERT_EQ(programmer::LoadSetupFile(path.string(), 0), 1);
-  EXPECT_EQ(VccSettleTime, 0);
+  EXPECT_EQ(g_setup.VccSettleTime, 0);
   EXPECT_EQ(Engine_Erase_Kind(3), EraseKind::kUsed);
   EXPECT_EQ(Engine_Erase_Kind(2), EraseKind::kNone);
   EXPECT_EQ(Engine_Erase_Kind(5), EraseKind::kNone);
@@ -152,8 +152,8 @@ TEST_F(GangSetup, TheSupplyPairAgreesAndWhatIsClampedIsNamed) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             path + ": VccSettleTime 9000 out of range, 5000 used\n" + path +
                 ": TargetsEnableMask 70 out of range, 63 used\n");
-  EXPECT_EQ(VccIndex, 1);
-  EXPECT_EQ(Vcc_in_mV, 2500);
+  EXPECT_EQ(g_setup.VccIndex, 1);
+  EXPECT_EQ(g_setup.Vcc_in_mV, 2500);
   const std::string ini = (folder_ / "config.ini").string();
   ASSERT_EQ(
       programmer::WriteSetupFile(ini, programmer::kSetupFlagsBase | programmer::kSetupConfigIni),

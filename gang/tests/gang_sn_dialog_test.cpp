@@ -29,8 +29,8 @@ class GangSnEditor : public programmer::SerialTest {
     savedState_ = g_gangState;
     savedDebug_ = g_gangDebug;
     Gang_Serial_Reset();
-    SNDispFormatIndex = programmer::kSnCount;
-    IEEEAddressOption = 5;
+    g_setup.SNDispFormatIndex = programmer::kSnCount;
+    g_setup.IEEEAddressOption = 5;
     // Targets 2 and 5 disabled.
     for (int t = 0; t < kGangTargets; ++t) g_gangState.enable[t] = t == 1 || t == 4 ? 0 : 1;
     GangSerialState& s = g_gangSerial;
@@ -165,7 +165,7 @@ TEST_F(GangSnEditor, OkTakesEachTargetsChoiceWithItsFlags) {
 }
 
 TEST_F(GangSnEditor, VerifyLooksUpEachEditedValue) {
-  Write_File(g_ieeeSnFileName, "0000000000000303 \tF3 \t00032 \t..\r\n");
+  Write_File(g_setup.g_ieeeSnFileName, "0000000000000303 \tF3 \t00032 \t..\r\n");
   g_gangSerial.snConflict = 1;
   ui_.OnModal(ids::kDialog, [&](ui::Dialog& d) {
     // Nothing is looked up before the button asks for it.

@@ -37,7 +37,7 @@ class GangWindowBench : public programmer::testing::ProcedureBench {
     Gang_Serial_Reset();
     g_targetLineBits.activeMask = 0x3F;
     g_gangRun = GangRunState{};
-    TargetsEnableMask = kAllTargets;
+    g_setup.TargetsEnableMask = kAllTargets;
     Gang_Enable_Flags_From_Mask();
     programmer::g_writtenSinceErase = 3;
   }
@@ -49,15 +49,15 @@ class GangWindowBench : public programmer::testing::ProcedureBench {
                                                  "vtarget=3300") {
     Gang_Edition_Install();
     Bench(adapter + "\n" + targets, "CC2530F256");
-    PowerFromPODEnable = 1;
-    Vcc_in_mV = 3300;
-    FlashEraseModeIndex = 1;
-    VerifyModeIndex = 2;
+    g_setup.PowerFromPODEnable = 1;
+    g_setup.Vcc_in_mV = 3300;
+    g_setup.FlashEraseModeIndex = 1;
+    g_setup.VerifyModeIndex = 2;
   }
 
   // Enables the targets of `mask` (bit t: target t + 1).
   void Enable(TargetMask mask) {
-    TargetsEnableMask = mask;
+    g_setup.TargetsEnableMask = mask;
     Gang_Enable_Flags_From_Mask();
   }
 

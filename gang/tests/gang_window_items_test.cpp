@@ -54,14 +54,14 @@ TEST_F(GangWindowItems, TheOptionLineUnderTheListNeverRepeatsIt) {
                {5, 0, "Autoprogram -> Assign and write IEEE address"},
                {4, 2, "Autoprogram -> Retain IEEE address"}};
   for (const Case& c : cases) {
-    IEEEAddressOption = c.automatic;
-    ManualIEEEAddressOption = c.manual;
+    g_setup.IEEEAddressOption = c.automatic;
+    g_setup.ManualIEEEAddressOption = c.manual;
     Dlg().UpdateOptionControls();
     Dlg().UpdateStatusPanel(true);
     EXPECT_EQ(Dlg().Text(ids::kIeeeOptionText), c.line) << c.automatic << "/" << c.manual;
   }
-  IEEEAddressOption = 0;
-  ManualIEEEAddressOption = 0;
+  g_setup.IEEEAddressOption = 0;
+  g_setup.ManualIEEEAddressOption = 0;
 }
 
 TEST_F(GangWindowItems, NoStepCaptionStandsAfterTheRun) {

@@ -218,7 +218,7 @@ class GangWindowTest : public ::testing::Test {
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     Link_Construct();
     Adapter_Reset_State();
-    Vcc_in_mV = 3300;
+    g_setup.Vcc_in_mV = 3300;
     programmer::WriteSetupFile(programmer::Config_Ini_Path(),
                                programmer::kSetupFlagsBase | programmer::kSetupConfigIni);
     ui_.OnModal(programmer::StartUp2View::kDialogId, [](ui::Dialog& d) { d.EndDialog(ui::IDOK); });
@@ -234,7 +234,7 @@ class GangWindowTest : public ::testing::Test {
     scoped_.reset();
     programmer::Set_Procedure_Seam({}, {});
     programmer::g_setupUnlock = 255;
-    TargetsEnableMask = 63;
+    g_setup.TargetsEnableMask = 63;
     Gang_Enable_Flags_From_Mask();
     Setup_Reset_Defaults();
   }
@@ -258,9 +258,9 @@ TEST_F(GangWindowTest, EnableBoxesAndTargetsEnableMaskGoBothWays) {
   EXPECT_EQ(g_gangState.enable[5], 0);
   const std::string path = "enable-mask.cfg";
   ASSERT_EQ(programmer::WriteSetupFile(path, programmer::kSetupFlagsBase), 1);
-  EXPECT_EQ(TargetsEnableMask, 0x1D);
+  EXPECT_EQ(g_setup.TargetsEnableMask, 0x1D);
   // Everything enabled again, then the file read back: 2 and 6 clear.
-  TargetsEnableMask = 63;
+  g_setup.TargetsEnableMask = 63;
   Gang_Enable_Flags_From_Mask();
   W().UpdateControlState();
   ASSERT_TRUE(W().IsChecked(ids::kEnableBox[1]));
@@ -283,12 +283,12 @@ TEST_F(GangWindowTest, TheLockQuestionDecidesTheLockBox) {
   ui_.AnswerMessageBox(ui::IDNO, "When the Debug Lock option is enabled");
   ASSERT_TRUE(ui_.Click(W(), ids::kLockEnable));
   EXPECT_FALSE(W().IsChecked(ids::kLockEnable));
-  EXPECT_EQ(LockSecurityBitsEnable, 0);
+  EXPECT_EQ(g_setup.LockSecurityBitsEnable, 0);
   EXPECT_FALSE(W().IsEnabled(ids::kWriteLockBits));
   ui_.AnswerMessageBox(ui::IDYES, "When the Debug Lock option is enabled");
   ASSERT_TRUE(ui_.Click(W(), ids::kLockEnable));
   EXPECT_TRUE(W().IsChecked(ids::kLockEnable));
-  EXPECT_EQ(LockSecurityBitsEnable, 1);
+  EXPECT_EQ(g_setup.LockSecurityBitsEnable, 1);
   EXPECT_TRUE(W().IsEnabled(ids::kWriteLockBits));
   EXPECT_TRUE(W().IsEnabled(ids::kProtectPages));
 }
@@ -338,7 +338,7 @@ TEST_F(GangWindowTest, MemoryOptionAndInterfaceTexts) {
   const char* const texts[] = {"* Append only *",       "* All Memory *",   "",
                                "* Used by Code File *", "* User Defined *", ""};
   for (int mode = 0; mode <= 5; ++mode) {
-    FlashEraseModeIndex = mode;
+    g_setup.FlashEraseModeIndex = mode;
     W().ShowMemoryOption();
     EXPECT_EQ(W().Text(ids::kMemoryOption), texts[mode]) << mode;
   }
@@ -354,11 +354,11 @@ TEST_F(GangWindowTest, BothPendingListCommandsGoTogether) {
   Open();
   EXPECT_EQ(W().GetMenuState(ids::kMenuPendingView), ui::MenuState::kGrayed);
   EXPECT_EQ(W().GetMenuState(ids::kMenuPendingList), ui::MenuState::kGrayed);
-  IEEEAddressOption = 6;
+  g_setup.IEEEAddressOption = 6;
   W().UpdateStatusPanel(true);
   EXPECT_EQ(W().GetMenuState(ids::kMenuPendingView), ui::MenuState::kEnabled);
   EXPECT_EQ(W().GetMenuState(ids::kMenuPendingList), ui::MenuState::kEnabled);
-  IEEEAddressOption = 0;
+  g_setup.IEEEAddressOption = 0;
 }
 
 TEST_F(GangWindowTest, StartUpCommandIs19AndMenuCommand21OpensAProject) {
@@ -452,8 +452,8 @@ TEST_F(GangWindowTest, HandEditsMarkTheirTargetsFields) {
     EXPECT_EQ(W().SnFieldState(t), 2);
     EXPECT_EQ(W().IeeeFieldState(t), 2);
   }
-  SerializationEnable = 1;
-  IEEEAddressOption = 5;
+  g_setup.SerializationEnable = 1;
+  g_setup.IEEEAddressOption = 5;
   W().UpdateStatusPanel(true);
   ASSERT_TRUE(ui_.Type(W(), ids::kSerialField[2], "777"));
   ASSERT_TRUE(ui_.Type(W(), ids::kIeeeField[4], "00 12"));
@@ -464,8 +464,8 @@ TEST_F(GangWindowTest, HandEditsMarkTheirTargetsFields) {
   EXPECT_TRUE(W().IeeeEdited());
   W().WriteProgramField(ids::kSerialField[0], "100");
   EXPECT_EQ(W().SnFieldState(0), 2);
-  SerializationEnable = 0;
-  IEEEAddressOption = 0;
+  g_setup.SerializationEnable = 0;
+  g_setup.IEEEAddressOption = 0;
 }
 
 }  // namespace

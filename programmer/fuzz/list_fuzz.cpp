@@ -35,17 +35,17 @@ void FuzzList(const uint8_t* data, size_t size) {
   Setup_Reset_Defaults();
   // The first byte picks the setup the list is read under.
   const uint8_t pick = size > 0 ? data[0] : 0;
-  SerializationEnable = 1;
-  SNDispFormatIndex = 7;
-  IEEEAddressOption = (pick & 1) ? 6 : 5;
-  Custom_SN_size = 4 + pick % 16;
+  g_setup.SerializationEnable = 1;
+  g_setup.SNDispFormatIndex = 7;
+  g_setup.IEEEAddressOption = (pick & 1) ? 6 : 5;
+  g_setup.Custom_SN_size = 4 + pick % 16;
   const std::string used =
       " 00124B0000000001 \tF7 \tABCD \t..\r\n 00124B0000000002 \tF7 \t\"A,B C\" \t..\r\n";
   programmer::PendingList list;
   const int32_t accepted = programmer::Pending_List_Parse(Lines(data, size), used, list);
   Check(accepted == list.accepted && list.pending == accepted);
   Check(list.kind >= 0 && list.kind <= 3);
-  Check(Custom_SN_size >= 4 && Custom_SN_size <= 256);
+  Check(g_setup.Custom_SN_size >= 4 && g_setup.Custom_SN_size <= 256);
   Check(list.rejected >= list.snSizeErrors + list.ieeeSizeErrors);
   const std::vector<std::string> lines = programmer::Pending_Text_Lines(list.text);
   Check(static_cast<int32_t>(lines.size()) == accepted);
@@ -56,7 +56,7 @@ void FuzzList(const uint8_t* data, size_t size) {
     Check(tokens.size() == want);
     if (list.kind != 1) Check(tokens[0].size() == 16 && tokens[0] != "00124B0000000001");
     if (list.kind != 2) {
-      Check(static_cast<int32_t>(tokens.back().size()) == Custom_SN_size);
+      Check(static_cast<int32_t>(tokens.back().size()) == g_setup.Custom_SN_size);
       Check(tokens.back() != "ABCD");
     }
   }

@@ -25,9 +25,10 @@ void Check(bool ok) {
 
 void CheckSettings() {
   Check(fuzz::KeyedSettingsInRange());
-  Check(Devtable_Record(SelectedProcessorIndex) != nullptr);
-  for (int32_t a : {EraseFlashStart1, EraseFlashStart2, EraseFlashStart3, EraseFlashStart4,
-                    EraseFlashStop1, EraseFlashStop2, EraseFlashStop3, EraseFlashStop4}) {
+  Check(Devtable_Record(g_setup.SelectedProcessorIndex) != nullptr);
+  for (int32_t a : {g_setup.EraseFlashStart1, g_setup.EraseFlashStart2, g_setup.EraseFlashStart3,
+                    g_setup.EraseFlashStart4, g_setup.EraseFlashStop1, g_setup.EraseFlashStop2,
+                    g_setup.EraseFlashStop3, g_setup.EraseFlashStop4}) {
     Check(a >= 0 && a <= kTopAddress);
   }
 }

@@ -40,11 +40,11 @@ bool StartsWith(const std::string& text, const char* prefix) {
 }
 
 int32_t CustomSize() {
-  return std::clamp(Custom_SN_size, 0, 256);
+  return std::clamp(g_setup.Custom_SN_size, 0, 256);
 }
 
 std::string FormatToken() {
-  return Printf("F%i", SNDispFormatIndex);
+  return Printf("F%i", g_setup.SNDispFormatIndex);
 }
 
 }  // namespace
@@ -207,11 +207,14 @@ int32_t Pending_List_Parse(const std::vector<std::string>& lines, const std::str
   p = PendingList{};
   TextKeySet ieeeSet;
   TextKeySet snSet;
-  if (IEEEAddressOption == 5 || IEEEAddressOption == 6 || SerializationEnable == 1) {
+  if (g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6 ||
+      g_setup.SerializationEnable == 1) {
     const std::string format = FormatToken();
-    const bool snKeys = SerializationEnable == 1 && (SNDispFormatIndex == 6 || SNDispFormatIndex == 7);
+    const bool snKeys = g_setup.SerializationEnable == 1 &&
+                        (g_setup.SNDispFormatIndex == 6 || g_setup.SNDispFormatIndex == 7);
     for (const std::vector<std::string>& tokens : Used_Entries_Lines(usedEntries)) {
-      if (IEEEAddressOption == 5 || IEEEAddressOption == 6) ieeeSet.Insert(Upper(tokens[0].substr(0, 30)));
+      if (g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6)
+        ieeeSet.Insert(Upper(tokens[0].substr(0, 30)));
       if (snKeys && tokens.size() > 2 && strcasecmp(tokens[1].c_str(), format.c_str()) == 0) {
         snSet.Insert(Upper(tokens[2].substr(0, 257)));
       }
@@ -242,24 +245,24 @@ int32_t Pending_List_Parse(const std::vector<std::string>& lines, const std::str
           const int32_t size = Text_To_Int(argument.c_str());
           if (size >= 4 && size <= 256) {
             // Serial numbers taken under another size no longer fit.
-            if (size != Custom_SN_size && p.accepted > 0) {
+            if (size != g_setup.Custom_SN_size && p.accepted > 0) {
               p.snSizeErrors += p.accepted;
               p.rejected += p.accepted;
               p.accepted = 0;
               p.text.clear();
             }
-            Custom_SN_size = size;
+            g_setup.Custom_SN_size = size;
           }
         } else if (StartsWith(first, "#SN_PREFIX")) {
           snPrefix = argument.substr(0, 768);
         } else if (StartsWith(first, "#SN_SUFFIX")) {
           snSuffix = argument.substr(0, 768);
         } else if (StartsWith(first, "#SN_HEX_MSB")) {
-          SNMemFormatIndex = 4;
+          g_setup.SNMemFormatIndex = 4;
         } else if (StartsWith(first, "#SN_HEX_LSB")) {
-          SNMemFormatIndex = 3;
+          g_setup.SNMemFormatIndex = 3;
         } else if (StartsWith(first, "#SN_ASCII")) {
-          SNMemFormatIndex = 2;
+          g_setup.SNMemFormatIndex = 2;
         } else if (StartsWith(first, "#IEEE_PREFIX")) {
           ieeePrefix = argument.substr(0, 24);
         } else if (StartsWith(first, "#IEEE_SUFFIX")) {

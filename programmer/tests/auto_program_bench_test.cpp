@@ -110,7 +110,7 @@ TEST_F(AutoProgramBench, ProgramsACc85xxMasterAndSlavePairEndToEnd) {
       "target chip=CC8530 id=0x11112222\n"
       "target chip=CC8530 mcu=1 id=0x33334444\n",
       "CC8530");
-  TwoMCUEnable = 1;
+  g_setup.TwoMCUEnable = 1;
   std::vector<uint8_t> master;
   std::vector<uint8_t> slave;
   const std::string masterFile = BootCodeFile("master.hex", 0x3000, 7, &master);

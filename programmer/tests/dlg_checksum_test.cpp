@@ -36,8 +36,8 @@ class ChecksumDialogTest : public ::testing::Test {
 };
 
 TEST_F(ChecksumDialogTest, ThePolynomialEditFollowsTheKind) {
-  CS_type_index = 0;
-  CS_Polynominal = 0x8005;
+  g_setup.CS_type_index = 0;
+  g_setup.CS_Polynominal = 0x8005;
   Run([](Dialog& d) {
     EXPECT_EQ(d.Caption(), "Check Sum Processing Setup");
     ASSERT_EQ(d.ItemCount(CRC_Dlg::kKind), 9);
@@ -66,17 +66,17 @@ TEST_F(ChecksumDialogTest, ThePolynomialEditFollowsTheKind) {
     d.UserEdit(CRC_Dlg::kPoly, "0x11021");
     d.UserClick(CRC_Dlg::kOk);
   });
-  EXPECT_EQ(CS_type_index, 6);
-  EXPECT_EQ(CS_Polynominal, 0x11021);
-  EXPECT_EQ(CS_code_overwrite_en, 1);
+  EXPECT_EQ(g_setup.CS_type_index, 6);
+  EXPECT_EQ(g_setup.CS_Polynominal, 0x11021);
+  EXPECT_EQ(g_setup.CS_code_overwrite_en, 1);
 }
 
 TEST_F(ChecksumDialogTest, BankBoxesEnableTheirEditsAndKeepTheirBits) {
-  CS1_Enable = 1;
-  CS1_StartAddress = 0x100;
-  CS1_EndAddress = 0x1FF;
-  CS1_ResultAddress = 0x7FFC;
-  CS2_Enable = 3;
+  g_setup.CS1_Enable = 1;
+  g_setup.CS1_StartAddress = 0x100;
+  g_setup.CS1_EndAddress = 0x1FF;
+  g_setup.CS1_ResultAddress = 0x7FFC;
+  g_setup.CS2_Enable = 3;
   Run([](Dialog& d) {
     EXPECT_TRUE(d.IsChecked(CRC_Dlg::kEnable[0]));
     EXPECT_FALSE(d.IsChecked(CRC_Dlg::kSave[0]));
@@ -107,33 +107,33 @@ TEST_F(ChecksumDialogTest, BankBoxesEnableTheirEditsAndKeepTheirBits) {
     EXPECT_EQ(d.Text(CRC_Dlg::kStop[0]), "0x03FF");
     d.UserClick(CRC_Dlg::kOk);
   });
-  EXPECT_EQ(CS1_Enable, 3);
-  EXPECT_EQ(CS1_StartAddress, 0x200);
-  EXPECT_EQ(CS1_EndAddress, 0x3FF);
-  EXPECT_EQ(CS2_Enable, 2);
+  EXPECT_EQ(g_setup.CS1_Enable, 3);
+  EXPECT_EQ(g_setup.CS1_StartAddress, 0x200);
+  EXPECT_EQ(g_setup.CS1_EndAddress, 0x3FF);
+  EXPECT_EQ(g_setup.CS2_Enable, 2);
 }
 
 TEST_F(ChecksumDialogTest, OutOfRangeChoicesOpenAsTheFirstRow) {
-  CS_type_index = 12;
-  CS_Init_index = 5;
-  CS_Result_index = 1;
+  g_setup.CS_type_index = 12;
+  g_setup.CS_Init_index = 5;
+  g_setup.CS_Result_index = 1;
   Run([](Dialog& d) {
     EXPECT_EQ(d.Text(CRC_Dlg::kKind), " n o n e ");
     EXPECT_EQ(d.Text(CRC_Dlg::kInit), "  0x00000000");
     EXPECT_EQ(d.Text(CRC_Dlg::kResultForm), "  Inverted");
     EXPECT_EQ(d.Text(CRC_Dlg::kNote).rfind("Note:\n\r* The checksum calculation", 0), 0u);
     d.UserKey({platform::ui::VK_RETURN, '\r'});  // Enter stores nothing
-    EXPECT_EQ(CS_type_index, 12);
+    EXPECT_EQ(g_setup.CS_type_index, 12);
     d.UserClick(CRC_Dlg::kOk);
   });
-  EXPECT_EQ(CS_type_index, 0);
-  EXPECT_EQ(CS_Init_index, 0);
-  EXPECT_EQ(CS_Result_index, 1);
+  EXPECT_EQ(g_setup.CS_type_index, 0);
+  EXPECT_EQ(g_setup.CS_Init_index, 0);
+  EXPECT_EQ(g_setup.CS_Result_index, 1);
 }
 
 TEST_F(ChecksumDialogTest, CancelKeepsEverything) {
-  CS3_Enable = 1;
-  CS_type_index = 2;
+  g_setup.CS3_Enable = 1;
+  g_setup.CS_type_index = 2;
   Run([](Dialog& d) {
     d.UserClick(CRC_Dlg::kEnable[2]);
     d.UserClick(CRC_Dlg::kEnable[0]);
@@ -141,9 +141,9 @@ TEST_F(ChecksumDialogTest, CancelKeepsEverything) {
     d.UserEdit(CRC_Dlg::kStart[0], "0x1234");
     d.UserClick(platform::ui::IDCANCEL);
   });
-  EXPECT_EQ(CS3_Enable, 1);
-  EXPECT_EQ(CS1_Enable, 0);
-  EXPECT_EQ(CS_type_index, 2);
+  EXPECT_EQ(g_setup.CS3_Enable, 1);
+  EXPECT_EQ(g_setup.CS1_Enable, 0);
+  EXPECT_EQ(g_setup.CS_type_index, 2);
 }
 
 TEST_F(ChecksumDialogTest, TheBanksSetUpHereGiveTheReport) {

@@ -57,7 +57,7 @@ class CombineTest : public ::testing::Test {
     App_State_Reset();
     Setup_Reset_Defaults();
     for (int32_t i = 0; const DeviceRecord* r = Devtable_Record(i); ++i) {
-      if (std::string(r->name) == "CC2530F256") SelectedProcessorIndex = i;
+      if (std::string(r->name) == "CC2530F256") g_setup.SelectedProcessorIndex = i;
     }
     Devtable_Select();
     Code_Clear_Main_Image();

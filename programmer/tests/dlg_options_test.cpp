@@ -35,7 +35,7 @@ class OptionsTest : public ::testing::Test {
   // Selects the first device for which `fits` holds once it is applied.
   bool Select(const std::function<bool()>& fits) {
     for (int32_t i = 0; Devtable_Record(i) != nullptr; ++i) {
-      SelectedProcessorIndex = i;
+      g_setup.SelectedProcessorIndex = i;
       Devtable_Select();
       if (fits()) return true;
     }
@@ -99,9 +99,9 @@ TEST_F(OptionsTest, UserRangesAreCheckedInOrderWhenEnabled) {
         const auto box = ui_.MessageBoxes().back();
         EXPECT_EQ(box.text, heading + c.message + "\r\n\r\nPlease correct the address.");
         EXPECT_EQ(box.caption, "Warning");
-        EXPECT_EQ(FlashEraseModeIndex, 1);  // nothing stored
+        EXPECT_EQ(g_setup.FlashEraseModeIndex, 1);  // nothing stored
       } else {
-        EXPECT_EQ(readGroup ? FlashReadModeIndex : FlashEraseModeIndex, 3);
+        EXPECT_EQ(readGroup ? g_setup.FlashReadModeIndex : g_setup.FlashEraseModeIndex, 3);
       }
     }
   }
@@ -123,9 +123,9 @@ TEST_F(OptionsTest, AnInvalidRetainedRangeKeepsTheDialogOpenOnItsField) {
                {"-1", "0x100", D::kRetainStart}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.start) + " " + c.stop);
-    RetainFlashDataEn = 0;
-    RetainStartAddr = 0;
-    RetainStopAddr = 0;
+    g_setup.RetainFlashDataEn = 0;
+    g_setup.RetainStartAddr = 0;
+    g_setup.RetainStopAddr = 0;
     const size_t boxes = ui_.MessageBoxes().size();
     if (c.focus) ui_.AnswerMessageBox(platform::ui::IDOK, "'Retain Flash Address Range' error!!");
     Run([&](Dialog& d) {
@@ -139,7 +139,7 @@ TEST_F(OptionsTest, AnInvalidRetainedRangeKeepsTheDialogOpenOnItsField) {
       }
       EXPECT_TRUE(d.IsOpen());
       EXPECT_EQ(d.Focus(), c.focus);
-      EXPECT_EQ(RetainFlashDataEn, 0);  // nothing stored yet
+      EXPECT_EQ(g_setup.RetainFlashDataEn, 0);  // nothing stored yet
       // Corrected, the range is taken.
       ASSERT_TRUE(d.UserEdit(D::kRetainStart, "0x3000"));
       ASSERT_TRUE(d.UserEdit(D::kRetainStop, "0x37FF"));
@@ -147,15 +147,15 @@ TEST_F(OptionsTest, AnInvalidRetainedRangeKeepsTheDialogOpenOnItsField) {
       EXPECT_FALSE(d.IsOpen());
     });
     EXPECT_EQ(ui_.MessageBoxes().size(), boxes + (c.focus ? 1 : 0));
-    EXPECT_EQ(RetainFlashDataEn, 1);
-    EXPECT_EQ(RetainStopAddr, c.focus ? 0x37FF : 0x17FF);
+    EXPECT_EQ(g_setup.RetainFlashDataEn, 1);
+    EXPECT_EQ(g_setup.RetainStopAddr, c.focus ? 0x37FF : 0x17FF);
   }
   EXPECT_EQ(ui_.MessageBoxes().back().text,
             "'Retain Flash Address Range' error!!\r\n\r\n'Note: max size = 0x0800 (2048)  "
             "bytes\r\n\r\nPlease correct an addressess.");
 
   // Cancelled with the range still wrong: nothing is stored.
-  RetainFlashDataEn = 0;
+  g_setup.RetainFlashDataEn = 0;
   ui_.AnswerMessageBox(platform::ui::IDOK, "'Retain Flash Address Range' error!!");
   Run([&](Dialog& d) {
     ASSERT_TRUE(d.UserClick(D::kRetainEnable));
@@ -164,16 +164,16 @@ TEST_F(OptionsTest, AnInvalidRetainedRangeKeepsTheDialogOpenOnItsField) {
     EXPECT_TRUE(d.IsOpen());
     d.UserClick(D::kCancel);
   });
-  EXPECT_EQ(RetainFlashDataEn, 0);
+  EXPECT_EQ(g_setup.RetainFlashDataEn, 0);
   EXPECT_TRUE(ui_.ScriptProblems().empty());
 }
 
 TEST_F(OptionsTest, ModesOutsideTheirButtonsAreShownAndStoredAsTheDefault) {
-  FlashReadModeIndex = 2;
-  VerifyModeIndex = 5;
-  FlashEraseModeIndex = 9;
-  EraseFlashStart1 = 0x5000;
-  EraseFlashStop1 = 0x100;  // raised to the start when shown
+  g_setup.FlashReadModeIndex = 2;
+  g_setup.VerifyModeIndex = 5;
+  g_setup.FlashEraseModeIndex = 9;
+  g_setup.EraseFlashStart1 = 0x5000;
+  g_setup.EraseFlashStop1 = 0x100;  // raised to the start when shown
   Run([](Dialog& d) {
     EXPECT_EQ(d.Caption(), "Memory Options");
     EXPECT_TRUE(d.IsChecked(D::kReadAll));
@@ -182,13 +182,13 @@ TEST_F(OptionsTest, ModesOutsideTheirButtonsAreShownAndStoredAsTheDefault) {
     EXPECT_TRUE(d.IsChecked(D::kEraseAll));
     EXPECT_EQ(d.Text(D::kEraseStop[0]), "0x5000");
     d.UserKey({platform::ui::VK_RETURN, '\r'});  // Enter stores nothing
-    EXPECT_EQ(VerifyModeIndex, 5);
+    EXPECT_EQ(g_setup.VerifyModeIndex, 5);
     d.UserClick(D::kOk);
   });
-  EXPECT_EQ(FlashReadModeIndex, 1);
-  EXPECT_EQ(VerifyModeIndex, 2);
-  EXPECT_EQ(FlashEraseModeIndex, 1);
-  EXPECT_EQ(EraseFlashStop1, 0x5000);
+  EXPECT_EQ(g_setup.FlashReadModeIndex, 1);
+  EXPECT_EQ(g_setup.VerifyModeIndex, 2);
+  EXPECT_EQ(g_setup.FlashEraseModeIndex, 1);
+  EXPECT_EQ(g_setup.EraseFlashStop1, 0x5000);
 }
 
 TEST_F(OptionsTest, CancelAndEscapeStoreNothing) {
@@ -203,9 +203,9 @@ TEST_F(OptionsTest, CancelAndEscapeStoreNothing) {
         d.UserKey({platform::ui::VK_ESCAPE, 0});
       }
     });
-    EXPECT_EQ(FlashEraseModeIndex, 1);
-    EXPECT_EQ(VerifyModeIndex, 2);
-    EXPECT_EQ(UnblockDebugEn, 0);
+    EXPECT_EQ(g_setup.FlashEraseModeIndex, 1);
+    EXPECT_EQ(g_setup.VerifyModeIndex, 2);
+    EXPECT_EQ(g_setup.UnblockDebugEn, 0);
   }
 }
 
@@ -229,7 +229,7 @@ TEST_F(OptionsTest, OtherFamiliesCannotEraseByCodeOrUserRanges) {
 }
 
 TEST_F(OptionsTest, ProtectionBitsFollowTheListAndBoxes) {
-  FlashLockProtectionBits = 0x1F;  // nothing protected
+  g_setup.FlashLockProtectionBits = 0x1F;  // nothing protected
   Run([](Dialog& d) {
     EXPECT_EQ(d.Selection(D::kWriteProtect), 7);
     EXPECT_EQ(d.Text(D::kWriteProtect), "No protection            ");
@@ -241,14 +241,14 @@ TEST_F(OptionsTest, ProtectionBitsFollowTheListAndBoxes) {
     ASSERT_TRUE(d.UserClick(D::kBootProtect));
     d.UserClick(D::kOk);
   });
-  EXPECT_EQ(FlashLockProtectionBits, 0x07);
+  EXPECT_EQ(g_setup.FlashLockProtectionBits, 0x07);
   Run([](Dialog& d) {
     EXPECT_EQ(d.Selection(D::kWriteProtect), 3);
     EXPECT_TRUE(d.IsChecked(D::kBootProtect));
     ASSERT_TRUE(d.UserClick(D::kBlockDebug));
     d.UserClick(D::kOk);
   });
-  EXPECT_EQ(FlashLockProtectionBits, 0x06);
+  EXPECT_EQ(g_setup.FlashLockProtectionBits, 0x06);
 }
 
 TEST_F(OptionsTest, LockBytesFromTheCodeAndTyped) {
@@ -259,8 +259,8 @@ TEST_F(OptionsTest, LockBytesFromTheCodeAndTyped) {
     g_codeImage.held.Add(g_lockLocation + k);
   }
   g_codeImage.data[g_lockLocation + 7] = 0x7F;  // bit 7 of the last byte taken clear
-  FlashLockProtectionBits = 0x1F;
-  LockBitsFromCodeEnable = 0;
+  g_setup.FlashLockProtectionBits = 0x1F;
+  g_setup.LockBitsFromCodeEnable = 0;
   Run([](Dialog& d) {
     EXPECT_EQ(d.Text(D::kLockEdits[0]), "0xFF");  // the setup's bytes
     EXPECT_TRUE(d.IsEnabled(D::kLockEdits[7]));
@@ -279,12 +279,12 @@ TEST_F(OptionsTest, LockBytesFromTheCodeAndTyped) {
     ASSERT_TRUE(d.UserEdit(D::kLockEdits[2], "12"));
     d.UserClick(D::kOk);
   });
-  EXPECT_EQ(LockBitsPage7_0, 0x10);
-  EXPECT_EQ(LockBitsPage15_8, 0xFE);
-  EXPECT_EQ(LockBitsPage23_16, 12);
-  EXPECT_EQ(LockBitsPage63_56, 0x7F);
-  EXPECT_EQ(LockBitsPage71_64, 0xFF);
-  EXPECT_EQ(LockBitsFromCodeEnable, 0);
+  EXPECT_EQ(g_setup.LockBitsPage7_0, 0x10);
+  EXPECT_EQ(g_setup.LockBitsPage15_8, 0xFE);
+  EXPECT_EQ(g_setup.LockBitsPage23_16, 12);
+  EXPECT_EQ(g_setup.LockBitsPage63_56, 0x7F);
+  EXPECT_EQ(g_setup.LockBitsPage71_64, 0xFF);
+  EXPECT_EQ(g_setup.LockBitsFromCodeEnable, 0);
   // "Lock Bits from Code only" shows the bytes again and locks the edits
   // and the debug box.
   Run([](Dialog& d) {
@@ -295,8 +295,8 @@ TEST_F(OptionsTest, LockBytesFromTheCodeAndTyped) {
     EXPECT_TRUE(d.IsEnabled(D::kReadLockBits));
     d.UserClick(D::kOk);
   });
-  EXPECT_EQ(LockBitsFromCodeEnable, 1);
-  EXPECT_EQ(FlashLockProtectionBits & 1, 0);
+  EXPECT_EQ(g_setup.LockBitsFromCodeEnable, 1);
+  EXPECT_EQ(g_setup.FlashLockProtectionBits & 1, 0);
 }
 
 }  // namespace

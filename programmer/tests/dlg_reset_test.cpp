@@ -41,24 +41,24 @@ TEST_F(ResetDialogTest, TypedTimesAreHeldWithinTheirLimits) {
     int32_t* setting;
     int32_t kept;
   } cases[] = {
-      {D::kPulseTime, "0", &ResetPulseTime, 1},
-      {D::kPulseTime, "1500", &ResetPulseTime, 1500},
-      {D::kPulseTime, "3000", &ResetPulseTime, 2000},
-      {D::kPulseTime, "abc", &ResetPulseTime, 1},
-      {D::kPulseTime, "0x20", &ResetPulseTime, 32},
-      {D::kIdleTime, "0", &ResetIdleTime, 1},
-      {D::kIdleTime, "2500", &ResetIdleTime, 2000},
-      {D::kVccOffTime, "20", &VccAsResetOffTime, 50},
-      {D::kVccOffTime, "9000", &VccAsResetOffTime, 5000},
-      {D::kRunTime, "200", &ApplProgramRunTime, 120},
-      {D::kRunTime, "-5", &ApplProgramRunTime, 0},
-      {D::kRunTime, "0", &ApplProgramRunTime, 0},
+      {D::kPulseTime, "0", &g_setup.ResetPulseTime, 1},
+      {D::kPulseTime, "1500", &g_setup.ResetPulseTime, 1500},
+      {D::kPulseTime, "3000", &g_setup.ResetPulseTime, 2000},
+      {D::kPulseTime, "abc", &g_setup.ResetPulseTime, 1},
+      {D::kPulseTime, "0x20", &g_setup.ResetPulseTime, 32},
+      {D::kIdleTime, "0", &g_setup.ResetIdleTime, 1},
+      {D::kIdleTime, "2500", &g_setup.ResetIdleTime, 2000},
+      {D::kVccOffTime, "20", &g_setup.VccAsResetOffTime, 50},
+      {D::kVccOffTime, "9000", &g_setup.VccAsResetOffTime, 5000},
+      {D::kRunTime, "200", &g_setup.ApplProgramRunTime, 120},
+      {D::kRunTime, "-5", &g_setup.ApplProgramRunTime, 0},
+      {D::kRunTime, "0", &g_setup.ApplProgramRunTime, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + " into " + std::to_string(c.edit));
     Setup_Reset_Defaults();
-    ResetTimeIndex = 4;          // the custom pulse edits enabled
-    ApplicationStartEnable = 2;  // the Vcc off and run time edits enabled
+    g_setup.ResetTimeIndex = 4;          // the custom pulse edits enabled
+    g_setup.ApplicationStartEnable = 2;  // the Vcc off and run time edits enabled
     Run([&](Dialog& d) {
       ASSERT_TRUE(d.UserEdit(c.edit, c.typed));
       EXPECT_EQ(d.Text(c.edit), c.typed);  // not shown back until the next refresh
@@ -69,11 +69,11 @@ TEST_F(ResetDialogTest, TypedTimesAreHeldWithinTheirLimits) {
 }
 
 TEST_F(ResetDialogTest, ShowsTheSetupAndItsOddValues) {
-  ResetTimeIndex = 7;
-  ReleaseIOstate = 3;
-  Reset3stEn = 1;
-  ApplicationStartEnable = 0;
-  ResetPulseTime = 25;
+  g_setup.ResetTimeIndex = 7;
+  g_setup.ReleaseIOstate = 3;
+  g_setup.Reset3stEn = 1;
+  g_setup.ApplicationStartEnable = 0;
+  g_setup.ResetPulseTime = 25;
   Run([](Dialog& d) {
     EXPECT_EQ(d.Caption(), "Target's Reset Options");
     EXPECT_TRUE(d.IsChecked(D::kPulse10));
@@ -86,12 +86,12 @@ TEST_F(ResetDialogTest, ShowsTheSetupAndItsOddValues) {
       EXPECT_FALSE(d.IsEnabled(id)) << id;
     }
     d.UserKey({platform::ui::VK_RETURN, '\r'});  // Enter stores nothing
-    EXPECT_EQ(ResetTimeIndex, 7);
+    EXPECT_EQ(g_setup.ResetTimeIndex, 7);
     d.UserClick(D::kOk);
   });
-  EXPECT_EQ(ResetTimeIndex, 0);
-  EXPECT_EQ(ReleaseIOstate, 3);
-  EXPECT_EQ(Reset3stEn, 1);
+  EXPECT_EQ(g_setup.ResetTimeIndex, 0);
+  EXPECT_EQ(g_setup.ReleaseIOstate, 3);
+  EXPECT_EQ(g_setup.Reset3stEn, 1);
 }
 
 TEST_F(ResetDialogTest, EachChoiceEnablesItsEdits) {
@@ -113,25 +113,26 @@ TEST_F(ResetDialogTest, EachChoiceEnablesItsEdits) {
     d.UserClick(D::kReleasedTristate);
     d.UserClick(D::kOk);
   });
-  EXPECT_EQ(ResetTimeIndex, 2);
-  EXPECT_EQ(ApplicationStartEnable, 2);
-  EXPECT_EQ(VccAsResetOffTime, 5000);
-  EXPECT_EQ(ReleaseIOstate, 2);
-  EXPECT_EQ(Reset3stEn, 1);
+  EXPECT_EQ(g_setup.ResetTimeIndex, 2);
+  EXPECT_EQ(g_setup.ApplicationStartEnable, 2);
+  EXPECT_EQ(g_setup.VccAsResetOffTime, 5000);
+  EXPECT_EQ(g_setup.ReleaseIOstate, 2);
+  EXPECT_EQ(g_setup.Reset3stEn, 1);
 }
 
 TEST_F(ResetDialogTest, CancelKeepsEverything) {
   Setup_Reset_Defaults();
-  const int32_t pulse = ResetPulseTime, choice = ResetTimeIndex, action = ApplicationStartEnable;
+  const int32_t pulse = g_setup.ResetPulseTime, choice = g_setup.ResetTimeIndex,
+                action = g_setup.ApplicationStartEnable;
   Run([](Dialog& d) {
     d.UserClick(D::kPulseCustom);
     d.UserEdit(D::kPulseTime, "700");
     d.UserClick(D::kVccCycle);
     d.UserKey({platform::ui::VK_ESCAPE, 0});
   });
-  EXPECT_EQ(ResetPulseTime, pulse);
-  EXPECT_EQ(ResetTimeIndex, choice);
-  EXPECT_EQ(ApplicationStartEnable, action);
+  EXPECT_EQ(g_setup.ResetPulseTime, pulse);
+  EXPECT_EQ(g_setup.ResetTimeIndex, choice);
+  EXPECT_EQ(g_setup.ApplicationStartEnable, action);
 }
 
 }  // namespace

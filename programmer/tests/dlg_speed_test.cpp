@@ -75,8 +75,8 @@ TEST(MhzTextToKhz, EveryThreeDecimalValueOfTheRangeComesBackWhole) {
 }
 
 TEST_F(SpeedDialogTest, ShowsTheSetupAndStoresOnlyThroughOk) {
-  SoCSpeedIndex = 1;
-  XTAL_freq_kHz = 14740;
+  g_setup.SoCSpeedIndex = 1;
+  g_setup.XTAL_freq_kHz = 14740;
   Run([](platform::ui::Dialog& d) {
     EXPECT_EQ(d.Caption(), "Communication Interface with Target Device");
     EXPECT_FALSE(d.IsChecked(CommSpeedDlg::kSpeed8M));
@@ -87,27 +87,27 @@ TEST_F(SpeedDialogTest, ShowsTheSetupAndStoresOnlyThroughOk) {
     d.UserEdit(CommSpeedDlg::kFrequency, "3");
     d.UserKey({platform::ui::VK_RETURN, '\r'});  // Enter stores nothing
     EXPECT_TRUE(d.IsOpen());
-    EXPECT_EQ(SoCSpeedIndex, 1);
+    EXPECT_EQ(g_setup.SoCSpeedIndex, 1);
     d.UserClick(CommSpeedDlg::kOk);
   });
-  EXPECT_EQ(SoCSpeedIndex, 2);
-  EXPECT_EQ(XTAL_freq_kHz, 3000);
+  EXPECT_EQ(g_setup.SoCSpeedIndex, 2);
+  EXPECT_EQ(g_setup.XTAL_freq_kHz, 3000);
 }
 
 TEST_F(SpeedDialogTest, CancelKeepsBothSettings) {
-  SoCSpeedIndex = 0;
-  XTAL_freq_kHz = 14740;
+  g_setup.SoCSpeedIndex = 0;
+  g_setup.XTAL_freq_kHz = 14740;
   Run([](platform::ui::Dialog& d) {
     d.UserClick(CommSpeedDlg::kSpeed3M);
     d.UserEdit(CommSpeedDlg::kFrequency, "8.5");
     d.UserClick(platform::ui::IDCANCEL);
   });
-  EXPECT_EQ(SoCSpeedIndex, 0);
-  EXPECT_EQ(XTAL_freq_kHz, 14740);
+  EXPECT_EQ(g_setup.SoCSpeedIndex, 0);
+  EXPECT_EQ(g_setup.XTAL_freq_kHz, 14740);
 }
 
 TEST_F(SpeedDialogTest, AnUnknownSpeedChecksNothingAndIsKept) {
-  SoCSpeedIndex = 5;
+  g_setup.SoCSpeedIndex = 5;
   Run([](platform::ui::Dialog& d) {
     for (int id : {CommSpeedDlg::kSpeed8M, CommSpeedDlg::kSpeed3M, CommSpeedDlg::kSpeed1M}) {
       EXPECT_FALSE(d.IsChecked(id)) << id;
@@ -115,8 +115,8 @@ TEST_F(SpeedDialogTest, AnUnknownSpeedChecksNothingAndIsKept) {
     d.UserEdit(CommSpeedDlg::kFrequency, "30");  // no limit here
     d.UserClick(CommSpeedDlg::kOk);
   });
-  EXPECT_EQ(SoCSpeedIndex, 5);
-  EXPECT_EQ(XTAL_freq_kHz, 30000);
+  EXPECT_EQ(g_setup.SoCSpeedIndex, 5);
+  EXPECT_EQ(g_setup.XTAL_freq_kHz, 30000);
 }
 
 TEST_F(SpeedDialogTest, TheChosenSpeedIsTheClockTheTargetPortRunsAt) {

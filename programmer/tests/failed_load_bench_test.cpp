@@ -99,9 +99,9 @@ class FailedLoad : public ProcedureBench, public ::testing::WithParamInterface<C
     Open(code_);
     std::ofstream(Path("good.txt"), std::ios::binary)
         << "#IEEE_LIST\r\n00124B0000000001\r\n00124B0000000002\r\n";
-    IEEEAddressOption = 6;
-    ResetPulseTime = 77;
-    XTAL_freq_kHz = 0x4000;
+    g_setup.IEEEAddressOption = 6;
+    g_setup.ResetPulseTime = 77;
+    g_setup.XTAL_freq_kHz = 0x4000;
     ASSERT_GT(Dlg().OpenIeeeSnListFile(Path("good.txt")), 0);
     g_recentSetups = {Path("one.cfg"), "", "", ""};
     g_codeValid = 1;
@@ -117,19 +117,19 @@ class FailedLoad : public ProcedureBench, public ::testing::WithParamInterface<C
     for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
       s.keys.push_back(*row->setting);
     }
-    const DeviceRecord* record = Devtable_Record(SelectedProcessorIndex);
+    const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
     s.deviceName = record != nullptr ? record->name : "";
     s.codeName = g_codeFileName;
     s.codeTitle = g_codeFileTitle;
     s.slaveName = g_slaveCodeFileName;
     s.scriptName = g_scriptFileName;
-    s.listName = g_ieeeSnDataFile;
-    s.usedListName = g_ieeeSnFileName;
+    s.listName = g_setup.g_ieeeSnDataFile;
+    s.usedListName = g_setup.g_ieeeSnFileName;
     s.mainImagePath = g_mainImagePath;
     s.modelBytes.assign(reinterpret_cast<const char*>(g_modelBytes), sizeof g_modelBytes);
     s.pending = g_pendingList.text;
-    s.ieeeStart = Starting_IEEE_Address;
-    s.ieeeIncrement = Increment_IEEE_Address;
+    s.ieeeStart = g_setup.Starting_IEEE_Address;
+    s.ieeeIncrement = g_setup.Increment_IEEE_Address;
     s.recent = g_recentSetups;
     s.image.assign(g_codeImage.data, g_codeImage.data + kImageSize);
     s.image.insert(s.image.end(), g_codeImage.defined, g_codeImage.defined + kImageSize);
@@ -308,7 +308,7 @@ TEST_F(FailedLoad, AnImageWithNoByteInTheFlashFailsBeforeTheErase) {
   const std::string code = CodeFile("beyond.hex", 1.0, 5, 0x10000, 0x10400);
   Open(code);
   ASSERT_EQ(g_codeLoaded, 1);
-  FlashEraseModeIndex = 1;  // all memory
+  g_setup.FlashEraseModeIndex = 1;  // all memory
   sim::cc::CcChip& chip = *bench_->adapter(0).Part<sim::TargetPort>().chip();
   for (int a = 0; a < 0x8000; ++a) chip.Flash().main[a] = static_cast<uint8_t>(a * 7);
   g_codeValid = 1;

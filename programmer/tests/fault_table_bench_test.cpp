@@ -72,11 +72,12 @@ struct FaultCase {
 TEST_F(FaultTable, EveryFaultEndsFailedAndNoneIsAPass) {
   const FaultCase cases[] = {
       {"absent target", " vtarget=3300", "faults=absent", nullptr},
-      {"unpowered target", "", "faults=unpowered", [](FaultTable&) { PowerFromPODEnable = 1; }},
+      {"unpowered target", "", "faults=unpowered",
+       [](FaultTable&) { g_setup.PowerFromPODEnable = 1; }},
       {"locked chip, unblocking off", " vtarget=3300", "faults=locked",
-       [](FaultTable&) { UnblockDebugEn = 0; }},
+       [](FaultTable&) { g_setup.UnblockDebugEn = 0; }},
       {"locked chip, unblocking on", " vtarget=3300", "faults=locked",
-       [](FaultTable&) { UnblockDebugEn = 1; }, true},
+       [](FaultTable&) { g_setup.UnblockDebugEn = 1; }, true},
       {"stuck flash bit", " vtarget=3300", "stuck=0x1234:0x01:0", nullptr},
       {"lost replies", " vtarget=3300", "", [](FaultTable& t) { t.Strike(0, 1000); }},
       {"busy beyond the retry budget", " vtarget=3300", "",
@@ -85,21 +86,21 @@ TEST_F(FaultTable, EveryFaultEndsFailedAndNoneIsAPass) {
        true},
       {"supply never settles, unattended", "", "",
        [](FaultTable&) {
-         PowerFromPODEnable = 0;
+         g_setup.PowerFromPODEnable = 0;
          g_scriptAutoRun = 1;
        }},
       {"supply never settles, adapter powered", "", "faults=unpowered",
-       [](FaultTable&) { PowerFromPODEnable = 1; }},
+       [](FaultTable&) { g_setup.PowerFromPODEnable = 1; }},
       {"code file deleted before the reload", " vtarget=3300", "",
        [](FaultTable& t) {
-         CodeFileReload = 1;
+         g_setup.CodeFileReload = 1;
          std::filesystem::remove(t.FilePath("code.hex"));
        }},
       {"lock write fails", " vtarget=3300", "stuck=" + StuckLockList(),
        [](FaultTable&) {
-         LockSecurityBitsEnable = 1;
-         LockBitsFromCodeEnable = 0;
-         FlashLockProtectionBits = 0x1E;
+         g_setup.LockSecurityBitsEnable = 1;
+         g_setup.LockBitsFromCodeEnable = 0;
+         g_setup.FlashLockProtectionBits = 0x1E;
        }},
   };
   for (const FaultCase& c : cases) {
@@ -153,8 +154,8 @@ TEST_F(FaultTable, ERASE_FLASHUnblocksALockedChipAndTheNextRunPasses) {
 TEST_F(FaultTable, WriteLockBitsWithoutATargetEndsLikeEveryOtherRun) {
   Bench("adapter serial=20041234 type=8\ntarget chip=CC2530F32 faults=absent\n", "CC2530F32");
   Open(CodeFile("code.hex", 1.0, 3, 0, 0x4000));
-  PowerFromPODEnable = 1;
-  LockSecurityBitsEnable = 1;
+  g_setup.PowerFromPODEnable = 1;
+  g_setup.LockSecurityBitsEnable = 1;
   Dlg().Enable(ids::kWriteLockBits, true);
   ui_.AnswerMessageBox(ui::IDYES, "Debug Lock");
   ui_.AnswerMessageBox(ui::IDOK, "Target Microcontroller is not responding");
@@ -169,7 +170,7 @@ TEST_F(FaultTable, ASingleStepThatCannotStartLeavesNoPassMark) {
   Bench("adapter serial=20041234 type=8\ntarget chip=CC2530F32\n", "CC2530F32");
   Open(CodeFile("code.hex", 1.0, 3, 0, 0x4000));
   g_codeValid = 1;  // the run before passed
-  PowerFromPODEnable = 1;
+  g_setup.PowerFromPODEnable = 1;
   Dlg().Enable(ids::kBlankCheck, true);
   // The supply comes up, but the adapter's supply is switched away: no
   // supply at all while the target hangs on a broken line.
@@ -183,7 +184,7 @@ TEST_F(FaultTable, ASingleStepThatCannotStartLeavesNoPassMark) {
 TEST_F(FaultTable, AttendedAnExternalSupplyPromptCancelledTerminatesTheRun) {
   Bench("adapter serial=20041234 type=8\ntarget chip=CC2530F32\n", "CC2530F32");
   Open(CodeFile("code.hex", 1.0, 3, 0, 0x4000));
-  PowerFromPODEnable = 0;
+  g_setup.PowerFromPODEnable = 0;
   ui_.AnswerMessageBox(ui::IDOK, "Turn DC Power ON now.");
   ui_.AnswerMessageBox(ui::IDCANCEL, "Turn DC Power ON once again.");
   Press(ids::kAutoProgram);
@@ -214,8 +215,8 @@ TEST_F(FaultTable, AWrongSmallerChipIsNeverAPassWhenTheAnswersAreAutomatic) {
 TEST_F(FaultTable, AnSnOverlappingTheCodeIsRefusedWhenTheAnswersAreAutomatic) {
   Bench("adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F32\n", "CC2530F32");
   Open(CodeFile("code.hex", 1.0, 3, 0, 0x4000));
-  SerializationEnable = 1;
-  SNStartAddress = 0x100;  // inside the code
+  g_setup.SerializationEnable = 1;
+  g_setup.SNStartAddress = 0x100;  // inside the code
   g_serialCount = 8;
   g_scriptAutoRun = 1;
   Press(ids::kAutoProgram);

@@ -56,8 +56,8 @@ TEST_F(FrameBench, TheSupplySettlesAbove2VoltsAndWithin300MillivoltsOfTheSetting
   for (const Case& c : cases) {
     SCOPED_TRACE(c.targetMv);
     StartCc1110(" vtarget=" + std::to_string(c.targetMv));
-    Vcc_in_mV = c.settingMv;
-    PowerFromPODEnable = 0;  // the target's own supply
+    g_setup.Vcc_in_mV = c.settingMv;
+    g_setup.PowerFromPODEnable = 0;  // the target's own supply
     g_scriptAutoRun = 1;     // nobody can switch it on: the prompts give up
     Dlg().Enable(ids::kBlankCheck, true);
     Press(ids::kBlankCheck);
@@ -109,9 +109,9 @@ TEST_F(FrameBench, ResetAndApplicationStartFollowTheSetupOnlyAfterAutoProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode * 10 + c.runSeconds);
     StartCc1110("");
-    PowerFromPODEnable = 1;
-    ApplicationStartEnable = c.mode;
-    ApplProgramRunTime = c.runSeconds;
+    g_setup.PowerFromPODEnable = 1;
+    g_setup.ApplicationStartEnable = c.mode;
+    g_setup.ApplProgramRunTime = c.runSeconds;
     Press(ids::kAutoProgram);
     EXPECT_TRUE(Done()) << LastReport();
     if (c.line[0] != 0) {
@@ -201,7 +201,7 @@ TEST_F(FrameBench, AReloadProgramsTheFileAsItIsNowWithItsOwnChecksum) {
   const std::string code = CodeFile("code.hex", 1.0, 3, 0, 0x1000);
   const std::string changed = CodeFile("changed.hex", 1.0, 99, 0, 0x1000);
   Open(code);
-  CodeFileReload = 1;
+  g_setup.CodeFileReload = 1;
   const uint32_t before = Code_Checksum_Main(0);
   // The file changes on disk after it was loaded.
   std::filesystem::rename(changed, code);
@@ -216,7 +216,7 @@ TEST_F(FrameBench, AReloadProgramsTheFileAsItIsNowWithItsOwnChecksum) {
 TEST_F(FrameBench, APairWithoutItsSlaveShowsTheMasterAloneAndFails) {
   Bench("adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC8530 id=0x11112222\n",
         "CC8530");
-  TwoMCUEnable = 1;
+  g_setup.TwoMCUEnable = 1;
   Open(BootCodeFile("master.hex", 0x1000, 7));
   ui_.AnswerMessageBox(ui::IDOK);
   Press(ids::kAutoProgram);
@@ -235,7 +235,7 @@ TEST_F(FrameBench, APairWithoutItsMasterShowsTheSlaveAloneAndFails) {
       "target chip=CC8530 id=0x11112222 faults=absent\n"
       "target chip=CC8530 mcu=1 id=0x33334444\n",
       "CC8530");
-  TwoMCUEnable = 1;
+  g_setup.TwoMCUEnable = 1;
   Open(BootCodeFile("master.hex", 0x1000, 7));
   ui_.AnswerMessageBox(ui::IDOK);
   Press(ids::kAutoProgram);

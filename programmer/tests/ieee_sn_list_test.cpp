@@ -33,11 +33,11 @@ TEST_F(IeeeSnListTest, TokensHoldingSeparatorsAreQuotedAndReadBackWhole) {
 }
 
 TEST_F(IeeeSnListTest, TheUsedListLineHasItsFieldsInOrder) {
-  IEEEAddressOption = 5;
-  SNDispFormatIndex = kSnDate;
-  ModelTextEnable = 1;
-  ModelDataType = 0;
-  ModelTextSize = 8;
+  g_setup.IEEEAddressOption = 5;
+  g_setup.SNDispFormatIndex = kSnDate;
+  g_setup.ModelTextEnable = 1;
+  g_setup.ModelDataType = 0;
+  g_setup.ModelTextSize = 8;
   Model_Text_To_Bytes(false, 8, "Rev A", g_modelBytes);
   g_targetIeeeAddress = 0x00124B0001A2B3C4ull;
   g_snText = "2612170003";
@@ -47,17 +47,17 @@ TEST_F(IeeeSnListTest, TheUsedListLineHasItsFieldsInOrder) {
   EXPECT_EQ(Used_List_Line(),
             "00124B0001A2B3C4 \tF5 \t2612170003 \tun \t( Thu, Dec 17,2026, 14:20 ) \t"
             "\"my app.hex\" \tRev A\r\n");
-  SerializationEnable = 0;
+  g_setup.SerializationEnable = 0;
   g_snStatus = 1;
   EXPECT_EQ(Used_List_Line(),
             "00124B0001A2B3C4 \tF_ \t00000000 \tu. \t( Thu, Dec 17,2026, 14:20 ) \t"
             "\"my app.hex\"\r\n");
   // The file starts with the first append; the report's view form shows
   // the line with its number, status and date.
-  SerializationEnable = 1;
+  g_setup.SerializationEnable = 1;
   ASSERT_EQ(Used_List_Append(), 1);
   ASSERT_EQ(Used_List_Append(), 1);
-  EXPECT_EQ(Read_File(g_ieeeSnFileName).size(), 2 * Used_List_Line().size());
+  EXPECT_EQ(Read_File(g_setup.g_ieeeSnFileName).size(), 2 * Used_List_Line().size());
   Reload();
   ASSERT_EQ(Used_List_Load(1), 1);
   EXPECT_EQ(Report_Used_Entries(),
@@ -69,37 +69,37 @@ TEST_F(IeeeSnListTest, TheUsedListLineHasItsFieldsInOrder) {
 }
 
 TEST_F(IeeeSnListTest, SerialNumbersAreFoundUnderTheirFormat) {
-  Write_File(g_ieeeSnFileName,
+  Write_File(g_setup.g_ieeeSnFileName,
              "0000000000000000 \tF3 \t00005 \t..\r\n"
              "0000000000000000 \tF2 \t4294967301 \t..\r\n"
              "0000000000000000 \tF6 \tab12 \t..\r\n"
              "0000000000000000 \tF_ \t00000000 \t..\r\n"
              "0000000000000000 \tF6 \t\"A,B 7\" \t..\r\n");
-  SNDispFormatIndex = kSnCount;
+  g_setup.SNDispFormatIndex = kSnCount;
   EXPECT_TRUE(Used_List_Has_Sn("5"));
   EXPECT_TRUE(Used_List_Has_Sn("00005"));
   EXPECT_FALSE(Used_List_Has_Sn("00006"));
   EXPECT_FALSE(Used_List_Has_Sn("0"));  // the serialization-off line is not a number of 3
-  SNDispFormatIndex = kSnPlain;
+  g_setup.SNDispFormatIndex = kSnPlain;
   EXPECT_TRUE(Used_List_Has_Sn("4294967301"));
   EXPECT_FALSE(Used_List_Has_Sn("5"));  // equal in the low 32 bits only
-  SNDispFormatIndex = kSnCustom;
+  g_setup.SNDispFormatIndex = kSnCustom;
   EXPECT_TRUE(Used_List_Has_Sn("AB12"));
   EXPECT_TRUE(Used_List_Has_Sn("\"a,b 7\""));
   EXPECT_FALSE(Used_List_Has_Sn("ab1"));
-  SerializationEnable = 0;
+  g_setup.SerializationEnable = 0;
   EXPECT_FALSE(Used_List_Has_Sn("ab12"));
-  IEEEAddressOption = 5;
+  g_setup.IEEEAddressOption = 5;
   EXPECT_TRUE(Used_List_Has_Ieee(0));
   EXPECT_FALSE(Used_List_Has_Ieee(1));
 }
 
 // A list file with every keyword, checked against a used list.
 TEST_F(IeeeSnListTest, AListFileWithEveryKeyword) {
-  SNDispFormatIndex = kSnFromFile;
-  IEEEAddressOption = 6;
-  Custom_SN_size = 8;
-  Write_File(g_ieeeSnFileName,
+  g_setup.SNDispFormatIndex = kSnFromFile;
+  g_setup.IEEEAddressOption = 6;
+  g_setup.Custom_SN_size = 8;
+  Write_File(g_setup.g_ieeeSnFileName,
              "00124B0000000002 \tF7 \tSNAB0002 \t..\r\n"
              "0000000000000000 \tF7 \tSNAB0003 \t..\r\n");
   const std::string list = folder_ + "/list.txt";
@@ -123,8 +123,8 @@ TEST_F(IeeeSnListTest, AListFileWithEveryKeyword) {
              "0000000007 ab0007\n"
              "0000000007 ab0007\n");   // twice in the file: taken twice
   EXPECT_EQ(Ieee_Sn_List_Read(list), 3);
-  EXPECT_EQ(Custom_SN_size, 8);
-  EXPECT_EQ(SNMemFormatIndex, kMemAscii);
+  EXPECT_EQ(g_setup.Custom_SN_size, 8);
+  EXPECT_EQ(g_setup.SNMemFormatIndex, kMemAscii);
   const PendingList& p = g_pendingList;
   EXPECT_EQ(p.kind, 3);
   EXPECT_EQ(p.rejected, 5);
@@ -143,11 +143,11 @@ TEST_F(IeeeSnListTest, AListFileWithEveryKeyword) {
   // Keywords count from the list keyword on; "#SN_SIZE 4" and 256 are taken.
   Write_File(list, "#SN_LIST\n#SN_SIZE 4\nab12\n#IEEE_PREFIX 11\nabc\n");
   EXPECT_EQ(Ieee_Sn_List_Read(list), 1);
-  EXPECT_EQ(Custom_SN_size, 4);
+  EXPECT_EQ(g_setup.Custom_SN_size, 4);
   EXPECT_EQ(p.text, "  AB12\r\n");
   Write_File(list, "#IEEE_LIST\n#IEEE_PREFIX 00\n#SN_SIZE 256\n00124B0000000010\n0011\n");
   EXPECT_EQ(Ieee_Sn_List_Read(list), 1);
-  EXPECT_EQ(Custom_SN_size, 4);
+  EXPECT_EQ(g_setup.Custom_SN_size, 4);
   EXPECT_EQ(p.ieeeSizeErrors, 1);
   // A second list keyword of another kind: the entries before it are not
   // taken for values of the new kind.
@@ -161,7 +161,7 @@ TEST_F(IeeeSnListTest, AListFileWithEveryKeyword) {
   EXPECT_EQ(Ieee_Sn_List_Read(list), 1);
   EXPECT_EQ(p.text, "  AB123\r\n");
   EXPECT_EQ(p.snSizeErrors, 1);
-  Custom_SN_size = 4;
+  g_setup.Custom_SN_size = 4;
   EXPECT_EQ(Ieee_Sn_List_Read(folder_ + "/missing.txt"), -1);
   EXPECT_EQ(p.text, "");
 }
@@ -169,9 +169,9 @@ TEST_F(IeeeSnListTest, AListFileWithEveryKeyword) {
 // The pending list hands out its entries in order; a used entry is marked
 // and, past 20 marks, the text is rebuilt without them.
 TEST_F(IeeeSnListTest, PendingEntriesAreUsedInOrderAndCompacted) {
-  SNDispFormatIndex = kSnFromFile;
-  SNMemFormatIndex = kMemAscii;
-  Custom_SN_size = 6;
+  g_setup.SNDispFormatIndex = kSnFromFile;
+  g_setup.SNMemFormatIndex = kMemAscii;
+  g_setup.Custom_SN_size = 6;
   std::string list = "#SN_LIST\n";
   for (int i = 1; i <= 30; ++i) list += "\"S,0" + std::to_string(100 + i) + "\"\n";
   Write_File(folder_ + "/list.txt", list);
@@ -201,10 +201,10 @@ TEST_F(IeeeSnListTest, PendingEntriesAreUsedInOrderAndCompacted) {
 TEST_F(IeeeSnListTest, AnEmptyListSaysSoAndTerminates) {
   platform::ui::HeadlessBackend ui;
   platform::ui::ScopedBackend use(ui);
-  SNDispFormatIndex = kSnFromFile;
-  Custom_SN_size = 4;
+  g_setup.SNDispFormatIndex = kSnFromFile;
+  g_setup.Custom_SN_size = 4;
   Write_File(folder_ + "/list.txt", "#SN_LIST\nab12\n");
-  g_ieeeSnDataFile = folder_ + "/list.txt";
+  g_setup.g_ieeeSnDataFile = folder_ + "/list.txt";
   ASSERT_EQ(Read_Ieee_Sn_Data_File(1), 1);
   EXPECT_NE(Report_Text().find(".. " "  1 - IEEE/SN accepted"), std::string::npos);
   EXPECT_EQ(CheckIeeeSnListNotEmpty(1), 1);
@@ -229,11 +229,11 @@ TEST_F(IeeeSnListTest, AnEmptyListSaysSoAndTerminates) {
 TEST_F(IeeeSnListTest, AFailedAppendIsReportedAndTheValuesStillAdvance) {
   platform::ui::HeadlessBackend ui;
   platform::ui::ScopedBackend use(ui);
-  g_ieeeSnFileName = folder_ + "/no such folder/used.sn";
-  SNDispFormatIndex = kSnCount;
-  SNMemFormatIndex = kMemHexMswFirst;
-  IEEEAddressOption = 5;
-  Starting_IEEE_Address = 0x100;
+  g_setup.g_ieeeSnFileName = folder_ + "/no such folder/used.sn";
+  g_setup.SNDispFormatIndex = kSnCount;
+  g_setup.SNMemFormatIndex = kMemHexMswFirst;
+  g_setup.IEEEAddressOption = 5;
+  g_setup.Starting_IEEE_Address = 0x100;
   Serial_Prepare_Next();
   ASSERT_EQ(g_snCount, 0u);
   ASSERT_EQ(g_nextIeeeAddress, 0x100u);
@@ -257,18 +257,18 @@ TEST_F(IeeeSnListTest, AFailedAppendIsReportedAndTheValuesStillAdvance) {
 }
 
 TEST_F(IeeeSnListTest, AStoppedDeviceIsRecordedWhenItsSerialNumberWasWritten) {
-  SNDispFormatIndex = kSnCount;
-  SNMemFormatIndex = kMemBcd;
-  SNStartAddress = 0x800;
+  g_setup.SNDispFormatIndex = kSnCount;
+  g_setup.SNMemFormatIndex = kMemBcd;
+  g_setup.SNStartAddress = 0x800;
   Serial_Prepare_Next();
   ASSERT_EQ(Sn_Format_Text(), "0000");
   g_writeFailAddress = 0x801;  // the write stopped inside the serial number
-  EXPECT_FALSE(Serial_Range_Written(SNStartAddress, 2, false));
+  EXPECT_FALSE(Serial_Range_Written(g_setup.SNStartAddress, 2, false));
   EXPECT_EQ(Serial_Device_Stopped(false, false), 0);
   g_writeFailAddress = 0x802;
-  EXPECT_TRUE(Serial_Range_Written(SNStartAddress, 2, false));
+  EXPECT_TRUE(Serial_Range_Written(g_setup.SNStartAddress, 2, false));
   EXPECT_EQ(Serial_Device_Stopped(true, false), 1);
-  EXPECT_NE(Read_File(g_ieeeSnFileName).find("F3 \t0000 \t"), std::string::npos);
+  EXPECT_NE(Read_File(g_setup.g_ieeeSnFileName).find("F3 \t0000 \t"), std::string::npos);
   EXPECT_EQ(Sn_Format_Text(), "0001");
   g_writeFailAddress = -1;
 }

@@ -66,7 +66,7 @@ class InterruptedWrite : public testing::SetupFixture {
       : useClock_(clock_), time_(platform::os::MakeLocalTime(2026, 12, 17, 14, 20, 0)) {}
   ~InterruptedWrite() override {
     g_logEntryNumber = 0;
-    g_ieeeSnFileName.clear();
+    g_setup.g_ieeeSnFileName.clear();
     g_preferencesPath.clear();
     Code_Clear_Main_Image();
   }
@@ -183,32 +183,32 @@ class InterruptedWrite : public testing::SetupFixture {
                  1024});
     w.push_back({"setup file", File("line.QVCCset"),
                  [&] {
-                   SN_increment = 1;
+                   g_setup.SN_increment = 1;
                    WriteSetupFile(File("line.QVCCset"), kSetupFlagsBase);
                  },
                  [&] {
-                   SN_increment = 25;
+                   g_setup.SN_increment = 25;
                    return WriteSetupFile(File("line.QVCCset"), kSetupFlagsBase) == 1;
                  },
                  256});
     w.push_back({"config.ini", File("config.ini"),
                  [&] {
-                   SN_increment = 1;
+                   g_setup.SN_increment = 1;
                    WriteSetupFile(File("config.ini"), kSetupConfigIni);
                  },
                  [&] {
-                   SN_increment = 25;
+                   g_setup.SN_increment = 25;
                    return WriteSetupFile(File("config.ini"), kSetupConfigIni) == 1;
                  },
                  256});
     w.push_back({"preferences", File("prefer.ini"),
                  [&] {
                    g_preferencesPath = File("prefer.ini");
-                   ReportHistory = 0;
+                   g_setup.ReportHistory = 0;
                    Preferences_Save();
                  },
                  [&] {
-                   ReportHistory = 1;
+                   g_setup.ReportHistory = 1;
                    Preferences_Save();
                    return true;
                  },
@@ -228,8 +228,8 @@ class InterruptedWrite : public testing::SetupFixture {
                  }});
     w.push_back({"used list", File("used.sn"),
                  [&] {
-                   g_ieeeSnFileName = File("used.sn");
-                   SerializationEnable = 1;
+                   g_setup.g_ieeeSnFileName = File("used.sn");
+                   g_setup.SerializationEnable = 1;
                    g_snText = "1";
                    Used_List_Append();
                  },

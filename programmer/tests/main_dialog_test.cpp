@@ -75,8 +75,8 @@ class MainDialogBench : public ::testing::Test {
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     Link_Construct();
     Adapter_Reset_State();
-    Vcc_in_mV = 3300;
-    SelectedProcessorIndex = DeviceIndexNamed("CC2510F32");
+    g_setup.Vcc_in_mV = 3300;
+    g_setup.SelectedProcessorIndex = DeviceIndexNamed("CC2510F32");
     // The dialog starts from config.ini in the working folder: it holds
     // the setup the test made.
     WriteSetupFile(Config_Ini_Path(), kSetupFlagsBase | kSetupConfigIni);
@@ -172,7 +172,7 @@ TEST_F(MainDialogBench, WithoutAnAdapterTheLampsStayOff) {
 
 TEST_F(MainDialogBench, PowerButtonSwitchesAndShowsTheSupply) {
   Open("adapter serial=20041234 type=8\n");
-  PowerFromPODEnable = 1;
+  g_setup.PowerFromPODEnable = 1;
   ASSERT_TRUE(ui_.Click(D(), ids::kPowerOnOff));
   EXPECT_EQ(D().SupplyOn(), 1);
   EXPECT_TRUE(std::regex_match(D().Text(ids::kVoltage), std::regex(" 3\\.[23]\\d V")))
@@ -202,20 +202,20 @@ TEST(MainDialogNumbers, FixedTextIsTheCLocaleForm) {
 
 TEST_F(MainDialogBench, FamilyThreeDeviceSetsItsControlStates) {
   Open("adapter serial=20041234 type=8\n");
-  SerializationEnable = 1;
-  ModelTextEnable = 1;
-  FlashEraseModeIndex = 0;
-  VerifyModeIndex = 0;
-  LockSecurityBitsEnable = 1;
+  g_setup.SerializationEnable = 1;
+  g_setup.ModelTextEnable = 1;
+  g_setup.FlashEraseModeIndex = 0;
+  g_setup.VerifyModeIndex = 0;
+  g_setup.LockSecurityBitsEnable = 1;
   const int boot = DeviceIndexOfFamily(kFamilyBoot);
   ASSERT_GE(boot, 0);
   ASSERT_TRUE(ui_.SelectText(D(), ids::kDeviceList, Devtable_Record(boot)->name));
 
-  EXPECT_EQ(SelectedProcessorIndex, boot);
-  EXPECT_EQ(SerializationEnable, 0);
-  EXPECT_EQ(ModelTextEnable, 0);
-  EXPECT_EQ(FlashEraseModeIndex, 1);
-  EXPECT_EQ(VerifyModeIndex, 2);
+  EXPECT_EQ(g_setup.SelectedProcessorIndex, boot);
+  EXPECT_EQ(g_setup.SerializationEnable, 0);
+  EXPECT_EQ(g_setup.ModelTextEnable, 0);
+  EXPECT_EQ(g_setup.FlashEraseModeIndex, 1);
+  EXPECT_EQ(g_setup.VerifyModeIndex, 2);
   EXPECT_EQ(D().Text(ids::kVerifyLockBits), "Check Access");
   EXPECT_EQ(D().Text(ids::kInterfaceSpeed), "SPI2 Communication up to 1 Mb/s");
   for (int id : {ids::kProtectPages, ids::kProtectDebug, ids::kProtectBoot}) {
@@ -232,7 +232,7 @@ TEST_F(MainDialogBench, FamilyThreeDeviceSetsItsControlStates) {
 
   // Master and slave: the code buttons and the slave's code view.
   ASSERT_TRUE(ui_.Click(D(), ids::kTwoMcu));
-  EXPECT_EQ(TwoMCUEnable, 1);
+  EXPECT_EQ(g_setup.TwoMCUEnable, 1);
   EXPECT_EQ(D().Text(ids::kOpenCodeFile), "Master MCU Code->");
   EXPECT_TRUE(D().IsEnabled(ids::kSlaveCodeFile));
   EXPECT_EQ(D().GetMenuState(ids::kMenuSlaveCodeView), MenuState::kEnabled);
@@ -272,7 +272,7 @@ TEST_F(MainDialogBench, ProtectionTextsFollowTheDevice) {
   }
   // The shown protection is the row of the lock bits.
   ASSERT_TRUE(ui_.SelectText(D(), ids::kDeviceList, "CC1110F32"));
-  FlashLockProtectionBits = 0x02 | 0x01;
+  g_setup.FlashLockProtectionBits = 0x02 | 0x01;
   D().UpdateStatusPanel(2, true);
   EXPECT_EQ(D().Text(ids::kProtectPages), "Protected: 24 kB");
   EXPECT_EQ(D().Text(ids::kProtectDebug), "Debug - enabled");
@@ -353,10 +353,10 @@ TEST_F(MainDialogBench, BarcodeTypedFastStartsItsProcedure) {
     SCOPED_TRACE(c.name);
     Open("adapter serial=20041234 type=8\n");
     presses_.clear();
-    BarCodeReaderEnable = 1;
-    BarCodeAutoStartEnable = 1;
-    SerializationEnable = 1;
-    PostAmbleIndex = c.postambleIndex;
+    g_setup.BarCodeReaderEnable = 1;
+    g_setup.BarCodeAutoStartEnable = 1;
+    g_setup.SerializationEnable = 1;
+    g_setup.PostAmbleIndex = c.postambleIndex;
     g_scriptLoaded = c.scriptLoaded;
     const std::string before = D().Text(ids::kSnField);  // the next serial number
     Scan("1234567890", c.gapMs, c.postambleKey);
@@ -371,10 +371,10 @@ TEST_F(MainDialogBench, BarcodeTypedFastStartsItsProcedure) {
 
 TEST_F(MainDialogBench, BarcodeWithoutAutoStartOnlyFillsTheField) {
   Open("adapter serial=20041234 type=8\n");
-  BarCodeReaderEnable = 1;
-  BarCodeAutoStartEnable = 0;
-  SerializationEnable = 1;
-  PostAmbleIndex = 0;
+  g_setup.BarCodeReaderEnable = 1;
+  g_setup.BarCodeAutoStartEnable = 0;
+  g_setup.SerializationEnable = 1;
+  g_setup.PostAmbleIndex = 0;
   Scan("  A1B2C3D4E5", 10);  // spaces are no part of a scanned text
   EXPECT_TRUE(presses_.empty());
   EXPECT_EQ(D().Text(ids::kSnField), "A1B2C3D4E5");

@@ -49,7 +49,7 @@ class MenuDialogs : public ::testing::Test {
     Link_Construct();
     Adapter_Reset_State();
     for (int32_t i = 0; const DeviceRecord* r = Devtable_Record(i); ++i) {
-      if (std::string(r->name) == "CC2510F32") SelectedProcessorIndex = i;
+      if (std::string(r->name) == "CC2510F32") g_setup.SelectedProcessorIndex = i;
     }
     // The window starts from config.ini in the working folder.
     WriteSetupFile(Config_Ini_Path(), kSetupFlagsBase | kSetupConfigIni);
@@ -121,7 +121,7 @@ TEST_F(MenuDialogs, TheWindowTakesUpWhatTheDialogsStored) {
   ASSERT_TRUE(ui_.Menu(*dialog_, ids::kMenuMemoryOptions));
   ASSERT_EQ(listed.size(), 8u);
   for (int row = 0; row < 8; ++row) EXPECT_EQ(listed[row], dialog_->Protection(row).longText);
-  EXPECT_EQ(FlashEraseModeIndex, 0);
+  EXPECT_EQ(g_setup.FlashEraseModeIndex, 0);
   EXPECT_EQ(dialog_->Text(ids::kMemoryOption), "* Append only *");
 }
 

@@ -107,10 +107,10 @@ class ProcedureBench : public ::testing::Test {
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     Link_Construct();
     Adapter_Reset_State();
-    SelectedProcessorIndex = DeviceIndex(device);
-    ASSERT_GE(SelectedProcessorIndex, 0) << device;
+    g_setup.SelectedProcessorIndex = DeviceIndex(device);
+    ASSERT_GE(g_setup.SelectedProcessorIndex, 0) << device;
     ASSERT_GT(Devtable_Select(), 0);
-    Vcc_in_mV = 3300;
+    g_setup.Vcc_in_mV = 3300;
   }
 
   std::string Path(const std::string& name) const { return (folder_ / name).string(); }

@@ -74,7 +74,7 @@ class ProjectBench : public ::testing::Test {
   // A project of the current defaults with ResetPulseTime 60 and a little
   // code, locked as `lock` says.
   void WriteProject(int32_t lock, const std::string& unlock = {}) {
-    ResetPulseTime = 60;
+    g_setup.ResetPulseTime = 60;
     for (int i = 0; i < 16; ++i) {
       Code_Image_Put(g_codeImage, 0x40 + i, static_cast<uint8_t>(0xC0 + i));
     }
@@ -104,7 +104,7 @@ TEST_F(ProjectBench, ALockedProjectNeverReachesConfigIniAndTheNextStartIsUnlocke
   g_commandLine = "-prj job.QVCCprj";
   Open();
   for (const auto& box : ui_.MessageBoxes()) ADD_FAILURE() << box.text;
-  EXPECT_EQ(ResetPulseTime, 60);
+  EXPECT_EQ(g_setup.ResetPulseTime, 60);
   EXPECT_EQ(Code_Count_Defined(0), 16);
   EXPECT_EQ(g_setupUnlock.load(), 0);
   EXPECT_EQ(D().GetMenuState(ids::kMenuOpenProject), MenuState::kGrayed);
@@ -116,12 +116,12 @@ TEST_F(ProjectBench, ALockedProjectNeverReachesConfigIniAndTheNextStartIsUnlocke
   testing::ResetSetupState();
   g_commandLine.clear();
   Open();
-  EXPECT_EQ(ResetPulseTime, 25);
+  EXPECT_EQ(g_setup.ResetPulseTime, 25);
   EXPECT_EQ(g_setupUnlock.load(), 255);
   EXPECT_EQ(g_projectLockOptions, 0);
   EXPECT_FALSE(Project_Setup_Protected());
   // An ordinary setup is written at the end again.
-  ResetPulseTime = 30;
+  g_setup.ResetPulseTime = 30;
   D().Exit();
   EXPECT_NE(ReadWhole("config.ini").find("ResetPulseTime\t\t 30 \r\n"), std::string::npos);
 }
@@ -157,17 +157,17 @@ TEST_F(ProjectBench, TheMenusReachTheProjectCommands) {
   ui_.Menu(D(), ids::kMenuFingerprint);
   EXPECT_EQ(ui_.MessageBoxes().back().caption, "PC info");
 
-  ResetPulseTime = 44;
+  g_setup.ResetPulseTime = 44;
   ui_.OnModal(project_ids::kOptionsDialog,
               [this](platform::ui::Dialog& d) { ui_.Click(d, platform::ui::IDOK); });
   ui_.AnswerFileDialog((std::filesystem::current_path() / "job.QVCCprj").string());
   ui_.Menu(D(), ids::kMenuSaveProject);
   ASSERT_TRUE(std::filesystem::exists("job.QVCCprj"));
 
-  ResetPulseTime = 10;
+  g_setup.ResetPulseTime = 10;
   ui_.AnswerFileDialog((std::filesystem::current_path() / "job.QVCCprj").string());
   ui_.Menu(D(), ids::kMenuOpenProject);
-  EXPECT_EQ(ResetPulseTime, 44);
+  EXPECT_EQ(g_setup.ResetPulseTime, 44);
   EXPECT_EQ(D().Text(ids::kCodeFileName), "job.QVCCprj");
   for (const std::string& problem : ui_.ScriptProblems()) ADD_FAILURE() << problem;
 }

@@ -191,7 +191,7 @@ TEST_F(ProjectDialogs, ThePasswordDialogShowsThePromptAndKeepsSixteenCharacters)
 }
 
 TEST_F(ProjectDialogs, SaveAndOpenGoThroughTheFileDialogsWithTheirFilters) {
-  ResetPulseTime = 77;
+  g_setup.ResetPulseTime = 77;
   for (int i = 0; i < 20; ++i) {
     Code_Image_Put(g_codeImage, 0x100 + i, static_cast<uint8_t>(i));
   }
@@ -213,7 +213,7 @@ TEST_F(ProjectDialogs, SaveAndOpenGoThroughTheFileDialogsWithTheirFilters) {
 
   // A wrong password: the setup and code stay as they were, nothing of the
   // project.
-  ResetPulseTime = 33;
+  g_setup.ResetPulseTime = 33;
   ui_.AnswerFileDialog(path);
   AnswerPassword("pw");
   ui_.AnswerMessageBox(IDOK, "Password is incorrect.");
@@ -223,14 +223,14 @@ TEST_F(ProjectDialogs, SaveAndOpenGoThroughTheFileDialogsWithTheirFilters) {
   EXPECT_EQ(open.filter,
             "Any project format(*.QVCCprj, *.prj)|*.QVCCprj;*.prj|Project format(*.QVCCprj)|"
             "*.QVCCprj||)");
-  EXPECT_EQ(ResetPulseTime, 33);
+  EXPECT_EQ(g_setup.ResetPulseTime, 33);
   EXPECT_EQ(Code_Count_Defined(0), 20);
   Code_Clear_Main_Image();
 
   AnswerPassword("Pw");
   EXPECT_EQ(OpenProject(path), 1);
   EXPECT_EQ(ui_.FileDialogs().size(), 2u);  // a path given: no dialog
-  EXPECT_EQ(ResetPulseTime, 77);
+  EXPECT_EQ(g_setup.ResetPulseTime, 77);
   EXPECT_EQ(Code_Count_Defined(0), 20);
   EXPECT_NE(Report_Text().find("-- Code size = 0x0014 ( 20 ) bytes\r\n"), std::string::npos);
   EXPECT_EQ(window_.Text(ids::kCodeFileName), "saved.QVCCprj");

@@ -44,8 +44,8 @@ std::vector<int64_t> SetupValues() {
   for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
     v.push_back(static_cast<uint32_t>(*row->setting));
   }
-  v.push_back(static_cast<int64_t>(Starting_IEEE_Address));
-  v.push_back(static_cast<int64_t>(Increment_IEEE_Address));
+  v.push_back(static_cast<int64_t>(g_setup.Starting_IEEE_Address));
+  v.push_back(static_cast<int64_t>(g_setup.Increment_IEEE_Address));
   for (uint8_t b : g_modelBytes) v.push_back(b);
   return v;
 }
@@ -60,14 +60,14 @@ void SetOtherSetup() {
     *row->setting = static_cast<int32_t>(row->defaultValue == row->maximum ? row->minimum
                                                                            : row->maximum - 1);
   }
-  SelectedProcessorIndex = DeviceNamed("CC2530F256");
-  ModelTextSize = 32;
-  VccIndex = 3;
-  Vcc_in_mV = 2200 + 200 * 3;
-  g_ieeeSnFileName = "/data/used list.txt";
-  g_ieeeSnDataFile = "/data/list.txt";
-  Starting_IEEE_Address = 0x00124B0001020304ull;
-  Increment_IEEE_Address = 0x10;
+  g_setup.SelectedProcessorIndex = DeviceNamed("CC2530F256");
+  g_setup.ModelTextSize = 32;
+  g_setup.VccIndex = 3;
+  g_setup.Vcc_in_mV = 2200 + 200 * 3;
+  g_setup.g_ieeeSnFileName = "/data/used list.txt";
+  g_setup.g_ieeeSnDataFile = "/data/list.txt";
+  g_setup.Starting_IEEE_Address = 0x00124B0001020304ull;
+  g_setup.Increment_IEEE_Address = 0x10;
   for (int i = 0; i < 32; ++i) g_modelBytes[i] = static_cast<uint8_t>(0xA0 + i);
 }
 
@@ -120,8 +120,8 @@ class ProjectFile : public testing::SetupFixture {
   }
   // Nothing of a project applied: the defaults and an empty image.
   void ExpectNothingApplied() {
-    EXPECT_EQ(ResetPulseTime, 10);
-    EXPECT_EQ(SelectedProcessorIndex, 0);
+    EXPECT_EQ(g_setup.ResetPulseTime, 10);
+    EXPECT_EQ(g_setup.SelectedProcessorIndex, 0);
     EXPECT_EQ(Code_Count_Defined(0), 0);
     EXPECT_EQ(g_codeLoaded, 0);
     EXPECT_EQ(g_projectLockOptions & kLockStoredBits, 0);
@@ -239,7 +239,7 @@ TEST_F(ProjectFile, EveryModeAndLockOptionReadsBackTheSameSetupAndImage) {
     SetOtherSetup();
     // The image is already placed: banked placement must not move it
     // again when it is read back.
-    BankedPlacementCode = c.banked;
+    g_setup.BankedPlacementCode = c.banked;
     FillFullImage();
     const std::vector<int64_t> setup = SetupValues();
     std::vector<uint8_t> image(g_codeImage.data, g_codeImage.data + kImageSize);
@@ -252,9 +252,9 @@ TEST_F(ProjectFile, EveryModeAndLockOptionReadsBackTheSameSetupAndImage) {
     EXPECT_TRUE(errors_.empty());
     EXPECT_EQ(prompts_.size(), c.mode == kProjectPassword ? 1u : 0u);
     EXPECT_EQ(SetupValues(), setup);
-    EXPECT_EQ(SelectedProcessorIndex, DeviceNamed("CC2530F256"));
-    EXPECT_EQ(g_ieeeSnFileName, "/data/used list.txt");
-    EXPECT_EQ(g_ieeeSnDataFile, "/data/list.txt");
+    EXPECT_EQ(g_setup.SelectedProcessorIndex, DeviceNamed("CC2530F256"));
+    EXPECT_EQ(g_setup.g_ieeeSnFileName, "/data/used list.txt");
+    EXPECT_EQ(g_setup.g_ieeeSnDataFile, "/data/list.txt");
     EXPECT_EQ(Code_Count_Defined(0), kImageSize);
     EXPECT_EQ(std::memcmp(g_codeImage.data, image.data(), kImageSize), 0);
     EXPECT_EQ(g_codeLoaded, 1);
@@ -302,10 +302,10 @@ TEST_F(ProjectFile, AContentParsedAgainHoldsOnlyTheNewProject) {
 }
 
 TEST_F(ProjectFile, TheGoldenProjectKeepsItsBytes) {
-  SelectedProcessorIndex = DeviceNamed("CC2510F32");
-  ResetPulseTime = 5;
-  EraseFlashStop1 = 0x7FFF;
-  Starting_IEEE_Address = 0x00124B0000000001ull;
+  g_setup.SelectedProcessorIndex = DeviceNamed("CC2510F32");
+  g_setup.ResetPulseTime = 5;
+  g_setup.EraseFlashStop1 = 0x7FFF;
+  g_setup.Starting_IEEE_Address = 0x00124B0000000001ull;
   for (int i = 0; i < 40; ++i) {
     Code_Image_Put(g_codeImage, 0x1000 + i, static_cast<uint8_t>(i * 3));
   }
@@ -377,8 +377,8 @@ TEST_F(ProjectFile, APasswordProjectOpensOnlyWithTheSamePasswordCaseSensitive) {
 TEST_F(ProjectFile, AProjectHoldsAnAgreeingSupplyPairAndNamesWhatItClamps) {
   // The window set only the voltage; a value out of range got into memory.
   Defaults();
-  Vcc_in_mV = 3000;
-  ResetPulseTime = 5000;
+  g_setup.Vcc_in_mV = 3000;
+  g_setup.ResetPulseTime = 5000;
   const std::string path = File("supply.QVCCprj");
   ASSERT_EQ(Project_File_Write(path, Request(kProjectAnyPc, 0)), 1);
   const std::vector<std::string> lines = Decode(ReadWhole(path), "", "");
@@ -391,9 +391,9 @@ TEST_F(ProjectFile, AProjectHoldsAnAgreeingSupplyPairAndNamesWhatItClamps) {
   ASSERT_EQ(Read(path), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             path + ": ResetPulseTime 5000 out of range, 1000 used\n");
-  EXPECT_EQ(ResetPulseTime, 1000);
-  EXPECT_EQ(VccIndex, 4);
-  EXPECT_EQ(Vcc_in_mV, 3000);
+  EXPECT_EQ(g_setup.ResetPulseTime, 1000);
+  EXPECT_EQ(g_setup.VccIndex, 4);
+  EXPECT_EQ(g_setup.Vcc_in_mV, 3000);
 }
 
 TEST_F(ProjectFile, AProjectBoundToAnotherPcFailsWithTheFingerprintMessage) {
@@ -527,14 +527,14 @@ TEST_F(ProjectFile, UnreadableAndForeignFilesAreRefusedWithTheirMessage) {
 TEST_F(ProjectFile, ALineTooLongIsRefusedBeforeAnythingIsWritten) {
   const std::string path = File("long.QVCCprj");
   // "IEEE_SN_DataFile" and four blanks take 20 of the 1024 columns.
-  g_ieeeSnDataFile = "/" + std::string(1003, 'd');
+  g_setup.g_ieeeSnDataFile = "/" + std::string(1003, 'd');
   ASSERT_EQ(Project_File_Write(path, Request(kProjectAnyPc, 0)), 1);
   Defaults();
   ASSERT_EQ(Read(path), 1);
-  EXPECT_EQ(g_ieeeSnDataFile, "/" + std::string(1003, 'd'));
+  EXPECT_EQ(g_setup.g_ieeeSnDataFile, "/" + std::string(1003, 'd'));
 
   std::filesystem::remove(path);
-  g_ieeeSnDataFile = "/" + std::string(1004, 'd');
+  g_setup.g_ieeeSnDataFile = "/" + std::string(1004, 'd');
   std::string error;
   EXPECT_EQ(Project_File_Write(path, Request(kProjectAnyPc, 0), &error), 0);
   EXPECT_FALSE(std::filesystem::exists(path));

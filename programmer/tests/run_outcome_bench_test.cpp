@@ -89,9 +89,9 @@ TEST_F(RunOutcomeBench, LockFlashFailsWhenTheSetupDoesNotLock) {
   } cases[] = {{0, false}, {1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lockBox);
-    LockSecurityBitsEnable = c.lockBox;
-    LockBitsFromCodeEnable = 0;
-    LockBitsPage7_0 = 0xF0;  // pages 0 to 3 protected
+    g_setup.LockSecurityBitsEnable = c.lockBox;
+    g_setup.LockBitsFromCodeEnable = 0;
+    g_setup.LockBitsPage7_0 = 0xF0;  // pages 0 to 3 protected
     ::testing::internal::CaptureStderr();
     RunScript("LOCKFLASH\r\n");
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -130,7 +130,7 @@ TEST_F(RunOutcomeBench, TheLogNamesTheCodeFileAScriptLoaded) {
 // does: its name, its kind and what is left of it.
 TEST_F(RunOutcomeBench, LoadSnFileShowsTheListInTheWindow) {
   Start();
-  IEEEAddressOption = 6;
+  g_setup.IEEEAddressOption = 6;
   const std::string list = Path("list.txt");
   std::ofstream(list, std::ios::binary) << "#IEEE_LIST\r\n00124B0000000001\r\n00124B0000000002\r\n";
   RunScript("LOADSNFILE " + list + "\r\n");
@@ -156,8 +156,8 @@ TEST_F(RunOutcomeBench, ARunningProcedureKeepsItsButtonAsItsCancel) {
     const ProcedureRow* row = Procedure_Find(CurrentEdition(), c.code);
     ASSERT_NE(row, nullptr);
     Dlg().Enable(row->buttonId, true);
-    SerializationEnable = c.serialization;
-    IEEEAddressOption = c.ieeeOption;
+    g_setup.SerializationEnable = c.serialization;
+    g_setup.IEEEAddressOption = c.ieeeOption;
     ASSERT_TRUE(ui_.Click(Dlg(), row->buttonId));
     EXPECT_TRUE(Dlg().IsEnabled(row->buttonId));
     ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }, 600000));

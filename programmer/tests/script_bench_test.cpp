@@ -100,8 +100,8 @@ class ScriptBench : public ::testing::Test {
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     Link_Construct();
     Adapter_Reset_State();
-    PowerFromPODEnable = 1;
-    Vcc_in_mV = 3300;
+    g_setup.PowerFromPODEnable = 1;
+    g_setup.Vcc_in_mV = 3300;
     // The window starts from config.ini in the working folder.
     WriteSetupFile(Config_Ini_Path(), kSetupFlagsBase | kSetupConfigIni);
     dialog_ = std::make_unique<CVELDRANDlg>(edition_);

@@ -48,7 +48,7 @@ class SerialBench : public SerialTest {
     OpenAdapterAndSelect(adapter_->hwVersion(), kCc2530F256);
     // OpenAdapterAndSelect starts from the default setup.
     Set_Serialized_Setup(kSnAt, kModelAt, "BENCH-01", kFirstIeee);
-    FlashEraseModeIndex = 1;
+    g_setup.FlashEraseModeIndex = 1;
     g_codeFileTitle = "app.hex";
     // Code below and above the serial number.
     for (int32_t a : {0x0000, 0x3000}) {
@@ -121,7 +121,7 @@ class SerialBench : public SerialTest {
 
   std::vector<std::vector<std::string>> UsedFileLines() {
     std::vector<std::vector<std::string>> lines;
-    std::istringstream in(Read_File(g_ieeeSnFileName));
+    std::istringstream in(Read_File(g_setup.g_ieeeSnFileName));
     for (std::string line; std::getline(in, line);) lines.push_back(List_Tokens(line));
     return lines;
   }
@@ -207,7 +207,7 @@ TEST_F(SerialBench, AStoppedChipKeepsItsNumberToItself) {
   EXPECT_NE(Tgt_Write_Range(0x2000, g_flashEnd + 1 - 0x2000), 1);
   g_link.stopFlag = 0;
   ASSERT_EQ(FlashAt(chip, kSnAt, 5), (std::vector<uint8_t>{0x26, 0x12, 0x17, 0x00, 0x00}));
-  EXPECT_TRUE(Serial_Range_Written(SNStartAddress, g_serialCount, false));
+  EXPECT_TRUE(Serial_Range_Written(g_setup.SNStartAddress, g_serialCount, false));
   EXPECT_EQ(Serial_Device_Stopped(true, false), 1);
   ASSERT_EQ(UsedFileLines().size(), 1u);
   EXPECT_EQ(UsedFileLines()[0][2], "2612170000");

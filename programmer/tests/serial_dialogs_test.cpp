@@ -54,8 +54,8 @@ class SerialDialogsTest : public SerialTest {
 // ---------------------------------------------------------------- SerialDlg
 
 TEST_F(SerialDialogsTest, SetupShowsTheUsedSizeTheEncoderWrites) {
-  SNDispFormatIndex = kSnCustom;
-  Custom_SN_size = 12;
+  g_setup.SNDispFormatIndex = kSnCustom;
+  g_setup.Custom_SN_size = 12;
   RunSetup([&](ui::Dialog& d) {
     auto& dlg = static_cast<SerialDlg&>(d);
     EXPECT_TRUE(d.IsChecked(ids::kDisplayFormat[kSnCustom]));
@@ -76,8 +76,8 @@ TEST_F(SerialDialogsTest, SetupShowsTheUsedSizeTheEncoderWrites) {
     EXPECT_FALSE(d.IsEnabled(ids::kMemoryFormat[kMemAscii]));
     EXPECT_TRUE(d.IsEnabled(ids::kMemoryFormat[kMemHexMsbFirst]));
   });
-  EXPECT_EQ(SNDispFormatIndex, kSnCustom);  // cancelled: nothing changed
-  EXPECT_EQ(SNMemFormatIndex, 0);
+  EXPECT_EQ(g_setup.SNDispFormatIndex, kSnCustom);  // cancelled: nothing changed
+  EXPECT_EQ(g_setup.SNMemFormatIndex, 0);
 }
 
 TEST_F(SerialDialogsTest, TheBarcodeReaderLeavesOnlyCustom) {
@@ -96,8 +96,8 @@ TEST_F(SerialDialogsTest, TheBarcodeReaderLeavesOnlyCustom) {
 
 TEST_F(SerialDialogsTest, SerializationOffGreysEveryRadioButtonOfItsGroups) {
   for (int format : {kSnDate, kSnPlain, kSnCustom}) {
-    SNDispFormatIndex = format;
-    SerializationEnable = 1;
+    g_setup.SNDispFormatIndex = format;
+    g_setup.SerializationEnable = 1;
     RunSetup([&](ui::Dialog& d) {
       ui_.Click(d, ids::kSerialEnable);
       for (int i = 0; i < 8; ++i) EXPECT_FALSE(d.IsEnabled(ids::kDisplayFormat[i])) << i;
@@ -183,9 +183,9 @@ TEST_F(SerialDialogsTest, OkRefusesWhatDoesNotFitAndKeepsTheDialogOpen) {
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
     Setup_Reset_Defaults();
-    SerializationEnable = 1;
-    SNStartAddress = 0x800;
-    g_ieeeSnFileName = folder_ + "/used.sn";
+    g_setup.SerializationEnable = 1;
+    g_setup.SNStartAddress = 0x800;
+    g_setup.g_ieeeSnFileName = folder_ + "/used.sn";
     if (c.refusal != nullptr) ui_.AnswerMessageBox(ui::IDOK, c.refusal);
     bool stayedOpen = false;
     RunSetup([&](ui::Dialog& d) {
@@ -197,7 +197,7 @@ TEST_F(SerialDialogsTest, OkRefusesWhatDoesNotFitAndKeepsTheDialogOpen) {
     EXPECT_EQ(ui_.PendingAnswers(), 0u);
     EXPECT_TRUE(ui_.ScriptProblems().empty());
     if (c.refusal != nullptr) {
-      EXPECT_EQ(SNStartAddress, 0x800);  // nothing written back
+      EXPECT_EQ(g_setup.SNStartAddress, 0x800);  // nothing written back
     }
   }
 }
@@ -227,18 +227,18 @@ TEST_F(SerialDialogsTest, OkWritesTheCopyBackAndEnterDoesNotClose) {
     ui_.Click(d, ids::kOkExit);
     EXPECT_FALSE(d.IsOpen());
   });
-  EXPECT_EQ(SNDispFormatIndex, kSnYearDay);
-  EXPECT_EQ(SNMemFormatIndex, kMemBcd);
-  EXPECT_EQ(SNStartAddress, 0x1F00);
-  EXPECT_EQ(Starting_SN, 25);
-  EXPECT_EQ(SN_increment, 2);
-  EXPECT_EQ(ModelTextEnable, 1);
-  EXPECT_EQ(ModelDataType, 1);
+  EXPECT_EQ(g_setup.SNDispFormatIndex, kSnYearDay);
+  EXPECT_EQ(g_setup.SNMemFormatIndex, kMemBcd);
+  EXPECT_EQ(g_setup.SNStartAddress, 0x1F00);
+  EXPECT_EQ(g_setup.Starting_SN, 25);
+  EXPECT_EQ(g_setup.SN_increment, 2);
+  EXPECT_EQ(g_setup.ModelTextEnable, 1);
+  EXPECT_EQ(g_setup.ModelDataType, 1);
   EXPECT_EQ(Model_Bytes_To_Text(false, 32, g_modelBytes), "Rev B");
-  EXPECT_EQ(IEEEAddressOption, 5);
-  EXPECT_EQ(Starting_IEEE_Address, 0x00124B0000001000ull);
-  EXPECT_EQ(PostAmbleIndex, 5);
-  EXPECT_EQ(BarCodeReaderEnable, 1);
+  EXPECT_EQ(g_setup.IEEEAddressOption, 5);
+  EXPECT_EQ(g_setup.Starting_IEEE_Address, 0x00124B0000001000ull);
+  EXPECT_EQ(g_setup.PostAmbleIndex, 5);
+  EXPECT_EQ(g_setup.BarCodeReaderEnable, 1);
   EXPECT_EQ(g_snCount, 0u);
   EXPECT_EQ(g_nextIeeeAddress, 0u);
 }
@@ -250,7 +250,7 @@ TEST_F(SerialDialogsTest, BrowseTakesTheChosenRecordFile) {
     EXPECT_EQ(d.Text(ids::kUsedListFile), folder_ + "/other.sn");
     ui_.Click(d, ids::kOkExit);
   });
-  EXPECT_EQ(g_ieeeSnFileName, folder_ + "/other.sn");
+  EXPECT_EQ(g_setup.g_ieeeSnFileName, folder_ + "/other.sn");
   const auto dialogs = ui_.FileDialogs();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].request.filter, "Serial number (*.sn)|*.sn|Any (*.*)|*.*||");
@@ -268,12 +268,12 @@ constexpr const char* kFiveLines =
     "00124B0000000005 \tF3 \t00005 \t( Fri, Dec 18,2026, 09:01 ) \tapp.hex\r\n";
 
 TEST_F(SerialDialogsTest, ReportCountsTheStatusesAndFindsTheHighestValues) {
-  Write_File(g_ieeeSnFileName, kFiveLines);
-  SNDispFormatIndex = kSnCount;
+  Write_File(g_setup.g_ieeeSnFileName, kFiveLines);
+  g_setup.SNDispFormatIndex = kSnCount;
   ui_.OnModal(216, [&](ui::Dialog& d) {
     auto& dlg = static_cast<SerStatDlg&>(d);
     EXPECT_EQ(dlg.LineCount(), 5);
-    EXPECT_EQ(d.Text(ids::kReportFile), g_ieeeSnFileName);
+    EXPECT_EQ(d.Text(ids::kReportFile), g_setup.g_ieeeSnFileName);
     // "nu": a kept SN and an IEEE address entered by hand and overwritten.
     EXPECT_EQ(d.Text(ids::kCountSnNew), "     2");
     EXPECT_EQ(d.Text(ids::kCountSnKept), "     1");
@@ -295,7 +295,7 @@ TEST_F(SerialDialogsTest, ReportCountsTheStatusesAndFindsTheHighestValues) {
     EXPECT_EQ(d.Text(ids::kReportText).find(">0005"), std::string::npos);
     EXPECT_EQ(d.Text(ids::kSelectedLine).substr(0, 8), "   >0003");
     ui_.Click(d, ids::kSnKept);  // the filter boxes change the setting at once
-    EXPECT_EQ(SNInfoMode, 15 & ~4);
+    EXPECT_EQ(g_setup.SNInfoMode, 15 & ~4);
     ui_.Click(d, ids::kExit);
   });
   Serialization_Report_Dialog();
@@ -311,8 +311,8 @@ TEST_F(SerialDialogsTest, ReportSelectsAtTheViewAndDeletesTheHighestAddress) {
     std::snprintf(line, sizeof line, "00124B00000000%02X \tF3 \t%05d \t..\r\n", i == 7 ? 0xF0 : i, i);
     many += line;
   }
-  Write_File(g_ieeeSnFileName, many);
-  SNDispFormatIndex = kSnCount;
+  Write_File(g_setup.g_ieeeSnFileName, many);
+  g_setup.SNDispFormatIndex = kSnCount;
   ui_.AnswerMessageBox(ui::IDOK, "Are you sure?");
   ui_.OnModal(216, [&](ui::Dialog& d) {
     auto& dlg = static_cast<SerStatDlg&>(d);
@@ -329,9 +329,9 @@ TEST_F(SerialDialogsTest, ReportSelectsAtTheViewAndDeletesTheHighestAddress) {
     ui_.Click(d, ids::kExit);
   });
   Serialization_Report_Dialog();
-  EXPECT_EQ(Read_File(g_ieeeSnFileName).find("00124B00000000F0"), std::string::npos);
+  EXPECT_EQ(Read_File(g_setup.g_ieeeSnFileName).find("00124B00000000F0"), std::string::npos);
 
-  g_ieeeSnFileName = folder_ + "/missing.sn";
+  g_setup.g_ieeeSnFileName = folder_ + "/missing.sn";
   ui_.OnModal(216, [&](ui::Dialog& d) {
     EXPECT_EQ(static_cast<SerStatDlg&>(d).LineCount(), 0);
     EXPECT_EQ(d.Text(ids::kCountSnNew), "     0");
@@ -344,8 +344,8 @@ TEST_F(SerialDialogsTest, ReportSelectsAtTheViewAndDeletesTheHighestAddress) {
 }
 
 TEST_F(SerialDialogsTest, DeletingALineKeepsTheOthersByteForByteAndABackup) {
-  Write_File(g_ieeeSnFileName, kFiveLines);
-  SNDispFormatIndex = kSnCount;
+  Write_File(g_setup.g_ieeeSnFileName, kFiveLines);
+  g_setup.SNDispFormatIndex = kSnCount;
   ui_.AnswerMessageBox(ui::IDOK, "Are you sure?");
   ui_.OnModal(216, [&](ui::Dialog& d) {
     ui_.Click(d, ids::kUp);
@@ -355,27 +355,27 @@ TEST_F(SerialDialogsTest, DeletingALineKeepsTheOthersByteForByteAndABackup) {
     ui_.Click(d, ids::kExit);
   });
   Serialization_Report_Dialog();
-  EXPECT_EQ(Read_File(g_ieeeSnFileName + "~"), kFiveLines);
+  EXPECT_EQ(Read_File(g_setup.g_ieeeSnFileName + "~"), kFiveLines);
   std::string expected = kFiveLines;
   const size_t third = expected.find("00124B0000000003");
   expected.erase(third, expected.find("\r\n", third) + 2 - third);
   expected.erase(expected.find("\r\n\r\n") + 2, 2);  // lines without a token go
-  EXPECT_EQ(Read_File(g_ieeeSnFileName), expected);
+  EXPECT_EQ(Read_File(g_setup.g_ieeeSnFileName), expected);
 
   // No backup, no deletion.
-  std::filesystem::remove(g_ieeeSnFileName + "~");
-  std::filesystem::create_directory(g_ieeeSnFileName + "~");
+  std::filesystem::remove(g_setup.g_ieeeSnFileName + "~");
+  std::filesystem::create_directory(g_setup.g_ieeeSnFileName + "~");
   std::string why;
-  EXPECT_EQ(Used_List_Delete_Line(g_ieeeSnFileName, 1, &why), 0);
+  EXPECT_EQ(Used_List_Delete_Line(g_setup.g_ieeeSnFileName, 1, &why), 0);
   EXPECT_NE(why.find("backup"), std::string::npos);
-  EXPECT_EQ(Read_File(g_ieeeSnFileName), expected);
+  EXPECT_EQ(Read_File(g_setup.g_ieeeSnFileName), expected);
 }
 
 TEST_F(SerialDialogsTest, NotePadWritesTheFilteredReport) {
-  Write_File(g_ieeeSnFileName, kFiveLines);
-  SNDispFormatIndex = kSnCount;
-  SNInfoMode = 4 | 8;  // kept and overwritten serial numbers
-  IEEEInfoMode = 4;    // kept IEEE addresses
+  Write_File(g_setup.g_ieeeSnFileName, kFiveLines);
+  g_setup.SNDispFormatIndex = kSnCount;
+  g_setup.SNInfoMode = 4 | 8;  // kept and overwritten serial numbers
+  g_setup.IEEEInfoMode = 4;    // kept IEEE addresses
   ui_.OnModal(216, [&](ui::Dialog& d) {
     ui_.Key(d, {ui::VK_RETURN, 0});
     EXPECT_TRUE(d.IsOpen());
@@ -399,10 +399,10 @@ TEST_F(SerialDialogsTest, NotePadWritesTheFilteredReport) {
 // ---------------------------------------------------------------- SnEditDlg
 
 TEST_F(SerialDialogsTest, TheEditorAppliesTheChosenValues) {
-  SNDispFormatIndex = kSnCount;
-  SNMemFormatIndex = kMemBcd;
-  IEEEAddressOption = 5;
-  Write_File(g_ieeeSnFileName, "0000000000000033 \tF3 \t0042 \t..\r\n");
+  g_setup.SNDispFormatIndex = kSnCount;
+  g_setup.SNMemFormatIndex = kMemBcd;
+  g_setup.IEEEAddressOption = 5;
+  Write_File(g_setup.g_ieeeSnFileName, "0000000000000033 \tF3 \t0042 \t..\r\n");
   g_snCount = 43;
   g_snReadText = "0042";
   g_snEditText = "0042";
@@ -465,10 +465,10 @@ TEST_F(SerialDialogsTest, TheWorkerOpensTheEditorOnTheGuiThread) {
 // ---------------------------------------------------------------- IeeeSnListView
 
 TEST_F(SerialDialogsTest, TheListViewShowsThePendingEntriesAsAListFile) {
-  SNDispFormatIndex = kSnFromFile;
-  IEEEAddressOption = 6;
-  Custom_SN_size = 6;
-  Write_File(g_ieeeSnFileName, "00124B0000000002 \tF7 \tSN0002 \t..\r\n");
+  g_setup.SNDispFormatIndex = kSnFromFile;
+  g_setup.IEEEAddressOption = 6;
+  g_setup.Custom_SN_size = 6;
+  Write_File(g_setup.g_ieeeSnFileName, "00124B0000000002 \tF7 \tSN0002 \t..\r\n");
   const std::string list = folder_ + "/list.txt";
   Write_File(list,
              "#IEEE_SN_LIST\n00124B0000000001 SN0001\n00124B0000000002 SN0009\n"

@@ -38,7 +38,7 @@ class SerialMainDialog : public SerialTest {
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     Link_Construct();
     Adapter_Reset_State();
-    Vcc_in_mV = 3300;
+    g_setup.Vcc_in_mV = 3300;
     // The window starts from config.ini in the working folder; the splash
     // closes itself.
     WriteSetupFile(Config_Ini_Path(), kSetupFlagsBase | kSetupConfigIni);
@@ -64,7 +64,7 @@ class SerialMainDialog : public SerialTest {
 };
 
 TEST_F(SerialMainDialog, TheSetupDialogsValuesShowInTheMainWindow) {
-  Write_File(g_ieeeSnFileName, "00124B0000000041 \tF3 \t00041 \t..\r\n");
+  Write_File(g_setup.g_ieeeSnFileName, "00124B0000000041 \tF3 \t00041 \t..\r\n");
   ui_.OnModal(190, [&](ui::Dialog& d) {
     ui_.Click(d, serial_ids::kDisplayFormat[kSnCount]);
     ui_.Click(d, serial_ids::kMemoryFormat[kMemHexMsbFirst]);
@@ -81,8 +81,8 @@ TEST_F(SerialMainDialog, TheSetupDialogsValuesShowInTheMainWindow) {
 }
 
 TEST_F(SerialMainDialog, AChosenListFileIsReadViewedAndCounted) {
-  SNDispFormatIndex = kSnFromFile;
-  Custom_SN_size = 6;
+  g_setup.SNDispFormatIndex = kSnFromFile;
+  g_setup.Custom_SN_size = 6;
   const std::string list = folder_ + "/list.txt";
   Write_File(list, "#SN_LIST\nSN0001\nSN0002\nSN03\n");
   D().RefreshSetupState();  // as a setup that asks for a list would

@@ -20,8 +20,9 @@ std::vector<uint8_t> SerialBytes() {
 
 // Puts the encoded bytes where a target read would leave them.
 void PlaceInReadBack() {
-  std::memset(g_readBackImage + SNStartAddress, 0xFF, 256);
-  std::memcpy(g_readBackImage + SNStartAddress, g_serialBytes, static_cast<size_t>(g_serialCount));
+  std::memset(g_readBackImage + g_setup.SNStartAddress, 0xFF, 256);
+  std::memcpy(g_readBackImage + g_setup.SNStartAddress, g_serialBytes,
+              static_cast<size_t>(g_serialCount));
 }
 
 using SerialNumberTest = SerialTest;
@@ -33,8 +34,8 @@ TEST_F(SerialNumberTest, EveryFormatAndFormRoundTripsAtTheLimitsOfItsCount) {
   Sn_Take_Date();
   for (int32_t format = 0; format <= 5; ++format) {
     for (int32_t form = 0; form <= 4; ++form) {
-      SNDispFormatIndex = format;
-      SNMemFormatIndex = form;
+      g_setup.SNDispFormatIndex = format;
+      g_setup.SNMemFormatIndex = form;
       SCOPED_TRACE("format " + std::to_string(format) + " form " + std::to_string(form));
       if (format == kSnPlain && !Sn_Hex_Form(form)) {
         std::string why;
@@ -66,7 +67,7 @@ TEST_F(SerialNumberTest, EveryFormatAndFormRoundTripsAtTheLimitsOfItsCount) {
         EXPECT_EQ(g_snCount, count);
       }
       // An erased location is no serial number.
-      std::memset(g_readBackImage + SNStartAddress, 0xFF, 256);
+      std::memset(g_readBackImage + g_setup.SNStartAddress, 0xFF, 256);
       g_snReadText = "old";
       EXPECT_EQ(Sn_Decode_Memory(), 0);
       EXPECT_EQ(g_snReadText, "");
@@ -107,8 +108,8 @@ TEST_F(SerialNumberTest, MemoryFormsLayTheBytesOutAsDocumented) {
   ASSERT_EQ(g_snDayOfYear, 351);
   for (const BytesCase& c : cases) {
     SCOPED_TRACE(c.text);
-    SNDispFormatIndex = c.format;
-    SNMemFormatIndex = c.form;
+    g_setup.SNDispFormatIndex = c.format;
+    g_setup.SNMemFormatIndex = c.form;
     g_snCount = c.count;
     Sn_Encode_Current();
     std::string text = Sn_Format_Text();
@@ -119,19 +120,19 @@ TEST_F(SerialNumberTest, MemoryFormsLayTheBytesOutAsDocumented) {
 }
 
 TEST_F(SerialNumberTest, CleanInputKeepsTheFormatsCharactersInTheFieldsLength) {
-  SNDispFormatIndex = kSnPlain;
+  g_setup.SNDispFormatIndex = kSnPlain;
   g_snCount = 12345;
   EXPECT_EQ(Sn_Format_Text(), "  00012345");
   std::string typed = Sn_Format_Text();
   Sn_Clean_Input(typed);
   EXPECT_EQ(typed, "00012345  ");
 
-  SNDispFormatIndex = kSnCustom;
-  Custom_SN_size = 6;
+  g_setup.SNDispFormatIndex = kSnCustom;
+  g_setup.Custom_SN_size = 6;
   typed = "AB-c 12\xC3\xA9xyz";
   Sn_Clean_Input(typed);
   EXPECT_EQ(typed, "ab-c12");
-  SNDispFormatIndex = kSnCount;
+  g_setup.SNDispFormatIndex = kSnCount;
   typed = "SN: 42";
   Sn_Clean_Input(typed);
   EXPECT_EQ(typed, "42   ");
@@ -165,14 +166,14 @@ TEST_F(SerialNumberTest, TextsThatDoNotFitTheFormatAreRefused) {
       {kSnPlain, kMemBcd, "12345678", "BCD or Ascii"},
       {kSnYearDay, kMemBcd, "320010001", "2000 to 2031"},
   };
-  SNDispFormatIndex = kSnCount;
-  SNMemFormatIndex = kMemBcd;
+  g_setup.SNDispFormatIndex = kSnCount;
+  g_setup.SNMemFormatIndex = kMemBcd;
   ASSERT_EQ(Sn_Parse_Text("0042"), 1);
   const std::vector<uint8_t> before = SerialBytes();
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.text);
-    SNDispFormatIndex = c.format;
-    SNMemFormatIndex = c.form;
+    g_setup.SNDispFormatIndex = c.format;
+    g_setup.SNMemFormatIndex = c.form;
     std::string why;
     EXPECT_EQ(Sn_Parse_Text(c.text, &why), 0);
     EXPECT_NE(why.find(c.reason), std::string::npos) << why;
@@ -180,57 +181,57 @@ TEST_F(SerialNumberTest, TextsThatDoNotFitTheFormatAreRefused) {
     EXPECT_EQ(SerialBytes(), before);
   }
   // A leap year has its 29 February and its day 366.
-  SNDispFormatIndex = kSnDate;
+  g_setup.SNDispFormatIndex = kSnDate;
   EXPECT_EQ(Sn_Parse_Text("2802290001"), 1);
-  SNDispFormatIndex = kSnYearDay;
+  g_setup.SNDispFormatIndex = kSnYearDay;
   EXPECT_EQ(Sn_Parse_Text("283660001"), 1);
 }
 
 TEST_F(SerialNumberTest, CustomTextsBecomeBytesInTheirForm) {
-  SNDispFormatIndex = kSnCustom;
-  Custom_SN_size = 8;
-  SNMemFormatIndex = kMemHexMswFirst;
+  g_setup.SNDispFormatIndex = kSnCustom;
+  g_setup.Custom_SN_size = 8;
+  g_setup.SNMemFormatIndex = kMemHexMswFirst;
   ASSERT_EQ(Sn_Parse_Text("a1b2c3d4"), 1);
   EXPECT_EQ(SerialBytes(), (std::vector<uint8_t>{0xA1, 0xB2, 0xC3, 0xD4}));
   PlaceInReadBack();
   ASSERT_EQ(Sn_Decode_Memory(), 1);
   EXPECT_EQ(g_snReadText, "A1B2C3D4");
-  SNMemFormatIndex = kMemHexLsbFirst;
+  g_setup.SNMemFormatIndex = kMemHexLsbFirst;
   ASSERT_EQ(Sn_Parse_Text("a1b2c3d4"), 1);
   EXPECT_EQ(SerialBytes(), (std::vector<uint8_t>{0xD4, 0xC3, 0xB2, 0xA1}));
   PlaceInReadBack();
   ASSERT_EQ(Sn_Decode_Memory(), 1);
   EXPECT_EQ(g_snReadText, "A1B2C3D4");
-  SNMemFormatIndex = kMemAscii;
+  g_setup.SNMemFormatIndex = kMemAscii;
   ASSERT_EQ(Sn_Parse_Text("ab-12;xy"), 1);
   EXPECT_EQ(SerialBytes(), (std::vector<uint8_t>{'a', 'b', '-', '1', '2', ';', 'x', 'y'}));
   EXPECT_EQ(Sn_Parse_Text("ab-12"), 0);
-  SNMemFormatIndex = kMemHexMswFirst;
+  g_setup.SNMemFormatIndex = kMemHexMswFirst;
   EXPECT_EQ(Sn_Parse_Text("a1b2c3dx"), 0);
 }
 
 // Near the top of the address space only what lies in the image is read.
 TEST_F(SerialNumberTest, DecodingNeverReadsBeyondTheImage) {
-  SNDispFormatIndex = kSnDate;
-  SNMemFormatIndex = kMemAscii;
-  SNStartAddress = kImageSize - 9;  // one byte short of the ten the form needs
-  std::memset(g_readBackImage + SNStartAddress, '1', 9);
+  g_setup.SNDispFormatIndex = kSnDate;
+  g_setup.SNMemFormatIndex = kMemAscii;
+  g_setup.SNStartAddress = kImageSize - 9;  // one byte short of the ten the form needs
+  std::memset(g_readBackImage + g_setup.SNStartAddress, '1', 9);
   EXPECT_EQ(Sn_Decode_Memory(), 0);
-  SNStartAddress = kImageSize - 10;
-  std::memset(g_readBackImage + SNStartAddress, '1', 10);
+  g_setup.SNStartAddress = kImageSize - 10;
+  std::memset(g_readBackImage + g_setup.SNStartAddress, '1', 10);
   EXPECT_EQ(Sn_Decode_Memory(), 1);
   EXPECT_EQ(g_snReadText, "1111111111");
 }
 
 // 0xFFFF is a real count beside a date part; alone it is erased flash.
 TEST_F(SerialNumberTest, ErasedFlashAndTheLargestCountStayApart) {
-  SNDispFormatIndex = kSnYear;
-  SNMemFormatIndex = kMemHexLsbFirst;  // the count is the first word
+  g_setup.SNDispFormatIndex = kSnYear;
+  g_setup.SNMemFormatIndex = kMemHexLsbFirst;  // the count is the first word
   ASSERT_EQ(Sn_Parse_Text("202665535"), 1);
   PlaceInReadBack();
   ASSERT_EQ(Sn_Decode_Memory(), 1);
   EXPECT_EQ(g_snReadText, "202665535");
-  SNDispFormatIndex = kSnCount;
+  g_setup.SNDispFormatIndex = kSnCount;
   EXPECT_EQ(Sn_Count_Limit(kSnCount, kMemHexLsbFirst), 0xFFFEu);
   EXPECT_EQ(Sn_Count_Limit(kSnPlain, kMemHexMswFirst), 0xFFFFFFFEu);
 }
@@ -238,8 +239,8 @@ TEST_F(SerialNumberTest, ErasedFlashAndTheLargestCountStayApart) {
 // ---------------------------------------------------------------- next values
 
 TEST_F(SerialNumberTest, DateFormatsCountWithinTheirDayAndStartAgainOnTheNext) {
-  SNDispFormatIndex = kSnDate;
-  SNMemFormatIndex = kMemBcd;
+  g_setup.SNDispFormatIndex = kSnDate;
+  g_setup.SNMemFormatIndex = kMemBcd;
   Serial_Prepare_Next();
   EXPECT_EQ(g_snCount, 0u);
   EXPECT_EQ(Sn_Format_Text(), "2612170000");
@@ -254,10 +255,10 @@ TEST_F(SerialNumberTest, DateFormatsCountWithinTheirDayAndStartAgainOnTheNext) {
 }
 
 TEST_F(SerialNumberTest, YearFormatCountsOverTheUsedListAndRestartsWithTheYear) {
-  SNDispFormatIndex = kSnYear;
-  SNMemFormatIndex = kMemHexMswFirst;
-  SN_increment = 5;
-  Write_File(g_ieeeSnFileName,
+  g_setup.SNDispFormatIndex = kSnYear;
+  g_setup.SNMemFormatIndex = kMemHexMswFirst;
+  g_setup.SN_increment = 5;
+  Write_File(g_setup.g_ieeeSnFileName,
              "0000000000000000 \tF0 \t202600007 \t.. \t( Tue, Dec 15,2026, 14:20 ) \ta.hex\r\n"
              "0000000000000000 \tF0 \t202500090 \t.. \t( Mon, Dec 15,2025, 14:20 ) \ta.hex\r\n"
              "0000000000000000 \tF3 \t00200 \t.. \t( Tue, Dec 15,2026, 14:20 ) \ta.hex\r\n");
@@ -266,10 +267,10 @@ TEST_F(SerialNumberTest, YearFormatCountsOverTheUsedListAndRestartsWithTheYear) 
   Set_Date(2027, 1, 1);
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Format_Text(), "202700004");
-  Starting_SN = 100;
+  g_setup.Starting_SN = 100;
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Format_Text(), "202700100");
-  SNDispFormatIndex = kSnCount;
+  g_setup.SNDispFormatIndex = kSnCount;
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Format_Text(), "00205");
 }
@@ -277,9 +278,9 @@ TEST_F(SerialNumberTest, YearFormatCountsOverTheUsedListAndRestartsWithTheYear) 
 // When the count runs past what the format holds the series stops instead
 // of giving a number again.
 TEST_F(SerialNumberTest, ACountBeyondTheFormatStopsTheSeries) {
-  SNDispFormatIndex = kSnCount;
-  SNMemFormatIndex = kMemBcd;
-  Write_File(g_ieeeSnFileName, "0000000000000000 \tF3 \t9998 \t..\r\n");
+  g_setup.SNDispFormatIndex = kSnCount;
+  g_setup.SNMemFormatIndex = kMemBcd;
+  Write_File(g_setup.g_ieeeSnFileName, "0000000000000000 \tF3 \t9998 \t..\r\n");
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Format_Text(), "9999");
   EXPECT_EQ(Sn_Next_Problem(), "");
@@ -289,12 +290,12 @@ TEST_F(SerialNumberTest, ACountBeyondTheFormatStopsTheSeries) {
   EXPECT_NE(Sn_Next_Problem().find("largest count is 9999"), std::string::npos);
   EXPECT_EQ(g_snText, "");
 
-  SNDispFormatIndex = kSnPlain;
-  SNMemFormatIndex = kMemHexMswFirst;
-  Write_File(g_ieeeSnFileName, "0000000000000000 \tF2 \t4294967294 \t..\r\n");
+  g_setup.SNDispFormatIndex = kSnPlain;
+  g_setup.SNMemFormatIndex = kMemHexMswFirst;
+  Write_File(g_setup.g_ieeeSnFileName, "0000000000000000 \tF2 \t4294967294 \t..\r\n");
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Next_Number(), -1);
-  SNMemFormatIndex = kMemAscii;  // a setup that pairs format 2 with Ascii
+  g_setup.SNMemFormatIndex = kMemAscii;  // a setup that pairs format 2 with Ascii
   platform::ui::HeadlessBackend ui;
   platform::ui::ScopedBackend use(ui);
   ui.AnswerMessageBox(platform::ui::IDOK, "can not be kept in the BCD or Ascii");
@@ -305,30 +306,30 @@ TEST_F(SerialNumberTest, ACountBeyondTheFormatStopsTheSeries) {
   ui.AnswerMessageBox(platform::ui::IDOK, "Procedure terminated.");
   EXPECT_EQ(Sn_Check_Next(1), 0);
   EXPECT_TRUE(ui.ScriptProblems().empty());
-  SNMemFormatIndex = kMemHexMswFirst;
-  Write_File(g_ieeeSnFileName, "");
+  g_setup.SNMemFormatIndex = kMemHexMswFirst;
+  Write_File(g_setup.g_ieeeSnFileName, "");
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Check_Next(1), 1);
 }
 
 TEST_F(SerialNumberTest, NextIeeeAddressFollowsTheLargestUsedOne) {
-  SerializationEnable = 0;
-  IEEEAddressOption = 5;
-  Increment_IEEE_Address = 1;
-  Write_File(g_ieeeSnFileName,
+  g_setup.SerializationEnable = 0;
+  g_setup.IEEEAddressOption = 5;
+  g_setup.Increment_IEEE_Address = 1;
+  Write_File(g_setup.g_ieeeSnFileName,
              "0000000000000010 \tF_ \t00000000 \t..\r\n"
              "FFFFFFFFFFFFFFFF \tF_ \t00000000 \t..\r\n"
              "0000000000000004 \tF_ \t00000000 \t..\r\n");
   Serial_Prepare_Next();
   EXPECT_EQ(g_nextIeeeAddress, 0x11u);
   EXPECT_EQ(Ieee_Next_Text(), "00 00 00 00 00 00 00 11 ");
-  Starting_IEEE_Address = 0x00124B0000001000ull;
+  g_setup.Starting_IEEE_Address = 0x00124B0000001000ull;
   Serial_Prepare_Next();
   EXPECT_EQ(g_nextIeeeAddress, 0x00124B0000001000ull);
-  Increment_IEEE_Address = 0;  // taken as 1
-  Starting_IEEE_Address = 0;
+  g_setup.Increment_IEEE_Address = 0;  // taken as 1
+  g_setup.Starting_IEEE_Address = 0;
   Serial_Prepare_Next();
-  EXPECT_EQ(Increment_IEEE_Address, 1u);
+  EXPECT_EQ(g_setup.Increment_IEEE_Address, 1u);
   EXPECT_EQ(g_nextIeeeAddress, 0x11u);
   g_ieeeEdited = 1;
   g_nextIeeeAddress = 0x99;
@@ -367,7 +368,7 @@ TEST_F(SerialNumberTest, CaptionsAndLengthsFollowTheFormats) {
     const char* caption;
     int length;
   };
-  Custom_SN_size = 12;
+  g_setup.Custom_SN_size = 12;
   for (const Row& r : std::vector<Row>{{0, 1, "Format: yyyy1234", 10},
                                        {0, 0, "Format: yyyy12345", 10},
                                        {2, 4, "Format: 1234567890", 10},
@@ -375,8 +376,8 @@ TEST_F(SerialNumberTest, CaptionsAndLengthsFollowTheFormats) {
                                        {5, 3, "Format: yymmdd1234", 11},
                                        {6, 2, "Format: Ascii Custom", 12},
                                        {7, 0, "Format: HEX Custom", 12}}) {
-    SNDispFormatIndex = r.format;
-    SNMemFormatIndex = r.form;
+    g_setup.SNDispFormatIndex = r.format;
+    g_setup.SNMemFormatIndex = r.form;
     EXPECT_EQ(Sn_Format_Caption(), r.caption);
     EXPECT_EQ(Sn_Format_Length(), r.length);
   }

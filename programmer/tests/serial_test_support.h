@@ -36,17 +36,17 @@ inline void Set_Date(int year, int month, int day, int hour = 14, int minute = 2
 // model text `model` at `modelAt`, IEEE addresses assigned from `firstIeee`.
 inline void Set_Serialized_Setup(int32_t snAt, int32_t modelAt, const char* model,
                                  uint64_t firstIeee) {
-  SerializationEnable = 1;
-  SNDispFormatIndex = kSnDate;
-  SNMemFormatIndex = kMemBcd;
-  SNStartAddress = snAt;
-  ModelTextEnable = 1;
-  ModelTextStartAddr = modelAt;
-  ModelTextSize = 8;
-  ModelDataType = 0;
+  g_setup.SerializationEnable = 1;
+  g_setup.SNDispFormatIndex = kSnDate;
+  g_setup.SNMemFormatIndex = kMemBcd;
+  g_setup.SNStartAddress = snAt;
+  g_setup.ModelTextEnable = 1;
+  g_setup.ModelTextStartAddr = modelAt;
+  g_setup.ModelTextSize = 8;
+  g_setup.ModelDataType = 0;
   Model_Text_To_Bytes(false, 32, model, g_modelBytes);
-  IEEEAddressOption = 5;
-  Starting_IEEE_Address = firstIeee;
+  g_setup.IEEEAddressOption = 5;
+  g_setup.Starting_IEEE_Address = firstIeee;
 }
 
 inline std::string Read_File(const std::string& path) {
@@ -73,11 +73,11 @@ class SerialTest : public ::testing::Test {
     char pattern[] = "/tmp/yqd-serial-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    g_ieeeSnFileName = folder_ + "/used.sn";
-    SerializationEnable = 1;
-    SNStartAddress = 0x100;
-    SN_increment = 1;
-    Starting_SN = 0;
+    g_setup.g_ieeeSnFileName = folder_ + "/used.sn";
+    g_setup.SerializationEnable = 1;
+    g_setup.SNStartAddress = 0x100;
+    g_setup.SN_increment = 1;
+    g_setup.Starting_SN = 0;
   }
   void TearDown() override {
     platform::os::SetLocalTime(nullptr);

@@ -90,14 +90,14 @@ TEST_F(SetupDialog, StartReadsConfigIniWithoutAskingAndTheEndWritesIt) {
   Open();
   EXPECT_TRUE(ui_.MessageBoxes().empty());
   EXPECT_EQ(g_setupUnlock.load(), 255);
-  EXPECT_EQ(SelectedProcessorIndex, DeviceNamed("CC2510F32"));
+  EXPECT_EQ(g_setup.SelectedProcessorIndex, DeviceNamed("CC2510F32"));
   EXPECT_EQ(D().Items(ids::kDeviceList)[D().Selection(ids::kDeviceList)], "CC2510F32");
-  EXPECT_EQ(ResetPulseTime, 25);
+  EXPECT_EQ(g_setup.ResetPulseTime, 25);
   EXPECT_EQ(D().MenuText(ids::kMenuRecent[0]), Recent_Setup_Menu_Text(1, Path("line3.cfg")));
   EXPECT_EQ(D().GetMenuState(ids::kMenuRecent[1]), MenuState::kEnabled);
   EXPECT_EQ(D().GetMenuState(ids::kMenuRecent[2]), MenuState::kGrayed);  // no name
 
-  ResetPulseTime = 40;
+  g_setup.ResetPulseTime = 40;
   D().Exit();
   const std::string saved = ReadWhole("config.ini");
   EXPECT_NE(saved.find("ResetPulseTime\t\t 40 \r\n"), std::string::npos);
@@ -110,7 +110,7 @@ TEST_F(SetupDialog, ASetupLoadedFromTheMenuAsksWhetherToLockIt) {
   ui_.AnswerFileDialog(Path("job.cfg"));
   ui_.AnswerMessageBox(platform::ui::IDYES, "lock current Setup");
   ui_.Menu(D(), ids::kMenuLoadSetup);
-  EXPECT_EQ(ResetIdleTime, 99);
+  EXPECT_EQ(g_setup.ResetIdleTime, 99);
   EXPECT_EQ(g_setupUnlock.load(), 0);
   EXPECT_EQ(ui_.PendingAnswers(), 0u);
   EXPECT_EQ(g_recentSetups[0], Path("job.cfg"));
@@ -126,7 +126,7 @@ TEST_F(SetupDialog, AScriptRunLoadsASetupWithoutTheQuestionAndUnlocked) {
   g_scriptRunning = 0;
   EXPECT_TRUE(ui_.MessageBoxes().empty());
   EXPECT_EQ(g_setupUnlock.load(), 255);
-  EXPECT_EQ(ResetIdleTime, 77);
+  EXPECT_EQ(g_setup.ResetIdleTime, 77);
   // A running script keeps its own name.
   EXPECT_EQ(g_scriptFileName, "");
 

@@ -90,16 +90,16 @@ TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
   wanted.ints[0] = DeviceNamed("CC2510F32");
   ASSERT_GE(wanted.ints[0], 0);
   Apply(wanted);
-  ModelTextSize = 32;  // every model byte is written
+  g_setup.ModelTextSize = 32;  // every model byte is written
   wanted = CurrentValues();
   const std::string longFolder = "/media/line 3/" + std::string(300, 'f') + "/";
   Code_File_Set_Names(longFolder + "firmware v2.hex");
   g_slaveCodeFileName = "/fw/slave.hex";
   g_scriptFileName = "/scripts/run all.sf";
-  g_ieeeSnFileName = "/data/used list.txt";
-  g_ieeeSnDataFile = "/data/list.txt";
-  Starting_IEEE_Address = 0x00124B0001020304ull;
-  Increment_IEEE_Address = 0x10;
+  g_setup.g_ieeeSnFileName = "/data/used list.txt";
+  g_setup.g_ieeeSnDataFile = "/data/list.txt";
+  g_setup.Starting_IEEE_Address = 0x00124B0001020304ull;
+  g_setup.Increment_IEEE_Address = 0x10;
   for (int i = 0; i < 32; ++i) g_modelBytes[i] = static_cast<uint8_t>(0xA0 + i);
   g_recentSetups = {"/s/one.cfg", "/s/two.cfg", "", "/s/four.cfg"};
   const std::string path = File("config.ini");
@@ -122,10 +122,10 @@ TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
   EXPECT_EQ(g_slaveCodeFileName, "/fw/slave.hex");
   EXPECT_EQ(g_scriptFileName, "/scripts/run all.sf");
   EXPECT_EQ(g_scriptLoaded, 1);
-  EXPECT_EQ(g_ieeeSnFileName, "/data/used list.txt");
-  EXPECT_EQ(g_ieeeSnDataFile, "/data/list.txt");
-  EXPECT_EQ(Starting_IEEE_Address, 0x00124B0001020304ull);
-  EXPECT_EQ(Increment_IEEE_Address, 0x10u);
+  EXPECT_EQ(g_setup.g_ieeeSnFileName, "/data/used list.txt");
+  EXPECT_EQ(g_setup.g_ieeeSnDataFile, "/data/list.txt");
+  EXPECT_EQ(g_setup.Starting_IEEE_Address, 0x00124B0001020304ull);
+  EXPECT_EQ(g_setup.Increment_IEEE_Address, 0x10u);
   for (int i = 0; i < 32; ++i) EXPECT_EQ(g_modelBytes[i], 0xA0 + i) << i;
   // The list as it was (its gap closed); config.ini itself does not join.
   EXPECT_EQ(g_recentSetups,
@@ -133,16 +133,16 @@ TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
 }
 
 TEST_F(SetupFile, TheLayoutMatchesTheGoldenFileByteForByte) {
-  SelectedProcessorIndex = DeviceNamed("CC2510F32");
-  ResetPulseTime = 5;
-  VccAsResetOffTime = 1500;
-  EraseFlashStop1 = 0x7FFF;
-  CS_Polynominal = static_cast<int32_t>(0x04C11DB7);
+  g_setup.SelectedProcessorIndex = DeviceNamed("CC2510F32");
+  g_setup.ResetPulseTime = 5;
+  g_setup.VccAsResetOffTime = 1500;
+  g_setup.EraseFlashStop1 = 0x7FFF;
+  g_setup.CS_Polynominal = static_cast<int32_t>(0x04C11DB7);
   Code_File_Set_Names("/home/line/fw/app.hex");
   g_scriptFileName = "/home/line/run.sf";
-  g_ieeeSnDataFile = "/home/line/list.txt";
-  Starting_IEEE_Address = 0x00124B0000000001ull;
-  ModelTextSize = 4;
+  g_setup.g_ieeeSnDataFile = "/home/line/list.txt";
+  g_setup.Starting_IEEE_Address = 0x00124B0000000001ull;
+  g_setup.ModelTextSize = 4;
   std::memcpy(g_modelBytes, "\x51\x56\x01\x02", 4);
   g_recentSetups = {"/home/line/a.cfg", "/home/line/b.cfg", "", ""};
 
@@ -177,15 +177,15 @@ TEST_F(SetupFile, LoadingMendsWhatItCannotTake) {
              "XTAL_freq_kHz 0x100\n"
              "Increment_IEEE_Address 0000000000000000\n"
              "SelectedProcessorIndex 99\n");
-  ReadStartAddr1 = 0x20;
+  g_setup.ReadStartAddr1 = 0x20;
   ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase), 1);
-  EXPECT_EQ(ResetPulseTime, 1000);
-  EXPECT_EQ(EraseFlashStart1, 0x3FFFF);
-  EXPECT_EQ(EraseFlashStop2, 0x3FFFF);
-  EXPECT_EQ(ReadStartAddr1, 0x20);  // no "0x": the line is skipped
-  EXPECT_EQ(XTAL_freq_kHz, 0xBB8);
-  EXPECT_EQ(Increment_IEEE_Address, 1u);
-  EXPECT_NE(Devtable_Record(SelectedProcessorIndex), nullptr);  // a device of the table
+  EXPECT_EQ(g_setup.ResetPulseTime, 1000);
+  EXPECT_EQ(g_setup.EraseFlashStart1, 0x3FFFF);
+  EXPECT_EQ(g_setup.EraseFlashStop2, 0x3FFFF);
+  EXPECT_EQ(g_setup.ReadStartAddr1, 0x20);  // no "0x": the line is skipped
+  EXPECT_EQ(g_setup.XTAL_freq_kHz, 0xBB8);
+  EXPECT_EQ(g_setup.Increment_IEEE_Address, 1u);
+  EXPECT_NE(Devtable_Record(g_setup.SelectedProcessorIndex), nullptr);  // a device of the table
   EXPECT_TRUE(BoxTexts().empty());
 
   // A NUL byte ends its line's text; a 100 KB line is cut; the lines after
@@ -197,7 +197,7 @@ TEST_F(SetupFile, LoadingMendsWhatItCannotTake) {
   ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase), 1);
   EXPECT_EQ(g_codeFileName, "/fw/a");
   EXPECT_LT(g_scriptFileName.size(), 1024u);
-  EXPECT_EQ(ResetIdleTime, 42);
+  EXPECT_EQ(g_setup.ResetIdleTime, 42);
 }
 
 // The supply pair as config.ini holds it.
@@ -235,8 +235,8 @@ TEST_F(SetupFile, TheSupplyIndexAndVoltageAgreeAfterEveryLoadAndInConfigIni) {
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(LoadSetupFile(path, c.flags), 1);
     ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(VccIndex, c.index);
-    EXPECT_EQ(Vcc_in_mV, c.millivolts);
+    EXPECT_EQ(g_setup.VccIndex, c.index);
+    EXPECT_EQ(g_setup.Vcc_in_mV, c.millivolts);
     const std::string ini = File("config.ini");
     ASSERT_EQ(WriteSetupFile(ini, kSetupFlagsBase | kSetupConfigIni), 1);
     EXPECT_NE(ReadWhole(ini).find(SupplyLines(c.index, c.millivolts)), std::string::npos);
@@ -245,17 +245,17 @@ TEST_F(SetupFile, TheSupplyIndexAndVoltageAgreeAfterEveryLoadAndInConfigIni) {
   // The window sets only the voltage: config.ini and the next load carry
   // the index of that voltage, also from a setup that names neither.
   testing::ResetSetupState();
-  Vcc_in_mV = 2600;
+  g_setup.Vcc_in_mV = 2600;
   const std::string ini = File("config.ini");
   ASSERT_EQ(WriteSetupFile(ini, kSetupFlagsBase | kSetupConfigIni), 1);
   EXPECT_NE(ReadWhole(ini).find(SupplyLines(2, 2600)), std::string::npos);
-  VccIndex = 5;
-  Vcc_in_mV = 3400;
+  g_setup.VccIndex = 5;
+  g_setup.Vcc_in_mV = 3400;
   const std::string plain = File("plain.cfg");
   WriteWhole(plain, "ResetPulseTime 20\r\n");
   ASSERT_EQ(LoadSetupFile(plain, kSetupFlagsBase | kSetupAlsoCode), 1);
-  EXPECT_EQ(VccIndex, 6);
-  EXPECT_EQ(Vcc_in_mV, 3400);
+  EXPECT_EQ(g_setup.VccIndex, 6);
+  EXPECT_EQ(g_setup.Vcc_in_mV, 3400);
 }
 
 TEST_F(SetupFile, AValueBroughtIntoRangeIsNamedOnTheStandardErrorOnly) {
@@ -279,19 +279,19 @@ TEST_F(SetupFile, AValueBroughtIntoRangeIsNamedOnTheStandardErrorOnly) {
                 ": XTAL_freq_kHz 0x100 out of range, 0x0BB8 used\n" + path +
                 ": SelectedProcessorIndex 99 out of range, " + used + path +
                 ": SelectedProcessorIndex 500 out of range, " + used);
-  EXPECT_EQ(SelectedProcessorIndex, last);
+  EXPECT_EQ(g_setup.SelectedProcessorIndex, last);
   EXPECT_EQ(Report_Text(), "");
   EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(SetupFile, AMissingFileShowsTheErrorBoxAndKeepsTheSettings) {
-  ResetPulseTime = 77;
+  g_setup.ResetPulseTime = 77;
   const std::string path = File("nowhere.cfg");
   ui_.AnswerMessageBox(platform::ui::IDOK);
   EXPECT_EQ(LoadSetupFile(path, kSetupFlagsBase | kSetupAlsoCode), 0);
   EXPECT_EQ(BoxTexts(),
             (std::vector<std::string>{"Error: Open File or Read File Error\r\n\r\n" + path}));
-  EXPECT_EQ(ResetPulseTime, 77);
+  EXPECT_EQ(g_setup.ResetPulseTime, 77);
   EXPECT_EQ(g_recentSetups[0], "");  // the list is unchanged
   // A config.ini that does not exist yet is a first start: no box.
   EXPECT_EQ(LoadSetupFile(File("config.ini"), kSetupFlagsBase | kSetupConfigIni), 0);
@@ -385,7 +385,7 @@ TEST_F(SetupFile, RecentSetupsMoveToTheTopWithoutDuplicates) {
 
 TEST_F(SetupFile, MenuCommandsUseTheSetupDialogsAndTheSetupName) {
   const std::string path = File("saved.cfg");
-  ResetPulseTime = 44;
+  g_setup.ResetPulseTime = 44;
   ui_.AnswerFileDialog(path);
   Setup_Menu_Command(ids::kMenuSaveSetup);  // no name yet: Save Setup as..
   ASSERT_EQ(ui_.FileDialogs().size(), 1u);
@@ -396,7 +396,7 @@ TEST_F(SetupFile, MenuCommandsUseTheSetupDialogsAndTheSetupName) {
   EXPECT_EQ(g_setupFileName, path);
   EXPECT_NE(ReadWhole(path).find("ResetPulseTime\t\t 44 \r\n"), std::string::npos);
 
-  ResetPulseTime = 45;
+  g_setup.ResetPulseTime = 45;
   Setup_Menu_Command(ids::kMenuSaveSetup);  // now straight to the file
   EXPECT_EQ(ui_.FileDialogs().size(), 1u);
   EXPECT_NE(ReadWhole(path).find("ResetPulseTime\t\t 45 \r\n"), std::string::npos);
@@ -404,13 +404,13 @@ TEST_F(SetupFile, MenuCommandsUseTheSetupDialogsAndTheSetupName) {
   // Load Setup starts from New Setup: a key the file does not name is at
   // its default after it.
   WriteWhole(File("partial.cfg"), "ResetIdleTime 99\r\n");
-  ResetPulseTime = 500;
+  g_setup.ResetPulseTime = 500;
   ui_.AnswerFileDialog(File("partial.cfg"));
   Setup_Menu_Command(ids::kMenuLoadSetup);
   EXPECT_EQ(ui_.FileDialogs().back().request.filter, "Config format(*.cfg)|*.cfg||");
   EXPECT_FALSE(ui_.FileDialogs().back().request.save);
-  EXPECT_EQ(ResetIdleTime, 99);
-  EXPECT_EQ(ResetPulseTime, 10);
+  EXPECT_EQ(g_setup.ResetIdleTime, 99);
+  EXPECT_EQ(g_setup.ResetPulseTime, 10);
   EXPECT_EQ(g_setupFileName, "");  // New Setup forgot the name
 }
 
@@ -477,9 +477,9 @@ TEST_F(SetupFile, ThePlainSerialFormatInBcdOrAsciiIsRefused) {
     const size_t boxes = BoxTexts().size();
     NewSetup(0);
     ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase), 1);
-    EXPECT_EQ(SNDispFormatIndex, 2);
-    EXPECT_EQ(SNMemFormatIndex, c.form);
-    EXPECT_EQ(SerializationEnable, c.enabledAfter);
+    EXPECT_EQ(g_setup.SNDispFormatIndex, 2);
+    EXPECT_EQ(g_setup.SNMemFormatIndex, c.form);
+    EXPECT_EQ(g_setup.SerializationEnable, c.enabledAfter);
     if (c.enabledAfter == 0) {
       ASSERT_EQ(BoxTexts().size(), boxes + 1);
       EXPECT_NE(BoxTexts().back().find("Serialization has been disabled."), std::string::npos);
@@ -491,11 +491,11 @@ TEST_F(SetupFile, ThePlainSerialFormatInBcdOrAsciiIsRefused) {
 
 TEST_F(SetupFile, NewSetupKeepsThePreferenceOfReportHistory) {
   WriteWhole("prefer.ini", "ReportHistory\t\t  0 \r\n");
-  ReportHistory = 1;
-  ResetPulseTime = 300;
+  g_setup.ReportHistory = 1;
+  g_setup.ResetPulseTime = 300;
   NewSetup(0);
-  EXPECT_EQ(ResetPulseTime, 10);
-  EXPECT_EQ(ReportHistory, 0);
+  EXPECT_EQ(g_setup.ResetPulseTime, 10);
+  EXPECT_EQ(g_setup.ReportHistory, 0);
   std::filesystem::remove("prefer.ini");
 }
 

@@ -73,15 +73,15 @@ TEST_F(StepsBench, EachEraseModeKeepsAndErasesWhatItShould) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     Start();
-    FlashEraseModeIndex = c.mode;
+    g_setup.FlashEraseModeIndex = c.mode;
     if (c.mode == 3) {
       // Erase [0, 0x4FFF]; keep 0x1000..0x10FF across the erase.
-      EraseDefMainMemEn1 = 1;
-      EraseFlashStart1 = 0;
-      EraseFlashStop1 = 0x4FFF;
-      RetainFlashDataEn = 1;
-      RetainStartAddr = 0x1000;
-      RetainStopAddr = 0x10FF;
+      g_setup.EraseDefMainMemEn1 = 1;
+      g_setup.EraseFlashStart1 = 0;
+      g_setup.EraseFlashStop1 = 0x4FFF;
+      g_setup.RetainFlashDataEn = 1;
+      g_setup.RetainStartAddr = 0x1000;
+      g_setup.RetainStopAddr = 0x10FF;
       code_ = CodeFile("user.hex", 1.0, 9, 0x2000, kCodeEnd);
       ASSERT_EQ(ReadCodeFile(0, code_), 1);
       Fill(0x1000, 0x1100, 0x5A);
@@ -124,7 +124,7 @@ TEST_F(StepsBench, EachVerifyModeChecksTheChipItsOwnWay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     Start();
-    VerifyModeIndex = c.mode;
+    g_setup.VerifyModeIndex = c.mode;
     Press(ids::kAutoProgram);
     EXPECT_TRUE(Done()) << LastReport();
     ExpectCode();
@@ -244,8 +244,8 @@ TEST_F(StepsBench, IeeeAddressReadAndWritten) {
 
   // Write IEEE with the manual option: the typed address goes into the
   // IEEE location of the flash, least significant byte first.
-  ManualIEEEAddressOption = 1;
-  IEEEAddressOption = 1;
+  g_setup.ManualIEEEAddressOption = 1;
+  g_setup.IEEEAddressOption = 1;
   Dlg().SetText(ids::kIeeeField, "11 22 33 44 55 66 77 88");
   Dlg().Enable(ids::kWriteIeee, true);
   Press(ids::kWriteIeee);
@@ -253,10 +253,10 @@ TEST_F(StepsBench, IeeeAddressReadAndWritten) {
   const int32_t at = Code_Ieee_Location(0);
   const uint8_t want[8] = {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
   for (int i = 0; i < 8; ++i) {
-    const uint8_t expected = IEEEAddrLSBfirst != 0 ? want[i] : want[7 - i];
+    const uint8_t expected = g_setup.IEEEAddrLSBfirst != 0 ? want[i] : want[7 - i];
     EXPECT_EQ(Flash()[at + i], expected) << i;
   }
-  EXPECT_EQ(IEEEAddressOption, 1);  // the option comes back after the run
+  EXPECT_EQ(g_setup.IEEEAddressOption, 1);  // the option comes back after the run
 }
 
 TEST_F(StepsBench, WriteIeeeByEveryAutoProgramOption) {
@@ -274,14 +274,14 @@ TEST_F(StepsBench, WriteIeeeByEveryAutoProgramOption) {
     // The chip carries an address from an earlier run, which option 4
     // keeps across the erase.
     for (int i = 0; i < 8; ++i) Flash()[at + i] = static_cast<uint8_t>(0xA0 + i);
-    IEEEAddressOption = c.option;
-    ManualIEEEAddressOption = c.option <= 2 ? c.option : 0;
+    g_setup.IEEEAddressOption = c.option;
+    g_setup.ManualIEEEAddressOption = c.option <= 2 ? c.option : 0;
     if (c.option == 1 || c.option == 2) Dlg().SetText(ids::kIeeeField, "01 02 03 04 05 06 07 08");
     Press(ids::kAutoProgram);
     EXPECT_TRUE(Done()) << LastReport();
     uint64_t stored = 0;
     for (int i = 0; i < 8; ++i) {
-      const int shift = IEEEAddrLSBfirst != 0 ? 8 * i : 8 * (7 - i);
+      const int shift = g_setup.IEEEAddrLSBfirst != 0 ? 8 * i : 8 * (7 - i);
       stored |= static_cast<uint64_t>(Flash()[at + i]) << shift;
     }
     if (!c.written) {
@@ -291,7 +291,7 @@ TEST_F(StepsBench, WriteIeeeByEveryAutoProgramOption) {
       EXPECT_EQ(Flash()[at + 7], 0xA7);
     } else if (c.option == 5) {
       // The address assigned to the run; a pass moves the next one on.
-      EXPECT_EQ(stored + Increment_IEEE_Address, g_nextIeeeAddress);
+      EXPECT_EQ(stored + g_setup.Increment_IEEE_Address, g_nextIeeeAddress);
     } else {
       EXPECT_EQ(stored, 0x0102030405060708ull);
     }
@@ -309,10 +309,10 @@ TEST_F(StepsBench, LockBitsWrittenAndReported) {
   Start();
   Press(ids::kVerifyLockBits);
   EXPECT_NE(LastReport().find("  Lock Bits = 0xFF\r\n"), std::string::npos) << LastReport();
-  LockSecurityBitsEnable = 1;
-  LockBitsFromCodeEnable = 0;
-  LockBitsPage7_0 = 0xF0;          // pages 0 to 3 protected
-  FlashLockProtectionBits = 0x1E;  // debug access blocked
+  g_setup.LockSecurityBitsEnable = 1;
+  g_setup.LockBitsFromCodeEnable = 0;
+  g_setup.LockBitsPage7_0 = 0xF0;          // pages 0 to 3 protected
+  g_setup.FlashLockProtectionBits = 0x1E;  // debug access blocked
   ui_.AnswerMessageBox(ui::IDYES, "Debug Lock");
   Dlg().Enable(ids::kWriteLockBits, true);
   Press(ids::kWriteLockBits);
@@ -332,9 +332,9 @@ TEST_F(StepsBench, LockBitsWrittenAndReported) {
 
 TEST_F(StepsBench, SerialNumberWrittenAndLabelRead) {
   Start();
-  SerializationEnable = 1;
-  SNDispFormatIndex = 7;
-  SNStartAddress = 0x7000;
+  g_setup.SerializationEnable = 1;
+  g_setup.SNDispFormatIndex = 7;
+  g_setup.SNStartAddress = 0x7000;
   const char sn[] = "SN-000123";
   g_serialCount = static_cast<int32_t>(sizeof sn - 1);
   std::memcpy(g_serialBytes, sn, sizeof sn - 1);

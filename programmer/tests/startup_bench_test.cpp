@@ -42,8 +42,8 @@ class StartupBench : public ::testing::Test {
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     Link_Construct();
     Adapter_Reset_State();
-    PowerFromPODEnable = 1;
-    Vcc_in_mV = 3300;
+    g_setup.PowerFromPODEnable = 1;
+    g_setup.Vcc_in_mV = 3300;
   }
 
   platform::ui::HeadlessBackend ui_;

@@ -104,7 +104,7 @@ TEST_F(StopBench, QuestionsAnsweredCancelOrNoTerminateTheRun) {
   for (int32_t a = 0; a < 0x100; ++a) ASSERT_EQ(Flash()[a], 0xFF) << a;
 
   // ERASE FLASH's question answered Cancel: nothing runs.
-  FlashEraseModeIndex = 2;
+  g_setup.FlashEraseModeIndex = 2;
   ui_.AnswerMessageBox(ui::IDCANCEL, "Would you like to erase all memory contents?");
   Flash()[0x20] = 0x00;
   Press(ids::kEraseFlash);
@@ -117,7 +117,7 @@ TEST_F(StopBench, ASupplyPromptCancelledLeavesNoLampWaiting) {
   // set waiting show that their steps were not done.
   Bench("adapter serial=20041234 type=8\ntarget chip=CC2530F32\n", "CC2530F32");
   Open(CodeFile("code.hex", 1.0, 3, 0, 0x4000));
-  PowerFromPODEnable = 0;
+  g_setup.PowerFromPODEnable = 0;
   ui_.AnswerMessageBox(ui::IDOK, "Turn DC Power ON now.");
   ui_.AnswerMessageBox(ui::IDCANCEL, "Turn DC Power ON once again.");
   Press(ids::kAutoProgram);

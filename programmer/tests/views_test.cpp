@@ -79,7 +79,7 @@ class ViewsTest : public ::testing::Test {
     App_State_Reset();
     Setup_Reset_Defaults();
     for (int32_t i = 0; const DeviceRecord* r = Devtable_Record(i); ++i) {
-      if (std::string(r->name) == "CC2510F32") SelectedProcessorIndex = i;
+      if (std::string(r->name) == "CC2510F32") g_setup.SelectedProcessorIndex = i;
     }
     Devtable_Select();
     Code_Clear_Main_Image();
@@ -183,14 +183,14 @@ TEST_F(ViewsTest, FlashViewListsReadLinesBlankRunsAndTheInfoPage) {
 
   // A device with an information page, read with the option on.
   for (int32_t i = 0; const DeviceRecord* r = Devtable_Record(i); ++i) {
-    if (r->infoSize > 0 && SelectedProcessorIndex != i) {
-      SelectedProcessorIndex = i;
+    if (r->infoSize > 0 && g_setup.SelectedProcessorIndex != i) {
+      g_setup.SelectedProcessorIndex = i;
       break;
     }
   }
   Devtable_Select();
   ASSERT_GT(g_infoSize, 0);
-  InfoMemoryReadEn = 1;
+  g_setup.InfoMemoryReadEn = 1;
   const std::string withInfo = Flash_View_Listing();
   char header[120];
   std::snprintf(header, sizeof header,

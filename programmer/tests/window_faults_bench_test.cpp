@@ -85,10 +85,10 @@ TEST_F(WindowFaults, AFailedPageWriteNamesThatPageInTheErrorBox) {
 // step line failed with the engine's text for 633, and the run FAILED.
 TEST_F(WindowFaults, AReadSnWithoutAReplyEndsFailedWith633) {
   Bench("adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F32\n", "CC2530F32");
-  SerializationEnable = 1;
-  SNDispFormatIndex = 5;
-  SNMemFormatIndex = 1;
-  SNStartAddress = 0x7000;
+  g_setup.SerializationEnable = 1;
+  g_setup.SNDispFormatIndex = 5;
+  g_setup.SNMemFormatIndex = 1;
+  g_setup.SNStartAddress = 0x7000;
   Open("");
   sim::Adapter& adapter = bench_->adapter(0);
   sim::AdapterFaults faults;
@@ -119,7 +119,7 @@ TEST_F(WindowFaults, TheSlaveCodeFileNameShowsInTheWindow) {
       "target chip=CC8530 id=0x11112222\n"
       "target chip=CC8530 mcu=1 id=0x33334444\n",
       "CC8530");
-  TwoMCUEnable = 1;
+  g_setup.TwoMCUEnable = 1;
   const std::string master = BootCodeFile("master.hex", 0x1000, 7);
   const std::string slave = BootCodeFile("slave.hex", 0x0800, 13);
   Open(master);

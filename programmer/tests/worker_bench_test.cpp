@@ -164,7 +164,7 @@ class WorkerBench : public ::testing::Test {
     chip_ = made.chip;
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
     OpenAdapterAndSelect(adapter_->hwVersion(), 26);
-    FlashEraseModeIndex = 1;
+    g_setup.FlashEraseModeIndex = 1;
     LoadRandomCodeImage(1.0, 3);
     dialog_ = std::make_unique<ButtonsDialog>();
     ui_.Open(*dialog_);
@@ -362,7 +362,7 @@ TEST_F(WorkerBench, CaptionsAndRepeatActionFollowTheProcedureThatRan) {
   for (const CaptionCase& c : cases) {
     SCOPED_TRACE(c.button);
     g_setupUnlock = c.unlock;
-    SerializationEnable = c.button == kReadSnButton ? 1 : 0;
+    g_setup.SerializationEnable = c.button == kReadSnButton ? 1 : 0;
     Dlg().repeatCode = c.repeatBefore;
     Dlg().repeatText = "";
     Dlg().Enable(c.button, true);

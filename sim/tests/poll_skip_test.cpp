@@ -210,7 +210,7 @@ RunRecord ProgramWholeChip(const char* part, int32_t record, bool skip) {
   OpenAdapterAndSelect(adapter.hwVersion(), record);
   const uint64_t start = platform::os::CurrentClock().NowUs();
   EXPECT_EQ(Tgt_Connect(), 1);
-  FlashEraseModeIndex = 1;
+  g_setup.FlashEraseModeIndex = 1;
   LoadRandomCodeImage(1.0, 5);
   EXPECT_EQ(ProgramWriteImage(), 1);
   EXPECT_EQ(Code_Word_Sum_Verify_Mask(), 1);

@@ -31,8 +31,8 @@ class GangFaults : public opstest::OpsBench {
     // A bit that stays 1: the byte at 0x100 cannot be programmed to 0.
     extra[kStuck - 1] = "stuck=0x100:0x01:0x01";
     Start(true, Targets(6, "CC2530F256", extra), "CC2530F256");
-    UnblockDebugEn = unblock;
-    FlashEraseModeIndex = 1;
+    g_setup.UnblockDebugEn = unblock;
+    g_setup.FlashEraseModeIndex = 1;
     for (int p = 1; p <= 6; ++p) {
       if (p == kAbsent || Chip(p) == nullptr) continue;
       std::fill(Flash(p).begin(), Flash(p).begin() + kFilled, 0x3C);
@@ -46,7 +46,7 @@ class GangFaults : public opstest::OpsBench {
   // be measured is left out after the debug entry.
   bool Reachable(int port) const {
     if (port == kAbsent || port == kBadClock) return false;
-    return port != kLocked || UnblockDebugEn == 1;
+    return port != kLocked || g_setup.UnblockDebugEn == 1;
   }
 
   bool Blank(int port) {
@@ -124,7 +124,7 @@ const OpRow kRows[] = {
     {"WriteIeee", 2,
      [](GangFaults& f) {
        f.Run(kOpErase, 1);
-       ManualIEEEAddressOption = 5;
+       g_setup.ManualIEEEAddressOption = 5;
        for (int t = 0; t < 6; ++t) g_apiIeeeToWrite[t] = 0x00124B0000000100ull + t;
        f.Run(kOpWriteIeee);
        return int32_t{Mask(f)};
@@ -135,9 +135,9 @@ const OpRow kRows[] = {
     {"WriteLockBits", 2,
      [](GangFaults& f) {
        f.Run(kOpErase, 1);
-       LockBitsFromCodeEnable = 0;
-       LockBitsPage7_0 = 0xFE;
-       FlashLockProtectionBits = 1;
+       g_setup.LockBitsFromCodeEnable = 0;
+       g_setup.LockBitsPage7_0 = 0xFE;
+       g_setup.FlashLockProtectionBits = 1;
        f.Run(kOpWriteLockBits);
        return int32_t{Mask(f)};
      },
@@ -155,7 +155,7 @@ TEST_P(GangFaultRows, MaskIsWhatTheBenchShows) {
   const OpRow& row = std::get<0>(GetParam());
   const int32_t unblock = std::get<1>(GetParam());
   StartSix(unblock);
-  VerifyModeIndex = row.verifyMode;
+  g_setup.VerifyModeIndex = row.verifyMode;
   const int32_t mask = row.run(*this);
   for (int p = 1; p <= 6; ++p) {
     SCOPED_TRACE("port " + std::to_string(p));
@@ -187,12 +187,12 @@ TEST_F(GangFaults, AutoProgramWithoutCodeFailsEveryTarget) {
 // leaves no target passed, though earlier steps set their flags.
 TEST_F(GangFaults, ChainStoppedEarlyPassesNoTarget) {
   StartSix(0);
-  IEEEAddressOption = 5;
+  g_setup.IEEEAddressOption = 5;
   // Target 1's IEEE location holds other data: the IEEE write fails for
   // every target, and the verification after it never runs.
   Flash(1)[Flash(1).size() - 24] = 0x00;
   for (int t = 0; t < 6; ++t) g_apiIeeeToWrite[t] = 0x1122334455667700ull + t;
-  FlashEraseModeIndex = 2;  // the pages that hold code
+  g_setup.FlashEraseModeIndex = 2;  // the pages that hold code
   EXPECT_EQ(Run(kOpAutoProgram), 0);
   EXPECT_EQ(Passed(), 0) << Report();
 }
@@ -204,7 +204,7 @@ TEST_F(GangFaults, StepWithAFailedTargetSaysFailed) {
   for (const int32_t mode : {1, 2}) {
     SCOPED_TRACE("verify mode " + std::to_string(mode));
     StartSix(0);
-    VerifyModeIndex = mode;
+    g_setup.VerifyModeIndex = mode;
     const char* verifyLine =
         mode == 1 ? "Verifying Flash Memory ................" : "Verifying check sum ......................";
     const std::string failed = "...\t failed\r\n";

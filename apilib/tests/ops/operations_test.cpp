@@ -62,9 +62,9 @@ TEST_P(Operations, CodeInTheRetainedRangeEndsBeforeTheOpen) {
   ASSERT_EQ(Mask(Run(kOpErase, 1)), All());
   Api_Report_Clear();
   LoadCode(0x100);
-  RetainFlashDataEn = 1;
-  RetainStartAddr = 0x80;
-  RetainStopAddr = 0x8F;
+  g_setup.RetainFlashDataEn = 1;
+  g_setup.RetainStartAddr = 0x80;
+  g_setup.RetainStopAddr = 0x8F;
   const uint64_t before = Supply().OnTimeUs(NowUs());
   EXPECT_EQ(Run(kOpAutoProgram), 0);
   EXPECT_EQ(Passed(), 0);
@@ -123,7 +123,7 @@ TEST_P(Operations, EraseModeOneErasesWhateverTheSetting) {
     SCOPED_TRACE(c.mode * 10 + c.setting);
     StartBoard();
     for (int p = 1; p <= Ports(); ++p) std::fill(Flash(p).begin(), Flash(p).begin() + 0x800, 0x11);
-    FlashEraseModeIndex = c.setting;
+    g_setup.FlashEraseModeIndex = c.setting;
     EXPECT_EQ(Mask(Run(kOpErase, c.mode)), All());
     EXPECT_EQ(Count(std::string("Erasing memory ............................") + "...\t done\r\n"),
               1u);
@@ -135,8 +135,8 @@ TEST_P(Operations, EraseModeOneErasesWhateverTheSetting) {
 TEST_P(Operations, ApplicationRunsForItsTimeAfterAutoProgram) {
   StartBoard();
   LoadCode(0x400);
-  ApplicationStartEnable = 1;
-  ApplProgramRunTime = 5;
+  g_setup.ApplicationStartEnable = 1;
+  g_setup.ApplProgramRunTime = 5;
   const uint64_t before = NowUs();
   EXPECT_EQ(Run(kOpAutoProgram), 1) << Report();
   const std::string r = Report();
@@ -159,10 +159,10 @@ TEST_P(Operations, WholeRangeBlankCheckIsRefused) {
 
 TEST_P(Operations, LockBitsWriteByBuild) {
   StartBoard();
-  LockSecurityBitsEnable = 0;
-  LockBitsFromCodeEnable = 0;
-  LockBitsPage7_0 = 0xFE;
-  FlashLockProtectionBits = 1;
+  g_setup.LockSecurityBitsEnable = 0;
+  g_setup.LockBitsFromCodeEnable = 0;
+  g_setup.LockBitsPage7_0 = 0xFE;
+  g_setup.FlashLockProtectionBits = 1;
   EXPECT_EQ(Mask(Run(kOpWriteLockBits)), All());
   EXPECT_EQ(Count(" -------- D O N E ---"), 1u);
   // The gang build writes whatever LockSecurityBitsEnable says.
@@ -184,7 +184,7 @@ TEST_P(Operations, ReadBackVerificationOfCodeHighUp) {
     Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a * 7));
   }
   g_codeLoaded = 1;
-  VerifyModeIndex = 1;
+  g_setup.VerifyModeIndex = 1;
   ASSERT_EQ(Run(kOpAutoProgram), 1) << Report();
   Flash(1)[0x30080] ^= 0x01;
   EXPECT_EQ(Mask(Run(kOpVerify)), GetParam().gang ? All() & ~1 : 0) << Report();
@@ -204,7 +204,7 @@ TEST_P(Operations, LostRepliesInAReadWarnAndFail) {
   for (int p = 1; p <= Ports(); ++p) {
     for (int32_t a = 0; a < 0x4000; ++a) Flash(p)[a] = static_cast<uint8_t>(a * 3 + p);
   }
-  FlashReadModeIndex = 0;
+  g_setup.FlashReadModeIndex = 0;
   EXPECT_EQ(Mask(Run(kOpRead)), 0);
   EXPECT_GE(Count("Read error !!!"), 1u);
   EXPECT_EQ(Count("Reading Flash memory .................") , 1u);
@@ -234,9 +234,9 @@ TEST_P(Operations, IeeeAddressOfTheChipIsKept) {
       std::copy(kChip, kChip + 8, f.end() - 24);
     }
     LoadCode(0x800);
-    IEEEAddressOption = c.option;
-    IEEEAddrLSBfirst = 0;
-    FlashEraseModeIndex = c.eraseMode;
+    g_setup.IEEEAddressOption = c.option;
+    g_setup.IEEEAddrLSBfirst = 0;
+    g_setup.FlashEraseModeIndex = c.eraseMode;
     EXPECT_EQ(Run(kOpAutoProgram), c.passes ? 1 : 0) << Report();
     for (int p = 1; p <= Ports(); ++p) {
       const auto& f = Flash(p);
@@ -326,9 +326,9 @@ TEST_P(Operations, RetainedRangeHoldingOtherDataAfterTheErase) {
     for (int p = 1; p <= Ports(); ++p) {
       std::fill(Flash(p).begin(), Flash(p).begin() + 0x8000, 0x00);
     }
-    RetainFlashDataEn = 1;
-    RetainStartAddr = 0x7F00;
-    RetainStopAddr = 0x7F0F;
+    g_setup.RetainFlashDataEn = 1;
+    g_setup.RetainStartAddr = 0x7F00;
+    g_setup.RetainStopAddr = 0x7F0F;
     const int32_t r = Run(kOpErase, 1);
     EXPECT_EQ(Mask(r), c.restored ? All() : (b.gang ? 0x3E : 0)) << Report();
     for (int p = 1; p <= Ports(); ++p) {
@@ -416,10 +416,10 @@ class Blocked : public opstest::OpsBench {};
 // the report names the blocked access.
 TEST_F(Blocked, SingleTargetSaysItsDebugAccessIsBlocked) {
   Start(false, Targets(1, "CC2530F256", {"faults=locked"}), "CC2530F256");
-  UnblockDebugEn = 0;
+  g_setup.UnblockDebugEn = 0;
   EXPECT_EQ(Run(kOpOpenTarget), 0);
   EXPECT_NE(Report().find("Debug Communication is blocked"), std::string::npos) << Report();
-  UnblockDebugEn = 1;
+  g_setup.UnblockDebugEn = 1;
   Api_Report_Clear();
   EXPECT_EQ(Run(kOpOpenTarget), 1) << Report();
 }

@@ -58,7 +58,7 @@ class OpsBench : public ::testing::Test {
     Engine_Set_Edition(kSingleEdition);
     g_targetLineBits.activeMask = 0x3F;
     g_gangRun = GangRunState{};
-    TargetsEnableMask = kAllTargets;
+    g_setup.TargetsEnableMask = kAllTargets;
     Setup_Reset_Defaults();
     Api_Report_Clear();
   }
@@ -86,11 +86,11 @@ class OpsBench : public ::testing::Test {
     Adapter_Enumerate();
     ASSERT_EQ(Adapter_Open_Index(0), 1);
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
-    SelectedProcessorIndex = record;
+    g_setup.SelectedProcessorIndex = record;
     ASSERT_GT(Devtable_Select(), 0);
     Code_Clear_Main_Image();
-    PowerFromPODEnable = 1;
-    TargetsEnableMask = kAllTargets;
+    g_setup.PowerFromPODEnable = 1;
+    g_setup.TargetsEnableMask = kAllTargets;
     TargetActiveFlag = 0;
     Api_Report_Clear();
   }

@@ -84,10 +84,10 @@ class GangWire : public opstest::OpsBench {
     Adapter_Enumerate();
     ASSERT_EQ(Adapter_Open_Index(0), 1);
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
-    SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
+    g_setup.SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
     ASSERT_GT(Devtable_Select(), 0);
-    PowerFromPODEnable = 1;
-    TargetsEnableMask = kAllTargets;
+    g_setup.PowerFromPODEnable = 1;
+    g_setup.TargetsEnableMask = kAllTargets;
   }
   void TearDown() override {
     Link_Close();

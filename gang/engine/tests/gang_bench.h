@@ -48,8 +48,8 @@ class GangBench : public ::testing::Test {
     Engine_Set_Edition(kSingleEdition);
     g_targetLineBits.activeMask = 0x3F;
     g_gangRun = GangRunState{};
-    TargetsEnableMask = kAllTargets;
-    VccSettleTime = 0;
+    g_setup.TargetsEnableMask = kAllTargets;
+    g_setup.VccSettleTime = 0;
     Setup_Reset_Defaults();
   }
 
@@ -68,7 +68,7 @@ class GangBench : public ::testing::Test {
     ASSERT_GT(record, 0) << device;
     OpenAdapterAndSelect(adapter_->hwVersion(), record);
     Gang_State_Start_Run();
-    TargetsEnableMask = enabled;
+    g_setup.TargetsEnableMask = enabled;
     Gang_State_Take_Enable_Mask();
     Adapter_Set_Target_Mask(Gang_Lines_Of_Targets(enabled));
   }

@@ -43,7 +43,7 @@ TEST_P(SixChips, ProgramsAndChecksEveryTarget) {
     EXPECT_EQ(g_gangRun.clockValid[t], 1) << t;
   }
   for (int p = 1; p <= 6; ++p) std::fill(Flash(p).begin(), Flash(p).end(), 0x00);
-  FlashEraseModeIndex = 1;
+  g_setup.FlashEraseModeIndex = 1;
   LoadRandomCodeImage(0.3, 11, 300);
   const std::string codeFile = (folder / "code.hex").string();
   ASSERT_EQ(Code_Write_Main_File(3, codeFile.c_str()), 1);

@@ -57,7 +57,7 @@ TEST_F(GangChecks, LostStatusRepliesNeverEndAnErase) {
 TEST_F(GangChecks, AFailedReadFailsTheVerificationOfEveryTarget) {
   Start(SixTargets("CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
-  FlashEraseModeIndex = 1;
+  g_setup.FlashEraseModeIndex = 1;
   LoadRandomCodeImage(1.0, 3, 200);
   for (int32_t a = 0x800; a <= g_flashEnd; ++a) g_codeImage.defined[a] = 0;
   ASSERT_EQ(Program(), 1);
@@ -99,11 +99,11 @@ TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
 TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
   Start(SixTargets("CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
-  FlashEraseModeIndex = 1;
+  g_setup.FlashEraseModeIndex = 1;
   LoadRandomCodeImage(1.0, 21, 200);
   for (int32_t a = 0x1000; a <= g_flashEnd; ++a) g_codeImage.defined[a] = 0;
-  SerializationEnable = 1;
-  SNStartAddress = 0x301;
+  g_setup.SerializationEnable = 1;
+  g_setup.SNStartAddress = 0x301;
   g_serialCount = 5;
   for (int i = 0; i < 5; ++i) g_serialBytes[i] = static_cast<uint8_t>(0x30 + i);
   ASSERT_EQ(Program(), 1);
@@ -127,8 +127,8 @@ TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
 TEST_F(GangChecks, ATargetHoldingItsIeeeAddressIsNotInTheWay) {
   Start(SixTargets("CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
-  IEEEAddrLSBfirst = 1;
-  IEEEAddressOption = 1;  // the address in flash, not the factory copy
+  g_setup.IEEEAddrLSBfirst = 1;
+  g_setup.IEEEAddressOption = 1;  // the address in flash, not the factory copy
   const int32_t location = Code_Ieee_Location(0);
   uint64_t values[kGangTargets];
   for (int t = 0; t < kGangTargets; ++t) values[t] = 0x00124B0000000100ull + t;
@@ -160,8 +160,8 @@ TEST_F(GangChecks, TheSupplySettlesByTheSetting) {
   };
   const Case cases[] = {{1, 0, 100}, {1, 2000, 2000}, {0, 2000, 0}, {0, 0, 0}};
   for (const Case& c : cases) {
-    PowerFromPODEnable = c.fromAdapter;
-    VccSettleTime = c.settle;
+    g_setup.PowerFromPODEnable = c.fromAdapter;
+    g_setup.VccSettleTime = c.settle;
     const uint64_t start = bench_->clock().NowUs();
     ASSERT_EQ(Tgt_Power_Gang(1), 1);
     const uint64_t took = bench_->clock().NowUs() - start;
@@ -203,12 +203,12 @@ TEST_F(GangChecks, EraseModesInTheGangNumbering) {
     Code_Clear_Main_Image();
     Code_Image_Put(g_codeImage, 0x20, 0x55);
     g_codeLoaded = 1;
-    FlashEraseModeIndex = c.mode;
-    EraseDefMainMemEn1 = 1;
-    EraseFlashStart1 = 8 * 2048;
-    EraseFlashStop1 = 9 * 2048 - 1;
+    g_setup.FlashEraseModeIndex = c.mode;
+    g_setup.EraseDefMainMemEn1 = 1;
+    g_setup.EraseFlashStart1 = 8 * 2048;
+    g_setup.EraseFlashStop1 = 9 * 2048 - 1;
     ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
-    EXPECT_EQ(FlashEraseModeIndex, c.mode) << "the setting stays the user's";
+    EXPECT_EQ(g_setup.FlashEraseModeIndex, c.mode) << "the setting stays the user's";
     ASSERT_EQ(Tgt_Erase_Pages_Gang(), 1);
     for (int p = 1; p <= 6; ++p) {
       EXPECT_EQ(Flash(p)[0x10], c.page0 ? 0xFF : 0x00) << p;
@@ -225,9 +225,9 @@ namespace {
 TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
   Start(SixTargets("CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
-  RetainFlashDataEn = 1;
-  RetainStartAddr = 0x2000;
-  RetainStopAddr = 0x20FF;
+  g_setup.RetainFlashDataEn = 1;
+  g_setup.RetainStartAddr = 0x2000;
+  g_setup.RetainStopAddr = 0x20FF;
   for (int p = 1; p <= 6; ++p) {
     for (int i = 0; i < 0x100; ++i) Flash(p)[0x2000 + i] = static_cast<uint8_t>(p * 16 + i);
   }
@@ -249,8 +249,8 @@ TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
   Start(SixTargets("CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
-  LockBitsPage7_0 = 0xF0;       // the first four pages protected
-  FlashLockProtectionBits = 1;  // debug access stays open
+  g_setup.LockBitsPage7_0 = 0xF0;       // the first four pages protected
+  g_setup.FlashLockProtectionBits = 1;  // debug access stays open
   std::fill(std::begin(g_gangState.lock), std::end(g_gangState.lock), 0);
   ASSERT_EQ(Tgt_Dbg_Write_Lock_Gang(), 1);
   uint8_t bytes[16];
@@ -269,7 +269,7 @@ TEST_F(GangChecks, FactoryIeeeAddressesOfEveryTarget) {
   for (int p = 1; p <= 6; ++p) extra[p - 1] = "ieee=0x00124B00000A000" + std::to_string(p);
   Start(SixTargets("CC2530F256", extra), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
-  IEEEAddressOption = 0;
+  g_setup.IEEEAddressOption = 0;
   ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
   for (int t = 0; t < kGangTargets; ++t)
     EXPECT_EQ(g_gangDebug.ieeeRead[t], 0x00124B00000A0001ull + t) << t;

@@ -52,7 +52,7 @@ TEST_P(OneFaulty, FailsOnlyItsOwnRow) {
   const uint64_t bytesBefore = Gang().Debug(kFaulty).debugBytesOut();
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   const uint64_t bytesAtConnect = Gang().Debug(kFaulty).debugBytesOut();
-  FlashEraseModeIndex = 1;
+  g_setup.FlashEraseModeIndex = 1;
   LoadSmallImage(5);
   // A bit stuck at 0 where the image wants a 1.
   Code_Image_Put(g_codeImage, 0x100, 0xFF);
@@ -118,7 +118,7 @@ TEST_F(GangBenchCases, ALockedTargetIsErasedOnlyWhenTheProcedureAllows) {
     Start(SixTargets("CC2530F256", extra), "CC2530F256");
     std::fill(Flash(kFaulty).begin(), Flash(kFaulty).begin() + 0x100, 0x3C);
     g_gangRun.runningProcedure = c.running;
-    UnblockDebugEn = c.unblock;
+    g_setup.UnblockDebugEn = c.unblock;
     ASSERT_EQ(Tgt_Connect_Gang(), 1);
     EXPECT_EQ(g_gangState.present[kIndex], c.erased ? 1 : 0);
     EXPECT_EQ(g_gangState.connect[kIndex], c.erased ? 1 : 2);
@@ -157,7 +157,7 @@ TEST_F(GangBenchCases, DisabledTargetsGetNoDebugByteAndKeepTheirFlash) {
   for (int p : {2, 5}) std::fill(Flash(p).begin(), Flash(p).begin() + 0x3000, 0x42);
   const std::vector<uint8_t> two = Flash(2), five = Flash(5);
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
-  FlashEraseModeIndex = 1;
+  g_setup.FlashEraseModeIndex = 1;
   LoadSmallImage(9);
   ASSERT_EQ(Program(), 1);
   EXPECT_EQ(Tgt_Verify_Checksum_Gang_Step(), 1);

@@ -29,8 +29,8 @@ class GangFirmware : public ::testing::Test {
     Gang_Engine_Init(false);
     Link_Construct();
     Adapter_Reset_State();
-    PowerFromPODEnable = 1;
-    Vcc_in_mV = 3300;
+    g_setup.PowerFromPODEnable = 1;
+    g_setup.Vcc_in_mV = 3300;
     Adapter_Enumerate();
     ASSERT_EQ(Adapter_Open_Index(0), 1);
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
@@ -89,7 +89,7 @@ TEST_F(GangFirmware, OlderTypesLoadTheTableOfTheirConfiguration) {
   for (const Case& c : {Case{5, 2, 128}, Case{5, 1, 129}, Case{6, 2, 128}, Case{6, 0, 129}}) {
     SCOPED_TRACE(c.type * 10 + c.soc);
     Start("adapter serial=20040004 type=" + std::to_string(c.type) + " firmware=current");
-    SoCSpeedIndex = c.soc;
+    g_setup.SoCSpeedIndex = c.soc;
     ASSERT_EQ(Adapter_Check_Firmware_Gang(), 1);
     EXPECT_EQ(Adapter_Read_Firmware_Id(), c.id);
     EXPECT_EQ(Adapter_Old_Firmware_Matches(Adapter_Old_Firmware_Table_Gang()), 1);

@@ -53,7 +53,7 @@ class GangWire : public ::testing::Test {
   void SetUp() override {
     Setup_Reset_Defaults();
     Gang_Engine_Init(false);
-    SelectedProcessorIndex = 26;  // CC2530F256
+    g_setup.SelectedProcessorIndex = 26;  // CC2530F256
     ASSERT_GT(Devtable_Select(), 0);
     platform::usb::DeviceInfo info;
     info.vendorId = protocol::kVendorId;

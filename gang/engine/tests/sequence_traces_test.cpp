@@ -166,7 +166,7 @@ const Scenario kScenarios[] = {
      [](GangSequenceTraces& t) {
        t.Connected();
        t.LoadImage();
-       FlashEraseModeIndex = 3;  // the pages that hold code
+       g_setup.FlashEraseModeIndex = 3;  // the pages that hold code
        ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
        t.Trace().Record();
        t.Trace().Note("Tgt_Erase_Pages_Gang", Tgt_Erase_Pages_Gang());
@@ -213,9 +213,9 @@ const Scenario kScenarios[] = {
     {"lock bits", true, false,
      [](GangSequenceTraces& t) {
        t.Connected();
-       LockBitsFromCodeEnable = 0;
-       LockBitsPage7_0 = 0xFE;       // page 0 protected
-       FlashLockProtectionBits = 1;  // the debug interface stays open
+       g_setup.LockBitsFromCodeEnable = 0;
+       g_setup.LockBitsPage7_0 = 0xFE;       // page 0 protected
+       g_setup.FlashLockProtectionBits = 1;  // the debug interface stays open
        t.Trace().Record();
        t.Trace().Note("writeLock", Slot(g_gangOps.writeLock));
        GangByteRecord lock{};
@@ -226,11 +226,11 @@ const Scenario kScenarios[] = {
     {"IEEE address", true, false,
      [](GangSequenceTraces& t) {
        t.Connected();
-       IEEEAddressOption = 0;
+       g_setup.IEEEAddressOption = 0;
        t.Trace().Record();
        t.Trace().Note("readIeee", Slot(g_gangOps.readIeee));
-       IEEEAddressOption = 5;  // written into the flash
-       IEEEAddrLSBfirst = 1;
+       g_setup.IEEEAddressOption = 5;  // written into the flash
+       g_setup.IEEEAddrLSBfirst = 1;
        uint64_t values[kGangTargets];
        for (int k = 0; k < kGangTargets; ++k) values[k] = 0x8877665544332200ull + k;
        t.Trace().Note("writeIeee", Slot(g_gangOps.writeIeee, values));
@@ -257,9 +257,9 @@ const Scenario kScenarios[] = {
          std::vector<uint8_t>& flash = t.Flash(p);
          for (int32_t i = 0; i < 40; ++i) flash[0x2011 + i] = static_cast<uint8_t>(i * 3 + p);
        }
-       RetainFlashDataEn = 1;
-       RetainStartAddr = 0x2011;
-       RetainStopAddr = 0x2011 + 39;
+       g_setup.RetainFlashDataEn = 1;
+       g_setup.RetainStartAddr = 0x2011;
+       g_setup.RetainStopAddr = 0x2011 + 39;
        t.Trace().Record();
        t.Trace().Note("Tgt_Read_Retain_Data_Gang", Tgt_Read_Retain_Data_Gang());
        t.Trace().Note("Tgt_Erase_All_Gang", Tgt_Erase_All_Gang());

@@ -60,7 +60,7 @@ TEST_F(GangSequences, SupplyPathBySource) {
   };
   for (const Case& c : cases) {
     backend_.ClearTransfers();
-    PowerFromPODEnable = c.fromAdapter;
+    g_setup.PowerFromPODEnable = c.fromAdapter;
     Tgt_Power_Gang(c.on);
     const Bytes s = Stream();
     ASSERT_GE(s.size(), c.path.size());

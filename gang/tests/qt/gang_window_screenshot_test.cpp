@@ -57,14 +57,14 @@ TEST_F(GangWindowScreenshot, AfterAutoProgramWithOneFailedTarget) {
   Start(gangtest::SixTargets("CC2530F256", {"", "", "", "stuck=0x100:0x01:0x00"}), "CC2530F256");
   std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
   g_adapterType = 8;
-  PowerFromPODEnable = 1;
-  Vcc_in_mV = 3300;
-  FlashEraseModeIndex = 1;
-  VerifyModeIndex = 2;
+  g_setup.PowerFromPODEnable = 1;
+  g_setup.Vcc_in_mV = 3300;
+  g_setup.FlashEraseModeIndex = 1;
+  g_setup.VerifyModeIndex = 2;
   LoadRandomCodeImage(0.3, 11);
   // The stuck bit would fail target 4's blank check first: the blank check
   // is off, and the code sets the stuck bit.
-  EnableBlankCheck = 0;
+  g_setup.EnableBlankCheck = 0;
   Code_Image_Put(g_codeImage, 0x100, 0xFF);
   GangRun run;
   ASSERT_EQ(run.AutoProgram(), 1) << run.report;
@@ -113,7 +113,7 @@ TEST_F(GangWindowScreenshot, AfterAutoProgramWithOneFailedTarget) {
 
 TEST_F(GangWindowScreenshot, SpeedResetViewsAndSerialSetupForms) {
   Gang_Edition_Install();
-  SoCSpeedIndex = 1;
+  g_setup.SoCSpeedIndex = 1;
   {
     GangSpeedDlg d;
     d.Create();
@@ -122,7 +122,7 @@ TEST_F(GangWindowScreenshot, SpeedResetViewsAndSerialSetupForms) {
     d.DestroyWindow();
   }
   {
-    VccSettleTime = 250;
+    g_setup.VccSettleTime = 250;
     GangResetOptionDlg d;
     d.Create();
     Shoot(d, "gang_reset_dialog");
@@ -131,7 +131,7 @@ TEST_F(GangWindowScreenshot, SpeedResetViewsAndSerialSetupForms) {
   }
   {
     // The views list up to the selected device's flash end.
-    SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
+    g_setup.SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
     Devtable_Apply_Target();
     std::memset(g_readMask, 0, kImageSize);
     for (int a = 0; a < 0x400; ++a) {
@@ -173,7 +173,7 @@ TEST_F(GangWindowScreenshot, SpeedResetViewsAndSerialSetupForms) {
     Shoot(d, "gang_serial_setup");
     d.DestroyWindow();
   }
-  VccSettleTime = 0;
+  g_setup.VccSettleTime = 0;
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ class DialogScreenshots : public ::testing::Test {
     App_State_Reset();
     Setup_Reset_Defaults();
     for (int32_t i = 0; const DeviceRecord* r = Devtable_Record(i); ++i) {
-      if (std::string(r->name) == "CC2530F256") SelectedProcessorIndex = i;
+      if (std::string(r->name) == "CC2530F256") g_setup.SelectedProcessorIndex = i;
     }
     Devtable_Select();
     Code_Clear_Main_Image();
@@ -65,41 +65,41 @@ class DialogScreenshots : public ::testing::Test {
 
 TEST_F(DialogScreenshots, SpeedResetChecksumAndOptions) {
   {
-    SoCSpeedIndex = 1;
+    g_setup.SoCSpeedIndex = 1;
     CommSpeedDlg d;
     ui_.Open(d);
     Shoot(d, "speed_dialog");
     d.DestroyWindow();
   }
   {
-    ResetTimeIndex = 4;
-    ApplicationStartEnable = 2;
+    g_setup.ResetTimeIndex = 4;
+    g_setup.ApplicationStartEnable = 2;
     ResetOptionDlg d;
     ui_.Open(d);
     Shoot(d, "reset_options_dialog");
     d.DestroyWindow();
   }
   {
-    CS_type_index = 6;
-    CS_Polynominal = 0x1021;
-    CS1_Enable = 3;
-    CS1_EndAddress = 0x7FFB;
-    CS1_ResultAddress = 0x7FFC;
-    CS2_Enable = 1;
+    g_setup.CS_type_index = 6;
+    g_setup.CS_Polynominal = 0x1021;
+    g_setup.CS1_Enable = 3;
+    g_setup.CS1_EndAddress = 0x7FFB;
+    g_setup.CS1_ResultAddress = 0x7FFC;
+    g_setup.CS2_Enable = 1;
     CRC_Dlg d;
     ui_.Open(d);
     Shoot(d, "checksum_dialog");
     d.DestroyWindow();
   }
   {
-    FlashEraseModeIndex = 3;
-    EraseDefMainMemEn1 = 1;
-    EraseFlashStart1 = 0x1000;
-    EraseFlashStop1 = 0x1FFF;
-    RetainFlashDataEn = 1;
-    RetainStartAddr = 0x3F000;
-    RetainStopAddr = 0x3F7FF;
-    LockBitsFromCodeEnable = 0;
+    g_setup.FlashEraseModeIndex = 3;
+    g_setup.EraseDefMainMemEn1 = 1;
+    g_setup.EraseFlashStart1 = 0x1000;
+    g_setup.EraseFlashStop1 = 0x1FFF;
+    g_setup.RetainFlashDataEn = 1;
+    g_setup.RetainStartAddr = 0x3F000;
+    g_setup.RetainStopAddr = 0x3F7FF;
+    g_setup.LockBitsFromCodeEnable = 0;
     OptionsDlg d(Default_Protection_Texts());
     ui_.Open(d);
     Shoot(d, "memory_options_dialog");

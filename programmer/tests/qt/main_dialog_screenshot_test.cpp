@@ -50,10 +50,10 @@ TEST(MainDialogScreenshot, RendersTheWindowWhereTheTablePutsIt) {
     platform::usb::ScopedBench scoped(bench);
     Link_Construct();
     Adapter_Reset_State();
-    Vcc_in_mV = 3300;
-    PowerFromPODEnable = 1;
+    g_setup.Vcc_in_mV = 3300;
+    g_setup.PowerFromPODEnable = 1;
     for (int32_t i = 0; const DeviceRecord* r = Devtable_Record(i); ++i) {
-      if (std::string(r->name) == "CC2510F32") SelectedProcessorIndex = i;
+      if (std::string(r->name) == "CC2510F32") g_setup.SelectedProcessorIndex = i;
     }
     Set_Procedure_Seam([](int32_t) {}, [] { return false; });
     // The dialog starts from config.ini in the working folder: it holds

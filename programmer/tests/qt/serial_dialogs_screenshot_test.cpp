@@ -58,25 +58,25 @@ class SerialScreenshots : public ::testing::Test {
     char pattern[] = "/tmp/yqd-serial-shots-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    g_ieeeSnFileName = folder_ + "/line-3.sn";
-    std::ofstream(g_ieeeSnFileName, std::ios::binary)
+    g_setup.g_ieeeSnFileName = folder_ + "/line-3.sn";
+    std::ofstream(g_setup.g_ieeeSnFileName, std::ios::binary)
         << "00124B0001A2B301 \tF5 \t2612170000 \t.. \t( Thu, Dec 17,2026, 09:02 ) \tapp-2.1.hex\r\n"
            "00124B0001A2B302 \tF5 \t2612170001 \tu. \t( Thu, Dec 17,2026, 09:03 ) \tapp-2.1.hex\r\n"
            "00124B0001A2B303 \tF5 \t2612170002 \t.o \t( Thu, Dec 17,2026, 09:05 ) \tapp-2.1.hex\r\n"
            "00124B0001A2B304 \tF5 \t2612170003 \tmm \t( Thu, Dec 17,2026, 09:06 ) \tapp-2.1.hex\r\n"
            "00124B0001A2B305 \tF5 \t2612170004 \t.. \t( Thu, Dec 17,2026, 09:08 ) "
            "\tapp-2.1.hex\r\n";
-    SerializationEnable = 1;
-    SNDispFormatIndex = kSnDate;
-    SNMemFormatIndex = kMemBcd;
-    SNStartAddress = 0x7F00;
-    ModelTextEnable = 1;
-    ModelTextStartAddr = 0x7F10;
-    ModelTextSize = 16;
+    g_setup.SerializationEnable = 1;
+    g_setup.SNDispFormatIndex = kSnDate;
+    g_setup.SNMemFormatIndex = kMemBcd;
+    g_setup.SNStartAddress = 0x7F00;
+    g_setup.ModelTextEnable = 1;
+    g_setup.ModelTextStartAddr = 0x7F10;
+    g_setup.ModelTextSize = 16;
     Model_Text_To_Bytes(false, 32, "Sensor rev C", g_modelBytes);
-    IEEEAddressOption = 5;
-    Starting_IEEE_Address = 0x00124B0001A2B300ull;
-    Increment_IEEE_Address = 1;
+    g_setup.IEEEAddressOption = 5;
+    g_setup.Starting_IEEE_Address = 0x00124B0001A2B300ull;
+    g_setup.Increment_IEEE_Address = 1;
   }
   void TearDown() override {
     platform::os::SetLocalTime(nullptr);
@@ -116,10 +116,10 @@ TEST_F(SerialScreenshots, EditorDialog) {
 }
 
 TEST_F(SerialScreenshots, PendingListView) {
-  SNDispFormatIndex = kSnFromFile;
-  SNMemFormatIndex = kMemAscii;
-  IEEEAddressOption = 6;
-  Custom_SN_size = 8;
+  g_setup.SNDispFormatIndex = kSnFromFile;
+  g_setup.SNMemFormatIndex = kMemAscii;
+  g_setup.IEEEAddressOption = 6;
+  g_setup.Custom_SN_size = 8;
   const std::string list = folder_ + "/list.txt";
   std::ofstream(list) << "#IEEE_SN_LIST\n"
                          "00124B0001A2B305 SNX00005\n00124B0001A2B306 SNX00006\n"
