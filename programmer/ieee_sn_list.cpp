@@ -83,7 +83,7 @@ int32_t Used_List_Load(int32_t view) {
   if (!UsedListInUse()) return 0;
   if (Report_Used_Entries().size() >= 5) return 1;
   std::vector<std::string> lines;
-  const bool read = ReadUpperLines(g_setup.g_ieeeSnFileName, lines);
+  const bool read = ReadUpperLines(g_ieeeSnFileName, lines);
   std::string text = Used_List_Entries(lines, view);
   // Lines the file did not take stay known for the rest of the run.
   if (view == 0) {
@@ -202,12 +202,12 @@ bool UsedListLine(const std::vector<std::string>& tokens) {
 // project may name any file, and only a missing file or one that reads as
 // a used list is taken.
 bool UsedListWritable(std::string* why) {
-  if (!UsedListInUse() || g_setup.g_ieeeSnFileNameGiven == 0 || g_setup.g_ieeeSnFileName.empty())
+  if (!UsedListInUse() || g_setup.g_ieeeSnFileNameGiven == 0 || g_ieeeSnFileName.empty())
     return true;
   struct stat st {};
-  if (stat(g_setup.g_ieeeSnFileName.c_str(), &st) != 0 && errno == ENOENT) return true;
+  if (stat(g_ieeeSnFileName.c_str(), &st) != 0 && errno == ENOENT) return true;
   std::vector<std::string> lines;
-  if (!S_ISREG(st.st_mode) || !ReadUpperLines(g_setup.g_ieeeSnFileName, lines)) {
+  if (!S_ISREG(st.st_mode) || !ReadUpperLines(g_ieeeSnFileName, lines)) {
     *why = "it cannot be read";
     return false;
   }
@@ -225,9 +225,9 @@ bool UsedListWritable(std::string* why) {
 int32_t Used_List_Check() {
   std::string why;
   if (UsedListWritable(&why)) return 1;
-  std::fprintf(stderr, "IEEE/SN record file %s not used: %s\n", g_setup.g_ieeeSnFileName.c_str(),
+  std::fprintf(stderr, "IEEE/SN record file %s not used: %s\n", g_ieeeSnFileName.c_str(),
                why.c_str());
-  Ask("Open File or Read File Error\r\n\r\n" + g_setup.g_ieeeSnFileName, "Error",
+  Ask("Open File or Read File Error\r\n\r\n" + g_ieeeSnFileName, "Error",
       platform::ui::MB_OK | platform::ui::MB_ICONERROR);
   Play_Run_Sound(kSoundFailed);
   return 0;
@@ -241,8 +241,8 @@ int32_t Used_List_Append() {
   const std::string ieee = IeeeField();
   const std::string entry = ieee + " \t" + SnField() + " \t" + StatusField() + "\r\n";
   bool written = false;
-  if (writable && !g_setup.g_ieeeSnFileName.empty()) {
-    written = platform::os::AppendRecord(g_setup.g_ieeeSnFileName, line);
+  if (writable && !g_ieeeSnFileName.empty()) {
+    written = platform::os::AppendRecord(g_ieeeSnFileName, line);
   }
   if (!written) g_unsaved.push_back(entry);
   std::string text = Report_Used_Entries();
@@ -409,8 +409,8 @@ int32_t CheckIeeeSnListNotEmpty(int32_t terminate) {
 int32_t Read_Ieee_Sn_Data_File(int32_t mode) {
   if (!ListInUse()) return 0;
   AppendReport("Reading IEEE/SN Data File ...........");
-  const int32_t result = mode == 1 ? Ieee_Sn_List_Read(g_setup.g_ieeeSnDataFile)
-                                   : Ieee_Sn_List_Load(g_setup.g_ieeeSnDataFile);
+  const int32_t result = mode == 1 ? Ieee_Sn_List_Read(g_ieeeSnDataFile)
+                                   : Ieee_Sn_List_Load(g_ieeeSnDataFile);
   if (result < 0) {
     AppendReport("...\t failed\r\n");
     return result;
@@ -433,7 +433,7 @@ int32_t OpenIeeeSnListFile(const std::string& path) {
   // A pass earned with the old list says nothing about the new one.
   g_codeValid = 0;
   if (Ieee_Sn_List_Open_Check(path) != 1) return -1;
-  g_setup.g_ieeeSnDataFile = path;
+  g_ieeeSnDataFile = path;
   const int32_t result = Read_Ieee_Sn_Data_File(1);
   g_snEdited = 0;
   g_ieeeEdited = 0;
@@ -448,7 +448,7 @@ int32_t Serial_Device_Passed() {
   const int32_t result = Used_List_Append();
   if (result == 0) {
     const std::string name =
-        g_setup.g_ieeeSnFileName.empty() ? std::string("(none)") : g_setup.g_ieeeSnFileName;
+        g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
     AppendReport("  The IEEE/SN record file could not be written:\r\n  " + name +
                  "\r\n  This device is not recorded in it.\r\n");
     Message_Box_Auto("The IEEE/SN record file could not be written:\r\n" + name +
@@ -480,7 +480,7 @@ bool Serial_Range_Written(int32_t addr, int32_t len, bool writeEnded) {
 void Ieee_Sn_State_Reset() {
   g_pendingList = PendingList{};
   g_unsaved.clear();
-  g_setup.g_ieeeSnDataFile.clear();
+  g_ieeeSnDataFile.clear();
 }
 
 }  // namespace programmer

@@ -229,7 +229,7 @@ int32_t CVELDRANDlg::SetupReadCodeFile(int32_t mode) {
 
 int32_t CVELDRANDlg::OpenIeeeSnListFile(const std::string& path) {
   const int32_t result = programmer::OpenIeeeSnListFile(path);
-  SetText(ids::kListFileName, g_setup.g_ieeeSnDataFile);
+  SetText(ids::kListFileName, g_ieeeSnDataFile);
   UpdateStatusPanel(1, true);
   return result;
 }

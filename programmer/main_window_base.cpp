@@ -826,13 +826,13 @@ void MainWindowBase::OpenListFile() {
   platform::ui::FileDialogRequest request;
   request.title = "IEEE/SN File";
   request.filter = "IEEE/SN list (*.txt)|*.txt|Any (*.*)|*.*||";
-  request.start = g_setup.g_ieeeSnDataFile;
+  request.start = g_ieeeSnDataFile;
   const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
   if (!path) return;
   // A list that cannot be taken leaves the one in use.
   if (Ieee_Sn_List_Open_Check(*path) != 1) return;
   g_codeValid = 0;
-  g_setup.g_ieeeSnDataFile = *path;
+  g_ieeeSnDataFile = *path;
   SetText(ids_.listFileName, *path);
   ListFileChosen(*path);
 }
@@ -978,7 +978,7 @@ void MainWindowBase::RunMenuCommand(int id) {
       Report_Set_Used_Entries("");
       SerialPrepareNext();
       ReadListFile(0);
-      SetText(ids_.listFileName, g_setup.g_ieeeSnDataFile);
+      SetText(ids_.listFileName, g_ieeeSnDataFile);
       UpdatePanel(id == ids::kMenuSerialSetup ? 1 : 0, true);
       return;
     case ids::kMenuAbout:

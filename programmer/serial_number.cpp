@@ -139,7 +139,7 @@ void Serial_State_Reset() {
   g_snStatus = 0;
   g_ieeeStatus = 0;
   g_snFormatLength = 10;
-  g_setup.g_ieeeSnFileName.clear();
+  g_ieeeSnFileName.clear();
   g_setup.Starting_IEEE_Address = 0;
   g_setup.Increment_IEEE_Address = 1;
   g_nextProblem.clear();

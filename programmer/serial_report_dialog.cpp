@@ -229,7 +229,7 @@ SerStatDlg::SerStatDlg(platform::ui::Dialog* parent) : Dialog(Spec(), parent) {}
 
 void SerStatDlg::OnInit() {
   selected_ = 1 << 30;  // the last line
-  SetText(ids::kReportFile, g_setup.g_ieeeSnFileName);
+  SetText(ids::kReportFile, g_ieeeSnFileName);
   SetCheck(ids::kSnNew, g_setup.SNInfoMode & 1);
   SetCheck(ids::kSnManual, g_setup.SNInfoMode & 2);
   SetCheck(ids::kSnKept, g_setup.SNInfoMode & 4);
@@ -333,7 +333,7 @@ void SerStatDlg::Delete(int32_t line) {
       platform::ui::MB_OKCANCEL | platform::ui::MB_ICONWARNING, this);
   if (answer != platform::ui::IDOK) return;
   std::string why;
-  if (Used_List_Delete_Line(g_setup.g_ieeeSnFileName, line, &why) == 0) {
+  if (Used_List_Delete_Line(g_ieeeSnFileName, line, &why) == 0) {
     platform::ui::ModalDoor::MessageBox(why + "\r\n\r\nNothing has been deleted.", "Error",
                                         platform::ui::MB_OK | platform::ui::MB_ICONERROR, this);
   }
@@ -342,7 +342,7 @@ void SerStatDlg::Delete(int32_t line) {
 
 void SerStatDlg::NotePad() {
   std::string text;
-  if (!ReadWhole(g_setup.g_ieeeSnFileName, text)) text.clear();
+  if (!ReadWhole(g_ieeeSnFileName, text)) text.clear();
   Write_Public_Text_And_Open(Sn_List_Report(text, g_setup.SNInfoMode, g_setup.IEEEInfoMode),
                              "SN_list.txt");
 }

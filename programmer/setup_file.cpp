@@ -188,7 +188,7 @@ std::string Setup_File_Text(int32_t flags, std::string* error) {
   if ((codeLines &&
        (tooLong("code file", g_codeFileName) || tooLong("slave code file", g_slaveCodeFileName))) ||
       tooLong("script file", g_scriptFileName) ||
-      tooLong("IEEE/SN list file", g_setup.g_ieeeSnDataFile)) {
+      tooLong("IEEE/SN list file", g_ieeeSnDataFile)) {
     return {};
   }
 
@@ -427,8 +427,8 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
     w->Enable(ids::kPowerOnOff, true);
   }
   Serial_Prepare_Next();
-  Ieee_Sn_List_Read(g_setup.g_ieeeSnDataFile);
-  SetField(ids::kListFileName, g_setup.g_ieeeSnDataFile);
+  Ieee_Sn_List_Read(g_ieeeSnDataFile);
+  SetField(ids::kListFileName, g_ieeeSnDataFile);
   if (CurrentEdition().hooks != nullptr) CurrentEdition().hooks->SetupAfterRead();
   if (host != nullptr) host->SetupApplied();
   g_setupWorkingSlot = g_recentSetups[0];
@@ -486,7 +486,7 @@ void NewSetup(int32_t keepLock) {
   g_codeLoaded = 0;
   Report_Clear();
   g_setupFileName.clear();
-  g_setup.g_ieeeSnDataFile.clear();
+  g_ieeeSnDataFile.clear();
   Code_Clear_Main_Image();
   std::memset(g_readBackImage, 0xFF, sizeof g_readBackImage);
   Code_Clear_Write_Image();
@@ -507,7 +507,7 @@ void NewSetup(int32_t keepLock) {
   g_slaveCodeFileTitle.clear();
   g_mainImagePath.clear();
   g_slaveImagePath.clear();
-  g_setup.g_ieeeSnFileName.clear();
+  g_ieeeSnFileName.clear();
   g_setup.g_ieeeSnFileNameGiven = 0;
   std::memset(g_modelBytes, 0, sizeof g_modelBytes);
 

@@ -79,7 +79,7 @@ void Line(const char* line) {
       Check(Setup_Model_From_Hex(r.text.c_str(), g_modelBytes) <= kSetupModelBytes);
       return;
     case SetupLineKind::kUsedListFile:
-      Check(g_setup.g_ieeeSnFileName.size() <= kUsedListNameMax);
+      Check(g_ieeeSnFileName.size() <= kUsedListNameMax);
       return;
     case SetupLineKind::kInt:
     case SetupLineKind::kHex:

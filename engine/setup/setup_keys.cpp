@@ -3,6 +3,8 @@
 #include "engine/setup/setup_line.h"
 
 constinit Setup g_setup;
+std::string g_ieeeSnFileName;
+std::string g_ieeeSnDataFile;
 
 const SetupIntKeyRow SetupIntKey[] = {
     {"SelectedProcessorIndex", &g_setup.SelectedProcessorIndex, 99, 0},

@@ -130,21 +130,25 @@ struct Setup {
   int32_t CS4_ResultAddress = 0x0;
 
   // The setup's settings that are not in the key tables: the IEEE address
-  // series (64-bit, written as 16 hexadecimal digits) and the names of the
-  // used-list file and of the IEEE/SN list file.
+  // series (64-bit, written as 16 hexadecimal digits); the names of the
+  // used-list file and of the IEEE/SN list file follow the struct.
   uint64_t Starting_IEEE_Address = 0;
   uint64_t Increment_IEEE_Address = 1;
-  std::string g_ieeeSnFileName;       // IEEE_SN_FileName
-  int32_t g_ieeeSnFileNameGiven = 0;  // 1 once a setup named it
-  std::string g_ieeeSnDataFile;       // IEEE_SN_DataFile
+  int32_t g_ieeeSnFileNameGiven = 0;  // 1 once a setup named the IEEE/SN list file
 
   // The gang's settings.
   int32_t TargetsEnableMask = 0x3F;  // TargetMask: all six targets
   int32_t VccSettleTime = 0;         // ms after the supply came on; 0: the edition's default
 };
 
-// The setup in use.
+// The setup in use: constant-initialised, so that code run before the
+// program's own initialisation (a library's start-up) finds it in place.
 extern Setup g_setup;
+
+// The list files' names, beside the struct: a text cannot be
+// constant-initialised by every compiler the project builds with.
+extern std::string g_ieeeSnFileName;  // IEEE_SN_FileName
+extern std::string g_ieeeSnDataFile;  // IEEE_SN_DataFile
 
 // One row of the decimal key table; the minimum is 0. The table ends with
 // a row whose setting is null.

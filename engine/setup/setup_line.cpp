@@ -224,10 +224,10 @@ SetupLineResult Setup_Parse_Text_Line(const char* line) {
   if (auto rest = take("MCU_name", SetupLineKind::kDevice)) {
     result.text = *rest;
   } else if (auto rest = take("IEEE_SN_FileName", SetupLineKind::kUsedListFile)) {
-    g_setup.g_ieeeSnFileName = rest->substr(0, kUsedListNameMax);
+    g_ieeeSnFileName = rest->substr(0, kUsedListNameMax);
     g_setup.g_ieeeSnFileNameGiven = 1;
   } else if (auto rest = take("IEEE_SN_DataFile", SetupLineKind::kListFile)) {
-    g_setup.g_ieeeSnDataFile = *rest;
+    g_ieeeSnDataFile = *rest;
   } else if (auto rest = take("Starting_IEEE_Address", SetupLineKind::kIeeeStart)) {
     g_setup.Starting_IEEE_Address = Hex_To_U64(rest->c_str());
     result.value = static_cast<int64_t>(g_setup.Starting_IEEE_Address);
@@ -259,8 +259,8 @@ void Setup_Write_Key_Lines(const SetupLineSink& sink, const std::string& deviceN
   Setup_Vcc_Agree(Setup_Key_Tables());
   Setup_Write_Key_Table(Setup_Key_Tables(), sink);
   sink("MCU_name\t\t" + deviceName);
-  sink("IEEE_SN_FileName    " + g_setup.g_ieeeSnFileName);
-  sink("IEEE_SN_DataFile    " + g_setup.g_ieeeSnDataFile);
+  sink("IEEE_SN_FileName    " + g_ieeeSnFileName);
+  sink("IEEE_SN_DataFile    " + g_ieeeSnDataFile);
   auto ieee = [](const char* name, uint64_t value) {
     return Printf("%s\t%8.8X%8.8X", name, static_cast<uint32_t>(value >> 32),
                   static_cast<uint32_t>(value));

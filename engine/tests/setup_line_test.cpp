@@ -22,9 +22,9 @@ class SetupLine : public ::testing::Test {
     Setup_Reset_Defaults();
     g_setup.Starting_IEEE_Address = 0;
     g_setup.Increment_IEEE_Address = 1;
-    g_setup.g_ieeeSnFileName.clear();
+    g_ieeeSnFileName.clear();
     g_setup.g_ieeeSnFileNameGiven = 0;
-    g_setup.g_ieeeSnDataFile.clear();
+    g_ieeeSnDataFile.clear();
     std::memset(model, 0, sizeof model);
   }
   // Reads `text` as a setup file is read: line by line, each line from its
@@ -169,9 +169,9 @@ TEST_F(SetupLine, TextAndIeeeLines) {
       "Starting_IEEE_Address\t00124B0001020304\r\n"
       "Increment_IEEE_Address\t0000000000000000\r\n"
       "ModelCode\t41 42 43 \r\n");
-  EXPECT_EQ(g_setup.g_ieeeSnFileName, "/data/used list.txt");  // blanks inside kept
+  EXPECT_EQ(g_ieeeSnFileName, "/data/used list.txt");  // blanks inside kept
   EXPECT_EQ(g_setup.g_ieeeSnFileNameGiven, 1);
-  EXPECT_EQ(g_setup.g_ieeeSnDataFile, "/data/list.txt");
+  EXPECT_EQ(g_ieeeSnDataFile, "/data/list.txt");
   EXPECT_EQ(g_setup.Starting_IEEE_Address, 0x00124B0001020304ull);
   EXPECT_EQ(g_setup.Increment_IEEE_Address, 1u);  // zero becomes 1
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(model), 3), "ABC");
@@ -187,7 +187,7 @@ TEST_F(SetupLine, TextAndIeeeLines) {
 
   // The used-list name keeps at most 256 characters.
   ReadFile("IEEE_SN_FileName " + std::string(300, 'u') + "\n");
-  EXPECT_EQ(g_setup.g_ieeeSnFileName, std::string(256, 'u'));
+  EXPECT_EQ(g_ieeeSnFileName, std::string(256, 'u'));
 }
 
 TEST_F(SetupLine, DeviceLineHandsItsNameToTheCaller) {

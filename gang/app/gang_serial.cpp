@@ -293,8 +293,8 @@ int32_t Gang_List_Size_Check(bool before) {
 int32_t Read_Ieee_Sn_Data_File_Gang(int32_t mode) {
   if (!ListInUse()) return 0;
   Say("Reading IEEE/SN Data File ...........");
-  const int32_t result = mode == 1 ? programmer::Ieee_Sn_List_Read(g_setup.g_ieeeSnDataFile)
-                                   : programmer::Ieee_Sn_List_Load(g_setup.g_ieeeSnDataFile);
+  const int32_t result = mode == 1 ? programmer::Ieee_Sn_List_Read(g_ieeeSnDataFile)
+                                   : programmer::Ieee_Sn_List_Load(g_ieeeSnDataFile);
   if (result < 0) {
     Say(Report_Suffix(0, false));
     return result;
@@ -317,7 +317,7 @@ int32_t Open_Ieee_Sn_List_File_Gang(const std::string& path) {
   // A pass earned with the old list says nothing about the new one.
   programmer::g_codeValid = 0;
   if (programmer::Ieee_Sn_List_Open_Check(path) != 1) return -1;
-  g_setup.g_ieeeSnDataFile = path;
+  g_ieeeSnDataFile = path;
   const int32_t result = Read_Ieee_Sn_Data_File_Gang(1);
   g_gangSerial.snEdited = 0;
   g_gangSerial.ieeeEdited = 0;
@@ -587,7 +587,7 @@ int32_t RecordTargets(const std::array<bool, kGangTargets>& which) {
   }
   if (!refused.empty()) {
     const std::string name =
-        g_setup.g_ieeeSnFileName.empty() ? std::string("(none)") : g_setup.g_ieeeSnFileName;
+        g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
     Say("  The IEEE/SN record file could not be written:\r\n  " + name +
         "\r\n  Targets not recorded in it:" + refused + "\r\n");
     programmer::Message_Box_Auto(

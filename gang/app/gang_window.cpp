@@ -212,7 +212,7 @@ void GangWindow::OnInit() {
 
 int32_t GangWindow::OpenIeeeSnListFile(const std::string& path) {
   const int32_t result = Open_Ieee_Sn_List_File_Gang(path);
-  SetText(ids::kListFileName, g_setup.g_ieeeSnDataFile);
+  SetText(ids::kListFileName, g_ieeeSnDataFile);
   UpdateStatusPanel(true);
   return result;
 }

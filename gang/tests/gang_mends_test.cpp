@@ -310,7 +310,7 @@ TEST_F(GangUsedList, AStoppedRunRecordsEachTargetThatGotItsValues) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(File("used.sn"));
-    g_setup.g_ieeeSnFileName = File("used.sn");
+    g_ieeeSnFileName = File("used.sn");
     programmer::Report_Set_Used_Entries("");
     Gang_Serial_Reset();
     Gang_Serial_Prepare_Next();

@@ -366,7 +366,7 @@ TEST_F(GangChecks, OnlyTheWriteSnProcedureMarksTheSerialNumbersWritten) {
     out << programmer::Printf("00124B000000000%1.1i SN000%1.1i\r\n", i, i);
   out.close();
   OpenGang(code_);
-  g_setup.g_ieeeSnFileName = Path("used.txt");
+  g_ieeeSnFileName = Path("used.txt");
   ASSERT_EQ(Dlg().OpenIeeeSnListFile(list), 6);
   programmer::g_writtenSinceErase = 0;
   Press(ids::kAutoProgram);

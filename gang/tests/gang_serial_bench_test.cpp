@@ -47,7 +47,7 @@ class GangSerialBench : public gangtest::GangBench {
     char pattern[] = "/tmp/yqd-gang-serial-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    g_setup.g_ieeeSnFileName = folder_ + "/used.sn";
+    g_ieeeSnFileName = folder_ + "/used.sn";
     programmer::Serial_State_Reset();
     programmer::Ieee_Sn_State_Reset();
     programmer::Report_Clear_All();
@@ -66,7 +66,7 @@ class GangSerialBench : public gangtest::GangBench {
   void Begin(const std::vector<std::string>& extra = {}, const char* part = "CC2530F256",
              int32_t snAt = 0x1000) {
     Gang_Edition_Install();
-    g_setup.g_ieeeSnFileName = folder_ + "/used.sn";
+    g_ieeeSnFileName = folder_ + "/used.sn";
     Start(SixTargets(part, extra), part);
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
     g_adapterType = 8;
@@ -223,7 +223,7 @@ TEST_F(GangSerialBench, WriteSnModelVerifiesEachTargetsLabel) {
   }
   // The five verified serial numbers are recorded at once; target 2's is
   // not, and the next numbers follow the highest one recorded.
-  const std::string used = ReadWhole(g_setup.g_ieeeSnFileName);
+  const std::string used = ReadWhole(g_ieeeSnFileName);
   for (int t = 0; t < kGangTargets; ++t) {
     EXPECT_EQ(used.find(programmer::Printf("\tF3 \t%5.5i", 400 + t)) != std::string::npos, t != 1)
         << used;

@@ -81,9 +81,9 @@ class GangSerialRun : public gangtest::GangBench {
     g_setup.SN_increment = 1;
     g_setup.IEEEAddressOption = 5;
     g_setup.Increment_IEEE_Address = 2;
-    g_setup.g_ieeeSnFileName = folder_ + "/used.sn";
+    g_ieeeSnFileName = folder_ + "/used.sn";
     // The used list ends at serial number 99 and IEEE address ..FE.
-    std::ofstream(g_setup.g_ieeeSnFileName, std::ios::binary)
+    std::ofstream(g_ieeeSnFileName, std::ios::binary)
         << Printf("%16.16llX \tF3 \t00099 \t..\r\n", static_cast<unsigned long long>(kHighestUsed));
   }
   // AUTO PROGRAM with the serial numbers numbered before and recorded
@@ -97,7 +97,7 @@ class GangSerialRun : public gangtest::GangBench {
   // The used list's lines after the first, as (IEEE, SN).
   std::vector<std::pair<std::string, std::string>> Recorded() const {
     std::vector<std::pair<std::string, std::string>> lines;
-    std::istringstream in(ReadFile(g_setup.g_ieeeSnFileName));
+    std::istringstream in(ReadFile(g_ieeeSnFileName));
     std::string line;
     std::getline(in, line);
     while (std::getline(in, line)) {
@@ -176,8 +176,8 @@ TEST_F(GangSerialRun, AShortListStopsTheRunBeforeAnyTarget) {
   g_setup.SNMemFormatIndex = programmer::kMemAscii;
   g_setup.IEEEAddressOption = 6;
   g_setup.Custom_SN_size = 6;
-  g_setup.g_ieeeSnDataFile = folder_ + "/list.txt";
-  std::ofstream(g_setup.g_ieeeSnDataFile, std::ios::binary)
+  g_ieeeSnDataFile = folder_ + "/list.txt";
+  std::ofstream(g_ieeeSnDataFile, std::ios::binary)
       << "#IEEE_SN_LIST\r\n00124B0000000A01 LN0001\r\n00124B0000000A02 LN0002\r\n"
          "00124B0000000A03 LN0003\r\n";
   ASSERT_EQ(Read_Ieee_Sn_Data_File_Gang(1), 3);
@@ -193,18 +193,18 @@ TEST_F(GangSerialRun, AShortListStopsTheRunBeforeAnyTarget) {
 // before any target is touched and keeps the file as it was.
 TEST_F(GangSerialRun, AUsedListNamedByTheSetupThatIsNotOneStopsTheRun) {
   Begin();
-  g_setup.g_ieeeSnFileName = folder_ + "/notes.txt";
+  g_ieeeSnFileName = folder_ + "/notes.txt";
   g_setup.g_ieeeSnFileNameGiven = 1;
   const std::string notes = "Things to buy\r\nmilk\r\n";
-  std::ofstream(g_setup.g_ieeeSnFileName, std::ios::binary) << notes;
+  std::ofstream(g_ieeeSnFileName, std::ios::binary) << notes;
   const int transfers = adapter_->counters().transfersOut;
   ui_.AnswerMessageBox(platform::ui::IDOK, "Open File or Read File Error");
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Run(), -1);
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find(g_setup.g_ieeeSnFileName + " not used"), std::string::npos) << err;
+  EXPECT_NE(err.find(g_ieeeSnFileName + " not used"), std::string::npos) << err;
   EXPECT_EQ(adapter_->counters().transfersOut, transfers);
-  EXPECT_EQ(ReadFile(g_setup.g_ieeeSnFileName), notes);
+  EXPECT_EQ(ReadFile(g_ieeeSnFileName), notes);
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_P(GangSerialCounts, SkipDisabledTargets) {
   g_setup.SNMemFormatIndex = programmer::kMemHexMswFirst;
   g_setup.SN_increment = c.step;
   // The used list's highest count is 100 - step: the next one is 100.
-  Write_File(g_setup.g_ieeeSnFileName,
+  Write_File(g_ieeeSnFileName,
              "0000000000000000 \tF3 \t" + std::to_string(100 - c.step) + " \t..\r\n");
   SetEnabled(c.enabled);
   ASSERT_EQ(Sn_Next_Number_Gang(), 1);
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GangSerialTest, ACountPastTheFormatNumbersNoTarget) {
   g_setup.SNDispFormatIndex = programmer::kSnCount;
   g_setup.SNMemFormatIndex = programmer::kMemBcd;  // four digits: 9999 is the last
-  Write_File(g_setup.g_ieeeSnFileName, "0000000000000000 \tF3 \t9996 \t..\r\n");
+  Write_File(g_ieeeSnFileName, "0000000000000000 \tF3 \t9996 \t..\r\n");
   SetEnabled(0x0F);
   // Targets 1..3 fit (9997..9999), target 4 would need 10000.
   EXPECT_EQ(Sn_Next_Number_Gang(), -1);
@@ -131,7 +131,7 @@ TEST_P(GangIeeeNumbers, StepThroughEnabledTargets) {
   g_setup.Increment_IEEE_Address = c.increment;
   g_setup.Starting_IEEE_Address = 0x10;
   Write_File(
-      g_setup.g_ieeeSnFileName,
+      g_ieeeSnFileName,
       std::string(c.usedHighest) + " \tF3 \t00001 \t..\r\nFFFFFFFFFFFFFFFF \tF3 \t00002 \t..\r\n");
   SetEnabled(c.enabled);
   ASSERT_EQ(Ieee_Next_Address_Gang(), 1);
@@ -253,7 +253,7 @@ TEST_F(GangListTest, OpeningAListReportsItsCountsAndNumbersTheTargets) {
   g_setup.SNMemFormatIndex = programmer::kMemAscii;
   g_setup.IEEEAddressOption = 6;
   g_setup.Custom_SN_size = 6;
-  Write_File(g_setup.g_ieeeSnFileName, "00124B0000000001 \tF7 \tSN0001 \t..\r\n");
+  Write_File(g_ieeeSnFileName, "00124B0000000001 \tF7 \tSN0001 \t..\r\n");
   const std::string list = folder_ + "/list.txt";
   Write_File(list,
              "#IEEE_SN_LIST\n00124B0000000001 SN0001\n00124B000000002 SN0002\n"
@@ -283,7 +283,7 @@ TEST_F(GangListTest, OnlyPassedTargetsGetUsedListLinesAndMarkTheirEntries) {
   const std::array<uint8_t, 6> overall = {1, 0, 2, 1, 1, 0};
   for (int t = 0; t < kGangTargets; ++t) g_gangState.overall[t] = overall[t];
   EXPECT_EQ(Gang_Serial_Record_Passed(), 3);
-  const std::string file = Read_File(g_setup.g_ieeeSnFileName);
+  const std::string file = Read_File(g_ieeeSnFileName);
   for (int i = 1; i <= 6; ++i) {
     const bool passed = overall[i - 1] == 1;
     const std::string sn = programmer::Printf("SN%4.4i", i);
@@ -305,7 +305,7 @@ TEST_F(GangSerialTest, ARefusedRecordFileIsSaidOnceAndTheValuesStayUsed) {
   g_setup.IEEEAddressOption = 5;
   g_setup.Starting_IEEE_Address = 0x100;
   g_setup.Starting_SN = 10;
-  g_setup.g_ieeeSnFileName = folder_ + "/missing/used.sn";
+  g_ieeeSnFileName = folder_ + "/missing/used.sn";
   Gang_Serial_Prepare_Next();
   for (int t = 0; t < kGangTargets; ++t) g_gangState.overall[t] = t < 2 ? 1 : 0;
   ui_.AnswerMessageBox(platform::ui::IDOK, "could not be written");

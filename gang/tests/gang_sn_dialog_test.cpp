@@ -165,7 +165,7 @@ TEST_F(GangSnEditor, OkTakesEachTargetsChoiceWithItsFlags) {
 }
 
 TEST_F(GangSnEditor, VerifyLooksUpEachEditedValue) {
-  Write_File(g_setup.g_ieeeSnFileName, "0000000000000303 \tF3 \t00032 \t..\r\n");
+  Write_File(g_ieeeSnFileName, "0000000000000303 \tF3 \t00032 \t..\r\n");
   g_gangSerial.snConflict = 1;
   ui_.OnModal(ids::kDialog, [&](ui::Dialog& d) {
     // Nothing is looked up before the button asks for it.

@@ -123,8 +123,8 @@ class FailedLoad : public ProcedureBench, public ::testing::WithParamInterface<C
     s.codeTitle = g_codeFileTitle;
     s.slaveName = g_slaveCodeFileName;
     s.scriptName = g_scriptFileName;
-    s.listName = g_setup.g_ieeeSnDataFile;
-    s.usedListName = g_setup.g_ieeeSnFileName;
+    s.listName = g_ieeeSnDataFile;
+    s.usedListName = g_ieeeSnFileName;
     s.mainImagePath = g_mainImagePath;
     s.modelBytes.assign(reinterpret_cast<const char*>(g_modelBytes), sizeof g_modelBytes);
     s.pending = g_pendingList.text;

@@ -57,7 +57,7 @@ TEST_F(IeeeSnListTest, TheUsedListLineHasItsFieldsInOrder) {
   g_setup.SerializationEnable = 1;
   ASSERT_EQ(Used_List_Append(), 1);
   ASSERT_EQ(Used_List_Append(), 1);
-  EXPECT_EQ(Read_File(g_setup.g_ieeeSnFileName).size(), 2 * Used_List_Line().size());
+  EXPECT_EQ(Read_File(g_ieeeSnFileName).size(), 2 * Used_List_Line().size());
   Reload();
   ASSERT_EQ(Used_List_Load(1), 1);
   EXPECT_EQ(Report_Used_Entries(),
@@ -69,7 +69,7 @@ TEST_F(IeeeSnListTest, TheUsedListLineHasItsFieldsInOrder) {
 }
 
 TEST_F(IeeeSnListTest, SerialNumbersAreFoundUnderTheirFormat) {
-  Write_File(g_setup.g_ieeeSnFileName,
+  Write_File(g_ieeeSnFileName,
              "0000000000000000 \tF3 \t00005 \t..\r\n"
              "0000000000000000 \tF2 \t4294967301 \t..\r\n"
              "0000000000000000 \tF6 \tab12 \t..\r\n"
@@ -99,7 +99,7 @@ TEST_F(IeeeSnListTest, AListFileWithEveryKeyword) {
   g_setup.SNDispFormatIndex = kSnFromFile;
   g_setup.IEEEAddressOption = 6;
   g_setup.Custom_SN_size = 8;
-  Write_File(g_setup.g_ieeeSnFileName,
+  Write_File(g_ieeeSnFileName,
              "00124B0000000002 \tF7 \tSNAB0002 \t..\r\n"
              "0000000000000000 \tF7 \tSNAB0003 \t..\r\n");
   const std::string list = folder_ + "/list.txt";
@@ -204,7 +204,7 @@ TEST_F(IeeeSnListTest, AnEmptyListSaysSoAndTerminates) {
   g_setup.SNDispFormatIndex = kSnFromFile;
   g_setup.Custom_SN_size = 4;
   Write_File(folder_ + "/list.txt", "#SN_LIST\nab12\n");
-  g_setup.g_ieeeSnDataFile = folder_ + "/list.txt";
+  g_ieeeSnDataFile = folder_ + "/list.txt";
   ASSERT_EQ(Read_Ieee_Sn_Data_File(1), 1);
   EXPECT_NE(Report_Text().find(".. " "  1 - IEEE/SN accepted"), std::string::npos);
   EXPECT_EQ(CheckIeeeSnListNotEmpty(1), 1);
@@ -229,7 +229,7 @@ TEST_F(IeeeSnListTest, AnEmptyListSaysSoAndTerminates) {
 TEST_F(IeeeSnListTest, AFailedAppendIsReportedAndTheValuesStillAdvance) {
   platform::ui::HeadlessBackend ui;
   platform::ui::ScopedBackend use(ui);
-  g_setup.g_ieeeSnFileName = folder_ + "/no such folder/used.sn";
+  g_ieeeSnFileName = folder_ + "/no such folder/used.sn";
   g_setup.SNDispFormatIndex = kSnCount;
   g_setup.SNMemFormatIndex = kMemHexMswFirst;
   g_setup.IEEEAddressOption = 5;
@@ -268,7 +268,7 @@ TEST_F(IeeeSnListTest, AStoppedDeviceIsRecordedWhenItsSerialNumberWasWritten) {
   g_writeFailAddress = 0x802;
   EXPECT_TRUE(Serial_Range_Written(g_setup.SNStartAddress, 2, false));
   EXPECT_EQ(Serial_Device_Stopped(true, false), 1);
-  EXPECT_NE(Read_File(g_setup.g_ieeeSnFileName).find("F3 \t0000 \t"), std::string::npos);
+  EXPECT_NE(Read_File(g_ieeeSnFileName).find("F3 \t0000 \t"), std::string::npos);
   EXPECT_EQ(Sn_Format_Text(), "0001");
   g_writeFailAddress = -1;
 }

@@ -66,7 +66,7 @@ class InterruptedWrite : public testing::SetupFixture {
       : useClock_(clock_), time_(platform::os::MakeLocalTime(2026, 12, 17, 14, 20, 0)) {}
   ~InterruptedWrite() override {
     g_logEntryNumber = 0;
-    g_setup.g_ieeeSnFileName.clear();
+    g_ieeeSnFileName.clear();
     g_preferencesPath.clear();
     Code_Clear_Main_Image();
   }
@@ -228,7 +228,7 @@ class InterruptedWrite : public testing::SetupFixture {
                  }});
     w.push_back({"used list", File("used.sn"),
                  [&] {
-                   g_setup.g_ieeeSnFileName = File("used.sn");
+                   g_ieeeSnFileName = File("used.sn");
                    g_setup.SerializationEnable = 1;
                    g_snText = "1";
                    Used_List_Append();

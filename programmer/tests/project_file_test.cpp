@@ -64,8 +64,8 @@ void SetOtherSetup() {
   g_setup.ModelTextSize = 32;
   g_setup.VccIndex = 3;
   g_setup.Vcc_in_mV = 2200 + 200 * 3;
-  g_setup.g_ieeeSnFileName = "/data/used list.txt";
-  g_setup.g_ieeeSnDataFile = "/data/list.txt";
+  g_ieeeSnFileName = "/data/used list.txt";
+  g_ieeeSnDataFile = "/data/list.txt";
   g_setup.Starting_IEEE_Address = 0x00124B0001020304ull;
   g_setup.Increment_IEEE_Address = 0x10;
   for (int i = 0; i < 32; ++i) g_modelBytes[i] = static_cast<uint8_t>(0xA0 + i);
@@ -253,8 +253,8 @@ TEST_F(ProjectFile, EveryModeAndLockOptionReadsBackTheSameSetupAndImage) {
     EXPECT_EQ(prompts_.size(), c.mode == kProjectPassword ? 1u : 0u);
     EXPECT_EQ(SetupValues(), setup);
     EXPECT_EQ(g_setup.SelectedProcessorIndex, DeviceNamed("CC2530F256"));
-    EXPECT_EQ(g_setup.g_ieeeSnFileName, "/data/used list.txt");
-    EXPECT_EQ(g_setup.g_ieeeSnDataFile, "/data/list.txt");
+    EXPECT_EQ(g_ieeeSnFileName, "/data/used list.txt");
+    EXPECT_EQ(g_ieeeSnDataFile, "/data/list.txt");
     EXPECT_EQ(Code_Count_Defined(0), kImageSize);
     EXPECT_EQ(std::memcmp(g_codeImage.data, image.data(), kImageSize), 0);
     EXPECT_EQ(g_codeLoaded, 1);
@@ -527,14 +527,14 @@ TEST_F(ProjectFile, UnreadableAndForeignFilesAreRefusedWithTheirMessage) {
 TEST_F(ProjectFile, ALineTooLongIsRefusedBeforeAnythingIsWritten) {
   const std::string path = File("long.QVCCprj");
   // "IEEE_SN_DataFile" and four blanks take 20 of the 1024 columns.
-  g_setup.g_ieeeSnDataFile = "/" + std::string(1003, 'd');
+  g_ieeeSnDataFile = "/" + std::string(1003, 'd');
   ASSERT_EQ(Project_File_Write(path, Request(kProjectAnyPc, 0)), 1);
   Defaults();
   ASSERT_EQ(Read(path), 1);
-  EXPECT_EQ(g_setup.g_ieeeSnDataFile, "/" + std::string(1003, 'd'));
+  EXPECT_EQ(g_ieeeSnDataFile, "/" + std::string(1003, 'd'));
 
   std::filesystem::remove(path);
-  g_setup.g_ieeeSnDataFile = "/" + std::string(1004, 'd');
+  g_ieeeSnDataFile = "/" + std::string(1004, 'd');
   std::string error;
   EXPECT_EQ(Project_File_Write(path, Request(kProjectAnyPc, 0), &error), 0);
   EXPECT_FALSE(std::filesystem::exists(path));

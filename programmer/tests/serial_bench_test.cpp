@@ -121,7 +121,7 @@ class SerialBench : public SerialTest {
 
   std::vector<std::vector<std::string>> UsedFileLines() {
     std::vector<std::vector<std::string>> lines;
-    std::istringstream in(Read_File(g_setup.g_ieeeSnFileName));
+    std::istringstream in(Read_File(g_ieeeSnFileName));
     for (std::string line; std::getline(in, line);) lines.push_back(List_Tokens(line));
     return lines;
   }

@@ -185,7 +185,7 @@ TEST_F(SerialDialogsTest, OkRefusesWhatDoesNotFitAndKeepsTheDialogOpen) {
     Setup_Reset_Defaults();
     g_setup.SerializationEnable = 1;
     g_setup.SNStartAddress = 0x800;
-    g_setup.g_ieeeSnFileName = folder_ + "/used.sn";
+    g_ieeeSnFileName = folder_ + "/used.sn";
     if (c.refusal != nullptr) ui_.AnswerMessageBox(ui::IDOK, c.refusal);
     bool stayedOpen = false;
     RunSetup([&](ui::Dialog& d) {
@@ -250,7 +250,7 @@ TEST_F(SerialDialogsTest, BrowseTakesTheChosenRecordFile) {
     EXPECT_EQ(d.Text(ids::kUsedListFile), folder_ + "/other.sn");
     ui_.Click(d, ids::kOkExit);
   });
-  EXPECT_EQ(g_setup.g_ieeeSnFileName, folder_ + "/other.sn");
+  EXPECT_EQ(g_ieeeSnFileName, folder_ + "/other.sn");
   const auto dialogs = ui_.FileDialogs();
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].request.filter, "Serial number (*.sn)|*.sn|Any (*.*)|*.*||");
@@ -268,12 +268,12 @@ constexpr const char* kFiveLines =
     "00124B0000000005 \tF3 \t00005 \t( Fri, Dec 18,2026, 09:01 ) \tapp.hex\r\n";
 
 TEST_F(SerialDialogsTest, ReportCountsTheStatusesAndFindsTheHighestValues) {
-  Write_File(g_setup.g_ieeeSnFileName, kFiveLines);
+  Write_File(g_ieeeSnFileName, kFiveLines);
   g_setup.SNDispFormatIndex = kSnCount;
   ui_.OnModal(216, [&](ui::Dialog& d) {
     auto& dlg = static_cast<SerStatDlg&>(d);
     EXPECT_EQ(dlg.LineCount(), 5);
-    EXPECT_EQ(d.Text(ids::kReportFile), g_setup.g_ieeeSnFileName);
+    EXPECT_EQ(d.Text(ids::kReportFile), g_ieeeSnFileName);
     // "nu": a kept SN and an IEEE address entered by hand and overwritten.
     EXPECT_EQ(d.Text(ids::kCountSnNew), "     2");
     EXPECT_EQ(d.Text(ids::kCountSnKept), "     1");
@@ -311,7 +311,7 @@ TEST_F(SerialDialogsTest, ReportSelectsAtTheViewAndDeletesTheHighestAddress) {
     std::snprintf(line, sizeof line, "00124B00000000%02X \tF3 \t%05d \t..\r\n", i == 7 ? 0xF0 : i, i);
     many += line;
   }
-  Write_File(g_setup.g_ieeeSnFileName, many);
+  Write_File(g_ieeeSnFileName, many);
   g_setup.SNDispFormatIndex = kSnCount;
   ui_.AnswerMessageBox(ui::IDOK, "Are you sure?");
   ui_.OnModal(216, [&](ui::Dialog& d) {
@@ -329,9 +329,9 @@ TEST_F(SerialDialogsTest, ReportSelectsAtTheViewAndDeletesTheHighestAddress) {
     ui_.Click(d, ids::kExit);
   });
   Serialization_Report_Dialog();
-  EXPECT_EQ(Read_File(g_setup.g_ieeeSnFileName).find("00124B00000000F0"), std::string::npos);
+  EXPECT_EQ(Read_File(g_ieeeSnFileName).find("00124B00000000F0"), std::string::npos);
 
-  g_setup.g_ieeeSnFileName = folder_ + "/missing.sn";
+  g_ieeeSnFileName = folder_ + "/missing.sn";
   ui_.OnModal(216, [&](ui::Dialog& d) {
     EXPECT_EQ(static_cast<SerStatDlg&>(d).LineCount(), 0);
     EXPECT_EQ(d.Text(ids::kCountSnNew), "     0");
@@ -344,7 +344,7 @@ TEST_F(SerialDialogsTest, ReportSelectsAtTheViewAndDeletesTheHighestAddress) {
 }
 
 TEST_F(SerialDialogsTest, DeletingALineKeepsTheOthersByteForByteAndABackup) {
-  Write_File(g_setup.g_ieeeSnFileName, kFiveLines);
+  Write_File(g_ieeeSnFileName, kFiveLines);
   g_setup.SNDispFormatIndex = kSnCount;
   ui_.AnswerMessageBox(ui::IDOK, "Are you sure?");
   ui_.OnModal(216, [&](ui::Dialog& d) {
@@ -355,24 +355,24 @@ TEST_F(SerialDialogsTest, DeletingALineKeepsTheOthersByteForByteAndABackup) {
     ui_.Click(d, ids::kExit);
   });
   Serialization_Report_Dialog();
-  EXPECT_EQ(Read_File(g_setup.g_ieeeSnFileName + "~"), kFiveLines);
+  EXPECT_EQ(Read_File(g_ieeeSnFileName + "~"), kFiveLines);
   std::string expected = kFiveLines;
   const size_t third = expected.find("00124B0000000003");
   expected.erase(third, expected.find("\r\n", third) + 2 - third);
   expected.erase(expected.find("\r\n\r\n") + 2, 2);  // lines without a token go
-  EXPECT_EQ(Read_File(g_setup.g_ieeeSnFileName), expected);
+  EXPECT_EQ(Read_File(g_ieeeSnFileName), expected);
 
   // No backup, no deletion.
-  std::filesystem::remove(g_setup.g_ieeeSnFileName + "~");
-  std::filesystem::create_directory(g_setup.g_ieeeSnFileName + "~");
+  std::filesystem::remove(g_ieeeSnFileName + "~");
+  std::filesystem::create_directory(g_ieeeSnFileName + "~");
   std::string why;
-  EXPECT_EQ(Used_List_Delete_Line(g_setup.g_ieeeSnFileName, 1, &why), 0);
+  EXPECT_EQ(Used_List_Delete_Line(g_ieeeSnFileName, 1, &why), 0);
   EXPECT_NE(why.find("backup"), std::string::npos);
-  EXPECT_EQ(Read_File(g_setup.g_ieeeSnFileName), expected);
+  EXPECT_EQ(Read_File(g_ieeeSnFileName), expected);
 }
 
 TEST_F(SerialDialogsTest, NotePadWritesTheFilteredReport) {
-  Write_File(g_setup.g_ieeeSnFileName, kFiveLines);
+  Write_File(g_ieeeSnFileName, kFiveLines);
   g_setup.SNDispFormatIndex = kSnCount;
   g_setup.SNInfoMode = 4 | 8;  // kept and overwritten serial numbers
   g_setup.IEEEInfoMode = 4;    // kept IEEE addresses
@@ -402,7 +402,7 @@ TEST_F(SerialDialogsTest, TheEditorAppliesTheChosenValues) {
   g_setup.SNDispFormatIndex = kSnCount;
   g_setup.SNMemFormatIndex = kMemBcd;
   g_setup.IEEEAddressOption = 5;
-  Write_File(g_setup.g_ieeeSnFileName, "0000000000000033 \tF3 \t0042 \t..\r\n");
+  Write_File(g_ieeeSnFileName, "0000000000000033 \tF3 \t0042 \t..\r\n");
   g_snCount = 43;
   g_snReadText = "0042";
   g_snEditText = "0042";
@@ -468,7 +468,7 @@ TEST_F(SerialDialogsTest, TheListViewShowsThePendingEntriesAsAListFile) {
   g_setup.SNDispFormatIndex = kSnFromFile;
   g_setup.IEEEAddressOption = 6;
   g_setup.Custom_SN_size = 6;
-  Write_File(g_setup.g_ieeeSnFileName, "00124B0000000002 \tF7 \tSN0002 \t..\r\n");
+  Write_File(g_ieeeSnFileName, "00124B0000000002 \tF7 \tSN0002 \t..\r\n");
   const std::string list = folder_ + "/list.txt";
   Write_File(list,
              "#IEEE_SN_LIST\n00124B0000000001 SN0001\n00124B0000000002 SN0009\n"

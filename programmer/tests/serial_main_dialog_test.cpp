@@ -64,7 +64,7 @@ class SerialMainDialog : public SerialTest {
 };
 
 TEST_F(SerialMainDialog, TheSetupDialogsValuesShowInTheMainWindow) {
-  Write_File(g_setup.g_ieeeSnFileName, "00124B0000000041 \tF3 \t00041 \t..\r\n");
+  Write_File(g_ieeeSnFileName, "00124B0000000041 \tF3 \t00041 \t..\r\n");
   ui_.OnModal(190, [&](ui::Dialog& d) {
     ui_.Click(d, serial_ids::kDisplayFormat[kSnCount]);
     ui_.Click(d, serial_ids::kMemoryFormat[kMemHexMsbFirst]);

@@ -258,7 +258,7 @@ TEST_F(SerialNumberTest, YearFormatCountsOverTheUsedListAndRestartsWithTheYear) 
   g_setup.SNDispFormatIndex = kSnYear;
   g_setup.SNMemFormatIndex = kMemHexMswFirst;
   g_setup.SN_increment = 5;
-  Write_File(g_setup.g_ieeeSnFileName,
+  Write_File(g_ieeeSnFileName,
              "0000000000000000 \tF0 \t202600007 \t.. \t( Tue, Dec 15,2026, 14:20 ) \ta.hex\r\n"
              "0000000000000000 \tF0 \t202500090 \t.. \t( Mon, Dec 15,2025, 14:20 ) \ta.hex\r\n"
              "0000000000000000 \tF3 \t00200 \t.. \t( Tue, Dec 15,2026, 14:20 ) \ta.hex\r\n");
@@ -280,7 +280,7 @@ TEST_F(SerialNumberTest, YearFormatCountsOverTheUsedListAndRestartsWithTheYear) 
 TEST_F(SerialNumberTest, ACountBeyondTheFormatStopsTheSeries) {
   g_setup.SNDispFormatIndex = kSnCount;
   g_setup.SNMemFormatIndex = kMemBcd;
-  Write_File(g_setup.g_ieeeSnFileName, "0000000000000000 \tF3 \t9998 \t..\r\n");
+  Write_File(g_ieeeSnFileName, "0000000000000000 \tF3 \t9998 \t..\r\n");
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Format_Text(), "9999");
   EXPECT_EQ(Sn_Next_Problem(), "");
@@ -292,7 +292,7 @@ TEST_F(SerialNumberTest, ACountBeyondTheFormatStopsTheSeries) {
 
   g_setup.SNDispFormatIndex = kSnPlain;
   g_setup.SNMemFormatIndex = kMemHexMswFirst;
-  Write_File(g_setup.g_ieeeSnFileName, "0000000000000000 \tF2 \t4294967294 \t..\r\n");
+  Write_File(g_ieeeSnFileName, "0000000000000000 \tF2 \t4294967294 \t..\r\n");
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Next_Number(), -1);
   g_setup.SNMemFormatIndex = kMemAscii;  // a setup that pairs format 2 with Ascii
@@ -307,7 +307,7 @@ TEST_F(SerialNumberTest, ACountBeyondTheFormatStopsTheSeries) {
   EXPECT_EQ(Sn_Check_Next(1), 0);
   EXPECT_TRUE(ui.ScriptProblems().empty());
   g_setup.SNMemFormatIndex = kMemHexMswFirst;
-  Write_File(g_setup.g_ieeeSnFileName, "");
+  Write_File(g_ieeeSnFileName, "");
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Check_Next(1), 1);
 }
@@ -316,7 +316,7 @@ TEST_F(SerialNumberTest, NextIeeeAddressFollowsTheLargestUsedOne) {
   g_setup.SerializationEnable = 0;
   g_setup.IEEEAddressOption = 5;
   g_setup.Increment_IEEE_Address = 1;
-  Write_File(g_setup.g_ieeeSnFileName,
+  Write_File(g_ieeeSnFileName,
              "0000000000000010 \tF_ \t00000000 \t..\r\n"
              "FFFFFFFFFFFFFFFF \tF_ \t00000000 \t..\r\n"
              "0000000000000004 \tF_ \t00000000 \t..\r\n");

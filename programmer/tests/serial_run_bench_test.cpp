@@ -65,9 +65,9 @@ class SerialRunBench : public ProcedureBench {
     Set_Serialized_Setup(kSnAt, kModelAt, "LINE-07", kFirstIeee);
     g_setup.Increment_IEEE_Address = 1;
     g_setup.FlashEraseModeIndex = 1;
-    g_setup.g_ieeeSnFileName = Path("used.sn");
+    g_ieeeSnFileName = Path("used.sn");
     Open(code);
-    g_setup.g_ieeeSnFileName = Path("used.sn");
+    g_ieeeSnFileName = Path("used.sn");
     LogFileEnable = 1;
     NewLogFileEveryDay = 1;
     LogFileName = Path("line");
@@ -94,7 +94,7 @@ class SerialRunBench : public ProcedureBench {
 
   std::vector<std::vector<std::string>> UsedFileLines() {
     std::vector<std::vector<std::string>> lines;
-    std::istringstream in(Read_File(g_setup.g_ieeeSnFileName));
+    std::istringstream in(Read_File(g_ieeeSnFileName));
     for (std::string line; std::getline(in, line);) lines.push_back(List_Tokens(line));
     return lines;
   }
@@ -201,7 +201,7 @@ TEST_F(SerialRunBench, AStopAfterTheSerialNumberWasWrittenRecordsTheChip) {
 // says so and stops before the chip is touched.
 TEST_F(SerialRunBench, ARunWhoseNextNumberNoLongerFitsStops) {
   OpenSerialized();
-  Write_File(g_setup.g_ieeeSnFileName,
+  Write_File(g_ieeeSnFileName,
              Hex64_To_Text(false, kFirstIeee) + " \tF5 \t2612179999 \tnn\r\n");
   Report_Set_Used_Entries("");
   Serial_Prepare_Next();
@@ -295,9 +295,9 @@ TEST_F(SerialRunBench, AUsedListNamedByASetupIsTakenOnlyWhenItReadsAsOne) {
                {"folder.sn", nullptr, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_setup.g_ieeeSnFileName = Path(c.name);
+    g_ieeeSnFileName = Path(c.name);
     g_setup.g_ieeeSnFileNameGiven = 1;  // as the setup's IEEE_SN_FileName line marks it
-    if (c.text != nullptr) Write_File(g_setup.g_ieeeSnFileName, c.text);
+    if (c.text != nullptr) Write_File(g_ieeeSnFileName, c.text);
     const std::string before = c.text != nullptr ? c.text : "";
     Report_Set_Used_Entries("");
     Serial_Prepare_Next();
@@ -315,11 +315,11 @@ TEST_F(SerialRunBench, AUsedListNamedByASetupIsTakenOnlyWhenItReadsAsOne) {
     EXPECT_NE(LastReport().find("FAILED"), std::string::npos) << LastReport();
     ASSERT_EQ(ui_.MessageBoxes().size(), boxes + 1);
     EXPECT_EQ(ui_.MessageBoxes().back().text,
-              "Open File or Read File Error\r\n\r\n" + g_setup.g_ieeeSnFileName);
-    EXPECT_NE(err.find(g_setup.g_ieeeSnFileName + " not used"), std::string::npos) << err;
+              "Open File or Read File Error\r\n\r\n" + g_ieeeSnFileName);
+    EXPECT_NE(err.find(g_ieeeSnFileName + " not used"), std::string::npos) << err;
     EXPECT_EQ(FlashAt(chip, kSnAt, 5), std::vector<uint8_t>(5, 0xFF));
     if (c.text != nullptr) {
-      EXPECT_EQ(Read_File(g_setup.g_ieeeSnFileName), before);
+      EXPECT_EQ(Read_File(g_ieeeSnFileName), before);
     }
   }
 }

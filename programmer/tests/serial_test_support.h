@@ -73,7 +73,7 @@ class SerialTest : public ::testing::Test {
     char pattern[] = "/tmp/yqd-serial-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    g_setup.g_ieeeSnFileName = folder_ + "/used.sn";
+    g_ieeeSnFileName = folder_ + "/used.sn";
     g_setup.SerializationEnable = 1;
     g_setup.SNStartAddress = 0x100;
     g_setup.SN_increment = 1;

@@ -96,8 +96,8 @@ TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
   Code_File_Set_Names(longFolder + "firmware v2.hex");
   g_slaveCodeFileName = "/fw/slave.hex";
   g_scriptFileName = "/scripts/run all.sf";
-  g_setup.g_ieeeSnFileName = "/data/used list.txt";
-  g_setup.g_ieeeSnDataFile = "/data/list.txt";
+  g_ieeeSnFileName = "/data/used list.txt";
+  g_ieeeSnDataFile = "/data/list.txt";
   g_setup.Starting_IEEE_Address = 0x00124B0001020304ull;
   g_setup.Increment_IEEE_Address = 0x10;
   for (int i = 0; i < 32; ++i) g_modelBytes[i] = static_cast<uint8_t>(0xA0 + i);
@@ -122,8 +122,8 @@ TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
   EXPECT_EQ(g_slaveCodeFileName, "/fw/slave.hex");
   EXPECT_EQ(g_scriptFileName, "/scripts/run all.sf");
   EXPECT_EQ(g_scriptLoaded, 1);
-  EXPECT_EQ(g_setup.g_ieeeSnFileName, "/data/used list.txt");
-  EXPECT_EQ(g_setup.g_ieeeSnDataFile, "/data/list.txt");
+  EXPECT_EQ(g_ieeeSnFileName, "/data/used list.txt");
+  EXPECT_EQ(g_ieeeSnDataFile, "/data/list.txt");
   EXPECT_EQ(g_setup.Starting_IEEE_Address, 0x00124B0001020304ull);
   EXPECT_EQ(g_setup.Increment_IEEE_Address, 0x10u);
   for (int i = 0; i < 32; ++i) EXPECT_EQ(g_modelBytes[i], 0xA0 + i) << i;
@@ -140,7 +140,7 @@ TEST_F(SetupFile, TheLayoutMatchesTheGoldenFileByteForByte) {
   g_setup.CS_Polynominal = static_cast<int32_t>(0x04C11DB7);
   Code_File_Set_Names("/home/line/fw/app.hex");
   g_scriptFileName = "/home/line/run.sf";
-  g_setup.g_ieeeSnDataFile = "/home/line/list.txt";
+  g_ieeeSnDataFile = "/home/line/list.txt";
   g_setup.Starting_IEEE_Address = 0x00124B0000000001ull;
   g_setup.ModelTextSize = 4;
   std::memcpy(g_modelBytes, "\x51\x56\x01\x02", 4);

@@ -48,9 +48,9 @@ inline void ResetSetupState() {
   Preferences_Reset_Defaults();
   g_setup.Starting_IEEE_Address = 0;
   g_setup.Increment_IEEE_Address = 1;
-  g_setup.g_ieeeSnFileName.clear();
+  g_ieeeSnFileName.clear();
   g_setup.g_ieeeSnFileNameGiven = 0;
-  g_setup.g_ieeeSnDataFile.clear();
+  g_ieeeSnDataFile.clear();
   std::memset(g_modelBytes, 0, sizeof g_modelBytes);
   for (std::string& s : g_recentSetups) s.clear();
   g_setupWorkingSlot.clear();

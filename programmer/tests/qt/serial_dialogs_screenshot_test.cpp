@@ -58,8 +58,8 @@ class SerialScreenshots : public ::testing::Test {
     char pattern[] = "/tmp/yqd-serial-shots-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    g_setup.g_ieeeSnFileName = folder_ + "/line-3.sn";
-    std::ofstream(g_setup.g_ieeeSnFileName, std::ios::binary)
+    g_ieeeSnFileName = folder_ + "/line-3.sn";
+    std::ofstream(g_ieeeSnFileName, std::ios::binary)
         << "00124B0001A2B301 \tF5 \t2612170000 \t.. \t( Thu, Dec 17,2026, 09:02 ) \tapp-2.1.hex\r\n"
            "00124B0001A2B302 \tF5 \t2612170001 \tu. \t( Thu, Dec 17,2026, 09:03 ) \tapp-2.1.hex\r\n"
            "00124B0001A2B303 \tF5 \t2612170002 \t.o \t( Thu, Dec 17,2026, 09:05 ) \tapp-2.1.hex\r\n"
