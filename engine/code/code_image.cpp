@@ -74,16 +74,6 @@ void CheckHeld(const CodeImage& image) {
 void CheckHeld(const CodeImage&) {}
 #endif
 
-void ClearImage(CodeImage& image) {
-  CheckHeld(image);
-  const CodeSpan h = image.held;
-  if (h.Empty()) return;
-  const size_t n = static_cast<size_t>(h.last - h.first + 1);
-  std::memset(image.data + h.first, 0xFF, n);
-  std::memset(image.defined + h.first, 0, n);
-  image.held = CodeSpan{};
-}
-
 // An address range [first, first + size) clipped to the image; empty when
 // nothing of it lies inside.
 struct Span {
@@ -167,20 +157,26 @@ int32_t CheckImageInside(const CodeImage& image, int32_t start, int32_t end, int
 
 }  // namespace
 
+void Code_Image_Clear(CodeImage& image) {
+  CheckHeld(image);
+  const CodeSpan h = image.held;
+  if (h.Empty()) return;
+  const size_t n = static_cast<size_t>(h.last - h.first + 1);
+  std::memset(image.data + h.first, 0xFF, n);
+  std::memset(image.defined + h.first, 0, n);
+  image.held = CodeSpan{};
+}
+
 std::unique_ptr<CodeImage> Code_Image_New() {
   auto image = std::make_unique<CodeImage>();
   ClearWhole(*image);
   return image;
 }
 
-void Code_Image_Clear(CodeImage& image) {
-  ClearImage(image);
-}
-
 void Code_Image_Copy(CodeImage& to, const CodeImage& from) {
   if (&to == &from) return;
   CheckHeld(from);
-  ClearImage(to);
+  Code_Image_Clear(to);
   const CodeSpan h = from.held;
   if (h.Empty()) return;
   const size_t n = static_cast<size_t>(h.last - h.first + 1);
@@ -197,13 +193,13 @@ int32_t Code_Image_Count(const CodeImage& image) {
 }
 
 void Code_Clear_Write_Image() {
-  ClearImage(g_writeImage);
+  Code_Image_Clear(g_writeImage);
 }
 
 void Code_Clear_Main_Image() {
   g_codeLoaded = 0;
   Code_Build_Page_Table();
-  ClearImage(g_codeImage);
+  Code_Image_Clear(g_codeImage);
   for (int32_t k = 0; k < g_pageCount; ++k) g_pageTable[k].mainPresent = 0;
   Code_Clear_Write_Image();
 }
@@ -211,7 +207,7 @@ void Code_Clear_Main_Image() {
 void Code_Clear_Slave_Image() {
   g_slaveCodeLoaded = 0;
   Code_Build_Page_Table();
-  ClearImage(g_slaveCodeImage);
+  Code_Image_Clear(g_slaveCodeImage);
   for (int32_t k = 0; k < g_pageCount; ++k) g_pageTable[k].slavePresent = 0;
 }
 
