@@ -142,24 +142,25 @@ void Enter(const BootChannel& channel, int32_t pair, TargetBytes& answered) {
 // probe's answers and names the chip.
 int32_t Detect(const BootChannel& channel, TargetBytes& answered) {
   const int32_t pair = Pair(channel);
-  auto count = [&](bool all) {
-    bool any = false;
+  // Whether every target taking part answered, or (every false) some did.
+  auto heard = [&](bool every) {
+    bool some = false;
     for (int32_t c = 0; c < Columns(channel, pair); ++c) {
       if (!Column_Active(channel, c)) continue;
-      if (answered[c] != 0) any = true;
-      if (answered[c] == 0 && all) return false;
+      if (answered[c] != 0) some = true;
+      if (answered[c] == 0 && every) return false;
     }
-    return all || any;
+    return every || some;
   };
   bool done = false;
   for (int32_t round = 0; round < 2 && !done; ++round) {
     for (int32_t i = 0; i < 2; ++i) {
       Enter(channel, pair, answered);
-      if (!count(false)) continue;  // nobody answered: once more
-      if (channel.partialProbedAtOnce && i == 0 && !count(true)) continue;
+      if (!heard(false)) continue;  // nobody answered: once more
+      if (channel.partialProbedAtOnce && i == 0 && !heard(true)) continue;
       break;
     }
-    done = count(true) || (channel.partialProbedAtOnce && count(false));
+    done = heard(true) || (channel.partialProbedAtOnce && heard(false));
   }
   return channel.take(answered);
 }
