@@ -8,14 +8,17 @@
 
 #include "apilib/api_buffers.h"
 #include "apilib/api_ops.h"
+#include "engine/adapter/adapter.h"
 #include "engine/code/code_image.h"
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/power.h"
 #include "engine/util/errors.h"
 #include "engine/util/timing.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/gang_family.h"
+#include "gang/engine/gang_firmware.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/transfer.h"
 #include "gang/engine/variants.h"
@@ -39,12 +42,9 @@ void Preset(uint8_t (&row)[kGangTargets], uint8_t value) { std::fill(row, row + 
 
 void SetActive(uint8_t targets) { Adapter_Set_Target_Mask(Gang_Lines_Of_Targets(targets)); }
 
-int32_t CheckFirmware() { return Adapter_Check_Firmware_Gang() == 1 ? 1 : 0; }
+int32_t CheckFirmware() { return Adapter_Check_Firmware(kGangAdapterFirmware) == 1 ? 1 : 0; }
 
-void InitPort() {
-  Adapter_Init_Port_Gang();
-  Link_Flush(1);
-}
+void InitPort() { Adapter_Init_Port(); }
 
 void ReleasePins() {
   Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_ATTACH_1,

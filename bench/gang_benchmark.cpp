@@ -79,7 +79,7 @@ Figures Program(Run run) {
   } else {
     Gang_State_Start_Run();
     Adapter_Set_Target_Mask(run == Run::kGangSix ? 0x3F : 0x20);
-    ok = Tgt_Connect_Gang() == 1 && Code_Build_Masks_Gang(1, 0) == 1 && Tgt_Erase_All_Gang() == 1 &&
+    ok = Tgt_Connect_Gang() == 1 && Code_Build_Masks(1, 0) == 1 && Tgt_Erase_All_Gang() == 1 &&
          Tgt_Blank_Check_Gang() == 1 && Tgt_Write_Range_Gang(0, g_flashEnd + 1) == 1 &&
          Tgt_Verify_Checksum_Gang_Step() == 1;
     for (int t = 0; t < kGangTargets; ++t) {

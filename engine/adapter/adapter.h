@@ -89,12 +89,35 @@ int32_t Adapter_Open_Index(int32_t index);
 int32_t Adapter_Enumerate();
 int32_t Adapter_Verify_Selected();
 
+struct EngineEdition;
+
+// The firmware that a firmware check holds the adapter to and how it is
+// loaded: the single-target firmware (kAdapterFirmware) or a gang edition's.
+struct AdapterFirmwareKind {
+  const char* name;
+  // The edition whose firmware table lists the ids accepted as current;
+  // nullptr: the edition in use.
+  const EngineEdition* accepted;
+  // The record table that an older adapter must also hold; looking it up
+  // records the firmware configuration.
+  const protocol::FirmwareRecord* (*table)();
+  // Loads the firmware: 1 when the adapter then reports it.
+  int32_t (*load)();
+  // The interface clock (kHz) of a newer adapter once its firmware is
+  // current.
+  int32_t (*clockKhz)();
+  // An adapter whose firmware id does not come gets the load; else the
+  // check fails there.
+  bool loadUnanswered;
+};
+extern const AdapterFirmwareKind kAdapterFirmware;
+
 // Firmware. The check returns 1, or kErrFirmwareDownload and
 // kErrAdapterAccess; when the firmware that the adapter needs cannot be had
 // (on a real adapter: the maker's files, see firmware_supply.h), the check
 // fails with kErrFirmwareDownload before anything is sent and
 // Firmware_Problem() tells why.
-int32_t Adapter_Check_Firmware();
+int32_t Adapter_Check_Firmware(const AdapterFirmwareKind& kind = kAdapterFirmware);
 // 1 when the firmware that a load of the open adapter sends is at hand.
 int32_t Adapter_Firmware_Available();
 int32_t Adapter_Load_Firmware();

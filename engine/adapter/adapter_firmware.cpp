@@ -11,6 +11,7 @@
 #include "engine/adapter/firmware_supply.h"
 #include "engine/adapter/supply.h"
 #include "engine/link/link.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/util/errors.h"
 #include "engine/util/timing.h"
@@ -288,30 +289,46 @@ int32_t Adapter_Load_Firmware() {
   return confirmed;
 }
 
-int32_t Adapter_Check_Firmware() {
+int32_t Adapter_Check_Firmware(const AdapterFirmwareKind& kind) {
   if (!Adapter_Verify_Selected()) return kErrAdapterAccess;
   // An adapter listed from its identity block alone was never probed; its
   // generation decides every command that follows.
   if (g_link.hwVersion == 0 && !Adapter_Probe_Hw_Version()) return kErrAdapterAccess;
   const int64_t id = Adapter_Read_Firmware_Id();
+  if (id < 0 && !kind.loadUnanswered) return kErrAdapterAccess;
   g_adapterFirmware.configuration = g_setup.SoCSpeedIndex;
+  const EngineEdition& rows = kind.accepted != nullptr ? *kind.accepted : Engine_Edition();
+  const FirmwareAcceptRow* row =
+      id < 0 ? nullptr : Engine_Firmware_Row(g_adapterType, g_setup.SoCSpeedIndex, rows);
   bool accepted = false;
-  if (id >= 0) {
-    if (TypeIsOneOf(g_adapterType, 4, 6)) {
-      const FirmwareRecord* table = Adapter_Old_Firmware_Table();
-      accepted = static_cast<uint64_t>(id) == Adapter_Expected_Firmware_Id() &&
-                 Adapter_Old_Firmware_Matches(table);
-    } else if (TypeIsOneOf(g_adapterType, 7, 8)) {
-      accepted = static_cast<uint64_t>(id) == Adapter_Expected_Firmware_Id();
-    }
+  if (row != nullptr) {
+    // The table is looked up whatever the id: that records the configuration.
+    const FirmwareRecord* table = row->tableCheck ? kind.table() : nullptr;
+    accepted = static_cast<uint64_t>(id) == row->firmwareId &&
+               (!row->tableCheck || Adapter_Old_Firmware_Matches(table) == 1);
   }
-  if (!accepted && Adapter_Load_Firmware() != 1) return kErrFirmwareDownload;
-  if (Link_Is_Newer()) {
-    const int32_t config = g_adapterFirmware.configuration;
-    Adapter_Set_Clock(config == 0 ? 8000 : config == 2 ? 1000 : 3000);
-  }
+  if (!accepted && kind.load() != 1) return kErrFirmwareDownload;
+  if (Link_Is_Newer()) Adapter_Set_Clock(kind.clockKhz());
   g_adapterFirmware.confirmed = 1;
   const int64_t saved = Adapter_Read_Firmware_Id();
   g_adapterFirmware.savedId = saved < 0 ? 0 : static_cast<uint64_t>(saved);
   return 1;
 }
+
+namespace {
+
+int32_t SingleClockKhz() {
+  const int32_t config = g_adapterFirmware.configuration;
+  return config == 0 ? 8000 : config == 2 ? 1000 : 3000;
+}
+
+}  // namespace
+
+const AdapterFirmwareKind kAdapterFirmware = {
+    .name = "single",
+    .accepted = &kSingleEdition,
+    .table = Adapter_Old_Firmware_Table,
+    .load = Adapter_Load_Firmware,
+    .clockKhz = SingleClockKhz,
+    .loadUnanswered = true,
+};

@@ -8,6 +8,7 @@
 
 #include "engine/checksum/checksum_banks.h"
 #include "engine/device/device_table.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 
 // Constant-initialised: the libraries' start-up code may clear them before
@@ -296,7 +297,9 @@ int32_t Code_Retain_Size() {
   return static_cast<int32_t>(size);
 }
 
-int32_t Code_Build_Write_Image(int32_t check, int32_t mode) {
+namespace {
+
+int32_t BuildWriteImage(int32_t check, int32_t mode) {
   Code_Image_Copy(g_writeImage, g_codeImage);
 
   ChecksumPlaced placed;
@@ -330,7 +333,33 @@ int32_t Code_Build_Write_Image(int32_t check, int32_t mode) {
   return result;
 }
 
-namespace {
+// With serial numbers written per target the shared write image holds the
+// serial range erased (and the masks, when asked, leave it out).
+void BlankSerialRange(bool masks) {
+  if (!Engine_Edition().serialPerTarget || g_setup.SerializationEnable != 1) return;
+  const Span s = SerialSpan();
+  for (int32_t a = s.first; a < s.end; ++a) {
+    Code_Image_Put(g_writeImage, a, 0xFF);
+    if (masks) g_writeMask[a] = g_verifyMask[a] = 0;
+  }
+}
+
+// FlashEraseModeIndex in the numbering of the masks: 0 nothing, 1 all, 2
+// the bytes the code defines, 3 the enabled user ranges.
+int32_t MaskEraseMode() {
+  if (!Engine_Edition().masksByEraseKind) return g_setup.FlashEraseModeIndex;
+  switch (Engine_Erase_Kind(g_setup.FlashEraseModeIndex)) {
+    case EraseKind::kAll:
+      return 1;
+    case EraseKind::kUsed:
+      return 2;
+    case EraseKind::kUser:
+      return 3;
+    case EraseKind::kNone:
+      break;
+  }
+  return 0;
+}
 
 // Narrows the three masks over [from, to) to the selection s (0 or 1) and
 // to the bytes the write image defines, as the erase mode says.
@@ -352,10 +381,19 @@ void ApplySelection(int32_t from, int32_t to, uint8_t s, int32_t eraseMode) {
 
 }  // namespace
 
+int32_t Code_Build_Write_Image(int32_t check, int32_t mode) {
+  const int32_t result = BuildWriteImage(check, mode);
+  if (check != 0 && result == 1) BlankSerialRange(false);
+  return result;
+}
+
 int32_t Code_Build_Masks(int32_t check, int32_t mode) {
-  if (g_targetFamily == kFamilyBoot) g_setup.FlashEraseModeIndex = 1;
+  // A boot-family target is erased whole; an edition with its own numbering
+  // keeps its setting.
+  const bool boot = g_targetFamily == kFamilyBoot;
+  if (boot && !Engine_Edition().masksByEraseKind) g_setup.FlashEraseModeIndex = 1;
   Code_Build_Page_Table();
-  int32_t result = Code_Build_Write_Image(check, mode);
+  const int32_t result = BuildWriteImage(check, mode);
   if (result != 1) return result;
 
   std::memcpy(g_writeMask, g_writeImage.defined, kImageSize);
@@ -373,7 +411,7 @@ int32_t Code_Build_Masks(int32_t check, int32_t mode) {
                             g_setup.EraseFlashStart3, g_setup.EraseFlashStart4};
   const int32_t stops[] = {g_setup.EraseFlashStop1, g_setup.EraseFlashStop2,
                            g_setup.EraseFlashStop3, g_setup.EraseFlashStop4};
-  const int32_t eraseMode = g_setup.FlashEraseModeIndex;
+  const int32_t eraseMode = boot ? 1 : MaskEraseMode();
   if (eraseMode == 3) {
     for (int32_t a = 0; a < kImageSize; ++a)
       ApplySelection(a, a + 1, InEnabledRange(a, enables, starts, stops) ? 1 : 0, eraseMode);
@@ -385,6 +423,7 @@ int32_t Code_Build_Masks(int32_t check, int32_t mode) {
     ApplySelection(first, end, 1, eraseMode);
     ApplySelection(end, kImageSize, 0, eraseMode);
   }
+  if (check != 0) BlankSerialRange(true);
   Code_Update_Page_Flags();
   return 1;
 }

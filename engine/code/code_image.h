@@ -105,6 +105,9 @@ int32_t Code_Ieee_Location(int32_t last);
 // Size of the retained range, 0 when it is unusable.
 int32_t Code_Retain_Size();
 
+// The write image, and the masks and page flags over it, as the setup and
+// the edition's rules say (serial numbers per target, the numbering of the
+// erase modes): 1, or the first check error.
 int32_t Code_Build_Write_Image(int32_t check, int32_t mode);
 int32_t Code_Build_Masks(int32_t check, int32_t mode);
 void Code_Build_Read_Mask(int32_t all);

@@ -86,6 +86,8 @@ const EngineEdition kGangProgramEdition = {
     .firmware = kGangFirmware,
     .eraseModes = {EraseKind::kNone, EraseKind::kAll, EraseKind::kNone, EraseKind::kUsed,
                    EraseKind::kUser, EraseKind::kNone},
+    .serialPerTarget = true,
+    .masksByEraseKind = true,
 };
 
 // The library's reply buffer carries 120 bytes of every target a read.
@@ -95,6 +97,10 @@ const EngineEdition kGangLibraryEdition = [] {
   e.readPiece = 120;
   e.adapterTypes = kGangLibraryTypes;
   e.firmware = kGangLibraryFirmware;
+  // The library builds its write image and masks as the single-target
+  // programmer does (its setup block numbers the erase modes that way).
+  e.serialPerTarget = false;
+  e.masksByEraseKind = false;
   return e;
 }();
 
@@ -145,9 +151,10 @@ int32_t Engine_Settle_Ms(int32_t vccSettleTime) {
   return vccSettleTime > 0 ? vccSettleTime : e.settleDefaultMs;
 }
 
-const FirmwareAcceptRow* Engine_Firmware_Row(int32_t type, int32_t socSpeedIndex) {
+const FirmwareAcceptRow* Engine_Firmware_Row(int32_t type, int32_t socSpeedIndex,
+                                             const EngineEdition& edition) {
   const int32_t configuration = socSpeedIndex == 2 ? 2 : 1;
-  for (const FirmwareAcceptRow& row : Engine_Edition().firmware) {
+  for (const FirmwareAcceptRow& row : edition.firmware) {
     if (row.adapterType == type && (row.configuration < 0 || row.configuration == configuration))
       return &row;
   }

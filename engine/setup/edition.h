@@ -66,6 +66,16 @@ struct EngineEdition {
   std::span<const uint8_t> gangEntryPins = {};
   std::span<const uint8_t> gangEntryAfterAttach = {};
   void (*gangEntrySupplyOn)() = nullptr;
+
+  // ---- write image and masks ----
+  // Serial-number bytes are written per target: the shared write image
+  // holds the serial range erased, and the write and verify masks leave it
+  // out.
+  bool serialPerTarget = false;
+  // The masks read FlashEraseModeIndex through eraseModes; else it is taken
+  // in the single-target numbering (0 nothing, 1 all, 2 used, 3 user
+  // ranges), and a boot-family target sets it to 1.
+  bool masksByEraseKind = false;
 };
 
 extern const EngineEdition kSingleEdition;
@@ -86,6 +96,8 @@ int32_t Engine_Supports_Adapter(int32_t type);
 // The settle wait in milliseconds after the supply came on from the
 // adapter, for the setting `vccSettleTime`.
 int32_t Engine_Settle_Ms(int32_t vccSettleTime);
-// The row of the edition's firmware table that holds for an adapter type
-// and SoCSpeedIndex; nullptr when the type has none.
-const FirmwareAcceptRow* Engine_Firmware_Row(int32_t type, int32_t socSpeedIndex);
+// The row of an edition's firmware table (the one in use unless named) that
+// holds for an adapter type and SoCSpeedIndex; nullptr when the type has
+// none.
+const FirmwareAcceptRow* Engine_Firmware_Row(int32_t type, int32_t socSpeedIndex,
+                                             const EngineEdition& edition = Engine_Edition());

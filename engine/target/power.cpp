@@ -37,11 +37,11 @@ void Tgt_Reset_Delay(int32_t which) {
   }
 }
 
-int32_t Tgt_Reset_Assert() {
+int32_t Tgt_Reset_Assert(int32_t holdMs) {
   g_ramRoutine = 0;
   g_targetInitialised = 0;
   Tgt_Reset_Line(0);
-  Delay_Ms(1);
+  if (holdMs > 0) Delay_Ms(holdMs);
   return 1;
 }
 
@@ -49,34 +49,49 @@ int32_t Tgt_Soft_Reset() {
   return 1;
 }
 
-void Adapter_Init_Port() {
+void Adapter_Init_Port(const AdapterPins& pins) {
   Link_New_Packet();
   Link_Add_Command({protocol::ADP_PORT_INIT, Reset_Line_Opcode(1), protocol::ADP_DEBUG_ATTACH_1,
                     protocol::ADP_DEBUG_ATTACH_2, protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH});
-  Link_Flush(1);
+  if (pins.portFlush) Link_Flush(1);
 }
 
-void Adapter_Release_Pins(int32_t state) {
-  Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_DETACH_2,
-                    protocol::ADP_SUPPLY2_OFF, protocol::ADP_IO_E_LOW, protocol::ADP_IO_A_LOW,
-                    protocol::ADP_IO_B_LOW, protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_F_HIGH,
-                    protocol::ADP_IO_C_HIGH, protocol::ADP_IO_D_HIGH});
-  switch (state) {
-    case 1:
-      Link_Add_Command({protocol::ADP_IO_A_HIGH, protocol::ADP_IO_B_HIGH,
-                        protocol::ADP_DEBUG_CLOCK_HIGH, protocol::ADP_IO_C_LOW,
-                        protocol::ADP_IO_D_LOW});
-      break;
-    case 2:
-      Link_Add_Command({protocol::ADP_IO_A_LOW, protocol::ADP_IO_B_LOW,
-                        protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_LOW,
-                        protocol::ADP_IO_D_LOW});
-      break;
-    default:
-      Link_Add_Command({protocol::ADP_IO_A_LOW, protocol::ADP_IO_B_LOW,
-                        protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_HIGH,
-                        protocol::ADP_IO_D_HIGH});
-      break;
-  }
-  Link_Flush(1);
+int32_t Adapter_Release_Pins(int32_t state, const AdapterPins& pins) {
+  const auto add = [](std::span<const uint8_t> command) {
+    Link_Add_Command(command.data(), static_cast<int>(command.size()));
+  };
+  add(pins.release);
+  add(pins.releaseState[state == 1 || state == 2 ? state : 0]);
+  return Link_Flush(1);
 }
+
+namespace {
+
+constexpr uint8_t kRelease[] = {protocol::ADP_DEBUG_DETACH_1,  protocol::ADP_DEBUG_DETACH_2,
+                                protocol::ADP_SUPPLY2_OFF,     protocol::ADP_IO_E_LOW,
+                                protocol::ADP_IO_A_LOW,        protocol::ADP_IO_B_LOW,
+                                protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_F_HIGH,
+                                protocol::ADP_IO_C_HIGH,       protocol::ADP_IO_D_HIGH};
+constexpr uint8_t kReleaseOther[] = {protocol::ADP_IO_A_LOW, protocol::ADP_IO_B_LOW,
+                                     protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_HIGH,
+                                     protocol::ADP_IO_D_HIGH};
+constexpr uint8_t kReleaseHigh[] = {protocol::ADP_IO_A_HIGH, protocol::ADP_IO_B_HIGH,
+                                    protocol::ADP_DEBUG_CLOCK_HIGH, protocol::ADP_IO_C_LOW,
+                                    protocol::ADP_IO_D_LOW};
+constexpr uint8_t kReleaseLow[] = {protocol::ADP_IO_A_LOW, protocol::ADP_IO_B_LOW,
+                                   protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_C_LOW,
+                                   protocol::ADP_IO_D_LOW};
+
+}  // namespace
+
+const AdapterPins kAdapterPins = {
+    .name = "single",
+    .release = kRelease,
+    .releaseState = {kReleaseOther, kReleaseHigh, kReleaseLow},
+    .portFlush = true,
+    .resetHoldMs = 1,
+    .offLevelApart = false,
+    .supplyLines = {},
+    .settleBySetting = false,
+    .settleOff = true,
+};

@@ -1,5 +1,7 @@
 // The reset and power sequences that set the target supply.
 
+#include <vector>
+
 #include "engine/adapter/supply.h"
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
@@ -21,26 +23,30 @@ int32_t Tgt_Reset_Pulse() {
   return 1;
 }
 
-int32_t Tgt_Power(int32_t mode) {
+int32_t Tgt_Power(int32_t mode, const AdapterPins& pins) {
   const int32_t on = mode & 1;
   g_targetInitialised = 0;
-  Tgt_Reset_Assert();
+  Tgt_Reset_Assert(pins.resetHoldMs);
   if (on) {
     Adapter_Set_Vcc();
   } else {
     Adapter_Set_Vcc_Level(0);
+    if (pins.offLevelApart) Link_Flush(1);
   }
   // The adapter's own supply, or the second switch, follows `on`.
-  if (g_setup.PowerFromPODEnable == 0) {
-    Link_Add_Command(
-        {protocol::ADP_SUPPLY_OFF, on ? protocol::ADP_SUPPLY2_ON : protocol::ADP_SUPPLY2_OFF});
-    Link_Flush(1);
+  const bool fromAdapter = g_setup.PowerFromPODEnable != 0;
+  std::vector<uint8_t> command;
+  if (fromAdapter) {
+    command = {on ? protocol::ADP_SUPPLY_ON : protocol::ADP_SUPPLY_OFF, protocol::ADP_SUPPLY2_OFF};
   } else {
-    Link_Add_Command(
-        {on ? protocol::ADP_SUPPLY_ON : protocol::ADP_SUPPLY_OFF, protocol::ADP_SUPPLY2_OFF});
-    Link_Flush(1);
-    Delay_Ms(Engine_Settle_Ms(0));
+    command = {protocol::ADP_SUPPLY_OFF, on ? protocol::ADP_SUPPLY2_ON : protocol::ADP_SUPPLY2_OFF};
   }
+  const std::span<const uint8_t> lines = pins.supplyLines[fromAdapter ? 1 : 0];
+  command.insert(command.end(), lines.begin(), lines.end());
+  Link_Add_Command(command.data(), static_cast<int>(command.size()));
+  Link_Flush(1);
+  if (fromAdapter && (on != 0 || pins.settleOff))
+    Delay_Ms(Engine_Settle_Ms(pins.settleBySetting ? g_setup.VccSettleTime : 0));
   g_targetSupplyOn = on;
   Delay_Ms(10);
   return 1;

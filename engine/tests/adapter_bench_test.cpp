@@ -9,6 +9,7 @@
 #include "engine/adapter/adapter.h"
 #include "engine/adapter/supply.h"
 #include "engine/link/link.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/util/timing.h"
 #include "platform/os/clock.h"
@@ -204,6 +205,26 @@ TEST_F(AdapterBench, TheHardwareProbeTriesFourTimes) {
 }
 
 // ---- Firmware ----
+
+// The check takes the ids it accepts from the single-target edition's
+// table; the load confirms by Adapter_Expected_Firmware_Id: both name the
+// same firmware for every type and configuration.
+TEST(AdapterFirmwareRows, TheCheckAndTheLoadExpectTheSameFirmware) {
+  const int32_t type = g_adapterType;
+  const int32_t configuration = g_adapterFirmware.configuration;
+  for (int32_t t = 0; t <= 9; ++t) {
+    for (int32_t config : {1, 2}) {
+      g_adapterType = t;
+      g_adapterFirmware.configuration = config;
+      const FirmwareAcceptRow* row = Engine_Firmware_Row(t, config, kSingleEdition);
+      EXPECT_EQ(row != nullptr ? row->firmwareId : 0, Adapter_Expected_Firmware_Id())
+          << t << " " << config;
+      EXPECT_EQ(row != nullptr && row->tableCheck, t >= 4 && t <= 6) << t;
+    }
+  }
+  g_adapterType = type;
+  g_adapterFirmware.configuration = configuration;
+}
 
 void ExpectShippedImages(sim::BootLoader& boot, int hwVersion) {
   const auto flash = protocol::FlashImageSet(hwVersion)[protocol::kFlashImageSlot];

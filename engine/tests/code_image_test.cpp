@@ -8,6 +8,7 @@
 
 #include "engine/checksum/checksum_banks.h"
 #include "engine/device/device_table.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 
 namespace {
@@ -20,6 +21,7 @@ class CodeImageTest : public ::testing::Test {
     Use(3);  // CC1110F32: 32 KB, 1 KB pages, older generation
   }
   void TearDown() override {
+    Engine_Set_Edition(kSingleEdition);
     Setup_Reset_Defaults();
     g_serialCount = 0;
     Code_Clear_Main_Image();
@@ -523,6 +525,74 @@ TEST_F(CodeImageTest, ChecksumResultPlacedIntoTheWriteImage) {
   EXPECT_EQ(Code_Build_Write_Image(1, 0), 1);
   EXPECT_EQ(g_writeImage.data[0xFF], 0x01);
   EXPECT_EQ(g_writeImage.data[0x100], 0x00);
+}
+
+// Where the editions part: serial numbers written per target leave their
+// range erased in the shared write and out of its masks, and the gang
+// program numbers the erase modes its own way and keeps its setting for a
+// boot-family target. The gang library builds as the single-target
+// programmer does.
+TEST_F(CodeImageTest, TheEditionDecidesSerialBytesAndEraseModes) {
+  struct Case {
+    const EngineEdition* edition;
+    bool serialBlank;
+    // The erase mask over the code's byte and over a user range without
+    // code, for FlashEraseModeIndex 2 and 3.
+    uint8_t mode2Code, mode2Range, mode3Code, mode3Range;
+    int32_t bootSetting;  // FlashEraseModeIndex 4 after a boot-family build
+  };
+  const Case cases[] = {
+      {&kSingleEdition, false, 1, 0, 0, 1, 1},
+      {&kGangProgramEdition, true, 0, 0, 1, 0, 4},
+      {&kGangLibraryEdition, false, 1, 0, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edition->name);
+    Engine_Set_Edition(*c.edition);
+    Use(26);
+    Code_Compute_Checksums();  // no checksum result of an earlier test placed
+    Put(0x100, {0x11, 0x22});
+    g_setup.SerializationEnable = 1;
+    g_setup.SNStartAddress = 0x200;
+    g_serialCount = 3;
+    std::memset(g_serialBytes, 0x5A, sizeof g_serialBytes);
+    ASSERT_EQ(Code_Build_Write_Image(1, 0), 1);
+    EXPECT_EQ(g_writeImage.data[0x201], c.serialBlank ? 0xFF : 0x5A);
+    EXPECT_EQ(g_writeImage.defined[0x201], 1);
+    EXPECT_EQ(g_writeImage.data[0x203], 0xFF) << "past the serial number";
+    ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+    EXPECT_EQ(g_writeImage.data[0x202], c.serialBlank ? 0xFF : 0x5A);
+    EXPECT_EQ(g_writeMask[0x202], c.serialBlank ? 0 : 1);
+    EXPECT_EQ(g_verifyMask[0x200], c.serialBlank ? 0 : 1);
+    EXPECT_EQ(g_writeMask[0x101], 1);
+    // Without the check the serial number is not placed at all.
+    ASSERT_EQ(Code_Build_Masks(0, 0), 1);
+    EXPECT_EQ(g_writeImage.defined[0x201], 0);
+    EXPECT_EQ(g_writeMask[0x201], 0);
+
+    g_setup.SerializationEnable = 0;
+    g_setup.EraseDefMainMemEn1 = 1;
+    g_setup.EraseFlashStart1 = 0x8000;
+    g_setup.EraseFlashStop1 = 0x87FF;
+    g_setup.FlashEraseModeIndex = 2;
+    ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+    EXPECT_EQ(g_eraseMask[0x100], c.mode2Code);
+    EXPECT_EQ(g_eraseMask[0x8000], c.mode2Range);
+    g_setup.FlashEraseModeIndex = 3;
+    ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+    EXPECT_EQ(g_eraseMask[0x100], c.mode3Code);
+    EXPECT_EQ(g_eraseMask[0x8000], c.mode3Range);
+    EXPECT_EQ(g_setup.FlashEraseModeIndex, 3);
+
+    // A boot-family target is erased whole.
+    Use(39);
+    Put(0x8100, {0x33});
+    g_setup.FlashEraseModeIndex = 4;
+    ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+    EXPECT_EQ(g_eraseMask[0x9000], 1);
+    EXPECT_EQ(g_setup.FlashEraseModeIndex, c.bootSetting);
+    Setup_Reset_Defaults();
+  }
 }
 
 }  // namespace

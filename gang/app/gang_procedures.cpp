@@ -77,7 +77,7 @@ int32_t RunStep(Step step) {
 
 void Prepare(int32_t check) {
   Devtable_Apply_Target();
-  Code_Build_Masks_Gang(check, 0);
+  Code_Build_Masks(check, 0);
 }
 
 void Pending(int row) {

@@ -19,6 +19,8 @@
 #include "gang/app/gang_ids.h"
 #include "gang/app/gang_serial.h"
 #include "gang/engine/debug_gang.h"
+#include "gang/engine/gang_firmware.h"
+#include "gang/engine/gang_pins.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/transfer.h"
 #include "gang/engine/variants.h"
@@ -201,9 +203,9 @@ int32_t GangRun::InitAdapter() {
     Show();
     return 0;
   }
-  // Whatever the firmware check answers but 1 ends the start before the
-  // supply, with the check's own report text.
-  const int32_t firmware = Adapter_Check_Firmware_Gang();
+  // A failed firmware check ends the start before the supply; the gang
+  // reports every failure of it as 0.
+  const int32_t firmware = Adapter_Check_Firmware(kGangAdapterFirmware) == 1 ? 1 : 0;
   if (firmware != 1) {
     const std::string suffix = programmer::Report_Suffix(firmware, true);
     report += suffix;
@@ -219,7 +221,7 @@ int32_t GangRun::InitAdapter() {
   Gang_State_Start_Run();
   for (int id : ids::kResultField) SetField(id, "");
   Status("");
-  Adapter_Init_Port_Gang();
+  Adapter_Init_Port(kGangPins);
   Adapter_Set_Target_Mask(lines);
   lamps.wanted[0] = ids::kBannerActive;
   Show();
@@ -232,7 +234,7 @@ int32_t GangRun::InitAdapter() {
     Show();
     return 0;
   }
-  Tgt_Power_Gang(1);
+  Tgt_Power(1, kGangPins);
   int32_t result = 1;
   for (int attempt = 0;; ++attempt) {
     bool up = false;
@@ -258,7 +260,7 @@ int32_t GangRun::InitAdapter() {
     // boxes: after a few prompts the run gives up.
     if (programmer::Answers_Automatically() && attempt >= programmer::kUnattendedSupplyPrompts) {
       Line("Target's DC Voltage is still below 2.7 V...\t failed\r\n");
-      Tgt_Power_Gang(0);
+      Tgt_Power(0, kGangPins);
       result = 0;
       break;
     }
@@ -270,7 +272,7 @@ int32_t GangRun::InitAdapter() {
         "OK         -> when power is turned ON.        \r\n\r\n"
         "CANCEL -> terminate this action.";
     if (Box(text, "Warning", ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) {
-      Tgt_Power_Gang(0);
+      Tgt_Power(0, kGangPins);
       result = 15;
       break;
     }
@@ -492,7 +494,7 @@ int32_t GangRun::BlankCheck(bool procedure) {
 int32_t GangRun::WriteReachesFlash() {
   // Without a byte inside the chips' flash the run would erase them and
   // write nothing: it fails before the erase.
-  Code_Build_Write_Image_Gang(1, 0);
+  Code_Build_Write_Image(1, 0);
   if (Code_Write_Reaches_Flash()) return 1;
   Line(programmer::kNoByteInFlashLine);
   Row(ids::kRowEraseBlank, ids::kPicFailed);
@@ -512,7 +514,7 @@ int32_t GangRun::Write() {
     programmer::g_overlapAnswered = 0;
     return result;
   };
-  Code_Build_Masks_Gang(1, 0);
+  Code_Build_Masks(1, 0);
   if (Code_Check_Write_In_Flash(nullptr) != 1) {
     Line(" WARNING!! Code size (including Serial Number\r\n"
          "  and Model Text) is exceeding the Target\r\n"
@@ -532,7 +534,7 @@ int32_t GangRun::Write() {
     if (!goOn) return terminated(declined ? 15 : 0);
     Line("  Writing procedure continue anyway.\r\n");
   }
-  if (Code_Build_Masks_Gang(1, 1) != 1) {
+  if (Code_Build_Masks(1, 1) != 1) {
     Line("Serial Number or Model Text is defined\r\n"
          " on the active code space.\r\n"
          " Please check the serialization setup.\r\n");
@@ -547,7 +549,7 @@ int32_t GangRun::Write() {
       Row(ids::kRowProgramVerify, ids::kPicFailed);
       return terminated(0);
     }
-    Code_Build_Masks_Gang(1, 0);
+    Code_Build_Masks(1, 0);
     Line(" Writing procedure continue anyway .......\r\n");
   }
   programmer::g_overlapAnswered = 0;
@@ -829,8 +831,8 @@ int32_t GangRun::Finish(int32_t code) {
   }
   const bool keepRunning = result == 1 && g_setup.ApplicationStartEnable == 3 && allowStart;
   if (!keepRunning) {
-    Adapter_Release_Pins_Gang(g_setup.ReleaseIOstate);
-    Tgt_Power_Gang(0);
+    Adapter_Release_Pins(g_setup.ReleaseIOstate, kGangPins);
+    Tgt_Power(0, kGangPins);
     Tgt_Reset_Assert();
   }
   uint32_t runMs = 0;
@@ -861,17 +863,17 @@ int32_t GangRun::Finish(int32_t code) {
     Line(Format(" -------- D O N E --- ( run time =%6.1f sec.)\r\n", runMs / 1000.0));
     if (g_setup.ApplicationStartEnable != 0 && allowStart) {
       if (g_setup.ApplicationStartEnable == 2) {
-        Tgt_Power_Gang(1);
+        Tgt_Power(1, kGangPins);
         Line(" --- Toggling Vcc and Reset --- \r\n");
-        Tgt_Power_Gang(0);
+        Tgt_Power(0, kGangPins);
         Delay_Ms(100);
-        Tgt_Power_Gang(1);
+        Tgt_Power(1, kGangPins);
         Tgt_Reset_Pulse();
       } else if (g_setup.ApplicationStartEnable == 3) {
         Line(" --- Soft Reset ---.........................");
         Done(Tgt_Soft_Reset() == 1);
       } else {
-        Tgt_Power_Gang(1);
+        Tgt_Power(1, kGangPins);
         Line(" --- Resetting Target device --- \r\n");
         Tgt_Reset_Pulse();
       }
@@ -890,9 +892,9 @@ int32_t GangRun::Finish(int32_t code) {
         programmer::Progress(100);
         Status("");
         Line(" --- Stop application program ---\r\n");
-        Adapter_Release_Pins_Gang(g_setup.ReleaseIOstate);
+        Adapter_Release_Pins(g_setup.ReleaseIOstate, kGangPins);
         Tgt_Reset_Assert();
-        Tgt_Power_Gang(0);
+        Tgt_Power(0, kGangPins);
       } else {
         Line(" --- Start application program ---\r\n");
       }
@@ -941,7 +943,7 @@ int32_t GangRun::AutoProgram() {
   Show();
   g_gangRun.runningProcedure = kRunningAutoProgram;
   Devtable_Apply_Target();
-  int32_t r = Code_Build_Masks_Gang(1, 1);
+  int32_t r = Code_Build_Masks(1, 1);
   if (r != 1) {
     const std::string lines =
         "Check Sum, Serial Number or Model Text is defined\r\n"
@@ -958,7 +960,7 @@ int32_t GangRun::AutoProgram() {
     if (!accepted) {
       return EndEarly();
     }
-    Code_Build_Masks_Gang(1, 0);
+    Code_Build_Masks(1, 0);
     programmer::g_overlapAnswered = 1;
     Line(" Writing procedure continue anyway .......\r\n");
   }

@@ -23,6 +23,8 @@
 #include "gang/app/gang_serial.h"
 #include "gang/app/gang_setup.h"
 #include "gang/app/gang_views.h"
+#include "gang/engine/gang_firmware.h"
+#include "gang/engine/gang_pins.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/variants.h"
 #include "platform/ui/backend.h"
@@ -346,11 +348,11 @@ bool GangWindow::SupplyCommandsReady() {
         "Error", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
     return false;
   }
-  return Adapter_Check_Firmware_Gang() == 1;
+  return Adapter_Check_Firmware(kGangAdapterFirmware) == 1;
 }
 
 void GangWindow::TargetPower(int32_t on) {
-  Tgt_Power_Gang(on);
+  Tgt_Power(on, kGangPins);
 }
 
 // ------------------------------------------------------------------- lamps

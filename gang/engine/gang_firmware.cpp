@@ -53,3 +53,22 @@ int32_t Adapter_Load_Firmware_Gang() {
   g_adapterFirmware.confirmed = loaded;
   return loaded;
 }
+
+namespace {
+
+// 1000 kHz with SoCSpeedIndex 2, else 3000 kHz: the gang firmware is not
+// clocked at the single firmware's 8000 kHz of SoCSpeedIndex 0.
+int32_t GangClockKhz() {
+  return g_setup.SoCSpeedIndex == 2 ? 1000 : 3000;
+}
+
+}  // namespace
+
+const AdapterFirmwareKind kGangAdapterFirmware = {
+    .name = "gang",
+    .accepted = nullptr,
+    .table = Adapter_Old_Firmware_Table_Gang,
+    .load = Adapter_Load_Firmware_Gang,
+    .clockKhz = GangClockKhz,
+    .loadUnanswered = false,
+};

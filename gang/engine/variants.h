@@ -1,9 +1,6 @@
-// The gang edition's replacements for the engine's target loops and
-// adapter sequences: connect and erase through the gang family table, the
-// per-target read, blank-check, verify and write loops, the pin, port and
-// power sequences, the firmware check of the gang adapter types and the
-// write image and masks, which leave the serial-number bytes to the
-// per-target write.
+// The gang edition's replacements for the engine's target loops: connect
+// and erase through the gang family table, and the per-target read,
+// blank-check, verify and write loops.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +27,3 @@ int32_t Tgt_Verify_Checksum_Gang_Step();
 // the last failing block's result.
 int32_t Tgt_Verify_Read_Back_Gang(int32_t addr, int32_t len);
 int32_t Tgt_Write_Range_Gang(int32_t addr, int32_t len);  // 1, 16 or the write's result
-
-// Adapter.
-int32_t Adapter_Check_Firmware_Gang();  // 1, 0, or the load's result
-int32_t Adapter_Release_Pins_Gang(int32_t state);
-void Adapter_Init_Port_Gang();
-int32_t Tgt_Power_Gang(int32_t on);
-
-// Code.
-int32_t Code_Build_Write_Image_Gang(int32_t check, int32_t mode);
-int32_t Code_Build_Masks_Gang(int32_t check, int32_t mode);

@@ -165,7 +165,7 @@ TEST_F(GangAutoProgram, EraseByUserRangesOnEveryActiveTarget) {
   g_setup.EraseDefMainMemEn1 = 1;
   g_setup.EraseFlashStart1 = 8 * 2048;
   g_setup.EraseFlashStop1 = 9 * 2048 - 1;
-  ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   ASSERT_EQ(run_.Start(), 1);
   EXPECT_EQ(run_.Erase(), 1);
   for (int p = 1; p <= 6; ++p) {

@@ -90,7 +90,7 @@ class GangBench : public ::testing::Test {
   // Builds the gang write image and masks, erases as the setup says and
   // writes the whole flash.
   int32_t Program() {
-    int32_t r = Code_Build_Masks_Gang(1, 0);
+    int32_t r = Code_Build_Masks(1, 0);
     if (r != 1) return r;
     r = Tgt_Erase_Pages_Gang();
     if (r != 1) return r;

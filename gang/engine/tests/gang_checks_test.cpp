@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gang/engine/gang_pins.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "sim/adapter/adapter.h"
 
@@ -88,7 +89,7 @@ TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
   for (int32_t a = 0; a < 0x200; ++a) {
     Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a));
   }
-  ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] = t == 1 || t == 3 ? 2 : 1;
   EXPECT_EQ(Tgt_Blank_Check_Used_Gang(), 630);
   EXPECT_EQ(g_gangState.blank[1], 2);
@@ -163,9 +164,9 @@ TEST_F(GangChecks, TheSupplySettlesByTheSetting) {
     g_setup.PowerFromPODEnable = c.fromAdapter;
     g_setup.VccSettleTime = c.settle;
     const uint64_t start = bench_->clock().NowUs();
-    ASSERT_EQ(Tgt_Power_Gang(1), 1);
+    ASSERT_EQ(Tgt_Power(1, kGangPins), 1);
     const uint64_t took = bench_->clock().NowUs() - start;
-    Tgt_Power_Gang(0);
+    Tgt_Power(0, kGangPins);
     // The settle wait, and 10 ms beside it with the commands' own time.
     if (c.waitMs > 0) {
       EXPECT_GE(took, c.waitMs * 1000) << c.settle;
@@ -207,7 +208,7 @@ TEST_F(GangChecks, EraseModesInTheGangNumbering) {
     g_setup.EraseDefMainMemEn1 = 1;
     g_setup.EraseFlashStart1 = 8 * 2048;
     g_setup.EraseFlashStop1 = 9 * 2048 - 1;
-    ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+    ASSERT_EQ(Code_Build_Masks(1, 0), 1);
     EXPECT_EQ(g_setup.FlashEraseModeIndex, c.mode) << "the setting stays the user's";
     ASSERT_EQ(Tgt_Erase_Pages_Gang(), 1);
     for (int p = 1; p <= 6; ++p) {

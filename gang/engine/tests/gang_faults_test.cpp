@@ -56,7 +56,7 @@ TEST_P(OneFaulty, FailsOnlyItsOwnRow) {
   LoadSmallImage(5);
   // A bit stuck at 0 where the image wants a 1.
   Code_Image_Put(g_codeImage, 0x100, 0xFF);
-  ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   const int32_t erased = Tgt_Erase_All_Gang();
   EXPECT_EQ(erased, 1);
   Tgt_Write_Range_Gang(0, g_flashEnd + 1);

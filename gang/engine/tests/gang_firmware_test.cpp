@@ -12,9 +12,12 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/util/errors.h"
 #include "gang/engine/variants.h"
 #include "platform/usb/bench.h"
 #include "protocol/gang_firmware.h"
+#include "protocol/opcodes.h"
+#include "sim/adapter/adapter_hardware.h"
 #include "sim/bench/bench.h"
 
 namespace {
@@ -62,12 +65,12 @@ TEST_P(NewerGang, RunsTheGangFirmwareAfterTheCheck) {
   const Newer c = GetParam();
   Start("adapter serial=20041234 type=" + std::to_string(c.type) + " firmware=" + c.firmware);
   EXPECT_EQ(static_cast<uint64_t>(Adapter_Read_Firmware_Id()), c.before);
-  ASSERT_EQ(Adapter_Check_Firmware_Gang(), 1);
+  ASSERT_EQ(Adapter_Check_Firmware(kGangAdapterFirmware), 1);
   EXPECT_EQ(static_cast<uint64_t>(Adapter_Read_Firmware_Id()), c.gang);
   EXPECT_EQ(g_adapterFirmware.confirmed, 1);
   EXPECT_EQ(g_adapterFirmware.savedId, c.gang);
   // Now current: a second check loads nothing and changes nothing.
-  ASSERT_EQ(Adapter_Check_Firmware_Gang(), 1);
+  ASSERT_EQ(Adapter_Check_Firmware(kGangAdapterFirmware), 1);
   EXPECT_EQ(static_cast<uint64_t>(Adapter_Read_Firmware_Id()), c.gang);
 }
 
@@ -90,11 +93,43 @@ TEST_F(GangFirmware, OlderTypesLoadTheTableOfTheirConfiguration) {
     SCOPED_TRACE(c.type * 10 + c.soc);
     Start("adapter serial=20040004 type=" + std::to_string(c.type) + " firmware=current");
     g_setup.SoCSpeedIndex = c.soc;
-    ASSERT_EQ(Adapter_Check_Firmware_Gang(), 1);
+    ASSERT_EQ(Adapter_Check_Firmware(kGangAdapterFirmware), 1);
     EXPECT_EQ(Adapter_Read_Firmware_Id(), c.id);
     EXPECT_EQ(Adapter_Old_Firmware_Matches(Adapter_Old_Firmware_Table_Gang()), 1);
     Link_Close();
     for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
+    scoped_.reset();
+  }
+}
+
+// An adapter that does not tell its firmware: the single-target check
+// loads its firmware all the same, the gang check fails at once and sends
+// no load (here on a gang edition, as the gang programmer's scripts run
+// the single-target check).
+TEST_F(GangFirmware, AnUnansweredFirmwareIdLoadsOnlyTheSingleFirmware) {
+  struct Case {
+    const AdapterFirmwareKind* kind;
+    int32_t result;
+    bool loaded;
+  };
+  const Case cases[] = {{&kAdapterFirmware, 1, true},
+                        {&kGangAdapterFirmware, kErrAdapterAccess, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind->name);
+    Start("adapter serial=20040004 type=5 firmware=current");
+    sim::Adapter& adapter = bench_->adapter(0);
+    sim::OlderMemory& memory = adapter.Part<sim::AdapterHardware>().memory;
+    const uint8_t kept = memory.bytes()[0x1000];
+    const uint8_t spoiled = static_cast<uint8_t>(kept ^ 0xFF);
+    memory.Write(0x1000, &spoiled, 1);
+    auto faults = adapter.faults();
+    faults.atCommand = protocol::ADP_FW_ID;
+    faults.lostReplies = 1;
+    adapter.SetFaults(faults);
+    EXPECT_EQ(Adapter_Check_Firmware(*c.kind), c.result);
+    EXPECT_EQ(memory.bytes()[0x1000], c.loaded ? kept : spoiled);
+    EXPECT_EQ(memory.FirmwareId(), 141) << "the single-target firmware of configuration 1";
+    Link_Close();
     scoped_.reset();
   }
 }

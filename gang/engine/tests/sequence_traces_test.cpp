@@ -129,7 +129,7 @@ class GangSequenceTraces : public gangtest::GangBench, public ::testing::WithPar
   void Written() {
     Connected();
     LoadImage();
-    ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+    ASSERT_EQ(Code_Build_Masks(1, 0), 1);
     Trace().Note("(before) Tgt_Erase_All_Gang", Tgt_Erase_All_Gang());
     Trace().Note("(before) Tgt_Write_Range_Gang", Tgt_Write_Range_Gang(0, g_flashEnd + 1));
   }
@@ -167,7 +167,7 @@ const Scenario kScenarios[] = {
        t.Connected();
        t.LoadImage();
        g_setup.FlashEraseModeIndex = 3;  // the pages that hold code
-       ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+       ASSERT_EQ(Code_Build_Masks(1, 0), 1);
        t.Trace().Record();
        t.Trace().Note("Tgt_Erase_Pages_Gang", Tgt_Erase_Pages_Gang());
      }},
@@ -175,7 +175,7 @@ const Scenario kScenarios[] = {
      [](GangSequenceTraces& t) {
        t.Connected();
        t.LoadImage();
-       ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+       ASSERT_EQ(Code_Build_Masks(1, 0), 1);
        t.Trace().Record();
        t.Trace().Note("blankCheck", Slot(g_gangOps.blankCheck));
        // Not on the boot loaders, as the procedures have it.
@@ -193,7 +193,7 @@ const Scenario kScenarios[] = {
      [](GangSequenceTraces& t) {
        t.Connected();
        t.LoadImage();
-       ASSERT_EQ(Code_Build_Masks_Gang(1, 0), 1);
+       ASSERT_EQ(Code_Build_Masks(1, 0), 1);
        t.Trace().Note("(before) Tgt_Erase_All_Gang", Tgt_Erase_All_Gang());
        t.Trace().Record();
        t.Trace().Note("Tgt_Write_Range_Gang", Tgt_Write_Range_Gang(0, g_flashEnd + 1));

@@ -9,6 +9,7 @@
 #include "engine/device/device_table.h"
 #include "engine/target/power.h"
 #include "gang/engine/gang_family.h"
+#include "gang/engine/gang_pins.h"
 #include "gang/engine/tests/gang_wire.h"
 #include "protocol/gang_opcodes.h"
 
@@ -19,30 +20,43 @@ using gangtest::Find;
 
 class GangSequences : public gangtest::GangWire {};
 
+// The pin release of the gang adapter and of the single-target one: the
+// same sequence over each adapter's lines.
 TEST_F(GangSequences, PinReleaseByState) {
-  struct Case {
-    int32_t state;
-    Bytes tail;
+  struct Row {
+    const AdapterPins* pins;
+    Bytes head;
+    Bytes tail[3];  // any other state, state 1, state 2
   };
-  const Bytes head = {65, 68, 176, 88, 60, 129, 131};
-  const Case cases[] = {
-      {1, {69, 64, 177, 89, 61, 128, 130}},
-      {2, {69, 64, 176, 88, 60, 128, 130}},
-      {0, {176, 88, 60, 129, 131}},
+  const Row rows[] = {
+      {&kGangPins,
+       {65, 68, 176, 88, 60, 129, 131},
+       {{176, 88, 60, 129, 131}, {69, 64, 177, 89, 61, 128, 130}, {69, 64, 176, 88, 60, 128, 130}}},
+      {&kAdapterPins,
+       {65, 68, 84, 56, 80, 88, 60, 73, 129, 131},
+       {{80, 88, 60, 129, 131}, {81, 89, 61, 128, 130}, {80, 88, 60, 128, 130}}},
   };
-  for (const Case& c : cases) {
-    backend_.ClearTransfers();
-    Adapter_Release_Pins_Gang(c.state);
-    Bytes want = head;
-    want.insert(want.end(), c.tail.begin(), c.tail.end());
-    EXPECT_EQ(Stream(), want) << c.state;
+  for (const Row& r : rows) {
+    for (int32_t state : {1, 2, 0, 7}) {
+      backend_.ClearTransfers();
+      Adapter_Release_Pins(state, *r.pins);
+      Bytes want = r.head;
+      const Bytes& tail = r.tail[state == 1 || state == 2 ? state : 0];
+      want.insert(want.end(), tail.begin(), tail.end());
+      EXPECT_EQ(Stream(), want) << r.pins->name << " " << state;
+    }
   }
 }
 
 TEST_F(GangSequences, PortSetUpWaitsForTheNextFlush) {
-  Adapter_Init_Port_Gang();
+  Adapter_Init_Port(kGangPins);
   EXPECT_TRUE(backend_.Outs().empty());
   Link_Flush(1);
+  EXPECT_EQ(Stream(), (Bytes{48, Reset_Line_Opcode(1), 69, 64, 130, 89}));
+  // The single-target adapter's goes out at once, with the same bytes.
+  backend_.ClearTransfers();
+  Adapter_Init_Port(kAdapterPins);
+  EXPECT_EQ(backend_.Outs().size(), 1u);
   EXPECT_EQ(Stream(), (Bytes{48, Reset_Line_Opcode(1), 69, 64, 130, 89}));
 }
 
@@ -61,12 +75,57 @@ TEST_F(GangSequences, SupplyPathBySource) {
   for (const Case& c : cases) {
     backend_.ClearTransfers();
     g_setup.PowerFromPODEnable = c.fromAdapter;
-    Tgt_Power_Gang(c.on);
+    Tgt_Power(c.on, kGangPins);
     const Bytes s = Stream();
     ASSERT_GE(s.size(), c.path.size());
     EXPECT_EQ(Bytes(s.end() - static_cast<long>(c.path.size()), s.end()), c.path)
         << c.fromAdapter << c.on;
     EXPECT_EQ(s[0], Reset_Line_Opcode(0)) << "the reset line goes active first";
+  }
+}
+
+// The two adapters' supply sequences side by side: the switches, the
+// transfers (the gang sends the supply level 0 apart) and the waits (the
+// single-target adapter holds the reset line 1 ms, and settles by the
+// edition's wait after switching off as well; the gang settles by
+// VccSettleTime, only when switched on).
+TEST_F(GangSequences, SupplySequencesOfBothAdapters) {
+  struct Case {
+    const AdapterPins* pins;
+    int32_t fromAdapter;
+    int32_t on;
+    Bytes switches;
+    // The reset line, the supply level and the switches: 3, or 2 when the
+    // level goes with the switches.
+    size_t transfers;
+    uint64_t waitUs;
+  };
+  g_setup.VccSettleTime = 300;
+  // The gang edition is in use: its settle wait is 100 ms without a
+  // setting.
+  const Case cases[] = {
+      {&kGangPins, 1, 1, {77, 84, 56, protocol::GANG_SUPPLY_PATH_HIGH}, 3, 310000},
+      {&kGangPins, 1, 0, {76, 84, 56, protocol::GANG_SUPPLY_PATH_HIGH}, 3, 10000},
+      {&kGangPins, 0, 0, {76, 84, protocol::GANG_SUPPLY_PATH_LOW}, 3, 10000},
+      {&kAdapterPins, 1, 1, {77, 84}, 3, 111000},
+      {&kAdapterPins, 1, 0, {76, 84}, 2, 111000},
+      {&kAdapterPins, 0, 1, {76, 85}, 3, 11000},
+      {&kAdapterPins, 0, 0, {76, 84}, 2, 11000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pins->name) + " " + std::to_string(c.fromAdapter) +
+                 std::to_string(c.on));
+    g_setup.PowerFromPODEnable = c.fromAdapter;
+    Tgt_Power(1 - c.on, *c.pins);
+    backend_.ClearTransfers();
+    const uint64_t start = clock_.NowUs();
+    EXPECT_EQ(Tgt_Power(c.on, *c.pins), 1);
+    EXPECT_EQ(clock_.NowUs() - start, c.waitUs);
+    EXPECT_EQ(g_targetSupplyOn, c.on);
+    const Bytes s = Stream();
+    ASSERT_GE(s.size(), c.switches.size());
+    EXPECT_EQ(Bytes(s.end() - static_cast<long>(c.switches.size()), s.end()), c.switches);
+    EXPECT_EQ(backend_.Outs().size(), c.transfers);
   }
 }
 
