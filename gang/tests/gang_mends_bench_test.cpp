@@ -28,7 +28,7 @@
 namespace gang {
 namespace {
 
-using gangtest::SixTargets;
+using gangtest::Targets;
 
 class GangRunMends : public gangtest::GangBench {
  protected:
@@ -51,7 +51,7 @@ class GangRunMends : public gangtest::GangBench {
                  "adapter serial=20041234 type=8 firmware=gang "
                  "vtarget=3300") {
     Gang_Edition_Install();
-    Start(SixTargets("CC2530F256", extra), "CC2530F256", kAllTargets, adapter);
+    Start(Targets(6, "CC2530F256", extra), "CC2530F256", kAllTargets, adapter);
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
     g_adapterType = 8;
     g_setup.PowerFromPODEnable = 1;

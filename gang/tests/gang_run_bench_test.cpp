@@ -26,13 +26,13 @@
 namespace gang {
 namespace {
 
-using gangtest::SixTargets;
+using gangtest::Targets;
 
 class GangAutoProgram : public gangtest::GangBench {
  protected:
   void Begin(const std::vector<std::string>& extra = {}, TargetMask enabled = kAllTargets) {
     Gang_Edition_Install();
-    Start(SixTargets("CC2530F256", extra), "CC2530F256", enabled);
+    Start(Targets(6, "CC2530F256", extra), "CC2530F256", enabled);
     // The adapter as the programmer's connection leaves it: identified and
     // remembered by its serial text.
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
@@ -52,7 +52,7 @@ class GangAutoProgram : public gangtest::GangBench {
 // it held.
 TEST_F(GangAutoProgram, AnImageWithNoByteInTheFlashFailsBeforeTheErase) {
   Gang_Edition_Install();
-  Start(SixTargets("CC2530F32"), "CC2530F32");
+  Start(Targets(6, "CC2530F32"), "CC2530F32");
   std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
   g_adapterType = 8;
   g_setup.PowerFromPODEnable = 1;

@@ -28,7 +28,7 @@
 namespace gang {
 namespace {
 
-using gangtest::SixTargets;
+using gangtest::Targets;
 
 std::string ReadWhole(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -67,7 +67,7 @@ class GangSerialBench : public gangtest::GangBench {
              int32_t snAt = 0x1000) {
     Gang_Edition_Install();
     g_ieeeSnFileName = folder_ + "/used.sn";
-    Start(SixTargets(part, extra), part);
+    Start(Targets(6, part, extra), part);
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
     g_adapterType = 8;
     g_setup.PowerFromPODEnable = 1;

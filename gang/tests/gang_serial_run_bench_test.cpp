@@ -30,7 +30,7 @@
 namespace gang {
 namespace {
 
-using gangtest::SixTargets;
+using gangtest::Targets;
 using programmer::Printf;
 
 constexpr int32_t kSnAt = 0x3E800;
@@ -64,7 +64,7 @@ class GangSerialRun : public gangtest::GangBench {
   }
   void Begin(const std::vector<std::string>& extra = {}, TargetMask enabled = kAllTargets) {
     Gang_Edition_Install();
-    Start(SixTargets("CC2530F256", extra), "CC2530F256", enabled);
+    Start(Targets(6, "CC2530F256", extra), "CC2530F256", enabled);
     std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
     g_adapterType = 8;
     g_setup.PowerFromPODEnable = 1;
