@@ -21,6 +21,7 @@ class CodeImageTest : public ::testing::Test {
   }
   void TearDown() override {
     Setup_Reset_Defaults();
+    Checksum_Select_Algorithm();  // the banks some tests enabled, off again
     g_serialCount = 0;
     Code_Clear_Main_Image();
   }
