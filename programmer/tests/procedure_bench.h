@@ -28,6 +28,7 @@
 #include "programmer/dlg_about.h"
 #include "programmer/edition.h"
 #include "programmer/frame.h"
+#include "programmer/ieee_sn_list.h"
 #include "programmer/main_dialog.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/report.h"
@@ -63,6 +64,7 @@ class ProcedureBench : public ::testing::Test, public testsupport::BenchSession 
     Frame_State_Reset();
     Steps_State_Reset();
     Report_Clear_All();
+    Ieee_Sn_State_Reset();  // the used-list lines a run could not save
     g_commandLine.clear();
     g_codeFileName.clear();
     g_codeFileTitle.clear();
@@ -91,6 +93,7 @@ class ProcedureBench : public ::testing::Test, public testsupport::BenchSession 
     Frame_State_Reset();
     Steps_State_Reset();
     Report_Clear_All();
+    Ieee_Sn_State_Reset();  // the used-list lines a run could not save
     g_commandLine.clear();
     g_codeFileName.clear();
     g_codeFileTitle.clear();
