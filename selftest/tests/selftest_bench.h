@@ -15,6 +15,7 @@
 #include "platform/ui/headless.h"
 #include "selector/include/yqd_sel_calls.h"
 #include "selftest/dialog.h"
+#include "selftest/self_test.h"
 #include "sim/cc/chip.h"
 #include "sim/ports/target_port.h"
 #include "testsupport/bench_session.h"
@@ -56,6 +57,7 @@ class SelfTestOnBench : public ::testing::Test, public testsupport::BenchSession
     CheckBreaches();
     clock_.reset();
     LeaveBench();
+    Random_Restart();  // the next test draws the patterns a new process draws
   }
 
   // A bench of the text given; the window opens and scans.
