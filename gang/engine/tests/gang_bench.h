@@ -32,6 +32,10 @@ namespace gangtest {
 
 using testsupport::Targets;
 
+// The gang adapter of the tests: the gang firmware, the targets powered.
+inline constexpr const char* kGangAdapterLine =
+    "adapter serial=20041234 type=8 firmware=gang vtarget=3300";
+
 class GangBench : public ::testing::Test, public testsupport::BenchSession {
  protected:
   void TearDown() override {
@@ -45,7 +49,7 @@ class GangBench : public ::testing::Test, public testsupport::BenchSession {
   // targets of `enabled` (a TargetMask) selected on the adapter.
   void Start(
       const std::string& targets, const char* device, TargetMask enabled = kAllTargets,
-      const std::string& adapter = "adapter serial=20041234 type=8 firmware=gang vtarget=3300") {
+      const std::string& adapter = kGangAdapterLine) {
     ASSERT_TRUE(ParseBench(adapter + "\n" + targets));
     Gang_Engine_Init(false);
     const int32_t record = Devtable_Find_By_Name(device);
