@@ -127,7 +127,7 @@ TEST_F(GangTransfer, PerTargetRamWriteIsPiecesOfSixAddressesInClockBytes) {
     const Bytes body(s.begin() + static_cast<long>(at + 3),
                      s.begin() + static_cast<long>(at + 3 + 8 * n));
     const Bytes want = SpreadEach(Bytes(records.begin() + element * kGangTargets,
-                                      records.begin() + (element + n) * kGangTargets));
+                                        records.begin() + (element + n) * kGangTargets));
     EXPECT_EQ(body, want);
     at += 3 + 8 * static_cast<size_t>(n);
     element += n;
