@@ -90,6 +90,10 @@ uint8_t Random_Byte() {
   return static_cast<uint8_t>(Random_Draw() & 0xFF);
 }
 
+void Random_Restart() {
+  g_randomState = 1;
+}
+
 bool SelfTest::RandomUntouched() {
   return g_randomState == 1;
 }

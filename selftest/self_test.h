@@ -20,6 +20,9 @@ namespace selftest {
 int32_t Random_Draw();
 // A data byte: the low 8 bits of a draw.
 uint8_t Random_Byte();
+// The generator back at its start (state 1), as in a new process: for the
+// tests, which run many self-tests in one process.
+void Random_Restart();
 
 // One record of the device list, as the library's device table gives it.
 struct SelfTestDeviceRecord {

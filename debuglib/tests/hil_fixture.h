@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "debuglib/include/ccYQDhil.h"
-#include "platform/usb/bench.h"
-#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
 #include "sim/ports/target_port.h"
+#include "testsupport/bench_session.h"
 
 inline std::string Hil_Path() {
   return std::string(YQD_BINARY_DIR) + "/bin/ccYQDhil.so";
@@ -78,45 +77,16 @@ struct HilApi {
   }
 };
 
-// One adapter of an older model with a CC chip on its connector.
-struct HilTargetSpec {
-  const char* chip = "CC2530F256";  // nullptr: an empty socket
-  int model = 6;
-  std::string firmware = "old";
-  int serial = 20041234;
-};
-
-class HilBench : public ::testing::Test {
+class HilBench : public ::testing::Test, public testsupport::BenchSession {
  protected:
-  void SetUp() override {
-    bench_ = std::make_shared<sim::Bench>();
-    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
-  }
+  void SetUp() override { EmptyBench(); }
   void TearDown() override {
     hil_.Unload();
-    if (checkBreaches_) {
-      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
-    }
-    scoped_.reset();
+    CheckBreaches();
+    LeaveBench();
   }
 
-  sim::Adapter& AddTarget(const HilTargetSpec& spec, const sim::cc::ChipFaults& faults = {}) {
-    sim::AdapterConfig config;
-    config.type = spec.model;
-    config.serial = spec.serial;
-    config.firmware = spec.firmware;
-    sim::Adapter& adapter = bench_->AddAdapter(config);
-    sim::TargetPort& port = adapter.Part<sim::TargetPort>();
-    if (spec.chip != nullptr) {
-      const sim::cc::ChipFigures* figures = sim::cc::FindChip(spec.chip);
-      EXPECT_NE(figures, nullptr) << spec.chip;
-      port.Attach(std::make_unique<sim::cc::CcChip>(*figures, faults));
-    }
-    return adapter;
-  }
-  sim::cc::CcChip* Chip(size_t adapter = 0) {
-    return bench_->adapter(adapter).Part<sim::TargetPort>().chip();
-  }
+  sim::cc::CcChip* Chip(size_t adapter = 0) { return ChipOf(adapter); }
 
   void LoadLibrary() { ASSERT_TRUE(hil_.Load()) << dlerror(); }
 
@@ -130,10 +100,5 @@ class HilBench : public ::testing::Test {
     return info;
   }
 
-  uint64_t NowUs() { return bench_->clock().NowUs(); }
-
-  std::shared_ptr<sim::Bench> bench_;
-  std::unique_ptr<platform::usb::ScopedBench> scoped_;
   HilApi hil_;
-  bool checkBreaches_ = true;
 };

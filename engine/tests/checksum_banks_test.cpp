@@ -65,7 +65,12 @@ void Compute(const Settings& s, const std::vector<uint8_t>& image) {
 
 class ChecksumBanks : public ::testing::Test {
  protected:
-  void TearDown() override { Setup_Reset_Defaults(); }
+  void TearDown() override {
+    Setup_Reset_Defaults();
+    // The banks back as the default setup sets them up (all off): a bank
+    // left on would place its result into the next test's write image.
+    Checksum_Select_Algorithm();
+  }
 };
 
 TEST_F(ChecksumBanks, StandardCheckValuesAndHandSums) {

@@ -23,6 +23,7 @@ class CodeImageTest : public ::testing::Test {
   void TearDown() override {
     Engine_Set_Edition(kSingleEdition);
     Setup_Reset_Defaults();
+    Checksum_Select_Algorithm();  // the banks some tests enabled, off again
     g_serialCount = 0;
     Code_Clear_Main_Image();
   }

@@ -1,6 +1,7 @@
 // Shared by the tests that program the bench's chips through the engine:
-// opening the adapter, a random code image, the write procedure and the
-// check of the chip's flash against the write image.
+// the adapter and its chip, the write procedure and the check of the chip's
+// flash against the write image (opening the adapter and the random code
+// image come from testsupport/engine_session.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
 #include "sim/ports/target_port.h"
+#include "testsupport/bench_session.h"
+#include "testsupport/engine_session.h"
 
 // A newer adapter (type 8) on `bench` whose target port carries a CC chip
 // of `figures`, powered by the target's own 3.3 V; no chip when `attach`
@@ -30,48 +33,18 @@ struct CcAdapter {
 };
 inline CcAdapter AddCcAdapter(sim::Bench& bench, const sim::cc::ChipFigures& figures,
                               const sim::cc::ChipFaults& faults = {}, bool attach = true) {
-  sim::AdapterConfig config;
-  config.type = 8;
-  config.serial = 20041234;
   CcAdapter made;
-  made.adapter = &bench.AddAdapter(config);
-  sim::TargetPort& port = made.adapter->Part<sim::TargetPort>();
-  port.ownSupplyMv = 3300;
-  if (attach) {
-    port.Attach(std::make_unique<sim::cc::CcChip>(figures, faults));
-    made.chip = port.chip();
-  }
+  made.adapter = &testsupport::Add_Cc_Target(
+      bench,
+      {.chip = attach ? figures.name : nullptr, .model = 8, .firmware = "current",
+       .serial = 20041234, .ownSupplyMv = 3300},
+      faults);
+  made.chip = made.adapter->Part<sim::TargetPort>().chip();
   return made;
 }
 
-// Opens the bench's first adapter through the link, as a programming run
-// does, and selects device record `record` with an empty code image.
-inline void OpenAdapterAndSelect(int hwVersion, int32_t record) {
-  Link_Construct();
-  ASSERT_EQ(Link_Open_Adapter(-1), 1);
-  ASSERT_EQ(Link_Open_Adapter(0), 1);
-  g_link.hwVersion = hwVersion;
-  Setup_Reset_Defaults();
-  g_setup.SelectedProcessorIndex = record;
-  ASSERT_GT(Devtable_Select(), 0);
-  Code_Clear_Main_Image();
-}
-
-// Random bytes over `fraction` of the flash (1.0: all of it), in runs of up
-// to `maxRun` bytes that start and end anywhere.
-inline void LoadRandomCodeImage(double fraction, uint32_t seed, int32_t maxRun = 700) {
-  std::mt19937 random(seed);
-  const int32_t size = g_flashEnd + 1;
-  for (int32_t a = 0; a < size;) {
-    const int32_t run = 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(maxRun));
-    const bool keep = fraction >= 1.0 || (random() % 1000) < fraction * 1000;
-    for (int32_t i = a; keep && i < std::min(a + run, size); ++i) {
-      Code_Image_Put(g_codeImage, i, static_cast<uint8_t>(random()));
-    }
-    a += run;
-  }
-  g_codeLoaded = 1;
-}
+using testsupport::LoadRandomCodeImage;
+using testsupport::OpenAdapterAndSelect;
 
 // A CC85xx image of `length` bytes with its length word and its CRC behind
 // it, as a build writes it, into `image` at the start of the flash.

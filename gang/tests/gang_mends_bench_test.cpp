@@ -17,6 +17,7 @@
 #include "gang/app/gang_run.h"
 #include "gang/app/gang_serial.h"
 #include "gang/engine/tests/gang_bench.h"
+#include "gang/tests/gang_run_bench.h"
 #include "platform/ui/headless.h"
 #include "programmer/app_state.h"
 #include "programmer/frame.h"
@@ -28,39 +29,21 @@
 namespace gang {
 namespace {
 
-using gangtest::SixTargets;
+using gangtest::Targets;
 
-class GangRunMends : public gangtest::GangBench {
+class GangRunMends : public testing::GangRunBench {
  protected:
-  void SetUp() override {
-    programmer::Serial_State_Reset();
-    programmer::Ieee_Sn_State_Reset();
-    programmer::Report_Clear_All();
-    Gang_Serial_Reset();
-  }
+  void SetUp() override { testing::Reset_Run_State(); }
   void TearDown() override {
     GangBench::TearDown();
     programmer::g_scriptRunning = 0;
-    programmer::Serial_State_Reset();
-    programmer::Ieee_Sn_State_Reset();
-    programmer::Report_Clear_All();
-    Gang_Serial_Reset();
+    testing::Reset_Run_State();
   }
   void Begin(const std::vector<std::string>& extra = {},
-             const std::string& adapter =
-                 "adapter serial=20041234 type=8 firmware=gang "
-                 "vtarget=3300") {
-    Gang_Edition_Install();
-    Start(SixTargets("CC2530F256", extra), "CC2530F256", kAllTargets, adapter);
-    std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
-    g_adapterType = 8;
-    g_setup.PowerFromPODEnable = 1;
-    g_setup.Vcc_in_mV = 3300;
-    g_setup.FlashEraseModeIndex = 1;
-    g_setup.VerifyModeIndex = 2;
-    LoadRandomCodeImage(0.3, 11);
+             const std::string& adapter = gangtest::kGangAdapterLine) {
+    Connect(extra, "CC2530F256", kAllTargets, adapter);
+    Code();
   }
-  GangRun run_;
   platform::ui::HeadlessBackend ui_;
   platform::ui::ScopedBackend use_{ui_};
 };

@@ -17,6 +17,7 @@
 #include "gang/app/gang_run.h"
 #include "gang/app/gang_serial.h"
 #include "gang/engine/tests/gang_bench.h"
+#include "gang/tests/gang_run_bench.h"
 #include "platform/ui/headless.h"
 #include "programmer/frame.h"
 #include "programmer/report.h"
@@ -26,25 +27,15 @@
 namespace gang {
 namespace {
 
-using gangtest::SixTargets;
+using gangtest::Targets;
 
-class GangAutoProgram : public gangtest::GangBench {
+class GangAutoProgram : public testing::GangRunBench {
  protected:
   void Begin(const std::vector<std::string>& extra = {}, TargetMask enabled = kAllTargets) {
-    Gang_Edition_Install();
-    Start(SixTargets("CC2530F256", extra), "CC2530F256", enabled);
-    // The adapter as the programmer's connection leaves it: identified and
-    // remembered by its serial text.
-    std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
-    g_adapterType = 8;
-    g_setup.PowerFromPODEnable = 1;
-    g_setup.Vcc_in_mV = 3300;
-    g_setup.FlashEraseModeIndex = 1;
-    g_setup.VerifyModeIndex = 2;
-    LoadRandomCodeImage(0.3, 11);
+    Connect(extra, "CC2530F256", enabled);
+    Code();
   }
   int Lamp(int row, int target) const { return run_.lamps.wanted[row + target - 1]; }
-  GangRun run_;
 };
 
 // Code placed wholly beyond the chips' flash (a 32-kB chip, code from
@@ -52,7 +43,7 @@ class GangAutoProgram : public gangtest::GangBench {
 // it held.
 TEST_F(GangAutoProgram, AnImageWithNoByteInTheFlashFailsBeforeTheErase) {
   Gang_Edition_Install();
-  Start(SixTargets("CC2530F32"), "CC2530F32");
+  Start(Targets(6, "CC2530F32"), "CC2530F32");
   std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
   g_adapterType = 8;
   g_setup.PowerFromPODEnable = 1;

@@ -17,6 +17,7 @@
 #include "gang/app/gang_serial.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/tests/gang_bench.h"
+#include "gang/tests/gang_run_bench.h"
 #include "platform/os/local_time.h"
 #include "platform/ui/headless.h"
 #include "programmer/ieee_sn_list.h"
@@ -28,7 +29,7 @@
 namespace gang {
 namespace {
 
-using gangtest::SixTargets;
+using gangtest::Targets;
 
 std::string ReadWhole(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -41,37 +42,26 @@ std::string ReadWhole(const std::string& path) {
   return text;
 }
 
-class GangSerialBench : public gangtest::GangBench {
+class GangSerialBench : public testing::GangRunBench {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/yqd-gang-serial-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
     g_ieeeSnFileName = folder_ + "/used.sn";
-    programmer::Serial_State_Reset();
-    programmer::Ieee_Sn_State_Reset();
-    programmer::Report_Clear_All();
-    Gang_Serial_Reset();
+    testing::Reset_Run_State();
   }
   void TearDown() override {
     GangBench::TearDown();
-    programmer::Serial_State_Reset();
-    programmer::Ieee_Sn_State_Reset();
-    programmer::Report_Clear_All();
-    Gang_Serial_Reset();
+    testing::Reset_Run_State();
     std::filesystem::remove_all(folder_);
   }
   // Six targets of `part`, connected as a run's first step leaves them;
   // serial numbers as five-digit counts, two bytes at `snAt`.
   void Begin(const std::vector<std::string>& extra = {}, const char* part = "CC2530F256",
              int32_t snAt = 0x1000) {
-    Gang_Edition_Install();
     g_ieeeSnFileName = folder_ + "/used.sn";
-    Start(SixTargets(part, extra), part);
-    std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
-    g_adapterType = 8;
-    g_setup.PowerFromPODEnable = 1;
-    g_setup.Vcc_in_mV = 3300;
+    Connect(extra, part);
     g_setup.SerializationEnable = 1;
     g_setup.SNDispFormatIndex = programmer::kSnCount;
     g_setup.SNMemFormatIndex = programmer::kMemHexMswFirst;
@@ -85,7 +75,6 @@ class GangSerialBench : public gangtest::GangBench {
       g_gangSerial.snText[t] = programmer::Printf("%5.5u", first + static_cast<uint32_t>(t));
   }
   std::string Report() const { return programmer::Report_Text(); }
-  GangRun run_;
   std::string folder_;
   platform::ui::HeadlessBackend ui_;
   platform::ui::ScopedBackend use_{ui_};

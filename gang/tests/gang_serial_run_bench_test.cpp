@@ -20,6 +20,7 @@
 #include "gang/app/gang_serial.h"
 #include "gang/engine/gang_family.h"
 #include "gang/engine/tests/gang_bench.h"
+#include "gang/tests/gang_run_bench.h"
 #include "platform/os/local_time.h"
 #include "platform/ui/headless.h"
 #include "programmer/ieee_sn_list.h"
@@ -30,7 +31,7 @@
 namespace gang {
 namespace {
 
-using gangtest::SixTargets;
+using gangtest::Targets;
 using programmer::Printf;
 
 constexpr int32_t kSnAt = 0x3E800;
@@ -43,35 +44,22 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-class GangSerialRun : public gangtest::GangBench {
+class GangSerialRun : public testing::GangRunBench {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/yqd-gang-run-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    programmer::Serial_State_Reset();
-    programmer::Ieee_Sn_State_Reset();
-    programmer::Report_Clear_All();
-    Gang_Serial_Reset();
+    testing::Reset_Run_State();
   }
   void TearDown() override {
     GangBench::TearDown();
-    programmer::Serial_State_Reset();
-    programmer::Ieee_Sn_State_Reset();
-    programmer::Report_Clear_All();
-    Gang_Serial_Reset();
+    testing::Reset_Run_State();
     std::filesystem::remove_all(folder_);
   }
   void Begin(const std::vector<std::string>& extra = {}, TargetMask enabled = kAllTargets) {
-    Gang_Edition_Install();
-    Start(SixTargets("CC2530F256", extra), "CC2530F256", enabled);
-    std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
-    g_adapterType = 8;
-    g_setup.PowerFromPODEnable = 1;
-    g_setup.Vcc_in_mV = 3300;
-    g_setup.FlashEraseModeIndex = 1;
-    g_setup.VerifyModeIndex = 2;
-    LoadRandomCodeImage(0.3, 11);
+    Connect(extra, "CC2530F256", enabled);
+    Code();
     // The top pages hold the serial number and the IEEE address, not code.
     for (int32_t a = kSnAt; a < 0x40000; ++a) g_codeImage.defined[a] = 0;
     g_setup.SerializationEnable = 1;
@@ -114,7 +102,6 @@ class GangSerialRun : public gangtest::GangBench {
     for (int i = 7; i >= 0; --i) value = value << 8 | flash[static_cast<size_t>(0x3FFE8 + i)];
     return value;
   }
-  GangRun run_;
   std::string folder_;
   platform::ui::HeadlessBackend ui_;
   platform::ui::ScopedBackend use_{ui_};

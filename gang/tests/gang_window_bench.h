@@ -85,11 +85,6 @@ class GangWindowBench : public programmer::testing::ProcedureBench {
     ASSERT_TRUE(ui_.PumpUntil([] { return !programmer::Procedure_Busy(); }, 600000));
   }
 
-  sim::cc::CcChip* Chip(int port) {
-    return bench_->adapter(0).Part<sim::GangPort>().Debug(port).chip();
-  }
-  std::vector<uint8_t>& Flash(int port) { return Chip(port)->Flash().main; }
-
   // What the window shows on lamp `lamp` (0 the banner, 2..31 the grid).
   int Shown(int lamp) { return Dlg().PictureOf(ids::Lamp_Control(lamp)); }
   // The lamp of `row` for target t (1..6).

@@ -29,7 +29,7 @@ void PrintTo(const ConnectCase& c, std::ostream* out) { *out << c.name; }
 
 class ConnectTable : public IdeSession, public ::testing::WithParamInterface<ConnectCase> {
  public:
-  void Add(const TargetSpec& spec) { AddTarget(spec); }
+  void Add(const testsupport::CcTarget& spec) { AddTarget(spec); }
   void AddLocked() {
     AddTarget({});
     Chip()->LockDebug();

@@ -18,11 +18,10 @@
 #include "debuglib/tests/program/program_fixture.h"
 #include "idedriver/harness/ide_host.h"
 #include "platform/ui/headless.h"
-#include "platform/usb/bench.h"
-#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
 #include "sim/ports/target_port.h"
+#include "testsupport/bench_session.h"
 
 namespace idetest {
 
@@ -44,18 +43,10 @@ inline std::string ScratchFolder(const std::string& name) {
   return dir;
 }
 
-struct TargetSpec {
-  const char* chip = "CC2530F256";  // nullptr: an empty socket
-  int model = 6;
-  std::string firmware = "old";
-  int serial = 20041234;
-};
-
-class IdeSession : public ::testing::Test {
+class IdeSession : public ::testing::Test, public testsupport::BenchSession {
  protected:
   void SetUp() override {
-    bench_ = std::make_shared<sim::Bench>();
-    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
+    EmptyBench();
     ui_ = std::make_unique<platform::ui::HeadlessBackend>();
     useUi_ = std::make_unique<platform::ui::ScopedBackend>(*ui_);
     host_ = std::make_unique<idehost::IdeHost>();
@@ -64,31 +55,13 @@ class IdeSession : public ::testing::Test {
   void TearDown() override {
     if (host_->Loaded() && started_) host_->Shutdown();
     host_.reset();
-    if (checkBreaches_) {
-      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
-    }
+    CheckBreaches();
     useUi_.reset();
     ui_.reset();
-    scoped_.reset();
+    LeaveBench();
   }
 
-  sim::Adapter& AddTarget(const TargetSpec& spec, const sim::cc::ChipFaults& faults = {}) {
-    sim::AdapterConfig config;
-    config.type = spec.model;
-    config.serial = spec.serial;
-    config.firmware = spec.firmware;
-    sim::Adapter& adapter = bench_->AddAdapter(config);
-    if (spec.chip != nullptr) {
-      const sim::cc::ChipFigures* figures = sim::cc::FindChip(spec.chip);
-      EXPECT_NE(figures, nullptr) << spec.chip;
-      adapter.Part<sim::TargetPort>().Attach(std::make_unique<sim::cc::CcChip>(*figures, faults));
-    }
-    return adapter;
-  }
-  sim::cc::CcChip* Chip(size_t adapter = 0) {
-    if (adapter >= bench_->AdapterCount()) return nullptr;
-    return bench_->adapter(adapter).Part<sim::TargetPort>().chip();
-  }
+  sim::cc::CcChip* Chip(size_t adapter = 0) { return ChipOf(adapter); }
   // Old contents in the chip's first page (the lock bits at the flash end
   // stay clear), which an erase removes.
   void FillFirstPage(uint8_t value) {
@@ -141,13 +114,10 @@ class IdeSession : public ::testing::Test {
     return location.address;
   }
 
-  std::shared_ptr<sim::Bench> bench_;
-  std::unique_ptr<platform::usb::ScopedBench> scoped_;
   std::unique_ptr<platform::ui::HeadlessBackend> ui_;
   std::unique_ptr<platform::ui::ScopedBackend> useUi_;
   std::unique_ptr<idehost::IdeHost> host_;
   bool started_ = false;
-  bool checkBreaches_ = true;
 };
 
 }  // namespace idetest

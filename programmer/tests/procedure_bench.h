@@ -23,12 +23,12 @@
 #include "engine/target/target_state.h"
 #include "platform/os/clock.h"
 #include "platform/ui/headless.h"
-#include "platform/usb/bench.h"
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
 #include "programmer/dlg_about.h"
 #include "programmer/edition.h"
 #include "programmer/frame.h"
+#include "programmer/ieee_sn_list.h"
 #include "programmer/main_dialog.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/report.h"
@@ -37,6 +37,7 @@
 #include "programmer/worker.h"
 #include "protocol/cc85xx.h"
 #include "sim/bench/bench.h"
+#include "testsupport/bench_session.h"
 
 namespace programmer::testing {
 
@@ -55,7 +56,7 @@ inline int LampRowOf(int controlId) {
   return -1;
 }
 
-class ProcedureBench : public ::testing::Test {
+class ProcedureBench : public ::testing::Test, public testsupport::BenchSession {
  protected:
   ProcedureBench() : useUi_(ui_) {
     App_State_Reset();
@@ -63,6 +64,7 @@ class ProcedureBench : public ::testing::Test {
     Frame_State_Reset();
     Steps_State_Reset();
     Report_Clear_All();
+    Ieee_Sn_State_Reset();  // the used-list lines a run could not save
     g_commandLine.clear();
     g_codeFileName.clear();
     g_codeFileTitle.clear();
@@ -84,16 +86,14 @@ class ProcedureBench : public ::testing::Test {
     dialog_.reset();
     g_mainDialog = nullptr;
     Link_Close();
-    if (bench_) {
-      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
-    }
-    scoped_.reset();
-    bench_.reset();
+    CheckBreaches();
+    DropBench();
     Setup_Reset_Defaults();
     App_State_Reset();
     Frame_State_Reset();
     Steps_State_Reset();
     Report_Clear_All();
+    Ieee_Sn_State_Reset();  // the used-list lines a run could not save
     g_commandLine.clear();
     g_codeFileName.clear();
     g_codeFileTitle.clear();
@@ -101,10 +101,7 @@ class ProcedureBench : public ::testing::Test {
 
   // The bench from bench-file text; the device record to select.
   void Bench(const std::string& text, const std::string& device) {
-    std::string error;
-    bench_ = sim::Bench::Parse(text, &error, folder_.string());
-    ASSERT_TRUE(bench_) << error;
-    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
+    ASSERT_TRUE(ParseBench(text, folder_.string()));
     Link_Construct();
     Adapter_Reset_State();
     g_setup.SelectedProcessorIndex = DeviceIndex(device);
@@ -224,8 +221,6 @@ class ProcedureBench : public ::testing::Test {
 
   platform::ui::HeadlessBackend ui_;
   platform::ui::ScopedBackend useUi_;
-  std::shared_ptr<sim::Bench> bench_;
-  std::unique_ptr<platform::usb::ScopedBench> scoped_;
   std::unique_ptr<CVELDRANDlg> dialog_;
   std::filesystem::path folder_;
   std::vector<uint8_t> image_;

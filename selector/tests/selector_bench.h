@@ -6,12 +6,11 @@
 #include <memory>
 #include <set>
 
-#include "platform/usb/bench.h"
 #include "selector/tests/selector_harness.h"
-#include "sim/bench/bench.h"
 #include "sim/bench/bench_fixtures.h"
 #include "sim/cc/chip.h"
 #include "sim/ports/target_port.h"
+#include "testsupport/bench_session.h"
 
 namespace benchtest {
 
@@ -23,23 +22,18 @@ constexpr int32_t kPowerTargetSetting = 2;
 
 inline uint8_t Code_Byte(int32_t a) { return static_cast<uint8_t>(a * 7 + 3); }
 
-class SelectorOnBench : public testing::Test {
+class SelectorOnBench : public testing::Test, public testsupport::BenchSession {
  protected:
   void Start(int adapters, std::string (*targetKeys)(int n) = nullptr) {
-    std::string error;
-    bench_ = sim::Bench::Parse(
-        sim::Older_Adapters_Bench(adapters, kFirstSerial, "CC2530F256", targetKeys), &error);
-    ASSERT_TRUE(bench_) << error;
-    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
+    ASSERT_TRUE(
+        ParseBench(sim::Older_Adapters_Bench(adapters, kFirstSerial, "CC2530F256", targetKeys)));
     sel_ = std::make_unique<SelectorFolder>(kSingleSelector, Built(kSingleSelector.api));
     sel_->Load();
   }
   void TearDown() override {
     sel_.reset();  // unloads the selector, which closes every instance
-    if (bench_) {
-      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.serial << " " << b.rule << ": " << b.detail;
-    }
-    scoped_.reset();
+    CheckBreaches();
+    LeaveBench();
   }
   const SelectorFolder& sel() const { return *sel_; }
   std::string Serial(int n) const { return std::to_string(kFirstSerial + n - 1); }
@@ -79,7 +73,7 @@ class SelectorOnBench : public testing::Test {
     return text + ":00000001FF\r\n";
   }
   bool Holds_Image(int n) {
-    sim::cc::CcChip* chip = bench_->adapter(n - 1).Part<sim::TargetPort>().chip();
+    sim::cc::CcChip* chip = ChipOf(n - 1);
     if (chip == nullptr) return false;
     for (int32_t a = 0; a < kCodeBytes; ++a) {
       if (chip->Flash().main[a] != Code_Byte(a)) return false;
@@ -87,8 +81,6 @@ class SelectorOnBench : public testing::Test {
     return true;
   }
 
-  std::shared_ptr<sim::Bench> bench_;
-  std::unique_ptr<platform::usb::ScopedBench> scoped_;
   std::unique_ptr<SelectorFolder> sel_;
 };
 

@@ -36,7 +36,9 @@ void PrintTo(const GoodRun& run, std::ostream* os) { *os << run.chip << " on " <
 class GoodRuns : public SelfTestOnBench, public ::testing::WithParamInterface<GoodRun> {};
 
 TEST_P(GoodRuns, EndWithoutErrorsAndAsTheGoldenReport) {
-  if (!SelfTest::RandomUntouched()) GTEST_SKIP() << "the first run of a process (ctest runs each test alone)";
+  // The golden patterns are the first of a process: every test before
+  // this one put the generator back.
+  ASSERT_TRUE(SelfTest::RandomUntouched());
   const GoodRun& run = GetParam();
   Start(One(run.chip, "", run.adapter));
   ChooseDevice(run.chip);

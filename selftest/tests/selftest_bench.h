@@ -13,12 +13,12 @@
 
 #include "platform/os/local_time.h"
 #include "platform/ui/headless.h"
-#include "platform/usb/bench.h"
 #include "selector/include/yqd_sel_calls.h"
 #include "selftest/dialog.h"
-#include "sim/bench/bench.h"
+#include "selftest/self_test.h"
 #include "sim/cc/chip.h"
 #include "sim/ports/target_port.h"
+#include "testsupport/bench_session.h"
 
 namespace selftest::testing {
 
@@ -48,25 +48,21 @@ inline std::string Masked(const std::string& report) {
   return text;
 }
 
-class SelfTestOnBench : public ::testing::Test {
+class SelfTestOnBench : public ::testing::Test, public testsupport::BenchSession {
  protected:
   SelfTestOnBench() : useUi_(ui_) {}
   ~SelfTestOnBench() override {
     dialog_.reset();
     if (bound_) calls_.F_CloseInstances();
-    if (bench_) {
-      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.serial << " " << b.rule << ": " << b.detail;
-    }
+    CheckBreaches();
     clock_.reset();
-    scoped_.reset();
+    LeaveBench();
+    Random_Restart();  // the next test draws the patterns a new process draws
   }
 
   // A bench of the text given; the window opens and scans.
   void Start(const std::string& benchText) {
-    std::string error;
-    bench_ = sim::Bench::Parse(benchText, &error);
-    ASSERT_TRUE(bench_) << error;
-    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
+    ASSERT_TRUE(ParseBench(benchText));
     // Set on the bench's clock, so that it runs on in simulated time.
     clock_ = std::make_unique<platform::os::ScopedLocalTime>(kClock);
     ASSERT_EQ(YqdSel_BindCalls(&calls_, 0), 0);
@@ -90,16 +86,12 @@ class SelfTestOnBench : public ::testing::Test {
     ui_.Pump();
     return dialog_->Report();
   }
-  sim::cc::CcChip* Chip(int adapter = 0) {
-    return bench_->adapter(adapter).Part<sim::TargetPort>().chip();
-  }
+  sim::cc::CcChip* Chip(int adapter = 0) { return ChipOf(adapter); }
   SelfTestDialog& dialog() { return *dialog_; }
 
   platform::ui::HeadlessBackend ui_;
   platform::ui::ScopedBackend useUi_;
   std::unique_ptr<platform::os::ScopedLocalTime> clock_;
-  std::shared_ptr<sim::Bench> bench_;
-  std::unique_ptr<platform::usb::ScopedBench> scoped_;
   YqdSelCalls calls_{};
   bool bound_ = false;
   std::unique_ptr<SelfTestDialog> dialog_;

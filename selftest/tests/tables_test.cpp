@@ -259,8 +259,13 @@ TEST_F(Tables, TestSetupOfTheSupplyChoice) {
   }
 }
 
+class RandomDraw : public ::testing::Test {
+ protected:
+  void TearDown() override { Random_Restart(); }  // for the tests after this one
+};
+
 // The generator: state 1 at start, and the first bytes of its sequence.
-TEST(RandomDraw, FollowsTheRuntimesSequence) {
+TEST_F(RandomDraw, FollowsTheRuntimesSequence) {
   uint32_t state = 1;
   for (int i = 0; i < 1000; ++i) {
     state = state * 214013u + 2531011u;

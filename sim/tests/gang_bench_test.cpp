@@ -19,6 +19,7 @@
 #include "sim/commands/commands.h"
 #include "sim/ports/gang_port.h"
 #include "sim/tests/gang_wire.h"
+#include "testsupport/bench_session.h"
 
 namespace sim {
 namespace {
@@ -29,14 +30,12 @@ using testing::Six;
 using testing::SplitLines;
 using testing::SpreadLines;
 
+// Six targets of `part`; `extra` ("<port> <keys>") adds keys to one port's
+// line.
 std::string SixTargets(const char* part, const std::string& extra = "") {
-  std::string lines;
-  for (int p = 1; p <= 6; ++p) {
-    lines += "target port=" + std::to_string(p) + " chip=" + part;
-    if (!extra.empty() && extra[0] == char('0' + p)) lines += " " + extra.substr(2);
-    lines += "\n";
-  }
-  return lines;
+  std::vector<std::string> keys(6);
+  if (!extra.empty()) keys[extra[0] - '1'] = extra.substr(2);
+  return testsupport::Targets(6, part, keys);
 }
 
 constexpr Six kTestRecord = {0x81, 0x42, 0x24, 0x18, 0x99, 0x66};

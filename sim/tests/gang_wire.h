@@ -15,34 +15,13 @@
 #include "sim/bench/bench.h"
 #include "sim/ports/gang_port.h"
 #include "sim/tests/cc_wire.h"
+#include "testsupport/gang_clocks.h"
 
 namespace sim::testing {
 
-using Six = std::array<uint8_t, protocol::kGangTargets>;
-
-// Bit k of line-port byte `offset + k` of every target, as bytes.
-inline Six SplitLines(const Bytes& bytes, size_t offset) {
-  Six out{};
-  for (int k = 0; k < 8; ++k) {
-    for (int t = 0; t < protocol::kGangTargets; ++t) {
-      out[t] = static_cast<uint8_t>(out[t] << 1);
-      if (offset + k < bytes.size() && (bytes[offset + k] & protocol::GangLineBit(t))) out[t] |= 1;
-    }
-  }
-  return out;
-}
-
-// Eight clock bytes carrying one byte per target on the lines of `mask`.
-inline Bytes SpreadLines(const Six& bytes, uint8_t mask) {
-  Bytes out(8, 0);
-  for (int k = 0; k < 8; ++k) {
-    for (int t = 0; t < protocol::kGangTargets; ++t) {
-      if ((bytes[t] >> (7 - k)) & 1)
-        out[k] |= static_cast<uint8_t>(mask & protocol::GangLineBit(t));
-    }
-  }
-  return out;
-}
+using Six = testsupport::GangBytes;
+using testsupport::SplitLines;
+using testsupport::SpreadLines;
 
 struct GangRig {
   std::shared_ptr<Bench> bench;

@@ -14,11 +14,10 @@
 
 #include "debuglib/tests/program/program_fixture.h"
 #include "platform/os/clock.h"
-#include "platform/usb/bench.h"
-#include "sim/bench/bench.h"
 #include "sim/cc/chip.h"
 #include "sim/cc/figures.h"
 #include "sim/ports/target_port.h"
+#include "testsupport/bench_session.h"
 #include "uvdriver/harness/uv_host.h"
 
 inline std::string Uv_PluginPath() {
@@ -38,36 +37,22 @@ inline constexpr uint32_t Idata(uint32_t offset) {
   return UV_ADDRESS(UV_SPACE_IDATA, offset);
 }
 
-class UvBench : public ::testing::Test {
+class UvBench : public ::testing::Test, public testsupport::BenchSession {
  protected:
-  void SetUp() override {
-    bench_ = std::make_shared<sim::Bench>();
-    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
-  }
+  void SetUp() override { EmptyBench(); }
   void TearDown() override {
     host_.reset();
-    if (checkBreaches_) {
-      for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
-    }
-    scoped_.reset();
+    CheckBreaches();
+    LeaveBench();
   }
 
+  // A chip behind an adapter of type 5 with its current firmware.
   sim::cc::CcChip& AddChip(const char* chip = "CC2530F256", const sim::cc::ChipFaults& faults = {},
                            int serial = 20041234) {
-    sim::AdapterConfig config;
-    config.type = 5;
-    config.serial = serial;
-    config.firmware = "current";
-    sim::Adapter& adapter = bench_->AddAdapter(config);
-    sim::TargetPort& port = adapter.Part<sim::TargetPort>();
-    const sim::cc::ChipFigures* figures = sim::cc::FindChip(chip);
-    EXPECT_NE(figures, nullptr) << chip;
-    port.Attach(std::make_unique<sim::cc::CcChip>(*figures, faults));
-    return *port.chip();
+    AddTarget({.chip = chip, .model = 5, .firmware = "current", .serial = serial}, faults);
+    return *ChipOf(bench_->AdapterCount() - 1);
   }
-  sim::cc::CcChip& Chip(size_t adapter = 0) {
-    return *bench_->adapter(adapter).Part<sim::TargetPort>().chip();
-  }
+  sim::cc::CcChip& Chip(size_t adapter = 0) { return *ChipOf(adapter); }
 
   // The plug-in loaded from `path`, started with `options`.
   uvharness::UvHost& Host(const std::string& path = Uv_PluginPath()) {
@@ -94,8 +79,5 @@ class UvBench : public ::testing::Test {
 
   platform::os::Clock& Clock() { return platform::os::CurrentClock(); }
 
-  std::shared_ptr<sim::Bench> bench_;
-  std::unique_ptr<platform::usb::ScopedBench> scoped_;
   std::unique_ptr<uvharness::UvHost> host_;
-  bool checkBreaches_ = true;
 };

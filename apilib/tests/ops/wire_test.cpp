@@ -66,26 +66,13 @@ class GangWire : public opstest::OpsBench {
  public:
   void StartRecorded(bool gang = true) {
     // The bench goes in place first; the recorder sits in front of it.
-    std::string error;
-    gang_ = gang;
-    bench_ = sim::Bench::Parse(std::string(gang ? opstest::kGangAdapter : opstest::kSingleAdapter) +
-                                   "\n" + Targets(gang ? 6 : 1, "CC2530F256"),
-                               &error);
-    ASSERT_TRUE(bench_) << error;
-    adapter_ = &bench_->adapter(0);
-    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
+    ASSERT_TRUE(ParseBench(std::string(gang ? opstest::kGangAdapter : opstest::kSingleAdapter) +
+                           "\n" + Targets(gang ? 6 : 1, "CC2530F256")));
     recorder_ = std::make_unique<RecordingBackend>(platform::usb::CurrentBackend(), wire_);
     scopedRecorder_ = std::make_unique<platform::usb::ScopedBackend>(*recorder_);
     Engine_Set_Edition(kSingleEdition);
     Api_Ops_Use(gang);
-    Link_Construct();
-    Adapter_Reset_State();
-    Setup_Reset_Defaults();
-    Adapter_Enumerate();
-    ASSERT_EQ(Adapter_Open_Index(0), 1);
-    std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
-    g_setup.SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
-    ASSERT_GT(Devtable_Select(), 0);
+    ASSERT_NO_FATAL_FAILURE(testsupport::OpenAdapterAsLibrary(Devtable_Find_By_Name("CC2530F256")));
     g_setup.PowerFromPODEnable = 1;
     g_setup.TargetsEnableMask = kAllTargets;
   }

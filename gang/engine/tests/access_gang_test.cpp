@@ -20,7 +20,7 @@ using accesstest::Read;
 using accesstest::ReadRecord;
 using accesstest::Results;
 using accesstest::Send;
-using gangtest::SixTargets;
+using gangtest::Targets;
 const TargetAccess& kRow = kGangAccess;
 
 const Combo kCombos[] = {
@@ -41,7 +41,7 @@ class GangAccess : public gangtest::GangBench, public ::testing::WithParamInterf
   // their own.
   void Begin() {
     const Combo& c = GetParam();
-    Start(SixTargets(c.chip), c.chip, kAllTargets, c.adapter);
+    Start(Targets(6, c.chip), c.chip, kAllTargets, c.adapter);
     std::mt19937 random(39);
     for (int p = 1; p <= kGangTargets; ++p) {
       for (int32_t a = 0; a < kCodeBytes; ++a) Flash(p)[a] = static_cast<uint8_t>(random());

@@ -15,7 +15,7 @@
 
 namespace {
 
-using gangtest::SixTargets;
+using gangtest::Targets;
 
 struct SixParts {
   const char* chip;
@@ -35,7 +35,7 @@ TEST_P(SixChips, ProgramsAndChecksEveryTarget) {
     std::filesystem::remove(path);
     saves[p - 1] = "save=" + path.string();
   }
-  Start(SixTargets(GetParam().chip, saves), GetParam().device);
+  Start(Targets(6, GetParam().chip, saves), GetParam().device);
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   EXPECT_EQ(g_targetLineBits.activeMask, 0x3F);
   for (int t = 0; t < kGangTargets; ++t) {
@@ -82,7 +82,7 @@ TEST_P(SixChips, ProgramsAndChecksEveryTarget) {
 }
 
 TEST_P(SixChips, ErasesAndFindsEveryTargetBlank) {
-  Start(SixTargets(GetParam().chip), GetParam().device);
+  Start(Targets(6, GetParam().chip), GetParam().device);
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
   for (int p = 1; p <= 6; ++p)

@@ -18,12 +18,12 @@
 namespace {
 
 namespace cc = protocol::cc85xx;
-using gangtest::SixTargets;
+using gangtest::Targets;
 
 class BootGang : public gangtest::GangBench {
  protected:
   void SetUp() override {
-    Start(SixTargets("CC8530"), "CC8530");
+    Start(Targets(6, "CC8530"), "CC8530");
     ASSERT_EQ(Tgt_Connect_Gang(), 1);
   }
   std::vector<uint8_t>& BootFlash(int port) { return Gang().Spi(port).mcu(0)->Flash(); }
@@ -125,7 +125,7 @@ TEST_F(BootLate, TheEraseWaitsForTheLateTargetOrGivesUp) {
   };
   for (const Case& c : {Case{"slowerase=3", 1}, Case{"slowerase=1000", 0}}) {
     SCOPED_TRACE(c.keys);
-    Start(SixTargets("CC8530", {"", c.keys}), "CC8530", 0x07);  // targets 1 to 3
+    Start(Targets(6, "CC8530", {"", c.keys}), "CC8530", 0x07);  // targets 1 to 3
     ASSERT_EQ(Tgt_Connect_Gang(), 1);
     EXPECT_EQ(Boot_Erase(kGangBootChannel, 0), c.result);
     Stop();

@@ -13,7 +13,7 @@
 
 namespace {
 
-using gangtest::SixTargets;
+using gangtest::Targets;
 
 class GangChecks : public gangtest::GangBench {
  protected:
@@ -27,7 +27,7 @@ class GangChecks : public gangtest::GangBench {
 };
 
 TEST_F(GangChecks, AReadThatFailsThreeTimesIs633AndCopiesNothing) {
-  Start(SixTargets("CC2530F256"), "CC2530F256");
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   for (int p = 1; p <= 6; ++p) std::fill(Flash(p).begin(), Flash(p).begin() + 0x400, 0x12);
   std::memset(g_gangReadBack, 0xAA, 0x400 * kGangTargets);
@@ -47,7 +47,7 @@ TEST_F(GangChecks, AReadThatFailsThreeTimesIs633AndCopiesNothing) {
 }
 
 TEST_F(GangChecks, LostStatusRepliesNeverEndAnErase) {
-  Start(SixTargets("CC2530F256"), "CC2530F256");
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   LoseReplies(1000);
   EXPECT_EQ(Tgt_Dbg_Erase_Chip_Gang(0), 631);
@@ -56,7 +56,7 @@ TEST_F(GangChecks, LostStatusRepliesNeverEndAnErase) {
 }
 
 TEST_F(GangChecks, AFailedReadFailsTheVerificationOfEveryTarget) {
-  Start(SixTargets("CC2530F256"), "CC2530F256");
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   g_setup.FlashEraseModeIndex = 1;
   LoadRandomCodeImage(1.0, 3, 200);
@@ -72,7 +72,7 @@ TEST_F(GangChecks, AFailedReadFailsTheVerificationOfEveryTarget) {
 }
 
 TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
-  Start(SixTargets("CC2530F256"), "CC2530F256");
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
   Flash(2)[0x100] = 0x00;    // early page
@@ -98,7 +98,7 @@ TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
 }
 
 TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
-  Start(SixTargets("CC2530F256"), "CC2530F256");
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   g_setup.FlashEraseModeIndex = 1;
   LoadRandomCodeImage(1.0, 21, 200);
@@ -126,7 +126,7 @@ TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
 }
 
 TEST_F(GangChecks, ATargetHoldingItsIeeeAddressIsNotInTheWay) {
-  Start(SixTargets("CC2530F256"), "CC2530F256");
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   g_setup.IEEEAddrLSBfirst = 1;
   g_setup.IEEEAddressOption = 1;  // the address in flash, not the factory copy
@@ -153,7 +153,7 @@ namespace {
 
 // The wait after the supply came on, in simulated time.
 TEST_F(GangChecks, TheSupplySettlesByTheSetting) {
-  Start(SixTargets("CC2530F256"), "CC2530F256");
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
   struct Case {
     int32_t fromAdapter;
     int32_t settle;
@@ -184,7 +184,7 @@ namespace {
 // The gang numbering of the erase modes: 0 append, 1 all, 3 the pages the
 // code uses, 4 the user's ranges; 2 and 5 erase nothing.
 TEST_F(GangChecks, EraseModesInTheGangNumbering) {
-  Start(SixTargets("CC2530F256"), "CC2530F256");
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   struct Case {
     int32_t mode;
@@ -224,7 +224,7 @@ TEST_F(GangChecks, EraseModesInTheGangNumbering) {
 namespace {
 
 TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
-  Start(SixTargets("CC2530F256"), "CC2530F256");
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   g_setup.RetainFlashDataEn = 1;
   g_setup.RetainStartAddr = 0x2000;
@@ -247,7 +247,7 @@ TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
 }
 
 TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
-  Start(SixTargets("CC2530F256"), "CC2530F256");
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
   g_setup.LockBitsPage7_0 = 0xF0;       // the first four pages protected
@@ -268,7 +268,7 @@ TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
 TEST_F(GangChecks, FactoryIeeeAddressesOfEveryTarget) {
   std::vector<std::string> extra(6);
   for (int p = 1; p <= 6; ++p) extra[p - 1] = "ieee=0x00124B00000A000" + std::to_string(p);
-  Start(SixTargets("CC2530F256", extra), "CC2530F256");
+  Start(Targets(6, "CC2530F256", extra), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   g_setup.IEEEAddressOption = 0;
   ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);

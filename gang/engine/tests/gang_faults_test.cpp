@@ -12,7 +12,7 @@
 
 namespace {
 
-using gangtest::SixTargets;
+using gangtest::Targets;
 
 constexpr int kFaulty = 3;  // port
 constexpr int kIndex = kFaulty - 1;
@@ -42,7 +42,7 @@ TEST_P(OneFaulty, FailsOnlyItsOwnRow) {
   const FaultRow& f = GetParam();
   std::vector<std::string> extra(6);
   extra[kIndex] = f.keys;
-  Start(SixTargets("CC2530F256", extra), "CC2530F256");
+  Start(Targets(6, "CC2530F256", extra), "CC2530F256");
   g_gangRun.runningProcedure = f.runningProcedure;
   std::vector<uint8_t> before;
   if (Chip(kFaulty)) {
@@ -115,7 +115,7 @@ TEST_F(GangBenchCases, ALockedTargetIsErasedOnlyWhenTheProcedureAllows) {
     SCOPED_TRACE(c.running * 10 + c.unblock);
     std::vector<std::string> extra(6);
     extra[kIndex] = "faults=locked";
-    Start(SixTargets("CC2530F256", extra), "CC2530F256");
+    Start(Targets(6, "CC2530F256", extra), "CC2530F256");
     std::fill(Flash(kFaulty).begin(), Flash(kFaulty).begin() + 0x100, 0x3C);
     g_gangRun.runningProcedure = c.running;
     g_setup.UnblockDebugEn = c.unblock;
@@ -131,7 +131,7 @@ TEST_F(GangBenchCases, ALockedTargetIsErasedOnlyWhenTheProcedureAllows) {
 TEST_F(GangBenchCases, ClockOutOfRangeIsReplacedAndTheMinimumKept) {
   std::vector<std::string> extra(6);
   extra[3] = "clock=9000";
-  Start(SixTargets("CC2530F256", extra), "CC2530F256");
+  Start(Targets(6, "CC2530F256", extra), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   EXPECT_EQ(g_gangDebug.clockKhz[3], 16000);
   EXPECT_EQ(g_gangRun.clockValid[3], 0);
@@ -142,7 +142,7 @@ TEST_F(GangBenchCases, ClockOutOfRangeIsReplacedAndTheMinimumKept) {
 TEST_F(GangBenchCases, AnAbsentTargetLeavesTheMask) {
   std::vector<std::string> extra(6);
   extra[1] = "faults=absent";
-  Start(SixTargets("CC2530F256", extra), "CC2530F256", 0x07);  // targets 1 to 3
+  Start(Targets(6, "CC2530F256", extra), "CC2530F256", 0x07);  // targets 1 to 3
   EXPECT_EQ(g_targetLineBits.activeMask, 0x38);
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   EXPECT_EQ(g_targetLineBits.activeMask, 0x28);
@@ -152,7 +152,7 @@ TEST_F(GangBenchCases, AnAbsentTargetLeavesTheMask) {
 }
 
 TEST_F(GangBenchCases, DisabledTargetsGetNoDebugByteAndKeepTheirFlash) {
-  Start(SixTargets("CC2530F256"), "CC2530F256", 0x2D);  // targets 2 and 5 off
+  Start(Targets(6, "CC2530F256"), "CC2530F256", 0x2D);  // targets 2 and 5 off
   EXPECT_EQ(g_targetLineBits.activeMask, 0x2E);
   for (int p : {2, 5}) std::fill(Flash(p).begin(), Flash(p).begin() + 0x3000, 0x42);
   const std::vector<uint8_t> two = Flash(2), five = Flash(5);

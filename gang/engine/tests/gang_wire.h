@@ -19,34 +19,17 @@
 #include "gang/engine/variants.h"
 #include "platform/os/clock.h"
 #include "platform/usb/scripted.h"
+#include "testsupport/gang_clocks.h"
 
 namespace gangtest {
 
 using Bytes = std::vector<uint8_t>;
 using platform::usb::ScriptedBackend;
 
-// The eight reply bytes that carry one byte of each target.
-inline Bytes Clocks(const GangByteRecord& r) {
-  Bytes out(8, 0);
-  for (int k = 0; k < 8; ++k) {
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (r[t] & (0x80 >> k)) out[k] |= g_targetLineBits.lineBit[t];
-    }
-  }
-  return out;
-}
-
-// The reply bytes of `count` elements of an interleaved buffer.
-inline Bytes ClocksOf(const Bytes& interleaved) {
-  Bytes out;
-  for (size_t i = 0; i + kGangTargets <= interleaved.size(); i += kGangTargets) {
-    GangByteRecord r;
-    std::copy_n(interleaved.begin() + static_cast<long>(i), kGangTargets, r.begin());
-    const Bytes c = Clocks(r);
-    out.insert(out.end(), c.begin(), c.end());
-  }
-  return out;
-}
+// The reply bytes that carry one byte of each target, and those of the
+// elements of an interleaved buffer.
+using testsupport::SpreadEach;
+using testsupport::SpreadLines;
 
 class GangWire : public ::testing::Test {
  protected:

@@ -18,8 +18,8 @@
 namespace {
 
 using gangtest::Bytes;
-using gangtest::Clocks;
-using gangtest::ClocksOf;
+using gangtest::SpreadEach;
+using gangtest::SpreadLines;
 using gangtest::Find;
 
 class GangTransfer : public gangtest::GangWire {};
@@ -126,8 +126,8 @@ TEST_F(GangTransfer, PerTargetRamWriteIsPiecesOfSixAddressesInClockBytes) {
     EXPECT_EQ(s[at + 2], n);
     const Bytes body(s.begin() + static_cast<long>(at + 3),
                      s.begin() + static_cast<long>(at + 3 + 8 * n));
-    const Bytes want = ClocksOf(Bytes(records.begin() + element * kGangTargets,
-                                      records.begin() + (element + n) * kGangTargets));
+    const Bytes want = SpreadEach(Bytes(records.begin() + element * kGangTargets,
+                                        records.begin() + (element + n) * kGangTargets));
     EXPECT_EQ(body, want);
     at += 3 + 8 * static_cast<size_t>(n);
     element += n;
@@ -153,8 +153,8 @@ TEST_F(GangTransfer, CodeReadsStopAtTheBankBoundary) {
     first[i] = static_cast<uint8_t>(i);
     second[i] = static_cast<uint8_t>(0x80 + i);
   }
-  Script(ClocksOf(first));
-  Script(ClocksOf(second));
+  Script(SpreadEach(first));
+  Script(SpreadEach(second));
   g_ramRoutine = 0;
   Bytes out(32 * kGangTargets);
   ASSERT_EQ(Tgt_Dbg_Read_Code_Gang(0x7FF0, out.data(), 0x20), 1);
@@ -187,7 +187,7 @@ TEST_F(GangTransfer, AReadWithoutItsAnswerFails) {
 // silence, and nothing sent for an instruction of another length.
 TEST_F(GangTransfer, TheAccessRowSplitsAnInstructionsAnswer) {
   const GangByteRecord held = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
-  Script(Clocks(held));
+  Script(SpreadLines(held));
   const uint8_t movcA[4] = {0x93, 0x00, 0x00, 0x00};
   GangByteRecord out{};
   EXPECT_EQ(kGangAccess.instrAnswer(movcA, 1, out), 1);
@@ -240,7 +240,7 @@ TEST_F(GangTransfer, VerifyTakesTheSumsOfTheAttemptThatRead) {
     for (int t = 0; t < kGangTargets; ++t) block[i * 6 + t] = static_cast<uint8_t>(0x200 + i);
   // The first read loses every answer; the second reads.
   LoseRead();
-  Script(ClocksOf(block));
+  Script(SpreadEach(block));
   std::fill(std::begin(g_gangTargetSums), std::end(g_gangTargetSums), 0u);
   EXPECT_EQ(Tgt_Verify_Block_Gang(0x200, 16), 1);
   uint32_t want = 0;
@@ -260,7 +260,7 @@ TEST_F(GangTransfer, VerifyComparesMaskedBytesOnlyAndNamesTheTargetsThatDiffer) 
     block[t] = static_cast<uint8_t>(t);   // not masked: whatever the chip holds
     block[6 + t] = t == 3 ? 0x00 : 0x5A;  // target 4 holds another byte
   }
-  for (int attempt = 0; attempt < 3; ++attempt) Script(ClocksOf(block));
+  for (int attempt = 0; attempt < 3; ++attempt) Script(SpreadEach(block));
   std::fill(std::begin(g_gangTargetSums), std::end(g_gangTargetSums), 0u);
   uint8_t differing = 0;
   EXPECT_EQ(Tgt_Verify_Block_Gang(0x300, 2, 0x3F, &differing), 632);

@@ -54,7 +54,7 @@ class GangWindowScreenshot : public gangtest::GangBench {
 
 TEST_F(GangWindowScreenshot, AfterAutoProgramWithOneFailedTarget) {
   Gang_Edition_Install();
-  Start(gangtest::SixTargets("CC2530F256", {"", "", "", "stuck=0x100:0x01:0x00"}), "CC2530F256");
+  Start(gangtest::Targets(6, "CC2530F256", {"", "", "", "stuck=0x100:0x01:0x00"}), "CC2530F256");
   std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
   g_adapterType = 8;
   g_setup.PowerFromPODEnable = 1;

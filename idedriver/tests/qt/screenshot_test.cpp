@@ -22,12 +22,11 @@
 namespace idetest {
 namespace {
 
-class Screenshots : public ::testing::Test {
+class Screenshots : public ::testing::Test, public testsupport::BenchSession {
  protected:
   void SetUp() override {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    bench_ = std::make_shared<sim::Bench>();
-    scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
+    EmptyBench();
     ui_ = std::make_unique<platform::ui::qt::QtBackend>();
     useUi_ = std::make_unique<platform::ui::ScopedBackend>(*ui_);
     host_ = std::make_unique<idehost::IdeHost>();
@@ -37,20 +36,13 @@ class Screenshots : public ::testing::Test {
   void TearDown() override {
     if (started_) host_->Shutdown();
     host_.reset();
-    for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
+    CheckBreaches();
     useUi_.reset();
     ui_.reset();
-    scoped_.reset();
+    LeaveBench();
   }
 
-  void AddChip(const char* chip) {
-    sim::AdapterConfig config;
-    config.type = 6;
-    config.serial = 20041234;
-    config.firmware = "old";
-    bench_->AddAdapter(config).Part<sim::TargetPort>().Attach(
-        std::make_unique<sim::cc::CcChip>(*sim::cc::FindChip(chip)));
-  }
+  void AddChip(const char* chip) { AddTarget({.chip = chip}); }
 
   void Begin(const std::string& plugin, const std::vector<std::string>& options) {
     std::string error;
@@ -92,8 +84,6 @@ class Screenshots : public ::testing::Test {
     box->button(button)->click();
   }
 
-  std::shared_ptr<sim::Bench> bench_;
-  std::unique_ptr<platform::usb::ScopedBench> scoped_;
   std::unique_ptr<platform::ui::qt::QtBackend> ui_;
   std::unique_ptr<platform::ui::ScopedBackend> useUi_;
   std::unique_ptr<idehost::IdeHost> host_;
