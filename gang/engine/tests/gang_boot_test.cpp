@@ -108,7 +108,7 @@ class BootLate : public gangtest::GangBench {};
 // The gang adapter's firmware runs the boot loaders at the clock it has: a
 // boot connect and erase on a type 7 gang adapter leave the clock as it was.
 TEST_F(BootLate, TheGangLeavesTheClockOfATypeSevenAdapterAsItWas) {
-  Start(SixTargets("CC8530"), "CC8530", kAllTargets,
+  Start(Targets(6, "CC8530"), "CC8530", kAllTargets,
         "adapter serial=20060006 type=7 firmware=gang vtarget=3300");
   ASSERT_EQ(Adapter_Detect_Model(), 7);
   ASSERT_EQ(Adapter_Set_Clock(3000), 3000);
