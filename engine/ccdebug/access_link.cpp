@@ -1,7 +1,10 @@
 #include "engine/ccdebug/access_link.h"
 
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/ram_routines.h"
 #include "engine/link/link.h"
+#include "engine/device/device_table.h"
+#include "engine/target/target_state.h"
 #include "protocol/link.h"
 
 namespace {
@@ -49,6 +52,20 @@ int32_t InstrAnswer(const uint8_t* instr, int32_t length, TargetBytes& out) {
   return 1;
 }
 
+uint8_t Active() {
+  return 0x01;
+}
+
+void KeepClocks(const TargetClocks& clocks) {
+  g_clockKhz = clocks.khz[0];
+  g_clockMeasured = clocks.measured[0];
+}
+
+void LoadNewerWriteRoutine() {
+  Tgt_Dbg_Write_Xdata(g_ramLoadAddr, kWriteRoutineNewer, sizeof(kWriteRoutineNewer));
+  Tgt_Dbg_Set_Dma_Descriptor(1);
+}
+
 }  // namespace
 
 const TargetAccess kLinkAccess = {
@@ -67,4 +84,9 @@ const TargetAccess kLinkAccess = {
     .readStatus = ReadStatus,
     .instrAnswer = InstrAnswer,
     .waitLine = Adapter_Wait_Line,
+    .active = Active,
+    .clockShortRunFirst = false,
+    .keepClocks = KeepClocks,
+    .loadNewerWriteRoutine = LoadNewerWriteRoutine,
+    .ramProbeEachTarget = false,
 };

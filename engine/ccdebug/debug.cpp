@@ -1,5 +1,7 @@
 #include "engine/ccdebug/debug.h"
 
+#include "engine/ccdebug/access_link.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -428,48 +430,75 @@ int32_t Tgt_Dbg_Connect_Probe() {
   return id;
 }
 
-void Tgt_Dbg_Detect_Size(int32_t id, int32_t* ram, int32_t* flash) {
+void Tgt_Dbg_Detect_Sizes(const TargetAccess& access, int32_t id, int32_t ram[kMaxTargets],
+                          int32_t flash[kMaxTargets]) {
+  std::fill(ram, ram + kMaxTargets, 0);
+  std::fill(flash, flash + kMaxTargets, 0);
   g_ramWindowStart = dbg::kRamWindowOlder.first;
   g_ramWindowEnd = dbg::kRamWindowOlder.last;
   const DeviceRecord* record = Devtable_Selected_Record();
   if (g_targetFamily != kFamilyDebug && g_targetFamily != 0) {
-    *ram = record != nullptr ? record->ramSize : 0;
-    *flash = record != nullptr ? record->flashSize : 0;
+    std::fill(ram, ram + Target_Count(access), record != nullptr ? record->ramSize : 0);
+    std::fill(flash, flash + Target_Count(access), record != nullptr ? record->flashSize : 0);
     return;
   }
   const int32_t chip = id >> 8;
   if (IsNewer()) {
-    uint8_t info[2] = {};
-    *ram = 0;
-    *flash = 0;
     g_ramWindowStart = dbg::kRamWindowNewer.first;
     g_ramWindowEnd = dbg::kRamWindowNewer.last;
-    if (Tgt_Dbg_Read_Xdata(dbg::reg::kXChipInfo0, info, 2) != 1) return;
-    *flash = dbg::FlashSize(chip, info[0]);
-    *ram = dbg::RamSize(info[1]);
+    uint8_t info[2 * kMaxTargets] = {};
+    if (access.readXdata(dbg::reg::kXChipInfo0, info, 2) != 1) return;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      flash[t] = dbg::FlashSize(chip, info[Target_Index(access, 0, t)]);
+      ram[t] = dbg::RamSize(info[Target_Index(access, 1, t)]);
+    }
     return;
   }
   // Older chips: a smaller RAM shows again at the higher addresses, so the
   // last of four written bytes that reads back tells the size.
   static const int32_t kProbe[4] = {0xE000, 0xF800, 0xF400, 0xF000};
   static const uint8_t kMark[4] = {0x88, 0x44, 0x22, 0x11};
-  int32_t saved[4];
-  for (int32_t i = 0; i < 4; ++i) saved[i] = Tgt_Dbg_Read_Xdata_Byte(kProbe[i]);
-  for (int32_t i = 0; i < 4; ++i) Tgt_Dbg_Write_Xdata_Byte(kProbe[i], kMark[i]);
+  TargetBytes saved[4] = {};
+  bool savedOk[4];
+  for (int32_t i = 0; i < 4; ++i) savedOk[i] = access.readXdataByte(kProbe[i], saved[i]) == 1;
+  for (int32_t i = 0; i < 4; ++i) access.writeXdataByte(kProbe[i], kMark[i]);
   Link_Flush(1);
-  *ram = 1024;
-  if (Tgt_Dbg_Read_Xdata_Byte(0xF400) == 0x22) {
-    *ram = 2048;
-    if (Tgt_Dbg_Read_Xdata_Byte(0xF800) == 0x44) {
-      *ram = 4096;
-      if (Tgt_Dbg_Read_Xdata_Byte(0xE000) == 0x88) *ram = 8192;
+  // The marks read back, 0xF400's (2 KB) first; a failed read ends the
+  // reading and the marks not read count as lost.
+  TargetBytes back[3] = {};
+  bool held[3] = {false, false, false};
+  const auto holds = [&](int32_t k) {
+    if (!held[k]) return false;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      if (back[k][static_cast<size_t>(t)] == kMark[2 - k]) return true;
+    }
+    return false;
+  };
+  if (access.ramProbeEachTarget) {
+    for (int32_t k = 2; k >= 0; --k) {
+      held[k] = access.readXdataByte(kProbe[2 - k], back[k]) == 1;
+      if (!held[k]) break;
+    }
+  } else {
+    for (int32_t k = 0; k < 3 && (k == 0 || holds(k - 1)); ++k) {
+      held[k] = access.readXdataByte(kProbe[2 - k], back[k]) == 1;
     }
   }
-  for (int32_t i = 3; i >= 0; --i) {
-    if (saved[i] >= 0) Tgt_Dbg_Write_Xdata_Byte(kProbe[i], static_cast<uint8_t>(saved[i]));
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    int32_t size = 1024;
+    for (int32_t k = 0; k < 3 && held[k] && back[k][static_cast<size_t>(t)] == kMark[2 - k]; ++k)
+      size *= 2;
+    ram[t] = size;
   }
-  Link_Flush(1);
-  *flash = 0;
+  for (int32_t i = 3; i >= 0; --i) {
+    if (!savedOk[i]) continue;
+    if (access.ramProbeEachTarget) {
+      access.writeXdataEach(kProbe[i], 0, saved[i].data(), 1);
+    } else {
+      access.writeXdataByte(kProbe[i], saved[i][0]);
+    }
+  }
+  if (!access.ramProbeEachTarget) Link_Flush(1);
 }
 
 int32_t Tgt_Dbg_Connect() {
@@ -478,10 +507,10 @@ int32_t Tgt_Dbg_Connect() {
   const int32_t id = Tgt_Dbg_Connect_Probe();
   if (id == 0) return g_debugAccess == 2 ? kErrTargetBlocked : kErrTargetInit;
   g_targetInitialised = 1;
-  int32_t ram = 0;
-  int32_t flash = 0;
-  Tgt_Dbg_Detect_Size(id, &ram, &flash);
-  Devtable_Match_Chip(id, ram, flash);
+  int32_t ram[kMaxTargets];
+  int32_t flash[kMaxTargets];
+  Tgt_Dbg_Detect_Sizes(kLinkAccess, id, ram, flash);
+  Devtable_Match_Chip(id, ram[0], flash[0]);
   Code_Build_Page_Table();
   Code_Update_Page_Flags();
   Tgt_Dbg_Set_Flash_Timing();

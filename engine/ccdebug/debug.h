@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "engine/target/access.h"
+
 // The probe leaves the chip's ID, revision and debug status in
 // g_targetChipId, g_targetRevision and g_targetStatus (target_state.h).
 // The CODE addresses that show the target's RAM; flash there cannot be
@@ -82,6 +84,9 @@ void Tgt_Dbg_Enter_Debug();
 int32_t Tgt_Dbg_Probe();
 // The chip's ID word (chip ID << 8 | revision), 0 when no chip was reached.
 int32_t Tgt_Dbg_Connect_Probe();
-void Tgt_Dbg_Detect_Size(int32_t id, int32_t* ram, int32_t* flash);
+// The RAM and flash sizes of every target of the access (bytes; 0 where
+// the chip does not tell), for the chip of the ID word `id`.
+void Tgt_Dbg_Detect_Sizes(const TargetAccess& access, int32_t id, int32_t ram[kMaxTargets],
+                          int32_t flash[kMaxTargets]);
 // Slot 12: 1, 600 (no chip) or 601 (debug access blocked).
 int32_t Tgt_Dbg_Connect();

@@ -16,6 +16,20 @@ inline constexpr int kMaxTargets = 6;
 // target's byte is byte 0.
 using TargetBytes = std::array<uint8_t, kMaxTargets>;
 
+// ---- connect ----
+// Every target's clock as one measurement found it.
+struct TargetClocks {
+  // kHz: the measured figure, 16000 when it lay outside 10 to 33 MHz or
+  // nothing was read; 0 for targets that take no part.
+  int32_t khz[kMaxTargets] = {};
+  // 1 when khz was measured; targets that take no part count as 1.
+  uint8_t measured[kMaxTargets] = {1, 1, 1, 1, 1, 1};
+  // The raw figures' range over the targets taking part (before 16000
+  // stood in); rawMin > rawMax when none took part.
+  int32_t rawMin = 999999;
+  int32_t rawMax = 0;
+};
+
 // Every field returns 1 for success and 0 when the access refuses the
 // range or the adapter's answer did not come whole, unless it says
 // otherwise. Reads and per-target writes use interleaved buffers: element
@@ -64,7 +78,33 @@ struct TargetAccess {
   // The adapter waits until line (spec & 7) of the targets reaches the
   // level of bit 7 of spec, or us microseconds have passed (queued).
   void (*waitLine)(int32_t spec, int32_t us);
+
+  // ---- connect ----
+  // The targets taking part: bit t for target t.
+  uint8_t (*active)();
+  // The order of the two clock-counting runs: the link runs 5050 us, waits
+  // 5 ms on the host and runs 50 us; the gang firmware runs 50 us, then
+  // 5050 us at once.
+  bool clockShortRunFirst;
+  // Keeps a clock measurement where the target operations look for it.
+  void (*keepClocks)(const TargetClocks& clocks);
+  // Loads the newer chips' flash-write routine: the link's takes its
+  // blocks by the debug burst write through DMA channel 0; the gang
+  // firmware has no burst write, its routine takes the block from internal
+  // RAM 0x20.
+  void (*loadNewerWriteRoutine)();
+  // The older chips' RAM size probe as several targets need it: the gang
+  // reads every mark back, from 0xE000 down, and puts each target's own
+  // saved bytes back, a flushed write each; the link reads the marks from
+  // 0xF400 up while the target holds them and puts the saved bytes back by
+  // queued writes sent at once.
+  bool ramProbeEachTarget;
 };
+
+// The targets of the access, within the bounds of a record.
+constexpr int32_t Target_Count(const TargetAccess& access) {
+  return access.targets < 1 ? 1 : access.targets > kMaxTargets ? kMaxTargets : access.targets;
+}
 
 // Element `element` of target `target` in an interleaved buffer of the
 // access: the targets of one element lie side by side.

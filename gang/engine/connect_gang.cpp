@@ -1,8 +1,9 @@
-// Debug entry, detection of the targets, memory sizes and connect.
+// Debug entry, detection of the targets and connect.
 #include <algorithm>
 
 #include "engine/adapter/supply.h"
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
@@ -176,54 +177,6 @@ int32_t Tgt_Gang_Detect_Targets(uint16_t ids[kGangTargets]) {
   return all;
 }
 
-int32_t Tgt_Dbg_Memory_Sizes_Gang(int32_t id, int32_t ramSizes[kGangTargets],
-                                  int32_t flashSizes[kGangTargets]) {
-  std::fill(ramSizes, ramSizes + kGangTargets, 0);
-  std::fill(flashSizes, flashSizes + kGangTargets, 0);
-  const int32_t chip = id >> 8;
-  if (IsNewer()) {
-    g_ramWindowStart = dbg::kRamWindowNewer.first;
-    g_ramWindowEnd = dbg::kRamWindowNewer.last;
-    uint8_t info[2 * kGangTargets];
-    if (Tgt_Dbg_Read_Xdata_Gang(dbg::reg::kXChipInfo0, info, 2) != 1) return 1;
-    for (int t = 0; t < kGangTargets; ++t) {
-      flashSizes[t] = dbg::FlashSize(chip, info[Gang_Index(0, t)]);
-      ramSizes[t] = dbg::RamSize(info[Gang_Index(1, t)]);
-    }
-    return 1;
-  }
-  g_ramWindowStart = dbg::kRamWindowOlder.first;
-  g_ramWindowEnd = dbg::kRamWindowOlder.last;
-  // A smaller RAM shows again at the higher addresses, so the last of four
-  // written bytes that reads back tells the size.
-  static const int32_t kProbe[4] = {0xE000, 0xF800, 0xF400, 0xF000};
-  static const uint8_t kMark[4] = {0x88, 0x44, 0x22, 0x11};
-  GangByteRecord saved[4];
-  bool savedOk[4];
-  for (int i = 0; i < 4; ++i) savedOk[i] = Tgt_Dbg_Read_Xdata_Byte_Gang(kProbe[i], saved[i]) == 1;
-  for (int i = 0; i < 4; ++i) Tgt_Dbg_Write_Xdata_Byte_Gang(kProbe[i], kMark[i]);
-  Link_Flush(1);
-  GangByteRecord e000{}, f800{}, f400{};
-  const bool ok = Tgt_Dbg_Read_Xdata_Byte_Gang(0xE000, e000) == 1 &&
-                  Tgt_Dbg_Read_Xdata_Byte_Gang(0xF800, f800) == 1 &&
-                  Tgt_Dbg_Read_Xdata_Byte_Gang(0xF400, f400) == 1;
-  for (int t = 0; t < kGangTargets; ++t) {
-    int32_t ram = 1024;
-    if (ok && f400[t] == 0x22) {
-      ram = 2048;
-      if (f800[t] == 0x44) {
-        ram = 4096;
-        if (e000[t] == 0x88) ram = 8192;
-      }
-    }
-    ramSizes[t] = ram;
-  }
-  for (int i = 3; i >= 0; --i) {
-    if (savedOk[i]) Tgt_Gang_Write_Xdata_Byte_Per_Target(kProbe[i], saved[i]);
-  }
-  return 1;
-}
-
 int32_t Tgt_Dbg_Connect_Gang() {
   Tgt_Refresh_Reset();
   Gang_Clear_Sum_Cache();
@@ -236,7 +189,7 @@ int32_t Tgt_Dbg_Connect_Gang() {
   if (id == 0) return kErrTargetInit;
   g_targetInitialised = 1;
   GangDebugInfo& d = g_gangDebug;
-  Tgt_Dbg_Memory_Sizes_Gang(id, d.ramSize, d.flashSize);
+  Tgt_Dbg_Detect_Sizes(kGangAccess, id, d.ramSize, d.flashSize);
   // A target whose sizes differ from the first one's is another chip.
   uint8_t mask = Active();
   for (int t = 0; t < kGangTargets; ++t) {
@@ -250,6 +203,6 @@ int32_t Tgt_Dbg_Connect_Gang() {
   Devtable_Match_Chip(id, d.ramSize[first], d.flashSize[first]);
   Code_Build_Page_Table();
   Code_Update_Page_Flags();
-  Tgt_Dbg_Set_Flash_Timing_Gang();
+  Tgt_Dbg_Set_Flash_Timing(kGangAccess);
   return kResultOk;
 }

@@ -52,11 +52,6 @@ int32_t Tgt_Blank_Check_Gang();  // 1, or 630
 // Further operations.
 int32_t Tgt_Gang_Debug_Entry(GangByteRecord& states);
 int32_t Tgt_Gang_Detect_Targets(uint16_t ids[kGangTargets]);
-int32_t Tgt_Dbg_Memory_Sizes_Gang(int32_t id, int32_t ramSizes[kGangTargets],
-                                  int32_t flashSizes[kGangTargets]);
-int32_t Tgt_Dbg_Measure_Clock_Gang(int32_t clocks[kGangTargets]);
-void Tgt_Dbg_Set_Flash_Timing_Gang();
-int32_t Tgt_Dbg_Load_Flash_Routine_Gang(int32_t value);
 int32_t Tgt_Dbg_Erase_Page_Gang(int32_t addr);  // 1, or 631 when a target did not finish
 int32_t Tgt_Gang_Erase_Locked();
 // Sums of `count` blocks (at most 32) per target: sums[block * 6 + t].

@@ -10,6 +10,7 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/util/errors.h"
+#include "gang/engine/debug_gang.h"
 #include "gang/engine/gang_family.h"
 #include "protocol/ccdebug.h"
 #include "protocol/gang_opcodes.h"
@@ -347,6 +348,24 @@ int32_t Tgt_Verify_Block_Gang(int32_t start, int32_t count, uint8_t compare, uin
   return result;
 }
 
+// c2 af        CLR EA
+// 75 92 00     MOV DPS,#0
+// 90 62 70     MOV DPTR,#FCTL
+// e0 20 e7 fc  wait while FCTL.BUSY
+// 90 62 72 78 20 e6 f0      FADDRH = @0x20
+// 08 e6 90 62 71 f0         FADDRL = @0x21
+// 08 e6 f9 08               R1 = word count (@0x22), R0 -> data
+// 90 62 70 74 02 f0         FCTL = WRITE
+// 90 62 73 (e6 f0 08) x4    four bytes into FWDATA
+// 90 62 70 e0 20 e6 fc      wait while FCTL.FULL
+// d9 e8                     DJNZ R1, next word
+// 74 00 f0 a5 00            FCTL = 0, halt
+const uint8_t kGangWriteRoutineNewer[64] = {
+    0xc2, 0xaf, 0x75, 0x92, 0x00, 0x90, 0x62, 0x70, 0xe0, 0x20, 0xe7, 0xfc, 0x90, 0x62, 0x72, 0x78,
+    0x20, 0xe6, 0xf0, 0x08, 0xe6, 0x90, 0x62, 0x71, 0xf0, 0x08, 0xe6, 0xf9, 0x08, 0x90, 0x62, 0x70,
+    0x74, 0x02, 0xf0, 0x90, 0x62, 0x73, 0xe6, 0xf0, 0x08, 0xe6, 0xf0, 0x08, 0xe6, 0xf0, 0x08, 0xe6,
+    0xf0, 0x08, 0x90, 0x62, 0x70, 0xe0, 0x20, 0xe6, 0xfc, 0xd9, 0xe8, 0x74, 0x00, 0xf0, 0xa5, 0x00};
+
 namespace {
 
 int32_t InstrAnswer(const uint8_t* instr, int32_t length, TargetBytes& out) {
@@ -354,6 +373,23 @@ int32_t InstrAnswer(const uint8_t* instr, int32_t length, TargetBytes& out) {
   Tgt_Dbg_Result_Clear();
   Tgt_Dbg_Instr(1, instr, length);
   return ReceiveRecord(out) ? 1 : 0;
+}
+
+uint8_t Active() {
+  return Gang_Targets_Of_Lines(g_targetLineBits.activeMask);
+}
+
+void KeepClocks(const TargetClocks& clocks) {
+  for (int t = 0; t < kGangTargets; ++t) {
+    g_gangDebug.clockKhz[t] = clocks.khz[t];
+    g_gangRun.clockValid[t] = clocks.measured[t];
+  }
+  g_gangDebug.clockMin = clocks.rawMin;
+  g_gangDebug.clockMax = clocks.rawMax;
+}
+
+void LoadNewerWriteRoutine() {
+  Tgt_Dbg_Write_Xdata_Gang(g_ramLoadAddr, kGangWriteRoutineNewer, sizeof kGangWriteRoutineNewer);
 }
 
 }  // namespace
@@ -374,4 +410,9 @@ const TargetAccess kGangAccess = {
     .readStatus = Tgt_Dbg_Read_Status_Gang,
     .instrAnswer = InstrAnswer,
     .waitLine = Adapter_Wait_Line_Gang,
+    .active = Active,
+    .clockShortRunFirst = true,
+    .keepClocks = KeepClocks,
+    .loadNewerWriteRoutine = LoadNewerWriteRoutine,
+    .ramProbeEachTarget = true,
 };
