@@ -4,6 +4,8 @@
 #include "engine/ccdebug/ram_routines.h"
 #include "engine/link/link.h"
 #include "engine/device/device_table.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "protocol/link.h"
 
@@ -66,6 +68,39 @@ void LoadNewerWriteRoutine() {
   Tgt_Dbg_Set_Dma_Descriptor(1);
 }
 
+void EntrySetUp() {
+  Link_Add_Command({Reset_Line_Opcode(1), protocol::ADP_IO_C_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
+                    protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH, protocol::ADP_IO_A_LOW});
+  Tgt_Dbg_Port_Attach();
+  Link_Add_Command({protocol::ADP_IO_E_LOW});
+  Link_Flush(1);
+}
+
+int32_t ReceiveAnswers(TargetBytes* out, int32_t count) {
+  uint8_t reply[protocol::kPacketSize];
+  if (count < 0 || count >= static_cast<int32_t>(protocol::kPacketSize)) return 0;
+  if (Link_Send_Receive(protocol::kPacketSize, reply) < 2) return 0;
+  for (int32_t i = 0; i < count; ++i) out[i][0] = reply[1 + i];
+  return 1;
+}
+
+void KeepEntry(const EntryAnswers& answers) {
+  g_targetStatus = answers.status[0];
+  g_targetChipId = answers.chipId[0];
+  g_targetRevision = answers.revision[0];
+}
+
+void KeepEntryStates(const TargetBytes& states) {
+  g_debugAccess = states[0];
+}
+
+void Narrow(uint8_t) {}
+
+void TakeChips(uint8_t&, uint16_t ids[kMaxTargets]) {
+  const bool known = Devtable_Set_Generation(g_targetChipId) == 1;
+  ids[0] = known ? static_cast<uint16_t>(g_targetChipId << 8 | g_targetRevision) : 0;
+}
+
 }  // namespace
 
 const TargetAccess kLinkAccess = {
@@ -89,4 +124,15 @@ const TargetAccess kLinkAccess = {
     .keepClocks = KeepClocks,
     .loadNewerWriteRoutine = LoadNewerWriteRoutine,
     .ramProbeEachTarget = false,
+    .entrySetUp = EntrySetUp,
+    .receiveAnswers = ReceiveAnswers,
+    .keepEntry = KeepEntry,
+    .keepEntryStates = KeepEntryStates,
+    .silentEntryIsFailedTry = true,
+    .unblock = Tgt_Unblock,
+    .entryTriesAfterUnblock = 2,
+    .narrow = Narrow,
+    .takeChips = TakeChips,
+    .ramCheckPattern = {0x5A},
+    .ramCheckFlushes = false,
 };

@@ -368,66 +368,104 @@ void Tgt_Dbg_Enter_Debug() {
   Link_Flush(1);
 }
 
-int32_t Tgt_Dbg_Probe() {
+int32_t Tgt_Dbg_Entry(const TargetAccess& access, TargetBytes& states) {
   const DeviceRecord* record = Devtable_Selected_Record();
   if (record != nullptr) g_targetFamily = record->family;
-  g_targetStatus = 0xFF;
-  g_targetChipId = 0;
-  g_targetRevision = 0;
-  Link_Add_Command({Reset_Line_Opcode(1), protocol::ADP_IO_C_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
-                    protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH, protocol::ADP_IO_A_LOW});
-  Tgt_Dbg_Port_Attach();
-  Link_Add_Command({protocol::ADP_IO_E_LOW});
-  Link_Flush(1);
+  EntryAnswers answers;
+  answers.status.fill(0xFF);
+  access.keepEntry(answers);
+  states.fill(0);
+  access.entrySetUp();
   Tgt_Reset_Delay(1);
+  int32_t result = 1;
   for (int32_t attempt = 0; attempt < 2; ++attempt) {
     Tgt_Dbg_Enter_Debug();
     constexpr uint8_t kStatus = dbg::CommandByte(dbg::kReadStatus);
     Link_Add_Command({kResultClear, kCmd + 1, kStatus, kCmdWord, dbg::CommandByte(dbg::kGetChipId),
                       kCmd + 1, kStatus});
-    uint8_t reply[protocol::kPacketSize];
+    TargetBytes reply[3];
     // No reply is no chip: a silent adapter never counts as an answer.
-    if (!Receive(reply)) {
-      g_debugAccess = 0;
+    if (access.receiveAnswers(reply, 3) != 1) {
+      states.fill(0);
+      if (access.silentEntryIsFailedTry) access.keepEntryStates(states);
+      result = -1;
       continue;
     }
-    g_targetStatus = reply[1];
-    g_targetChipId = reply[2];
-    g_targetRevision = reply[3];
-    if (g_targetChipId == 0x00 || g_targetChipId == 0xFF || g_targetRevision == 0x00 ||
-        g_targetRevision == 0xFF) {
-      g_debugAccess = 0;
-    } else if (g_targetStatus & dbg::status::kDebugLocked) {
-      g_debugAccess = 2;
-    } else {
-      g_debugAccess = 1;
-      return 0;
+    answers = {.status = reply[0], .chipId = reply[1], .revision = reply[2]};
+    access.keepEntry(answers);
+    const uint8_t active = access.active();
+    bool allOpen = true;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      uint8_t& state = states[static_cast<size_t>(t)];
+      state = 0;
+      if ((active & (1 << t)) == 0) continue;
+      const uint8_t chip = answers.chipId[static_cast<size_t>(t)];
+      const uint8_t revision = answers.revision[static_cast<size_t>(t)];
+      if (chip != 0x00 && chip != 0xFF && revision != 0x00 && revision != 0xFF)
+        state = (answers.status[static_cast<size_t>(t)] & dbg::status::kDebugLocked) ? 2 : 1;
+      if (state != 1) allOpen = false;
     }
+    access.keepEntryStates(states);
+    if (allOpen) return 0;
+    result = 1;
   }
-  return 1;
+  return result;
 }
 
-int32_t Tgt_Dbg_Connect_Probe() {
-  bool reached = false;
-  for (int32_t round = 0; round < 2 && !reached; ++round) {
-    for (int32_t i = 0; i < 2 && !reached; ++i) reached = Tgt_Dbg_Probe() == 0;
-    if (!reached && Tgt_Unblock() == 1) {
-      for (int32_t i = 0; i < 2 && !reached; ++i) reached = Tgt_Dbg_Probe() == 0;
+int32_t Tgt_Dbg_Probe() {
+  TargetBytes states;
+  return Tgt_Dbg_Entry(kLinkAccess, states) == 0 ? 0 : 1;
+}
+
+int32_t Tgt_Dbg_Detect(const TargetAccess& access, uint16_t ids[kMaxTargets]) {
+  std::fill(ids, ids + kMaxTargets, 0);
+  const auto tryAgain = [&](int32_t r) {
+    return r == 1 || (r < 0 && access.silentEntryIsFailedTry);
+  };
+  TargetBytes states{};
+  uint8_t targets = 0;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    int32_t r = Tgt_Dbg_Entry(access, states);
+    if (tryAgain(r)) r = Tgt_Dbg_Entry(access, states);
+    if (tryAgain(r) && access.unblock() == 1) {
+      for (int32_t k = 0; k < access.entryTriesAfterUnblock && tryAgain(r); ++k)
+        r = Tgt_Dbg_Entry(access, states);
     }
+    const uint8_t active = access.active();
+    uint8_t open = 0;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      if ((active & (1 << t)) != 0 && states[static_cast<size_t>(t)] == 1)
+        open |= static_cast<uint8_t>(1 << t);
+    }
+    if (open == 0) {
+      if (pass == 1) return 0;
+      continue;
+    }
+    targets = open;
+    if (open == active || pass == 1) break;
   }
-  if (!reached) return 0;
-  int32_t id = 0;
-  if (g_debugAccess == 1 && Devtable_Set_Generation(g_targetChipId) == 1) {
-    id = (g_targetChipId << 8) | g_targetRevision;
-  } else {
-    Devtable_Set_Generation(g_targetChipId);
-  }
+  access.narrow(targets);
+  access.takeChips(targets, ids);
+  access.narrow(targets);
+  if (targets == 0) return 0;
   Link_Add_Command({IsNewer() ? kEntryNewer : kEntryOlder});
+  if (access.ramCheckFlushes) Link_Flush(1);
   // Internal RAM must hold what is written: the chip is really there.
-  const uint8_t probe = 0x5A;
-  Tgt_Dbg_Write_Data(0x70, &probe, 1);
-  if (Tgt_Dbg_Read_Data_Byte(0x70) != probe) return 0;
-  return id;
+  constexpr int32_t kRamCheckAddr = 0x70;
+  access.writeDataEach(kRamCheckAddr, 0, access.ramCheckPattern.data(), 1);
+  if (access.ramCheckFlushes) Link_Flush(1);
+  TargetBytes back{};
+  const bool read = access.readData(kRamCheckAddr, back.data(), 1) == 1;
+  int32_t all = 0;
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    const size_t i = static_cast<size_t>(t);
+    if ((targets & (1 << t)) != 0 && (!read || back[i] != access.ramCheckPattern[i]))
+      targets &= static_cast<uint8_t>(~(1 << t));
+    if ((targets & (1 << t)) == 0) ids[t] = 0;
+    all |= ids[t];
+  }
+  access.narrow(targets);
+  return targets == 0 ? 0 : all;
 }
 
 void Tgt_Dbg_Detect_Sizes(const TargetAccess& access, int32_t id, int32_t ram[kMaxTargets],
@@ -504,7 +542,8 @@ void Tgt_Dbg_Detect_Sizes(const TargetAccess& access, int32_t id, int32_t ram[kM
 int32_t Tgt_Dbg_Connect() {
   Tgt_Refresh_Reset();
   Tgt_Clear_Sum_Cache();
-  const int32_t id = Tgt_Dbg_Connect_Probe();
+  uint16_t ids[kMaxTargets];
+  const int32_t id = Tgt_Dbg_Detect(kLinkAccess, ids);
   if (id == 0) return g_debugAccess == 2 ? kErrTargetBlocked : kErrTargetInit;
   g_targetInitialised = 1;
   int32_t ram[kMaxTargets];

@@ -79,11 +79,20 @@ void Tgt_Dbg_Set_Dma_Descriptor(int32_t on);
 
 // Connection.
 void Tgt_Dbg_Enter_Debug();
-// One debug entry with the chip ID check: 0 when a chip answered and is
-// open, 1 after two unsuccessful tries; g_debugAccess tells why.
+// One debug entry of every target of the access, with the chip ID check:
+// 0 when every target taking part answered and is open, 1 when the last of
+// two tries found one that is not, -1 when the adapter did not answer it.
+// `states` and the access keep each target's entry state.
+int32_t Tgt_Dbg_Entry(const TargetAccess& access, TargetBytes& states);
+// The same on the link's target: 0 when the chip answered and is open,
+// 1 otherwise; g_debugAccess tells why.
 int32_t Tgt_Dbg_Probe();
-// The chip's ID word (chip ID << 8 | revision), 0 when no chip was reached.
-int32_t Tgt_Dbg_Connect_Probe();
+// Brings the targets of the access into debug mode, erasing locked ones
+// where the run permits, and keeps those that answer as open chips the
+// access takes and whose internal RAM works; the others are narrowed away.
+// ids gets each kept target's ID word (chip ID << 8 | revision); the
+// result is their bitwise or, 0 when no target is kept.
+int32_t Tgt_Dbg_Detect(const TargetAccess& access, uint16_t ids[kMaxTargets]);
 // The RAM and flash sizes of every target of the access (bytes; 0 where
 // the chip does not tell), for the chip of the ID word `id`.
 void Tgt_Dbg_Detect_Sizes(const TargetAccess& access, int32_t id, int32_t ram[kMaxTargets],

@@ -30,6 +30,13 @@ struct TargetClocks {
   int32_t rawMax = 0;
 };
 
+// What a debug entry's answer told of every target.
+struct EntryAnswers {
+  TargetBytes status{};
+  TargetBytes chipId{};
+  TargetBytes revision{};
+};
+
 // Every field returns 1 for success and 0 when the access refuses the
 // range or the adapter's answer did not come whole, unless it says
 // otherwise. Reads and per-target writes use interleaved buffers: element
@@ -99,6 +106,40 @@ struct TargetAccess {
   // 0xF400 up while the target holds them and puts the saved bytes back by
   // queued writes sent at once.
   bool ramProbeEachTarget;
+  // Sets the debug entry's pins, attaches the debug port and sends them;
+  // the gang's also switches the target supply on where its edition says.
+  void (*entrySetUp)();
+  // Sends what is queued and reads `count` kept answers of every target
+  // into out[0..count): 1, or 0 when the answer did not come whole.
+  int32_t (*receiveAnswers)(TargetBytes* out, int32_t count);
+  // Keep what a debug entry learnt where the target operations look for
+  // it: the answers, and the entry states (0 no valid ID, 1 open, 2 debug
+  // access locked; 0 for targets taking no part).
+  void (*keepEntry)(const EntryAnswers& answers);
+  void (*keepEntryStates)(const TargetBytes& states);
+  // An entry try that the adapter did not answer: the link counts it as a
+  // failed try and clears the kept states; the gang counts it as no target
+  // answering and keeps the states of its last answer.
+  bool silentEntryIsFailedTry;
+  // Erases the debug-locked targets where the run permits it: 1 when the
+  // entry is worth trying again. Then up to entryTriesAfterUnblock tries.
+  int32_t (*unblock)();
+  int32_t entryTriesAfterUnblock;
+  // Narrows the targets taking part to `targets` (bit t for target t); the
+  // gang adapter hears it at once, the link has only its one target.
+  void (*narrow)(uint8_t targets);
+  // Takes the chips that the last entry found: sets the chip generation
+  // and each kept target's ID word (chip ID << 8 | revision) in ids. The
+  // gang drops targets (from `targets`) that hold another chip than the
+  // first one, or one it does not know; the link keeps its target and
+  // gives ID word 0 for a chip it does not know.
+  void (*takeChips)(uint8_t& targets, uint16_t ids[kMaxTargets]);
+  // The internal RAM check after the chips were taken: each target's byte
+  // to write and read back, and whether the entry command and the write
+  // go out each in a transfer of its own (the gang) or queued before the
+  // read (the link).
+  TargetBytes ramCheckPattern;
+  bool ramCheckFlushes;
 };
 
 // The targets of the access, within the bounds of a record.

@@ -50,9 +50,12 @@ int32_t Tgt_Verify_Checksum_Gang();
 int32_t Tgt_Blank_Check_Gang();  // 1, or 630
 
 // Further operations.
-int32_t Tgt_Gang_Debug_Entry(GangByteRecord& states);
-int32_t Tgt_Gang_Detect_Targets(uint16_t ids[kGangTargets]);
+// The gang's way of taking the chips its targets' debug entry found (the
+// access's takeChips).
+void Tgt_Gang_Take_Chips(uint8_t& targets, uint16_t ids[kGangTargets]);
 int32_t Tgt_Dbg_Erase_Page_Gang(int32_t addr);  // 1, or 631 when a target did not finish
+// Erases the debug-locked active targets when the running procedure
+// permits it: 1 when it did (the access's unblock).
 int32_t Tgt_Gang_Erase_Locked();
 // Sums of `count` blocks (at most 32) per target: sums[block * 6 + t].
 bool Tgt_Gang_Sum_Blocks(int32_t count, int32_t addr, int32_t blockSize, uint32_t* sums);

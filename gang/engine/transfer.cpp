@@ -9,6 +9,7 @@
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
+#include "engine/target/power.h"
 #include "engine/util/errors.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/gang_family.h"
@@ -392,6 +393,50 @@ void LoadNewerWriteRoutine() {
   Tgt_Dbg_Write_Xdata_Gang(g_ramLoadAddr, kGangWriteRoutineNewer, sizeof kGangWriteRoutineNewer);
 }
 
+// The gang's entry pins lack lines A and E, unless the edition brings its
+// own set-up.
+void EntrySetUp() {
+  const EngineEdition& e = Engine_Edition();
+  if (e.gangEntryPins.empty()) {
+    Link_Add_Command({Reset_Line_Opcode(1), protocol::ADP_IO_C_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
+                      protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH});
+    Tgt_Dbg_Port_Attach();
+  } else {
+    Link_Add_Command(e.gangEntryPins.data(), static_cast<int>(e.gangEntryPins.size()));
+    Tgt_Dbg_Port_Attach();
+    if (!e.gangEntryAfterAttach.empty()) {
+      Link_Add_Command(e.gangEntryAfterAttach.data(),
+                       static_cast<int>(e.gangEntryAfterAttach.size()));
+    }
+  }
+  Link_Flush(1);
+  if (e.gangEntrySupplyOn != nullptr) e.gangEntrySupplyOn();
+}
+
+int32_t ReceiveAnswers(TargetBytes* out, int32_t count) {
+  uint8_t reply[protocol::kPacketSize];
+  if (count < 0 || 1 + 8 * count > static_cast<int32_t>(protocol::kPacketSize)) return 0;
+  if (Link_Send_Receive(protocol::kPacketSize, reply) < 1 + 8 * count) return 0;
+  for (int32_t i = 0; i < count; ++i) out[i] = Tgt_Gang_Split_Bytes(reply + 1 + 8 * i);
+  return 1;
+}
+
+void KeepEntry(const EntryAnswers& answers) {
+  g_gangDebug.status = answers.status;
+  for (int t = 0; t < kGangTargets; ++t) {
+    g_gangDebug.chipId[t] = answers.chipId[t];
+    g_gangDebug.version[t] = answers.revision[t];
+  }
+}
+
+void KeepEntryStates(const TargetBytes& states) {
+  for (int t = 0; t < kGangTargets; ++t) g_gangState.connect[t] = states[t];
+}
+
+void Narrow(uint8_t targets) {
+  Adapter_Set_Target_Mask(Gang_Lines_Of_Targets(targets));
+}
+
 }  // namespace
 
 const TargetAccess kGangAccess = {
@@ -415,4 +460,15 @@ const TargetAccess kGangAccess = {
     .keepClocks = KeepClocks,
     .loadNewerWriteRoutine = LoadNewerWriteRoutine,
     .ramProbeEachTarget = true,
+    .entrySetUp = EntrySetUp,
+    .receiveAnswers = ReceiveAnswers,
+    .keepEntry = KeepEntry,
+    .keepEntryStates = KeepEntryStates,
+    .silentEntryIsFailedTry = false,
+    .unblock = Tgt_Gang_Erase_Locked,
+    .entryTriesAfterUnblock = 4,
+    .narrow = Narrow,
+    .takeChips = Tgt_Gang_Take_Chips,
+    .ramCheckPattern = {0x81, 0x42, 0x24, 0x18, 0x99, 0x66},
+    .ramCheckFlushes = true,
 };
