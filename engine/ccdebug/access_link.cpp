@@ -7,6 +7,7 @@
 #include "engine/target/dispatch.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 #include "protocol/link.h"
 
 namespace {
@@ -101,6 +102,16 @@ void TakeChips(uint8_t&, uint16_t ids[kMaxTargets]) {
   ids[0] = known ? static_cast<uint16_t>(g_targetChipId << 8 | g_targetRevision) : 0;
 }
 
+void ClearSumCache() {
+  Tgt_Clear_Sum_Cache();
+}
+
+int32_t FailedConnect() {
+  return g_debugAccess == 2 ? kErrTargetBlocked : kErrTargetInit;
+}
+
+void KeepConnected(const uint16_t*, uint8_t, uint8_t) {}
+
 }  // namespace
 
 const TargetAccess kLinkAccess = {
@@ -135,4 +146,7 @@ const TargetAccess kLinkAccess = {
     .takeChips = TakeChips,
     .ramCheckPattern = {0x5A},
     .ramCheckFlushes = false,
+    .clearSumCache = ClearSumCache,
+    .failedConnect = FailedConnect,
+    .keepConnected = KeepConnected,
 };

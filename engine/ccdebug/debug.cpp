@@ -539,19 +539,34 @@ void Tgt_Dbg_Detect_Sizes(const TargetAccess& access, int32_t id, int32_t ram[kM
   if (!access.ramProbeEachTarget) Link_Flush(1);
 }
 
-int32_t Tgt_Dbg_Connect() {
+int32_t Tgt_Dbg_Connect(const TargetAccess& access) {
   Tgt_Refresh_Reset();
-  Tgt_Clear_Sum_Cache();
+  access.clearSumCache();
   uint16_t ids[kMaxTargets];
-  const int32_t id = Tgt_Dbg_Detect(kLinkAccess, ids);
-  if (id == 0) return g_debugAccess == 2 ? kErrTargetBlocked : kErrTargetInit;
+  if (Tgt_Dbg_Detect(access, ids) == 0) return access.failedConnect();
+  const uint8_t detected = access.active();
+  int32_t first = 0;
+  while (first < Target_Count(access) - 1 && (detected & (1 << first)) == 0) ++first;
+  const int32_t id = ids[first];
   g_targetInitialised = 1;
   int32_t ram[kMaxTargets];
   int32_t flash[kMaxTargets];
-  Tgt_Dbg_Detect_Sizes(kLinkAccess, id, ram, flash);
-  Devtable_Match_Chip(id, ram[0], flash[0]);
+  Tgt_Dbg_Detect_Sizes(access, id, ram, flash);
+  // A target whose sizes differ from the first one's is another chip.
+  uint8_t dropped = 0;
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    if ((detected & (1 << t)) != 0 && (ram[t] != ram[first] || flash[t] != flash[first]))
+      dropped |= static_cast<uint8_t>(1 << t);
+  }
+  if (dropped != 0) access.narrow(static_cast<uint8_t>(detected & ~dropped));
+  access.keepConnected(ids, detected, dropped);
+  Devtable_Match_Chip(id, ram[first], flash[first]);
   Code_Build_Page_Table();
   Code_Update_Page_Flags();
-  Tgt_Dbg_Set_Flash_Timing();
+  Tgt_Dbg_Set_Flash_Timing(access);
   return kResultOk;
+}
+
+int32_t Tgt_Dbg_Connect() {
+  return Tgt_Dbg_Connect(kLinkAccess);
 }

@@ -97,5 +97,10 @@ int32_t Tgt_Dbg_Detect(const TargetAccess& access, uint16_t ids[kMaxTargets]);
 // the chip does not tell), for the chip of the ID word `id`.
 void Tgt_Dbg_Detect_Sizes(const TargetAccess& access, int32_t id, int32_t ram[kMaxTargets],
                           int32_t flash[kMaxTargets]);
-// Slot 12: 1, 600 (no chip) or 601 (debug access blocked).
+// Connects every target of the access: detection, memory sizes (targets
+// whose sizes differ from the first one's are dropped), the chip's memory
+// map and the flash timing. 1, or the access's failedConnect result.
+int32_t Tgt_Dbg_Connect(const TargetAccess& access);
+// Slot 12, on the link's target: 1, 600 (no chip) or 601 (debug access
+// blocked).
 int32_t Tgt_Dbg_Connect();

@@ -140,6 +140,14 @@ struct TargetAccess {
   // read (the link).
   TargetBytes ramCheckPattern;
   bool ramCheckFlushes;
+  // Empties the cache of block sums that a connect makes stale.
+  void (*clearSumCache)();
+  // The result of a connect that kept no target: the link's tells a
+  // debug-locked chip (601) from none (600); the gang's is 600.
+  int32_t (*failedConnect)();
+  // Keeps who a connect found: the ID words, the targets detected and
+  // those of them dropped for their memory sizes.
+  void (*keepConnected)(const uint16_t ids[kMaxTargets], uint8_t detected, uint8_t dropped);
 };
 
 // The targets of the access, within the bounds of a record.

@@ -1,26 +1,14 @@
-// Debug entry, detection of the targets and connect.
+// The gang's part of the connect: erasing its locked targets, taking the
+// chips its targets hold, and keeping who was found.
 #include <algorithm>
 
-#include "engine/adapter/supply.h"
-#include "engine/ccdebug/debug.h"
-#include "engine/ccdebug/flash.h"
-#include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
-#include "engine/link/link.h"
-#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
-#include "engine/target/power.h"
-#include "engine/target/target_state.h"
-#include "engine/util/errors.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/debug_gang_internal.h"
 #include "gang/engine/transfer.h"
-#include "protocol/ccdebug.h"
-
-namespace dbg = protocol::ccdebug;
 
 using gangdbg::Active;
-using gangdbg::IsNewer;
 using gangdbg::Line;
 
 GangDebugInfo g_gangDebug;
@@ -68,36 +56,11 @@ void Tgt_Gang_Take_Chips(uint8_t& targets, uint16_t ids[kGangTargets]) {
   if (targets != 0) Devtable_Set_Generation(firstChip);
 }
 
-int32_t Tgt_Dbg_Connect_Gang() {
-  Tgt_Refresh_Reset();
-  Gang_Clear_Sum_Cache();
-  uint16_t ids[kGangTargets];
-  if (Tgt_Dbg_Detect(kGangAccess, ids) == 0) return kErrTargetInit;
+void Tgt_Gang_Keep_Connected(const uint16_t ids[kGangTargets], uint8_t detected,
+                             uint8_t dropped) {
   for (int t = 0; t < kGangTargets; ++t) {
-    if (Target_Line_Active(t)) g_gangState.present[t] = 1;
+    const uint8_t bit = static_cast<uint8_t>(1 << t);
+    if (detected & bit) g_gangState.present[t] = (dropped & bit) ? 0 : 1;
   }
   std::copy(ids, ids + kGangTargets, g_gangDebug.ids);
-  int first = 0;
-  while (first < kGangTargets && !Target_Line_Active(first)) ++first;
-  if (first == kGangTargets) first = 0;
-  const int32_t id = ids[first];
-  if (id == 0) return kErrTargetInit;
-  g_targetInitialised = 1;
-  GangDebugInfo& d = g_gangDebug;
-  Tgt_Dbg_Detect_Sizes(kGangAccess, id, d.ramSize, d.flashSize);
-  // A target whose sizes differ from the first one's is another chip.
-  uint8_t mask = Active();
-  for (int t = 0; t < kGangTargets; ++t) {
-    if ((mask & Line(t)) &&
-        (d.ramSize[t] != d.ramSize[first] || d.flashSize[t] != d.flashSize[first])) {
-      mask &= static_cast<uint8_t>(~Line(t));
-      g_gangState.present[t] = 0;
-    }
-  }
-  if (mask != Active()) Adapter_Set_Target_Mask(mask);
-  Devtable_Match_Chip(id, d.ramSize[first], d.flashSize[first]);
-  Code_Build_Page_Table();
-  Code_Update_Page_Flags();
-  Tgt_Dbg_Set_Flash_Timing(kGangAccess);
-  return kResultOk;
 }

@@ -39,7 +39,6 @@ extern uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
 void Gang_Clear_Sum_Cache();
 
 // Family table operations.
-int32_t Tgt_Dbg_Connect_Gang();                     // 1, or 600
 int32_t Tgt_Dbg_Erase_Chip_Gang(int32_t progress);  // 1, or 631 when no target finished
 int32_t Tgt_Dbg_Read_Lock_Gang(GangByteRecord& out);
 int32_t Tgt_Dbg_Write_Lock_Gang();
@@ -50,6 +49,10 @@ int32_t Tgt_Verify_Checksum_Gang();
 int32_t Tgt_Blank_Check_Gang();  // 1, or 630
 
 // Further operations.
+// Marks the targets a connect found present (those dropped for their
+// memory sizes not) and keeps their ID words (the access's keepConnected).
+void Tgt_Gang_Keep_Connected(const uint16_t ids[kGangTargets], uint8_t detected,
+                             uint8_t dropped);
 // The gang's way of taking the chips its targets' debug entry found (the
 // access's takeChips).
 void Tgt_Gang_Take_Chips(uint8_t& targets, uint16_t ids[kGangTargets]);

@@ -437,6 +437,10 @@ void Narrow(uint8_t targets) {
   Adapter_Set_Target_Mask(Gang_Lines_Of_Targets(targets));
 }
 
+int32_t FailedConnect() {
+  return kErrTargetInit;
+}
+
 }  // namespace
 
 const TargetAccess kGangAccess = {
@@ -471,4 +475,7 @@ const TargetAccess kGangAccess = {
     .takeChips = Tgt_Gang_Take_Chips,
     .ramCheckPattern = {0x81, 0x42, 0x24, 0x18, 0x99, 0x66},
     .ramCheckFlushes = true,
+    .clearSumCache = Gang_Clear_Sum_Cache,
+    .failedConnect = FailedConnect,
+    .keepConnected = Tgt_Gang_Keep_Connected,
 };
