@@ -122,7 +122,8 @@ struct TargetAccess {
   // answering and keeps the states of its last answer.
   bool silentEntryIsFailedTry;
   // Erases the debug-locked targets where the run permits it: 1 when the
-  // entry is worth trying again. Then up to entryTriesAfterUnblock tries.
+  // entry is worth trying again, up to entryTriesAfterUnblock more times
+  // (the link 2, the gang 4).
   int32_t (*unblock)();
   int32_t entryTriesAfterUnblock;
   // Narrows the targets taking part to `targets` (bit t for target t); the
@@ -140,7 +141,8 @@ struct TargetAccess {
   // read (the link).
   TargetBytes ramCheckPattern;
   bool ramCheckFlushes;
-  // Empties the cache of block sums that a connect makes stale.
+  // Empties the cache of block sums that a connect makes stale (each row
+  // has its own cache for now).
   void (*clearSumCache)();
   // The result of a connect that kept no target: the link's tells a
   // debug-locked chip (601) from none (600); the gang's is 600.
