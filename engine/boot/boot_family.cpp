@@ -1,24 +1,29 @@
 #include "engine/boot/boot_family.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/adapter/adapter.h"
 #include "engine/adapter/supply.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
 #include "protocol/cc85xx.h"
+#include "protocol/link.h"
 
 namespace cc = protocol::cc85xx;
 
 int32_t g_bootResultFlags = 0;
-uint16_t g_bootStatus[2] = {0, 0};
-uint16_t g_bootInfo[2][13] = {};
+uint16_t g_bootStatus[kMaxTargets] = {};
+uint16_t g_bootInfo[kMaxTargets][13] = {};
+uint32_t g_bootTargetCrc[kMaxTargets] = {};
+int32_t g_bootMode = -1;
 int32_t g_bootMasterChipId = 0;
 int32_t g_bootMasterRevision = 0;
 int32_t g_bootSlaveChipId = -1;
@@ -26,12 +31,9 @@ uint32_t g_bootMasterIdWord = 0;
 uint32_t g_bootSlaveIdWord = 0;
 uint32_t g_bootPairingId = 0;
 int32_t g_bootSameChip = 0;
-int32_t g_bootMode = -1;
-uint32_t g_bootTargetCrc[2] = {0, 0};
 
 namespace {
 
-constexpr int32_t kReplyBytes = 64;  // one reply packet
 constexpr uint16_t kModeHoldUs = 2500;
 constexpr int32_t kModeDelayUs = 3000;
 constexpr int32_t kResetDelayUs = 10000;
@@ -40,24 +42,7 @@ constexpr int32_t kErasePolls = 100;
 constexpr int32_t kPagePolls = 50;
 constexpr int32_t kCrcPolls = 150;
 constexpr int32_t kPairingPolls = 50;
-constexpr int32_t kPiecesPerSend = 4;
-
-bool Receive(uint8_t* reply) {
-  return Link_Send_Receive(kReplyBytes, reply) > 0;
-}
-
-uint32_t Be32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-// A boot-loader command to MCU n: id, parameter length, parameters (at
-// most the program command's ten).
-void Command(int32_t n, uint8_t id, std::initializer_list<uint8_t> params) {
-  const uint8_t length = static_cast<uint8_t>(std::min<size_t>(params.size(), cc::kLenProgram));
-  uint8_t command[3 + cc::kLenProgram] = {static_cast<uint8_t>(cc::kAdpCommand + n), id, length};
-  std::copy(params.begin(), params.begin() + length, command + 3);
-  Link_Add_Command(command, 3 + length);
-}
+constexpr uint16_t kMixedStatus = 1;  // what a status read of targets that differ gives
 
 uint8_t Hi(uint32_t w) {
   return static_cast<uint8_t>(w >> 8);
@@ -66,15 +51,41 @@ uint8_t Lo(uint32_t w) {
   return static_cast<uint8_t>(w);
 }
 
-void Read_Answer(int32_t n, int32_t count) {
-  Link_Add_Command({static_cast<uint8_t>(cc::kAdpRead + n), static_cast<uint8_t>(count)});
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
-bool Record_Carries(int32_t chip) {
-  for (int32_t i = 0; g_deviceTable[i].flashSize != 0; ++i) {
-    if (g_deviceTable[i].chipId == chip) return true;
-  }
-  return false;
+// Bytes i and i + 1 of target t in answer records, high byte first.
+uint16_t Word(const uint8_t* records, int32_t i, const BootChannel& channel, int32_t t) {
+  return static_cast<uint16_t>(records[i * channel.targets + t] << 8 |
+                               records[(i + 1) * channel.targets + t]);
+}
+
+int32_t Pair(const BootChannel& channel) {
+  return channel.pairs ? Boot_Pair_Mode() : 0;
+}
+
+// Columns that the steps reach: every target of channel 0, and of channel 1
+// in pair mode.
+int32_t Columns(const BootChannel& channel, int32_t pair) {
+  return channel.targets * (pair + 1);
+}
+
+bool Column_Active(const BootChannel& channel, int32_t column) {
+  return channel.active(column % channel.targets) != 0;
+}
+
+// A boot-loader command on channel n: id, parameter length, parameters (at
+// most the program command's ten).
+void Command(int32_t n, uint8_t id, std::initializer_list<uint8_t> params) {
+  const uint8_t length = static_cast<uint8_t>(std::min<size_t>(params.size(), cc::kLenProgram));
+  uint8_t command[3 + cc::kLenProgram] = {static_cast<uint8_t>(cc::kAdpCommand + n), id, length};
+  std::copy(params.begin(), params.begin() + length, command + 3);
+  Link_Add_Command(command, 3 + length);
+}
+
+void Read_Answer(int32_t n, int32_t count) {
+  Link_Add_Command({static_cast<uint8_t>(cc::kAdpRead + n), static_cast<uint8_t>(count)});
 }
 
 // The image length of the main or slave image, at most the largest image.
@@ -83,27 +94,75 @@ int32_t Image_Length(const CodeImage& image) {
   return static_cast<int32_t>(std::min<uint32_t>(length, cc::kMaxImageLength));
 }
 
-int32_t Boot_Read_Nothing() {
-  return 0;
-}
-int32_t Boot_Read_Block_Nothing(int32_t, uint8_t*, int32_t) {
-  return 0;
-}
-int32_t Boot_Code_Byte_Nothing(int32_t) {
-  return 0;
-}
-
-int32_t Boot_Write_Pair_Id_Slot(uint32_t low, uint32_t) {
-  return Boot_Write_Pair_Id(low);
-}
-
-int32_t Boot_Write_Block(int32_t addr, const uint8_t* data, int32_t len) {
-  return Boot_Write_Page(0, addr, data, data, len);
+// Polls the status of every channel until it is `done`; the verdict over
+// the targets' last status words.
+int32_t Poll(const BootChannel& channel, int32_t pair, int32_t polls, uint16_t done) {
+  TargetBytes ok{};
+  for (int32_t i = 0; i < polls; ++i) {
+    if (Boot_Status(channel, pair ? 2 : 0) == done) {
+      ok.fill(1);
+      return channel.verdict(ok, nullptr);
+    }
+  }
+  for (int32_t c = 0; c < Columns(channel, pair); ++c) ok[c] = g_bootStatus[c] == done ? 1 : 0;
+  return channel.verdict(ok, nullptr);
 }
 
-int32_t Boot_Write_Block_Pair(int32_t addr, const uint8_t* main, const uint8_t* slave,
-                              int32_t len) {
-  return Boot_Write_Page(Boot_Pair_Mode(), addr, main, slave, len);
+// The pairing word of the first target of channel n; 0 when no answer came.
+uint32_t Read_Pairing(const BootChannel& channel, int32_t n) {
+  Boot_Set_Mode(channel, 0, 1);
+  Command(n, cc::kCmdReadPairing, {0x00});
+  Read_Answer(n, 4);
+  uint8_t records[4 * kMaxTargets];
+  const bool answered = channel.receiveAnswer(4, records) != 0;
+  return answered ? uint32_t{Word(records, 0, channel, 0)} << 16 | Word(records, 2, channel, 0)
+                  : 0;
+}
+
+// Restarts the targets into the boot loader and reads who they are:
+// `answered` 1 in the column of every target that names itself as the boot
+// loader.
+void Enter(const BootChannel& channel, int32_t pair, TargetBytes& answered) {
+  Link_Add_Command({cc::kAdpResetBoth, Reset_Line_Opcode(0)});
+  Link_Add_Delay(kResetDelayUs);
+  Link_Add_Command({Reset_Line_Opcode(1)});
+  Link_Add_Delay(kResetDelayUs);
+  Link_Flush(1);
+  Boot_Set_Mode(channel, 1, 0);
+  for (int32_t n = 0; n <= pair; ++n) Boot_Read_Info(channel, n);
+  if (pair) g_bootPairingId = Read_Pairing(channel, 1);
+  answered.fill(0);
+  for (int32_t c = 0; c < Columns(channel, pair); ++c) {
+    answered[c] =
+        Column_Active(channel, c) && g_bootInfo[c][cc::kInfoLoaderId] == cc::kGuardFirst ? 1 : 0;
+  }
+}
+
+// Probes in two rounds until every target answers; the row takes the last
+// probe's answers and names the chip.
+int32_t Detect(const BootChannel& channel, TargetBytes& answered) {
+  const int32_t pair = Pair(channel);
+  // Whether every target taking part answered, or (every false) some did.
+  auto heard = [&](bool every) {
+    bool some = false;
+    for (int32_t c = 0; c < Columns(channel, pair); ++c) {
+      if (!Column_Active(channel, c)) continue;
+      if (answered[c] != 0) some = true;
+      if (answered[c] == 0 && every) return false;
+    }
+    return every || some;
+  };
+  bool done = false;
+  for (int32_t round = 0; round < 2 && !done; ++round) {
+    for (int32_t i = 0; i < 2; ++i) {
+      Enter(channel, pair, answered);
+      if (!heard(false)) continue;  // nobody answered: once more
+      if (channel.partialProbedAtOnce && i == 0 && !heard(true)) continue;
+      break;
+    }
+    done = heard(true) || (channel.partialProbedAtOnce && heard(false));
+  }
+  return channel.take(answered);
 }
 
 }  // namespace
@@ -119,11 +178,17 @@ void Boot_Clear_Identity() {
   g_bootMode = -1;
 }
 
-void Boot_Set_Mode(int32_t force, int32_t mode) {
+int32_t Boot_Result(int32_t flags) {
+  g_bootResultFlags = flags;
+  if (Boot_Pair_Mode()) return flags == (kBootMasterOk | kBootSlaveOk) ? 1 : flags;
+  return flags & kBootMasterOk ? 1 : 0;
+}
+
+void Boot_Set_Mode(const BootChannel& channel, int32_t force, int32_t mode) {
   if (!force && mode == g_bootMode) return;
   g_bootMode = mode;
-  const int32_t pair = Boot_Pair_Mode();
-  if (g_adapterType == 7) Adapter_Set_Clock(1000);
+  const int32_t pair = Pair(channel);
+  if (channel.clockOnType7 && g_adapterType == 7) Adapter_Set_Clock(1000);
   Link_Add_Command({cc::kAdpSpiSetup, 2, 0xF0, Hi(kSpiSetupValue), Lo(kSpiSetupValue)});
   const uint8_t line = mode == 0 ? cc::kAdpMode0 : cc::kAdpMode1;
   for (int32_t n = 0; n <= pair; ++n) {
@@ -136,61 +201,54 @@ void Boot_Set_Mode(int32_t force, int32_t mode) {
     Command(n, cc::kCmdEntry,
             {cc::kEntryValue[0], cc::kEntryValue[1], cc::kEntryValue[2], cc::kEntryValue[3]});
     Link_Add_Delay(kModeDelayUs);
-    Boot_Status(n);
+    Boot_Status(channel, n);
   }
 }
 
-int32_t Boot_Status(int32_t which) {
-  uint8_t reply[kReplyBytes];
+int32_t Boot_Status(const BootChannel& channel, int32_t which) {
+  const int32_t channels = which == 2 ? 2 : 1;
   if (which == 2) {
     Link_Add_Command({cc::kAdpStatus, cc::kAdpStatus + 1});
   } else {
     Link_Add_Command({static_cast<uint8_t>(cc::kAdpStatus + which)});
   }
-  if (!Receive(reply)) {
-    g_bootStatus[0] = g_bootStatus[1] = 0;
+  uint8_t records[4 * kMaxTargets];
+  if (!channel.receiveStatus(2 * channels, records)) {
+    std::fill(std::begin(g_bootStatus), std::end(g_bootStatus), 0);
     return 0;
   }
-  const uint16_t first = static_cast<uint16_t>(reply[1] << 8 | reply[2]);
-  if (which != 2) {
-    g_bootStatus[which] = first;
-    return first;
+  int32_t common = -1;
+  for (int32_t k = 0; k < channels; ++k) {
+    const int32_t n = which == 2 ? k : which;
+    for (int32_t t = 0; t < channel.targets; ++t) {
+      uint16_t& word = g_bootStatus[n * channel.targets + t];
+      word = 0;
+      if (!channel.active(t)) continue;
+      word = Word(records, 2 * k, channel, t);
+      common = common == -1 || common == word ? word : kMixedStatus;
+    }
   }
-  g_bootStatus[0] = first;
-  g_bootStatus[1] = static_cast<uint16_t>(reply[3] << 8 | reply[4]);
-  return g_bootStatus[0] == g_bootStatus[1] ? g_bootStatus[0] : 1;
+  return std::max(common, 0);
 }
 
-int32_t Boot_Read_Info(int32_t n) {
-  Boot_Set_Mode(0, 0);
+int32_t Boot_Read_Info(const BootChannel& channel, int32_t n) {
+  Boot_Set_Mode(channel, 0, 0);
   Command(n, cc::kCmdInfo, {0x00, cc::kInfoSelector});
   Read_Answer(n, cc::kInfoBytes);
-  uint8_t reply[kReplyBytes];
-  const bool ok = Receive(reply);
-  for (size_t i = 0; i < cc::kInfoWords; ++i) {
-    g_bootInfo[n][i] = ok ? static_cast<uint16_t>(reply[1 + 2 * i] << 8 | reply[2 + 2 * i]) : 0;
+  uint8_t records[cc::kInfoBytes * kMaxTargets];
+  const bool ok = channel.receiveAnswer(cc::kInfoBytes, records) != 0;
+  for (int32_t t = 0; t < channel.targets; ++t) {
+    const bool take = ok && channel.active(t);
+    for (size_t k = 0; k < cc::kInfoWords; ++k) {
+      g_bootInfo[n * channel.targets + t][k] =
+          take ? Word(records, static_cast<int32_t>(2 * k), channel, t) : 0;
+    }
   }
   return ok ? 1 : 0;
 }
 
-uint32_t Boot_Read_Word(int32_t n, int32_t* ok) {
-  Boot_Set_Mode(0, 1);
-  Command(n, cc::kCmdReadPairing, {0x00});
-  Read_Answer(n, 4);
-  uint8_t reply[kReplyBytes];
-  const bool answered = Receive(reply);
-  if (ok) *ok = answered ? 1 : 0;
-  return answered ? Be32(reply + 1) : 0;
-}
-
-void Boot_Write_Word(int32_t n, uint32_t value) {
-  Boot_Set_Mode(0, 1);
-  Command(n, cc::kCmdWritePairing, {0x00, Hi(value >> 16), Lo(value >> 16), Hi(value), Lo(value)});
-  Link_Flush(1);
-}
-
-int32_t Boot_Crc(int32_t n, int32_t length, uint32_t* crc) {
-  Boot_Set_Mode(0, 0);
+int32_t Boot_Crc(const BootChannel& channel, int32_t n, int32_t length, uint32_t* crcs) {
+  Boot_Set_Mode(channel, 0, 0);
   const uint32_t start = cc::kFlashStart;
   const uint32_t len = static_cast<uint32_t>(length);
   Command(n, cc::kCmdCrc,
@@ -199,129 +257,78 @@ int32_t Boot_Crc(int32_t n, int32_t length, uint32_t* crc) {
   Link_Flush(1);
   int32_t status = 0;
   for (int32_t i = 0; i < kCrcPolls; ++i) {
-    status = Boot_Status(n);
+    status = Boot_Status(channel, n);
     if (status == cc::kStatusCrcImageOk || status == cc::kStatusCrc) break;
   }
   Read_Answer(n, 4);
-  uint8_t reply[kReplyBytes];
-  *crc = Receive(reply) ? Be32(reply + 1) : 0;
+  uint8_t records[4 * kMaxTargets];
+  const bool ok = channel.receiveAnswer(4, records) != 0;
+  for (int32_t t = 0; t < channel.targets; ++t) {
+    crcs[n * channel.targets + t] =
+        ok && channel.active(t)
+            ? uint32_t{Word(records, 0, channel, t)} << 16 | Word(records, 2, channel, t)
+            : 0;
+  }
   return status;
 }
 
-int32_t Boot_Result(int32_t flags) {
-  g_bootResultFlags = flags;
-  if (Boot_Pair_Mode()) return flags == (kBootMasterOk | kBootSlaveOk) ? 1 : flags;
-  return flags & kBootMasterOk ? 1 : 0;
+uint32_t Boot_Id_Word(int32_t column) {
+  return uint32_t{g_bootInfo[column][cc::kInfoIdHigh]} << 16 | g_bootInfo[column][cc::kInfoIdLow];
 }
 
-int32_t Boot_Probe(int32_t* state) {
-  const int32_t pair = Boot_Pair_Mode();
-  Link_Add_Command({cc::kAdpResetBoth, Reset_Line_Opcode(0)});
-  Link_Add_Delay(kResetDelayUs);
-  Link_Add_Command({Reset_Line_Opcode(1)});
-  Link_Add_Delay(kResetDelayUs);
-  Link_Flush(1);
-  Boot_Set_Mode(1, 0);
-  Boot_Read_Info(0);
-  g_bootMasterIdWord =
-      uint32_t{g_bootInfo[0][cc::kInfoIdHigh]} << 16 | g_bootInfo[0][cc::kInfoIdLow];
-  if (pair) {
-    Boot_Read_Info(1);
-    g_bootSlaveIdWord =
-        uint32_t{g_bootInfo[1][cc::kInfoIdHigh]} << 16 | g_bootInfo[1][cc::kInfoIdLow];
-    g_bootPairingId = Boot_Read_Word(1);
+int32_t Boot_Chip_Known(int32_t chip) {
+  for (int32_t i = 0; g_deviceTable[i].flashSize != 0; ++i) {
+    if (g_deviceTable[i].chipId == chip) return 1;
   }
-  g_bootMasterChipId = g_bootInfo[0][cc::kInfoChipId];
-  g_bootMasterRevision = g_bootInfo[0][cc::kInfoRevision];
-  g_targetStatus = 0;
-  g_clockMeasured = 1;
-  int32_t flags = 0;
-  *state = 0;
-  if (g_bootInfo[0][cc::kInfoLoaderId] == cc::kGuardFirst) {
-    *state = 1;
-    flags = kBootMasterOk;
-  }
-  if (pair) {
-    g_bootSlaveChipId = g_bootInfo[1][cc::kInfoChipId];
-    if (g_bootInfo[1][cc::kInfoLoaderId] == cc::kGuardFirst) {
-      flags |= kBootSlaveOk;
-    } else {
-      *state = 0;
-    }
-  }
-  return Boot_Result(flags);
+  return 0;
 }
 
-int32_t Boot_Connect_Probe() {
-  g_bootMasterChipId = 0;
-  g_bootSlaveChipId = -1;
-  g_bootSameChip = 0;
-  int32_t state = 0, result = 0;
-  bool done = false;
-  for (int32_t round = 0; round < 2 && !done; ++round) {
-    for (int32_t i = 0; i < 2 && !done; ++i) {
-      result = Boot_Probe(&state);
-      done = result == 1 || (i == 1 && result != 0);
-    }
-  }
-  if (result == 0) return 0;
-  const bool master = result == 1 || result == kBootMasterOk;
-  const int32_t chip = master ? g_bootMasterChipId : g_bootSlaveChipId;
-  g_bootSameChip = g_bootMasterChipId == g_bootSlaveChipId ? 1 : 0;
-  return Record_Carries(chip) ? chip : 0;
-}
-
-int32_t Boot_Connect() {
+int32_t Boot_Connect(const BootChannel& channel) {
   g_bootResultFlags = 0;
   Tgt_Refresh_Reset();
-  const int32_t chip = Boot_Connect_Probe();
+  TargetBytes answered{};
+  const int32_t chip = Detect(channel, answered);
   if (chip == 0) return kErrTargetInit;
   g_targetInitialised = 1;
   const DeviceRecord* selected = Devtable_Record(g_setup.SelectedProcessorIndex);
   Devtable_Match_Chip(chip, selected ? selected->ramSize : 0, selected ? selected->flashSize : 0);
   Code_Build_Page_Table();
   Code_Update_Page_Flags();
-  return Boot_Result(g_bootResultFlags);
+  return channel.verdict(answered, nullptr);
 }
 
-int32_t Boot_Erase(int32_t progress) {
+int32_t Boot_Erase(const BootChannel& channel, int32_t progress) {
   if (progress) Show_Progress(1);
-  const int32_t pair = Boot_Pair_Mode();
-  Boot_Set_Mode(0, 0);
+  const int32_t pair = Pair(channel);
+  Boot_Set_Mode(channel, 0, 0);
   for (int32_t n = 0; n <= pair; ++n) {
     Command(n, cc::kCmdErase,
             {Hi(cc::kGuardFirst), Lo(cc::kGuardFirst), Hi(cc::kGuardSecond), Lo(cc::kGuardSecond)});
   }
   Link_Flush(1);
-  for (int32_t i = 0; i < kErasePolls; ++i) {
-    if (Boot_Status(pair ? 2 : 0) == cc::kStatusEraseDone)
-      return Boot_Result(kBootMasterOk | kBootSlaveOk);
-  }
-  int32_t flags = g_bootStatus[0] == cc::kStatusEraseDone ? kBootMasterOk : 0;
-  if (pair && g_bootStatus[1] == cc::kStatusEraseDone) flags |= kBootSlaveOk;
-  return Boot_Result(flags);
+  return Poll(channel, pair, kErasePolls, cc::kStatusEraseDone);
 }
 
-int32_t Boot_Write_Page(int32_t pair, int32_t addr, const uint8_t* main, const uint8_t* slave,
-                        int32_t len) {
+int32_t Boot_Write_Page(const BootChannel& channel, int32_t pair, int32_t addr,
+                        const uint8_t* main, const uint8_t* slave, int32_t len) {
   if (addr % static_cast<int32_t>(cc::kPageSize) != 0 ||
       addr < static_cast<int32_t>(cc::kFlashStart) || addr >= static_cast<int32_t>(cc::kLastPage) ||
       len != static_cast<int32_t>(cc::kPageSize)) {
     return 0;
   }
-  Boot_Set_Mode(0, 0);
-  for (int32_t n = 0; n <= (pair ? 1 : 0); ++n) {
+  Boot_Set_Mode(channel, 0, 0);
+  const int32_t perSend = std::max(Engine_Edition().bootPiecesPerSend, 1);
+  for (int32_t n = 0; n <= pair; ++n) {
     const uint8_t* bytes = n == 0 ? main : slave;
     int32_t pieces = 0;
     for (int32_t off = 0; off < len; off += cc::kRamPieceMax) {
       const int32_t count = std::min<int32_t>(cc::kRamPieceMax, len - off);
       const uint32_t ram = cc::kProgramRamAddr + off;
       Link_Add_Command({static_cast<uint8_t>(cc::kAdpRamAddr + n), Hi(ram), Lo(ram)});
-      uint8_t write[2 + cc::kRamPieceMax] = {static_cast<uint8_t>(cc::kAdpRamWrite + n),
-                                             static_cast<uint8_t>(count)};
-      std::copy(bytes + off, bytes + off + count, write + 2);
-      Link_Add_Command(write, 2 + count);
-      Link_Flush(++pieces % kPiecesPerSend == 0 ? 1 : 0);
+      const uint8_t head[2] = {static_cast<uint8_t>(cc::kAdpRamWrite + n),
+                               static_cast<uint8_t>(count)};
+      Link_Add_Command(head, 2, bytes + off, count);
+      Link_Flush(++pieces % perSend == 0 ? 1 : 0);
     }
     const uint32_t a = static_cast<uint32_t>(addr);
     Command(n, cc::kCmdProgram,
@@ -330,53 +337,50 @@ int32_t Boot_Write_Page(int32_t pair, int32_t addr, const uint8_t* main, const u
              Lo(cc::kGuardSecond)});
     Link_Flush(1);
   }
-  if (!pair) {
-    for (int32_t i = 0; i < kPagePolls; ++i) {
-      if (Boot_Status(0) == cc::kStatusPageDone) return 1;
+  // A pair programs its page while nothing else reaches it: the next page
+  // may be loaded only after both have finished this one.
+  return Poll(channel, pair, kPagePolls, cc::kStatusPageDone);
+}
+
+int32_t Boot_Blank_Check(const BootChannel& channel, uint8_t* row) {
+  const int32_t pair = Pair(channel);
+  uint32_t crcs[kMaxTargets] = {};
+  TargetBytes ok{};
+  for (int32_t n = 0; n <= pair; ++n) {
+    Boot_Crc(channel, n, cc::kImageArea, crcs);
+    for (int32_t t = 0; t < channel.targets; ++t) {
+      const int32_t c = n * channel.targets + t;
+      ok[c] = g_bootStatus[c] == cc::kStatusCrc && crcs[c] == cc::kErasedCrc ? 1 : 0;
     }
-    return 0;
   }
-  // Both chips program their page while nothing else reaches them: the
-  // next page may be loaded only after both have finished this one.
-  for (int32_t i = 0; i < kPagePolls; ++i) {
-    if (Boot_Status(2) == cc::kStatusPageDone) return Boot_Result(kBootMasterOk | kBootSlaveOk);
-  }
-  int32_t flags = g_bootStatus[0] == cc::kStatusPageDone ? kBootMasterOk : 0;
-  if (g_bootStatus[1] == cc::kStatusPageDone) flags |= kBootSlaveOk;
-  return Boot_Result(flags);
+  return channel.verdict(ok, row);
 }
 
-int32_t Boot_Blank_Check() {
-  uint32_t crc = 0;
-  int32_t status = Boot_Crc(0, cc::kImageArea, &crc);
-  int32_t flags = status == cc::kStatusCrc && crc == cc::kErasedCrc ? kBootMasterOk | kBootSlaveOk
-                                                                    : kBootSlaveOk;
-  if (Boot_Pair_Mode()) {
-    status = Boot_Crc(1, cc::kImageArea, &crc);
-    if (status != cc::kStatusCrc || crc != cc::kErasedCrc) flags &= ~kBootSlaveOk;
-  }
-  return Boot_Result(flags);
-}
-
-int32_t Boot_Verify() {
+int32_t Boot_Verify(const BootChannel& channel, uint8_t* row) {
   // The boot loader's image check proves the flash holds some image with
   // its own CRC; the CRC must also be the one of the image that was written.
-  auto check = [](int32_t n, const CodeImage& image) {
+  const int32_t pair = Pair(channel);
+  TargetBytes ok{};
+  for (int32_t n = 0; n <= pair; ++n) {
+    const CodeImage& image = n == 0 ? g_codeImage : g_slaveCodeImage;
     const int32_t length = Image_Length(image);
     const uint32_t expected = Be32(&image.data[cc::kFlashStart + length]);
-    const int32_t status = Boot_Crc(n, length, &g_bootTargetCrc[n]);
-    return status == cc::kStatusCrcImageOk && g_bootTargetCrc[n] == expected;
-  };
-  int32_t flags = check(0, g_codeImage) ? kBootMasterOk | kBootSlaveOk : kBootSlaveOk;
-  if (Boot_Pair_Mode() && !check(1, g_slaveCodeImage)) flags &= ~kBootSlaveOk;
-  return Boot_Result(flags);
+    Boot_Crc(channel, n, length, g_bootTargetCrc);
+    for (int32_t t = 0; t < channel.targets; ++t) {
+      const int32_t c = n * channel.targets + t;
+      ok[c] = g_bootStatus[c] == cc::kStatusCrcImageOk && g_bootTargetCrc[c] == expected ? 1 : 0;
+    }
+  }
+  return channel.verdict(ok, row);
 }
 
 int32_t Boot_Write_Pair_Id(uint32_t value) {
   if (!Boot_Pair_Mode()) return 1;
-  Boot_Write_Word(1, value);
+  Boot_Set_Mode(kLinkBootChannel, 0, 1);
+  Command(1, cc::kCmdWritePairing, {0x00, Hi(value >> 16), Lo(value >> 16), Hi(value), Lo(value)});
+  Link_Flush(1);
   for (int32_t i = 0; i < kPairingPolls; ++i) {
-    g_bootPairingId = Boot_Read_Word(1);
+    g_bootPairingId = Read_Pairing(kLinkBootChannel, 1);
     if (g_bootPairingId == value) return 1;
   }
   return Boot_Result(kBootMasterOk);
@@ -387,7 +391,102 @@ int32_t Boot_Read_Id() {
   return 1;
 }
 
+// ---- the link's row ----------------------------------------------------------
+
 namespace {
+
+int32_t Link_Active(int32_t) {
+  return 1;
+}
+
+// The answer bytes of the reply, in order.
+int32_t Link_Receive(int32_t bytes, uint8_t* records) {
+  uint8_t reply[protocol::kPacketSize];
+  if (Link_Send_Receive(protocol::kPacketSize, reply) <= 0) return 0;
+  std::copy(reply + 1, reply + 1 + bytes, records);
+  return 1;
+}
+
+// The master's chip, or the slave's when only the slave answered.
+int32_t Link_Take(const TargetBytes& answered) {
+  const int32_t pair = Boot_Pair_Mode();
+  g_bootMasterIdWord = Boot_Id_Word(0);
+  if (pair) g_bootSlaveIdWord = Boot_Id_Word(1);
+  g_bootMasterChipId = g_bootInfo[0][cc::kInfoChipId];
+  g_bootMasterRevision = g_bootInfo[0][cc::kInfoRevision];
+  g_bootSlaveChipId = pair ? g_bootInfo[1][cc::kInfoChipId] : -1;
+  g_bootSameChip = 0;
+  g_targetStatus = 0;
+  g_clockMeasured = 1;
+  if (!answered[0] && !answered[1]) return 0;
+  const int32_t chip = answered[0] ? g_bootMasterChipId : g_bootSlaveChipId;
+  g_bootSameChip = g_bootMasterChipId == g_bootSlaveChipId ? 1 : 0;
+  return Boot_Chip_Known(chip) ? chip : 0;
+}
+
+int32_t Link_Verdict(const TargetBytes& ok, uint8_t*) {
+  int32_t flags = ok[0] ? kBootMasterOk : 0;
+  if (Boot_Pair_Mode() && ok[1]) flags |= kBootSlaveOk;
+  return Boot_Result(flags);
+}
+
+}  // namespace
+
+const BootChannel kLinkBootChannel = {
+    .name = "link",
+    .targets = 1,
+    .pairs = true,
+    .clockOnType7 = true,
+    .partialProbedAtOnce = true,
+    .active = Link_Active,
+    .receiveStatus = Link_Receive,
+    .receiveAnswer = Link_Receive,
+    .take = Link_Take,
+    .verdict = Link_Verdict,
+};
+
+// ---- the family row ------------------------------------------------------------
+
+namespace {
+
+int32_t Boot_Read_Nothing() {
+  return 0;
+}
+int32_t Boot_Read_Block_Nothing(int32_t, uint8_t*, int32_t) {
+  return 0;
+}
+int32_t Boot_Code_Byte_Nothing(int32_t) {
+  return 0;
+}
+
+int32_t Boot_Write_Pair_Id_Slot(uint32_t low, uint32_t) {
+  return Boot_Write_Pair_Id(low);
+}
+
+int32_t Boot_Erase_Slot(int32_t progress) {
+  return Boot_Erase(kLinkBootChannel, progress);
+}
+
+int32_t Boot_Write_Block(int32_t addr, const uint8_t* data, int32_t len) {
+  return Boot_Write_Page(kLinkBootChannel, 0, addr, data, data, len);
+}
+
+int32_t Boot_Write_Block_Pair(int32_t addr, const uint8_t* main, const uint8_t* slave,
+                              int32_t len) {
+  return Boot_Write_Page(kLinkBootChannel, Boot_Pair_Mode(), addr, main, slave, len);
+}
+
+int32_t Boot_Verify_Slot() {
+  return Boot_Verify(kLinkBootChannel);
+}
+
+int32_t Boot_Blank_Check_Slot() {
+  return Boot_Blank_Check(kLinkBootChannel);
+}
+
+int32_t Boot_Connect_Slot() {
+  return Boot_Connect(kLinkBootChannel);
+}
 
 // One boot-loader page a call.
 int32_t WriteChunk() {
@@ -403,17 +502,17 @@ const TargetFamilyRow g_bootFamilyRow = {
         {
             .writeIeeeAddress = Boot_Write_Pair_Id_Slot,
             .readLockBits = Boot_Read_Nothing,
-            .chipErase = Boot_Erase,
+            .chipErase = Boot_Erase_Slot,
             .empty = nullptr,
             .writeBlockPair = Boot_Write_Block_Pair,
             .writeBlock = Boot_Write_Block,
             .readBlock = Boot_Read_Block_Nothing,
             .readCodeByte = Boot_Code_Byte_Nothing,
             .readIeeeAddress = Boot_Read_Id,
-            .verifyChecksum = Boot_Verify,
-            .blankCheck = Boot_Blank_Check,
+            .verifyChecksum = Boot_Verify_Slot,
+            .blankCheck = Boot_Blank_Check_Slot,
             .writeLockBits = Boot_Read_Nothing,
-            .connect = Boot_Connect,
+            .connect = Boot_Connect_Slot,
         },
     // The boot loader neither reads flash back nor erases single pages.
     .hooks =

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/adapter/adapter.h"
+#include "engine/adapter/supply.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
@@ -17,6 +19,7 @@
 #include "engine/target/target_state.h"
 #include "platform/usb/bench.h"
 #include "protocol/cc85xx.h"
+#include "sim/adapter/adapter_hardware.h"
 #include "sim/bench/bench.h"
 #include "sim/ports/spi_port.h"
 #include "spi_port_bench.h"
@@ -32,8 +35,9 @@ constexpr uint32_t kSlaveId = 0x33334444;
 class BootBench : public SpiPortBench {
  protected:
   // `targets`: the target lines; `pair` sets TwoMCUEnable.
-  void Start(const std::string& targets, bool pair) {
-    StartBench(targets, kCc8530Record);
+  void Start(const std::string& targets, bool pair,
+             const std::string& adapter = "adapter serial=20041234 type=8") {
+    StartBench(targets, kCc8530Record, true, adapter);
     g_setup.TwoMCUEnable = pair ? 1 : 0;
   }
   void StartPair(const std::string& slaveExtra = "", const std::string& masterExtra = "") {
@@ -145,7 +149,7 @@ TEST_F(BootBench, TheBootLoaderTakesOnlyItsOwnInterfaceEntryValue) {
     bytes.insert(bytes.end(), params);
     Link_Add_Command(bytes.data(), static_cast<int>(bytes.size()));
     Link_Add_Delay(3000);
-    return Boot_Status(0);
+    return Boot_Status(kLinkBootChannel, 0);
   };
   auto erase = [&] {
     return command(cc::kCmdErase, {cc::kGuardFirst >> 8, cc::kGuardFirst & 0xFF,
@@ -166,6 +170,27 @@ TEST_F(BootBench, TheBootLoaderTakesOnlyItsOwnInterfaceEntryValue) {
   EXPECT_NE(erase(), cc::kStatusUnknown);
 }
 
+// A type 7 adapter runs the boot loader's interface at 1000 kHz whatever
+// its clock was; a type 8 adapter's clock is left alone.
+TEST_F(BootBench, OnATypeSevenAdapterTheBootLoaderRunsAt1000kHz) {
+  struct Case {
+    const char* adapter;
+    int kHz;
+  };
+  for (const Case& c : {Case{"adapter serial=20060006 type=7", 1000},
+                        Case{"adapter serial=20041234 type=8", 3000}}) {
+    SCOPED_TRACE(c.adapter);
+    Start("target chip=CC8530\n", false, c.adapter);
+    ASSERT_EQ(Adapter_Detect_Model(), c.kHz == 1000 ? 7 : 8);
+    ASSERT_EQ(Adapter_Set_Clock(3000), 3000);
+    ASSERT_EQ(Tgt_Connect(), 1);
+    ASSERT_EQ(Tgt_Erase_All(), 1);
+    EXPECT_EQ(adapter_->Part<sim::AdapterHardware>().clock.kHz, c.kHz);
+    TearDown();
+  }
+  g_adapterType = 0;
+}
+
 TEST_F(BootBench, NoChipFailsTheConnect) {
   Start("target chip=CC8530 faults=absent\n", false);
   EXPECT_EQ(Tgt_Connect(), 600);
@@ -175,12 +200,12 @@ TEST_F(BootBench, PagesAreWrittenOnlyWholeAndInsideTheImageArea) {
   Start("target chip=CC8530\n", false);
   ASSERT_EQ(Tgt_Connect(), 1);
   std::vector<uint8_t> page(cc::kPageSize, 0x42);
-  EXPECT_EQ(Boot_Write_Page(0, 0x8400, page.data(), page.data(), 1024), 1);
+  EXPECT_EQ(Boot_Write_Page(kLinkBootChannel, 0, 0x8400, page.data(), page.data(), 1024), 1);
   EXPECT_EQ(Mcu(0).FlashAt(0x8400), 0x42);
-  EXPECT_EQ(Boot_Write_Page(0, 0x8200, page.data(), page.data(), 1024), 0);
-  EXPECT_EQ(Boot_Write_Page(0, 0x8800, page.data(), page.data(), 512), 0);
+  EXPECT_EQ(Boot_Write_Page(kLinkBootChannel, 0, 0x8200, page.data(), page.data(), 1024), 0);
+  EXPECT_EQ(Boot_Write_Page(kLinkBootChannel, 0, 0x8800, page.data(), page.data(), 512), 0);
   // The last page holds the chip's own data: the boot loader keeps it.
-  EXPECT_EQ(Boot_Write_Page(0, 0xFC00, page.data(), page.data(), 1024), 0);
+  EXPECT_EQ(Boot_Write_Page(kLinkBootChannel, 0, 0xFC00, page.data(), page.data(), 1024), 0);
   EXPECT_EQ(Mcu(0).FlashAt(0xFC00), 0xFF);
 }
 

@@ -30,11 +30,13 @@ class SpiPortBench : public ::testing::Test {
   }
 
   // `targets`: the bench file's target lines; `powered`: the targets run
-  // from their own 3.3 V supply (else from the adapter's, which is off).
-  void StartBench(const std::string& targets, int32_t record, bool powered = true) {
+  // from their own 3.3 V supply (else from the adapter's, which is off);
+  // `adapter`: the adapter line's serial number and type.
+  void StartBench(const std::string& targets, int32_t record, bool powered = true,
+                  const std::string& adapter = "adapter serial=20041234 type=8") {
     scoped_.reset();
     std::string error;
-    bench_ = sim::Bench::Parse(std::string("adapter serial=20041234 type=8") +
+    bench_ = sim::Bench::Parse(adapter +
                                    (powered ? " vtarget=3300\n" : "\n") + targets + "\n",
                                &error);
     ASSERT_TRUE(bench_) << error;

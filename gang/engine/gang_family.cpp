@@ -1,8 +1,9 @@
 #include "gang/engine/gang_family.h"
 
+#include "engine/boot/boot_family.h"
 #include "engine/ccdebug/debug.h"
 #include "engine/device/device_table.h"
-#include "gang/engine/boot_gang.h"
+#include "gang/engine/boot_channel_gang.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/transfer.h"
 
@@ -42,19 +43,36 @@ constexpr GangFamilyOps kDebugRow = {
     .connect = [] { return Tgt_Dbg_Connect(kGangAccess); },
 };
 
+// The boot-command steps over the gang's boot channel, each target's
+// outcome into its row.
 constexpr GangFamilyOps kBootRow = {
     .writeIeee = NoIeeeWrite,
     .readLock = NoLockRead,
-    .eraseChip = Boot_Erase_Gang,
+    .eraseChip = [](int32_t progress) { return Boot_Erase(kGangBootChannel, progress); },
     .unused = Unused,
     .readBlock = NoBlockRead,
-    .writeBlock = Boot_Write_Page_Gang,
+    .writeBlock =
+        [](int32_t addr, const uint8_t* data, int32_t len) {
+          return Boot_Write_Page(kGangBootChannel, 0, addr, data, data, len);
+        },
     .readCodeByte = NoCodeByte,
-    .readIeee = Boot_Read_Ids_Gang,
-    .verifyChecksum = Boot_Image_Check_Gang,
-    .blankCheck = Boot_Blank_Check_Gang,
+    .readIeee =
+        [] {
+          for (int t = 0; t < kGangTargets; ++t)
+            g_gangDebug.ieeeRead[t] = Target_Line_Active(t) ? Boot_Id_Word(t) : 0;
+          return int32_t{1};
+        },
+    .verifyChecksum =
+        [] {
+          const int32_t result = Boot_Verify(kGangBootChannel, g_gangState.verify);
+          for (int t = 0; t < kGangTargets; ++t) {
+            if (Target_Line_Active(t)) g_gangTargetSums[t] = g_bootTargetCrc[t];
+          }
+          return result;
+        },
+    .blankCheck = [] { return Boot_Blank_Check(kGangBootChannel, g_gangState.blank); },
     .writeLock = NoOperation,
-    .connect = Boot_Connect_Gang,
+    .connect = [] { return Boot_Connect(kGangBootChannel); },
 };
 
 }  // namespace

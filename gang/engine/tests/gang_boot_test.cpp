@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <random>
 
-#include "gang/engine/boot_gang.h"
+#include "engine/adapter/adapter.h"
+#include "engine/adapter/supply.h"
+#include "engine/boot/boot_family.h"
+#include "gang/engine/boot_channel_gang.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "protocol/cc85xx.h"
+#include "sim/adapter/adapter_hardware.h"
 #include "sim/cc/cc85xx.h"
 #include "sim/ports/spi_port.h"
 
@@ -86,12 +90,12 @@ TEST_F(BootGang, ATargetHoldingAnotherGoodImageFailsTheImageCheck) {
 TEST_F(BootGang, OnlyWholePagesInTheImageAreaAreWritten) {
   const std::vector<uint8_t> page(1024, 0x5A);
   const int before = adapter_->counters().commands;
-  EXPECT_EQ(Boot_Write_Page_Gang(0x8000, page.data(), 512), 0);
-  EXPECT_EQ(Boot_Write_Page_Gang(0x7C00, page.data(), 1024), 0);
-  EXPECT_EQ(Boot_Write_Page_Gang(0x8200, page.data(), 1024), 0);
+  EXPECT_EQ(Boot_Write_Page(kGangBootChannel, 0, 0x8000, page.data(), page.data(), 512), 0);
+  EXPECT_EQ(Boot_Write_Page(kGangBootChannel, 0, 0x7C00, page.data(), page.data(), 1024), 0);
+  EXPECT_EQ(Boot_Write_Page(kGangBootChannel, 0, 0x8200, page.data(), page.data(), 1024), 0);
   EXPECT_EQ(adapter_->counters().commands, before) << "refused without a command";
   ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
-  EXPECT_EQ(Boot_Write_Page_Gang(0x8400, page.data(), 1024), 1);
+  EXPECT_EQ(Boot_Write_Page(kGangBootChannel, 0, 0x8400, page.data(), page.data(), 1024), 1);
   for (int p = 1; p <= 6; ++p) EXPECT_EQ(BootFlash(p)[0x400 + 1023], 0x5A) << p;
 }
 
@@ -100,6 +104,19 @@ TEST_F(BootGang, OnlyWholePagesInTheImageAreaAreWritten) {
 namespace {
 
 class BootLate : public gangtest::GangBench {};
+
+// The gang adapter's firmware runs the boot loaders at the clock it has: a
+// boot connect and erase on a type 7 gang adapter leave the clock as it was.
+TEST_F(BootLate, TheGangLeavesTheClockOfATypeSevenAdapterAsItWas) {
+  Start(SixTargets("CC8530"), "CC8530", kAllTargets,
+        "adapter serial=20060006 type=7 firmware=gang vtarget=3300");
+  ASSERT_EQ(Adapter_Detect_Model(), 7);
+  ASSERT_EQ(Adapter_Set_Clock(3000), 3000);
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  EXPECT_EQ(adapter_->Part<sim::AdapterHardware>().clock.kHz, 3000);
+  g_adapterType = 0;
+}
 
 TEST_F(BootLate, TheEraseWaitsForTheLateTargetOrGivesUp) {
   struct Case {
@@ -110,7 +127,7 @@ TEST_F(BootLate, TheEraseWaitsForTheLateTargetOrGivesUp) {
     SCOPED_TRACE(c.keys);
     Start(SixTargets("CC8530", {"", c.keys}), "CC8530", 0x07);  // targets 1 to 3
     ASSERT_EQ(Tgt_Connect_Gang(), 1);
-    EXPECT_EQ(Boot_Erase_Gang(0), c.result);
+    EXPECT_EQ(Boot_Erase(kGangBootChannel, 0), c.result);
     Stop();
   }
 }
