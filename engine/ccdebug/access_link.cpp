@@ -1,7 +1,13 @@
 #include "engine/ccdebug/access_link.h"
 
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/ram_routines.h"
 #include "engine/link/link.h"
+#include "engine/device/device_table.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/power.h"
+#include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 #include "protocol/link.h"
 
 namespace {
@@ -49,6 +55,63 @@ int32_t InstrAnswer(const uint8_t* instr, int32_t length, TargetBytes& out) {
   return 1;
 }
 
+uint8_t Active() {
+  return 0x01;
+}
+
+void KeepClocks(const TargetClocks& clocks) {
+  g_clockKhz = clocks.khz[0];
+  g_clockMeasured = clocks.measured[0];
+}
+
+void LoadNewerWriteRoutine() {
+  Tgt_Dbg_Write_Xdata(g_ramLoadAddr, kWriteRoutineNewer, sizeof(kWriteRoutineNewer));
+  Tgt_Dbg_Set_Dma_Descriptor(1);
+}
+
+void EntrySetUp() {
+  Link_Add_Command({Reset_Line_Opcode(1), protocol::ADP_IO_C_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
+                    protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH, protocol::ADP_IO_A_LOW});
+  Tgt_Dbg_Port_Attach();
+  Link_Add_Command({protocol::ADP_IO_E_LOW});
+  Link_Flush(1);
+}
+
+int32_t ReceiveAnswers(TargetBytes* out, int32_t count) {
+  uint8_t reply[protocol::kPacketSize];
+  if (count < 0 || count >= static_cast<int32_t>(protocol::kPacketSize)) return 0;
+  if (Link_Send_Receive(protocol::kPacketSize, reply) < 2) return 0;
+  for (int32_t i = 0; i < count; ++i) out[i][0] = reply[1 + i];
+  return 1;
+}
+
+void KeepEntry(const EntryAnswers& answers) {
+  g_targetStatus = answers.status[0];
+  g_targetChipId = answers.chipId[0];
+  g_targetRevision = answers.revision[0];
+}
+
+void KeepEntryStates(const TargetBytes& states) {
+  g_debugAccess = states[0];
+}
+
+void Narrow(uint8_t) {}
+
+void TakeChips(uint8_t&, uint16_t ids[kMaxTargets]) {
+  const bool known = Devtable_Set_Generation(g_targetChipId) == 1;
+  ids[0] = known ? static_cast<uint16_t>(g_targetChipId << 8 | g_targetRevision) : 0;
+}
+
+void ClearSumCache() {
+  Tgt_Clear_Sum_Cache();
+}
+
+int32_t FailedConnect() {
+  return g_debugAccess == 2 ? kErrTargetBlocked : kErrTargetInit;
+}
+
+void KeepConnected(const uint16_t*, uint8_t, uint8_t) {}
+
 }  // namespace
 
 const TargetAccess kLinkAccess = {
@@ -67,4 +130,23 @@ const TargetAccess kLinkAccess = {
     .readStatus = ReadStatus,
     .instrAnswer = InstrAnswer,
     .waitLine = Adapter_Wait_Line,
+    .active = Active,
+    .clockShortRunFirst = false,
+    .keepClocks = KeepClocks,
+    .loadNewerWriteRoutine = LoadNewerWriteRoutine,
+    .ramProbeEachTarget = false,
+    .entrySetUp = EntrySetUp,
+    .receiveAnswers = ReceiveAnswers,
+    .keepEntry = KeepEntry,
+    .keepEntryStates = KeepEntryStates,
+    .silentEntryIsFailedTry = true,
+    .unblock = Tgt_Unblock,
+    .entryTriesAfterUnblock = 2,
+    .narrow = Narrow,
+    .takeChips = TakeChips,
+    .ramCheckPattern = {0x5A},
+    .ramCheckFlushes = false,
+    .clearSumCache = ClearSumCache,
+    .failedConnect = FailedConnect,
+    .keepConnected = KeepConnected,
 };

@@ -1,5 +1,7 @@
 #include "engine/ccdebug/debug.h"
 
+#include "engine/ccdebug/access_link.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -366,124 +368,205 @@ void Tgt_Dbg_Enter_Debug() {
   Link_Flush(1);
 }
 
-int32_t Tgt_Dbg_Probe() {
+int32_t Tgt_Dbg_Entry(const TargetAccess& access, TargetBytes& states) {
   const DeviceRecord* record = Devtable_Selected_Record();
   if (record != nullptr) g_targetFamily = record->family;
-  g_targetStatus = 0xFF;
-  g_targetChipId = 0;
-  g_targetRevision = 0;
-  Link_Add_Command({Reset_Line_Opcode(1), protocol::ADP_IO_C_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
-                    protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH, protocol::ADP_IO_A_LOW});
-  Tgt_Dbg_Port_Attach();
-  Link_Add_Command({protocol::ADP_IO_E_LOW});
-  Link_Flush(1);
+  EntryAnswers answers;
+  answers.status.fill(0xFF);
+  access.keepEntry(answers);
+  states.fill(0);
+  access.entrySetUp();
   Tgt_Reset_Delay(1);
+  int32_t result = 1;
   for (int32_t attempt = 0; attempt < 2; ++attempt) {
     Tgt_Dbg_Enter_Debug();
     constexpr uint8_t kStatus = dbg::CommandByte(dbg::kReadStatus);
     Link_Add_Command({kResultClear, kCmd + 1, kStatus, kCmdWord, dbg::CommandByte(dbg::kGetChipId),
                       kCmd + 1, kStatus});
-    uint8_t reply[protocol::kPacketSize];
+    TargetBytes reply[3];
     // No reply is no chip: a silent adapter never counts as an answer.
-    if (!Receive(reply)) {
-      g_debugAccess = 0;
+    if (access.receiveAnswers(reply, 3) != 1) {
+      states.fill(0);
+      if (access.silentEntryIsFailedTry) access.keepEntryStates(states);
+      result = -1;
       continue;
     }
-    g_targetStatus = reply[1];
-    g_targetChipId = reply[2];
-    g_targetRevision = reply[3];
-    if (g_targetChipId == 0x00 || g_targetChipId == 0xFF || g_targetRevision == 0x00 ||
-        g_targetRevision == 0xFF) {
-      g_debugAccess = 0;
-    } else if (g_targetStatus & dbg::status::kDebugLocked) {
-      g_debugAccess = 2;
-    } else {
-      g_debugAccess = 1;
-      return 0;
+    answers = {.status = reply[0], .chipId = reply[1], .revision = reply[2]};
+    access.keepEntry(answers);
+    const uint8_t active = access.active();
+    bool allOpen = true;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      uint8_t& state = states[static_cast<size_t>(t)];
+      state = 0;
+      if ((active & (1 << t)) == 0) continue;
+      const uint8_t chip = answers.chipId[static_cast<size_t>(t)];
+      const uint8_t revision = answers.revision[static_cast<size_t>(t)];
+      if (chip != 0x00 && chip != 0xFF && revision != 0x00 && revision != 0xFF)
+        state = (answers.status[static_cast<size_t>(t)] & dbg::status::kDebugLocked) ? 2 : 1;
+      if (state != 1) allOpen = false;
     }
+    access.keepEntryStates(states);
+    if (allOpen) return 0;
+    result = 1;
   }
-  return 1;
+  return result;
 }
 
-int32_t Tgt_Dbg_Connect_Probe() {
-  bool reached = false;
-  for (int32_t round = 0; round < 2 && !reached; ++round) {
-    for (int32_t i = 0; i < 2 && !reached; ++i) reached = Tgt_Dbg_Probe() == 0;
-    if (!reached && Tgt_Unblock() == 1) {
-      for (int32_t i = 0; i < 2 && !reached; ++i) reached = Tgt_Dbg_Probe() == 0;
+int32_t Tgt_Dbg_Probe() {
+  TargetBytes states;
+  return Tgt_Dbg_Entry(kLinkAccess, states) == 0 ? 0 : 1;
+}
+
+int32_t Tgt_Dbg_Detect(const TargetAccess& access, uint16_t ids[kMaxTargets]) {
+  std::fill(ids, ids + kMaxTargets, 0);
+  const auto tryAgain = [&](int32_t r) {
+    return r == 1 || (r < 0 && access.silentEntryIsFailedTry);
+  };
+  TargetBytes states{};
+  uint8_t targets = 0;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    int32_t r = Tgt_Dbg_Entry(access, states);
+    if (tryAgain(r)) r = Tgt_Dbg_Entry(access, states);
+    if (tryAgain(r) && access.unblock() == 1) {
+      for (int32_t k = 0; k < access.entryTriesAfterUnblock && tryAgain(r); ++k)
+        r = Tgt_Dbg_Entry(access, states);
     }
+    const uint8_t active = access.active();
+    uint8_t open = 0;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      if ((active & (1 << t)) != 0 && states[static_cast<size_t>(t)] == 1)
+        open |= static_cast<uint8_t>(1 << t);
+    }
+    if (open == 0) {
+      if (pass == 1) return 0;
+      continue;
+    }
+    targets = open;
+    if (open == active || pass == 1) break;
   }
-  if (!reached) return 0;
-  int32_t id = 0;
-  if (g_debugAccess == 1 && Devtable_Set_Generation(g_targetChipId) == 1) {
-    id = (g_targetChipId << 8) | g_targetRevision;
-  } else {
-    Devtable_Set_Generation(g_targetChipId);
-  }
+  access.narrow(targets);
+  access.takeChips(targets, ids);
+  access.narrow(targets);
+  if (targets == 0) return 0;
   Link_Add_Command({IsNewer() ? kEntryNewer : kEntryOlder});
+  if (access.ramCheckFlushes) Link_Flush(1);
   // Internal RAM must hold what is written: the chip is really there.
-  const uint8_t probe = 0x5A;
-  Tgt_Dbg_Write_Data(0x70, &probe, 1);
-  if (Tgt_Dbg_Read_Data_Byte(0x70) != probe) return 0;
-  return id;
+  constexpr int32_t kRamCheckAddr = 0x70;
+  access.writeDataEach(kRamCheckAddr, 0, access.ramCheckPattern.data(), 1);
+  if (access.ramCheckFlushes) Link_Flush(1);
+  TargetBytes back{};
+  const bool read = access.readData(kRamCheckAddr, back.data(), 1) == 1;
+  int32_t all = 0;
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    const size_t i = static_cast<size_t>(t);
+    if ((targets & (1 << t)) != 0 && (!read || back[i] != access.ramCheckPattern[i]))
+      targets &= static_cast<uint8_t>(~(1 << t));
+    if ((targets & (1 << t)) == 0) ids[t] = 0;
+    all |= ids[t];
+  }
+  access.narrow(targets);
+  return targets == 0 ? 0 : all;
 }
 
-void Tgt_Dbg_Detect_Size(int32_t id, int32_t* ram, int32_t* flash) {
+void Tgt_Dbg_Detect_Sizes(const TargetAccess& access, int32_t id, int32_t ram[kMaxTargets],
+                          int32_t flash[kMaxTargets]) {
+  std::fill(ram, ram + kMaxTargets, 0);
+  std::fill(flash, flash + kMaxTargets, 0);
   g_ramWindowStart = dbg::kRamWindowOlder.first;
   g_ramWindowEnd = dbg::kRamWindowOlder.last;
   const DeviceRecord* record = Devtable_Selected_Record();
   if (g_targetFamily != kFamilyDebug && g_targetFamily != 0) {
-    *ram = record != nullptr ? record->ramSize : 0;
-    *flash = record != nullptr ? record->flashSize : 0;
+    std::fill(ram, ram + Target_Count(access), record != nullptr ? record->ramSize : 0);
+    std::fill(flash, flash + Target_Count(access), record != nullptr ? record->flashSize : 0);
     return;
   }
   const int32_t chip = id >> 8;
   if (IsNewer()) {
-    uint8_t info[2] = {};
-    *ram = 0;
-    *flash = 0;
     g_ramWindowStart = dbg::kRamWindowNewer.first;
     g_ramWindowEnd = dbg::kRamWindowNewer.last;
-    if (Tgt_Dbg_Read_Xdata(dbg::reg::kXChipInfo0, info, 2) != 1) return;
-    *flash = dbg::FlashSize(chip, info[0]);
-    *ram = dbg::RamSize(info[1]);
+    uint8_t info[2 * kMaxTargets] = {};
+    if (access.readXdata(dbg::reg::kXChipInfo0, info, 2) != 1) return;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      flash[t] = dbg::FlashSize(chip, info[Target_Index(access, 0, t)]);
+      ram[t] = dbg::RamSize(info[Target_Index(access, 1, t)]);
+    }
     return;
   }
   // Older chips: a smaller RAM shows again at the higher addresses, so the
   // last of four written bytes that reads back tells the size.
   static const int32_t kProbe[4] = {0xE000, 0xF800, 0xF400, 0xF000};
   static const uint8_t kMark[4] = {0x88, 0x44, 0x22, 0x11};
-  int32_t saved[4];
-  for (int32_t i = 0; i < 4; ++i) saved[i] = Tgt_Dbg_Read_Xdata_Byte(kProbe[i]);
-  for (int32_t i = 0; i < 4; ++i) Tgt_Dbg_Write_Xdata_Byte(kProbe[i], kMark[i]);
+  TargetBytes saved[4] = {};
+  bool savedOk[4];
+  for (int32_t i = 0; i < 4; ++i) savedOk[i] = access.readXdataByte(kProbe[i], saved[i]) == 1;
+  for (int32_t i = 0; i < 4; ++i) access.writeXdataByte(kProbe[i], kMark[i]);
   Link_Flush(1);
-  *ram = 1024;
-  if (Tgt_Dbg_Read_Xdata_Byte(0xF400) == 0x22) {
-    *ram = 2048;
-    if (Tgt_Dbg_Read_Xdata_Byte(0xF800) == 0x44) {
-      *ram = 4096;
-      if (Tgt_Dbg_Read_Xdata_Byte(0xE000) == 0x88) *ram = 8192;
+  // The marks read back, 0xF400's (2 KB) first; a failed read ends the
+  // reading and the marks not read count as lost.
+  TargetBytes back[3] = {};
+  bool held[3] = {false, false, false};
+  const auto holds = [&](int32_t k) {
+    if (!held[k]) return false;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      if (back[k][static_cast<size_t>(t)] == kMark[2 - k]) return true;
+    }
+    return false;
+  };
+  if (access.ramProbeEachTarget) {
+    for (int32_t k = 2; k >= 0; --k) {
+      held[k] = access.readXdataByte(kProbe[2 - k], back[k]) == 1;
+      if (!held[k]) break;
+    }
+  } else {
+    for (int32_t k = 0; k < 3 && (k == 0 || holds(k - 1)); ++k) {
+      held[k] = access.readXdataByte(kProbe[2 - k], back[k]) == 1;
     }
   }
-  for (int32_t i = 3; i >= 0; --i) {
-    if (saved[i] >= 0) Tgt_Dbg_Write_Xdata_Byte(kProbe[i], static_cast<uint8_t>(saved[i]));
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    int32_t size = 1024;
+    for (int32_t k = 0; k < 3 && held[k] && back[k][static_cast<size_t>(t)] == kMark[2 - k]; ++k)
+      size *= 2;
+    ram[t] = size;
   }
-  Link_Flush(1);
-  *flash = 0;
+  for (int32_t i = 3; i >= 0; --i) {
+    if (!savedOk[i]) continue;
+    if (access.ramProbeEachTarget) {
+      access.writeXdataEach(kProbe[i], 0, saved[i].data(), 1);
+    } else {
+      access.writeXdataByte(kProbe[i], saved[i][0]);
+    }
+  }
+  if (!access.ramProbeEachTarget) Link_Flush(1);
+}
+
+int32_t Tgt_Dbg_Connect(const TargetAccess& access) {
+  Tgt_Refresh_Reset();
+  access.clearSumCache();
+  uint16_t ids[kMaxTargets];
+  if (Tgt_Dbg_Detect(access, ids) == 0) return access.failedConnect();
+  const uint8_t detected = access.active();
+  int32_t first = 0;
+  while (first < Target_Count(access) - 1 && (detected & (1 << first)) == 0) ++first;
+  const int32_t id = ids[first];
+  g_targetInitialised = 1;
+  int32_t ram[kMaxTargets];
+  int32_t flash[kMaxTargets];
+  Tgt_Dbg_Detect_Sizes(access, id, ram, flash);
+  // A target whose sizes differ from the first one's is another chip.
+  uint8_t dropped = 0;
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    if ((detected & (1 << t)) != 0 && (ram[t] != ram[first] || flash[t] != flash[first]))
+      dropped |= static_cast<uint8_t>(1 << t);
+  }
+  if (dropped != 0) access.narrow(static_cast<uint8_t>(detected & ~dropped));
+  access.keepConnected(ids, detected, dropped);
+  Devtable_Match_Chip(id, ram[first], flash[first]);
+  Code_Build_Page_Table();
+  Code_Update_Page_Flags();
+  Tgt_Dbg_Set_Flash_Timing(access);
+  return kResultOk;
 }
 
 int32_t Tgt_Dbg_Connect() {
-  Tgt_Refresh_Reset();
-  Tgt_Clear_Sum_Cache();
-  const int32_t id = Tgt_Dbg_Connect_Probe();
-  if (id == 0) return g_debugAccess == 2 ? kErrTargetBlocked : kErrTargetInit;
-  g_targetInitialised = 1;
-  int32_t ram = 0;
-  int32_t flash = 0;
-  Tgt_Dbg_Detect_Size(id, &ram, &flash);
-  Devtable_Match_Chip(id, ram, flash);
-  Code_Build_Page_Table();
-  Code_Update_Page_Flags();
-  Tgt_Dbg_Set_Flash_Timing();
-  return kResultOk;
+  return Tgt_Dbg_Connect(kLinkAccess);
 }

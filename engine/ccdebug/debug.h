@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "engine/target/access.h"
+
 // The probe leaves the chip's ID, revision and debug status in
 // g_targetChipId, g_targetRevision and g_targetStatus (target_state.h).
 // The CODE addresses that show the target's RAM; flash there cannot be
@@ -77,11 +79,28 @@ void Tgt_Dbg_Set_Dma_Descriptor(int32_t on);
 
 // Connection.
 void Tgt_Dbg_Enter_Debug();
-// One debug entry with the chip ID check: 0 when a chip answered and is
-// open, 1 after two unsuccessful tries; g_debugAccess tells why.
+// One debug entry of every target of the access, with the chip ID check:
+// 0 when every target taking part answered and is open, 1 when the last of
+// two tries found one that is not, -1 when the adapter did not answer it.
+// `states` and the access keep each target's entry state.
+int32_t Tgt_Dbg_Entry(const TargetAccess& access, TargetBytes& states);
+// The same on the link's target: 0 when the chip answered and is open,
+// 1 otherwise; g_debugAccess tells why.
 int32_t Tgt_Dbg_Probe();
-// The chip's ID word (chip ID << 8 | revision), 0 when no chip was reached.
-int32_t Tgt_Dbg_Connect_Probe();
-void Tgt_Dbg_Detect_Size(int32_t id, int32_t* ram, int32_t* flash);
-// Slot 12: 1, 600 (no chip) or 601 (debug access blocked).
+// Brings the targets of the access into debug mode, erasing locked ones
+// where the run permits, and keeps those that answer as open chips the
+// access takes and whose internal RAM works; the others are narrowed away.
+// ids gets each kept target's ID word (chip ID << 8 | revision); the
+// result is their bitwise or, 0 when no target is kept.
+int32_t Tgt_Dbg_Detect(const TargetAccess& access, uint16_t ids[kMaxTargets]);
+// The RAM and flash sizes of every target of the access (bytes; 0 where
+// the chip does not tell), for the chip of the ID word `id`.
+void Tgt_Dbg_Detect_Sizes(const TargetAccess& access, int32_t id, int32_t ram[kMaxTargets],
+                          int32_t flash[kMaxTargets]);
+// Connects every target of the access: detection, memory sizes (targets
+// whose sizes differ from the first one's are dropped), the chip's memory
+// map and the flash timing. 1, or the access's failedConnect result.
+int32_t Tgt_Dbg_Connect(const TargetAccess& access);
+// Slot 12, on the link's target: 1, 600 (no chip) or 601 (debug access
+// blocked).
 int32_t Tgt_Dbg_Connect();

@@ -1,10 +1,11 @@
 // Flash operations of the debug-interface family: clock measurement and
 // flash timing, block writes through a RAM routine, chip and page erase,
-// word sums computed on the target (with their cache) and lock bits. The
-// measured clock goes into g_clockKhz and g_clockMeasured (target_state.h).
+// word sums computed on the target (with their cache) and lock bits.
 #pragma once
 
 #include <cstdint>
+
+#include "engine/ccdebug/access_link.h"
 
 // RAM routine kinds kept in g_ramRoutine.
 constexpr int32_t kRoutineWriteW2 = 1;
@@ -13,9 +14,15 @@ constexpr int32_t kRoutineClock = 3;
 constexpr int32_t kRoutineBlockSums = 4;
 constexpr int32_t kRoutineReload = 0xFF;
 
-int32_t Tgt_Dbg_Measure_Clock();
-void Tgt_Dbg_Set_Flash_Timing();
-void Tgt_Dbg_Load_Flash_Routine();
+// Measures the clock of every target of the access and has the access
+// keep the figures (the link's row: g_clockKhz and g_clockMeasured,
+// target_state.h); target 0's figure in kHz.
+int32_t Tgt_Dbg_Measure_Clock(const TargetAccess& access = kLinkAccess);
+// Measures the clocks and sets each older chip's flash write timing.
+void Tgt_Dbg_Set_Flash_Timing(const TargetAccess& access = kLinkAccess);
+// Sets the flash timing and loads the write routine for the chip's
+// flash word size and generation.
+void Tgt_Dbg_Load_Flash_Routine(const TargetAccess& access = kLinkAccess);
 // Slot 5. 1, or 604 (g_writeFailAddress set) when the chip did not answer
 // or did not halt after a block. While a range write says that more
 // chunks follow, the blocks' statuses are checked with a later chunk.

@@ -16,6 +16,27 @@ inline constexpr int kMaxTargets = 6;
 // target's byte is byte 0.
 using TargetBytes = std::array<uint8_t, kMaxTargets>;
 
+// ---- connect ----
+// Every target's clock as one measurement found it.
+struct TargetClocks {
+  // kHz: the measured figure, 16000 when it lay outside 10 to 33 MHz or
+  // nothing was read; 0 for targets that take no part.
+  int32_t khz[kMaxTargets] = {};
+  // 1 when khz was measured; targets that take no part count as 1.
+  uint8_t measured[kMaxTargets] = {1, 1, 1, 1, 1, 1};
+  // The raw figures' range over the targets taking part (before 16000
+  // stood in); rawMin > rawMax when none took part.
+  int32_t rawMin = 999999;
+  int32_t rawMax = 0;
+};
+
+// What a debug entry's answer told of every target.
+struct EntryAnswers {
+  TargetBytes status{};
+  TargetBytes chipId{};
+  TargetBytes revision{};
+};
+
 // Every field returns 1 for success and 0 when the access refuses the
 // range or the adapter's answer did not come whole, unless it says
 // otherwise. Reads and per-target writes use interleaved buffers: element
@@ -64,7 +85,77 @@ struct TargetAccess {
   // The adapter waits until line (spec & 7) of the targets reaches the
   // level of bit 7 of spec, or us microseconds have passed (queued).
   void (*waitLine)(int32_t spec, int32_t us);
+
+  // ---- connect ----
+  // The targets taking part: bit t for target t.
+  uint8_t (*active)();
+  // The order of the two clock-counting runs: the link runs 5050 us, waits
+  // 5 ms on the host and runs 50 us; the gang firmware runs 50 us, then
+  // 5050 us at once.
+  bool clockShortRunFirst;
+  // Keeps a clock measurement where the target operations look for it.
+  void (*keepClocks)(const TargetClocks& clocks);
+  // Loads the newer chips' flash-write routine: the link's takes its
+  // blocks by the debug burst write through DMA channel 0; the gang
+  // firmware has no burst write, its routine takes the block from internal
+  // RAM 0x20.
+  void (*loadNewerWriteRoutine)();
+  // The older chips' RAM size probe as several targets need it: the gang
+  // reads every mark back, from 0xE000 down, and puts each target's own
+  // saved bytes back, a flushed write each; the link reads the marks from
+  // 0xF400 up while the target holds them and puts the saved bytes back by
+  // queued writes sent at once.
+  bool ramProbeEachTarget;
+  // Sets the debug entry's pins, attaches the debug port and sends them;
+  // the gang's also switches the target supply on where its edition says.
+  void (*entrySetUp)();
+  // Sends what is queued and reads `count` kept answers of every target
+  // into out[0..count): 1, or 0 when the answer did not come whole.
+  int32_t (*receiveAnswers)(TargetBytes* out, int32_t count);
+  // Keep what a debug entry learnt where the target operations look for
+  // it: the answers, and the entry states (0 no valid ID, 1 open, 2 debug
+  // access locked; 0 for targets taking no part).
+  void (*keepEntry)(const EntryAnswers& answers);
+  void (*keepEntryStates)(const TargetBytes& states);
+  // An entry try that the adapter did not answer: the link counts it as a
+  // failed try and clears the kept states; the gang counts it as no target
+  // answering and keeps the states of its last answer.
+  bool silentEntryIsFailedTry;
+  // Erases the debug-locked targets where the run permits it: 1 when the
+  // entry is worth trying again, up to entryTriesAfterUnblock more times
+  // (the link 2, the gang 4).
+  int32_t (*unblock)();
+  int32_t entryTriesAfterUnblock;
+  // Narrows the targets taking part to `targets` (bit t for target t); the
+  // gang adapter hears it at once, the link has only its one target.
+  void (*narrow)(uint8_t targets);
+  // Takes the chips that the last entry found: sets the chip generation
+  // and each kept target's ID word (chip ID << 8 | revision) in ids. The
+  // gang drops targets (from `targets`) that hold another chip than the
+  // first one, or one it does not know; the link keeps its target and
+  // gives ID word 0 for a chip it does not know.
+  void (*takeChips)(uint8_t& targets, uint16_t ids[kMaxTargets]);
+  // The internal RAM check after the chips were taken: each target's byte
+  // to write and read back, and whether the entry command and the write
+  // go out each in a transfer of its own (the gang) or queued before the
+  // read (the link).
+  TargetBytes ramCheckPattern;
+  bool ramCheckFlushes;
+  // Empties the cache of block sums that a connect makes stale (each row
+  // has its own cache for now).
+  void (*clearSumCache)();
+  // The result of a connect that kept no target: the link's tells a
+  // debug-locked chip (601) from none (600); the gang's is 600.
+  int32_t (*failedConnect)();
+  // Keeps who a connect found: the ID words, the targets detected and
+  // those of them dropped for their memory sizes.
+  void (*keepConnected)(const uint16_t ids[kMaxTargets], uint8_t detected, uint8_t dropped);
 };
+
+// The targets of the access, within the bounds of a record.
+constexpr int32_t Target_Count(const TargetAccess& access) {
+  return access.targets < 1 ? 1 : access.targets > kMaxTargets ? kMaxTargets : access.targets;
+}
 
 // Element `element` of target `target` in an interleaved buffer of the
 // access: the targets of one element lie side by side.

@@ -1,83 +1,17 @@
-// Debug entry, detection of the targets, memory sizes and connect.
+// The gang's part of the connect: erasing its locked targets, taking the
+// chips its targets hold, and keeping who was found.
 #include <algorithm>
 
-#include "engine/adapter/supply.h"
-#include "engine/ccdebug/debug.h"
-#include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
-#include "engine/link/link.h"
-#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
-#include "engine/target/power.h"
-#include "engine/target/target_state.h"
-#include "engine/util/errors.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/debug_gang_internal.h"
 #include "gang/engine/transfer.h"
-#include "protocol/ccdebug.h"
-
-namespace dbg = protocol::ccdebug;
 
 using gangdbg::Active;
-using gangdbg::IsNewer;
 using gangdbg::Line;
 
 GangDebugInfo g_gangDebug;
-
-int32_t Tgt_Gang_Debug_Entry(GangByteRecord& states) {
-  GangDebugInfo& d = g_gangDebug;
-  d.status.fill(0xFF);
-  std::fill(std::begin(d.chipId), std::end(d.chipId), 0);
-  std::fill(std::begin(d.version), std::end(d.version), 0);
-  states.fill(0);
-  const EngineEdition& e = Engine_Edition();
-  if (e.gangEntryPins.empty()) {
-    Link_Add_Command({Reset_Line_Opcode(1), protocol::ADP_IO_C_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
-                      protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH});
-    Tgt_Dbg_Port_Attach();
-  } else {
-    Link_Add_Command(e.gangEntryPins.data(), static_cast<int>(e.gangEntryPins.size()));
-    Tgt_Dbg_Port_Attach();
-    if (!e.gangEntryAfterAttach.empty()) {
-      Link_Add_Command(e.gangEntryAfterAttach.data(),
-                       static_cast<int>(e.gangEntryAfterAttach.size()));
-    }
-  }
-  Link_Flush(1);
-  if (e.gangEntrySupplyOn != nullptr) e.gangEntrySupplyOn();
-  Tgt_Reset_Delay(1);
-  int32_t result = 0;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    Tgt_Dbg_Enter_Debug();
-    constexpr uint8_t kStatus = dbg::CommandByte(dbg::kReadStatus);
-    Link_Add_Command({protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD + 1, kStatus,
-                      protocol::ADP_DBG_CMD_WORD, dbg::CommandByte(dbg::kGetChipId),
-                      protocol::ADP_DBG_CMD + 1, kStatus});
-    uint8_t reply[protocol::kPacketSize];
-    if (Link_Send_Receive(protocol::kPacketSize, reply) < 25) {
-      result = 0;
-      states.fill(0);
-      continue;
-    }
-    d.status = Tgt_Gang_Split_Bytes(reply + 1);
-    const GangByteRecord ids = Tgt_Gang_Split_Bytes(reply + 9);
-    const GangByteRecord versions = Tgt_Gang_Split_Bytes(reply + 17);
-    bool allOpen = true;
-    for (int t = 0; t < kGangTargets; ++t) {
-      d.chipId[t] = ids[t];
-      d.version[t] = versions[t];
-      states[t] = 0;
-      if (!Target_Line_Active(t)) continue;
-      const bool valid = ids[t] != 0 && ids[t] != 0xFF && versions[t] != 0 && versions[t] != 0xFF;
-      if (valid) states[t] = (d.status[t] & dbg::status::kDebugLocked) ? 2 : 1;
-      if (states[t] != 1) allOpen = false;
-    }
-    for (int t = 0; t < kGangTargets; ++t) g_gangState.connect[t] = states[t];
-    if (allOpen) return 0;
-    result = 1;
-  }
-  return result;
-}
 
 int32_t Tgt_Gang_Erase_Locked() {
   const int32_t running = g_gangRun.runningProcedure;
@@ -96,39 +30,13 @@ int32_t Tgt_Gang_Erase_Locked() {
   return 1;
 }
 
-int32_t Tgt_Gang_Detect_Targets(uint16_t ids[kGangTargets]) {
-  static const GangByteRecord kPattern = {0x81, 0x42, 0x24, 0x18, 0x99, 0x66};
-  std::fill(ids, ids + kGangTargets, 0);
-  GangByteRecord states{};
-  uint8_t mask = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    int32_t r = Tgt_Gang_Debug_Entry(states);
-    if (r == 1) r = Tgt_Gang_Debug_Entry(states);
-    if (r == 1) {
-      bool anyLocked = false;
-      for (int t = 0; t < kGangTargets; ++t) anyLocked |= Target_Line_Active(t) && states[t] == 2;
-      if (anyLocked && Tgt_Gang_Erase_Locked() == 1) {
-        for (int k = 0; k < 4 && r == 1; ++k) r = Tgt_Gang_Debug_Entry(states);
-      }
-    }
-    uint8_t good = 0;
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (Target_Line_Active(t) && states[t] == 1) good |= Line(t);
-    }
-    if (good == 0) {
-      if (pass == 1) return 0;
-      continue;
-    }
-    mask = good;
-    if (good == Active() || pass == 1) break;
-  }
-  if (mask == 0) return 0;
-  Adapter_Set_Target_Mask(mask);
+void Tgt_Gang_Take_Chips(uint8_t& targets, uint16_t ids[kGangTargets]) {
   // Every target must be the chip the first one is: a target with another
   // chip is dropped, never programmed with the first one's figures.
   int32_t firstChip = -1;
   for (int t = 0; t < kGangTargets; ++t) {
-    if (!(mask & Line(t))) continue;
+    const uint8_t bit = static_cast<uint8_t>(1 << t);
+    if (!(targets & bit)) continue;
     const int32_t chip = g_gangDebug.chipId[t];
     bool known = false;
     for (int32_t i = 1; i < kDeviceCount && g_deviceTable[i].flashSize != 0; ++i) {
@@ -140,116 +48,19 @@ int32_t Tgt_Gang_Detect_Targets(uint16_t ids[kGangTargets]) {
     }
     if (known && firstChip < 0) firstChip = chip;
     if (!known || chip != firstChip) {
-      mask &= static_cast<uint8_t>(~Line(t));
+      targets &= static_cast<uint8_t>(~bit);
       continue;
     }
     ids[t] = static_cast<uint16_t>(chip << 8 | g_gangDebug.version[t]);
   }
-  Adapter_Set_Target_Mask(mask);
-  if (mask == 0) return 0;
-  Devtable_Set_Generation(firstChip);
-  Link_Add_Command({static_cast<uint8_t>(IsNewer() ? protocol::ADP_DEBUG_ENTRY + 1
-                                                   : protocol::ADP_DEBUG_ENTRY)});
-  Link_Flush(1);
-  // Internal RAM must hold what is written: the chip is really there.
-  Tgt_Gang_Write_Data_Per_Target_Flush(0x70, 0, kPattern.data(), 1);
-  GangByteRecord back{};
-  const bool read = Tgt_Dbg_Read_Data_Gang(0x70, back.data(), 1) == 1;
+  if (targets != 0) Devtable_Set_Generation(firstChip);
+}
+
+void Tgt_Gang_Keep_Connected(const uint16_t ids[kGangTargets], uint8_t detected,
+                             uint8_t dropped) {
   for (int t = 0; t < kGangTargets; ++t) {
-    if ((mask & Line(t)) && (!read || back[t] != kPattern[t])) {
-      mask &= static_cast<uint8_t>(~Line(t));
-      ids[t] = 0;
-    }
-  }
-  Adapter_Set_Target_Mask(mask);
-  if (mask == 0) return 0;
-  int32_t all = 0;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (mask & Line(t)) {
-      g_gangState.present[t] = 1;
-      all |= ids[t];
-    } else {
-      ids[t] = 0;
-    }
+    const uint8_t bit = static_cast<uint8_t>(1 << t);
+    if (detected & bit) g_gangState.present[t] = (dropped & bit) ? 0 : 1;
   }
   std::copy(ids, ids + kGangTargets, g_gangDebug.ids);
-  return all;
-}
-
-int32_t Tgt_Dbg_Memory_Sizes_Gang(int32_t id, int32_t ramSizes[kGangTargets],
-                                  int32_t flashSizes[kGangTargets]) {
-  std::fill(ramSizes, ramSizes + kGangTargets, 0);
-  std::fill(flashSizes, flashSizes + kGangTargets, 0);
-  const int32_t chip = id >> 8;
-  if (IsNewer()) {
-    g_ramWindowStart = dbg::kRamWindowNewer.first;
-    g_ramWindowEnd = dbg::kRamWindowNewer.last;
-    uint8_t info[2 * kGangTargets];
-    if (Tgt_Dbg_Read_Xdata_Gang(dbg::reg::kXChipInfo0, info, 2) != 1) return 1;
-    for (int t = 0; t < kGangTargets; ++t) {
-      flashSizes[t] = dbg::FlashSize(chip, info[Gang_Index(0, t)]);
-      ramSizes[t] = dbg::RamSize(info[Gang_Index(1, t)]);
-    }
-    return 1;
-  }
-  g_ramWindowStart = dbg::kRamWindowOlder.first;
-  g_ramWindowEnd = dbg::kRamWindowOlder.last;
-  // A smaller RAM shows again at the higher addresses, so the last of four
-  // written bytes that reads back tells the size.
-  static const int32_t kProbe[4] = {0xE000, 0xF800, 0xF400, 0xF000};
-  static const uint8_t kMark[4] = {0x88, 0x44, 0x22, 0x11};
-  GangByteRecord saved[4];
-  bool savedOk[4];
-  for (int i = 0; i < 4; ++i) savedOk[i] = Tgt_Dbg_Read_Xdata_Byte_Gang(kProbe[i], saved[i]) == 1;
-  for (int i = 0; i < 4; ++i) Tgt_Dbg_Write_Xdata_Byte_Gang(kProbe[i], kMark[i]);
-  Link_Flush(1);
-  GangByteRecord e000{}, f800{}, f400{};
-  const bool ok = Tgt_Dbg_Read_Xdata_Byte_Gang(0xE000, e000) == 1 &&
-                  Tgt_Dbg_Read_Xdata_Byte_Gang(0xF800, f800) == 1 &&
-                  Tgt_Dbg_Read_Xdata_Byte_Gang(0xF400, f400) == 1;
-  for (int t = 0; t < kGangTargets; ++t) {
-    int32_t ram = 1024;
-    if (ok && f400[t] == 0x22) {
-      ram = 2048;
-      if (f800[t] == 0x44) {
-        ram = 4096;
-        if (e000[t] == 0x88) ram = 8192;
-      }
-    }
-    ramSizes[t] = ram;
-  }
-  for (int i = 3; i >= 0; --i) {
-    if (savedOk[i]) Tgt_Gang_Write_Xdata_Byte_Per_Target(kProbe[i], saved[i]);
-  }
-  return 1;
-}
-
-int32_t Tgt_Dbg_Connect_Gang() {
-  Tgt_Refresh_Reset();
-  Gang_Clear_Sum_Cache();
-  uint16_t ids[kGangTargets];
-  if (Tgt_Gang_Detect_Targets(ids) == 0) return kErrTargetInit;
-  int first = 0;
-  while (first < kGangTargets && !Target_Line_Active(first)) ++first;
-  if (first == kGangTargets) first = 0;
-  const int32_t id = ids[first];
-  if (id == 0) return kErrTargetInit;
-  g_targetInitialised = 1;
-  GangDebugInfo& d = g_gangDebug;
-  Tgt_Dbg_Memory_Sizes_Gang(id, d.ramSize, d.flashSize);
-  // A target whose sizes differ from the first one's is another chip.
-  uint8_t mask = Active();
-  for (int t = 0; t < kGangTargets; ++t) {
-    if ((mask & Line(t)) &&
-        (d.ramSize[t] != d.ramSize[first] || d.flashSize[t] != d.flashSize[first])) {
-      mask &= static_cast<uint8_t>(~Line(t));
-      g_gangState.present[t] = 0;
-    }
-  }
-  if (mask != Active()) Adapter_Set_Target_Mask(mask);
-  Devtable_Match_Chip(id, d.ramSize[first], d.flashSize[first]);
-  Code_Build_Page_Table();
-  Code_Update_Page_Flags();
-  Tgt_Dbg_Set_Flash_Timing_Gang();
-  return kResultOk;
 }

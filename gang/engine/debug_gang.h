@@ -1,9 +1,11 @@
-// The debug-interface family on up to six targets at once: debug entry,
-// detection, connect, clock and flash timing, erase, writes of the same
-// and of per-target data, block sums on the targets, checksum verification,
-// blank checks, reads, lock bits, IEEE addresses and retained data. Every
-// operation records its per-target outcome in g_gangState; a target that
-// fails drops out while the others go on.
+// The debug-interface family on up to six targets at once. Its connect
+// (entry, detection, sizes, clock and flash timing) is the engine's over
+// the gang's access row (transfer.h), with the gang's parts below; here:
+// erase, writes of the same and of per-target data, block sums on the
+// targets, checksum verification, blank checks, reads, lock bits, IEEE
+// addresses and retained data. Every operation records its per-target
+// outcome in g_gangState; a target that fails drops out while the others
+// go on.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +41,6 @@ extern uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
 void Gang_Clear_Sum_Cache();
 
 // Family table operations.
-int32_t Tgt_Dbg_Connect_Gang();                     // 1, or 600
 int32_t Tgt_Dbg_Erase_Chip_Gang(int32_t progress);  // 1, or 631 when no target finished
 int32_t Tgt_Dbg_Read_Lock_Gang(GangByteRecord& out);
 int32_t Tgt_Dbg_Write_Lock_Gang();
@@ -50,14 +51,16 @@ int32_t Tgt_Verify_Checksum_Gang();
 int32_t Tgt_Blank_Check_Gang();  // 1, or 630
 
 // Further operations.
-int32_t Tgt_Gang_Debug_Entry(GangByteRecord& states);
-int32_t Tgt_Gang_Detect_Targets(uint16_t ids[kGangTargets]);
-int32_t Tgt_Dbg_Memory_Sizes_Gang(int32_t id, int32_t ramSizes[kGangTargets],
-                                  int32_t flashSizes[kGangTargets]);
-int32_t Tgt_Dbg_Measure_Clock_Gang(int32_t clocks[kGangTargets]);
-void Tgt_Dbg_Set_Flash_Timing_Gang();
-int32_t Tgt_Dbg_Load_Flash_Routine_Gang(int32_t value);
+// Marks the targets a connect found present (those dropped for their
+// memory sizes not) and keeps their ID words (the access's keepConnected).
+void Tgt_Gang_Keep_Connected(const uint16_t ids[kGangTargets], uint8_t detected,
+                             uint8_t dropped);
+// The gang's way of taking the chips its targets' debug entry found (the
+// access's takeChips).
+void Tgt_Gang_Take_Chips(uint8_t& targets, uint16_t ids[kGangTargets]);
 int32_t Tgt_Dbg_Erase_Page_Gang(int32_t addr);  // 1, or 631 when a target did not finish
+// Erases the debug-locked active targets when the running procedure
+// permits it: 1 when it did (the access's unblock).
 int32_t Tgt_Gang_Erase_Locked();
 // Sums of `count` blocks (at most 32) per target: sums[block * 6 + t].
 bool Tgt_Gang_Sum_Blocks(int32_t count, int32_t addr, int32_t blockSize, uint32_t* sums);

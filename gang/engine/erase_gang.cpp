@@ -1,5 +1,6 @@
 // Page and chip erase.
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/link/link.h"
 #include "engine/target/progress.h"
 #include "engine/util/errors.h"
@@ -47,7 +48,7 @@ int32_t Tgt_Dbg_Erase_Page_Gang(int32_t addr) {
 int32_t Tgt_Dbg_Erase_Chip_Gang(int32_t progress) {
   Gang_Clear_Sum_Cache();
   if (progress == 1) Show_Progress(1);
-  Tgt_Dbg_Set_Flash_Timing_Gang();
+  Tgt_Dbg_Set_Flash_Timing(kGangAccess);
   Tgt_Dbg_Instr1(0, 0x00);
   Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kChipErase));
   Link_Flush(1);

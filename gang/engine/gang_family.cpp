@@ -1,6 +1,7 @@
 #include "gang/engine/gang_family.h"
 
 #include "engine/boot/boot_family.h"
+#include "engine/ccdebug/debug.h"
 #include "engine/device/device_table.h"
 #include "gang/engine/boot_channel_gang.h"
 #include "gang/engine/debug_gang.h"
@@ -39,7 +40,7 @@ constexpr GangFamilyOps kDebugRow = {
     .verifyChecksum = Tgt_Verify_Checksum_Gang,
     .blankCheck = Tgt_Blank_Check_Gang,
     .writeLock = Tgt_Dbg_Write_Lock_Gang,
-    .connect = Tgt_Dbg_Connect_Gang,
+    .connect = [] { return Tgt_Dbg_Connect(kGangAccess); },
 };
 
 // The boot-command steps over the gang's boot channel, each target's

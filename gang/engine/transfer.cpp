@@ -9,7 +9,9 @@
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
+#include "engine/target/power.h"
 #include "engine/util/errors.h"
+#include "gang/engine/debug_gang.h"
 #include "gang/engine/gang_family.h"
 #include "protocol/ccdebug.h"
 #include "protocol/gang_opcodes.h"
@@ -347,6 +349,24 @@ int32_t Tgt_Verify_Block_Gang(int32_t start, int32_t count, uint8_t compare, uin
   return result;
 }
 
+// c2 af        CLR EA
+// 75 92 00     MOV DPS,#0
+// 90 62 70     MOV DPTR,#FCTL
+// e0 20 e7 fc  wait while FCTL.BUSY
+// 90 62 72 78 20 e6 f0      FADDRH = @0x20
+// 08 e6 90 62 71 f0         FADDRL = @0x21
+// 08 e6 f9 08               R1 = word count (@0x22), R0 -> data
+// 90 62 70 74 02 f0         FCTL = WRITE
+// 90 62 73 (e6 f0 08) x4    four bytes into FWDATA
+// 90 62 70 e0 20 e6 fc      wait while FCTL.FULL
+// d9 e8                     DJNZ R1, next word
+// 74 00 f0 a5 00            FCTL = 0, halt
+const uint8_t kGangWriteRoutineNewer[64] = {
+    0xc2, 0xaf, 0x75, 0x92, 0x00, 0x90, 0x62, 0x70, 0xe0, 0x20, 0xe7, 0xfc, 0x90, 0x62, 0x72, 0x78,
+    0x20, 0xe6, 0xf0, 0x08, 0xe6, 0x90, 0x62, 0x71, 0xf0, 0x08, 0xe6, 0xf9, 0x08, 0x90, 0x62, 0x70,
+    0x74, 0x02, 0xf0, 0x90, 0x62, 0x73, 0xe6, 0xf0, 0x08, 0xe6, 0xf0, 0x08, 0xe6, 0xf0, 0x08, 0xe6,
+    0xf0, 0x08, 0x90, 0x62, 0x70, 0xe0, 0x20, 0xe6, 0xfc, 0xd9, 0xe8, 0x74, 0x00, 0xf0, 0xa5, 0x00};
+
 namespace {
 
 int32_t InstrAnswer(const uint8_t* instr, int32_t length, TargetBytes& out) {
@@ -354,6 +374,71 @@ int32_t InstrAnswer(const uint8_t* instr, int32_t length, TargetBytes& out) {
   Tgt_Dbg_Result_Clear();
   Tgt_Dbg_Instr(1, instr, length);
   return ReceiveRecord(out) ? 1 : 0;
+}
+
+uint8_t Active() {
+  return Gang_Targets_Of_Lines(g_targetLineBits.activeMask);
+}
+
+void KeepClocks(const TargetClocks& clocks) {
+  for (int t = 0; t < kGangTargets; ++t) {
+    g_gangDebug.clockKhz[t] = clocks.khz[t];
+    g_gangRun.clockValid[t] = clocks.measured[t];
+  }
+  g_gangDebug.clockMin = clocks.rawMin;
+  g_gangDebug.clockMax = clocks.rawMax;
+}
+
+void LoadNewerWriteRoutine() {
+  Tgt_Dbg_Write_Xdata_Gang(g_ramLoadAddr, kGangWriteRoutineNewer, sizeof kGangWriteRoutineNewer);
+}
+
+// The gang's entry pins lack lines A and E, unless the edition brings its
+// own set-up.
+void EntrySetUp() {
+  const EngineEdition& e = Engine_Edition();
+  if (e.gangEntryPins.empty()) {
+    Link_Add_Command({Reset_Line_Opcode(1), protocol::ADP_IO_C_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
+                      protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH});
+    Tgt_Dbg_Port_Attach();
+  } else {
+    Link_Add_Command(e.gangEntryPins.data(), static_cast<int>(e.gangEntryPins.size()));
+    Tgt_Dbg_Port_Attach();
+    if (!e.gangEntryAfterAttach.empty()) {
+      Link_Add_Command(e.gangEntryAfterAttach.data(),
+                       static_cast<int>(e.gangEntryAfterAttach.size()));
+    }
+  }
+  Link_Flush(1);
+  if (e.gangEntrySupplyOn != nullptr) e.gangEntrySupplyOn();
+}
+
+int32_t ReceiveAnswers(TargetBytes* out, int32_t count) {
+  uint8_t reply[protocol::kPacketSize];
+  if (count < 0 || 1 + 8 * count > static_cast<int32_t>(protocol::kPacketSize)) return 0;
+  if (Link_Send_Receive(protocol::kPacketSize, reply) < 1 + 8 * count) return 0;
+  for (int32_t i = 0; i < count; ++i) out[i] = Tgt_Gang_Split_Bytes(reply + 1 + 8 * i);
+  return 1;
+}
+
+void KeepEntry(const EntryAnswers& answers) {
+  g_gangDebug.status = answers.status;
+  for (int t = 0; t < kGangTargets; ++t) {
+    g_gangDebug.chipId[t] = answers.chipId[t];
+    g_gangDebug.version[t] = answers.revision[t];
+  }
+}
+
+void KeepEntryStates(const TargetBytes& states) {
+  for (int t = 0; t < kGangTargets; ++t) g_gangState.connect[t] = states[t];
+}
+
+void Narrow(uint8_t targets) {
+  Adapter_Set_Target_Mask(Gang_Lines_Of_Targets(targets));
+}
+
+int32_t FailedConnect() {
+  return kErrTargetInit;
 }
 
 }  // namespace
@@ -374,4 +459,23 @@ const TargetAccess kGangAccess = {
     .readStatus = Tgt_Dbg_Read_Status_Gang,
     .instrAnswer = InstrAnswer,
     .waitLine = Adapter_Wait_Line_Gang,
+    .active = Active,
+    .clockShortRunFirst = true,
+    .keepClocks = KeepClocks,
+    .loadNewerWriteRoutine = LoadNewerWriteRoutine,
+    .ramProbeEachTarget = true,
+    .entrySetUp = EntrySetUp,
+    .receiveAnswers = ReceiveAnswers,
+    .keepEntry = KeepEntry,
+    .keepEntryStates = KeepEntryStates,
+    .silentEntryIsFailedTry = false,
+    .unblock = Tgt_Gang_Erase_Locked,
+    .entryTriesAfterUnblock = 4,
+    .narrow = Narrow,
+    .takeChips = Tgt_Gang_Take_Chips,
+    .ramCheckPattern = {0x81, 0x42, 0x24, 0x18, 0x99, 0x66},
+    .ramCheckFlushes = true,
+    .clearSumCache = Gang_Clear_Sum_Cache,
+    .failedConnect = FailedConnect,
+    .keepConnected = Tgt_Gang_Keep_Connected,
 };

@@ -33,7 +33,9 @@ int32_t WriteBlocks(int32_t addr, int32_t len, bool perTarget, Fill fill) {
   if (addr + len - 1 > g_flashEnd) return kResultOutOfRange;
   const int32_t w = WordSize();
   const int32_t wanted = w == 2 ? kRoutineWriteW2 : kRoutineWriteW4;
-  if (g_ramRoutine != wanted) Tgt_Dbg_Load_Flash_Routine_Gang(0);
+  // Only the debug-interface family's chips take the routine.
+  if (g_ramRoutine != wanted && (g_targetFamily == kFamilyDebug || g_targetFamily == kFamilyNone))
+    Tgt_Dbg_Load_Flash_Routine(kGangAccess);
   const int32_t lead = addr & 3 & (w - 1);
   const int32_t start = addr - lead;
   const int32_t total = len + lead;
