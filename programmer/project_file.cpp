@@ -548,13 +548,17 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
       if (!codeEnded) break;
       return 1;
     }
-    if (StartsWith(line, "[ProjectCheckSum]")) {
+    // Only a line that begins with '[' can be a section line: the others
+    // are not compared with their names.
+    const bool section = line[0] == '[';
+    if (section && StartsWith(line, "[ProjectCheckSum]")) {
       expected = g_projectCrc;
       checksumNext = true;
       continue;
     }
     if (!codePart) {
-      if (StartsWith(line, "[CodeContents]") || StartsWith(line, "[EndOfConfiguration]")) {
+      if (section &&
+          (StartsWith(line, "[CodeContents]") || StartsWith(line, "[EndOfConfiguration]"))) {
         codePart = true;
       } else {
         setupLines.Add(line);
