@@ -48,6 +48,15 @@ int NextByte(std::FILE* file) {
   return g_lineBlock[g_lineBlockPos++];
 }
 
+// Whether a byte is left to read, the next block read when this one is
+// used up.
+bool BlockHasByte(std::FILE* file) {
+  if (g_lineBlockPos < g_lineBlockCount) return true;
+  if (NextByte(file) < 0) return false;
+  --g_lineBlockPos;  // a fresh block: its first byte is still to be read
+  return true;
+}
+
 // Where the next of the first `stops` stop bytes lies in the block, from
 // the read position on; g_lineBlockCount when none does.
 int NextStop(int stops) {
@@ -87,10 +96,7 @@ bool IsLineEnd(int c) {
 // Skips the rest of a line, its end included.
 void SkipToLineEnd(std::FILE* file) {
   for (;;) {
-    if (g_lineBlockPos >= g_lineBlockCount) {
-      if (NextByte(file) < 0) return;
-      --g_lineBlockPos;
-    }
+    if (!BlockHasByte(file)) return;
     const int end = NextStop(3);  // the line ends, not the tab
     if (end < g_lineBlockCount) {
       g_lineBlockPos = end + 1;
@@ -163,10 +169,7 @@ int Line_Read_Raw(std::FILE* file) {
   g_lineAtFileStart = false;  // raw bytes are taken as they are
   int n = 0;
   while (n < kLineMax) {
-    if (g_lineBlockPos >= g_lineBlockCount) {
-      if (NextByte(file) < 0) break;
-      --g_lineBlockPos;
-    }
+    if (!BlockHasByte(file)) break;
     const int take = std::min(kLineMax - n, g_lineBlockCount - g_lineBlockPos);
     std::memcpy(g_lineBuffer + n, g_lineBlock + g_lineBlockPos, static_cast<size_t>(take));
     g_lineBlockPos += take;
@@ -187,10 +190,7 @@ int Line_Read(int mode, std::FILE* file) {
 
   int len = 0;
   for (;;) {
-    if (g_lineBlockPos >= g_lineBlockCount) {
-      if (NextByte(file) < 0) break;
-      --g_lineBlockPos;  // a fresh block: its first byte is still to be read
-    }
+    if (!BlockHasByte(file)) break;
     // The characters up to the next line end or tab are taken as a run.
     const int run = NextStop(kStops) - g_lineBlockPos;
     if (run > 0) {
