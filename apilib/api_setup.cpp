@@ -1,9 +1,12 @@
 #include "apilib/api_setup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <string_view>
 
 #include "apilib/api_device.h"
@@ -136,14 +139,33 @@ void Follow_Target_Mask() {
   }
 }
 
-std::string Trim_Left(const std::string& line) {
+// `line` without its leading blanks, tabs, ',' and '=' and its trailing
+// line ends, into `out`.
+void Trim_Left(std::string_view line, std::string& out) {
   size_t i = 0;
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ',' || line[i] == '=')) {
     ++i;
   }
-  std::string out = line.substr(i);
-  while (!out.empty() && (out.back() == '\r' || out.back() == '\n')) out.pop_back();
-  return out;
+  line.remove_prefix(i);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  out.assign(line);
+}
+
+// The whole of the file `name` into `text`; false when it cannot be opened.
+// A read that fails ends the text there, as it ends a stream's lines (a
+// folder opens and reads as empty).
+bool Read_Whole_File(const std::string& name, std::string& text) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  return true;
 }
 
 bool Starts_With_No_Case(std::string_view text, std::string_view prefix) {
@@ -322,7 +344,9 @@ void Api_Setup_Reset() {
   Follow_Target_Mask();
 }
 
-void Api_Block_Fill() {
+// Out of line, so that the fuzz build can leave this walk over the whole
+// table without coverage hooks (cmake/fuzz_coverage_ignore.txt).
+[[gnu::noinline]] void Api_Block_Fill() {
   for (int32_t k = 0; k < kApiIndexedFields; ++k) {
     if (Known(k + 1)) g_block[k] = *kSettings[k].setting;
   }
@@ -399,8 +423,8 @@ void Api_Display_Setup() {
 
 int32_t Api_Load_Setup_File(const std::string& name, int32_t flags) {
   int32_t result = 1;
-  std::ifstream file(name, std::ios::binary);
-  if (!file) {
+  std::string text;
+  if (!Read_Whole_File(name, text)) {
     Api_Report_Append("Setup File Open error\r\n");
     Api_Report_Append(" ");
     Api_Report_Append(name);
@@ -412,9 +436,17 @@ int32_t Api_Load_Setup_File(const std::string& name, int32_t flags) {
     g_codeLoaded = 0;
     g_apiCodeFolder.clear();
     g_apiCodeName.clear();
-    std::string raw;
-    while (std::getline(file, raw)) {
-      const std::string line = Trim_Left(raw);
+    // The edition's tables never change: lines are matched through their index.
+    static const bool indexed = (Setup_Keep_Key_Index(Api_Edition().keys), true);
+    (void)indexed;
+    // Line by line, each ended by LF; a last line without one counts when
+    // it holds something.
+    std::string line;
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      Trim_Left(std::string_view(text).substr(start, end - start), line);
+      start = end + 1;
       if (line.empty() || line[0] == ';') continue;
       if ((flags & kApiLoadCodeFile) != 0 && Starts_With_No_Case(line, "CodeFileName")) {
         Take_Code_File_Line(line);

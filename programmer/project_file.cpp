@@ -58,7 +58,7 @@ constexpr uint8_t kLastScrambled = 159;
 std::array<uint16_t, 256> g_crcTable{};
 bool g_crcTableBuilt = false;
 
-uint16_t CrcStep(uint16_t crc, uint8_t c) {
+[[gnu::always_inline]] inline uint16_t CrcStep(uint16_t crc, uint8_t c) {
   return static_cast<uint16_t>((crc << 8) ^ g_crcTable[((crc >> 8) ^ c) & 0xFF]);
 }
 
@@ -73,18 +73,37 @@ std::string Keyword8(std::string_view keyword) {
   return std::string(keyword.substr(0, kProjectKeywordMax));
 }
 
-// Blank-separated tokens of a plain line.
-std::vector<std::string> Tokens(std::string_view text) {
-  std::vector<std::string> tokens;
+// The blank-separated tokens of a plain line: how many there are, and the
+// first three, which are all a project line is judged by (each ends at a
+// blank, a tab or the line's end).
+struct LineTokens {
+  size_t count = 0;
+  std::array<std::string_view, 3> first{};
+};
+
+LineTokens Tokens(std::string_view text) {
+  LineTokens tokens;
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     size_t j = i;
     while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
-    if (j > i) tokens.emplace_back(text.substr(i, j - i));
+    if (j > i) {
+      if (tokens.count < tokens.first.size()) tokens.first[tokens.count] = text.substr(i, j - i);
+      ++tokens.count;
+    }
     i = j;
   }
   return tokens;
+}
+
+// Whether `text` holds a control character (below 32), every byte looked
+// at alike. Out of line, so that the fuzz build can leave it without
+// coverage hooks (cmake/fuzz_coverage_ignore.txt).
+[[gnu::noinline]] bool HasControlCharacter(std::string_view text) {
+  unsigned below = 0;
+  for (const char c : text) below |= static_cast<uint8_t>(c) < 32 ? 1U : 0U;
+  return below != 0;
 }
 
 bool AllDigits(std::string_view text, bool hex) {
@@ -140,18 +159,15 @@ constexpr size_t kRing = kScrambleStateSize - 1;
 static_assert(kScrambleStateSize == 32 && kTap1 < 32 && kTap2 < 32 && kTap3 < 32);
 static_assert(std::endian::native == std::endian::little);
 
-// The key table's sixteen bytes in one number, byte n at bits 8n.
-constexpr unsigned __int128 kKeyBits = [] {
-  unsigned __int128 bits = 0;
-  for (size_t n = 0; n < kKeyTable.size(); ++n) {
-    bits |= static_cast<unsigned __int128>(kKeyTable[n]) << (8 * n);
+// The key byte of each state-derived byte: the rows of the key table that
+// its two nibbles pick, combined.
+constexpr std::array<uint8_t, 256> kKeyBytes = [] {
+  std::array<uint8_t, 256> bytes{};
+  for (size_t d = 0; d < bytes.size(); ++d) {
+    bytes[d] = static_cast<uint8_t>(kKeyTable[d & 0x0F] ^ kKeyTable[d >> 4]);
   }
-  return bits;
+  return bytes;
 }();
-
-uint8_t KeyNibble(unsigned n) {
-  return static_cast<uint8_t>(kKeyBits >> (8 * n));
-}
 
 // The ring as seen from its head: byte i is g_scrambleState[(head + i) %
 // 32], held in four words (byte i at bits 8 (i % 8) of word i / 8). A step
@@ -174,11 +190,13 @@ class ScrambleWindow {
     std::memcpy(g_scrambleState, bytes + (kScrambleStateSize - head), head);
     g_scrambleHead = head;
   }
+  // The step's helpers are always inlined: the scrambler runs a character
+  // at a time, and a call for each would cost more than its work.
   template <size_t kIndex>
-  uint8_t Byte() const {
+  [[gnu::always_inline]] uint8_t Byte() const {
     return static_cast<uint8_t>(words_[kIndex / 8] >> (8 * (kIndex % 8)));
   }
-  void Push(uint8_t k) {
+  [[gnu::always_inline]] void Push(uint8_t k) {
     words_[3] = words_[3] << 8 | words_[2] >> 56;
     words_[2] = words_[2] << 8 | words_[1] >> 56;
     words_[1] = words_[1] << 8 | words_[0] >> 56;
@@ -192,14 +210,15 @@ class ScrambleWindow {
 // One character through the scrambler, with the CRC in `crc` kept as
 // `kMode` asks; `steps` counts the characters that moved it.
 template <ProjectCrcMode kMode>
-char ScrambleStep(char ch, ScrambleWindow& window, size_t& steps, uint16_t& crc) {
+[[gnu::always_inline]] inline char ScrambleStep(char ch, ScrambleWindow& window, size_t& steps,
+                                                uint16_t& crc) {
   // Characters outside 32..159 pass unchanged and uncounted.
   const uint8_t c = static_cast<uint8_t>(ch == '\t' ? ' ' : ch);
   const uint8_t plain = static_cast<uint8_t>(c - kFirstScrambled);
   if (plain > kLastScrambled - kFirstScrambled) return ch;
   if constexpr (kMode == ProjectCrcMode::kPlainInput) crc = CrcStep(crc, c);
   const uint8_t d = window.Byte<kTap1>() ^ window.Byte<kTap2>() ^ window.Byte<kTap3>();
-  const uint8_t k = KeyNibble(d & 0x0F) ^ KeyNibble(d >> 4);
+  const uint8_t k = kKeyBytes[d];
   window.Push(k);
   ++steps;
   const uint8_t o = static_cast<uint8_t>(((k ^ plain) & 0x7F) + kFirstScrambled);
@@ -427,19 +446,17 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
   uint32_t expected = 0;
   CodeParseState code;
   code.into = content.code.get();
-  std::string raw;
-  std::string plain;
-  std::string lower;
   char text[kLineMax + 1];
+  char lowered[kLineMax + 1];
 
   for (;;) {
     const int length = Line_Read(0, file);
     if (length <= 0) break;
     ++lineNo;
-    raw.assign(g_lineBuffer, static_cast<size_t>(length));
+    const std::string_view raw(g_lineBuffer, static_cast<size_t>(length));
     // The writer never leaves a control character in a project; one here
     // was put in afterwards, where the checksum does not see it.
-    if (std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<uint8_t>(c) < 32; })) {
+    if (HasControlCharacter(raw)) {
       return fail(Project_Terminated("Project file checksum error."));
     }
     if (lineNo == 1) {
@@ -448,21 +465,16 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
     } else if (lineNo == 2) {
       Project_Scramble_Key("", kw);
     } else if (lineNo == 3) {
-      content.unlockMarker = raw.substr(0, kProjectMarkerMax);
+      content.unlockMarker = std::string(raw.substr(0, kProjectMarkerMax));
       g_projectCrcMode = ProjectCrcMode::kPlainInput;
-      plain.clear();
-      Project_Scramble_Text(raw, plain);
+      ScrambleInto(raw, text);
       g_projectCrcMode = ProjectCrcMode::kOutput;
       continue;
     } else if (lineNo == 4) {
       Project_Scramble_Key(projectKey, kw);
     }
-    plain.clear();
-    Project_Scramble_Text(raw, plain);
-    // A zero byte ends the line's text here, as it would in the buffer.
-    const size_t textLength = strnlen(plain.c_str(), kLineMax);
-    std::memcpy(text, plain.data(), textLength);
-    text[textLength] = 0;
+    ScrambleInto(raw, text);
+    text[raw.size()] = 0;
     const int left = Text_Skip_Separators(-1, text);
     const std::string_view line(text, static_cast<size_t>(std::max(left, 0)));
 
@@ -471,22 +483,23 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
         if (!StartsWith(line, "DestinationTarget")) {
           return fail("Project File format error.\r\nProject terminated.");
         }
-        const std::vector<std::string> tokens = Tokens(line);
-        if (tokens.size() < 2 || !StartsWith(tokens[1], kw) || kw.empty()) {
-          if (tokens.size() < 3) return fail("Project File format error.\r\nProject terminated.");
-          return fail("Project File format is OK, but created for the\r\n" + tokens[2] +
-                      " programming software.\r\nPlease use the " + tokens[2] + " software." +
+        const LineTokens tokens = Tokens(line);
+        if (tokens.count < 2 || !StartsWith(tokens.first[1], kw) || kw.empty()) {
+          if (tokens.count < 3) return fail("Project File format error.\r\nProject terminated.");
+          const std::string program(tokens.first[2]);
+          return fail("Project File format is OK, but created for the\r\n" + program +
+                      " programming software.\r\nPlease use the " + program + " software." +
                       "\r\n\r\n\r\nProject terminated.");
         }
         continue;
       }
       case 2: {
-        const std::vector<std::string> tokens = Tokens(line);
-        if (tokens.size() < 2 || tokens[0] != "ProjectMode" || !AllDigits(tokens[1], false) ||
-            tokens[1].size() > 3) {
+        const LineTokens tokens = Tokens(line);
+        if (tokens.count < 2 || tokens.first[0] != "ProjectMode" ||
+            !AllDigits(tokens.first[1], false) || tokens.first[1].size() > 3) {
           return fail(Project_Terminated("Project File contents error."));
         }
-        content.mode = std::stoi(tokens[1]);
+        content.mode = std::stoi(std::string(tokens.first[1]));
         if (content.mode == kProjectAnyPc) {
           projectKey.clear();
         } else if (content.mode == kProjectPassword) {
@@ -511,11 +524,13 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
         continue;
       case 6: {
         if (!StartsWith(line, "ProjectLockOptions")) return wrongKey();
-        const std::vector<std::string> tokens = Tokens(line);
-        if (tokens.size() < 2 || Hex_Digit(static_cast<unsigned char>(tokens[1][0])) > 15) {
+        const LineTokens tokens = Tokens(line);
+        if (tokens.count < 2 || Hex_Digit(static_cast<unsigned char>(tokens.first[1][0])) > 15) {
           return fail(Project_Terminated("Project Lock mode contents error."));
         }
-        content.lockOptions = static_cast<int32_t>(Hex_To_U32(tokens[1].c_str())) & kLockStoredBits;
+        // The token ends at a blank, a tab or the line's end: no hexadecimal digit.
+        content.lockOptions =
+            static_cast<int32_t>(Hex_To_U32(tokens.first[1].data())) & kLockStoredBits;
         continue;
       }
       default:
@@ -524,22 +539,26 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
 
     if (line.empty()) continue;
     if (checksumNext) {
-      const std::vector<std::string> tokens = Tokens(line);
-      if (tokens.size() != 1 || tokens[0].size() != 8 || !AllDigits(tokens[0], true) ||
-          Hex_To_U32(tokens[0].c_str()) != expected) {
+      const LineTokens tokens = Tokens(line);
+      if (tokens.count != 1 || tokens.first[0].size() != 8 || !AllDigits(tokens.first[0], true) ||
+          Hex_To_U32(tokens.first[0].data()) != expected) {
         return fail(Project_Terminated("Project file checksum error."));
       }
       // A project ends with its checksum; the code must have ended before.
       if (!codeEnded) break;
       return 1;
     }
-    if (StartsWith(line, "[ProjectCheckSum]")) {
+    // Only a line that begins with '[' can be a section line: the others
+    // are not compared with their names.
+    const bool section = line[0] == '[';
+    if (section && StartsWith(line, "[ProjectCheckSum]")) {
       expected = g_projectCrc;
       checksumNext = true;
       continue;
     }
     if (!codePart) {
-      if (StartsWith(line, "[CodeContents]") || StartsWith(line, "[EndOfConfiguration]")) {
+      if (section &&
+          (StartsWith(line, "[CodeContents]") || StartsWith(line, "[EndOfConfiguration]"))) {
         codePart = true;
       } else {
         setupLines.Add(line);
@@ -547,9 +566,11 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
       continue;
     }
     if (codeEnded) continue;
-    lower.assign(line);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const int32_t r = Code_Parse_Line(kCodeFileIntelHex, code, lower.c_str(), lower.size(),
+    for (size_t k = 0; k < line.size(); ++k) {
+      lowered[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[k])));
+    }
+    lowered[line.size()] = 0;
+    const int32_t r = Code_Parse_Line(kCodeFileIntelHex, code, lowered, line.size(),
                                       length >= static_cast<int>(kLineMax));
     content.codeWritten = code.stored;
     if (r == kCodeLineError) return fail(Project_Terminated("HEX Code contents error."));

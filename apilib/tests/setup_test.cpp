@@ -129,6 +129,37 @@ TEST_P(SetupTest, FileLinesAreClampedAndMatchedByPrefix) {
   EXPECT_EQ(Get(50), lsb);
 }
 
+// A setup file's lines end at LF alone: a CR before it is dropped, a CR
+// elsewhere stays inside the line, a last line without an end still counts,
+// and what follows a zero byte in a line is not read.
+TEST_P(SetupTest, LinesEndAtLineFeeds) {
+  struct Case {
+    std::string text;
+    int32_t vccIndex;       // index 19
+    int32_t verifyMode;     // index 15
+    int32_t resetPulse;     // index 5
+  };
+  const Case cases[] = {
+      {"VccIndex 3", 3, 0, 10},
+      {"\n\n  VccIndex 4\r\n\r\n,=ResetPulseTime 300", 4, 0, 300},
+      {"VccIndex 2\rVerifyModeIndex 1\rResetPulseTime 40\r", 2, 0, 10},
+      {"VccIndex 6\r\r\nVerifyModeIndex 1\n\r\n", 6, 1, 10},
+      {std::string("VccIndex 1\0\nVerifyModeIndex 2\n", 30) + "ResetPulse" + std::string(1, '\0') +
+           "Time 20\n",
+       1, 2, 10},
+      {"", 5, 0, 10},
+  };
+  for (const Case& c : cases) {
+    Set(19, 5);
+    Set(15, 0);
+    Set(5, 10);
+    ASSERT_EQ(Load(c.text), 1);
+    EXPECT_EQ(Get(19), c.vccIndex) << testing::PrintToString(c.text);
+    EXPECT_EQ(Get(15), c.verifyMode) << testing::PrintToString(c.text);
+    EXPECT_EQ(Get(5), c.resetPulse) << testing::PrintToString(c.text);
+  }
+}
+
 TEST_P(SetupTest, ClampedValuesAreNamedOnTheStandardErrorNotInTheReport) {
   lib_.Report();
   const std::string path = (dir_ / "setup.ini").string();

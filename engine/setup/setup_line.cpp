@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/util/numbers.h"
@@ -55,16 +58,55 @@ class KeyIndex {
   std::vector<uint16_t> rows_;
 };
 
-// The index of the engine's own tables, which never change; null for any
-// other table (an edition's, which is scanned row by row).
+// The indexes of the tables that never change: the engine's own, and those
+// an edition declared fixed (Setup_Keep_Key_Index). Any other table (a
+// test's, built on the stack) has none and is scanned row by row.
+template <typename Row>
+class FixedIndexes {
+ public:
+  explicit FixedIndexes(const Row* engineRows) : engineRows_(engineRows), engine_(engineRows) {}
+
+  void Keep(const Row* rows) {
+    if (rows == nullptr || rows == engineRows_) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& kept : kept_) {
+      if (kept.first == rows) return;
+    }
+    kept_.emplace_back(rows, std::make_unique<KeyIndex>(rows));
+  }
+
+  const KeyIndex* Find(const Row* rows) {
+    if (rows == engineRows_) return &engine_;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& kept : kept_) {
+      if (kept.first == rows) return kept.second.get();
+    }
+    return nullptr;
+  }
+
+ private:
+  const Row* engineRows_;
+  KeyIndex engine_;
+  std::mutex mutex_;
+  std::vector<std::pair<const Row*, std::unique_ptr<KeyIndex>>> kept_;
+};
+
+FixedIndexes<SetupIntKeyRow>& IntIndexes() {
+  static FixedIndexes<SetupIntKeyRow> indexes(SetupIntKey);
+  return indexes;
+}
+
+FixedIndexes<SetupHexKeyRow>& HexIndexes() {
+  static FixedIndexes<SetupHexKeyRow> indexes(SetupHexKey);
+  return indexes;
+}
+
 const KeyIndex* IndexOf(const SetupIntKeyRow* rows) {
-  static const KeyIndex index(SetupIntKey);
-  return rows == SetupIntKey ? &index : nullptr;
+  return IntIndexes().Find(rows);
 }
 
 const KeyIndex* IndexOf(const SetupHexKeyRow* rows) {
-  static const KeyIndex index(SetupHexKey);
-  return rows == SetupHexKey ? &index : nullptr;
+  return HexIndexes().Find(rows);
 }
 
 // Hands `take` the rows of `rows` that may match `line`, in table order,
@@ -108,6 +150,12 @@ SetupKeyTables Setup_Key_Tables() {
 void Setup_Set_Key_Tables(const SetupKeyTables& tables) {
   g_keyTables.intKeys = tables.intKeys != nullptr ? tables.intKeys : SetupIntKey;
   g_keyTables.hexKeys = tables.hexKeys != nullptr ? tables.hexKeys : SetupHexKey;
+  Setup_Keep_Key_Index(g_keyTables);
+}
+
+void Setup_Keep_Key_Index(const SetupKeyTables& tables) {
+  IntIndexes().Keep(tables.intKeys);
+  HexIndexes().Keep(tables.hexKeys);
 }
 
 bool Setup_Key_Matches(std::string_view line, std::string_view name) {

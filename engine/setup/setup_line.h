@@ -32,6 +32,14 @@ struct SetupKeyTables {
 SetupKeyTables Setup_Key_Tables();
 void Setup_Set_Key_Tables(const SetupKeyTables& tables);
 
+// Declares `tables` fixed for the life of the program (an edition's static
+// tables; the installed ones are declared by Setup_Set_Key_Tables): lines
+// are then compared only with the rows whose names begin as the line does,
+// through an index built here once; their rows must not change after.
+// Tables not declared are scanned row by row. The first row that matches
+// is the same either way.
+void Setup_Keep_Key_Index(const SetupKeyTables& tables);
+
 // What a line set.
 enum class SetupLineKind {
   kNone,           // no key took the line (unknown, no value, or a

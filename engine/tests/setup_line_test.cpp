@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,48 @@ TEST_F(SetupLine, AnotherEditionsTablesFollowTheSameRule) {
   std::string text;
   Setup_Write_Key_Table(tables, [&text](const std::string& l) { text += l + "|"; });
   EXPECT_EQ(text, "TargetsEnableMask\t\t 63 |SoCSpeedIndex\t\t  1 |WindowStart\t\t0x0100 |");
+}
+
+// A table declared fixed is looked up through its index by first letter;
+// every line still goes to the row that a scan of the table in its order
+// finds first (names that begin alike in either case, a name that begins
+// another, an empty name, letters outside ASCII).
+TEST_F(SetupLine, AKeptTableMatchesEachLineAsTheScanDoes) {
+  static int32_t values[8];
+  static const SetupIntKeyRow kRows[] = {
+      {"beta", &values[0], 100, 0},     {"Alpha", &values[1], 100, 0},
+      {"alphaLong", &values[2], 100, 0}, {"ALP", &values[3], 100, 0},
+      {"", &values[4], 100, 0},          {"Zed", &values[5], 100, 0},
+      {"\xC4rger", &values[6], 100, 0},  {"b", &values[7], 100, 0},
+      {nullptr, nullptr, 0, 0}};
+  static const SetupHexKeyRow kHexRows[] = {{"AlphaHex", &values[0], 0, 0xFF, 0},
+                                            {"alp", &values[1], 0, 0xFF, 0},
+                                            {nullptr, nullptr, 0, 0, 0}};
+  // The same rows twice: one table kept, one scanned.
+  static const SetupIntKeyRow kScanned[std::size(kRows)] = {
+      kRows[0], kRows[1], kRows[2], kRows[3], kRows[4], kRows[5], kRows[6], kRows[7], kRows[8]};
+  static const SetupHexKeyRow kHexScanned[std::size(kHexRows)] = {kHexRows[0], kHexRows[1],
+                                                                  kHexRows[2]};
+  const SetupKeyTables kept{kRows, kHexRows};
+  const SetupKeyTables scanned{kScanned, kHexScanned};
+  Setup_Keep_Key_Index(kept);
+  const char* lines[] = {"beta 5",        "BETA 6",        "betamax 7",     "b 8",
+                         "alpha 9",       "ALPHALONG 10",  "alp 11",        "ALPX 0x12",
+                         "alphahex 0x13", "AlphaHex 14",   "a 15",          "zed 16",
+                         "zedd 300",      "\xC4rger 17",  "\xE4rger 18",   " beta 19",
+                         "",              "unknown 20",    "Zed",           "alp 0x7F"};
+  for (const char* line : lines) {
+    const SetupLineResult want = Setup_Parse_Key_Line(line, scanned);
+    const SetupLineResult got = Setup_Parse_Key_Line(line, kept);
+    EXPECT_EQ(got.kind, want.kind) << line;
+    EXPECT_EQ(got.row, want.row) << line;
+    EXPECT_EQ(got.value, want.value) << line;
+    EXPECT_EQ(got.read, want.read) << line;
+    EXPECT_EQ(got.clamped, want.clamped) << line;
+  }
+  EXPECT_EQ(Setup_Parse_Key_Line("ALPHALONG 10", kept).row, 1);  // "Alpha" comes first
+  EXPECT_EQ(Setup_Parse_Key_Line("alp 11", kept).row, 3);
+  EXPECT_EQ(Setup_Parse_Key_Line("betamax 7", kept).row, 0);
 }
 
 TEST_F(SetupLine, HostileFilesEndInRangeAndNeverCrash) {

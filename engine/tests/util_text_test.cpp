@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +127,77 @@ TEST(LineReader, RawModesTakeBytesAsTheyAre) {
 TEST(LineReader, EachFileIsCheckedForItsOwnByteOrderMark) {
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(ReadAll("\xEF\xBB\xBFline\n", 'N'), Lines{"line"}) << round;
+  }
+}
+
+// The line rule a character at a time over the whole text, as the reader
+// states it: a byte-order mark at the start skipped, empty lines skipped,
+// CR, LF and 0x1A end a line, a tab fills blanks up to the next multiple of
+// eight, a line is cut at kLineMax characters and the rest of it dropped,
+// 'L' and 'U' change the case of letters. Each line with its length.
+Lines ReferenceLines(const std::string& bytes, int mode) {
+  if (mode >= 'a' && mode <= 'z') mode = mode - 'a' + 'A';
+  auto lineEnd = [](char c) { return c == '\r' || c == '\n' || c == 0x1A; };
+  size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  Lines lines;
+  for (;;) {
+    std::string line;
+    while (i < bytes.size()) {
+      char c = bytes[i++];
+      if (lineEnd(c)) {
+        if (!line.empty()) break;
+        continue;
+      }
+      if (line.size() >= static_cast<size_t>(kLineMax)) {
+        while (i < bytes.size() && !lineEnd(bytes[i++])) {
+        }
+        break;
+      }
+      if (c == '\t') {
+        line.append(std::min<size_t>(8 - line.size() % 8, kLineMax - line.size()), ' ');
+        continue;
+      }
+      if (mode == 'L' && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (mode == 'U' && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      line += c;
+    }
+    if (line.empty()) return lines;
+    lines.push_back(line);
+  }
+}
+
+// Whatever the bytes (line ends of every kind in any mix, tabs, zero bytes,
+// byte-order marks, lines far longer than the limit, lines across the
+// reader's 1024-byte blocks), the reader gives the lines of the rule above,
+// with their lengths, zero bytes included.
+TEST(LineReader, EveryTextReadsAsTheLineRuleSays) {
+  std::mt19937 random(20261217);
+  const std::string pieces[] = {"a",  "Bc", "\r", "\n", "\r\n", "\x1A", "\t", " ",
+                                std::string(1, '\0'), "\xEF\xBB\xBF", "xyZ", "\xE9"};
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const size_t target = random() % 5000;
+    while (bytes.size() < target) {
+      const uint32_t pick = random() % 40;
+      if (pick < std::size(pieces)) {
+        bytes += pieces[pick];
+      } else if (pick < 36) {
+        bytes.append(1 + random() % 30, static_cast<char>('A' + random() % 58));
+      } else {
+        // A long run, often past the line limit and across a block.
+        bytes.append(500 + random() % 1500, static_cast<char>('a' + random() % 26));
+      }
+    }
+    for (const int mode : {0, int{'L'}, int{'u'}, int{'N'}}) {
+      File f = FileWith(bytes);
+      Lines got;
+      for (int length; (length = Line_Read(mode, f.get())) != 0;) {
+        ASSERT_EQ(length, g_lineLength);
+        ASSERT_EQ(g_lineBuffer[length], 0);
+        got.emplace_back(g_lineBuffer, static_cast<size_t>(length));
+      }
+      ASSERT_EQ(got, ReferenceLines(bytes, mode)) << "round " << round << " mode " << mode;
+    }
   }
 }
 

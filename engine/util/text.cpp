@@ -1,5 +1,6 @@
 #include "engine/util/text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/util/numbers.h"
@@ -18,18 +19,59 @@ int g_lineBlockCount = 0;
 // not part of the first line.
 bool g_lineAtFileStart = true;
 
+// The bytes a line read looks at one by one: the line ends and the tab.
+// Everything between them is taken as a run.
+constexpr unsigned char kStopBytes[] = {'\r', '\n', 0x1A, '\t'};
+constexpr int kStops = 4;
+// Where each stop byte next lies in the block, at or after the position
+// it was looked for from (g_lineBlockCount when the block has none); -1
+// before the block was looked at. A byte found once is found again only
+// after the reader passed it, so a block is searched once for each byte.
+int g_nextStop[kStops] = {-1, -1, -1, -1};
+
+void ForgetStops() {
+  for (int& next : g_nextStop) next = -1;
+}
+
 // The next byte of the file through the block buffer; -1 at the end.
 int NextByte(std::FILE* file) {
   if (g_lineBlockPos >= g_lineBlockCount) {
     if (!file) return -1;
     g_lineBlockCount = static_cast<int>(std::fread(g_lineBlock, 1, kBlockSize, file));
     g_lineBlockPos = 0;
+    ForgetStops();
     if (g_lineBlockCount <= 0) {
       g_lineBlockCount = 0;
       return -1;
     }
   }
   return g_lineBlock[g_lineBlockPos++];
+}
+
+// Whether a byte is left to read, the next block read when this one is
+// used up.
+bool BlockHasByte(std::FILE* file) {
+  if (g_lineBlockPos < g_lineBlockCount) return true;
+  if (NextByte(file) < 0) return false;
+  --g_lineBlockPos;  // a fresh block: its first byte is still to be read
+  return true;
+}
+
+// Where the next of the first `stops` stop bytes lies in the block, from
+// the read position on; g_lineBlockCount when none does.
+int NextStop(int stops) {
+  int nearest = g_lineBlockCount;
+  for (int k = 0; k < stops; ++k) {
+    int& next = g_nextStop[k];
+    if (next < g_lineBlockPos) {
+      const void* found = std::memchr(g_lineBlock + g_lineBlockPos, kStopBytes[k],
+                                      static_cast<size_t>(g_lineBlockCount - g_lineBlockPos));
+      next = found != nullptr ? static_cast<int>(static_cast<const unsigned char*>(found) - g_lineBlock)
+                              : g_lineBlockCount;
+    }
+    nearest = std::min(nearest, next);
+  }
+  return nearest;
 }
 
 // Skips a UTF-8 byte-order mark (EF BB BF) at the start of the file, as
@@ -49,6 +91,19 @@ void SkipByteOrderMark(std::FILE* file) {
 
 bool IsLineEnd(int c) {
   return c == '\r' || c == '\n' || c == 0x1A;
+}
+
+// Skips the rest of a line, its end included.
+void SkipToLineEnd(std::FILE* file) {
+  for (;;) {
+    if (!BlockHasByte(file)) return;
+    const int end = NextStop(3);  // the line ends, not the tab
+    if (end < g_lineBlockCount) {
+      g_lineBlockPos = end + 1;
+      return;
+    }
+    g_lineBlockPos = g_lineBlockCount;
+  }
 }
 
 bool IsSeparator(int mode, char c) {
@@ -71,10 +126,31 @@ bool IsSeparator(int mode, char c) {
   }
 }
 
-char ConvertCase(int mode, int c) {
-  if (mode == 'L' && c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
-  if (mode == 'U' && c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-  return static_cast<char>(c);
+// The characters of one mode's case conversion ('L' lower, 'U' upper, any
+// other as they are), by character.
+struct CaseTable {
+  unsigned char to[256];
+};
+
+constexpr CaseTable MakeCaseTable(int mode) {
+  CaseTable table{};
+  for (int c = 0; c < 256; ++c) {
+    int d = c;
+    if (mode == 'L' && c >= 'A' && c <= 'Z') d = c - 'A' + 'a';
+    if (mode == 'U' && c >= 'a' && c <= 'z') d = c - 'a' + 'A';
+    table.to[c] = static_cast<unsigned char>(d);
+  }
+  return table;
+}
+
+constexpr CaseTable kLower = MakeCaseTable('L');
+constexpr CaseTable kUpper = MakeCaseTable('U');
+
+// `n` bytes of `from` into `to` through `table`, every byte alike. Out of
+// line, so that the fuzz build can leave it without coverage hooks
+// (cmake/fuzz_coverage_ignore.txt).
+[[gnu::noinline]] void CopyCased(const CaseTable& table, const unsigned char* from, size_t n, char* to) {
+  for (size_t i = 0; i < n; ++i) to[i] = static_cast<char>(table.to[from[i]]);
 }
 
 }  // namespace
@@ -86,15 +162,18 @@ void Line_Reader_Reset() {
   g_lineBuffer[0] = 0;
   g_lineLength = 0;
   g_lineAtFileStart = true;
+  ForgetStops();
 }
 
 int Line_Read_Raw(std::FILE* file) {
   g_lineAtFileStart = false;  // raw bytes are taken as they are
   int n = 0;
   while (n < kLineMax) {
-    const int c = NextByte(file);
-    if (c < 0) break;
-    g_lineBuffer[n++] = static_cast<char>(c);
+    if (!BlockHasByte(file)) break;
+    const int take = std::min(kLineMax - n, g_lineBlockCount - g_lineBlockPos);
+    std::memcpy(g_lineBuffer + n, g_lineBlock + g_lineBlockPos, static_cast<size_t>(take));
+    g_lineBlockPos += take;
+    n += take;
   }
   g_lineBuffer[n] = 0;
   g_lineLength = n;
@@ -107,30 +186,44 @@ int Line_Read(int mode, std::FILE* file) {
   g_lineLength = 0;
   if (mode == 'B') return Line_Read_Raw(file);
   SkipByteOrderMark(file);
+  const CaseTable* cased = mode == 'L' ? &kLower : mode == 'U' ? &kUpper : nullptr;
 
   int len = 0;
   for (;;) {
-    const int c = NextByte(file);
-    if (c < 0) break;
+    if (!BlockHasByte(file)) break;
+    // The characters up to the next line end or tab are taken as a run.
+    const int run = NextStop(kStops) - g_lineBlockPos;
+    if (run > 0) {
+      if (len >= kLineMax) {
+        // Too long: the rest of the line up to its end is dropped.
+        SkipToLineEnd(file);
+        break;
+      }
+      const int take = std::min(run, kLineMax - len);
+      const unsigned char* from = g_lineBlock + g_lineBlockPos;
+      if (cased != nullptr) {
+        CopyCased(*cased, from, static_cast<size_t>(take), g_lineBuffer + len);
+      } else {
+        std::memcpy(g_lineBuffer + len, from, static_cast<size_t>(take));
+      }
+      g_lineBlockPos += take;
+      len += take;
+      continue;
+    }
+    const int c = g_lineBlock[g_lineBlockPos++];
     if (IsLineEnd(c)) {
       if (len > 0) break;
       continue;  // empty line
     }
+    // A tab.
     if (len >= kLineMax) {
-      // Too long: the rest of the line up to its end is dropped.
-      int d;
-      do d = NextByte(file);
-      while (d >= 0 && !IsLineEnd(d));
+      SkipToLineEnd(file);
       break;
     }
-    if (c == '\t') {
-      int blanks = 8 - len % 8;
-      if (blanks > kLineMax - len) blanks = kLineMax - len;
-      std::memset(g_lineBuffer + len, ' ', static_cast<size_t>(blanks));
-      len += blanks;
-    } else {
-      g_lineBuffer[len++] = ConvertCase(mode, c);
-    }
+    int blanks = 8 - len % 8;
+    if (blanks > kLineMax - len) blanks = kLineMax - len;
+    std::memset(g_lineBuffer + len, ' ', static_cast<size_t>(blanks));
+    len += blanks;
   }
   g_lineBuffer[len] = 0;
   g_lineLength = len;
