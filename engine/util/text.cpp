@@ -1,5 +1,6 @@
 #include "engine/util/text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/util/numbers.h"
@@ -47,7 +48,7 @@ void SkipByteOrderMark(std::FILE* file) {
   }
 }
 
-bool IsLineEnd(int c) {
+constexpr bool IsLineEnd(int c) {
   return c == '\r' || c == '\n' || c == 0x1A;
 }
 
@@ -71,10 +72,47 @@ bool IsSeparator(int mode, char c) {
   }
 }
 
-char ConvertCase(int mode, int c) {
+constexpr char ConvertCase(int mode, int c) {
   if (mode == 'L' && c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
   if (mode == 'U' && c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
   return static_cast<char>(c);
+}
+
+// What each case mode makes of each byte value.
+struct CaseTables {
+  char lower[256];
+  char upper[256];
+};
+
+constexpr CaseTables kCase = [] {
+  CaseTables t{};
+  for (int c = 0; c < 256; ++c) {
+    t.lower[c] = ConvertCase('L', c);
+    t.upper[c] = ConvertCase('U', c);
+  }
+  return t;
+}();
+
+// How many characters from the start of `text` (at most `n`) come before
+// the first line end or tab.
+int PlainRunLength(const unsigned char* text, int n) {
+  static constexpr int kEnds[] = {'\r', '\n', 0x1A, '\t'};
+  size_t length = static_cast<size_t>(n);
+  for (const int end : kEnds) {
+    if (const void* at = std::memchr(text, end, length)) {
+      length = static_cast<size_t>(static_cast<const unsigned char*>(at) - text);
+    }
+  }
+  return static_cast<int>(length);
+}
+
+// Copies `n` characters through `table` (null: as they are).
+void CopyConverted(char* to, const unsigned char* from, int n, const char* table) {
+  if (table == nullptr) {
+    std::memcpy(to, from, static_cast<size_t>(n));
+    return;
+  }
+  for (int i = 0; i < n; ++i) to[i] = table[from[i]];
 }
 
 }  // namespace
@@ -92,9 +130,14 @@ int Line_Read_Raw(std::FILE* file) {
   g_lineAtFileStart = false;  // raw bytes are taken as they are
   int n = 0;
   while (n < kLineMax) {
-    const int c = NextByte(file);
-    if (c < 0) break;
-    g_lineBuffer[n++] = static_cast<char>(c);
+    if (g_lineBlockPos >= g_lineBlockCount) {
+      if (NextByte(file) < 0) break;
+      --g_lineBlockPos;  // the block was filled: the byte stays in it
+    }
+    const int take = std::min(kLineMax - n, g_lineBlockCount - g_lineBlockPos);
+    std::memcpy(g_lineBuffer + n, g_lineBlock + g_lineBlockPos, static_cast<size_t>(take));
+    n += take;
+    g_lineBlockPos += take;
   }
   g_lineBuffer[n] = 0;
   g_lineLength = n;
@@ -108,8 +151,17 @@ int Line_Read(int mode, std::FILE* file) {
   if (mode == 'B') return Line_Read_Raw(file);
   SkipByteOrderMark(file);
 
+  const char* const table = mode == 'L' ? kCase.lower : mode == 'U' ? kCase.upper : nullptr;
   int len = 0;
   for (;;) {
+    // The plain characters ahead in the block are taken as one run; the
+    // character that ends the run is read below.
+    const unsigned char* from = g_lineBlock + g_lineBlockPos;
+    const int run =
+        PlainRunLength(from, std::min(g_lineBlockCount - g_lineBlockPos, kLineMax - len));
+    CopyConverted(g_lineBuffer + len, from, run, table);
+    len += run;
+    g_lineBlockPos += run;
     const int c = NextByte(file);
     if (c < 0) break;
     if (IsLineEnd(c)) {
