@@ -48,6 +48,13 @@ void ShowInBox(const std::string& text) {
   window.UpdateWindow();
 }
 
+// Where a text to show is copied under the guard: a buffer of the calling
+// thread's own, which keeps its room from one append to the next.
+std::string& ShownCopy() {
+  thread_local std::string shown;
+  return shown;
+}
+
 void ProgressHook(int32_t percent) {
   Progress_Show(percent);
 }
@@ -55,19 +62,19 @@ void ProgressHook(int32_t percent) {
 }  // namespace
 
 void AppendReport(std::string_view text) {
-  std::string shown;
+  std::string& shown = ShownCopy();
   {
     ReportTexts& t = Texts();
     std::lock_guard lock(t.guard);
     t.report.append(text);
     KeepLast(t.report, kReportKeep);
-    shown = t.report;
+    shown.assign(t.report);
   }
   ShowInBox(shown);
 }
 
 void AppendReportHistory(std::string_view text) {
-  std::string shown;
+  std::string& shown = ShownCopy();
   {
     ReportTexts& t = Texts();
     std::lock_guard lock(t.guard);
@@ -77,7 +84,7 @@ void AppendReportHistory(std::string_view text) {
     }
     t.history.append(text);
     KeepLast(t.history, kHistoryKeep);
-    shown = t.history;
+    shown.assign(t.history);
   }
   ShowInBox(shown);
 }

@@ -122,10 +122,13 @@ std::atomic<int32_t> g_scriptInRun{0};
 std::mutex g_viewerMutex;
 TraceViewer g_viewer;
 
-std::string Numbered(int32_t index, const std::string& line, bool label) {
+// Adds line `index` as the trace and the report show it: its number, and
+// behind it the line (a label one column further left).
+void AppendNumbered(std::string& to, int32_t index, const std::string& line, bool label) {
   char number[32];
   std::snprintf(number, sizeof number, label ? "[%3.3i] " : "[%3.3i]   ", index);
-  return number + line;
+  to += number;
+  to += line;
 }
 
 ScriptHost* Host() {
@@ -158,14 +161,14 @@ std::string RestArgument(ScriptTokens tokens) {
 
 // Continue at `label` (the line index goes to the line before the label,
 // so that the label line runs next).
-int32_t JumpTo(const std::string& label) {
+int32_t JumpTo(std::string_view label) {
   const int32_t found = Script_Find_Label(g_scriptLines, label);
   if (found < 0) return kScriptUnknownLabel;
   g_scriptLine = found - 1;
   return kScriptContinue;
 }
 
-int32_t Call(const std::string& label) {
+int32_t Call(std::string_view label) {
   if (g_scriptCallDepth >= kScriptCallSlots) return kScriptOutOfRange;
   const int32_t from = g_scriptLine;
   const int32_t result = JumpTo(label);
@@ -177,7 +180,7 @@ int32_t Call(const std::string& label) {
 // GOTO and CALL and the two forms after an IF condition: `tokens` stands on
 // the keyword.
 int32_t Branch(int32_t command, ScriptTokens& tokens) {
-  const std::string label = tokens.Next() ? tokens.Token(kScriptLabelMax + 1) : std::string();
+  const std::string_view label = tokens.Next() ? tokens.TokenView(kScriptLabelMax + 1) : "";
   if (label.empty()) return kScriptUnknownLabel;
   return command == kCall ? Call(label) : JumpTo(label);
 }
@@ -310,9 +313,11 @@ std::string TraceDateLine() {
          TwoDigits(local.tm_hour) + ":" + TwoDigits(local.tm_min) + "\r\n";
 }
 
-void WriteTrace(const std::string& text) {
+// Writes `text` and then `end` to the trace file at once.
+void WriteTrace(std::string_view text, std::string_view end = {}) {
   if (g_traceFile == nullptr) return;
-  std::fwrite(text.data(), 1, text.size(), g_traceFile);
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), g_traceFile);
+  if (!end.empty()) std::fwrite(end.data(), 1, end.size(), g_traceFile);
   std::fflush(g_traceFile);
 }
 
@@ -409,6 +414,9 @@ int32_t Script_File_Load() {
   g_scriptDroppedLines = 0;
   std::FILE* file = std::fopen(g_scriptFileName.c_str(), "rb");
   if (file == nullptr) return 0;
+  // The stream's buffer is the loading thread's own, kept for the next load.
+  thread_local char buffer[4096];
+  std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
   std::vector<int32_t> numbers;
   size_t dropped = 0;
   std::vector<std::string> lines = Script_Read(file, &numbers, &dropped);
@@ -436,7 +444,8 @@ std::string Script_Collect_Text() {
     const std::string& next = g_scriptLines[static_cast<size_t>(g_scriptLine + 1)];
     if (Script_Line_Kind(next) != ScriptLineKind::kMessage) break;
     ++g_scriptLine;
-    text += ScriptTokens(next).Token(kScriptMessageMax + 1) + "\r\n";
+    text += ScriptTokens(next).TokenView(kScriptMessageMax + 1);
+    text += "\r\n";
   }
   return text;
 }
@@ -458,12 +467,17 @@ void Script_Trace_Start() {
   g_traceFile = std::fopen(Script_Trace_Path().c_str(), "wb");
   if (g_traceFile == nullptr) return;
   g_traceStarted = 1;
-  std::string head = "============== Script contents ===============\r\n";
+  std::string head;
+  // Room for the contents at once: each line with its number and line end.
+  size_t room = 512;
+  for (const std::string& line : g_scriptLines) room += line.size() + 16;
+  head.reserve(room);
+  head = "============== Script contents ===============\r\n";
   for (size_t i = 0; i < g_scriptLines.size(); ++i) {
     const std::string& line = g_scriptLines[i];
-    head +=
-        Numbered(static_cast<int32_t>(i), line, Script_Line_Kind(line) == ScriptLineKind::kLabel) +
-        "\r\n";
+    AppendNumbered(head, static_cast<int32_t>(i), line,
+                   Script_Line_Kind(line) == ScriptLineKind::kLabel);
+    head += "\r\n";
   }
   head += "============ End of script contents ==========\r\n";
   // The lines the reader dropped are no part of the contents above.
@@ -477,8 +491,8 @@ void Script_Trace_Start() {
   g_traceOn = 1;
 }
 
-void Script_Trace_Line(const std::string& text) {
-  if (g_traceOn != 0) WriteTrace(text + "\r\n");
+void Script_Trace_Line(std::string_view text) {
+  if (g_traceOn != 0) WriteTrace(text, "\r\n");
 }
 
 void Script_Trace_End() {
@@ -619,23 +633,31 @@ int32_t RunScriptFile() {
     std::fprintf(stderr, "%s\n", dropped.c_str());
   }
   const int32_t count = static_cast<int32_t>(g_scriptLines.size());
+  // The line being run as the report shows it, with its line end; its room
+  // is kept from one line to the next.
+  std::string shown;
   while (g_scriptLine >= 0 && g_scriptLine < count) {
     const std::string& line = g_scriptLines[static_cast<size_t>(g_scriptLine)];
-    if (Script_Line_Kind(line) == ScriptLineKind::kLabel) {
-      Script_Trace_Line(Numbered(g_scriptLine, line, true));
+    const bool label = Script_Line_Kind(line) == ScriptLineKind::kLabel;
+    shown.clear();
+    AppendNumbered(shown, g_scriptLine, line, label);
+    shown += "\r\n";
+    const std::string_view numbered(shown.data(), shown.size() - 2);  // without the line end
+    if (label) {
+      Script_Trace_Line(numbered);
     } else {
       const int32_t command = g_scriptLine;
-      const std::string numbered = Numbered(g_scriptLine, line, false);
-      const int32_t code = Script_Command_Code(ScriptTokens(line).Token(kScriptFirstTokenMax + 1));
+      const int32_t code =
+          Script_Command_Code(ScriptTokens(line).TokenView(kScriptFirstTokenMax + 1));
       Script_Trace_Line(numbered);
-      AppendReportHistory(numbered + "\r\n");
+      AppendReportHistory(shown);
       const int32_t result = ExecuteScriptLine(code);
       if (result == kScriptEnd) break;
       if (result < kScriptEnd) {
         const std::string text =
             "     !!! ERROR: " + Script_Error_Text(result) + "\r\n          Program terminated.";
         Script_Trace_Line(text);
-        AppendReportHistory(numbered + "\r\n" + text + "\r\n");
+        AppendReportHistory(shown + text + "\r\n");
         Note_Script_Error();
         std::fprintf(stderr, "%s\n", Script_Line_Place(command, Script_Error_Text(result)).c_str());
         Message_Box_Real(text, "Script file command ERROR", ui::MB_OK | ui::MB_ICONERROR);

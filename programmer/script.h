@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace programmer {
@@ -110,7 +111,7 @@ std::string Script_Collect_Text();
 int32_t Script_Write_Text_File(int32_t code, const std::string& fileName);
 
 void Script_Trace_Start();
-void Script_Trace_Line(const std::string& text);
+void Script_Trace_Line(std::string_view text);
 void Script_Trace_End();
 
 // Open Script File (menu 28): chooses and loads a script.

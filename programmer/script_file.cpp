@@ -145,13 +145,20 @@ ScriptLineKind Script_Line_Kind(std::string_view line) {
   return ScriptLineKind::kCommand;
 }
 
-// The separators are skipped in place; the text ends at its first zero.
-ScriptTokens::ScriptTokens(std::string_view line) : text_(line) {
-  Text_Skip_Separators(-1, text_.data());
-  text_.resize(std::strlen(text_.c_str()));
+namespace {
+
+// The text from where Text_Separators_End(mode, text) takes it; empty where
+// it would empty it. Either way a zero follows it.
+std::string_view RestFrom(int mode, const char* text) {
+  const char* rest = Text_Separators_End(mode, text);
+  return std::string_view(rest != nullptr ? rest : "");
 }
 
-std::string ScriptTokens::Token(size_t size) const {
+}  // namespace
+
+ScriptTokens::ScriptTokens(const char* line) : text_(RestFrom(-1, line)) {}
+
+std::string_view ScriptTokens::TokenView(size_t size) const {
   if (size == 0) return {};
   size_t first = 0;
   size_t end = 0;
@@ -166,13 +173,8 @@ std::string ScriptTokens::Token(size_t size) const {
 
 bool ScriptTokens::Next() {
   if (text_.empty()) return false;
-  Text_Skip_Separators(1, text_.data());
-  text_.resize(std::strlen(text_.c_str()));
+  text_ = RestFrom(1, text_.data());
   return !text_.empty();
-}
-
-std::string ScriptTokens::Rest() const {
-  return text_;
 }
 
 int32_t Script_Find_Label(std::span<const std::string> lines, std::string_view label) {

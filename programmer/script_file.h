@@ -50,19 +50,26 @@ ScriptLineKind Script_Line_Kind(std::string_view line);
 
 // The tokens of one line, in the system's separator rules (blank, tab, CR,
 // LF, ',' and '='). A token that begins with '"' runs to the closing quote.
+// The line ends at its first zero. The tokens are read in place: the line
+// must stay as it is while they are read.
 class ScriptTokens {
  public:
-  explicit ScriptTokens(std::string_view line);
+  explicit ScriptTokens(const char* line);
+  explicit ScriptTokens(const std::string& line) : ScriptTokens(line.c_str()) {}
+  explicit ScriptTokens(std::string&&) = delete;
   // The current token, at most `size` - 1 characters; empty at the end.
-  std::string Token(size_t size = 1024) const;
+  std::string Token(size_t size = 1024) const { return std::string(TokenView(size)); }
+  // The same, in the line itself.
+  std::string_view TokenView(size_t size = 1024) const;
   // Moves to the next token; false when there is none.
   bool Next();
   // The rest of the line from the current token on.
-  std::string Rest() const;
+  std::string Rest() const { return std::string(text_); }
   bool AtEnd() const { return text_.empty(); }
 
  private:
-  std::string text_;
+  // Up to the line's end: a zero follows it.
+  std::string_view text_;
 };
 
 // The index of the first label line that begins with '>' followed by

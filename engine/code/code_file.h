@@ -106,6 +106,8 @@ std::string Code_Main_File_Text(int32_t type);
 // The same over [first, last] alone: the whole text when the main image
 // holds nothing outside.
 std::string Code_Main_File_Text(int32_t type, int32_t first, int32_t last);
+// The same into `out`, which keeps its room from one call to the next.
+void Code_Main_File_Text(int32_t type, int32_t first, int32_t last, std::string& out);
 std::string Code_Image_File_Text(int32_t type, const uint8_t* data, const uint8_t* marks);
 std::string Code_Memory_File_Text(int32_t type, const uint8_t* data);
 

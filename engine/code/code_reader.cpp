@@ -3,6 +3,7 @@
 // short, long-winded, mis-counted or mis-summed ends the read with 627.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +37,132 @@ bool IsSeparator(char c) {
 
 using ReadState = CodeParseState;
 
+// Whether any of the `count` flags is set, eight at a time.
+bool AnyDefined(const uint8_t* defined, int32_t count) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, defined + i, sizeof eight);
+    if (eight != 0) return true;
+  }
+  for (; i < count; ++i) {
+    if (defined[i] != 0) return true;
+  }
+  return false;
+}
+
+// Where banked placement puts `addr` (0 to kBankedSpace): each 32 KB
+// bank window of a 64 KB segment after the other, the upper half of
+// segment 0 as the first bank.
+int64_t Banked(int64_t addr) {
+  int64_t seg = addr & 0xF0000;
+  if (seg == 0 && (addr & 0x8000) != 0) seg = 0x10000;
+  return (seg >> 1) | (addr & 0x7FFF);
+}
+
+// Code_Store_Byte of a byte already placed.
+void StorePlaced(int32_t image, uint8_t byte, int64_t addr) {
+  if (image != kImageMain && image != kImageWrite && image != kImageSlave) return;
+  if (addr < 0 || addr > kTopAddress) {
+    g_codeOutsideWarning = 1;
+    return;
+  }
+  CodeImage& target = image == kImageMain    ? g_codeImage
+                      : image == kImageSlave ? g_slaveCodeImage
+                                             : g_writeImage;
+  int32_t a = static_cast<int32_t>(addr);
+  g_codeStoredSpan.Add(a);
+  if (target.defined[a]) {
+    g_codeOverwriteWarning = 1;
+    char line[48];
+    std::snprintf(line, sizeof line, "\r\nAddr %4.4X overwritten %2.2X %2.2X", a, target.data[a],
+                  byte);
+    g_codeWarnings += line;
+    // Trimmed now and then, and to the exact length when a read ends.
+    if (g_codeWarnings.size() > 2 * kWarningsKeep) KeepLast(g_codeWarnings);
+  }
+  Code_Image_Put(target, a, byte);
+  if (image == kImageWrite) return;
+  int32_t page = Code_Page_Of(a);
+  if (image == kImageMain) {
+    g_codeLoaded = 1;
+    if (page >= 0) g_pageTable[page].mainPresent = 1;
+  } else {
+    g_slaveCodeLoaded = 1;
+    if (page >= 0) g_pageTable[page].slavePresent = 1;
+  }
+}
+
+// StorePlaced for `count` bytes from `addr` on: a block at a time where
+// they all land in the image, byte by byte otherwise and for each byte that
+// overwrites one.
+void StorePlacedBytes(int32_t image, const uint8_t* bytes, int32_t count, int64_t addr) {
+  const bool inImage = addr >= 0 && addr + count - 1 <= kTopAddress;
+  if (count <= 0 || !inImage ||
+      (image != kImageMain && image != kImageWrite && image != kImageSlave)) {
+    for (int32_t i = 0; i < count; ++i) StorePlaced(image, bytes[i], addr + i);
+    return;
+  }
+  CodeImage& target = image == kImageMain    ? g_codeImage
+                      : image == kImageSlave ? g_slaveCodeImage
+                                             : g_writeImage;
+  const int32_t first = static_cast<int32_t>(addr);
+  const int32_t last = first + count - 1;
+  if (!AnyDefined(target.defined + first, count)) {
+    std::memcpy(target.data + first, bytes, static_cast<size_t>(count));
+    std::memset(target.defined + first, 1, static_cast<size_t>(count));
+  } else {
+    for (int32_t i = 0; i < count; ++i) {
+      if (target.defined[first + i]) {
+        StorePlaced(image, bytes[i], first + i);  // with its warning
+        continue;
+      }
+      target.data[first + i] = bytes[i];
+      target.defined[first + i] = 1;
+    }
+  }
+  target.held.Add(first);
+  target.held.Add(last);
+  g_codeStoredSpan.Add(first);
+  g_codeStoredSpan.Add(last);
+  if (image == kImageWrite) return;
+  (image == kImageMain ? g_codeLoaded : g_slaveCodeLoaded) = 1;
+  for (int32_t a = first; a <= last;) {
+    const int32_t page = Code_Page_Of(a);
+    if (page < 0) {
+      // Before the first page the pages may still come; past the last none.
+      if (g_pageCount <= 0 || g_pageSize <= 0 || a >= g_pageTable[0].start) break;
+      a = g_pageTable[0].start;
+      continue;
+    }
+    (image == kImageMain ? g_pageTable[page].mainPresent : g_pageTable[page].slavePresent) = 1;
+    a = g_pageTable[0].start + (page + 1) * g_pageSize;
+  }
+}
+
+// Code_Store_Byte for `count` bytes from `addr` on. With banked placement
+// a bank window at a time: inside one the placed addresses follow each
+// other.
+void StoreBytes(int32_t image, const uint8_t* bytes, int32_t count, int64_t addr) {
+  if (g_setup.BankedPlacementCode != 1) {
+    StorePlacedBytes(image, bytes, count, addr);
+    return;
+  }
+  for (int32_t i = 0; i < count;) {
+    const int64_t a = addr + i;
+    int32_t n = count - i;  // beyond the banked space: as they are
+    int64_t placed = a;
+    if (a < 0) {
+      n = static_cast<int32_t>(std::min<int64_t>(n, -a));
+    } else if (a <= kBankedSpace) {
+      n = static_cast<int32_t>(std::min<int64_t>(n, (a | 0x7FFF) - a + 1));
+      placed = Banked(a);
+    }
+    StorePlacedBytes(image, bytes + i, n, placed);
+    i += n;
+  }
+}
+
 // A byte of a line: into the image the state names, or, with a scratch
 // image, stored there at its own address (the bytes are already placed:
 // no banked folding, no warnings; beyond 0x3FFFF dropped).
@@ -49,17 +176,39 @@ void Store(ReadState& st, uint8_t byte, int64_t addr) {
   Code_Image_Put(*st.into, static_cast<int32_t>(addr), byte);
 }
 
+// `count` bytes of a record from `addr` on, as Store stores each.
+void StoreRun(ReadState& st, const uint8_t* bytes, size_t count, int64_t addr) {
+  if (st.into == nullptr) {
+    StoreBytes(st.image, bytes, static_cast<int32_t>(count), addr);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) Store(st, bytes[i], addr + static_cast<int64_t>(i));
+}
+
+// Hex_Digit of every byte value, looked up.
+constexpr std::array<uint8_t, 256> kHexValue = [] {
+  std::array<uint8_t, 256> value{};
+  for (int c = 0; c < 256; ++c) value[static_cast<size_t>(c)] = static_cast<uint8_t>(Hex_Digit(c));
+  return value;
+}();
+
+// Decodes `count` pairs of hexadecimal digits from `text` into `out`,
+// whatever they hold; false when any character is no digit.
+bool HexPairs(const char* text, size_t count, uint8_t* out) {
+  unsigned digits = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned hi = kHexValue[static_cast<unsigned char>(text[2 * i])];
+    const unsigned lo = kHexValue[static_cast<unsigned char>(text[2 * i + 1])];
+    digits |= hi | lo;
+    out[i] = static_cast<uint8_t>(hi << 4 | lo);
+  }
+  return digits <= 15;
+}
+
 // `count` bytes of hexadecimal pairs from `text`; false when a pair is
 // missing or not hexadecimal.
 bool HexBytes(const char* text, size_t length, size_t count, uint8_t* out) {
-  if (length < 2 * count) return false;
-  for (size_t i = 0; i < count; ++i) {
-    int hi = Hex_Digit(text[2 * i]);
-    int lo = Hex_Digit(text[2 * i + 1]);
-    if (hi > 15 || lo > 15) return false;
-    out[i] = static_cast<uint8_t>(hi << 4 | lo);
-  }
-  return true;
+  return length >= 2 * count && HexPairs(text, count, out);
 }
 
 // A hexadecimal number behind a marker: separators may stand between, at
@@ -121,10 +270,7 @@ int ParseSrec(ReadState& st, const char* line, size_t length) {
   if ((sum & 0xFF) != 0xFF) return kLineError;
   int64_t address = 0;
   for (size_t i = 0; i < addressBytes; ++i) address = address << 8 | record[1 + i];
-  size_t dataBytes = count - addressBytes - 1;
-  for (size_t i = 0; i < dataBytes; ++i) {
-    Store(st, record[1 + addressBytes + i], address + static_cast<int64_t>(i));
-  }
+  StoreRun(st, record + 1 + addressBytes, count - addressBytes - 1, address);
   return kLineOk;
 }
 
@@ -142,9 +288,7 @@ int ParseIntelHex(ReadState& st, const char* line, size_t length) {
   const uint8_t* data = record + 4;
   switch (record[3]) {
     case 0x00:
-      for (size_t i = 0; i < count; ++i) {
-        Store(st, data[i], st.base + offset + static_cast<int64_t>(i));
-      }
+      StoreRun(st, data, count, st.base + offset);
       return kLineOk;
     case 0x01:  // an end record, whatever its address (unless the rules say not)
       return st.rules.hexAnyEndRecord ? kLineEnd : kLineOk;
@@ -187,40 +331,8 @@ int32_t Code_Parse_Line(int32_t format, CodeParseState& state, const char* line,
 }
 
 void Code_Store_Byte(int32_t image, uint8_t byte, int64_t addr) {
-  if (g_setup.BankedPlacementCode == 1 && addr >= 0 && addr <= kBankedSpace) {
-    int64_t seg = addr & 0xF0000;
-    if (seg == 0 && (addr & 0x8000) != 0) seg = 0x10000;
-    addr = (seg >> 1) | (addr & 0x7FFF);
-  }
-  if (image != kImageMain && image != kImageWrite && image != kImageSlave) return;
-  if (addr < 0 || addr > kTopAddress) {
-    g_codeOutsideWarning = 1;
-    return;
-  }
-  CodeImage& target = image == kImageMain    ? g_codeImage
-                      : image == kImageSlave ? g_slaveCodeImage
-                                             : g_writeImage;
-  int32_t a = static_cast<int32_t>(addr);
-  g_codeStoredSpan.Add(a);
-  if (target.defined[a]) {
-    g_codeOverwriteWarning = 1;
-    char line[48];
-    std::snprintf(line, sizeof line, "\r\nAddr %4.4X overwritten %2.2X %2.2X", a, target.data[a],
-                  byte);
-    g_codeWarnings += line;
-    // Trimmed now and then, and to the exact length when a read ends.
-    if (g_codeWarnings.size() > 2 * kWarningsKeep) KeepLast(g_codeWarnings);
-  }
-  Code_Image_Put(target, a, byte);
-  if (image == kImageWrite) return;
-  int32_t page = Code_Page_Of(a);
-  if (image == kImageMain) {
-    g_codeLoaded = 1;
-    if (page >= 0) g_pageTable[page].mainPresent = 1;
-  } else {
-    g_slaveCodeLoaded = 1;
-    if (page >= 0) g_pageTable[page].slavePresent = 1;
-  }
+  const bool banked = g_setup.BankedPlacementCode == 1 && addr >= 0 && addr <= kBankedSpace;
+  StorePlaced(image, byte, banked ? Banked(addr) : addr);
 }
 
 int32_t Code_Read_Stream(int32_t image, int32_t format, std::FILE* file) {
@@ -279,50 +391,6 @@ int32_t Code_Read_File(int32_t image, int32_t format, const char* path, const ch
   std::fclose(file);
   return result;
 }
-
-namespace {
-
-// Code_Store_Byte for `count` bytes from `addr` on: a block at a time where
-// they all land in the image as they are (no banked placement), byte by
-// byte otherwise and for each byte that overwrites one.
-void StoreBytes(int32_t image, const uint8_t* bytes, int32_t count, int64_t addr) {
-  const bool inImage = addr >= 0 && addr + count - 1 <= kTopAddress;
-  if (count <= 0 || g_setup.BankedPlacementCode == 1 || !inImage ||
-      (image != kImageMain && image != kImageWrite && image != kImageSlave)) {
-    for (int32_t i = 0; i < count; ++i) Code_Store_Byte(image, bytes[i], addr + i);
-    return;
-  }
-  CodeImage& target = image == kImageMain    ? g_codeImage
-                      : image == kImageSlave ? g_slaveCodeImage
-                                             : g_writeImage;
-  const int32_t first = static_cast<int32_t>(addr);
-  const int32_t last = first + count - 1;
-  for (int32_t i = 0; i < count; ++i) {
-    if (target.defined[first + i]) {
-      Code_Store_Byte(image, bytes[i], first + i);  // with its warning
-      continue;
-    }
-    target.data[first + i] = bytes[i];
-    target.defined[first + i] = 1;
-  }
-  target.held.Add(first);
-  target.held.Add(last);
-  g_codeStoredSpan.Add(first);
-  g_codeStoredSpan.Add(last);
-  if (image == kImageWrite) return;
-  (image == kImageMain ? g_codeLoaded : g_slaveCodeLoaded) = 1;
-  for (int32_t a = first; a <= last;) {
-    const int32_t page = Code_Page_Of(a);
-    if (page < 0) {
-      ++a;
-      continue;
-    }
-    (image == kImageMain ? g_pageTable[page].mainPresent : g_pageTable[page].slavePresent) = 1;
-    a = g_pageTable[0].start + (page + 1) * g_pageSize;
-  }
-}
-
-}  // namespace
 
 int32_t Code_Read_Raw_Stream(int32_t image, int32_t start, std::FILE* file) {
   if (image == kImageMain) Code_Clear_Main_Image();

@@ -25,26 +25,46 @@ const char* const kFilters[4] = {
     "Intel  (*.hex)|*.hex|",
 };
 
-void Append(std::string& out, const char* format, unsigned a, unsigned b = 0) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, a, b);
-  out += text;
-}
-
-// A byte as two upper-case hexadecimal digits, as "%2.2X" writes it.
-void AppendHex2(std::string& out, unsigned byte) {
+// `value` in upper-case hexadecimal, at least `digits` digits, as
+// "%<digits>.<digits>X" writes it.
+void AppendHex(std::string& out, unsigned value, int digits) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  const char text[2] = {kDigits[byte >> 4 & 0xF], kDigits[byte & 0xF]};
-  out.append(text, 2);
+  char text[8];
+  int n = 0;
+  for (unsigned rest = value; rest != 0 || n < digits; rest >>= 4) text[n++] = kDigits[rest & 0xF];
+  char ordered[8];
+  for (int i = 0; i < n; ++i) ordered[i] = text[n - 1 - i];
+  out.append(ordered, static_cast<size_t>(n));
 }
 
-// Builds the records of one file; the type's low three bits select the
-// format, kCodeFileExtended the S2 records.
+// The bytes as pairs of upper-case hexadecimal digits, each followed by
+// `gap` (TI-TXT's two blanks, or nothing), added to `sum`; written a piece
+// at a time.
+void AppendHexBytes(std::string& out, const uint8_t* data, int32_t count, const char* gap,
+                    unsigned& sum) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const size_t gapLength = std::strlen(gap);
+  char text[128];
+  for (int32_t i = 0; i < count;) {
+    size_t n = 0;
+    for (; i < count && n + 2 + gapLength <= sizeof text; ++i) {
+      text[n++] = kDigits[data[i] >> 4];
+      text[n++] = kDigits[data[i] & 0xF];
+      for (size_t g = 0; g < gapLength; ++g) text[n++] = gap[g];
+      sum += data[i];
+    }
+    out.append(text, n);
+  }
+}
+
+// Builds the records of one file into a text of the caller's; the type's
+// low three bits select the format, kCodeFileExtended the S2 records.
 class RecordWriter {
  public:
   // `bytes`: at most how many bytes the records will hold, for the room of
   // the text (some three characters a byte; more grows as it comes).
-  RecordWriter(int32_t flags, size_t bytes) : flags_(flags) {
+  RecordWriter(int32_t flags, size_t bytes, std::string& out) : flags_(flags), out_(out) {
+    out_.clear();
     out_.reserve(std::min<size_t>(bytes, 0x10000) * 3 + 64);
   }
 
@@ -55,47 +75,50 @@ class RecordWriter {
         unsigned segment = static_cast<unsigned>(a) & 0xFF0000;
         if (segment != segment_) {
           unsigned s = segment >> 16;
-          Append(out_, ":0200000400%2.2X%2.2X\r\n", s, (250 - s) & 0xFF);
+          out_ += ":0200000400";
+          AppendHex(out_, s, 2);
+          AppendHex(out_, (250 - s) & 0xFF, 2);
+          out_ += "\r\n";
           segment_ = segment;
         }
         unsigned offset = static_cast<unsigned>(a) & 0xFFFF;
-        Append(out_, ":%2.2X%4.4X00", static_cast<unsigned>(count), offset);
+        out_ += ':';
+        AppendHex(out_, static_cast<unsigned>(count), 2);
+        AppendHex(out_, offset, 4);
+        out_ += "00";
         sum = static_cast<unsigned>(count) + (offset >> 8) + (offset & 0xFF);
-        for (int32_t i = 0; i < count; ++i) {
-          AppendHex2(out_, data[i]);
-          sum += data[i];
-        }
-        AppendHex2(out_, (0x100 - (sum & 0xFF)) & 0xFF);
+        AppendHexBytes(out_, data, count, "", sum);
+        AppendHex(out_, (0x100 - (sum & 0xFF)) & 0xFF, 2);
         break;
       }
       case kCodeFileSrec: {
         unsigned addr = static_cast<unsigned>(a);
         if (flags_ & kCodeFileExtended) {
-          Append(out_, "S2%2.2X%6.6X", static_cast<unsigned>(count) + 4, addr);
+          out_ += "S2";
+          AppendHex(out_, static_cast<unsigned>(count) + 4, 2);
+          AppendHex(out_, addr, 6);
           sum = static_cast<unsigned>(count) + 4 + (addr >> 16 & 0xFF) + (addr >> 8 & 0xFF) +
                 (addr & 0xFF);
         } else {
           addr &= 0xFFFF;
-          Append(out_, "S1%2.2X%4.4X", static_cast<unsigned>(count) + 3, addr);
+          out_ += "S1";
+          AppendHex(out_, static_cast<unsigned>(count) + 3, 2);
+          AppendHex(out_, addr, 4);
           sum = static_cast<unsigned>(count) + 3 + (addr >> 8) + (addr & 0xFF);
         }
-        for (int32_t i = 0; i < count; ++i) {
-          AppendHex2(out_, data[i]);
-          sum += data[i];
-        }
-        AppendHex2(out_, ~sum & 0xFF);
+        AppendHexBytes(out_, data, count, "", sum);
+        AppendHex(out_, ~sum & 0xFF, 2);
         break;
       }
       case kCodeFileTiTxt: {
         if (a < next_) next_ = 0;
         if (a != next_ || a % 256 == 0 || forceAt_) {
-          Append(out_, "@%4.4X\r\n", static_cast<unsigned>(a));
+          out_ += '@';
+          AppendHex(out_, static_cast<unsigned>(a), 4);
+          out_ += "\r\n";
           forceAt_ = a % 16 != 0;
         }
-        for (int32_t i = 0; i < count; ++i) {
-          AppendHex2(out_, data[i]);
-          out_ += "  ";
-        }
+        AppendHexBytes(out_, data, count, "  ", sum);
         break;
       }
       default:
@@ -105,7 +128,7 @@ class RecordWriter {
     next_ = a + count;
   }
 
-  std::string Finish() {
+  void Finish() {
     switch (flags_ & 7) {
       case kCodeFileTiTxt:
         out_ += "q\r\n";
@@ -119,27 +142,16 @@ class RecordWriter {
       default:
         break;
     }
-    return std::move(out_);
   }
 
  private:
   int32_t flags_;
-  std::string out_;
+  std::string& out_;
   int32_t next_ = 0;      // TI-TXT: the next contiguous address
   unsigned segment_ = 0;  // Intel HEX: the last 64 KB segment written
   bool forceAt_ = false;  // TI-TXT: the next record starts with an "@" line
 };
 
-bool AnyFrom64k(const uint8_t* marks, int32_t last) {
-  for (int32_t a = 0x10000; a <= last; ++a) {
-    if (marks == nullptr || marks[a]) return true;
-  }
-  return false;
-}
-
-// Gathers the marked bytes into records: a run ends at an unmarked byte and
-// at the end of each 16-byte block; with `splitFirst` every run begins with
-// a one-byte record.
 // The first address from `a` to `last` whose mark is set, or last + 1: an
 // unmarked stretch is passed over eight marks at a time.
 int32_t NextMarked(const uint8_t* marks, int32_t a, int32_t last) {
@@ -152,33 +164,48 @@ int32_t NextMarked(const uint8_t* marks, int32_t a, int32_t last) {
   return a;
 }
 
-std::string Records(int32_t type, const uint8_t* data, const uint8_t* marks, bool splitFirst,
-                    int32_t from = 0, int32_t last = kTopAddress) {
+// The last address of the run of marked bytes that begins at `a`, at most
+// `last`.
+int32_t RunEnd(const uint8_t* marks, int32_t a, int32_t last) {
+  const void* unmarked = std::memchr(marks + a, 0, static_cast<size_t>(last - a + 1));
+  return unmarked == nullptr ? last
+                             : static_cast<int32_t>(static_cast<const uint8_t*>(unmarked) - marks) - 1;
+}
+
+// Gathers the marked bytes (all bytes without marks) into records: a run
+// of marked bytes is cut at the end of each 16-byte block; with
+// `splitFirst` every run begins with a one-byte record.
+void Records(int32_t type, const uint8_t* data, const uint8_t* marks, bool splitFirst,
+             std::string& out, int32_t from = 0, int32_t last = kTopAddress) {
   from = std::max(from, 0);
   last = std::min(last, kTopAddress);
-  int32_t flags = (type & 7) | (AnyFrom64k(marks, last) ? kCodeFileExtended : 0);
-  RecordWriter writer(flags, last >= from ? static_cast<size_t>(last - from + 1) : 0);
-  int32_t runStart = -1;
-  bool first = true;
-  for (int32_t a = from; a <= last; ++a) {
-    bool marked = marks == nullptr || marks[a] != 0;
-    if (!marked) {
-      if (runStart >= 0) writer.Record(runStart, data + runStart, a - runStart);
-      runStart = -1;
-      first = true;
-      a = NextMarked(marks, a, last) - 1;
-      continue;
+  const bool from64k = last >= 0x10000 && (marks == nullptr || NextMarked(marks, 0x10000, last) <= last);
+  RecordWriter writer((type & 7) | (from64k ? kCodeFileExtended : 0),
+                      last >= from ? static_cast<size_t>(last - from + 1) : 0, out);
+  for (int32_t a = from; a <= last;) {
+    const int32_t start = marks == nullptr ? a : NextMarked(marks, a, last);
+    if (start > last) break;
+    const int32_t end = marks == nullptr ? last : RunEnd(marks, start, last);
+    int32_t p = start;
+    if (splitFirst) {
+      writer.Record(p, data + p, 1);
+      ++p;
     }
-    if (runStart < 0) runStart = a;
-    bool blockEnd = (a & 0xF) == 0xF;
-    if (blockEnd || (splitFirst && first)) {
-      writer.Record(runStart, data + runStart, a - runStart + 1);
-      runStart = -1;
+    while (p <= end) {
+      const int32_t pieceEnd = std::min(end, p | 0xF);
+      writer.Record(p, data + p, pieceEnd - p + 1);
+      p = pieceEnd + 1;
     }
-    first = false;
+    a = end + 1;
   }
-  if (runStart >= 0) writer.Record(runStart, data + runStart, last + 1 - runStart);
-  return writer.Finish();
+  writer.Finish();
+}
+
+std::string Records(int32_t type, const uint8_t* data, const uint8_t* marks, bool splitFirst,
+                    int32_t from = 0, int32_t last = kTopAddress) {
+  std::string out;
+  Records(type, data, marks, splitFirst, out, from, last);
+  return out;
 }
 
 int32_t WriteText(const char* path, const std::string& text) {
@@ -234,6 +261,10 @@ std::string Code_Main_File_Text(int32_t type, int32_t first, int32_t last) {
   return Records(type, g_codeImage.data, g_codeImage.defined, true, first, last);
 }
 
+void Code_Main_File_Text(int32_t type, int32_t first, int32_t last, std::string& out) {
+  Records(type, g_codeImage.data, g_codeImage.defined, true, out, first, last);
+}
+
 std::string Code_Image_File_Text(int32_t type, const uint8_t* data, const uint8_t* marks) {
   return Records(type, data, marks, false);
 }
@@ -243,12 +274,14 @@ std::string Code_Memory_File_Text(int32_t type, const uint8_t* data) {
   // give an "@" line at the start and at each 256-byte boundary, and a
   // segment record wherever a 64 KB segment begins.
   int32_t flags = (type & 7) | (g_selectedDevice.end >= 0x10000 ? kCodeFileExtended : 0);
-  RecordWriter writer(flags, kImageSize);
+  std::string out;
+  RecordWriter writer(flags, kImageSize, out);
   for (int32_t a = g_selectedDevice.start & ~0xF; a <= g_selectedDevice.end && a < kImageSize;
        a += 16) {
     if (a >= 0 && Devtable_Range_In_Flash(0, a, 16)) writer.Record(a, data + a, 16);
   }
-  return writer.Finish();
+  writer.Finish();
+  return out;
 }
 
 int32_t Code_Write_Main_File(int32_t type, const char* path) {

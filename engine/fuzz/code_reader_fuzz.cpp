@@ -102,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t type = YQD_FUZZ_FORMAT == kCodeFileDetect || YQD_FUZZ_FORMAT == 0
                              ? kCodeFileIntelHex
                              : YQD_FUZZ_FORMAT;
-    const std::string text = Code_Main_File_Text(type, span.first, span.last);
+    static std::string text;  // its room kept from one input to the next
+    Code_Main_File_Text(type, span.first, span.last, text);
     Check(Read(kSlaveKept, type, reinterpret_cast<const uint8_t*>(text.data()), text.size()) == 1);
     Check(SameSpan(g_codeStoredSpan, span));
     if (span.first <= span.last) {

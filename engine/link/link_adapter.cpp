@@ -45,7 +45,7 @@ void Enumerate() {
   g_link.openFlag = 0;
   g_link.winUsbCount = 0;
   g_link.cyUsbCount = 0;
-  for (LinkAdapterSlot& slot : g_link.slots) slot = LinkAdapterSlot{};
+  Link_Slots_Clear(g_link.slots, kLinkSlots);
   int count = 0;
   if (g_link.profile.vendorDriverOnly ||
       g_link.winUsb->List(&count, g_link.slots, kLinkSlots) != 0)

@@ -341,6 +341,84 @@ TEST_F(CodeFileTest, AddressesBeyondTheSpace) {
   }
 }
 
+// A raw file is stored a block at a time (with banked placement a bank
+// window at a time); the image, its page marks, the span, the warnings and
+// their text are what storing each byte on its own gives: across bank
+// windows, the end of the image and of the banked space, and over bytes
+// that an earlier read stored.
+TEST_F(CodeFileTest, RawReadsStoreWhatEachByteStoredOnItsOwnWould) {
+  struct Read {
+    int32_t start;
+    int32_t length;
+  };
+  const std::vector<std::vector<Read>> cases = {
+      {{0x7FF0, 64}},   {{0xFFF0, 64}},   {{0x1FFF8, 16}}, {{0x3FFF0, 64}},
+      {{0xFFFF0, 64}},  {{0x7000, 3000}}, {{0, 1}},        {{0x100, 200}, {0x150, 200}},
+      {{0x8000, 40}, {0x18000, 40}, {0x7FF8, 20}},
+  };
+  struct State {
+    std::vector<uint8_t> data, defined, pages;
+    std::string warnings;
+    int32_t outside, overwrite, first, last;
+  };
+  const auto state = [] {
+    State s{std::vector<uint8_t>(g_codeImage.data, g_codeImage.data + kImageSize),
+            std::vector<uint8_t>(g_codeImage.defined, g_codeImage.defined + kImageSize),
+            {},
+            g_codeWarnings,
+            g_codeOutsideWarning,
+            g_codeOverwriteWarning,
+            g_codeStoredSpan.first,
+            g_codeStoredSpan.last};
+    for (int32_t k = 0; k < g_pageCount; ++k) s.pages.push_back(g_pageTable[k].mainPresent);
+    return s;
+  };
+  const auto bytes = [](const Read& r, size_t n) {
+    std::vector<uint8_t> b(static_cast<size_t>(r.length));
+    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 13 + n * 101 + 1);
+    return b;
+  };
+  for (const int32_t banked : {0, 1}) {
+    g_setup.BankedPlacementCode = banked;
+    for (const std::vector<Read>& reads : cases) {
+      const std::string name = std::to_string(banked) + " " + std::to_string(reads[0].start);
+      Code_Clear_Main_Image();
+      g_codeWarnings.clear();
+      for (size_t n = 0; n < reads.size(); ++n) {
+        std::vector<uint8_t> b = bytes(reads[n], n);
+        std::FILE* f = fmemopen(b.data(), b.size(), "rb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(Code_Read_Raw_Stream(n == 0 ? kImageMain : kImageMainAdd | kImageMain,
+                                       reads[n].start, f),
+                  reads[n].length)
+            << name;
+        std::fclose(f);
+      }
+      const State read = state();
+      Code_Clear_Main_Image();
+      g_codeWarnings.clear();
+      for (size_t n = 0; n < reads.size(); ++n) {
+        g_codeStoredSpan = CodeSpan{};
+        g_codeOutsideWarning = 0;
+        g_codeOverwriteWarning = 0;
+        const std::vector<uint8_t> b = bytes(reads[n], n);
+        for (size_t i = 0; i < b.size(); ++i) {
+          Code_Store_Byte(kImageMain, b[i], int64_t{reads[n].start} + static_cast<int64_t>(i));
+        }
+      }
+      const State alone = state();
+      EXPECT_TRUE(read.data == alone.data) << name;
+      EXPECT_TRUE(read.defined == alone.defined) << name;
+      EXPECT_EQ(read.pages, alone.pages) << name;
+      EXPECT_EQ(read.warnings, alone.warnings) << name;
+      EXPECT_EQ(read.outside, alone.outside) << name;
+      EXPECT_EQ(read.overwrite, alone.overwrite) << name;
+      EXPECT_EQ(read.first, alone.first) << name;
+      EXPECT_EQ(read.last, alone.last) << name;
+    }
+  }
+}
+
 TEST_F(CodeFileTest, RawFiles) {
   std::string path = std::string(YQD_BINARY_DIR) + "/code_file_raw.bin";
   std::FILE* f = std::fopen(path.c_str(), "wb");

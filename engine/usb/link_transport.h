@@ -28,6 +28,9 @@ struct LinkAdapterSlot {
   int spare = 0;
 };
 
+// Empties `count` slots.
+void Link_Slots_Clear(LinkAdapterSlot* slots, int count);
+
 // How the link reads a reply on a transport, and what it does after a
 // failed transfer.
 struct LinkRetryPolicy {

@@ -50,9 +50,14 @@ uint32_t CWinUsbDevice::EnumerateDevicePaths() {
   std::vector<platform::usb::DeviceInfo> devices;
   const int rc = platform::usb::CurrentBackend().List(&devices);
   if (rc != platform::usb::kUsbOk) return Fail(rc);
-  std::string guid = m_guid ? m_guid : "";
-  std::transform(guid.begin(), guid.end(), guid.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  // The interface GUID in lower case ends every path (made only when a
+  // device needs it).
+  std::string guid;
+  if (!devices.empty() && m_guid != nullptr) {
+    guid = m_guid;
+    std::transform(guid.begin(), guid.end(), guid.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  }
   for (const auto& d : devices) {
     char head[48];
     std::snprintf(head, sizeof head, "\\\\?\\usb#vid_%04x&pid_%04x#", d.vendorId, d.productId);
@@ -128,8 +133,12 @@ uint32_t CWinUsbDevice::ResetPipe(uint8_t pipe) {
   return rc == platform::usb::kUsbOk ? 0 : Fail(rc);
 }
 
+void Link_Slots_Clear(LinkAdapterSlot* slots, int count) {
+  for (int i = 0; i < count; ++i) slots[i] = LinkAdapterSlot{};
+}
+
 uint32_t CWinUsbDevice::ListAdapters(int* count, LinkAdapterSlot* slots, int max) {
-  for (int i = 0; i < max; ++i) slots[i] = LinkAdapterSlot{};
+  Link_Slots_Clear(slots, max);
   *count = 0;
   uint32_t n = 0;
   m_lastError = GetDeviceCount(&n);

@@ -26,13 +26,6 @@ bool IsCSpace(char c) {
 
 }  // namespace
 
-int Hex_Digit(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0xFF;
-}
-
 uint32_t Hex_To_U32(const char* text) {
   return static_cast<uint32_t>(Hex_To_U64(text));
 }

@@ -6,7 +6,12 @@
 #include <cstdint>
 
 // 0..15 for '0'..'9', 'A'..'F', 'a'..'f'; 0xFF for any other character.
-int Hex_Digit(int c);
+constexpr int Hex_Digit(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0xFF;
+}
 
 // Hexadecimal digits up to the first other character; digits beyond the
 // width shift the first ones out.

@@ -1,6 +1,8 @@
 #include "platform/ui/dialog.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -18,16 +20,25 @@ bool TakesText(ControlKind kind) {
   return kind == ControlKind::kEdit || kind == ControlKind::kCombo;
 }
 
-// The lines of a text: one more than its line feeds, found a line at a
-// time (report boxes hold thousands of lines and are counted per line shown).
+// The lines of a text: one more than its line feeds. Report boxes hold
+// thousands of lines and are counted per line shown: the feeds are counted
+// eight characters at a time.
 int LinesOf(const std::string& text) {
+  constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t kHigh = 0x8080808080808080ull;
   int lines = 1;
   const char* p = text.data();
-  const char* const end = p + text.size();
-  while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))) {
-    ++lines;
-    ++p;
+  size_t left = text.size();
+  for (; left >= 8; p += 8, left -= 8) {
+    uint64_t eight;
+    std::memcpy(&eight, p, sizeof eight);
+    const uint64_t x = eight ^ kFeeds;  // a zero byte where a feed was
+    // The high bit of each byte of `nonzero` is set where x's byte is not 0.
+    const uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
+    lines += 8 - std::popcount(nonzero);
   }
+  for (; left > 0; ++p, --left) lines += *p == '\n' ? 1 : 0;
   return lines;
 }
 

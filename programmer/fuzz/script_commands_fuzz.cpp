@@ -165,16 +165,17 @@ void Watchdog() {
   }
 }
 
-// Removes every file of the folder but the script.
+// Removes every file of the folder but the script. The folder stays open
+// for the process and is read again from its start each time.
 void Remove_Written_Files() {
-  DIR* dir = opendir(fuzz::Folder().c_str());
+  static DIR* const dir = opendir(fuzz::Folder().c_str());
   if (dir == nullptr) std::abort();
+  rewinddir(dir);
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name(entry->d_name);
     if (name == "." || name == ".." || name == kScriptName) continue;
-    unlink((fuzz::Folder() + "/" + entry->d_name).c_str());
+    unlinkat(dirfd(dir), entry->d_name, 0);
   }
-  closedir(dir);
 }
 
 // The working folder becomes the target's own: the corpus folders, input
@@ -227,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : g_scriptLines) {
     if (Script_Line_Kind(line) != ScriptLineKind::kCommand) continue;
     const int32_t code =
-        Script_Command_Code(ScriptTokens(line).Token(kScriptFirstTokenMax + 1));
+        Script_Command_Code(ScriptTokens(line).TokenView(kScriptFirstTokenMax + 1));
     loads = loads || code == 13 || code == 14 || code == 16 || code == 34;
     writes = writes || code == 8 || (code >= 17 && code <= 20);
   }
@@ -244,7 +245,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_codeValid = 0;
   g_scriptBoxAnswer = 0;
   g_controlResult = 0;
-  g_lastMessage.clear();
+  // What the input allocated is given back before it ends (libFuzzer runs
+  // an input again, to look for a leak, when it allocated more than it
+  // freed): the script's lines and the last message, which would otherwise
+  // stay until the next input.
+  std::string().swap(g_lastMessage);
+  std::vector<std::string>().swap(g_scriptLines);
+  std::vector<int32_t>().swap(g_scriptFileLines);
   Report_Clear_All();
   if (loads) Setup_Reset_Defaults();
   if (writes || loads) Remove_Written_Files();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/os/clock.h"
 #include "platform/ui/modal_door.h"
 #include "platform/ui/tests/test_dialog.h"
@@ -52,6 +55,35 @@ TEST_F(HeadlessDialog, ShowsWhatTheTableAndTheStartSet) {
   EXPECT_NE(shown.find("1008 radio \"Medium\" checked\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("1015 lamp \"\" picture=113\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("1013 progress \"\" progress=40\n"), std::string::npos) << shown;
+}
+
+// A box counts one line more than its text has line feeds, wherever the
+// feeds stand (first, last, side by side, at each place in a run of eight)
+// and whatever stands beside them: bytes one bit off a feed, high bytes,
+// zeros and the other line ends are no feeds.
+TEST_F(HeadlessDialog, LineCountCountsEveryFeedAndNothingElse) {
+  EveryControlDialog d;
+  ui_.Open(d);
+  const std::string others("\x0B\x08\x0E\x8A\x2A\x1A\xFF\x00\r ab\x0C", 13);
+  std::vector<std::string> texts = {"", "\n", "\n\n", "x", "\r\n\r\n", std::string(7, '\n'),
+                                    std::string(8, '\n'), std::string(9, '\n'),
+                                    std::string(100, '\n'), std::string(1000, '\x8A')};
+  for (size_t length = 1; length <= 24; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += others[(i * 7 + length) % others.size()];
+      text[at] = '\n';
+      texts.push_back(text);
+    }
+  }
+  for (const std::string& text : texts) {
+    d.SetText(kReport, text);
+    int feeds = 0;
+    for (const char c : text) feeds += c == '\n';
+    EXPECT_EQ(d.LineCount(kReport), feeds + 1) << ::testing::PrintToString(text);
+    d.ScrollToLine(kReport, 1 << 30);
+    EXPECT_EQ(d.FirstVisibleLine(kReport), feeds) << ::testing::PrintToString(text);
+  }
 }
 
 TEST_F(HeadlessDialog, ButtonsChecksRadiosListsAndTyping) {
