@@ -40,25 +40,34 @@ int32_t Tgt_Dbg_Erase_Chip(int32_t progress) {
   return done ? kResultOk : kErrEraseFailed;
 }
 
-int32_t Tgt_Dbg_Erase_Page(int32_t addr) {
-  Tgt_Clear_Sum_Cache();
+int32_t Tgt_Dbg_Erase_Page(int32_t addr, const TargetAccess& access) {
+  access.clearSumCache();
   const int32_t a = addr / WordSize();
   Tgt_Dbg_Instr1(0, 0x00);
   if (IsNewer()) {
-    Tgt_Dbg_Write_Xdata_Byte(dbg::reg::kXFaddrh, static_cast<uint8_t>(a >> 8));
-    Tgt_Dbg_Write_Xdata_Byte(dbg::reg::kXFaddrl, static_cast<uint8_t>(a));
-    Tgt_Dbg_Write_Xdata_Byte(dbg::reg::kXFctl, dbg::fctl::kErase);
+    access.writeXdataByte(dbg::reg::kXFaddrh, static_cast<uint8_t>(a >> 8));
+    access.writeXdataByte(dbg::reg::kXFaddrl, static_cast<uint8_t>(a));
+    access.writeXdataByte(dbg::reg::kXFctl, dbg::fctl::kErase);
   } else {
     Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFaddrh, static_cast<uint8_t>(a >> 8));
     Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFaddrl, static_cast<uint8_t>(a));
     Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFctl, dbg::fctl::kErase);
   }
   Link_Flush(1);
+  const uint8_t active = access.active();
   for (int32_t i = 0; i < 30; ++i) {
     Delay_Ms(1);
-    const int32_t fctl = IsNewer() ? Tgt_Dbg_Read_Xdata_Byte(dbg::reg::kXFctl)
-                                   : Tgt_Dbg_Read_Data_Byte(dbg::reg::kFctl);
-    if (fctl >= 0 && (fctl & dbg::fctl::kBusy) == 0) return kResultOk;
+    TargetBytes fctl{};
+    // A poll without a reply tells nothing: it never ends the wait.
+    const bool read = IsNewer() ? access.readXdataByte(dbg::reg::kXFctl, fctl) == 1
+                                : access.readData(dbg::reg::kFctl, fctl.data(), 1) == 1;
+    if (!read) continue;
+    // Done when no target taking part is still busy.
+    uint8_t busy = 0;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      if (active & (1u << t)) busy |= fctl[t];
+    }
+    if ((busy & dbg::fctl::kBusy) == 0) return kResultOk;
   }
   return kErrEraseFailed;
 }

@@ -42,7 +42,7 @@ const TargetFamilyRow g_debugFamilyRow = {
             .clearIdentity = nullptr,
             .quickFillKbyte = Tgt_Dbg_Quick_Fill_Kbyte,
             .readXdata = Tgt_Dbg_Read_Xdata,
-            .erasePage = Tgt_Dbg_Erase_Page,
+            .erasePage = [](int32_t addr) { return Tgt_Dbg_Erase_Page(addr); },
             .rangeSum = Tgt_Dbg_Range_Sum,
             .writeFollows = Tgt_Dbg_Write_Follows,
         },
