@@ -106,7 +106,7 @@ int32_t Enter(uint8_t states[6]) {
 
 int32_t MassErase(uint8_t* ok) {
   Preset(g_gangState.erase, 1);
-  const int32_t r = Tgt_Dbg_Erase_Chip_Gang(0);
+  const int32_t r = Tgt_Dbg_Erase_Chip(0, kGangAccess);
   *ok = r == kResultOk ? RowOk(g_gangState.erase) : 0;
   return r == kResultOk ? 1 : 0;
 }

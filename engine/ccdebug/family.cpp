@@ -24,7 +24,7 @@ const TargetFamilyRow g_debugFamilyRow = {
         {
             .writeIeeeAddress = Tgt_Ieee_Write,
             .readLockBits = Tgt_Dbg_Read_Lock_Bits,
-            .chipErase = Tgt_Dbg_Erase_Chip,
+            .chipErase = [](int32_t progress) { return Tgt_Dbg_Erase_Chip(progress); },
             .empty = nullptr,
             .writeBlockPair = Tgt_Dbg_Write_Pair,
             .writeBlock = Tgt_Dbg_Write_Flash,

@@ -41,7 +41,6 @@ extern uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
 void Gang_Clear_Sum_Cache();
 
 // Family table operations.
-int32_t Tgt_Dbg_Erase_Chip_Gang(int32_t progress);  // 1, or 631 when no target finished
 int32_t Tgt_Dbg_Read_Lock_Gang(GangByteRecord& out);
 int32_t Tgt_Dbg_Write_Lock_Gang();
 int32_t Tgt_Dbg_Read_Ieee_Gang();  // values into g_gangDebug.ieeeRead
