@@ -12,7 +12,6 @@
 namespace dbg = protocol::ccdebug;
 
 using ccflash::IsNewer;
-using ccflash::ReadStatusOnly;
 using ccflash::WordSize;
 
 int32_t Tgt_Dbg_Erase_Chip(int32_t progress, const TargetAccess& access) {
