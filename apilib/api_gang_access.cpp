@@ -9,6 +9,7 @@
 #include "apilib/api_buffers.h"
 #include "apilib/api_ops.h"
 #include "engine/adapter/adapter.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
@@ -105,12 +106,14 @@ int32_t Enter(uint8_t states[6]) {
 
 int32_t MassErase(uint8_t* ok) {
   Preset(g_gangState.erase, 1);
-  const int32_t r = Tgt_Dbg_Erase_Chip_Gang(0);
+  const int32_t r = Tgt_Dbg_Erase_Chip(0, kGangAccess);
   *ok = r == kResultOk ? RowOk(g_gangState.erase) : 0;
   return r == kResultOk ? 1 : 0;
 }
 
-int32_t ErasePage(int32_t addr) { return Tgt_Dbg_Erase_Page_Gang(addr) == kResultOk ? 1 : 0; }
+int32_t ErasePage(int32_t addr) {
+  return Tgt_Dbg_Erase_Page(addr, kGangAccess) == kResultOk ? 1 : 0;
+}
 
 int32_t BlankRange(int32_t addr, int32_t len, uint8_t* blank) {
   uint8_t results[kGangTargets];

@@ -1,6 +1,7 @@
 #include "engine/ccdebug/access_link.h"
 
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash_internal.h"
 #include "engine/ccdebug/ram_routines.h"
 #include "engine/link/link.h"
 #include "engine/device/device_table.h"
@@ -112,6 +113,17 @@ int32_t FailedConnect() {
 
 void KeepConnected(const uint16_t*, uint8_t, uint8_t) {}
 
+bool ChipEraseLocked() {
+  return g_debugAccess == 2;
+}
+
+int32_t ReadStatusOnly(TargetBytes& out) {
+  out.fill(0);
+  return Answer(ccflash::ReadStatusOnly(), out);
+}
+
+void KeepErased(const TargetBytes&) {}
+
 }  // namespace
 
 const TargetAccess kLinkAccess = {
@@ -149,4 +161,9 @@ const TargetAccess kLinkAccess = {
     .clearSumCache = ClearSumCache,
     .failedConnect = FailedConnect,
     .keepConnected = KeepConnected,
+    .chipErasePollMs = 10,
+    .chipEraseProgressAhead = 1,
+    .chipEraseLocked = ChipEraseLocked,
+    .readStatusOnly = ReadStatusOnly,
+    .keepErased = KeepErased,
 };

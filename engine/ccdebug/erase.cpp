@@ -12,53 +12,80 @@
 namespace dbg = protocol::ccdebug;
 
 using ccflash::IsNewer;
-using ccflash::ReadStatusOnly;
 using ccflash::WordSize;
 
-int32_t Tgt_Dbg_Erase_Chip(int32_t progress) {
+int32_t Tgt_Dbg_Erase_Chip(int32_t progress, const TargetAccess& access) {
+  access.clearSumCache();
   if (progress) Show_Progress(1);
   // A debug-locked chip takes no instructions: only the erase itself.
-  const bool locked = g_debugAccess == 2;
+  const bool locked = access.chipEraseLocked();
   if (!locked) {
-    Tgt_Dbg_Set_Flash_Timing();
+    Tgt_Dbg_Set_Flash_Timing(access);
     Tgt_Dbg_Instr1(0, 0x00);
   }
   Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kChipErase));
   Link_Flush(1);
-  bool done = false;
-  for (int32_t k = 1; k <= 30 && !done; ++k) {
-    if (progress) Show_Progress(k * 100 / 30);
-    Delay_Ms(10);
-    const int32_t status = locked ? ReadStatusOnly() : Tgt_Dbg_Read_Status_Checked();
-    if (status < 0 || status == 0xFF) continue;
-    done = IsNewer() ? (status & dbg::status::kChipErase) == 0
-                     : (status & dbg::status::kChipErase) != 0;
+  const uint8_t active = access.active();
+  TargetBytes finished{};
+  const auto allFinished = [&] {
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      if ((active & (1u << t)) && !finished[t]) return false;
+    }
+    return true;
+  };
+  for (int32_t k = 0; k < 30 && !allFinished(); ++k) {
+    if (progress) Show_Progress((k + access.chipEraseProgressAhead) * 100 / 30);
+    Delay_Ms(access.chipErasePollMs);
+    TargetBytes status{};
+    // Without a reply nothing is known; 0xFF is no chip.
+    if ((locked ? access.readStatusOnly(status) : access.readStatus(status)) != 1) continue;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      if (!(active & (1u << t)) || status[t] == 0xFF) continue;
+      if (IsNewer() ? (status[t] & dbg::status::kChipErase) == 0
+                    : (status[t] & dbg::status::kChipErase) != 0) {
+        finished[t] = 1;
+      }
+    }
   }
   Delay_Ms(20);
   if (progress) Show_Progress(100);
-  Tgt_Clear_Sum_Cache();
-  return done ? kResultOk : kErrEraseFailed;
+  access.keepErased(finished);
+  // A target that did not finish is left out; the erase fails only when
+  // none finished.
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    if (finished[t]) return kResultOk;
+  }
+  return kErrEraseFailed;
 }
 
-int32_t Tgt_Dbg_Erase_Page(int32_t addr) {
-  Tgt_Clear_Sum_Cache();
+int32_t Tgt_Dbg_Erase_Page(int32_t addr, const TargetAccess& access) {
+  access.clearSumCache();
   const int32_t a = addr / WordSize();
   Tgt_Dbg_Instr1(0, 0x00);
   if (IsNewer()) {
-    Tgt_Dbg_Write_Xdata_Byte(dbg::reg::kXFaddrh, static_cast<uint8_t>(a >> 8));
-    Tgt_Dbg_Write_Xdata_Byte(dbg::reg::kXFaddrl, static_cast<uint8_t>(a));
-    Tgt_Dbg_Write_Xdata_Byte(dbg::reg::kXFctl, dbg::fctl::kErase);
+    access.writeXdataByte(dbg::reg::kXFaddrh, static_cast<uint8_t>(a >> 8));
+    access.writeXdataByte(dbg::reg::kXFaddrl, static_cast<uint8_t>(a));
+    access.writeXdataByte(dbg::reg::kXFctl, dbg::fctl::kErase);
   } else {
     Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFaddrh, static_cast<uint8_t>(a >> 8));
     Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFaddrl, static_cast<uint8_t>(a));
     Tgt_Dbg_Instr3(0, 0x75, dbg::reg::kFctl, dbg::fctl::kErase);
   }
   Link_Flush(1);
+  const uint8_t active = access.active();
   for (int32_t i = 0; i < 30; ++i) {
     Delay_Ms(1);
-    const int32_t fctl = IsNewer() ? Tgt_Dbg_Read_Xdata_Byte(dbg::reg::kXFctl)
-                                   : Tgt_Dbg_Read_Data_Byte(dbg::reg::kFctl);
-    if (fctl >= 0 && (fctl & dbg::fctl::kBusy) == 0) return kResultOk;
+    TargetBytes fctl{};
+    // A poll without a reply tells nothing: it never ends the wait.
+    const bool read = IsNewer() ? access.readXdataByte(dbg::reg::kXFctl, fctl) == 1
+                                : access.readData(dbg::reg::kFctl, fctl.data(), 1) == 1;
+    if (!read) continue;
+    // Done when no target taking part is still busy.
+    uint8_t busy = 0;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      if (active & (1u << t)) busy |= fctl[t];
+    }
+    if ((busy & dbg::fctl::kBusy) == 0) return kResultOk;
   }
   return kErrEraseFailed;
 }

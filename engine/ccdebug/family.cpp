@@ -24,7 +24,7 @@ const TargetFamilyRow g_debugFamilyRow = {
         {
             .writeIeeeAddress = Tgt_Ieee_Write,
             .readLockBits = Tgt_Dbg_Read_Lock_Bits,
-            .chipErase = Tgt_Dbg_Erase_Chip,
+            .chipErase = [](int32_t progress) { return Tgt_Dbg_Erase_Chip(progress); },
             .empty = nullptr,
             .writeBlockPair = Tgt_Dbg_Write_Pair,
             .writeBlock = Tgt_Dbg_Write_Flash,
@@ -42,7 +42,7 @@ const TargetFamilyRow g_debugFamilyRow = {
             .clearIdentity = nullptr,
             .quickFillKbyte = Tgt_Dbg_Quick_Fill_Kbyte,
             .readXdata = Tgt_Dbg_Read_Xdata,
-            .erasePage = Tgt_Dbg_Erase_Page,
+            .erasePage = [](int32_t addr) { return Tgt_Dbg_Erase_Page(addr); },
             .rangeSum = Tgt_Dbg_Range_Sum,
             .writeFollows = Tgt_Dbg_Write_Follows,
         },

@@ -32,10 +32,12 @@ int32_t Tgt_Dbg_Write_Flash(int32_t addr, const uint8_t* data, int32_t len);
 int32_t Tgt_Dbg_Write_Follows(int32_t more);
 // Slot 4: writes main, ignores slave.
 int32_t Tgt_Dbg_Write_Pair(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len);
-// Slot 2. 1, or 631 when the chip never reported the erase finished.
-int32_t Tgt_Dbg_Erase_Chip(int32_t progress);
-// Erases the page holding addr: 1, or 631 when the erase did not finish.
-int32_t Tgt_Dbg_Erase_Page(int32_t addr);
+// Slot 2: erases every target of the access. 1, or 631 when no target
+// taking part reported the erase finished.
+int32_t Tgt_Dbg_Erase_Chip(int32_t progress, const TargetAccess& access = kLinkAccess);
+// Erases the page holding addr on every target of the access: 1, or 631
+// when a target taking part did not finish.
+int32_t Tgt_Dbg_Erase_Page(int32_t addr, const TargetAccess& access = kLinkAccess);
 // Sums of `count` blocks of len bytes from addr (16-bit little-endian
 // words). 1, or 0 when count is below 1 or a read failed.
 int32_t Tgt_Dbg_Block_Sums(int32_t count, int32_t addr, int32_t len, uint32_t* sums);

@@ -1,6 +1,6 @@
 // Steps that the flash operations of the debug-interface family share
-// among their files (clock, erase, sums, write and lock); nothing else
-// includes this.
+// among their files (clock, erase, sums, write and lock) and with the
+// link's access row; nothing else includes this.
 #pragma once
 
 #include <cstdint>

@@ -150,6 +150,26 @@ struct TargetAccess {
   // Keeps who a connect found: the ID words, the targets detected and
   // those of them dropped for their memory sizes.
   void (*keepConnected)(const uint16_t ids[kMaxTargets], uint8_t detected, uint8_t dropped);
+
+  // ---- erase ----
+  // The wait before each status poll of a chip erase, in ms (link 10,
+  // gang 12).
+  int32_t chipErasePollMs;
+  // The progress a chip erase shows before poll k (from 0) is
+  // (k + chipEraseProgressAhead) * 100 / 30: the link counts the poll
+  // about to run (1), the gang the polls done (0).
+  int32_t chipEraseProgressAhead;
+  // True when the targets are debug-locked: they take no instructions, so
+  // the chip erase sends only the erase command and polls readStatusOnly.
+  // The link asks its entry state; the gang always sets the flash timing
+  // and polls with the NOP (false).
+  bool (*chipEraseLocked)();
+  // The debug status without the NOP, which a locked chip allows, as
+  // readStatus; only asked when chipEraseLocked is true.
+  int32_t (*readStatusOnly)(TargetBytes& out);
+  // Keeps each target's chip erase result: finished[t] 1 when target t
+  // took part and reported the end, 0 otherwise.
+  void (*keepErased)(const TargetBytes& finished);
 };
 
 // The targets of the access, within the bounds of a record.

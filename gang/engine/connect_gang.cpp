@@ -2,6 +2,7 @@
 // chips its targets hold, and keeping who was found.
 #include <algorithm>
 
+#include "engine/ccdebug/flash.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
 #include "gang/engine/debug_gang.h"
@@ -25,7 +26,7 @@ int32_t Tgt_Gang_Erase_Locked() {
   if (locked == 0) return 0;
   const uint8_t previous = Active();
   Adapter_Set_Target_Mask(locked);
-  Tgt_Dbg_Erase_Chip_Gang(0);
+  Tgt_Dbg_Erase_Chip(0, kGangAccess);
   Adapter_Set_Target_Mask(previous);
   return 1;
 }

@@ -41,7 +41,6 @@ extern uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
 void Gang_Clear_Sum_Cache();
 
 // Family table operations.
-int32_t Tgt_Dbg_Erase_Chip_Gang(int32_t progress);  // 1, or 631 when no target finished
 int32_t Tgt_Dbg_Read_Lock_Gang(GangByteRecord& out);
 int32_t Tgt_Dbg_Write_Lock_Gang();
 int32_t Tgt_Dbg_Read_Ieee_Gang();  // values into g_gangDebug.ieeeRead
@@ -58,7 +57,6 @@ void Tgt_Gang_Keep_Connected(const uint16_t ids[kGangTargets], uint8_t detected,
 // The gang's way of taking the chips its targets' debug entry found (the
 // access's takeChips).
 void Tgt_Gang_Take_Chips(uint8_t& targets, uint16_t ids[kGangTargets]);
-int32_t Tgt_Dbg_Erase_Page_Gang(int32_t addr);  // 1, or 631 when a target did not finish
 // Erases the debug-locked active targets when the running procedure
 // permits it: 1 when it did (the access's unblock).
 int32_t Tgt_Gang_Erase_Locked();

@@ -2,6 +2,7 @@
 
 #include "engine/boot/boot_family.h"
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/device/device_table.h"
 #include "gang/engine/boot_channel_gang.h"
 #include "gang/engine/debug_gang.h"
@@ -31,7 +32,7 @@ void Unused() {}
 constexpr GangFamilyOps kDebugRow = {
     .writeIeee = Tgt_Dbg_Write_Ieee_Gang,
     .readLock = Tgt_Dbg_Read_Lock_Gang,
-    .eraseChip = Tgt_Dbg_Erase_Chip_Gang,
+    .eraseChip = [](int32_t progress) { return Tgt_Dbg_Erase_Chip(progress, kGangAccess); },
     .unused = Unused,
     .readBlock = Tgt_Dbg_Read_Code_Gang,
     .writeBlock = Tgt_Dbg_Write_Flash_Gang,

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
@@ -183,7 +184,8 @@ int32_t Tgt_Write_Ieee_Page_Gang(const uint64_t values[kGangTargets]) {
   std::vector<uint8_t> page(static_cast<size_t>(size) * kGangTargets);
   if (!ReadCode(start, page.data(), size)) return kResultOutOfRange;
   const std::vector<uint8_t> blank(static_cast<size_t>(size), 0xFF);
-  if (Differing(page.data(), blank.data(), size, false) != 0) Tgt_Dbg_Erase_Page_Gang(start);
+  if (Differing(page.data(), blank.data(), size, false) != 0)
+    Tgt_Dbg_Erase_Page(start, kGangAccess);
   for (int t = 0; t < kGangTargets; ++t) {
     uint8_t b[8];
     IeeeBytes(values[t], b);

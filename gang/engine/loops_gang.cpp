@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
@@ -60,7 +61,7 @@ int32_t Tgt_Erase_Pages_Gang() {
   for (int32_t k = 0; k < g_pageCount; ++k) pages += g_pageTable[k].erase ? 1 : 0;
   for (int32_t k = 0, done = 0; k < g_pageCount; ++k) {
     if (!g_pageTable[k].erase) continue;
-    if (Tgt_Dbg_Erase_Page_Gang(g_pageTable[k].start) != kResultOk) return kErrEraseFailed;
+    if (Tgt_Dbg_Erase_Page(g_pageTable[k].start, kGangAccess) != kResultOk) return kErrEraseFailed;
     Show_Progress(++done * 100 / (pages + 1));
   }
   Show_Progress(100);

@@ -441,6 +441,16 @@ int32_t FailedConnect() {
   return kErrTargetInit;
 }
 
+bool ChipEraseLocked() {
+  return false;
+}
+
+void KeepErased(const TargetBytes& finished) {
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (Target_Line_Active(t) && !finished[t]) g_gangState.erase[t] = 0;
+  }
+}
+
 }  // namespace
 
 const TargetAccess kGangAccess = {
@@ -478,4 +488,9 @@ const TargetAccess kGangAccess = {
     .clearSumCache = Gang_Clear_Sum_Cache,
     .failedConnect = FailedConnect,
     .keepConnected = Tgt_Gang_Keep_Connected,
+    .chipErasePollMs = 12,
+    .chipEraseProgressAhead = 0,
+    .chipEraseLocked = ChipEraseLocked,
+    .readStatusOnly = nullptr,
+    .keepErased = KeepErased,
 };

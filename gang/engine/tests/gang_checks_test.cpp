@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/ccdebug/flash.h"
 #include "gang/engine/gang_pins.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "sim/adapter/adapter.h"
@@ -50,7 +51,7 @@ TEST_F(GangChecks, LostStatusRepliesNeverEndAnErase) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   LoseReplies(1000);
-  EXPECT_EQ(Tgt_Dbg_Erase_Chip_Gang(0), 631);
+  EXPECT_EQ(Tgt_Dbg_Erase_Chip(0, kGangAccess), 631);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.erase[t], 0) << t;
   LoseReplies(0);
 }
