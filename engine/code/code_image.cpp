@@ -11,29 +11,9 @@
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 
-// Constant-initialised: the libraries' start-up code may clear them before
+// Constant-initialised: the libraries' start-up code may clear it before
 // this file's own initialisation has run.
-constinit CodeImage g_codeImage;
-constinit CodeImage g_slaveCodeImage;
-constinit CodeImage g_writeImage;
-int32_t g_codeLoaded = 0;
-int32_t g_slaveCodeLoaded = 0;
-
-uint8_t g_writeMask[kImageSize];
-uint8_t g_verifyMask[kImageSize];
-uint8_t g_eraseMask[kImageSize];
-uint8_t g_readMask[kImageSize];
-uint8_t g_readBackImage[kImageSize];
-
-PageRecord g_pageTable[kMaxPages];
-int32_t g_pageCount = 0;
-
-uint32_t g_expectedSum = 0;
-uint32_t g_targetWordSum = 0;
-
-uint8_t g_serialBytes[kSerialBytesMax];
-int32_t g_serialCount = 0;
-uint8_t g_modelBytes[kModelBytesMax];
+constinit CodeBuffers g_code;
 
 namespace {
 
