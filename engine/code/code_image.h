@@ -108,7 +108,7 @@ int32_t Code_Count_Defined(int32_t slave);
 int32_t Code_Page_Count();
 void Code_Build_Page_Table();
 void Code_Update_Page_Flags();
-// The page of g_pageTable holding addr, or -1.
+// The page of g_code.pages holding addr, or -1.
 int32_t Code_Page_Of(int32_t addr);
 
 // First (last 0) or last (last 1) byte of the 8-byte IEEE location.
