@@ -32,11 +32,11 @@ void Api_Build_Read_Mask(int32_t all) {
 
 uint32_t Api_Expected_Sum() {
   Code_Word_Sum_Verify_Mask();
-  return g_expectedSum;
+  return g_code.expectedSum;
 }
 
 uint32_t Api_Code_Checksum() {
-  return Code_Word_Sum(g_codeImage.data, g_codeImage.defined, 0, kTopAddress);
+  return Code_Word_Sum(g_code.image.data, g_code.image.defined, 0, kTopAddress);
 }
 
 int32_t Api_Lock_Bytes(uint8_t bytes[16], int32_t* zeroBits) {

@@ -17,7 +17,7 @@ int32_t Api_Build_Masks(int32_t autoProgram);
 // `all` is set.
 void Api_Build_Read_Mask(int32_t all);
 // The expected word sum of the write image over the verify mask (after
-// Api_Build_Masks), into g_expectedSum, and returned.
+// Api_Build_Masks), into g_code.expectedSum, and returned.
 uint32_t Api_Expected_Sum();
 // F_Get_CodeCS's sum: every word of the code buffer with a byte in use.
 uint32_t Api_Code_Checksum();

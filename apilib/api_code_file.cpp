@@ -73,11 +73,11 @@ int32_t Api_Read_Code_File(const char* path) {
   int32_t result = kApiCodeRead;
   if (read == 1) {
     Api_Report_Append("...\t done\r\n");
-    g_codeLoaded = 1;
+    g_code.loaded = 1;
   } else {
     Api_Report_Append("...\t failed\r\n");
     Api_Report_Append("   This in not a valid Code File\r\n");
-    g_codeLoaded = 0;
+    g_code.loaded = 0;
     result = kApiCodeInvalid;
   }
   if (g_codeOutsideWarning != 0 || Code_Check_In_Selected_Flash(nullptr) != 1) {

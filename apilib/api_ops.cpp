@@ -360,8 +360,8 @@ int32_t Erase_Step(int32_t mode) {
       result = A().massErase(&ok);
     } else if (g_setup.FlashEraseModeIndex == 2 || g_setup.FlashEraseModeIndex == 3) {
       result = 1;
-      for (int32_t p = 0; p < g_pageCount && result == 1; ++p) {
-        if (g_pageTable[p].erase) result = A().erasePage(g_pageTable[p].start);
+      for (int32_t p = 0; p < g_code.pageCount && result == 1; ++p) {
+        if (g_code.pages[p].erase) result = A().erasePage(g_code.pages[p].start);
       }
       ok = result == 1 ? A().active() : 0;
     } else {
@@ -381,10 +381,10 @@ int32_t Erase_Step(int32_t mode) {
 // Pages whose verify flag is set, summed on the targets: the targets all
 // of whose such pages are blank.
 uint8_t Used_Blank(uint8_t targets) {
-  for (int32_t p = 0; p < g_pageCount && targets != 0; ++p) {
-    if (!g_pageTable[p].verify) continue;
+  for (int32_t p = 0; p < g_code.pageCount && targets != 0; ++p) {
+    if (!g_code.pages[p].verify) continue;
     uint8_t blank = 0;
-    A().blankRange(g_pageTable[p].start, g_pageTable[p].size, &blank);
+    A().blankRange(g_code.pages[p].start, g_code.pages[p].size, &blank);
     targets &= blank;
   }
   return targets;
@@ -397,10 +397,10 @@ int32_t Blank_Step(int32_t form) {
   if (form == 1) {
     Say("All memory Blank checking..........");
     allBlank = active;
-    for (int32_t p = 0; p < g_pageCount && allBlank != 0; ++p) {
-      if (g_pageTable[p].start > g_flashEnd) break;
+    for (int32_t p = 0; p < g_code.pageCount && allBlank != 0; ++p) {
+      if (g_code.pages[p].start > g_flashEnd) break;
       uint8_t blank = 0;
-      A().blankRange(g_pageTable[p].start, g_pageTable[p].size, &blank);
+      A().blankRange(g_code.pages[p].start, g_code.pages[p].size, &blank);
       allBlank &= blank;
     }
     OkLine(allBlank == active);
@@ -419,7 +419,7 @@ int32_t Blank_Step(int32_t form) {
 
 bool Image_Beyond_Flash() {
   for (int32_t a = g_flashEnd + 1; a < kImageSize; ++a) {
-    if (g_writeImage.defined[a]) return true;
+    if (g_code.writeImage.defined[a]) return true;
   }
   return false;
 }
@@ -438,7 +438,7 @@ void Build_Masks_For_Target() {
 }
 
 int32_t Write_Step() {
-  if (g_codeLoaded == 0) return 0;
+  if (g_code.loaded == 0) return 0;
   if (Connect() != 1) return 0;
   Build_Masks_For_Target();
   if (Image_Beyond_Flash()) {
@@ -458,15 +458,16 @@ int32_t Write_Step() {
   if (badClock != 0) A().setActive(static_cast<uint8_t>(A().active() & ~badClock));
   uint8_t okAll = A().active();
   int32_t result = 1;
-  for (int32_t p = 0; p < g_pageCount && result == 1; ++p) {
-    if (!g_pageTable[p].write) continue;
+  for (int32_t p = 0; p < g_code.pageCount && result == 1; ++p) {
+    if (!g_code.pages[p].write) continue;
     uint8_t ok = 0;
-    result = A().writeRange(g_pageTable[p].start, g_pageTable[p].size, &ok);
+    result = A().writeRange(g_code.pages[p].start, g_code.pages[p].size, &ok);
     okAll &= ok;
     if (result != 1) {
       char text[96];
-      std::snprintf(text, sizeof text, " Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ",
-                    g_pageTable[p].start);
+      std::snprintf(text, sizeof text,
+                    " Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ",
+                    g_code.pages[p].start);
       Api_Report_Box("Error", text);
     }
   }
@@ -498,12 +499,13 @@ int32_t Verify_Once() {
   const uint8_t started = A().active();
   uint8_t ok = started;
   bool readFailed = false;
-  for (int32_t p = 0; p < g_pageCount && ok != 0 && !readFailed; ++p) {
-    const PageRecord& page = g_pageTable[p];
+  for (int32_t p = 0; p < g_code.pageCount && ok != 0 && !readFailed; ++p) {
+    const PageRecord& page = g_code.pages[p];
     if (!page.verify) continue;
     for (int32_t a = page.start; a <= page.end && ok != 0; a += kPiece) {
       const int32_t n = std::min(std::min(kPiece, page.size), page.end + 1 - a);
-      if (std::none_of(g_verifyMask + a, g_verifyMask + a + n, [](uint8_t m) { return m != 0; }))
+      if (std::none_of(g_code.verifyMask + a, g_code.verifyMask + a + n,
+                       [](uint8_t m) { return m != 0; }))
         continue;
       uint8_t matching = 0;
       const int32_t r = A().verifyPiece(a, n, &matching);
@@ -533,7 +535,7 @@ int32_t Verify_Step() {
     return 1;
   }
   if (g_setup.VerifyModeIndex == 1) {
-    std::memset(g_readBackImage, 0xFF, kImageSize);
+    std::memset(g_code.readBack, 0xFF, kImageSize);
     if (g_gang) Gang_Clear_Read_Back();
   }
   int32_t r = Verify_Once();
@@ -547,15 +549,16 @@ int32_t Read_Step() {
   // replace it.
   Code_Build_Read_Mask(g_setup.FlashReadModeIndex == 0 ? 1 : 0);
   Say("Reading Flash memory .................");
-  std::memset(g_readBackImage, 0xFF, kImageSize);
+  std::memset(g_code.readBack, 0xFF, kImageSize);
   if (g_gang) Gang_Clear_Read_Back();
   bool failed = false;
-  for (int32_t p = 0; p < g_pageCount; ++p) {
-    const PageRecord& page = g_pageTable[p];
+  for (int32_t p = 0; p < g_code.pageCount; ++p) {
+    const PageRecord& page = g_code.pages[p];
     for (int32_t a = page.start; a <= page.end; a += kPiece) {
       const int32_t n = std::min(std::min(kPiece, page.size), page.end + 1 - a);
       if (a > g_flashEnd) continue;
-      if (std::none_of(g_readMask + a, g_readMask + a + n, [](uint8_t m) { return m != 0; }))
+      if (std::none_of(g_code.readMask + a, g_code.readMask + a + n,
+                       [](uint8_t m) { return m != 0; }))
         continue;
       if (A().readPiece(a, n) != 1) {
         failed = true;
@@ -684,7 +687,7 @@ bool Ieee_In_Retain() {
 bool Code_In_Retain() {
   if (g_setup.RetainFlashDataEn != 1 || Api_Retain_Size() <= 0) return false;
   for (int32_t a = g_setup.RetainStartAddr; a <= g_setup.RetainStopAddr; ++a) {
-    if (g_codeImage.defined[a]) return true;
+    if (g_code.image.defined[a]) return true;
   }
   return false;
 }
@@ -730,7 +733,7 @@ int32_t Auto_Program() {
   result = Open();
   if (result == 1) {
     Pass(kStepOpen, A().active());
-    if (g_codeLoaded == 0) {
+    if (g_code.loaded == 0) {
       result = 0;
     } else {
       result = Ieee_Read_Step(0);

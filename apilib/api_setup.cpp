@@ -326,7 +326,7 @@ void Api_Setup_Start_Values() {
 
 void Api_Setup_Reset() {
   Api_Report_Clear();
-  g_codeLoaded = 0;
+  g_code.loaded = 0;
   Code_Build_Page_Table();
   for (const SettingRow& row : kSettings) {
     if (row.resets) *row.setting = row.reset;
@@ -433,7 +433,7 @@ int32_t Api_Load_Setup_File(const std::string& name, int32_t flags) {
   } else {
     Code_Clear_Main_Image();
     Code_Clear_Write_Image();
-    g_codeLoaded = 0;
+    g_code.loaded = 0;
     g_apiCodeFolder.clear();
     g_apiCodeName.clear();
     // The edition's tables never change: lines are matched through their index.

@@ -86,7 +86,9 @@ int32_t ReadPiece(int32_t addr, int32_t len) {
   return Tgt_Read_Kbyte(addr, len) == kResultOk ? 1 : 4;
 }
 
-uint8_t ReadBack(int32_t /*t*/, int32_t addr) { return g_readBackImage[addr]; }
+uint8_t ReadBack(int32_t /*t*/, int32_t addr) {
+  return g_code.readBack[addr];
+}
 
 int32_t ReadCode(int32_t addr, uint8_t* out, int32_t len) {
   return Tgt_Read_Block(addr, out, len) == kResultOk ? 1 : 0;

@@ -187,8 +187,8 @@ int32_t F_Put_Byte_to_Code_Buffer(int32_t address, int32_t byte) {
 }
 
 int32_t F_Get_Byte_from_Code_Buffer(int32_t address) {
-  if (!In_Image(address) || g_codeImage.defined[address] == 0) return -1;
-  return g_codeImage.data[address];
+  if (!In_Image(address) || g_code.image.defined[address] == 0) return -1;
+  return g_code.image.data[address];
 }
 
 // ---- dispatched operations --------------------------------------------------
@@ -373,7 +373,7 @@ uint64_t F_Get_IEEEAddr64_from_Buffer(void) { return g_apiIeeeRead[0]; }
 
 int32_t F_Memory_Read(void) {
   const int32_t result = Dispatch(7);
-  std::memcpy(g_apiReadBuffer, g_readBackImage, sizeof g_apiReadBuffer);
+  std::memcpy(g_apiReadBuffer, g_code.readBack, sizeof g_apiReadBuffer);
   return result;
 }
 

@@ -105,9 +105,9 @@ void FillImage() {
   Code_Clear_Main_Image();
   std::mt19937 random(17);
   for (int32_t a = 0; a < kImageBytes; ++a) {
-    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(random()));
+    Code_Image_Put(g_code.image, a, static_cast<uint8_t>(random()));
   }
-  g_codeLoaded = 1;
+  g_code.loaded = 1;
 }
 
 bool FlashHoldsImage(sim::Bench& bench, const std::vector<uint8_t>& image) {
@@ -136,7 +136,7 @@ Figures EngineOnce() {
   g_setup.SelectedProcessorIndex = Record("CC2530F256");
   Devtable_Select();
   FillImage();
-  const std::vector<uint8_t> image(g_codeImage.data, g_codeImage.data + kImageBytes);
+  const std::vector<uint8_t> image(g_code.image.data, g_code.image.data + kImageBytes);
   Adapter_Enumerate();
   Adapter_Open_Index(0);
   std::memcpy(g_link.rememberedSerialText, g_link.serialText, sizeof g_link.serialText);
@@ -149,9 +149,9 @@ Figures EngineOnce() {
   ok = ok && Tgt_Erase_Pages() == 1;
   if (ok) {
     Tgt_Dbg_Load_Flash_Routine();
-    for (int32_t p = 0; ok && p < g_pageCount; ++p) {
-      if (g_pageTable[p].write)
-        ok = Tgt_Write_Range(g_pageTable[p].start, g_pageTable[p].size) == 1;
+    for (int32_t p = 0; ok && p < g_code.pageCount; ++p) {
+      if (g_code.pages[p].write)
+        ok = Tgt_Write_Range(g_code.pages[p].start, g_code.pages[p].size) == 1;
     }
     Delay_Ms(20);
   }
@@ -183,7 +183,7 @@ Figures AutoProgramOnce(int variant) {
   g_setup.Vcc_in_mV = 3300;
   Devtable_Select();
   FillImage();
-  const std::vector<uint8_t> image(g_codeImage.data, g_codeImage.data + kImageBytes);
+  const std::vector<uint8_t> image(g_code.image.data, g_code.image.data + kImageBytes);
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("yqd-app-bench-" + std::to_string(::getpid()) + ".hex");
   Code_Write_Main_File(kCodeFileIntelHex, file.string().c_str());

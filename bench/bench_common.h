@@ -34,9 +34,9 @@ inline void LoadImage() {
   Code_Clear_Main_Image();
   std::mt19937 random(2530);
   for (int32_t a = 0; a < kImageBytes; ++a) {
-    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(random()));
+    Code_Image_Put(g_code.image, a, static_cast<uint8_t>(random()));
   }
-  g_codeLoaded = 1;
+  g_code.loaded = 1;
 }
 
 }  // namespace benchcommon

@@ -250,9 +250,9 @@ RunResult ProgramOnce(int speedIndex, sim::timing::Model model) {
   Code_Clear_Main_Image();
   std::mt19937 random(1);
   for (int32_t a = 0; a < kImageBytes; ++a) {
-    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(random()));
+    Code_Image_Put(g_code.image, a, static_cast<uint8_t>(random()));
   }
-  g_codeLoaded = 1;
+  g_code.loaded = 1;
   count = {};
 
   auto now = [] { return platform::os::CurrentClock().NowUs(); };
@@ -273,8 +273,9 @@ RunResult ProgramOnce(int speedIndex, sim::timing::Model model) {
   count.phase = kWrite;
   if (ok) {
     Tgt_Dbg_Load_Flash_Routine();
-    for (int32_t p = 0; ok && p < g_pageCount; ++p) {
-      if (g_pageTable[p].write) ok = Tgt_Write_Range(g_pageTable[p].start, g_pageTable[p].size) == 1;
+    for (int32_t p = 0; ok && p < g_code.pageCount; ++p) {
+      if (g_code.pages[p].write)
+        ok = Tgt_Write_Range(g_code.pages[p].start, g_code.pages[p].size) == 1;
     }
     Delay_Ms(20);
   }
@@ -284,9 +285,10 @@ RunResult ProgramOnce(int speedIndex, sim::timing::Model model) {
   at[kPhases] = now();
   const uint64_t cpu = ThreadCpuNs() - cpuStart;
 
-  result.ok = ok &&
-              std::memcmp(port.chip()->Flash().main.data(), g_writeImage.data, kImageBytes) == 0 &&
-              bench->Breaches().empty();
+  result.ok =
+      ok &&
+      std::memcmp(port.chip()->Flash().main.data(), g_code.writeImage.data, kImageBytes) == 0 &&
+      bench->Breaches().empty();
   for (int p = 0; p < kPhases; ++p) {
     result.simUs[p] = at[p + 1] - at[p];
     result.transfers[p] = count.transfers[p];

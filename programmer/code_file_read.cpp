@@ -71,20 +71,20 @@ class KeptImage {
  public:
   explicit KeptImage(bool slave)
       : slave_(slave),
-        loaded_(slave ? g_slaveCodeLoaded : g_codeLoaded),
+        loaded_(slave ? g_code.slaveLoaded : g_code.loaded),
         path_(slave ? g_slaveImagePath : g_mainImagePath) {
-    Code_Image_Copy(Kept(), slave ? g_slaveCodeImage : g_codeImage);
-    for (int32_t k = 0; k < g_pageCount; ++k) {
-      present_.push_back(slave ? g_pageTable[k].slavePresent : g_pageTable[k].mainPresent);
+    Code_Image_Copy(Kept(), slave ? g_code.slaveImage : g_code.image);
+    for (int32_t k = 0; k < g_code.pageCount; ++k) {
+      present_.push_back(slave ? g_code.pages[k].slavePresent : g_code.pages[k].mainPresent);
     }
   }
 
   void Restore() const {
-    Code_Image_Copy(slave_ ? g_slaveCodeImage : g_codeImage, Kept());
-    (slave_ ? g_slaveCodeLoaded : g_codeLoaded) = loaded_;
+    Code_Image_Copy(slave_ ? g_code.slaveImage : g_code.image, Kept());
+    (slave_ ? g_code.slaveLoaded : g_code.loaded) = loaded_;
     (slave_ ? g_slaveImagePath : g_mainImagePath) = path_;
-    for (int32_t k = 0; k < g_pageCount && static_cast<size_t>(k) < present_.size(); ++k) {
-      (slave_ ? g_pageTable[k].slavePresent : g_pageTable[k].mainPresent) =
+    for (int32_t k = 0; k < g_code.pageCount && static_cast<size_t>(k) < present_.size(); ++k) {
+      (slave_ ? g_code.pages[k].slavePresent : g_code.pages[k].mainPresent) =
           present_[static_cast<size_t>(k)];
     }
   }
@@ -146,9 +146,9 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
   const std::optional<KeptImage> kept =
       mode == kReadCompare ? std::nullopt : std::optional<KeptImage>(std::in_place, slave);
   int32_t result = Code_Read_File(image, type, path.c_str(), name.c_str());
-  const CodeImage& read = slave                  ? g_slaveCodeImage
-                          : mode == kReadCompare ? g_writeImage
-                                                 : g_codeImage;
+  const CodeImage& read = slave                  ? g_code.slaveImage
+                          : mode == kReadCompare ? g_code.writeImage
+                                                 : g_code.image;
   const int32_t size = Code_Image_Count(read);
   // A file that reads without an error but stores no byte holds no code.
   const bool noCode = result == 1 && size == 0;
@@ -175,9 +175,9 @@ int32_t ReadCodeFile(int32_t mode, const std::string& path) {
     Set_Field(ids::kCodeFolder, "");
   }
   if (slave) {
-    g_slaveCodeLoaded = 1;
+    g_code.slaveLoaded = 1;
   } else if (mode != kReadCompare) {
-    g_codeLoaded = 1;
+    g_code.loaded = 1;
   }
   if (mode == kReadMain || mode == kReadCompare || mode == kReadSlave) {
     std::string warnings;

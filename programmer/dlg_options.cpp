@@ -413,7 +413,7 @@ void OptionsDlg::ReadLockBitsFromCode() {
   const int count = Clamp_Int(g_lockGroups, 0, 16);
   for (int k = 0; k < 16; ++k) {
     const int32_t addr = g_lockLocation + k;
-    lockBytes_[k] = k < count && addr >= 0 && addr < kImageSize ? g_codeImage.data[addr] : 0xFF;
+    lockBytes_[k] = k < count && addr >= 0 && addr < kImageSize ? g_code.image.data[addr] : 0xFF;
   }
   if (g_newGeneration != 0 && count > 0) {
     if ((lockBytes_[count - 1] & 0x80) != 0) {

@@ -197,7 +197,7 @@ int32_t RunAutoProgram() {
 
   int32_t r = StartProcedure();
   if (r == 1) {
-    if (g_codeLoaded == 1 && g_setup.CodeFileReload == 1) {
+    if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
       int32_t reload = ReadCodeFile(kReadReload);
       if (reload == -1) {
         // The name is a project's: the code already loaded is programmed.
@@ -209,7 +209,7 @@ int32_t RunAutoProgram() {
       }
       if (pair) ReadCodeFile(kReadSlaveReload);
       if (reload != 1) r = reload == 0 ? 0 : reload;
-    } else if (g_codeLoaded != 1) {
+    } else if (g_code.loaded != 1) {
       if (Open_Code_File_For_Run() == 1) {
         g_runStartMs = Clock_Ms();
         g_runClockStarted = 1;
@@ -258,8 +258,9 @@ int32_t RunAutoProgram() {
   if (Run_Stopping()) {
     // A stopped chip that already holds its serial number or IEEE address
     // keeps them to itself: they are recorded so no later chip gets them.
-    const bool snWritten = g_snPrepared == 1 && writeRan &&
-                           Serial_Range_Written(g_setup.SNStartAddress, g_serialCount, writeEnded);
+    const bool snWritten =
+        g_snPrepared == 1 && writeRan &&
+        Serial_Range_Written(g_setup.SNStartAddress, g_code.serialCount, writeEnded);
     Serial_Device_Stopped(snWritten, ieeeWritten);
     return r;
   }
@@ -329,9 +330,9 @@ int32_t RunEraseFlash() {
       all = 1;
     }
   }
-  if (all == 0 && g_setup.FlashEraseModeIndex == 2 && g_codeLoaded == 0) {
+  if (all == 0 && g_setup.FlashEraseModeIndex == 2 && g_code.loaded == 0) {
     Open_Code_File_For_Run();
-    if (g_codeLoaded == 0) {
+    if (g_code.loaded == 0) {
       Say_Erase_Needs_Code_File();
       return 0;
     }

@@ -595,21 +595,21 @@ void Project_Apply(const ProjectContent& content, const std::string& file) {
   // the setup selected.
   Code_Clear_Main_Image();
   if (!content.code) return;
-  Code_Image_Copy(g_codeImage, *content.code);
+  Code_Image_Copy(g_code.image, *content.code);
   // Only pages that meet the image's span can hold a byte of it.
-  const CodeSpan held = g_codeImage.held;
-  for (int32_t k = 0; k < g_pageCount; ++k) {
-    PageRecord& page = g_pageTable[k];
+  const CodeSpan held = g_code.image.held;
+  for (int32_t k = 0; k < g_code.pageCount; ++k) {
+    PageRecord& page = g_code.pages[k];
     const int32_t first = std::max(page.start, held.first);
     const int32_t end = std::min(page.start + page.size, held.last + 1);
     for (int32_t a = first; a < end; ++a) {
-      if (g_codeImage.defined[a] != 0) {
+      if (g_code.image.defined[a] != 0) {
         page.mainPresent = 1;
         break;
       }
     }
   }
-  g_codeLoaded = Code_Image_Count(g_codeImage) > 0 ? 1 : 0;
+  g_code.loaded = Code_Image_Count(g_code.image) > 0 ? 1 : 0;
 }
 
 int32_t Project_File_Read(const std::string& path, std::string_view keyword,

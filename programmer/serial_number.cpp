@@ -302,7 +302,7 @@ int32_t Sn_Format_Check(int32_t format, int32_t form, std::string* why) {
 void Sn_Encode_Memory(int32_t a, int32_t c) {
   const int32_t format = Format();
   const int32_t form = Form();
-  uint8_t* m = g_serialBytes;
+  uint8_t* m = g_code.serialBytes;
   auto lo = [](int32_t v) { return static_cast<uint8_t>(v & 0xFF); };
   auto hi = [](int32_t v) { return static_cast<uint8_t>((v >> 8) & 0xFF); };
   int32_t n = 0;
@@ -361,7 +361,7 @@ void Sn_Encode_Memory(int32_t a, int32_t c) {
       }
     }
   }
-  g_serialCount = n;
+  g_code.serialCount = n;
 }
 
 void Sn_Encode_Current() {
@@ -369,7 +369,7 @@ void Sn_Encode_Current() {
   if (format == kSnCustom || format == kSnFromFile) {
     const std::string text = Sn_Format_Text();
     if (Sn_Parse_Text(text) == 0) {
-      g_serialCount = 0;
+      g_code.serialCount = 0;
       g_snText.clear();
     }
     return;
@@ -416,15 +416,15 @@ int32_t ParseCustom(const std::string& text, std::string* why) {
       }
       out[form == kMemHexLsbFirst ? bytes - 1 - i : i] = static_cast<uint8_t>(v);
     }
-    std::memcpy(g_serialBytes, out, static_cast<size_t>(bytes));
-    g_serialCount = bytes;
+    std::memcpy(g_code.serialBytes, out, static_cast<size_t>(bytes));
+    g_code.serialCount = bytes;
   } else {
     if (static_cast<int32_t>(t.size()) != size || size == 0) {
       if (why) *why = Printf("The serial number must be %i characters long.", size);
       return 0;
     }
-    std::memcpy(g_serialBytes, t.data(), t.size());
-    g_serialCount = size;
+    std::memcpy(g_code.serialBytes, t.data(), t.size());
+    g_code.serialCount = size;
   }
   g_snText = t;
   return 1;
@@ -539,7 +539,7 @@ int32_t Sn_Decode_Memory() {
   g_snReadText.clear();
   const int32_t addr = g_setup.SNStartAddress;
   if (addr < 0 || addr >= kImageSize) return 0;
-  return Sn_Decode_Bytes(g_readBackImage + addr, kImageSize - addr, g_snReadText);
+  return Sn_Decode_Bytes(g_code.readBack + addr, kImageSize - addr, g_snReadText);
 }
 
 int32_t Sn_Decode_Bytes(const uint8_t* m, int32_t available, std::string& out) {
@@ -620,12 +620,12 @@ int32_t Target_Read_Sn_Model() {
     g_setup.ModelTextSize = std::clamp(g_setup.ModelTextSize, 2, 32);
     const int32_t addr = g_setup.ModelTextStartAddr;
     if (addr >= 0 && addr + g_setup.ModelTextSize <= kImageSize) {
-      std::memset(g_readMask + addr, 1, static_cast<size_t>(g_setup.ModelTextSize));
-      std::memset(g_readBackImage + addr, 0xFF, static_cast<size_t>(g_setup.ModelTextSize));
+      std::memset(g_code.readMask + addr, 1, static_cast<size_t>(g_setup.ModelTextSize));
+      std::memset(g_code.readBack + addr, 0xFF, static_cast<size_t>(g_setup.ModelTextSize));
       // A chip that does not answer is a read error, never a blank label.
       const int32_t r = Tgt_Read_Range(addr, g_setup.ModelTextSize);
       if (r != kResultOk) return kErrDataRead;
-      std::memcpy(g_modelReadBytes, g_readBackImage + addr,
+      std::memcpy(g_modelReadBytes, g_code.readBack + addr,
                   static_cast<size_t>(g_setup.ModelTextSize));
       for (int32_t i = 0; i < g_setup.ModelTextSize; ++i) {
         if (g_modelReadBytes[i] != 0xFF) result = 32;
@@ -640,15 +640,15 @@ int32_t Target_Read_Sn_Model() {
     if (addr >= 0 && addr < kImageSize) {
       // Never beyond the image: the location's end bounds the read.
       const int32_t n = std::min(kSnReadSize, kImageSize - addr);
-      std::memset(g_readMask + addr, 1, static_cast<size_t>(n));
-      std::memset(g_readBackImage + addr, 0xFF, static_cast<size_t>(n));
+      std::memset(g_code.readMask + addr, 1, static_cast<size_t>(n));
+      std::memset(g_code.readBack + addr, 0xFF, static_cast<size_t>(n));
       const int32_t r = Tgt_Read_Range(addr, n);
       if (r != kResultOk) {
         // A failed read leaves nothing of an earlier device to decode.
-        std::memset(g_readBackImage + addr, 0xFF, static_cast<size_t>(n));
+        std::memset(g_code.readBack + addr, 0xFF, static_cast<size_t>(n));
         return kErrDataRead;
       }
-      std::memcpy(g_snReadBytes, g_readBackImage + addr, static_cast<size_t>(n));
+      std::memcpy(g_snReadBytes, g_code.readBack + addr, static_cast<size_t>(n));
       read = true;
     }
     if (read) {
@@ -736,7 +736,7 @@ int32_t Sn_Next_Number() {
     if (format == kSnCustom) {
       const int32_t size = CustomSize();
       g_snReadText = sn.substr(0, static_cast<size_t>(size));
-      g_serialCount = Sn_Hex_Form(form) ? size / 2 : size;
+      g_code.serialCount = Sn_Hex_Form(form) ? size / 2 : size;
       continue;
     }
     size_t skip = 0;
@@ -893,7 +893,7 @@ void Model_Text_To_Bytes(bool hex, int32_t count, const std::string& text, uint8
 }
 
 std::string Model_Text() {
-  return Model_Bytes_To_Text(g_setup.ModelDataType == 1, g_setup.ModelTextSize, g_modelBytes);
+  return Model_Bytes_To_Text(g_setup.ModelDataType == 1, g_setup.ModelTextSize, g_code.modelBytes);
 }
 
 }  // namespace programmer

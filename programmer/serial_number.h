@@ -4,9 +4,9 @@
 // from bytes read from a target, the next serial number and IEEE address
 // from the used list, and the text forms of IEEE addresses and model bytes.
 //
-// The serial number bytes are the engine's g_serialBytes / g_serialCount
+// The serial number bytes are the engine's g_code.serialBytes / g_code.serialCount
 // (code_image.h), which the write image places at SNStartAddress; the
-// model bytes are the engine's g_modelBytes.
+// model bytes are the engine's g_code.modelBytes.
 #pragma once
 
 #include <cstdint>
@@ -95,7 +95,7 @@ int32_t Sn_Format_Check(int32_t displayFormat, int32_t memoryForm, std::string* 
 int32_t Sn_Parse_Text(const std::string& text, std::string* why = nullptr);
 // Encodes the bytes from g_snCount and the date parts.
 void Sn_Encode_Current();
-// Fills g_serialBytes and g_serialCount from a date part and a count.
+// Fills g_code.serialBytes and g_code.serialCount from a date part and a count.
 void Sn_Encode_Memory(int32_t datePart, int32_t count);
 // Decodes the SN location of the read-back image into g_snReadText: 1, or
 // 0 for an erased or invalid location (empty text).

@@ -183,7 +183,7 @@ void SerialDlg::OnInit() {
   v_.removeCode = g_setup.RemoveCodefromSNlocationEn;
   v_.ieeeStart = g_setup.Starting_IEEE_Address;
   v_.ieeeIncrement = g_setup.Increment_IEEE_Address;
-  std::memcpy(v_.model, g_modelBytes, sizeof v_.model);
+  std::memcpy(v_.model, g_code.modelBytes, sizeof v_.model);
   v_.usedListFile = g_ieeeSnFileName.substr(0, 256);
 
   SetCheck(ids::kSerialEnable, v_.serialEnable != 0);
@@ -497,7 +497,7 @@ void SerialDlg::OnCommand(int id, Notify code) {
       g_setup.RemoveCodefromSNlocationEn = v_.removeCode;
       g_setup.Starting_IEEE_Address = v_.ieeeStart;
       g_setup.Increment_IEEE_Address = v_.ieeeIncrement;
-      std::memcpy(g_modelBytes, v_.model, sizeof v_.model);
+      std::memcpy(g_code.modelBytes, v_.model, sizeof v_.model);
       g_ieeeSnFileName = v_.usedListFile;
       g_nextIeeeAddress = 0;
       g_snCount = 0;

@@ -111,7 +111,7 @@ SetupLineResult Setup_Parse_Line(const std::string& file) {
   if (result.kind == SetupLineKind::kDevice) {
     if (CurrentEdition().readDeviceLine) result.value = Devtable_Find_By_Name(result.text.c_str());
   } else if (result.kind == SetupLineKind::kModelCode) {
-    result.value = Setup_Model_From_Hex(result.text.c_str(), g_modelBytes);
+    result.value = Setup_Model_From_Hex(result.text.c_str(), g_code.modelBytes);
   } else if (result.kind == SetupLineKind::kInt &&
              Setup_Key_Tables().intKeys[result.row].setting == &g_setup.SelectedProcessorIndex &&
              g_setup.SelectedProcessorIndex > LastDeviceIndex()) {
@@ -126,7 +126,7 @@ SetupLineResult Setup_Parse_Line(const std::string& file) {
 
 int32_t Setup_Write_Keys(const SetupLineSink& sink) {
   const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
-  Setup_Write_Key_Lines(sink, record != nullptr ? record->name : "", g_modelBytes);
+  Setup_Write_Key_Lines(sink, record != nullptr ? record->name : "", g_code.modelBytes);
   return 1;
 }
 
@@ -483,12 +483,12 @@ void NewSetup(int32_t keepLock) {
     // Kept by a run (a script): the window stays busy.
     Procedure_Set_Busy(1);
   }
-  g_codeLoaded = 0;
+  g_code.loaded = 0;
   Report_Clear();
   g_setupFileName.clear();
   g_ieeeSnDataFile.clear();
   Code_Clear_Main_Image();
-  std::memset(g_readBackImage, 0xFF, sizeof g_readBackImage);
+  std::memset(g_code.readBack, 0xFF, sizeof g_code.readBack);
   Code_Clear_Write_Image();
   // No device applied yet: flash from 0 in pages of 2048 bytes.
   g_flashStart = 0;
@@ -509,7 +509,7 @@ void NewSetup(int32_t keepLock) {
   g_slaveImagePath.clear();
   g_ieeeSnFileName.clear();
   g_setup.g_ieeeSnFileNameGiven = 0;
-  std::memset(g_modelBytes, 0, sizeof g_modelBytes);
+  std::memset(g_code.modelBytes, 0, sizeof g_code.modelBytes);
 
   SetupHost* host = Host();
   if (host != nullptr) host->SetupControlsCleared();

@@ -91,7 +91,7 @@ void SnEditDlg::OnInit() {
   SetText(ids::kWriteIeee, Hex64_To_Text(true, g_ieeeWriteAddress));
   const bool hex = g_setup.ModelDataType == 1;
   SetText(ids::kTargetModel, Model_Bytes_To_Text(hex, g_setup.ModelTextSize, g_modelReadBytes));
-  SetText(ids::kWriteModel, Model_Bytes_To_Text(hex, g_setup.ModelTextSize, g_modelBytes));
+  SetText(ids::kWriteModel, Model_Bytes_To_Text(hex, g_setup.ModelTextSize, g_code.modelBytes));
   SetText(ids::kTargetSn, g_snReadText);
   SetText(ids::kNewSn, Sn_Format_Text());
   SetText(ids::kEditedSn, g_snEditText);

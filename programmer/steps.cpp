@@ -73,8 +73,8 @@ std::string PairSlaveText() {
 // Pages of the page table whose flag (write or verify) is set.
 int32_t FlaggedPages(bool verify) {
   int32_t n = 0;
-  for (int32_t i = 0; i < g_pageCount; ++i)
-    n += (verify ? g_pageTable[i].verify : g_pageTable[i].write) ? 1 : 0;
+  for (int32_t i = 0; i < g_code.pageCount; ++i)
+    n += (verify ? g_code.pages[i].verify : g_code.pages[i].write) ? 1 : 0;
   return n;
 }
 
@@ -309,9 +309,9 @@ int32_t SerialNumberStep(int32_t write) {
 
   Step_Text("Writing Serial Number");
   Say("Writing Serial Number - " + g_snRunText);
-  int32_t r = Tgt_Write_Block(g_setup.SNStartAddress, g_serialBytes, g_serialCount);
+  int32_t r = Tgt_Write_Block(g_setup.SNStartAddress, g_code.serialBytes, g_code.serialCount);
   if (r == 1 && g_setup.ModelTextEnable == 1) {
-    r = Tgt_Write_Block(g_setup.ModelTextStartAddr, g_modelBytes,
+    r = Tgt_Write_Block(g_setup.ModelTextStartAddr, g_code.modelBytes,
                         std::clamp(g_setup.ModelTextSize, 0, 32));
   }
   g_writtenSinceErase |= 2;
@@ -417,8 +417,8 @@ int32_t BlankCheckStep(int32_t arg) {
 // ------------------------------------------------------------------ write
 
 int32_t WriteCodeStep() {
-  if (g_codeLoaded == 0 && Open_Code_File_For_Run() != 1) return 0;
-  if (g_codeLoaded == 0) return 0;
+  if (g_code.loaded == 0 && Open_Code_File_For_Run() != 1) return 0;
+  if (g_code.loaded == 0) return 0;
   if (InitTarget() != 1) return 0;
   Set_Field(kFlashChecksumField, "");
   const bool pair = Pair_Mode();
@@ -485,8 +485,8 @@ int32_t WriteCodeStep() {
   Say("Flash programming .................");
   const int32_t pages = FlaggedPages(false);
   int32_t r = 1;
-  for (int32_t i = 0, k = 0; i < g_pageCount && r == 1; ++i) {
-    const PageRecord& page = g_pageTable[i];
+  for (int32_t i = 0, k = 0; i < g_code.pageCount && r == 1; ++i) {
+    const PageRecord& page = g_code.pages[i];
     if (!page.write) continue;
     r = Tgt_Write_Range(page.start, page.size);
     if (r != 1) {
@@ -535,7 +535,7 @@ int32_t VerifyStep() {
     }
   }
   Code_Word_Sum_Verify_Mask();
-  const uint32_t expected = g_expectedSum;
+  const uint32_t expected = g_code.expectedSum;
   Set_Field(kChecksumField, Format("0x%8.8X", expected));
   Set_Field(kFlashChecksumField, "");
   const bool boot = Boot_Device();
@@ -550,8 +550,8 @@ int32_t VerifyStep() {
       Tgt_Clear_Read_Back();
       const int32_t pages = FlaggedPages(true);
       r = 1;
-      for (int32_t i = 0, k = 0; i < g_pageCount && r == 1; ++i) {
-        const PageRecord& page = g_pageTable[i];
+      for (int32_t i = 0, k = 0; i < g_code.pageCount && r == 1; ++i) {
+        const PageRecord& page = g_code.pages[i];
         if (!page.verify) continue;
         r = Tgt_Verify_Read_Back(page.start, page.size);
         if (r == 1) Progress(PageProgress(++k, pages));
@@ -572,9 +572,9 @@ int32_t VerifyStep() {
     if (boot) {
       target = g_bootTargetCrc[0];
     } else if (mode == 2) {
-      target = g_targetWordSum;
+      target = g_code.targetWordSum;
     } else if (r != 1) {
-      target = Code_Word_Sum(g_readBackImage, g_verifyMask, 0, g_flashEnd | 1);
+      target = Code_Word_Sum(g_code.readBack, g_code.verifyMask, 0, g_flashEnd | 1);
     }
     Set_Field(kFlashChecksumField, Format("0x%8.8X", target));
     Set_Lamp(lamp::kChecksum, target == expected && r == 1 ? ids::kPicPass : ids::kPicFail);
@@ -626,7 +626,7 @@ int32_t ReadMemoryStep(int32_t all) {
   ReadTargetLabel();
   Code_Build_Read_Mask(all);
   int64_t total = 2;
-  for (int32_t a = 0; a <= g_flashEnd && a < kImageSize; ++a) total += g_readMask[a];
+  for (int32_t a = 0; a <= g_flashEnd && a < kImageSize; ++a) total += g_code.readMask[a];
   Progress(0);
   const std::string question = "     Read error !!!\r\n\r\nWould you like to continue anyway?";
   int32_t r = Tgt_Read_Info_Memory();
@@ -638,13 +638,13 @@ int32_t ReadMemoryStep(int32_t all) {
   Step_Text("Reading Flash memory");
   Say("Reading Flash memory .................");
   int64_t done = 0;
-  for (int32_t i = 0; i < g_pageCount && r == 1; ++i) {
-    const PageRecord& page = g_pageTable[i];
+  for (int32_t i = 0; i < g_code.pageCount && r == 1; ++i) {
+    const PageRecord& page = g_code.pages[i];
     for (int32_t a = page.start; a < page.end && r == 1; a += 1024) {
       const int32_t len = std::min<int32_t>(page.size, 1024);
       const int32_t chunk = Tgt_Read_Range(a, len);
       if (chunk == 1) {
-        for (int32_t b = a; b < a + len && b < kImageSize; ++b) done += g_readMask[b];
+        for (int32_t b = a; b < a + len && b < kImageSize; ++b) done += g_code.readMask[b];
         Progress(static_cast<int32_t>(100 * done / total + 1));
       } else if (chunk == 633) {
         // A chunk that could not be read leaves a hole: only the user may

@@ -90,7 +90,7 @@ std::string Mem_View_Line(int32_t address, const uint8_t defined[16], const uint
 // ---------------------------------------------------------------- listings
 
 std::string Code_View_Listing(int slave) {
-  const CodeImage& image = slave ? g_slaveCodeImage : g_codeImage;
+  const CodeImage& image = slave ? g_code.slaveImage : g_code.image;
   std::string out;
   out.reserve(1 << 16);
   bool gapOpen = false;
@@ -149,8 +149,8 @@ std::string Flash_View_Listing() {
         blankOpen = false;
       }
       if (!Devtable_Range_In_Flash(1, a, 1)) continue;
-      if (!AnyDefined(g_readMask + a)) continue;
-      const uint8_t* bytes = g_readBackImage + a;
+      if (!AnyDefined(g_code.readMask + a)) continue;
+      const uint8_t* bytes = g_code.readBack + a;
       if (std::any_of(bytes, bytes + kLineBytes, [](uint8_t b) { return b != 0xFF; })) {
         if (previous != a - kLineBytes) out += "\r\n";
         out += Mem_View_Line(a, kAllDefined, bytes);
@@ -176,8 +176,8 @@ std::string Compare_Flash_Listing() {
   bool outsideRun = false;
   bool anyMarked = false;
   for (int32_t a = 0; a < kImageSize; a += kLineBytes) {
-    const uint8_t* defined = g_codeImage.defined + a;
-    const uint8_t* data = g_codeImage.data + a;
+    const uint8_t* defined = g_code.image.defined + a;
+    const uint8_t* data = g_code.image.data + a;
     if (a < g_flashStart || a > g_flashEnd) {
       if (!AnyDefined(defined)) continue;
       if (!outsideRun) {
@@ -197,13 +197,13 @@ std::string Compare_Flash_Listing() {
     uint8_t marked[kLineBytes];
     bool any = false;
     for (int k = 0; k < kLineBytes; ++k) {
-      marked[k] = defined[k] && data[k] != g_readBackImage[a + k] ? 1 : 0;
+      marked[k] = defined[k] && data[k] != g_code.readBack[a + k] ? 1 : 0;
       any = any || marked[k];
     }
     if (!any) continue;
     anyMarked = true;
     out += Mem_View_Line(a, marked, data);
-    out += Mem_View_Line(a, marked, g_readBackImage + a);
+    out += Mem_View_Line(a, marked, g_code.readBack + a);
     out += "\r\n";
   }
   if (!anyMarked) out += kNoDifferences;
@@ -224,18 +224,18 @@ std::string Compare_Codes_Listing() {
     uint8_t second[kLineBytes];
     bool any = false;
     for (int k = 0; k < kLineBytes; ++k) {
-      const bool d1 = g_codeImage.defined[a + k] != 0;
-      const bool d2 = g_writeImage.defined[a + k] != 0;
+      const bool d1 = g_code.image.defined[a + k] != 0;
+      const bool d2 = g_code.writeImage.defined[a + k] != 0;
       const bool differs =
-          (d1 || d2) && (d1 != d2 || g_codeImage.data[a + k] != g_writeImage.data[a + k]);
+          (d1 || d2) && (d1 != d2 || g_code.image.data[a + k] != g_code.writeImage.data[a + k]);
       first[k] = differs && d1 ? 1 : 0;
       second[k] = differs && d2 ? 1 : 0;
       any = any || differs;
     }
     if (!any) continue;
     anyDifferent = true;
-    out += Mem_View_Line(a, first, g_codeImage.data + a);
-    out += Mem_View_Line(a, second, g_writeImage.data + a);
+    out += Mem_View_Line(a, first, g_code.image.data + a);
+    out += Mem_View_Line(a, second, g_code.writeImage.data + a);
     out += "\r\n";
   }
   if (!anyDifferent) out += kNoDifferences;
@@ -369,7 +369,7 @@ MemoryViewDlg::MemoryViewDlg(int slave, ui::Dialog* parent)
 void MemoryViewDlg::OnCommand(int id, ui::Notify code) {
   if (code != ui::Notify::kClicked) return;
   if (id == kConvert) {
-    const CodeImage& image = slave_ ? g_slaveCodeImage : g_codeImage;
+    const CodeImage& image = slave_ ? g_code.slaveImage : g_code.image;
     Code_Export_Text_File(1, slave_ ? "code_MCU2.txt" : "code_mem.txt", image.data, image.defined);
   } else if (id == kNotepad) {
     PasteToNotepad();
@@ -401,10 +401,11 @@ void TargetMemViewDlg::OnCommand(int id, ui::Notify code) {
   if (HandleTargetButton(id, true)) return;
   switch (id) {
     case kTiHex:
-      Code_Export_Text_File(1, "Target_m.txt", g_readBackImage, g_readMask);
+      Code_Export_Text_File(1, "Target_m.txt", g_code.readBack, g_code.readMask);
       return;
     case kIntel:
-      Code_Export_Text_File(1 | kCodeFileExtended, "Target_m.hex", g_readBackImage, g_readMask);
+      Code_Export_Text_File(1 | kCodeFileExtended, "Target_m.hex", g_code.readBack,
+                            g_code.readMask);
       return;
     case kCopy:
       Copy();
@@ -434,7 +435,7 @@ void TargetMemViewDlg::Copy() {
   g_copyFileTitle = slash == std::string::npos ? *path : path->substr(slash + 1);
   // Exactly where the user chose: the public folder is only for the
   // files the views write under fixed names.
-  Code_Write_Image_File(kCodeFileTiTxt, path->c_str(), g_readBackImage, g_readMask);
+  Code_Write_Image_File(kCodeFileTiTxt, path->c_str(), g_code.readBack, g_code.readMask);
   EndDialog(ui::IDOK);
 }
 
@@ -529,7 +530,7 @@ std::string Code_Save_As_Dialog() {
 void Memory_Save_As_Dialog() {
   static std::string last;
   SaveCodeFileAs("Save Memory as", last, [](int32_t type, const char* path) {
-    return Code_Write_Memory_File(type, path, g_readBackImage);
+    return Code_Write_Memory_File(type, path, g_code.readBack);
   });
 }
 

@@ -55,11 +55,11 @@ inline void LoadRandomCodeImage(double fraction, uint32_t seed, int32_t maxRun =
     const int32_t run = 1 + static_cast<int32_t>(random() % static_cast<uint32_t>(maxRun));
     const bool keep = fraction >= 1.0 || (random() % 1000) < fraction * 1000;
     for (int32_t i = a; keep && i < std::min(a + run, size); ++i) {
-      Code_Image_Put(g_codeImage, i, static_cast<uint8_t>(random()));
+      Code_Image_Put(g_code.image, i, static_cast<uint8_t>(random()));
     }
     a += run;
   }
-  g_codeLoaded = 1;
+  g_code.loaded = 1;
 }
 
 }  // namespace testsupport

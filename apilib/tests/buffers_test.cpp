@@ -112,7 +112,7 @@ TEST_F(ApiChecks, LockBytesFromTheCodeOrTheSettings) {
     g_setup.LockBitsPage15_8 = g_setup.LockBitsPage23_16 = g_setup.LockBitsPage31_24 = 0;
     g_setup.LockBitsPage39_32 = 0x00;  // beyond the chip's four bytes: not used
     if (c.codeOffset >= 0) {
-      Code_Image_Put(g_codeImage, g_lockLocation + c.codeOffset, c.codeByte);
+      Code_Image_Put(g_code.image, g_lockLocation + c.codeOffset, c.codeByte);
     }
     uint8_t bytes[16];
     int32_t zeroBits = -1;
@@ -128,7 +128,7 @@ TEST_F(ApiChecks, MasksLeaveOutTheIeeeLocationAndTheRetainedRange) {
   Select(kCc2530F32);
   Code_Clear_Main_Image();
   for (int32_t a : {0x0000, 0x0001, 0x7000, 0x70FF, 0x7FE8, 0x7FEF, 0x7FF0, 0x9000}) {
-    Code_Image_Put(g_codeImage, a, 0x11);
+    Code_Image_Put(g_code.image, a, 0x11);
   }
   g_setup.IEEEAddressOption = 5;
   g_setup.IEEEAddr_Sel = 0;
@@ -146,33 +146,33 @@ TEST_F(ApiChecks, MasksLeaveOutTheIeeeLocationAndTheRetainedRange) {
   for (const Case& c : {Case{1, 0x7000, 0}, Case{0, 0x7000, 1}, Case{1, -0x100, 1}}) {
     g_setup.RetainStartAddr = c.retainStart;
     EXPECT_EQ(Api_Build_Masks(c.autoProgram), 1);
-    EXPECT_EQ(g_writeMask[0x0000], 1);
-    EXPECT_EQ(g_writeMask[0x0001], 1);
-    EXPECT_EQ(g_writeMask[0x7000], c.written) << c.autoProgram << " " << c.retainStart;
-    EXPECT_EQ(g_verifyMask[0x70FF], c.written) << c.autoProgram << " " << c.retainStart;
-    EXPECT_EQ(g_writeMask[0x7FE8], 0) << "the IEEE location";
-    EXPECT_EQ(g_writeMask[0x7FEF], 0) << "the IEEE location";
-    EXPECT_EQ(g_writeMask[0x7FF0], 0) << "the lock bytes";
-    EXPECT_EQ(g_writeMask[0x9000], 0) << "beyond the flash";
-    EXPECT_EQ(g_eraseMask[0x7FFF], 1);
-    EXPECT_EQ(g_eraseMask[0x8000], 0);
+    EXPECT_EQ(g_code.writeMask[0x0000], 1);
+    EXPECT_EQ(g_code.writeMask[0x0001], 1);
+    EXPECT_EQ(g_code.writeMask[0x7000], c.written) << c.autoProgram << " " << c.retainStart;
+    EXPECT_EQ(g_code.verifyMask[0x70FF], c.written) << c.autoProgram << " " << c.retainStart;
+    EXPECT_EQ(g_code.writeMask[0x7FE8], 0) << "the IEEE location";
+    EXPECT_EQ(g_code.writeMask[0x7FEF], 0) << "the IEEE location";
+    EXPECT_EQ(g_code.writeMask[0x7FF0], 0) << "the lock bytes";
+    EXPECT_EQ(g_code.writeMask[0x9000], 0) << "beyond the flash";
+    EXPECT_EQ(g_code.eraseMask[0x7FFF], 1);
+    EXPECT_EQ(g_code.eraseMask[0x8000], 0);
   }
 
   // Device 40 stands for row 0: its 8 KB limit the masks.
   Select(40);
   EXPECT_EQ(Api_Build_Masks(0), 1);
-  EXPECT_EQ(g_writeMask[0x0001], 1);
-  EXPECT_EQ(g_writeMask[0x7000], 0);
-  EXPECT_EQ(g_eraseMask[0x1FFF], 1);
-  EXPECT_EQ(g_eraseMask[0x2000], 0);
+  EXPECT_EQ(g_code.writeMask[0x0001], 1);
+  EXPECT_EQ(g_code.writeMask[0x7000], 0);
+  EXPECT_EQ(g_code.eraseMask[0x1FFF], 1);
+  EXPECT_EQ(g_code.eraseMask[0x2000], 0);
 
   Select(kCc2530F32);
   g_setup.FlashReadModeIndex = 2;
   Api_Build_Read_Mask(0);
-  EXPECT_EQ(g_readMask[0], 0);
+  EXPECT_EQ(g_code.readMask[0], 0);
   Api_Build_Read_Mask(1);
-  EXPECT_EQ(g_readMask[0x7FFF], 1);
-  EXPECT_EQ(g_readMask[0x8000], 0);
+  EXPECT_EQ(g_code.readMask[0x7FFF], 1);
+  EXPECT_EQ(g_code.readMask[0x8000], 0);
 }
 
 }  // namespace

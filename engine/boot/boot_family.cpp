@@ -362,7 +362,7 @@ int32_t Boot_Verify(const BootChannel& channel, uint8_t* row) {
   const int32_t pair = Pair(channel);
   TargetBytes ok{};
   for (int32_t n = 0; n <= pair; ++n) {
-    const CodeImage& image = n == 0 ? g_codeImage : g_slaveCodeImage;
+    const CodeImage& image = n == 0 ? g_code.image : g_code.slaveImage;
     const int32_t length = Image_Length(image);
     const uint32_t expected = Be32(&image.data[cc::kFlashStart + length]);
     Boot_Crc(channel, n, length, g_bootTargetCrc);

@@ -176,11 +176,11 @@ int32_t Tgt_Dbg_Quick_Fill_Kbyte(int32_t addr, int32_t len) {
   uint32_t sum = 0;
   if (Tgt_Dbg_Range_Sum(0, addr, len, &sum) != 1) return 0;
   if (sum == 0) {
-    std::memset(g_readBackImage + addr, 0x00, len);
+    std::memset(g_code.readBack + addr, 0x00, len);
     return 1;
   }
   if (sum == 0x1FFFE00) {
-    std::memset(g_readBackImage + addr, 0xFF, len);
+    std::memset(g_code.readBack + addr, 0xFF, len);
     return 1;
   }
   return 0;

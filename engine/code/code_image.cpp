@@ -11,29 +11,9 @@
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 
-// Constant-initialised: the libraries' start-up code may clear them before
+// Constant-initialised: the libraries' start-up code may clear it before
 // this file's own initialisation has run.
-constinit CodeImage g_codeImage;
-constinit CodeImage g_slaveCodeImage;
-constinit CodeImage g_writeImage;
-int32_t g_codeLoaded = 0;
-int32_t g_slaveCodeLoaded = 0;
-
-uint8_t g_writeMask[kImageSize];
-uint8_t g_verifyMask[kImageSize];
-uint8_t g_eraseMask[kImageSize];
-uint8_t g_readMask[kImageSize];
-uint8_t g_readBackImage[kImageSize];
-
-PageRecord g_pageTable[kMaxPages];
-int32_t g_pageCount = 0;
-
-uint32_t g_expectedSum = 0;
-uint32_t g_targetWordSum = 0;
-
-uint8_t g_serialBytes[kSerialBytesMax];
-int32_t g_serialCount = 0;
-uint8_t g_modelBytes[kModelBytesMax];
+constinit CodeBuffers g_code;
 
 namespace {
 
@@ -45,10 +25,10 @@ void ClearWhole(CodeImage& image) {
 
 // Images start out empty (erased), before any setup or code file is read.
 [[maybe_unused]] const bool g_imagesCleared = [] {
-  ClearWhole(g_codeImage);
-  ClearWhole(g_slaveCodeImage);
-  ClearWhole(g_writeImage);
-  std::memset(g_readBackImage, 0xFF, sizeof g_readBackImage);
+  ClearWhole(g_code.image);
+  ClearWhole(g_code.slaveImage);
+  ClearWhole(g_code.writeImage);
+  std::memset(g_code.readBack, 0xFF, sizeof g_code.readBack);
   return true;
 }();
 
@@ -109,7 +89,7 @@ void Define(CodeImage& image, int64_t addr, const uint8_t* bytes, int32_t count)
 }
 
 int32_t SerialCount() {
-  return std::clamp(g_serialCount, 0, kSerialBytesMax);
+  return std::clamp(g_code.serialCount, 0, kSerialBytesMax);
 }
 int32_t ModelSize() {
   return std::clamp(g_setup.ModelTextSize, 0, kModelBytesMax);
@@ -194,26 +174,26 @@ int32_t Code_Image_Count(const CodeImage& image) {
 }
 
 void Code_Clear_Write_Image() {
-  Code_Image_Clear(g_writeImage);
+  Code_Image_Clear(g_code.writeImage);
 }
 
 void Code_Clear_Main_Image() {
-  g_codeLoaded = 0;
+  g_code.loaded = 0;
   Code_Build_Page_Table();
-  Code_Image_Clear(g_codeImage);
-  for (int32_t k = 0; k < g_pageCount; ++k) g_pageTable[k].mainPresent = 0;
+  Code_Image_Clear(g_code.image);
+  for (int32_t k = 0; k < g_code.pageCount; ++k) g_code.pages[k].mainPresent = 0;
   Code_Clear_Write_Image();
 }
 
 void Code_Clear_Slave_Image() {
-  g_slaveCodeLoaded = 0;
+  g_code.slaveLoaded = 0;
   Code_Build_Page_Table();
-  Code_Image_Clear(g_slaveCodeImage);
-  for (int32_t k = 0; k < g_pageCount; ++k) g_pageTable[k].slavePresent = 0;
+  Code_Image_Clear(g_code.slaveImage);
+  for (int32_t k = 0; k < g_code.pageCount; ++k) g_code.pages[k].slavePresent = 0;
 }
 
 int32_t Code_Count_Defined(int32_t slave) {
-  return Code_Image_Count(slave ? g_slaveCodeImage : g_codeImage);
+  return Code_Image_Count(slave ? g_code.slaveImage : g_code.image);
 }
 
 int32_t Code_Page_Count() {
@@ -231,7 +211,7 @@ int32_t Code_Page_Count() {
 }
 
 void Code_Build_Page_Table() {
-  g_pageCount = Code_Page_Count();
+  g_code.pageCount = Code_Page_Count();
   int32_t base = g_targetFamily == kFamilyBoot ? 0x8000 : 0;
   // Every setup line and device choice asks for the table: its pages are
   // laid out again only when their number, size or base changed (nothing
@@ -239,12 +219,12 @@ void Code_Build_Page_Table() {
   static int32_t builtCount = -1;
   static int32_t builtSize = 0;
   static int32_t builtBase = 0;
-  if (g_pageCount == builtCount && g_pageSize == builtSize && base == builtBase) return;
-  builtCount = g_pageCount;
+  if (g_code.pageCount == builtCount && g_pageSize == builtSize && base == builtBase) return;
+  builtCount = g_code.pageCount;
   builtSize = g_pageSize;
   builtBase = base;
-  for (int32_t k = 0; k < g_pageCount; ++k) {
-    PageRecord& p = g_pageTable[k];
+  for (int32_t k = 0; k < g_code.pageCount; ++k) {
+    PageRecord& p = g_code.pages[k];
     p.start = k * g_pageSize + base;
     p.end = p.start + g_pageSize - 1;
     p.size = g_pageSize;
@@ -252,21 +232,21 @@ void Code_Build_Page_Table() {
 }
 
 int32_t Code_Page_Of(int32_t addr) {
-  if (g_pageCount <= 0 || g_pageSize <= 0) return -1;
-  int64_t k = (int64_t{addr} - g_pageTable[0].start) / g_pageSize;
-  if (addr < g_pageTable[0].start || k >= g_pageCount) return -1;
+  if (g_code.pageCount <= 0 || g_pageSize <= 0) return -1;
+  int64_t k = (int64_t{addr} - g_code.pages[0].start) / g_pageSize;
+  if (addr < g_code.pages[0].start || k >= g_code.pageCount) return -1;
   return static_cast<int32_t>(k);
 }
 
 void Code_Update_Page_Flags() {
-  for (int32_t k = 0; k < g_pageCount; ++k) {
-    PageRecord& p = g_pageTable[k];
+  for (int32_t k = 0; k < g_code.pageCount; ++k) {
+    PageRecord& p = g_code.pages[k];
     p.write = p.verify = p.erase = 0;
     Span s = Clip(p.start, p.size);
     for (int32_t a = s.first; a < s.end; ++a) {
-      p.write |= g_writeMask[a];
-      p.verify |= g_verifyMask[a];
-      p.erase |= g_eraseMask[a];
+      p.write |= g_code.writeMask[a];
+      p.verify |= g_code.verifyMask[a];
+      p.erase |= g_code.eraseMask[a];
     }
     p.write = p.write ? 1 : 0;
     p.verify = p.verify ? 1 : 0;
@@ -300,24 +280,24 @@ int32_t Code_Retain_Size() {
 namespace {
 
 int32_t BuildWriteImage(int32_t check, int32_t mode) {
-  Code_Image_Copy(g_writeImage, g_codeImage);
+  Code_Image_Copy(g_code.writeImage, g_code.image);
 
   ChecksumPlaced placed;
-  int32_t result = Checksum_Place_Results(1, 0, kTopAddress, g_writeImage.data,
-                                          g_writeImage.defined, &placed)
+  int32_t result = Checksum_Place_Results(1, 0, kTopAddress, g_code.writeImage.data,
+                                          g_code.writeImage.defined, &placed)
                        ? 1
                        : 0;
   if (placed.first <= placed.last) {
-    g_writeImage.held.Add(placed.first);
-    g_writeImage.held.Add(placed.last);
+    g_code.writeImage.held.Add(placed.first);
+    g_code.writeImage.held.Add(placed.last);
   }
 
-  if (g_newGeneration) Remove(g_writeImage, Clip(g_lockLocation, g_lockGroups));
+  if (g_newGeneration) Remove(g_code.writeImage, Clip(g_lockLocation, g_lockGroups));
   if (g_setup.RemoveCodefromSNlocationEn == 1) {
-    if (g_setup.SerializationEnable && SerialCount() > 0) Remove(g_writeImage, SerialSpan());
-    if (g_setup.ModelTextEnable && ModelSize() > 0) Remove(g_writeImage, ModelSpan());
+    if (g_setup.SerializationEnable && SerialCount() > 0) Remove(g_code.writeImage, SerialSpan());
+    if (g_setup.ModelTextEnable && ModelSize() > 0) Remove(g_code.writeImage, ModelSpan());
   }
-  if (g_setup.IEEEAddressOption != 0) Remove(g_writeImage, IeeeSpan());
+  if (g_setup.IEEEAddressOption != 0) Remove(g_code.writeImage, IeeeSpan());
   if (check == 0) return 1;
 
   if ((mode & 0xF) == 1) {
@@ -325,11 +305,12 @@ int32_t BuildWriteImage(int32_t check, int32_t mode) {
     if (code != 1) return code;
   }
   if (g_setup.SerializationEnable == 1) {
-    Define(g_writeImage, g_setup.SNStartAddress, g_serialBytes, SerialCount());
+    Define(g_code.writeImage, g_setup.SNStartAddress, g_code.serialBytes, SerialCount());
     if (g_setup.ModelTextEnable == 1)
-      Define(g_writeImage, g_setup.ModelTextStartAddr, g_modelBytes, ModelSize());
+      Define(g_code.writeImage, g_setup.ModelTextStartAddr, g_code.modelBytes, ModelSize());
   }
-  if (g_setup.RetainFlashDataEn == 1 && Code_Retain_Size() > 0) Remove(g_writeImage, RetainSpan());
+  if (g_setup.RetainFlashDataEn == 1 && Code_Retain_Size() > 0)
+    Remove(g_code.writeImage, RetainSpan());
   return result;
 }
 
@@ -339,8 +320,8 @@ void BlankSerialRange(bool masks) {
   if (!Engine_Edition().serialPerTarget || g_setup.SerializationEnable != 1) return;
   const Span s = SerialSpan();
   for (int32_t a = s.first; a < s.end; ++a) {
-    Code_Image_Put(g_writeImage, a, 0xFF);
-    if (masks) g_writeMask[a] = g_verifyMask[a] = 0;
+    Code_Image_Put(g_code.writeImage, a, 0xFF);
+    if (masks) g_code.writeMask[a] = g_code.verifyMask[a] = 0;
   }
 }
 
@@ -364,10 +345,10 @@ int32_t MaskEraseMode() {
 // Narrows the three masks over [from, to) to the selection s (0 or 1) and
 // to the bytes the write image defines, as the erase mode says.
 void ApplySelection(int32_t from, int32_t to, uint8_t s, int32_t eraseMode) {
-  const uint8_t* __restrict code = g_writeImage.defined;
-  uint8_t* __restrict write = g_writeMask;
-  uint8_t* __restrict verify = g_verifyMask;
-  uint8_t* __restrict erase = g_eraseMask;
+  const uint8_t* __restrict code = g_code.writeImage.defined;
+  uint8_t* __restrict write = g_code.writeMask;
+  uint8_t* __restrict verify = g_code.verifyMask;
+  uint8_t* __restrict erase = g_code.eraseMask;
   for (int32_t a = from; a < to; ++a) {
     const uint8_t keep = s & code[a];
     write[a] &= keep;
@@ -396,13 +377,13 @@ int32_t Code_Build_Masks(int32_t check, int32_t mode) {
   const int32_t result = BuildWriteImage(check, mode);
   if (result != 1) return result;
 
-  std::memcpy(g_writeMask, g_writeImage.defined, kImageSize);
-  std::memcpy(g_verifyMask, g_writeImage.defined, kImageSize);
-  std::memset(g_eraseMask, 1, kImageSize);
+  std::memcpy(g_code.writeMask, g_code.writeImage.defined, kImageSize);
+  std::memcpy(g_code.verifyMask, g_code.writeImage.defined, kImageSize);
+  std::memset(g_code.eraseMask, 1, kImageSize);
 
   if (g_setup.RetainFlashDataEn == 1 && check == 1 && Code_Retain_Size() > 0) {
     Span s = RetainSpan();
-    for (int32_t a = s.first; a < s.end; ++a) g_writeMask[a] = g_verifyMask[a] = 0;
+    for (int32_t a = s.first; a < s.end; ++a) g_code.writeMask[a] = g_code.verifyMask[a] = 0;
   }
 
   const int32_t enables[] = {g_setup.EraseDefMainMemEn1, g_setup.EraseDefMainMemEn2,
@@ -440,7 +421,7 @@ void Code_Build_Read_Mask(int32_t all) {
     if (!all && g_setup.FlashReadModeIndex == 2) selected = false;
     if (!all && g_setup.FlashReadModeIndex == 3)
       selected = InEnabledRange(a, enables, starts, stops);
-    g_readMask[a] = selected ? 1 : 0;
+    g_code.readMask[a] = selected ? 1 : 0;
   }
 }
 
@@ -462,7 +443,7 @@ int32_t Code_Build_Lock_Bytes(int32_t* count, uint8_t bytes[16]) {
   for (int32_t k = 0; k < 16; ++k) {
     if (g_setup.LockBitsFromCodeEnable) {
       int64_t a = int64_t{g_lockLocation} + k;
-      if (a >= 0 && a < kImageSize && g_codeImage.defined[a]) bytes[k] = g_codeImage.data[a];
+      if (a >= 0 && a < kImageSize && g_code.image.defined[a]) bytes[k] = g_code.image.data[a];
     } else if (k < groups) {
       bytes[k] = static_cast<uint8_t>(pageKeys[k] & 0xFF);
     }
@@ -507,7 +488,7 @@ uint32_t Code_Word_Sum(const uint8_t* data, const uint8_t* selected, int32_t fir
 
 int32_t Code_Word_Sum_Verify_Mask() {
   if (g_targetFamily == kFamilyBoot) return Code_Boot_Image_Crc(0);
-  g_expectedSum = Code_Word_Sum(g_writeImage.data, g_verifyMask, 0, g_flashEnd | 1);
+  g_code.expectedSum = Code_Word_Sum(g_code.writeImage.data, g_code.verifyMask, 0, g_flashEnd | 1);
   return 1;
 }
 
@@ -515,25 +496,26 @@ uint32_t Code_Word_Sum_Range(int32_t addr, int32_t count) {
   if (count <= 0) return 0;
   int64_t last = int64_t{addr} + count - 1;
   if (last < 0) return 0;
-  return Code_Word_Sum(g_writeImage.data, g_verifyMask, addr,
+  return Code_Word_Sum(g_code.writeImage.data, g_code.verifyMask, addr,
                        static_cast<int32_t>(std::min<int64_t>(last, kTopAddress)));
 }
 
 uint32_t Code_Checksum_Main(int32_t slave) {
   if (g_targetFamily == kFamilyBoot) {
     Code_Boot_Image_Crc(slave);
-    return g_expectedSum;
+    return g_code.expectedSum;
   }
   // Nothing outside the image's span counts in the sum.
-  const CodeImage& image = slave ? g_slaveCodeImage : g_codeImage;
-  g_expectedSum = image.held.Empty() ? 0
-                                     : Code_Word_Sum(image.data, image.defined,
-                                                     image.held.first & ~1, image.held.last | 1);
-  return g_expectedSum;
+  const CodeImage& image = slave ? g_code.slaveImage : g_code.image;
+  g_code.expectedSum =
+      image.held.Empty()
+          ? 0
+          : Code_Word_Sum(image.data, image.defined, image.held.first & ~1, image.held.last | 1);
+  return g_code.expectedSum;
 }
 
 int32_t Code_Boot_Image_Crc(int32_t slave) {
-  const CodeImage& image = slave ? g_slaveCodeImage : g_codeImage;
+  const CodeImage& image = slave ? g_code.slaveImage : g_code.image;
   auto be32 = [&](int32_t a) {
     return uint32_t{image.data[a]} << 24 | uint32_t{image.data[a + 1]} << 16 |
            uint32_t{image.data[a + 2]} << 8 | uint32_t{image.data[a + 3]};
@@ -542,23 +524,23 @@ int32_t Code_Boot_Image_Crc(int32_t slave) {
   // with the top bit set is too large rather than a step backwards.
   uint32_t size = be32(0x801C);
   if (size > 31740) {
-    g_expectedSum = 0;
+    g_code.expectedSum = 0;
     return 0;
   }
-  g_expectedSum = be32(0x8000 + static_cast<int32_t>(size));
+  g_code.expectedSum = be32(0x8000 + static_cast<int32_t>(size));
   return 1;
 }
 
 void Code_Compute_Checksums() {
   Checksum_Select_Algorithm();
-  Checksum_Feed(0, kTopAddress, g_codeImage.data);
+  Checksum_Feed(0, kTopAddress, g_code.image.data);
   Checksum_Finish();
 }
 
 int32_t Code_Check_Sn_Model_Overlap() {
   if (g_setup.RemoveCodefromSNlocationEn == 1) return 1;
-  if (g_setup.SerializationEnable == 1 && HoldsCode(g_codeImage, SerialSpan(), true)) return 624;
-  if (g_setup.ModelTextEnable == 1 && HoldsCode(g_codeImage, ModelSpan(), true)) return 625;
+  if (g_setup.SerializationEnable == 1 && HoldsCode(g_code.image, SerialSpan(), true)) return 624;
+  if (g_setup.ModelTextEnable == 1 && HoldsCode(g_code.image, ModelSpan(), true)) return 625;
   return 1;
 }
 
@@ -577,22 +559,22 @@ int32_t Code_Check_Retain_Overlap() {
 
 int32_t Code_Check_Retain_Code() {
   if (g_setup.RetainFlashDataEn != 1 || Code_Retain_Size() <= 0) return 1;
-  return HoldsCode(g_codeImage, RetainSpan(), false) ? 623 : 1;
+  return HoldsCode(g_code.image, RetainSpan(), false) ? 623 : 1;
 }
 
 int32_t Code_Check_In_Selected_Flash(int32_t* end) {
-  return CheckImageInside(g_codeImage, g_selectedDevice.start, g_selectedDevice.end, end);
+  return CheckImageInside(g_code.image, g_selectedDevice.start, g_selectedDevice.end, end);
 }
 
 int32_t Code_Check_Write_In_Flash(int32_t* end) {
-  return CheckImageInside(g_writeImage, g_flashStart, g_flashEnd, end);
+  return CheckImageInside(g_code.writeImage, g_flashStart, g_flashEnd, end);
 }
 
 bool Code_Write_Reaches_Flash() {
-  const int32_t first = std::max(g_flashStart, g_writeImage.held.first);
-  const int32_t last = std::min(g_flashEnd, g_writeImage.held.last);
+  const int32_t first = std::max(g_flashStart, g_code.writeImage.held.first);
+  const int32_t last = std::min(g_flashEnd, g_code.writeImage.held.last);
   for (int32_t a = first; a <= last; ++a) {
-    if (g_writeImage.defined[a] != 0) return true;
+    if (g_code.writeImage.defined[a] != 0) return true;
   }
   return false;
 }

@@ -45,19 +45,6 @@ void Code_Image_Clear(CodeImage& image);
 void Code_Image_Copy(CodeImage& to, const CodeImage& from);
 int32_t Code_Image_Count(const CodeImage& image);
 
-extern CodeImage g_codeImage;       // main code from the code file
-extern CodeImage g_slaveCodeImage;  // slave code of master and slave programming
-extern CodeImage g_writeImage;      // what is written and verified
-extern int32_t g_codeLoaded;
-extern int32_t g_slaveCodeLoaded;
-
-// Masks, 1 = selected.
-extern uint8_t g_writeMask[kImageSize];
-extern uint8_t g_verifyMask[kImageSize];  // also the blank check of used memory
-extern uint8_t g_eraseMask[kImageSize];   // 1: the page holding the byte is erased
-extern uint8_t g_readMask[kImageSize];
-extern uint8_t g_readBackImage[kImageSize];  // what was read from the target
-
 enum PageBlank : uint8_t { kBlankUnknown = 0, kBlankYes = 1, kBlankNo = 2 };
 
 struct PageRecord {
@@ -73,21 +60,45 @@ struct PageRecord {
 };
 
 constexpr int32_t kMaxPages = kImageSize / 128;
-extern PageRecord g_pageTable[kMaxPages];
-extern int32_t g_pageCount;
-
-// The word sum or CRC that the checksum verify compares with, and the sum
-// read from the target beside it.
-extern uint32_t g_expectedSum;
-extern uint32_t g_targetWordSum;
 
 // Serialization inputs: the serial-number bytes and the model-text bytes
 // (ModelTextSize of them) placed into the write image.
 constexpr int32_t kSerialBytesMax = 256;
 constexpr int32_t kModelBytesMax = 32;
-extern uint8_t g_serialBytes[kSerialBytesMax];
-extern int32_t g_serialCount;
-extern uint8_t g_modelBytes[kModelBytesMax];
+
+// Everything a run programs from, one value of it per engine copy: the
+// images read from code files, the write image built from them, the masks
+// and the page table over it, the sums the verify compares and the
+// serialization bytes. It is about 3 MB: clear it through the Code_Clear_*
+// functions, never by assigning a temporary.
+struct CodeBuffers {
+  CodeImage image;       // main code from the code file
+  CodeImage slaveImage;  // slave code of master and slave programming
+  CodeImage writeImage;  // what is written and verified
+  int32_t loaded = 0;
+  int32_t slaveLoaded = 0;
+
+  // Masks, 1 = selected.
+  uint8_t writeMask[kImageSize]{};
+  uint8_t verifyMask[kImageSize]{};  // also the blank check of used memory
+  uint8_t eraseMask[kImageSize]{};   // 1: the page holding the byte is erased
+  uint8_t readMask[kImageSize]{};
+  uint8_t readBack[kImageSize]{};  // what was read from the target
+
+  PageRecord pages[kMaxPages]{};
+  int32_t pageCount = 0;
+
+  // The word sum or CRC that the checksum verify compares with, and the
+  // sum read from the target beside it.
+  uint32_t expectedSum = 0;
+  uint32_t targetWordSum = 0;
+
+  uint8_t serialBytes[kSerialBytesMax]{};
+  int32_t serialCount = 0;
+  uint8_t modelBytes[kModelBytesMax]{};
+};
+
+extern CodeBuffers g_code;
 
 void Code_Clear_Main_Image();
 void Code_Clear_Slave_Image();
@@ -97,7 +108,7 @@ int32_t Code_Count_Defined(int32_t slave);
 int32_t Code_Page_Count();
 void Code_Build_Page_Table();
 void Code_Update_Page_Flags();
-// The page of g_pageTable holding addr, or -1.
+// The page of g_code.pages holding addr, or -1.
 int32_t Code_Page_Of(int32_t addr);
 
 // First (last 0) or last (last 1) byte of the 8-byte IEEE location.

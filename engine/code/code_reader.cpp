@@ -67,9 +67,9 @@ void StorePlaced(int32_t image, uint8_t byte, int64_t addr) {
     g_codeOutsideWarning = 1;
     return;
   }
-  CodeImage& target = image == kImageMain    ? g_codeImage
-                      : image == kImageSlave ? g_slaveCodeImage
-                                             : g_writeImage;
+  CodeImage& target = image == kImageMain    ? g_code.image
+                      : image == kImageSlave ? g_code.slaveImage
+                                             : g_code.writeImage;
   int32_t a = static_cast<int32_t>(addr);
   g_codeStoredSpan.Add(a);
   if (target.defined[a]) {
@@ -85,11 +85,11 @@ void StorePlaced(int32_t image, uint8_t byte, int64_t addr) {
   if (image == kImageWrite) return;
   int32_t page = Code_Page_Of(a);
   if (image == kImageMain) {
-    g_codeLoaded = 1;
-    if (page >= 0) g_pageTable[page].mainPresent = 1;
+    g_code.loaded = 1;
+    if (page >= 0) g_code.pages[page].mainPresent = 1;
   } else {
-    g_slaveCodeLoaded = 1;
-    if (page >= 0) g_pageTable[page].slavePresent = 1;
+    g_code.slaveLoaded = 1;
+    if (page >= 0) g_code.pages[page].slavePresent = 1;
   }
 }
 
@@ -103,9 +103,9 @@ void StorePlacedBytes(int32_t image, const uint8_t* bytes, int32_t count, int64_
     for (int32_t i = 0; i < count; ++i) StorePlaced(image, bytes[i], addr + i);
     return;
   }
-  CodeImage& target = image == kImageMain    ? g_codeImage
-                      : image == kImageSlave ? g_slaveCodeImage
-                                             : g_writeImage;
+  CodeImage& target = image == kImageMain    ? g_code.image
+                      : image == kImageSlave ? g_code.slaveImage
+                                             : g_code.writeImage;
   const int32_t first = static_cast<int32_t>(addr);
   const int32_t last = first + count - 1;
   if (!AnyDefined(target.defined + first, count)) {
@@ -126,17 +126,17 @@ void StorePlacedBytes(int32_t image, const uint8_t* bytes, int32_t count, int64_
   g_codeStoredSpan.Add(first);
   g_codeStoredSpan.Add(last);
   if (image == kImageWrite) return;
-  (image == kImageMain ? g_codeLoaded : g_slaveCodeLoaded) = 1;
+  (image == kImageMain ? g_code.loaded : g_code.slaveLoaded) = 1;
   for (int32_t a = first; a <= last;) {
     const int32_t page = Code_Page_Of(a);
     if (page < 0) {
       // Before the first page the pages may still come; past the last none.
-      if (g_pageCount <= 0 || g_pageSize <= 0 || a >= g_pageTable[0].start) break;
-      a = g_pageTable[0].start;
+      if (g_code.pageCount <= 0 || g_pageSize <= 0 || a >= g_code.pages[0].start) break;
+      a = g_code.pages[0].start;
       continue;
     }
-    (image == kImageMain ? g_pageTable[page].mainPresent : g_pageTable[page].slavePresent) = 1;
-    a = g_pageTable[0].start + (page + 1) * g_pageSize;
+    (image == kImageMain ? g_code.pages[page].mainPresent : g_code.pages[page].slavePresent) = 1;
+    a = g_code.pages[0].start + (page + 1) * g_pageSize;
   }
 }
 

@@ -254,15 +254,15 @@ std::string Code_File_Filter(int32_t saving) {
 }
 
 std::string Code_Main_File_Text(int32_t type) {
-  return Records(type, g_codeImage.data, g_codeImage.defined, true);
+  return Records(type, g_code.image.data, g_code.image.defined, true);
 }
 
 std::string Code_Main_File_Text(int32_t type, int32_t first, int32_t last) {
-  return Records(type, g_codeImage.data, g_codeImage.defined, true, first, last);
+  return Records(type, g_code.image.data, g_code.image.defined, true, first, last);
 }
 
 void Code_Main_File_Text(int32_t type, int32_t first, int32_t last, std::string& out) {
-  Records(type, g_codeImage.data, g_codeImage.defined, true, out, first, last);
+  Records(type, g_code.image.data, g_code.image.defined, true, out, first, last);
 }
 
 std::string Code_Image_File_Text(int32_t type, const uint8_t* data, const uint8_t* marks) {

@@ -79,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   static uint32_t runs = 0;
   if (++runs % 1024 == 0) {
-    CheckWhollyErased(g_codeImage);
-    CheckWhollyErased(g_slaveCodeImage);
+    CheckWhollyErased(g_code.image);
+    CheckWhollyErased(g_code.slaveImage);
   }
   // Half of the inputs are read with banked placement.
   g_setup.BankedPlacementCode = static_cast<int32_t>(size & 1);
@@ -89,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(result == 1 || result == kCodeFileError);
   Check(g_codeWarnings.size() <= 9002);
   Check(span.first > span.last || (span.first >= 0 && span.last <= kTopAddress));
-  CheckErasedOrDefined(g_codeImage, span);
+  CheckErasedOrDefined(g_code.image, span);
   if (YQD_FUZZ_FORMAT == 0 && g_setup.BankedPlacementCode == 0 && size > 0) {
     // Raw bytes land from address 0 on, as they are.
     const size_t kept = std::min<size_t>(size, kImageSize);
     Check(span.first == 0 && span.last == static_cast<int32_t>(kept) - 1);
-    Check(std::memcmp(g_codeImage.data, data, kept) == 0);
+    Check(std::memcmp(g_code.image.data, data, kept) == 0);
   }
 
   if (result == 1 && !g_setup.BankedPlacementCode) {
@@ -108,13 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(SameSpan(g_codeStoredSpan, span));
     if (span.first <= span.last) {
       const size_t n = static_cast<size_t>(span.last - span.first + 1);
-      Check(std::memcmp(g_codeImage.defined + span.first, g_slaveCodeImage.defined + span.first,
+      Check(std::memcmp(g_code.image.defined + span.first, g_code.slaveImage.defined + span.first,
                         n) == 0);
-      Check(std::memcmp(g_codeImage.data + span.first, g_slaveCodeImage.data + span.first, n) ==
+      Check(std::memcmp(g_code.image.data + span.first, g_code.slaveImage.data + span.first, n) ==
             0);
     }
-    Clear(g_slaveCodeImage, span);
+    Clear(g_code.slaveImage, span);
   }
-  Clear(g_codeImage, span);
+  Clear(g_code.image, span);
   return 0;
 }

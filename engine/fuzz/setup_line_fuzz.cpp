@@ -76,7 +76,7 @@ void Line(const char* line) {
   const SetupLineResult r = Setup_Parse_Text_Line(line);
   switch (r.kind) {
     case SetupLineKind::kModelCode:
-      Check(Setup_Model_From_Hex(r.text.c_str(), g_modelBytes) <= kSetupModelBytes);
+      Check(Setup_Model_From_Hex(r.text.c_str(), g_code.modelBytes) <= kSetupModelBytes);
       return;
     case SetupLineKind::kUsedListFile:
       Check(g_ieeeSnFileName.size() <= kUsedListNameMax);

@@ -52,7 +52,7 @@ struct TargetFamilyHooks {
   // Forgets what the family learnt of the last target. Every connect calls
   // this hook of every family row before slot 12.
   void (*clearIdentity)();
-  // Fills 1024 bytes of g_readBackImage at addr without reading them when
+  // Fills 1024 bytes of g_code.readBack at addr without reading them when
   // the target proves them all 0x00 or all 0xFF; 1 when filled. Null: the
   // bytes are always read through slot 6.
   int32_t (*quickFillKbyte)(int32_t addr, int32_t len);

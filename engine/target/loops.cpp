@@ -44,13 +44,13 @@ namespace {
 // True when [a, a + n) holds something to write: a selected write-image
 // byte, or (with the slave) a slave byte, other than 0xFF.
 bool ChunkHasData(int32_t a, int32_t n, bool withSlave) {
-  const uint8_t* mask = g_writeMask + a;
-  const uint8_t* data = g_writeImage.data + a;
+  const uint8_t* mask = g_code.writeMask + a;
+  const uint8_t* data = g_code.writeImage.data + a;
   for (int32_t i = 0; i < n; ++i) {
     if (mask[i] && data[i] != 0xFF) return true;
   }
   if (withSlave) {
-    const uint8_t* slave = g_slaveCodeImage.data + a;
+    const uint8_t* slave = g_code.slaveImage.data + a;
     for (int32_t i = 0; i < n; ++i) {
       if (slave[i] != 0xFF) return true;
     }
@@ -88,9 +88,9 @@ int32_t Tgt_Write_Range(int32_t addr, int32_t len) {
   while (a < end) {
     if (g_familyOps.writeBlockPair == nullptr) return 0;
     const int32_t n = std::min(chunk, end - a);
-    SelectBytes(g_mainChunk, g_writeMask + a, g_writeImage.data + a, n);
+    SelectBytes(g_mainChunk, g_code.writeMask + a, g_code.writeImage.data + a, n);
     if (withSlave) {
-      std::memcpy(g_slaveChunk, g_slaveCodeImage.data + a, static_cast<size_t>(n));
+      std::memcpy(g_slaveChunk, g_code.slaveImage.data + a, static_cast<size_t>(n));
     } else {
       std::memset(g_slaveChunk, 0xFF, static_cast<size_t>(n));
     }
@@ -111,8 +111,8 @@ int32_t Tgt_Write_Range(int32_t addr, int32_t len) {
 int32_t Tgt_Verify_Block(int32_t addr, int32_t count) {
   if (count > kKbyte || count <= 0 || !ClampToSpace(addr, count)) return 0;
   uint8_t buffer[kKbyte];
-  const uint8_t* expected = g_writeImage.data + addr;
-  const uint8_t* mask = g_verifyMask + addr;
+  const uint8_t* expected = g_code.writeImage.data + addr;
+  const uint8_t* mask = g_code.verifyMask + addr;
   int32_t result = 0;
   for (int32_t attempt = 0; attempt < 3; ++attempt) {
     if (g_familyOps.readBlock == nullptr ||
@@ -144,7 +144,7 @@ int32_t Tgt_Verify_Read_Back(int32_t addr, int32_t count) {
     result = kResultOk;
     for (int32_t a = addr; a < addr + count; a += kKbyte) {
       const int32_t n = std::min(kKbyte, addr + count - a);
-      if (!AnyMarked(g_verifyMask, a, n)) continue;
+      if (!AnyMarked(g_code.verifyMask, a, n)) continue;
       result = Tgt_Verify_Block(a, n);
       if (result != kResultOk) break;
     }
@@ -159,7 +159,7 @@ int32_t Tgt_Read_Kbyte(int32_t addr, int32_t len) {
       g_familyHooks.quickFillKbyte(addr, len) == kResultOk)
     return kResultOk;
   if (g_familyOps.readBlock == nullptr) return kErrDataRead;
-  return g_familyOps.readBlock(addr, g_readBackImage + addr, len) == kResultOk ? kResultOk
+  return g_familyOps.readBlock(addr, g_code.readBack + addr, len) == kResultOk ? kResultOk
                                                                                : kErrDataRead;
 }
 
@@ -185,7 +185,7 @@ int32_t Tgt_Read_Range(int32_t addr, int32_t count) {
   if (check != kResultOk) return check;
   int32_t n = count;
   ClampToSpace(addr, n);
-  if (!AnyMarked(g_readMask, addr, n)) return kWarnReadNotSelected;
+  if (!AnyMarked(g_code.readMask, addr, n)) return kWarnReadNotSelected;
   return Tgt_Read_Span(addr, count);
 }
 
@@ -196,7 +196,7 @@ int32_t Tgt_Read_Range_Unmasked(int32_t addr, int32_t count) {
 }
 
 void Tgt_Clear_Read_Back() {
-  std::memset(g_readBackImage, 0xFF, kImageSize);
+  std::memset(g_code.readBack, 0xFF, kImageSize);
 }
 
 int32_t Tgt_Read_Info_Memory() {
@@ -209,12 +209,12 @@ int32_t Tgt_Read_Info_Memory() {
 
 int32_t Tgt_Blank_Check_All() {
   int32_t pages = 0;
-  for (int32_t k = 0; k < g_pageCount; ++k) {
-    g_pageTable[k].blank = kBlankUnknown;
-    if (g_pageTable[k].start <= g_flashEnd) ++pages;
+  for (int32_t k = 0; k < g_code.pageCount; ++k) {
+    g_code.pages[k].blank = kBlankUnknown;
+    if (g_code.pages[k].start <= g_flashEnd) ++pages;
   }
-  for (int32_t k = 0, done = 0; k < g_pageCount; ++k) {
-    PageRecord& page = g_pageTable[k];
+  for (int32_t k = 0, done = 0; k < g_code.pageCount; ++k) {
+    PageRecord& page = g_code.pages[k];
     if (page.start > g_flashEnd) continue;
     page.blank = kBlankYes;
     if (Tgt_Range_Blank(page.start, page.size) != kResultOk) {
@@ -231,9 +231,9 @@ int32_t Tgt_Blank_Check_All() {
 int32_t Tgt_Blank_Check_Used(int32_t known) {
   Show_Progress(1);
   int32_t pages = 0;
-  for (int32_t k = 0; k < g_pageCount; ++k) pages += g_pageTable[k].verify ? 1 : 0;
-  for (int32_t k = 0, done = 0; k < g_pageCount; ++k) {
-    PageRecord& page = g_pageTable[k];
+  for (int32_t k = 0; k < g_code.pageCount; ++k) pages += g_code.pages[k].verify ? 1 : 0;
+  for (int32_t k = 0, done = 0; k < g_code.pageCount; ++k) {
+    PageRecord& page = g_code.pages[k];
     if (!page.verify) continue;
     bool blank;
     if (known && page.blank != kBlankUnknown) {
@@ -247,7 +247,7 @@ int32_t Tgt_Blank_Check_Used(int32_t known) {
       if (!ClampToSpace(start, size)) return kErrBlankCheck;
       if (Tgt_Read_Range_Unmasked(start, size) != kResultOk) return kErrDataRead;
       for (int32_t i = start; i < start + size; ++i) {
-        if (g_writeImage.defined[i] && g_readBackImage[i] != 0xFF) return kErrBlankCheck;
+        if (g_code.writeImage.defined[i] && g_code.readBack[i] != 0xFF) return kErrBlankCheck;
       }
     }
     ++done;
@@ -272,10 +272,10 @@ int32_t Tgt_Erase_Pages() {
   if (g_familyHooks.erasePage == nullptr) return 0;
   Show_Progress(0);
   int32_t pages = 0;
-  for (int32_t k = 0; k < g_pageCount; ++k) pages += g_pageTable[k].erase ? 1 : 0;
-  for (int32_t k = 0, done = 0; k < g_pageCount; ++k) {
-    if (!g_pageTable[k].erase) continue;
-    if (g_familyHooks.erasePage(g_pageTable[k].start + 31) != kResultOk) return kErrEraseFailed;
+  for (int32_t k = 0; k < g_code.pageCount; ++k) pages += g_code.pages[k].erase ? 1 : 0;
+  for (int32_t k = 0, done = 0; k < g_code.pageCount; ++k) {
+    if (!g_code.pages[k].erase) continue;
+    if (g_familyHooks.erasePage(g_code.pages[k].start + 31) != kResultOk) return kErrEraseFailed;
     ++done;
     Show_Progress(done * 100 / (pages + 1));
   }
@@ -283,11 +283,11 @@ int32_t Tgt_Erase_Pages() {
 }
 
 int32_t Tgt_Verify_Sum() {
-  g_targetWordSum = 0;
+  g_code.targetWordSum = 0;
   const int32_t end = std::min(g_flashEnd, kTopAddress);
   // The words [w, w + 1] with w + 1 <= end.
   const int32_t wordsEnd = end < 1 ? 0 : (end + 1) & ~1;
-  const uint8_t* mask = g_verifyMask;
+  const uint8_t* mask = g_code.verifyMask;
   int64_t total = 2;
   for (int32_t w = 0; w < wordsEnd; w += 2) total += (mask[w] | mask[w + 1]) != 0 ? 1 : 0;
   Show_Progress(0);
@@ -307,7 +307,7 @@ int32_t Tgt_Verify_Sum() {
       pairs += (runEnd - w) / 2;
       uint32_t sum = 0;
       if (Tgt_Range_Sum(1, w, runEnd - w, &sum) != kResultOk) ok = false;
-      g_targetWordSum += sum;
+      g_code.targetWordSum += sum;
       Show_Progress(static_cast<int32_t>(100 * pairs / total));
       w = runEnd;
       continue;
@@ -321,12 +321,12 @@ int32_t Tgt_Verify_Sum() {
       }
       const uint32_t low = m0 ? bytes[0] : 0xFF;
       const uint32_t high = m1 ? bytes[1] : 0xFF;
-      g_targetWordSum += low + (high << 8);
+      g_code.targetWordSum += low + (high << 8);
     }
     w += 2;
   }
   Show_Progress(static_cast<int32_t>(pairs * 100 / total));
-  return ok && g_targetWordSum == g_expectedSum ? kResultOk : kErrChecksumVerify;
+  return ok && g_code.targetWordSum == g_code.expectedSum ? kResultOk : kErrChecksumVerify;
 }
 
 int32_t Tgt_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// Writes the write image (bytes selected by g_writeMask) over
+// Writes the write image (bytes selected by g_code.writeMask) over
 // [addr, addr + len) through slot 4, in chunks of the family's writeChunk
 // hook; chunks that would write only 0xFF are skipped. A failure sets
 // g_writeFailAddress.
@@ -19,7 +19,7 @@ extern int32_t g_writeFailAddress;
 int32_t Tgt_Verify_Read_Back(int32_t addr, int32_t count);
 // Verifies one block of at most 1024 bytes, up to three reads.
 int32_t Tgt_Verify_Block(int32_t addr, int32_t count);
-// Reads up to 1024 bytes into g_readBackImage at addr (633 on a failed read).
+// Reads up to 1024 bytes into g_code.readBack at addr (633 on a failed read).
 int32_t Tgt_Read_Kbyte(int32_t addr, int32_t len);
 int32_t Tgt_Read_Span(int32_t addr, int32_t count);
 int32_t Tgt_Read_Range(int32_t addr, int32_t count);

@@ -49,11 +49,11 @@ class BootBench : public SpiPortBench {
 
   // Loads the images, erases and writes them as a programming run does.
   int32_t Program(uint32_t mainLength, uint32_t slaveLength) {
-    BuildBootImage(g_codeImage, mainLength, 7);
-    g_codeLoaded = 1;
+    BuildBootImage(g_code.image, mainLength, 7);
+    g_code.loaded = 1;
     if (slaveLength) {
-      BuildBootImage(g_slaveCodeImage, slaveLength, 13);
-      g_slaveCodeLoaded = 1;
+      BuildBootImage(g_code.slaveImage, slaveLength, 13);
+      g_code.slaveLoaded = 1;
     }
     int32_t r = Code_Build_Masks(1, 0);
     if (r != 1) return r;
@@ -78,13 +78,13 @@ TEST_F(BootBench, ASingleChipIsErasedWrittenAndVerified) {
   EXPECT_EQ(g_twoMcuMode, 1);
   EXPECT_EQ(g_bootMasterIdWord, kMasterId);
   ASSERT_EQ(Program(5000, 0), 1);
-  ExpectFlashIs(0, g_codeImage);
+  ExpectFlashIs(0, g_code.image);
   EXPECT_EQ(Tgt_Verify_Checksum(), 1);
   EXPECT_EQ(g_bootTargetCrc[0], cc::Crc32(&Mcu(0).Flash()[0], 5000));
   // Another sound image in the chip is no pass: its CRC is not this file's.
-  BuildBootImage(g_codeImage, 5000, 9);
+  BuildBootImage(g_code.image, 5000, 9);
   EXPECT_EQ(Tgt_Verify_Checksum(), 0);
-  BuildBootImage(g_codeImage, 5000, 7);
+  BuildBootImage(g_code.image, 5000, 7);
   EXPECT_EQ(Tgt_Read_Ieee_Address(), 1);
   EXPECT_EQ(g_targetIeeeAddress, kMasterId);
   // Outside pair mode the pairing word is not written.
@@ -100,8 +100,8 @@ TEST_F(BootBench, APairIsProgrammedVerifiedAndPaired) {
   EXPECT_EQ(g_bootSameChip, 1);
   EXPECT_EQ(Tgt_Blank_Check(), 1);
   ASSERT_EQ(Program(cc::kMaxImageLength, 9000), 1);
-  ExpectFlashIs(0, g_codeImage);
-  ExpectFlashIs(1, g_slaveCodeImage);
+  ExpectFlashIs(0, g_code.image);
+  ExpectFlashIs(1, g_code.slaveImage);
   EXPECT_EQ(Tgt_Verify_Checksum(), 1);
   EXPECT_EQ(Tgt_Blank_Check(), 0x00);  // neither is blank
   // The slave keeps the master's ID as its pairing word.
@@ -213,9 +213,9 @@ TEST_F(BootBench, AnOversizedLengthWordIsVerifiedOverTheLargestImage) {
   Start("target chip=CC8530\n", false);
   ASSERT_EQ(Tgt_Connect(), 1);
   ASSERT_EQ(Program(cc::kMaxImageLength, 0), 1);
-  for (int k = 0; k < 4; ++k) g_codeImage.data[cc::kImageLengthAddr + k] = k == 1 ? 1 : 0;
-  g_codeImage.held.Add(cc::kImageLengthAddr);
-  g_codeImage.held.Add(cc::kImageLengthAddr + 3);
+  for (int k = 0; k < 4; ++k) g_code.image.data[cc::kImageLengthAddr + k] = k == 1 ? 1 : 0;
+  g_code.image.held.Add(cc::kImageLengthAddr);
+  g_code.image.held.Add(cc::kImageLengthAddr + 3);
   EXPECT_EQ(Tgt_Verify_Checksum(), 1);
   EXPECT_EQ(g_bootTargetCrc[0], cc::Crc32(&Mcu(0).Flash()[0], cc::kMaxImageLength));
 }

@@ -50,8 +50,8 @@ void LoadRandomWindow(double fraction, uint32_t seed, int32_t start, int32_t siz
   if (size == 0) return;
   for (int32_t a = 0; a <= g_flashEnd; ++a) {
     if (a >= start && a < start + size) continue;
-    g_codeImage.data[a] = 0xFF;
-    g_codeImage.defined[a] = 0;
+    g_code.image.data[a] = 0xFF;
+    g_code.image.defined[a] = 0;
   }
 }
 
@@ -120,7 +120,7 @@ TEST_P(DebugBench, ErasesWritesAndVerifiesASparseImage) {
   Code_Build_Read_Mask(1);
   Tgt_Clear_Read_Back();
   ASSERT_EQ(Tgt_Read_Range(0, g_flashEnd + 1), 1);
-  EXPECT_EQ(std::memcmp(g_readBackImage, Flash().data(), g_flashEnd + 1), 0);
+  EXPECT_EQ(std::memcmp(g_code.readBack, Flash().data(), g_flashEnd + 1), 0);
   // A read across a 32 KB bank boundary, and the last XDATA byte.
   if (g_flashEnd >= 0x8000) {
     std::vector<uint8_t> bytes(0x100);
@@ -228,11 +228,11 @@ TEST_F(Flashing, PageEraseTouchesOnlyPagesWithCode) {
     ASSERT_EQ(Tgt_Erase_Pages(), 1);
     EXPECT_EQ(Tgt_Blank_Check_Used(0), 1);
     ASSERT_EQ(Tgt_Write_Range(0, g_flashEnd + 1), 1);
-    for (int32_t k = 0; k < g_pageCount; ++k) {
-      const PageRecord& page = g_pageTable[k];
+    for (int32_t k = 0; k < g_code.pageCount; ++k) {
+      const PageRecord& page = g_code.pages[k];
       const uint8_t untouched = page.erase || page.start >= g_flashEnd + 1 - 2048 ? 0xFF : 0x00;
       for (int32_t a = page.start; a <= page.end; ++a) {
-        const uint8_t want = g_writeMask[a] ? g_writeImage.data[a] : untouched;
+        const uint8_t want = g_code.writeMask[a] ? g_code.writeImage.data[a] : untouched;
         ASSERT_EQ(Flash()[a], want) << "at " << a;
       }
     }
@@ -255,8 +255,8 @@ TEST_F(Flashing, AStuckBitIsFoundByBothVerifies) {
   Start("CC2530F256", 26, faults);
   ASSERT_EQ(Tgt_Connect(), 1);
   g_setup.FlashEraseModeIndex = 1;
-  Code_Image_Put(g_codeImage, 0x1234, 0xFF);
-  Code_Image_Put(g_codeImage, 0x1235, 0x00);
+  Code_Image_Put(g_code.image, 0x1234, 0xFF);
+  Code_Image_Put(g_code.image, 0x1235, 0x00);
   ASSERT_EQ(ProgramWriteImage(), 1);
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1), 632);
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
@@ -334,7 +334,7 @@ TEST_F(Flashing, LockBitsProtectPagesUntilTheChipIsErased) {
   ASSERT_EQ(Tgt_Connect(), 1);
   g_setup.FlashEraseModeIndex = 0;
   for (int32_t a : {0x10, 0x810}) {
-    Code_Image_Put(g_codeImage, a, 0x42);
+    Code_Image_Put(g_code.image, a, 0x42);
   }
   ASSERT_EQ(ProgramWriteImage(), 1);
   EXPECT_EQ(Flash()[0x10], 0xFF);  // protected
@@ -534,7 +534,7 @@ TEST_F(WriteCheck, ARangeCostsOneRequestPerBlockAndOneReplyPerBatch) {
     EXPECT_EQ(after.transfersOut - before.transfersOut, c.outs);
     EXPECT_EQ(after.replies - before.replies, c.replies);
     EXPECT_EQ(g_writeFailAddress, -1);
-    EXPECT_TRUE(std::equal(Flash().begin(), Flash().begin() + c.bytes, g_writeImage.data));
+    EXPECT_TRUE(std::equal(Flash().begin(), Flash().begin() + c.bytes, g_code.writeImage.data));
   }
 }
 
@@ -560,12 +560,12 @@ TEST_F(WriteCheck, AChipThatStopsAnsweringIsReportedAtItsBlock) {
     StartWatched(c.part);
     LoadImage(c.bytes);
     cut_->Arm(c.cutAt, g_flashWordSize == 2 ? 2 : 4, g_newGeneration != 0);
-    const int32_t result = c.standalone ? Tgt_Write_Block(0, g_writeImage.data, c.bytes)
+    const int32_t result = c.standalone ? Tgt_Write_Block(0, g_code.writeImage.data, c.bytes)
                                         : Tgt_Write_Range(0, c.bytes);
     EXPECT_TRUE(cut_->Fired());
     EXPECT_EQ(result, 604);
     EXPECT_EQ(g_writeFailAddress, c.cutAt);
-    EXPECT_TRUE(std::equal(Flash().begin(), Flash().begin() + c.cutAt, g_writeImage.data));
+    EXPECT_TRUE(std::equal(Flash().begin(), Flash().begin() + c.cutAt, g_code.writeImage.data));
     EXPECT_TRUE(std::all_of(Flash().begin() + c.cutAt, Flash().begin() + c.bytes,
                             [](uint8_t b) { return b == 0xFF; }));
     Link_Close();
@@ -597,7 +597,7 @@ TEST_F(WriteCheck, RepliesThatGoAstrayAreFetchedAgainOrReported) {
     EXPECT_EQ(Tgt_Write_Range(0, 0x5000), c.result);
     EXPECT_EQ(g_writeFailAddress, c.failAt);
     adapter_->SetFaults({});
-    EXPECT_TRUE(std::equal(Flash().begin(), Flash().begin() + 0x5000, g_writeImage.data))
+    EXPECT_TRUE(std::equal(Flash().begin(), Flash().begin() + 0x5000, g_code.writeImage.data))
         << "the chip itself wrote every block";
     Link_Close();
     scopedCut_.reset();

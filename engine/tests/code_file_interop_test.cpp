@@ -134,10 +134,10 @@ class CodeFileInterop : public ::testing::Test {
   static void ExpectMainImage(const Image& want) {
     int32_t wrong = 0;
     for (int32_t a = 0; a < kImageSize && wrong < 5; ++a) {
-      if (g_codeImage.defined[a] != want.defined[a] ||
-          (want.defined[a] && g_codeImage.data[a] != want.data[a])) {
+      if (g_code.image.defined[a] != want.defined[a] ||
+          (want.defined[a] && g_code.image.data[a] != want.data[a])) {
         ADD_FAILURE() << "address 0x" << std::hex << a << ": defined "
-                      << int(g_codeImage.defined[a]) << " data " << int(g_codeImage.data[a])
+                      << int(g_code.image.defined[a]) << " data " << int(g_code.image.data[a])
                       << ", wanted " << int(want.defined[a]) << " / " << int(want.data[a]);
         ++wrong;
       }
@@ -146,9 +146,9 @@ class CodeFileInterop : public ::testing::Test {
 
   static void Load(const Image& image) {
     Code_Clear_Main_Image();
-    std::copy(image.data.begin(), image.data.end(), g_codeImage.data);
-    std::copy(image.defined.begin(), image.defined.end(), g_codeImage.defined);
-    g_codeImage.held = CodeSpan{0, kTopAddress};
+    std::copy(image.data.begin(), image.data.end(), g_code.image.data);
+    std::copy(image.defined.begin(), image.defined.end(), g_code.image.defined);
+    g_code.image.held = CodeSpan{0, kTopAddress};
   }
 
   // Both directions, in every format.

@@ -37,7 +37,7 @@ class CodeFileTest : public ::testing::Test {
   static std::vector<int32_t> DefinedAddresses() {
     std::vector<int32_t> out;
     for (int32_t a = 0; a < kImageSize; ++a) {
-      if (g_codeImage.defined[a]) out.push_back(a);
+      if (g_code.image.defined[a]) out.push_back(a);
     }
     return out;
   }
@@ -74,9 +74,9 @@ TEST_F(CodeFileTest, IntelHexRecords) {
             1);
   EXPECT_EQ(DefinedAddresses(),
             (std::vector<int32_t>{0x1FFFE, 0x1FFFF, 0x30000, 0x30001, 0x30002, 0x30003}));
-  EXPECT_EQ(g_codeImage.data[0x30003], 0x04);
-  EXPECT_EQ(g_codeImage.data[0x1FFFF], 0xBB);
-  EXPECT_EQ(g_codeLoaded, 1);
+  EXPECT_EQ(g_code.image.data[0x30003], 0x04);
+  EXPECT_EQ(g_code.image.data[0x1FFFF], 0xBB);
+  EXPECT_EQ(g_code.loaded, 1);
 }
 
 TEST_F(CodeFileTest, SrecordRecordsAndBankedPlacement) {
@@ -97,8 +97,8 @@ TEST_F(CodeFileTest, SrecordRecordsAndBankedPlacement) {
   // 0x30000 is bank 3 folded to 0x18000.
   EXPECT_EQ(DefinedAddresses(),
             (std::vector<int32_t>{0x10, 0x11, 0x8000, 0x10000, 0x18000, 0x18001, 0x18002}));
-  EXPECT_EQ(g_codeImage.data[0x8000], 0x01);
-  EXPECT_EQ(g_codeImage.data[0x10000], 0x02);
+  EXPECT_EQ(g_code.image.data[0x8000], 0x01);
+  EXPECT_EQ(g_code.image.data[0x10000], 0x02);
 }
 
 // A read reports the span it stored (after banked folding), and the text
@@ -143,7 +143,7 @@ TEST_F(CodeFileTest, TiTxtRecords) {
             1);
   EXPECT_EQ(DefinedAddresses(),
             (std::vector<int32_t>{0x1000, 0x1001, 0x1002, 0x1003, 0x1004, 0x2000, 0x3FFFF}));
-  EXPECT_EQ(g_codeImage.data[0x1004], 0x05);
+  EXPECT_EQ(g_code.image.data[0x1004], 0x05);
   EXPECT_EQ(g_codeOutsideWarning, 1);
   EXPECT_EQ(g_codeOverwriteWarning, 0);
 }
@@ -160,21 +160,21 @@ TEST_F(CodeFileTest, ImagesAreClearedOrAddedTo) {
   ASSERT_EQ(ReadText(16, 3, ":0100010022DC\r\n"), 1);  // combined: added
   EXPECT_EQ(DefinedAddresses(), (std::vector<int32_t>{0, 1}));
   ASSERT_EQ(ReadText(3, 3, ":0100020033CA\r\n"), 1);  // slave image
-  EXPECT_EQ(g_slaveCodeImage.data[2], 0x33);
-  EXPECT_EQ(g_slaveCodeLoaded, 1);
+  EXPECT_EQ(g_code.slaveImage.data[2], 0x33);
+  EXPECT_EQ(g_code.slaveLoaded, 1);
   EXPECT_EQ(Code_Count_Defined(1), 1);
   ASSERT_EQ(ReadText(0, 3, ":0100030044B8\r\n"), 1);
   EXPECT_EQ(DefinedAddresses(), (std::vector<int32_t>{3}));
   EXPECT_EQ(Code_Count_Defined(1), 1);
   ASSERT_EQ(ReadText(17, 3, ":0100040055A6\r\n"), 1);  // image 1: stored nowhere
   EXPECT_EQ(DefinedAddresses(), (std::vector<int32_t>{3}));
-  EXPECT_EQ(g_pageTable[0].mainPresent, 1);
-  EXPECT_EQ(g_pageTable[0].slavePresent, 1);
+  EXPECT_EQ(g_code.pages[0].mainPresent, 1);
+  EXPECT_EQ(g_code.pages[0].slavePresent, 1);
 }
 
 TEST_F(CodeFileTest, OverwriteWarnings) {
   ASSERT_EQ(ReadText(0, 1, "@1234\r\n11 22\r\n@1235\r\n33\r\nq\r\n"), 1);
-  EXPECT_EQ(g_codeImage.data[0x1235], 0x33);
+  EXPECT_EQ(g_code.image.data[0x1235], 0x33);
   EXPECT_EQ(g_codeOverwriteWarning, 1);
   EXPECT_EQ(g_codeWarnings,
             "  Code from the file warnings report\r\nAddr 1235 overwritten 22 33\r\n");
@@ -248,7 +248,7 @@ TEST_F(CodeFileTest, MalformedLinesAreErrors) {
     int32_t r = ReadText(0, c.format, head + c.line + tail);
     EXPECT_EQ(r, kCodeFileError);
     EXPECT_EQ(DefinedAddresses(), (std::vector<int32_t>{0x100})) << "earlier bytes stay";
-    EXPECT_EQ(g_codeImage.data[0x100], 0x77);
+    EXPECT_EQ(g_code.image.data[0x100], 0x77);
   }
 }
 
@@ -288,11 +288,11 @@ TEST_F(CodeFileTest, EmptyAndUnknownInput) {
 TEST_F(CodeFileTest, AFolderNamedLikeACodeFileCannotBeRead) {
   const std::string folder = ::testing::TempDir() + "/yqd_folder_code.hex";
   std::filesystem::create_directories(folder);
-  Code_Image_Put(g_codeImage, 0x10, 0xFF);
+  Code_Image_Put(g_code.image, 0x10, 0xFF);
   EXPECT_EQ(Code_Read_File(0, 3, folder.c_str(), "yqd_folder_code.hex"), 0);
   EXPECT_EQ(Code_Read_File(0, 5, folder.c_str(), "yqd_folder_code.hex"), 0);
   EXPECT_EQ(Code_Read_Raw_File(0, 0, folder.c_str()), -1);
-  EXPECT_EQ(g_codeImage.defined[0x10], 1);  // the image is left as it was
+  EXPECT_EQ(g_code.image.defined[0x10], 1);  // the image is left as it was
   std::filesystem::remove(folder);
 }
 
@@ -362,15 +362,15 @@ TEST_F(CodeFileTest, RawReadsStoreWhatEachByteStoredOnItsOwnWould) {
     int32_t outside, overwrite, first, last;
   };
   const auto state = [] {
-    State s{std::vector<uint8_t>(g_codeImage.data, g_codeImage.data + kImageSize),
-            std::vector<uint8_t>(g_codeImage.defined, g_codeImage.defined + kImageSize),
+    State s{std::vector<uint8_t>(g_code.image.data, g_code.image.data + kImageSize),
+            std::vector<uint8_t>(g_code.image.defined, g_code.image.defined + kImageSize),
             {},
             g_codeWarnings,
             g_codeOutsideWarning,
             g_codeOverwriteWarning,
             g_codeStoredSpan.first,
             g_codeStoredSpan.last};
-    for (int32_t k = 0; k < g_pageCount; ++k) s.pages.push_back(g_pageTable[k].mainPresent);
+    for (int32_t k = 0; k < g_code.pageCount; ++k) s.pages.push_back(g_code.pages[k].mainPresent);
     return s;
   };
   const auto bytes = [](const Read& r, size_t n) {
@@ -429,7 +429,7 @@ TEST_F(CodeFileTest, RawFiles) {
   std::fclose(f);
   EXPECT_EQ(Code_Read_Raw_File(0, 0x3F000, path.c_str()), 3000);
   EXPECT_EQ(Code_Count_Defined(0), 3000);
-  EXPECT_EQ(g_codeImage.data[0x3F000 + 2999], static_cast<uint8_t>(2999 * 7));
+  EXPECT_EQ(g_code.image.data[0x3F000 + 2999], static_cast<uint8_t>(2999 * 7));
   EXPECT_EQ(g_codeOutsideWarning, 0);
   EXPECT_EQ(Code_Read_Raw_File(0, 0x3FC00, path.c_str()), 3000);
   EXPECT_EQ(Code_Count_Defined(0), 0x400);
@@ -442,7 +442,7 @@ TEST_F(CodeFileTest, RawFiles) {
 
 TEST_F(CodeFileTest, MainFileRunsBeginWithOneByteRecords) {
   for (int32_t a = 0x1000; a < 0x1028; ++a) {
-    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a));
+    Code_Image_Put(g_code.image, a, static_cast<uint8_t>(a));
   }
   std::string hex = Code_Main_File_Text(3);
   EXPECT_EQ(hex,
@@ -466,7 +466,7 @@ TEST_F(CodeFileTest, MainFileRunsBeginWithOneByteRecords) {
 TEST_F(CodeFileTest, TiTxtAddressLines) {
   auto put = [](int32_t first, int32_t last) {
     for (int32_t a = first; a <= last; ++a) {
-      Code_Image_Put(g_codeImage, a, 0xAB);
+      Code_Image_Put(g_code.image, a, 0xAB);
     }
   };
   put(0x0103, 0x0105);  // a run off a 16-byte line: its second record also starts with "@"
@@ -479,7 +479,7 @@ TEST_F(CodeFileTest, TiTxtAddressLines) {
             "@0200\r\nAB  AB  \r\n"
             "q\r\n");
   // An image file has no one-byte first records.
-  EXPECT_EQ(Code_Image_File_Text(1, g_codeImage.data, g_codeImage.defined),
+  EXPECT_EQ(Code_Image_File_Text(1, g_code.image.data, g_code.image.defined),
             "@0103\r\nAB  AB  AB  \r\n"
             "@01FE\r\nAB  AB  \r\n"
             "@0200\r\nAB  AB  \r\n"
@@ -487,8 +487,8 @@ TEST_F(CodeFileTest, TiTxtAddressLines) {
 }
 
 TEST_F(CodeFileTest, ExtendedRecordsFromThe64kBoundary) {
-  Code_Image_Put(g_codeImage, 0x12345, 0x5A);
-  Code_Image_Put(g_codeImage, 0x10, 0x01);
+  Code_Image_Put(g_code.image, 0x12345, 0x5A);
+  Code_Image_Put(g_code.image, 0x10, 0x01);
   EXPECT_EQ(Code_Main_File_Text(2),
             "S20500001001E9\r\n"
             "S2050123455A37\r\n"

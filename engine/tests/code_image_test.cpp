@@ -17,14 +17,14 @@ class CodeImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Setup_Reset_Defaults();
-    g_serialCount = 0;
+    g_code.serialCount = 0;
     Use(3);  // CC1110F32: 32 KB, 1 KB pages, older generation
   }
   void TearDown() override {
     Engine_Set_Edition(kSingleEdition);
     Setup_Reset_Defaults();
     Checksum_Select_Algorithm();  // the banks some tests enabled, off again
-    g_serialCount = 0;
+    g_code.serialCount = 0;
     Code_Clear_Main_Image();
   }
 
@@ -36,7 +36,7 @@ class CodeImageTest : public ::testing::Test {
 
   static void Put(int32_t addr, std::initializer_list<uint8_t> bytes) {
     for (uint8_t b : bytes) {
-      Code_Image_Put(g_codeImage, addr, b);
+      Code_Image_Put(g_code.image, addr, b);
       ++addr;
     }
   }
@@ -54,14 +54,14 @@ class CodeImageTest : public ::testing::Test {
 
 TEST_F(CodeImageTest, ClearedImagesAreErased) {
   Put(0x100, {1, 2});
-  g_codeLoaded = 1;
+  g_code.loaded = 1;
   Code_Clear_Main_Image();
-  EXPECT_EQ(g_codeLoaded, 0);
+  EXPECT_EQ(g_code.loaded, 0);
   EXPECT_EQ(Code_Count_Defined(0), 0);
-  EXPECT_EQ(g_codeImage.data[0x100], 0xFF);
-  EXPECT_EQ(g_pageCount, 32);
-  EXPECT_EQ(g_pageTable[31].start, 0x7C00);
-  EXPECT_EQ(g_pageTable[31].end, 0x7FFF);
+  EXPECT_EQ(g_code.image.data[0x100], 0xFF);
+  EXPECT_EQ(g_code.pageCount, 32);
+  EXPECT_EQ(g_code.pages[31].start, 0x7C00);
+  EXPECT_EQ(g_code.pages[31].end, 0x7FFF);
 }
 
 TEST_F(CodeImageTest, PageTableFollowsTheDevice) {
@@ -77,13 +77,13 @@ TEST_F(CodeImageTest, PageTableFollowsTheDevice) {
     for (const Case& c : cases) {
       Use(c.device);
       EXPECT_EQ(Code_Page_Count(), c.count);
-      EXPECT_EQ(g_pageCount, c.count);
-      EXPECT_EQ(g_pageTable[0].start, c.firstStart);
-      EXPECT_EQ(g_pageTable[c.count - 1].end, c.lastEnd);
-      const int32_t size = g_pageTable[0].size;
+      EXPECT_EQ(g_code.pageCount, c.count);
+      EXPECT_EQ(g_code.pages[0].start, c.firstStart);
+      EXPECT_EQ(g_code.pages[c.count - 1].end, c.lastEnd);
+      const int32_t size = g_code.pages[0].size;
       for (int32_t k = 0; k < c.count; ++k) {
-        ASSERT_EQ(g_pageTable[k].start, c.firstStart + k * size) << c.device << " page " << k;
-        ASSERT_EQ(g_pageTable[k].end, g_pageTable[k].start + size - 1);
+        ASSERT_EQ(g_code.pages[k].start, c.firstStart + k * size) << c.device << " page " << k;
+        ASSERT_EQ(g_code.pages[k].end, g_code.pages[k].start + size - 1);
       }
     }
   }
@@ -120,18 +120,18 @@ TEST_F(CodeImageTest, WorkOverTheHeldSpanAgreesWithTheWholeImage) {
   std::unique_ptr<CodeImage> copy = Code_Image_New();
   for (const std::vector<int32_t>& stores : layouts) {
     Code_Clear_Main_Image();
-    for (int32_t a : stores) Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a * 7 + 1));
-    EXPECT_EQ(Code_Count_Defined(0), whole_count(g_codeImage));
-    EXPECT_EQ(Code_Checksum_Main(0), whole_sum(g_codeImage));
-    Code_Image_Copy(*copy, g_codeImage);
-    EXPECT_EQ(std::memcmp(copy->data, g_codeImage.data, kImageSize), 0);
-    EXPECT_EQ(std::memcmp(copy->defined, g_codeImage.defined, kImageSize), 0);
+    for (int32_t a : stores) Code_Image_Put(g_code.image, a, static_cast<uint8_t>(a * 7 + 1));
+    EXPECT_EQ(Code_Count_Defined(0), whole_count(g_code.image));
+    EXPECT_EQ(Code_Checksum_Main(0), whole_sum(g_code.image));
+    Code_Image_Copy(*copy, g_code.image);
+    EXPECT_EQ(std::memcmp(copy->data, g_code.image.data, kImageSize), 0);
+    EXPECT_EQ(std::memcmp(copy->defined, g_code.image.defined, kImageSize), 0);
     Code_Clear_Main_Image();
-    EXPECT_EQ(whole_count(g_codeImage), 0);
-    for (int32_t a : stores) EXPECT_EQ(g_codeImage.data[a], 0xFF) << a;
+    EXPECT_EQ(whole_count(g_code.image), 0);
+    for (int32_t a : stores) EXPECT_EQ(g_code.image.data[a], 0xFF) << a;
   }
   // A copy of an empty image empties the copy.
-  Code_Image_Copy(*copy, g_codeImage);
+  Code_Image_Copy(*copy, g_code.image);
   EXPECT_EQ(whole_count(*copy), 0);
   EXPECT_EQ(copy->data[kTopAddress], 0xFF);
 }
@@ -143,7 +143,7 @@ TEST_F(CodeImageTest, WordSumCountsHalfWordsWithErasedPartner) {
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
   uint32_t expected = (0x12 + 0xFF00) + (0x34 * 256 + 0xFF);
-  EXPECT_EQ(g_expectedSum, expected);
+  EXPECT_EQ(g_code.expectedSum, expected);
   EXPECT_EQ(Code_Word_Sum_Range(0x7FFE, 4), expected);
   EXPECT_EQ(Code_Word_Sum_Range(0x8000, 2), 0x34u * 256 + 0xFF);
   Put(0x7FFF, {0x56});
@@ -162,17 +162,17 @@ TEST_F(CodeImageTest, EraseModes) {
     g_setup.FlashEraseModeIndex = c.mode;
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
     int32_t erased = 0, first = -1;
-    for (int32_t k = 0; k < g_pageCount; ++k) {
-      if (g_pageTable[k].erase) {
+    for (int32_t k = 0; k < g_code.pageCount; ++k) {
+      if (g_code.pages[k].erase) {
         ++erased;
         if (first < 0) first = k;
       }
-      EXPECT_EQ(g_pageTable[k].write, k == 3 ? 1 : 0);
-      EXPECT_EQ(g_pageTable[k].verify, k == 3 ? 1 : 0);
+      EXPECT_EQ(g_code.pages[k].write, k == 3 ? 1 : 0);
+      EXPECT_EQ(g_code.pages[k].verify, k == 3 ? 1 : 0);
     }
     EXPECT_EQ(erased, c.erasedPages) << "mode " << c.mode;
     EXPECT_EQ(first, c.firstErased);
-    EXPECT_EQ(Count(g_writeMask), 16);
+    EXPECT_EQ(Count(g_code.writeMask), 16);
   }
 }
 
@@ -199,14 +199,14 @@ TEST_F(CodeImageTest, MasksInEachEraseModeWithRetainedRange) {
     g_setup.FlashEraseModeIndex = c.mode;
     g_setup.RetainFlashDataEn = c.retain;
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-    EXPECT_EQ(Count(g_writeMask), c.written);
-    EXPECT_EQ(Count(g_verifyMask), c.written);
-    EXPECT_EQ(Count(g_eraseMask), c.erased);
-    EXPECT_EQ(g_writeMask[0x0A00] | g_verifyMask[0x0AFF], c.retain ? 0 : 1);
+    EXPECT_EQ(Count(g_code.writeMask), c.written);
+    EXPECT_EQ(Count(g_code.verifyMask), c.written);
+    EXPECT_EQ(Count(g_code.eraseMask), c.erased);
+    EXPECT_EQ(g_code.writeMask[0x0A00] | g_code.verifyMask[0x0AFF], c.retain ? 0 : 1);
     if (c.mode >= 2) {
       std::vector<int32_t> pages;
-      for (int32_t k = 0; k < g_pageCount; ++k) {
-        if (g_pageTable[k].erase) pages.push_back(k);
+      for (int32_t k = 0; k < g_code.pageCount; ++k) {
+        if (g_code.pages[k].erase) pages.push_back(k);
       }
       EXPECT_EQ(pages, c.erasedPages);
     }
@@ -223,18 +223,18 @@ TEST_F(CodeImageTest, UserEraseRangesLimitWriteVerifyAndErase) {
   g_setup.EraseFlashStart2 = 0x0000;
   g_setup.EraseFlashStop2 = 0x3FFFF;
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-  EXPECT_EQ(Count(g_writeMask), 0x1000);
-  EXPECT_EQ(Count(g_verifyMask), 0x1000);
-  EXPECT_EQ(Count(g_eraseMask), 0x1000);
-  EXPECT_TRUE(g_writeMask[0x1000] && g_writeMask[0x1FFF]);
-  EXPECT_FALSE(g_writeMask[0x0FFF] || g_writeMask[0x2000]);
-  for (int32_t k = 0; k < g_pageCount; ++k) EXPECT_EQ(g_pageTable[k].erase, k >= 4 && k <= 7);
+  EXPECT_EQ(Count(g_code.writeMask), 0x1000);
+  EXPECT_EQ(Count(g_code.verifyMask), 0x1000);
+  EXPECT_EQ(Count(g_code.eraseMask), 0x1000);
+  EXPECT_TRUE(g_code.writeMask[0x1000] && g_code.writeMask[0x1FFF]);
+  EXPECT_FALSE(g_code.writeMask[0x0FFF] || g_code.writeMask[0x2000]);
+  for (int32_t k = 0; k < g_code.pageCount; ++k) EXPECT_EQ(g_code.pages[k].erase, k >= 4 && k <= 7);
 }
 
 TEST_F(CodeImageTest, CodeOutsideTheFlashIsNeitherWrittenNorChecked) {
   PutRange(0x7FF0, 0x800F, 0x11);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-  EXPECT_EQ(Count(g_writeMask), 16);
+  EXPECT_EQ(Count(g_code.writeMask), 16);
   int32_t end = 0;
   EXPECT_EQ(Code_Check_In_Selected_Flash(&end), 626);
   EXPECT_EQ(end, 0x7FFF);
@@ -266,12 +266,12 @@ TEST_F(CodeImageTest, RetainedRange) {
   g_setup.RetainStopAddr = 0x117F;
   EXPECT_EQ(Code_Check_Retain_Code(), 623);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-  EXPECT_EQ(Count(g_writeMask), 0x80);
-  EXPECT_FALSE(g_writeImage.defined[0x1080]);
+  EXPECT_EQ(Count(g_code.writeMask), 0x80);
+  EXPECT_FALSE(g_code.writeImage.defined[0x1080]);
   // Without the check the retained code stays in the image but not in the masks.
   ASSERT_EQ(Code_Build_Masks(0, 0), 1);
-  EXPECT_TRUE(g_writeImage.defined[0x1080]);
-  EXPECT_EQ(Count(g_writeMask), 0x100);
+  EXPECT_TRUE(g_code.writeImage.defined[0x1080]);
+  EXPECT_EQ(Count(g_code.writeMask), 0x100);
 }
 
 TEST_F(CodeImageTest, RetainOverlapChecks) {
@@ -286,7 +286,7 @@ TEST_F(CodeImageTest, RetainOverlapChecks) {
   g_setup.IEEEAddrLocation = 0x6FF8;
   EXPECT_EQ(Code_Check_Retain_Overlap(), 1);
   g_setup.SerializationEnable = 1;
-  g_serialCount = 4;
+  g_code.serialCount = 4;
   g_setup.SNStartAddress = 0x73FF;
   EXPECT_EQ(Code_Check_Retain_Overlap(), 621);
   g_setup.SNStartAddress = 0x100;
@@ -302,12 +302,12 @@ TEST_F(CodeImageTest, SerialAndModelPlacement) {
   PutRange(0x1000, 0x101F, 0x00);
   g_setup.SerializationEnable = 1;
   g_setup.SNStartAddress = 0x1000;
-  g_serialCount = 4;
-  std::memcpy(g_serialBytes, "\x01\x02\x03\x04", 4);
+  g_code.serialCount = 4;
+  std::memcpy(g_code.serialBytes, "\x01\x02\x03\x04", 4);
   g_setup.ModelTextEnable = 1;
   g_setup.ModelTextSize = 3;
   g_setup.ModelTextStartAddr = 0x2000;
-  std::memcpy(g_modelBytes, "ABC", 3);
+  std::memcpy(g_code.modelBytes, "ABC", 3);
   // Code under the serial number is reported unless it is to be removed.
   EXPECT_EQ(Code_Build_Write_Image(1, 1), 624);
   g_setup.SNStartAddress = 0x0F00;
@@ -315,9 +315,9 @@ TEST_F(CodeImageTest, SerialAndModelPlacement) {
   EXPECT_EQ(Code_Build_Write_Image(1, 1), 625);
   g_setup.ModelTextStartAddr = 0x2000;
   ASSERT_EQ(Code_Build_Write_Image(1, 1), 1);
-  EXPECT_EQ(g_writeImage.data[0x0F03], 0x04);
-  EXPECT_EQ(g_writeImage.data[0x2002], 'C');
-  EXPECT_FALSE(g_writeImage.defined[0x2003]);
+  EXPECT_EQ(g_code.writeImage.data[0x0F03], 0x04);
+  EXPECT_EQ(g_code.writeImage.data[0x2002], 'C');
+  EXPECT_FALSE(g_code.writeImage.defined[0x2003]);
   // Erased bytes under the serial number are no conflict.
   Code_Clear_Main_Image();
   PutRange(0x0F00, 0x0F03, 0xFF);
@@ -326,12 +326,12 @@ TEST_F(CodeImageTest, SerialAndModelPlacement) {
   PutRange(0x0F00, 0x0F0F, 0x00);
   g_setup.RemoveCodefromSNlocationEn = 1;
   ASSERT_EQ(Code_Build_Write_Image(0, 1), 1);
-  EXPECT_FALSE(g_writeImage.defined[0x0F00]);
-  EXPECT_FALSE(g_writeImage.defined[0x0F03]);
-  EXPECT_TRUE(g_writeImage.defined[0x0F04]);
+  EXPECT_FALSE(g_code.writeImage.defined[0x0F00]);
+  EXPECT_FALSE(g_code.writeImage.defined[0x0F03]);
+  EXPECT_TRUE(g_code.writeImage.defined[0x0F04]);
   ASSERT_EQ(Code_Build_Write_Image(1, 1), 1);
-  EXPECT_EQ(g_writeImage.data[0x0F00], 0x01);
-  EXPECT_EQ(g_writeImage.data[0x0F04], 0x00);
+  EXPECT_EQ(g_code.writeImage.data[0x0F00], 0x01);
+  EXPECT_EQ(g_code.writeImage.data[0x0F04], 0x00);
 }
 
 // Serial number, model text and IEEE address placed at the top of the
@@ -340,12 +340,12 @@ TEST_F(CodeImageTest, PlacementsNearTheTopStayInsideTheImage) {
   Use(26);
   Put(0, {0x02, 0x00});  // the first bytes of code: the bytes behind the image's data
   g_setup.SerializationEnable = 1;
-  g_serialCount = kSerialBytesMax;
-  std::memset(g_serialBytes, 0x5A, sizeof g_serialBytes);
+  g_code.serialCount = kSerialBytesMax;
+  std::memset(g_code.serialBytes, 0x5A, sizeof g_code.serialBytes);
   g_setup.SNStartAddress = 0x3FFFC;
   g_setup.ModelTextEnable = 1;
   g_setup.ModelTextSize = 32;
-  std::memset(g_modelBytes, 0x4D, sizeof g_modelBytes);
+  std::memset(g_code.modelBytes, 0x4D, sizeof g_code.modelBytes);
   g_setup.ModelTextStartAddr = 0x3FFFE;
   g_setup.IEEEAddressOption = 5;
   g_setup.IEEEAddr_Sel = 1;
@@ -354,17 +354,17 @@ TEST_F(CodeImageTest, PlacementsNearTheTopStayInsideTheImage) {
   g_setup.RetainStartAddr = 0x3FFF0;
   g_setup.RetainStopAddr = 0x3FFFF;
   ASSERT_EQ(Code_Build_Masks(1, 1), 1);
-  EXPECT_EQ(g_writeImage.defined[0], 1);
-  EXPECT_EQ(g_writeImage.defined[1], 1);
-  EXPECT_EQ(g_writeImage.data[0], 0x02);
-  EXPECT_EQ(g_writeMask[0], 1);
+  EXPECT_EQ(g_code.writeImage.defined[0], 1);
+  EXPECT_EQ(g_code.writeImage.defined[1], 1);
+  EXPECT_EQ(g_code.writeImage.data[0], 0x02);
+  EXPECT_EQ(g_code.writeMask[0], 1);
   g_setup.RetainFlashDataEn = 0;
   ASSERT_EQ(Code_Build_Masks(1, 1), 1);
-  EXPECT_EQ(g_writeImage.data[0x3FFFD], 0x5A);
-  EXPECT_EQ(g_writeImage.data[0x3FFFE], 0x4D);
-  EXPECT_EQ(g_writeImage.data[0x3FFFF], 0x4D);
-  EXPECT_EQ(g_writeImage.defined[0], 1);
-  EXPECT_EQ(g_writeImage.defined[2], 0);
+  EXPECT_EQ(g_code.writeImage.data[0x3FFFD], 0x5A);
+  EXPECT_EQ(g_code.writeImage.data[0x3FFFE], 0x4D);
+  EXPECT_EQ(g_code.writeImage.data[0x3FFFF], 0x4D);
+  EXPECT_EQ(g_code.writeImage.defined[0], 1);
+  EXPECT_EQ(g_code.writeImage.defined[2], 0);
   EXPECT_EQ(Code_Check_Retain_Overlap(), 1);
   EXPECT_EQ(Code_Check_Sn_Model_Overlap(), 1);
 }
@@ -382,10 +382,10 @@ TEST_F(CodeImageTest, IeeeLocation) {
   PutRange(0x1230, 0x123F, 0x00);
   g_setup.IEEEAddressOption = 3;
   Code_Build_Write_Image(0, 0);
-  EXPECT_TRUE(g_writeImage.defined[0x1233]);
-  EXPECT_FALSE(g_writeImage.defined[0x1234]);
-  EXPECT_FALSE(g_writeImage.defined[0x123B]);
-  EXPECT_TRUE(g_writeImage.defined[0x123C]);
+  EXPECT_TRUE(g_code.writeImage.defined[0x1233]);
+  EXPECT_FALSE(g_code.writeImage.defined[0x1234]);
+  EXPECT_FALSE(g_code.writeImage.defined[0x123B]);
+  EXPECT_TRUE(g_code.writeImage.defined[0x123C]);
 }
 
 TEST_F(CodeImageTest, ReadMask) {
@@ -402,7 +402,7 @@ TEST_F(CodeImageTest, ReadMask) {
   for (const Case& c : cases) {
     g_setup.FlashReadModeIndex = c.mode;
     Code_Build_Read_Mask(c.all);
-    EXPECT_EQ(Count(g_readMask), c.count) << c.mode << "/" << c.all;
+    EXPECT_EQ(Count(g_code.readMask), c.count) << c.mode << "/" << c.all;
   }
 }
 
@@ -441,9 +441,9 @@ TEST_F(CodeImageTest, LockBytes) {
   EXPECT_EQ(bytes[15], 0x7E);
   EXPECT_EQ(count, 6);
   Code_Build_Write_Image(0, 0);
-  EXPECT_FALSE(g_writeImage.defined[0xFFF0]);
-  EXPECT_FALSE(g_writeImage.defined[0xFFF3]);
-  EXPECT_TRUE(g_writeImage.defined[0xFFFF]);  // past the 4 groups
+  EXPECT_FALSE(g_code.writeImage.defined[0xFFF0]);
+  EXPECT_FALSE(g_code.writeImage.defined[0xFFF3]);
+  EXPECT_TRUE(g_code.writeImage.defined[0xFFFF]);  // past the 4 groups
 }
 
 TEST_F(CodeImageTest, BootImageCrc) {
@@ -463,9 +463,9 @@ TEST_F(CodeImageTest, BootImageCrc) {
         {uint8_t(c.size >> 24), uint8_t(c.size >> 16), uint8_t(c.size >> 8), uint8_t(c.size)});
     Put(0x8000 + 0x100, {0xDE, 0xAD, 0xBE, 0xEF});
     Put(0x8000 + 31740, {1, 2, 3, 4});
-    g_expectedSum = 77;
+    g_code.expectedSum = 77;
     EXPECT_EQ(Code_Boot_Image_Crc(0), c.result) << c.size;
-    EXPECT_EQ(g_expectedSum, c.expected);
+    EXPECT_EQ(g_code.expectedSum, c.expected);
     EXPECT_EQ(Code_Checksum_Main(0), c.expected);
   }
   // The boot family always erases the whole chip.
@@ -513,19 +513,19 @@ TEST_F(CodeImageTest, ChecksumResultPlacedIntoTheWriteImage) {
   g_setup.CS1_ResultAddress = 0x200;
   Code_Compute_Checksums();
   ASSERT_EQ(Code_Build_Write_Image(1, 0), 1);
-  EXPECT_EQ(g_writeImage.data[0x200], 0x00);
-  EXPECT_EQ(g_writeImage.data[0x201], 0x01);
-  EXPECT_TRUE(g_writeImage.defined[0x203]);
-  EXPECT_FALSE(g_codeImage.defined[0x200]);
+  EXPECT_EQ(g_code.writeImage.data[0x200], 0x00);
+  EXPECT_EQ(g_code.writeImage.data[0x201], 0x01);
+  EXPECT_TRUE(g_code.writeImage.defined[0x203]);
+  EXPECT_FALSE(g_code.image.defined[0x200]);
   // Over code: refused unless overwriting is allowed.
   g_setup.CS1_ResultAddress = 0xFE;
   Code_Compute_Checksums();
   EXPECT_EQ(Code_Build_Write_Image(1, 0), 0);
-  EXPECT_EQ(g_writeImage.data[0xFE], 0x01);
+  EXPECT_EQ(g_code.writeImage.data[0xFE], 0x01);
   g_setup.CS_code_overwrite_en = 1;
   EXPECT_EQ(Code_Build_Write_Image(1, 0), 1);
-  EXPECT_EQ(g_writeImage.data[0xFF], 0x01);
-  EXPECT_EQ(g_writeImage.data[0x100], 0x00);
+  EXPECT_EQ(g_code.writeImage.data[0xFF], 0x01);
+  EXPECT_EQ(g_code.writeImage.data[0x100], 0x00);
 }
 
 // Where the editions part: serial numbers written per target leave their
@@ -555,21 +555,21 @@ TEST_F(CodeImageTest, TheEditionDecidesSerialBytesAndEraseModes) {
     Put(0x100, {0x11, 0x22});
     g_setup.SerializationEnable = 1;
     g_setup.SNStartAddress = 0x200;
-    g_serialCount = 3;
-    std::memset(g_serialBytes, 0x5A, sizeof g_serialBytes);
+    g_code.serialCount = 3;
+    std::memset(g_code.serialBytes, 0x5A, sizeof g_code.serialBytes);
     ASSERT_EQ(Code_Build_Write_Image(1, 0), 1);
-    EXPECT_EQ(g_writeImage.data[0x201], c.serialBlank ? 0xFF : 0x5A);
-    EXPECT_EQ(g_writeImage.defined[0x201], 1);
-    EXPECT_EQ(g_writeImage.data[0x203], 0xFF) << "past the serial number";
+    EXPECT_EQ(g_code.writeImage.data[0x201], c.serialBlank ? 0xFF : 0x5A);
+    EXPECT_EQ(g_code.writeImage.defined[0x201], 1);
+    EXPECT_EQ(g_code.writeImage.data[0x203], 0xFF) << "past the serial number";
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-    EXPECT_EQ(g_writeImage.data[0x202], c.serialBlank ? 0xFF : 0x5A);
-    EXPECT_EQ(g_writeMask[0x202], c.serialBlank ? 0 : 1);
-    EXPECT_EQ(g_verifyMask[0x200], c.serialBlank ? 0 : 1);
-    EXPECT_EQ(g_writeMask[0x101], 1);
+    EXPECT_EQ(g_code.writeImage.data[0x202], c.serialBlank ? 0xFF : 0x5A);
+    EXPECT_EQ(g_code.writeMask[0x202], c.serialBlank ? 0 : 1);
+    EXPECT_EQ(g_code.verifyMask[0x200], c.serialBlank ? 0 : 1);
+    EXPECT_EQ(g_code.writeMask[0x101], 1);
     // Without the check the serial number is not placed at all.
     ASSERT_EQ(Code_Build_Masks(0, 0), 1);
-    EXPECT_EQ(g_writeImage.defined[0x201], 0);
-    EXPECT_EQ(g_writeMask[0x201], 0);
+    EXPECT_EQ(g_code.writeImage.defined[0x201], 0);
+    EXPECT_EQ(g_code.writeMask[0x201], 0);
 
     g_setup.SerializationEnable = 0;
     g_setup.EraseDefMainMemEn1 = 1;
@@ -577,12 +577,12 @@ TEST_F(CodeImageTest, TheEditionDecidesSerialBytesAndEraseModes) {
     g_setup.EraseFlashStop1 = 0x87FF;
     g_setup.FlashEraseModeIndex = 2;
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-    EXPECT_EQ(g_eraseMask[0x100], c.mode2Code);
-    EXPECT_EQ(g_eraseMask[0x8000], c.mode2Range);
+    EXPECT_EQ(g_code.eraseMask[0x100], c.mode2Code);
+    EXPECT_EQ(g_code.eraseMask[0x8000], c.mode2Range);
     g_setup.FlashEraseModeIndex = 3;
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-    EXPECT_EQ(g_eraseMask[0x100], c.mode3Code);
-    EXPECT_EQ(g_eraseMask[0x8000], c.mode3Range);
+    EXPECT_EQ(g_code.eraseMask[0x100], c.mode3Code);
+    EXPECT_EQ(g_code.eraseMask[0x8000], c.mode3Range);
     EXPECT_EQ(g_setup.FlashEraseModeIndex, 3);
 
     // A boot-family target is erased whole.
@@ -590,7 +590,7 @@ TEST_F(CodeImageTest, TheEditionDecidesSerialBytesAndEraseModes) {
     Put(0x8100, {0x33});
     g_setup.FlashEraseModeIndex = 4;
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-    EXPECT_EQ(g_eraseMask[0x9000], 1);
+    EXPECT_EQ(g_code.eraseMask[0x9000], 1);
     EXPECT_EQ(g_setup.FlashEraseModeIndex, c.bootSetting);
     Setup_Reset_Defaults();
   }

@@ -42,11 +42,11 @@ inline void LoadSmallImage() {
   std::mt19937 random(38);
   for (const auto& [start, size] : {std::pair{0x100, 0x180}, std::pair{0x1000, 0x80}}) {
     for (int32_t a = start; a < start + size; ++a) {
-      Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(random()));
+      Code_Image_Put(g_code.image, a, static_cast<uint8_t>(random()));
     }
   }
-  g_codeImage.data[kStuckAt] |= 0x01;
-  g_codeLoaded = 1;
+  g_code.image.data[kStuckAt] |= 0x01;
+  g_code.loaded = 1;
 }
 
 // One transfer as golden-file lines, one a packet: the direction, then

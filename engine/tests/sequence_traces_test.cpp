@@ -57,10 +57,10 @@ const Combo kCombos[] = {
 };
 
 void LoadBootImages() {
-  BuildBootImage(g_codeImage, 0x300, 7);
-  g_codeLoaded = 1;
-  BuildBootImage(g_slaveCodeImage, 0x200, 13);
-  g_slaveCodeLoaded = 1;
+  BuildBootImage(g_code.image, 0x300, 7);
+  g_code.loaded = 1;
+  BuildBootImage(g_code.slaveImage, 0x200, 13);
+  g_code.slaveLoaded = 1;
 }
 
 class SequenceTraces : public ::testing::TestWithParam<Combo> {
@@ -249,8 +249,8 @@ const Scenario kScenarios[] = {
      [](SequenceTraces& t) {
        t.Written();
        // The masked read takes the first half of its range.
-       std::memset(g_readMask, 0, kImageSize);
-       std::memset(g_readMask + 0x1000, 1, 0x40);
+       std::memset(g_code.readMask, 0, kImageSize);
+       std::memset(g_code.readMask + 0x1000, 1, 0x40);
        t.Trace().Record();
        t.Trace().Note("Tgt_Read_Range_Unmasked", Tgt_Read_Range_Unmasked(0x100, 0x180));
        t.Trace().Note("Tgt_Read_Range", Tgt_Read_Range(0x1000, 0x80));

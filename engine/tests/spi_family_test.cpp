@@ -89,7 +89,7 @@ TEST_F(SpiBench, ErasesWritesVerifiesAndReadsBack) {
   Code_Build_Read_Mask(1);
   Tgt_Clear_Read_Back();
   ASSERT_EQ(Tgt_Read_Range(0, g_flashEnd + 1), 1);
-  EXPECT_EQ(std::memcmp(g_readBackImage, chip_->Flash().data(), g_flashEnd + 1), 0);
+  EXPECT_EQ(std::memcmp(g_code.readBack, chip_->Flash().data(), g_flashEnd + 1), 0);
   EXPECT_EQ(Tgt_Read_Code_Byte(0x1234), chip_->Flash()[0x1234]);
 }
 

@@ -64,10 +64,10 @@ class TargetLoops : public ::testing::Test {
     ASSERT_GT(Devtable_Select(), 0);
     Code_Clear_Main_Image();
     Code_Build_Page_Table();
-    std::memset(g_writeMask, 0, kImageSize);
-    std::memset(g_verifyMask, 0, kImageSize);
-    std::memset(g_readMask, 0, kImageSize);
-    std::memset(g_readBackImage, 0xFF, kImageSize);
+    std::memset(g_code.writeMask, 0, kImageSize);
+    std::memset(g_code.verifyMask, 0, kImageSize);
+    std::memset(g_code.readMask, 0, kImageSize);
+    std::memset(g_code.readBack, 0xFF, kImageSize);
     g_fake = &fake_;
     g_familyOps = TargetFamilyOps{};
     g_familyHooks = TargetFamilyHooks{};
@@ -90,9 +90,9 @@ class TargetLoops : public ::testing::Test {
   // Puts bytes into the write image, selected for writing and verifying.
   static void Place(int32_t addr, std::vector<uint8_t> bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) {
-      Code_Image_Put(g_writeImage, addr + i, bytes[i]);
-      g_writeMask[addr + i] = 1;
-      g_verifyMask[addr + i] = 1;
+      Code_Image_Put(g_code.writeImage, addr + i, bytes[i]);
+      g_code.writeMask[addr + i] = 1;
+      g_code.verifyMask[addr + i] = 1;
     }
   }
 
@@ -104,8 +104,8 @@ TEST_F(TargetLoops, WriteRangeSendsOnlyChunksHoldingData) {
   Place(0x100, {1, 2, 3, 4});
   Place(0x1000, {0x55});
   Place(0x2000, {0xFF, 0xFF});       // defined but blank: nothing to write
-  g_writeImage.data[0x3000] = 0x12;  // not selected by the write mask
-  g_writeImage.held.Add(0x3000);
+  g_code.writeImage.data[0x3000] = 0x12;  // not selected by the write mask
+  g_code.writeImage.held.Add(0x3000);
   ASSERT_EQ(Tgt_Write_Range(0, 0x8000), 1);
   EXPECT_EQ(fake_.writeAddrs, (std::vector<int32_t>{0x100, 0x1000}));
   EXPECT_EQ(fake_.flash[0x102], 3);
@@ -142,7 +142,7 @@ TEST_F(TargetLoops, WriteRangeTellsTheFamilyWhichChunkIsTheLastAndTakesItsLateCh
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.places.size());
-    std::memset(g_writeMask, 0, kImageSize);
+    std::memset(g_code.writeMask, 0, kImageSize);
     for (int32_t a : c.places) Place(a, {0x42});
     Place(0x2000, {0xFF, 0xFF});
     g_follows.clear();
@@ -155,7 +155,7 @@ TEST_F(TargetLoops, WriteRangeTellsTheFamilyWhichChunkIsTheLastAndTakesItsLateCh
 
 TEST_F(TargetLoops, RangesBeyondTheFlashAreRefusedUntouched) {
   Place(0x7FFF, {0x11});
-  EXPECT_EQ(Tgt_Write_Block(0x7FFF, g_writeImage.data + 0x7FFF, 1), 1);
+  EXPECT_EQ(Tgt_Write_Block(0x7FFF, g_code.writeImage.data + 0x7FFF, 1), 1);
   EXPECT_EQ(fake_.writes, 1);
   const uint8_t two[2] = {0, 0};
   const struct {
@@ -191,7 +191,7 @@ TEST_F(TargetLoops, FailedReadsAreErrorsEvenWhenTheImageHoldsZeros) {
   EXPECT_EQ(Tgt_Verify_Block(0x400, 1024), 633);
   EXPECT_EQ(fake_.reads, 3);
   EXPECT_EQ(Tgt_Verify_Read_Back(0, 0x8000), 633);
-  g_expectedSum = 0;
+  g_code.expectedSum = 0;
   EXPECT_EQ(Tgt_Verify_Sum(), 638);
   EXPECT_NE(Tgt_Range_Blank(0, 128), 1);
   EXPECT_EQ(Tgt_Read_Kbyte(0, 1024), 633);
@@ -207,7 +207,7 @@ TEST_F(TargetLoops, VerifyBySumsMatchesTheWriteImage) {
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
   ASSERT_EQ(Tgt_Write_Range(0, 0x8000), 1);
   EXPECT_EQ(Tgt_Verify_Checksum(), 1);
-  EXPECT_EQ(g_targetWordSum, g_expectedSum);
+  EXPECT_EQ(g_code.targetWordSum, g_code.expectedSum);
   EXPECT_EQ(g_progress.front(), 0);
   EXPECT_EQ(g_progress.back(), 100);
   fake_.flash[0x20] &= 0xF7;  // a stuck bit inside a run
@@ -221,12 +221,12 @@ TEST_F(TargetLoops, VerifyBySumsMatchesTheWriteImage) {
 
 TEST_F(TargetLoops, BlankChecks) {
   EXPECT_EQ(Tgt_Blank_Check(), 1);
-  for (int32_t k = 0; k < g_pageCount; ++k) EXPECT_EQ(g_pageTable[k].blank, kBlankYes);
+  for (int32_t k = 0; k < g_code.pageCount; ++k) EXPECT_EQ(g_code.pages[k].blank, kBlankYes);
   fake_.flash[0x1234] = 0x7F;
   EXPECT_EQ(Tgt_Blank_Check(), 630);
   const int32_t page = Code_Page_Of(0x1234);
-  EXPECT_EQ(g_pageTable[page].blank, kBlankNo);
-  EXPECT_EQ(g_pageTable[page + 1].blank, kBlankUnknown);
+  EXPECT_EQ(g_code.pages[page].blank, kBlankNo);
+  EXPECT_EQ(g_code.pages[page + 1].blank, kBlankUnknown);
 
   // Used memory: a non-blank page fails only where the image defines bytes.
   Place(0x1200, {0x01});
@@ -239,9 +239,9 @@ TEST_F(TargetLoops, BlankChecks) {
 
 TEST_F(TargetLoops, ReadRanges) {
   fake_.flash[0x1001] = 0xAB;
-  std::memset(g_readMask + 0x1000, 1, 16);
+  std::memset(g_code.readMask + 0x1000, 1, 16);
   EXPECT_EQ(Tgt_Read_Range(0x1000, 0x800), 1);
-  EXPECT_EQ(g_readBackImage[0x1001], 0xAB);
+  EXPECT_EQ(g_code.readBack[0x1001], 0xAB);
   EXPECT_EQ(Tgt_Read_Range(0x2000, 0x100), 629);  // nothing selected there
   EXPECT_EQ(Tgt_Read_Range(0x1000, 0), 629);
   EXPECT_EQ(Tgt_Read_Range(-1, 16), 628);
@@ -251,7 +251,7 @@ TEST_F(TargetLoops, ReadRanges) {
   fake_.failReads = true;
   EXPECT_EQ(Tgt_Read_Range(0x1000, 0x800), 0);
   Tgt_Clear_Read_Back();
-  EXPECT_EQ(g_readBackImage[0x1001], 0xFF);
+  EXPECT_EQ(g_code.readBack[0x1001], 0xFF);
 }
 
 TEST_F(TargetLoops, EraseModes) {
@@ -361,10 +361,10 @@ TEST_F(TargetLoops, AnAddedFamilyRowDrivesTheLoopsThroughItsHooks) {
   EXPECT_EQ(Tgt_Read_Kbyte(0x400, 1024), 1);
   EXPECT_EQ(g_hookCalls.quickFills, 1);
 
-  for (int32_t k = 0; k < g_pageCount; ++k) g_pageTable[k].erase = k == 2;
+  for (int32_t k = 0; k < g_code.pageCount; ++k) g_code.pages[k].erase = k == 2;
   g_setup.FlashEraseModeIndex = 2;
   EXPECT_EQ(Tgt_Erase_Pages(), 1);
-  EXPECT_EQ(g_hookCalls.erased, (std::vector<int32_t>{g_pageTable[2].start + 31}));
+  EXPECT_EQ(g_hookCalls.erased, (std::vector<int32_t>{g_code.pages[2].start + 31}));
 
   Tgt_Clear_Family_Identities();
   EXPECT_EQ(g_hookCalls.identity, 1);

@@ -73,7 +73,7 @@ inline int32_t ProgramWriteImage() {
 // blank elsewhere.
 inline void ExpectFlashIsWriteImage(const std::vector<uint8_t>& flash) {
   for (int32_t a = 0; a <= g_flashEnd; ++a) {
-    const uint8_t want = g_writeMask[a] ? g_writeImage.data[a] : 0xFF;
+    const uint8_t want = g_code.writeMask[a] ? g_code.writeImage.data[a] : 0xFF;
     ASSERT_EQ(flash[a], want) << "at " << a;
   }
 }

@@ -101,7 +101,7 @@ void LogTargets(bool runPassed) {
     const std::string model =
         g_setup.SerializationEnable == 1 && g_setup.ModelTextEnable == 1
             ? programmer::Model_Bytes_To_Text(g_setup.ModelDataType == 1, g_setup.ModelTextSize,
-                                              g_modelBytes)
+                                              g_code.modelBytes)
             : std::string();
     programmer::Log_Write_Result(program, pass, sum, size, g_selectedDevice.name,
                                  Gang_Label_Text(t), g_gangIeeeRead[static_cast<size_t>(t)], model,
@@ -232,9 +232,9 @@ int32_t RunGangEraseFlash() {
       all = 1;
     }
   }
-  if (all == 0 && g_setup.FlashEraseModeIndex == 3 && g_codeLoaded == 0) {
+  if (all == 0 && g_setup.FlashEraseModeIndex == 3 && g_code.loaded == 0) {
     programmer::Open_Code_File_For_Run();
-    if (g_codeLoaded == 0) {
+    if (g_code.loaded == 0) {
       programmer::Say_Erase_Needs_Code_File();
       return 0;
     }

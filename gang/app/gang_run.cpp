@@ -104,7 +104,7 @@ std::string IeeeText(uint64_t value) {
 // The code file of an AUTO PROGRAM run: reloaded when "Reload Code File"
 // is checked, asked for when none is loaded.
 int32_t CodeFileForRun() {
-  if (g_codeLoaded == 1 && g_setup.CodeFileReload == 1) {
+  if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
     int32_t reload = programmer::ReadCodeFile(programmer::kReadReload);
     if (reload == -1) {
       // The name is a project's: the code already loaded is programmed.
@@ -114,7 +114,7 @@ int32_t CodeFileForRun() {
     }
     return reload;
   }
-  if (g_codeLoaded == 1) return 1;
+  if (g_code.loaded == 1) return 1;
   if (programmer::Open_Code_File_For_Run() != 1) return 0;
   programmer::g_runStartMs = Clock_Ms();
   programmer::g_pausedMs = 0;
@@ -505,8 +505,8 @@ int32_t GangRun::WriteReachesFlash() {
 int32_t GangRun::Write() {
   // Without code there is nothing to write: asked for, and still none
   // fails the step.
-  if (g_codeLoaded == 0 && programmer::Open_Code_File_For_Run() != 1) return 0;
-  if (g_codeLoaded == 0) return 0;
+  if (g_code.loaded == 0 && programmer::Open_Code_File_For_Run() != 1) return 0;
+  if (g_code.loaded == 0) return 0;
   if (Connect() != 1) return 0;
   auto terminated = [&](int32_t result) {
     Line("  Writing procedure terminated .........");
@@ -559,12 +559,12 @@ int32_t GangRun::Write() {
   // Page by page, up to the first page that fails: the error names it.
   int32_t r = 1;
   int32_t failedPage = -1;
-  const int32_t pages = g_pageCount;
+  const int32_t pages = g_code.pageCount;
   int32_t toWrite = 0;
-  for (int32_t p = 0; p < pages; ++p) toWrite += g_pageTable[p].write != 0 ? 1 : 0;
+  for (int32_t p = 0; p < pages; ++p) toWrite += g_code.pages[p].write != 0 ? 1 : 0;
   int32_t written = 0;
   for (int32_t p = 0; p < pages; ++p) {
-    const PageRecord& page = g_pageTable[p];
+    const PageRecord& page = g_code.pages[p];
     if (page.write == 0) continue;
     r = Tgt_Write_Range_Gang(page.start, page.size);
     if (r != 1) {
@@ -787,13 +787,13 @@ int32_t GangRun::ReadFlash(int32_t all) {
   Line("Reading Flash memory .................");
   Gang_Clear_Read_Back();
   int64_t wanted = 0;
-  for (int32_t a = g_flashStart; a <= g_flashEnd; ++a) wanted += g_readMask[a] != 0 ? 1 : 0;
+  for (int32_t a = g_flashStart; a <= g_flashEnd; ++a) wanted += g_code.readMask[a] != 0 ? 1 : 0;
   int64_t done = 0;
   int32_t r = 1;
   for (int32_t a = g_flashStart; a <= g_flashEnd && r == 1; a += 1024) {
     const int32_t count = std::min<int32_t>(1024, g_flashEnd + 1 - a);
     int32_t masked = 0;
-    for (int32_t i = 0; i < count; ++i) masked += g_readMask[a + i] != 0 ? 1 : 0;
+    for (int32_t i = 0; i < count; ++i) masked += g_code.readMask[a + i] != 0 ? 1 : 0;
     if (masked == 0) continue;
     if (Tgt_Read_Kbyte_Gang(a, count) != 1) {
       if (Box("     Read error !!!\r\n\r\nWould you like to continue anyway?", "Error",

@@ -81,8 +81,8 @@ class SavedSerialGlobals {
         snStatus_(programmer::g_snStatus),
         ieeeStatus_(programmer::g_ieeeStatus),
         ieee_(g_targetIeeeAddress),
-        serialCount_(g_serialCount) {
-    std::memcpy(serialBytes_, g_serialBytes, sizeof serialBytes_);
+        serialCount_(g_code.serialCount) {
+    std::memcpy(serialBytes_, g_code.serialBytes, sizeof serialBytes_);
   }
   ~SavedSerialGlobals() {
     programmer::g_snCount = count_;
@@ -95,8 +95,8 @@ class SavedSerialGlobals {
     programmer::g_snStatus = snStatus_;
     programmer::g_ieeeStatus = ieeeStatus_;
     g_targetIeeeAddress = ieee_;
-    g_serialCount = serialCount_;
-    std::memcpy(g_serialBytes, serialBytes_, sizeof serialBytes_);
+    g_code.serialCount = serialCount_;
+    std::memcpy(g_code.serialBytes, serialBytes_, sizeof serialBytes_);
   }
   SavedSerialGlobals(const SavedSerialGlobals&) = delete;
   SavedSerialGlobals& operator=(const SavedSerialGlobals&) = delete;
@@ -372,7 +372,7 @@ int32_t Label_Read_Gang() {
   // Reads [addr, addr + n) of every target into the read-back image; a
   // target that does not answer is a read error, never a blank label.
   auto read = [](int32_t addr, int32_t n) {
-    std::memset(g_readMask + addr, 1, static_cast<size_t>(n));
+    std::memset(g_code.readMask + addr, 1, static_cast<size_t>(n));
     std::fill(g_gangReadBack + Gang_Index(addr, 0), g_gangReadBack + Gang_Index(addr + n, 0),
               uint8_t{0xFF});
     return Tgt_Read_Range_Gang(addr, n) == kResultOk;
@@ -443,9 +443,9 @@ int32_t Gang_Sn_Encode_Targets() {
       continue;
     }
     s.snText[t] = programmer::g_snText;
-    s.snMemSize = g_serialCount;
-    for (int32_t i = 0; i < std::min(g_serialCount, kGangSnBytes); ++i)
-      g_gangSnWriteBytes[Gang_Index(i, t)] = g_serialBytes[i];
+    s.snMemSize = g_code.serialCount;
+    for (int32_t i = 0; i < std::min(g_code.serialCount, kGangSnBytes); ++i)
+      g_gangSnWriteBytes[Gang_Index(i, t)] = g_code.serialBytes[i];
   }
   return result;
 }
@@ -526,7 +526,7 @@ int32_t Gang_Sn_Prepare(bool write) {
   programmer::g_writtenSinceErase |= 2;
   Gang_Write_Sn();
   if (g_setup.ModelTextEnable == 1 && g_gangOps.writeBlock != nullptr) {
-    g_gangOps.writeBlock(g_setup.ModelTextStartAddr, g_modelBytes,
+    g_gangOps.writeBlock(g_setup.ModelTextStartAddr, g_code.modelBytes,
                          std::clamp(g_setup.ModelTextSize, 2, 32));
   }
   labels = Label_Read_Gang();
@@ -536,7 +536,7 @@ int32_t Gang_Sn_Prepare(bool write) {
     if (!Gang_Active(t)) continue;
     bool ok = true;
     if (g_setup.ModelTextEnable == 1) {
-      ok = std::memcmp(s.modelRead[t].data(), g_modelBytes,
+      ok = std::memcmp(s.modelRead[t].data(), g_code.modelBytes,
                        static_cast<size_t>(std::clamp(g_setup.ModelTextSize, 2, 32))) == 0;
     }
     if (!ok) g_gangState.serial[t] = 0;

@@ -212,7 +212,7 @@ void GangSnEditDlg::Apply() {
     s.ieeeFlags[t] = flagsOf(s.ieeeState[t], s.ieeeFlags[t]);
   }
   programmer::Model_Text_To_Bytes(g_setup.ModelDataType == 1, g_setup.ModelTextSize,
-                                  Text(ids::kModelText), g_modelBytes);
+                                  Text(ids::kModelText), g_code.modelBytes);
   s.editCancelled = 0;
   EndDialog(platform::ui::IDOK);
 }

@@ -25,7 +25,7 @@ void Gang_View_Select(int t) {
   if (t < 0 || t >= kGangTargets) return;
   g_selected = t;
   for (int32_t i = 0; i < kImageSize; ++i) {
-    g_readBackImage[i] = g_gangReadBack[static_cast<size_t>(Gang_Index(i, t))];
+    g_code.readBack[i] = g_gangReadBack[static_cast<size_t>(Gang_Index(i, t))];
   }
 }
 

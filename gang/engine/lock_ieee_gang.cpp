@@ -177,10 +177,10 @@ int32_t Tgt_Write_Ieee_Page_Gang(const uint64_t values[kGangTargets]) {
   if (Tgt_Dbg_Write_Ieee_Gang(values) == kResultOk) return kResultOk;
   const int32_t location = Code_Ieee_Location(0);
   int32_t p = Code_Page_Of(location);
-  if (p < 0) p = g_pageCount - 1;
+  if (p < 0) p = g_code.pageCount - 1;
   if (p < 0) return kResultOutOfRange;
-  const int32_t start = g_pageTable[p].start;
-  const int32_t size = std::clamp(g_pageTable[p].size, 1, 2048);
+  const int32_t start = g_code.pages[p].start;
+  const int32_t size = std::clamp(g_code.pages[p].size, 1, 2048);
   std::vector<uint8_t> page(static_cast<size_t>(size) * kGangTargets);
   if (!ReadCode(start, page.data(), size)) return kResultOutOfRange;
   const std::vector<uint8_t> blank(static_cast<size_t>(size), 0xFF);

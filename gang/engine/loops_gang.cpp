@@ -58,10 +58,10 @@ int32_t Tgt_Erase_Pages_Gang() {
   if (kind == EraseKind::kAll || g_targetFamily == kFamilyBoot) return Tgt_Erase_All_Gang();
   Show_Progress(0);
   int32_t pages = 0;
-  for (int32_t k = 0; k < g_pageCount; ++k) pages += g_pageTable[k].erase ? 1 : 0;
-  for (int32_t k = 0, done = 0; k < g_pageCount; ++k) {
-    if (!g_pageTable[k].erase) continue;
-    if (Tgt_Dbg_Erase_Page(g_pageTable[k].start, kGangAccess) != kResultOk) return kErrEraseFailed;
+  for (int32_t k = 0; k < g_code.pageCount; ++k) pages += g_code.pages[k].erase ? 1 : 0;
+  for (int32_t k = 0, done = 0; k < g_code.pageCount; ++k) {
+    if (!g_code.pages[k].erase) continue;
+    if (Tgt_Dbg_Erase_Page(g_code.pages[k].start, kGangAccess) != kResultOk) return kErrEraseFailed;
     Show_Progress(++done * 100 / (pages + 1));
   }
   Show_Progress(100);
@@ -73,8 +73,8 @@ int32_t Tgt_Read_Range_Gang(int32_t addr, int32_t count, bool masked) {
   // A range running past the flash end, or past the address space, is
   // refused whole.
   if (int64_t{addr} + count - 1 > g_flashEnd || addr + count - 1 > kTopAddress) return 0;
-  if (masked &&
-      std::none_of(g_readMask + addr, g_readMask + addr + count, [](uint8_t m) { return m != 0; }))
+  if (masked && std::none_of(g_code.readMask + addr, g_code.readMask + addr + count,
+                             [](uint8_t m) { return m != 0; }))
     return 0;
   for (int32_t done = 0; done < count;) {
     const int32_t n = std::min(kKbyte, count - done);
@@ -89,10 +89,10 @@ int32_t Tgt_Blank_Check_Used_Gang() {
   Show_Progress(1);
   for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] |= 1;
   int32_t pages = 0;
-  for (int32_t p = 0; p < g_pageCount; ++p) pages += g_pageTable[p].verify ? 1 : 0;
+  for (int32_t p = 0; p < g_code.pageCount; ++p) pages += g_code.pages[p].verify ? 1 : 0;
   int32_t result = kResultOk;
-  for (int32_t p = 0, done = 0; p < g_pageCount; ++p) {
-    const PageRecord& page = g_pageTable[p];
+  for (int32_t p = 0, done = 0; p < g_code.pageCount; ++p) {
+    const PageRecord& page = g_code.pages[p];
     if (!page.verify) continue;
     uint8_t results[kGangTargets];
     Tgt_Blank_Range_Gang(page.start, page.size, results);
@@ -108,7 +108,7 @@ int32_t Tgt_Blank_Check_Used_Gang() {
         if (!Target_Line_Active(t) || results[t] == 1) continue;
         bool used = !read;
         for (int32_t a = page.start; a < page.start + page.size && !used; ++a)
-          used = g_writeImage.defined[a] && g_gangReadBack[Gang_Index(a, t)] != 0xFF;
+          used = g_code.writeImage.defined[a] && g_gangReadBack[Gang_Index(a, t)] != 0xFF;
         if (used) {
           g_gangState.blank[t] &= static_cast<uint8_t>(~1);
           result = kErrBlankCheck;
@@ -136,7 +136,8 @@ int32_t Tgt_Verify_Read_Back_Gang(int32_t addr, int32_t len) {
   int32_t result = kResultOk;
   for (int32_t b = addr; b < addr + len && b < kImageSize && compare != 0; b += kKbyte) {
     const int32_t n = std::min({kKbyte, addr + len - b, kImageSize - b});
-    if (std::none_of(g_verifyMask + b, g_verifyMask + b + n, [](uint8_t m) { return m != 0; }))
+    if (std::none_of(g_code.verifyMask + b, g_code.verifyMask + b + n,
+                     [](uint8_t m) { return m != 0; }))
       continue;
     uint8_t differing = 0;
     const int32_t r = Tgt_Verify_Block_Gang(b, n, compare, &differing);
@@ -165,7 +166,7 @@ int32_t Tgt_Write_Range_Gang(int32_t addr, int32_t len) {
       const int32_t a = addr + done;
       bool any = false;
       for (int32_t i = 0; i < n; ++i) {
-        buffer[i] = g_writeMask[a + i] ? g_writeImage.data[a + i] : 0xFF;
+        buffer[i] = g_code.writeMask[a + i] ? g_code.writeImage.data[a + i] : 0xFF;
         any |= buffer[i] != 0xFF;
       }
       done += n;

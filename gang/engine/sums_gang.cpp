@@ -228,7 +228,7 @@ int32_t Tgt_Verify_Checksum_Gang() {
   const int32_t end = g_flashEnd;
   int32_t words = 0;
   for (int32_t a = 0; a + 1 <= end; a += 2)
-    words += (g_verifyMask[a] || g_verifyMask[a + 1]) ? 1 : 0;
+    words += (g_code.verifyMask[a] || g_code.verifyMask[a + 1]) ? 1 : 0;
   const int32_t denominator = 2 + words;
   int32_t used = 0;
   Show_Progress(0);
@@ -246,8 +246,8 @@ int32_t Tgt_Verify_Checksum_Gang() {
     runLength = 0;
   };
   for (int32_t a = 0; a + 1 <= end && running != 0; a += 2) {
-    const bool low = g_verifyMask[a] != 0;
-    const bool high = g_verifyMask[a + 1] != 0;
+    const bool low = g_code.verifyMask[a] != 0;
+    const bool high = g_code.verifyMask[a + 1] != 0;
     if (low && high) {
       if (runStart < 0) runStart = a;
       runLength += 2;
@@ -277,7 +277,7 @@ int32_t Tgt_Verify_Checksum_Gang() {
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Target_Line_Active(t)) continue;
     const bool good =
-        !readFailed && (running & Line(t)) != 0 && g_gangTargetSums[t] == g_expectedSum;
+        !readFailed && (running & Line(t)) != 0 && g_gangTargetSums[t] == g_code.expectedSum;
     g_gangState.verify[t] = good ? (g_gangState.verify[t] & 1) : 0;
   }
   return kResultOk;
@@ -355,17 +355,17 @@ int32_t Tgt_Blank_Check_Gang() {
   for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] = 1;
   std::memset(g_gangPageBlank, 0, sizeof g_gangPageBlank);
   int32_t counted = 0;
-  for (int32_t p = 0; p < g_pageCount; ++p) {
-    if (g_pageTable[p].start >= g_flashStart && g_pageTable[p].start < g_flashEnd) ++counted;
+  for (int32_t p = 0; p < g_code.pageCount; ++p) {
+    if (g_code.pages[p].start >= g_flashStart && g_code.pages[p].start < g_flashEnd) ++counted;
   }
   int32_t result = kResultOk;
-  for (int32_t p = 0; p < g_pageCount; ++p) {
+  for (int32_t p = 0; p < g_code.pageCount; ++p) {
     // Targets found not blank are marked and the others checked on.
     bool anyStillBlank = false;
     for (int t = 0; t < kGangTargets; ++t)
       anyStillBlank |= Target_Line_Active(t) && g_gangState.blank[t] == 1;
     if (!anyStillBlank) break;
-    const PageRecord& page = g_pageTable[p];
+    const PageRecord& page = g_code.pages[p];
     uint8_t results[kGangTargets];
     Tgt_Blank_Range_Gang(page.start, page.size, results);
     for (int t = 0; t < kGangTargets; ++t) {

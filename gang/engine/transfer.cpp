@@ -311,7 +311,7 @@ int32_t Tgt_Verify_Block_Gang(int32_t start, int32_t count, uint8_t compare, uin
       bool differs = false;
       for (int32_t i = 0; i < count; ++i) {
         const int32_t a = start + i;
-        if (g_verifyMask[a] && block[Gang_Index(i, t)] != g_writeImage.data[a]) {
+        if (g_code.verifyMask[a] && block[Gang_Index(i, t)] != g_code.writeImage.data[a]) {
           differs = true;
           break;
         }
@@ -322,14 +322,15 @@ int32_t Tgt_Verify_Block_Gang(int32_t start, int32_t count, uint8_t compare, uin
       // block as the target holds it; the result is 632 either way.
       for (int32_t i = 0; i < count; i += 2) {
         const int32_t a = start + i;
-        const bool lowMasked = g_verifyMask[a] != 0;
-        const bool highMasked = i + 1 < count && a + 1 < kImageSize && g_verifyMask[a + 1] != 0;
+        const bool lowMasked = g_code.verifyMask[a] != 0;
+        const bool highMasked =
+            i + 1 < count && a + 1 < kImageSize && g_code.verifyMask[a + 1] != 0;
         if (!lowMasked && !highMasked) continue;
         const uint8_t low = lowMasked ? block[Gang_Index(i, t)] : 0xFF;
         const uint8_t high = highMasked ? block[Gang_Index(i + 1, t)] : 0xFF;
         sums[t] += static_cast<uint32_t>(low | high << 8);
-        if ((lowMasked && low != g_writeImage.data[a]) ||
-            (highMasked && high != g_writeImage.data[a + 1]))
+        if ((lowMasked && low != g_code.writeImage.data[a]) ||
+            (highMasked && high != g_code.writeImage.data[a + 1]))
           differs = true;
       }
       if (differs) {

@@ -231,9 +231,9 @@ uint8_t TargetByte(int t, int a) {
 }
 
 TEST_F(GangDialogs, ViewsShowTheTargetsThatWereRead) {
-  std::memset(g_readMask, 0, kImageSize);
+  std::memset(g_code.readMask, 0, kImageSize);
   for (int a = 0; a < 0x20; ++a) {
-    g_readMask[a] = 1;
+    g_code.readMask[a] = 1;
     for (int t = 0; t < kGangTargets; ++t) {
       g_gangReadBack[static_cast<size_t>(Gang_Index(a, t))] = TargetByte(t, a);
     }
@@ -277,7 +277,7 @@ TEST_F(GangDialogs, ViewsShowTheTargetsThatWereRead) {
       programmer::Compare_Memory_View();
     }
   }
-  EXPECT_EQ(g_readBackImage[3], TargetByte(1, 3));
+  EXPECT_EQ(g_code.readBack[3], TargetByte(1, 3));
 }
 
 }  // namespace

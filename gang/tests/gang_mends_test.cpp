@@ -61,7 +61,7 @@ class GangMends : public GangInstalled, public programmer::testing::SetupFixture
                     const std::string& keyword = "TXChipcon",
                     const std::string& program = "Tervanx-CC") {
     for (int i = 0; i < 16; ++i) {
-      Code_Image_Put(g_codeImage, 0x40 + i, static_cast<uint8_t>(0xC0 + i));
+      Code_Image_Put(g_code.image, 0x40 + i, static_cast<uint8_t>(0xC0 + i));
     }
     programmer::ProjectSaveRequest request;
     request.programKeyword = keyword;
@@ -189,13 +189,13 @@ TEST_P(GangCodeFile, AFileThatCannotBeReadFailsTheRead) {
   const CodeCase& c = GetParam();
   const std::string path = File(c.file);
   if (c.content != nullptr) WriteWhole(path, c.content);
-  g_codeLoaded = 1;
+  g_code.loaded = 1;
   programmer::g_codeValid = 1;
   ui_.AnswerMessageBox(ui::IDOK, c.boxText);
   EXPECT_NE(programmer::ReadCodeFile(c.mode, path), 1);
   EXPECT_EQ(programmer::g_codeValid.load(), 0);
   // The code loaded before stays: a failed read changes nothing.
-  EXPECT_EQ(g_codeLoaded, 1);
+  EXPECT_EQ(g_code.loaded, 1);
   ASSERT_EQ(ui_.MessageBoxes().size(), 1u);
   EXPECT_TRUE(ui_.ScriptProblems().empty());
 }

@@ -205,8 +205,8 @@ TEST_F(GangProcedures, ReadCopySavesTheSelectedTargetAndOpensItAsTheCode) {
   EXPECT_EQ(selectable, (std::vector<std::string>{"#2", "#5"}));
   EXPECT_FALSE(ReadAll(copy).empty());
   EXPECT_EQ(programmer::g_codeFileName, copy);
-  EXPECT_EQ(g_codeImage.data[0x100], 0x55);
-  EXPECT_EQ(g_codeImage.data[0x1FFFF], 0x5A);
+  EXPECT_EQ(g_code.image.data[0x100], 0x55);
+  EXPECT_EQ(g_code.image.data[0x1FFFF], 0x5A);
   EXPECT_EQ(g_setup.FlashEraseModeIndex, 1);
   EXPECT_EQ(g_setup.SerializationEnable, 0);
   EXPECT_EQ(g_setup.BankedPlacementCode, 0);

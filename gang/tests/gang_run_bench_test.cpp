@@ -51,9 +51,9 @@ TEST_F(GangAutoProgram, AnImageWithNoByteInTheFlashFailsBeforeTheErase) {
   g_setup.FlashEraseModeIndex = 1;
   Code_Clear_Main_Image();
   for (int32_t a = 0x10000; a < 0x10400; ++a) {
-    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a));
+    Code_Image_Put(g_code.image, a, static_cast<uint8_t>(a));
   }
-  g_codeLoaded = 1;
+  g_code.loaded = 1;
   // The first half of each flash (the lock page at its end left alone).
   for (int t = 1; t <= 6; ++t) std::fill(Flash(t).begin(), Flash(t).begin() + 0x4000, 0x3C);
   EXPECT_NE(run_.AutoProgram(), 1);
@@ -119,7 +119,7 @@ TEST_P(StuckBit, FailsTargetFourAloneInEitherVerifyMode) {
   // The stuck bit also fails the blank check, which would end the chain
   // for the gang before the verification.
   g_setup.EnableBlankCheck = 0;
-  Code_Image_Put(g_codeImage, 0x100, 0xFF);
+  Code_Image_Put(g_code.image, 0x100, 0xFF);
   EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;
   EXPECT_EQ(run_.overall, 5);
   EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerPass);
@@ -230,7 +230,7 @@ TEST_F(GangAutoProgram, TheExampleBenchFailsTargetFourAlone) {
   g_setup.VerifyModeIndex = 2;
   g_setup.EnableBlankCheck = 0;
   LoadRandomCodeImage(0.3, 11);
-  Code_Image_Put(g_codeImage, 0x100, 0xFF);
+  Code_Image_Put(g_code.image, 0x100, 0xFF);
   EXPECT_EQ(run_.AutoProgram(), 1) << run_.report;
   EXPECT_EQ(run_.overall, 5);
   EXPECT_EQ(Lamp(ids::kRowOverAll, 4), ids::kPicFailed);

@@ -182,7 +182,7 @@ TEST_F(GangRunEnds, WriteFlashAsksAboutASerialNumberInTheCode) {
 TEST_F(GangRunEnds, WriteFlashWithoutCodeAsksForItThenFails) {
   Six();
   OpenGang("");
-  ASSERT_EQ(g_codeLoaded, 0);
+  ASSERT_EQ(g_code.loaded, 0);
   programmer::g_writtenSinceErase = 0;
   ui_.AnswerFileDialog(std::nullopt);
   Press(ids::kWriteFlash);

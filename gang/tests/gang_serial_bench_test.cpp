@@ -196,7 +196,7 @@ TEST_F(GangSerialBench, WriteSnModelVerifiesEachTargetsLabel) {
   g_setup.ModelTextStartAddr = 0x1100;
   g_setup.ModelTextSize = 8;
   g_setup.ModelDataType = 0;
-  programmer::Model_Text_To_Bytes(false, 32, "GANG-01", g_modelBytes);
+  programmer::Model_Text_To_Bytes(false, 32, "GANG-01", g_code.modelBytes);
   SetTexts(400);
   g_setup.SN_increment = 1;
   EXPECT_EQ(Gang_Sn_Prepare(true), 0) << Report();

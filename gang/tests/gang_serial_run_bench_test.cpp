@@ -61,7 +61,7 @@ class GangSerialRun : public testing::GangRunBench {
     Connect(extra, "CC2530F256", enabled);
     Code();
     // The top pages hold the serial number and the IEEE address, not code.
-    for (int32_t a = kSnAt; a < 0x40000; ++a) g_codeImage.defined[a] = 0;
+    for (int32_t a = kSnAt; a < 0x40000; ++a) g_code.image.defined[a] = 0;
     g_setup.SerializationEnable = 1;
     g_setup.SNDispFormatIndex = programmer::kSnCount;
     g_setup.SNMemFormatIndex = programmer::kMemHexMswFirst;

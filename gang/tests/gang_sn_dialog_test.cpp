@@ -161,7 +161,7 @@ TEST_F(GangSnEditor, OkTakesEachTargetsChoiceWithItsFlags) {
     EXPECT_EQ(s.ieeeWrite[t], c.ieeeBase + static_cast<uint64_t>(t));
     EXPECT_EQ(s.ieeeFlags[t], c.ieeeFlags);
   }
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_modelBytes), 6), "LINE-4");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_code.modelBytes), 6), "LINE-4");
 }
 
 TEST_F(GangSnEditor, VerifyLooksUpEachEditedValue) {

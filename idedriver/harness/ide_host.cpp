@@ -254,14 +254,14 @@ bool DecodeCodeFile(const std::string& path,
   if (Code_Read_File(kImageMain, format, path.c_str(), name.c_str()) != 1) return false;
   segments->clear();
   for (int32_t a = 0; a < kImageSize;) {
-    if (!g_codeImage.defined[a]) {
+    if (!g_code.image.defined[a]) {
       ++a;
       continue;
     }
     const int32_t start = a;
-    while (a < kImageSize && g_codeImage.defined[a]) ++a;
+    while (a < kImageSize && g_code.image.defined[a]) ++a;
     segments->emplace_back(static_cast<uint32_t>(start),
-                           std::vector<uint8_t>(g_codeImage.data + start, g_codeImage.data + a));
+                           std::vector<uint8_t>(g_code.image.data + start, g_code.image.data + a));
   }
   return true;
 }

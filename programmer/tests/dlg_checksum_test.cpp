@@ -150,8 +150,8 @@ TEST_F(ChecksumDialogTest, TheBanksSetUpHereGiveTheReport) {
   // CRC-32 over "123456789" in bank 1 and a 16-bit sum over the same
   // bytes in bank 2, chosen in the dialog.
   Code_Clear_Main_Image();
-  std::memcpy(g_codeImage.data + 0x1000, "123456789", 9);
-  g_codeImage.held = CodeSpan{0x1000, 0x1008};
+  std::memcpy(g_code.image.data + 0x1000, "123456789", 9);
+  g_code.image.held = CodeSpan{0x1000, 0x1008};
   Run([](Dialog& d) {
     d.UserSelect(CRC_Dlg::kKind, 7);
     d.UserSelect(CRC_Dlg::kInit, 1);

@@ -143,10 +143,10 @@ TEST_F(CombineTest, CodeFilesAndRawContentsAddUp) {
   EXPECT_EQ(dialogs[1].request.start, "");
   EXPECT_EQ(dialogs[2].request.filter, "APPEND: ASCII/Binary File    (*.*)|*.*||");
   EXPECT_EQ(Code_Count_Defined(0), 4 + 2 + 256);
-  EXPECT_EQ(g_codeImage.data[0x0003], 0x11);
-  EXPECT_EQ(g_codeImage.data[0x0101], 0x22);
-  EXPECT_EQ(g_codeImage.data[0x10FF], 0xFF);
-  EXPECT_EQ(g_codeImage.defined[0x10FF], 1);
+  EXPECT_EQ(g_code.image.data[0x0003], 0x11);
+  EXPECT_EQ(g_code.image.data[0x0101], 0x22);
+  EXPECT_EQ(g_code.image.data[0x10FF], 0xFF);
+  EXPECT_EQ(g_code.image.defined[0x10FF], 1);
   EXPECT_TRUE(ui_.MessageBoxes().empty());
 
   // Clear All answered No keeps everything; Yes empties list and image.
@@ -163,11 +163,11 @@ TEST_F(CombineTest, CodeFilesAndRawContentsAddUp) {
 }
 
 TEST_F(CombineTest, TheFirstFileReplacesTheImage) {
-  Code_Image_Put(g_codeImage, 0x2000, 0xFF);  // left from an earlier code file
+  Code_Image_Put(g_code.image, 0x2000, 0xFF);  // left from an earlier code file
   D& d = Open();
   ui_.AnswerFileDialog(HexFile("a.hex", 0x0010, 1, 0x33));
   ASSERT_TRUE(ui_.Click(d, D::kAddCode));
-  EXPECT_EQ(g_codeImage.defined[0x2000], 0);
+  EXPECT_EQ(g_code.image.defined[0x2000], 0);
   EXPECT_EQ(Code_Count_Defined(0), 1);
 }
 

@@ -255,10 +255,10 @@ TEST_F(OptionsTest, LockBytesFromTheCodeAndTyped) {
   ASSERT_TRUE(Select([] { return g_newGeneration != 0 && g_lockGroups == 8; }))
       << "no device with 8 lock bytes";
   for (int k = 0; k < 16; ++k) {
-    g_codeImage.data[g_lockLocation + k] = static_cast<uint8_t>(0x10 + k);
-    g_codeImage.held.Add(g_lockLocation + k);
+    g_code.image.data[g_lockLocation + k] = static_cast<uint8_t>(0x10 + k);
+    g_code.image.held.Add(g_lockLocation + k);
   }
-  g_codeImage.data[g_lockLocation + 7] = 0x7F;  // bit 7 of the last byte taken clear
+  g_code.image.data[g_lockLocation + 7] = 0x7F;  // bit 7 of the last byte taken clear
   g_setup.FlashLockProtectionBits = 0x1F;
   g_setup.LockBitsFromCodeEnable = 0;
   Run([](Dialog& d) {

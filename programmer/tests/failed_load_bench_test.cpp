@@ -126,14 +126,14 @@ class FailedLoad : public ProcedureBench, public ::testing::WithParamInterface<C
     s.listName = g_ieeeSnDataFile;
     s.usedListName = g_ieeeSnFileName;
     s.mainImagePath = g_mainImagePath;
-    s.modelBytes.assign(reinterpret_cast<const char*>(g_modelBytes), sizeof g_modelBytes);
+    s.modelBytes.assign(reinterpret_cast<const char*>(g_code.modelBytes), sizeof g_code.modelBytes);
     s.pending = g_pendingList.text;
     s.ieeeStart = g_setup.Starting_IEEE_Address;
     s.ieeeIncrement = g_setup.Increment_IEEE_Address;
     s.recent = g_recentSetups;
-    s.image.assign(g_codeImage.data, g_codeImage.data + kImageSize);
-    s.image.insert(s.image.end(), g_codeImage.defined, g_codeImage.defined + kImageSize);
-    s.codeLoaded = g_codeLoaded;
+    s.image.assign(g_code.image.data, g_code.image.data + kImageSize);
+    s.image.insert(s.image.end(), g_code.image.defined, g_code.image.defined + kImageSize);
+    s.codeLoaded = g_code.loaded;
     s.configIniText = Setup_File_Text(kSetupFlagsBase | kSetupConfigIni);
     return s;
   }
@@ -307,7 +307,7 @@ TEST_F(FailedLoad, AnImageWithNoByteInTheFlashFailsBeforeTheErase) {
   Bench("adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F32\n", "CC2530F32");
   const std::string code = CodeFile("beyond.hex", 1.0, 5, 0x10000, 0x10400);
   Open(code);
-  ASSERT_EQ(g_codeLoaded, 1);
+  ASSERT_EQ(g_code.loaded, 1);
   g_setup.FlashEraseModeIndex = 1;  // all memory
   sim::cc::CcChip& chip = *bench_->adapter(0).Part<sim::TargetPort>().chip();
   for (int a = 0; a < 0x8000; ++a) chip.Flash().main[a] = static_cast<uint8_t>(a * 7);

@@ -217,7 +217,7 @@ TEST_F(FaultTable, AnSnOverlappingTheCodeIsRefusedWhenTheAnswersAreAutomatic) {
   Open(CodeFile("code.hex", 1.0, 3, 0, 0x4000));
   g_setup.SerializationEnable = 1;
   g_setup.SNStartAddress = 0x100;  // inside the code
-  g_serialCount = 8;
+  g_code.serialCount = 8;
   g_scriptAutoRun = 1;
   Press(ids::kAutoProgram);
   EXPECT_TRUE(Failed()) << LastReport();

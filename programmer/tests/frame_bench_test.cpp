@@ -158,7 +158,7 @@ TEST_F(FrameBench, TheCodeFileReaderRefusesWhatItCannotRead) {
   // A project is no code: nothing is touched.
   EXPECT_EQ(ReadCodeFile(kReadMain, Path("setup.QVCCprj")), -1);
   EXPECT_EQ(g_codeFileName, good);
-  EXPECT_EQ(g_codeLoaded, 1);
+  EXPECT_EQ(g_code.loaded, 1);
 
   // A file that is gone, and one of an unknown type: the read fails.
   ui_.AnswerMessageBox(ui::IDOK, "Open File or Read File Error");
@@ -177,7 +177,7 @@ TEST_F(FrameBench, TheCodeFileReaderRefusesWhatItCannotRead) {
   ui_.AnswerMessageBox(ui::IDOK, shown);
   EXPECT_NE(ReadCodeFile(kReadMain, broken), 1);
   // A read that failed leaves the code read before.
-  EXPECT_EQ(g_codeLoaded, 1);
+  EXPECT_EQ(g_code.loaded, 1);
   EXPECT_EQ(g_codeFileName, good);
   EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
 
@@ -188,11 +188,11 @@ TEST_F(FrameBench, TheCodeFileReaderRefusesWhatItCannotRead) {
   // The second file of a compare goes into the write image alone.
   const std::string other = CodeFile("other.hex", 1.0, 77, 0, 0x800);
   ASSERT_EQ(ReadCodeFile(kReadMain, good), 1);
-  const uint8_t mainByte = g_codeImage.data[0x10];
+  const uint8_t mainByte = g_code.image.data[0x10];
   ASSERT_EQ(ReadCodeFile(kReadCompare, other), 1);
-  EXPECT_EQ(g_writeImage.data[0x10], image_[0x10]);
-  EXPECT_EQ(g_writeImage.defined[0x900], 0);
-  EXPECT_EQ(g_codeImage.data[0x10], mainByte);
+  EXPECT_EQ(g_code.writeImage.data[0x10], image_[0x10]);
+  EXPECT_EQ(g_code.writeImage.defined[0x900], 0);
+  EXPECT_EQ(g_code.image.data[0x10], mainByte);
   EXPECT_EQ(g_codeFileName, good);
 }
 

@@ -38,7 +38,7 @@ TEST_F(IeeeSnListTest, TheUsedListLineHasItsFieldsInOrder) {
   g_setup.ModelTextEnable = 1;
   g_setup.ModelDataType = 0;
   g_setup.ModelTextSize = 8;
-  Model_Text_To_Bytes(false, 8, "Rev A", g_modelBytes);
+  Model_Text_To_Bytes(false, 8, "Rev A", g_code.modelBytes);
   g_targetIeeeAddress = 0x00124B0001A2B3C4ull;
   g_snText = "2612170003";
   g_snStatus = 10;

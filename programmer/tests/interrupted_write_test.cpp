@@ -78,7 +78,7 @@ class InterruptedWrite : public testing::SetupFixture {
   }
   void CodeBytes(int32_t at, std::initializer_list<uint8_t> bytes) {
     Code_Clear_Main_Image();
-    for (const uint8_t b : bytes) Code_Image_Put(g_codeImage, at++, b);
+    for (const uint8_t b : bytes) Code_Image_Put(g_code.image, at++, b);
   }
   ProjectSaveRequest Request(const std::string& key) {
     ProjectSaveRequest r;
@@ -139,37 +139,37 @@ class InterruptedWrite : public testing::SetupFixture {
     // The views save what was read back with its mask, and whole memory.
     w.push_back({"read-back file", File("read.txt"),
                  [&] {
-                   std::fill(g_readMask, g_readMask + kImageSize, 0);
-                   g_readMask[0x10] = 1;
-                   Code_Write_Image_File(kCodeFileTiTxt, File("read.txt").c_str(),
-                                         g_readBackImage, g_readMask);
+                   std::fill(g_code.readMask, g_code.readMask + kImageSize, 0);
+                   g_code.readMask[0x10] = 1;
+                   Code_Write_Image_File(kCodeFileTiTxt, File("read.txt").c_str(), g_code.readBack,
+                                         g_code.readMask);
                  },
                  [&] {
-                   std::fill(g_readMask, g_readMask + 0x80, 1);
+                   std::fill(g_code.readMask, g_code.readMask + 0x80, 1);
                    return Code_Write_Image_File(kCodeFileTiTxt, File("read.txt").c_str(),
-                                                g_readBackImage, g_readMask) == 1;
+                                                g_code.readBack, g_code.readMask) == 1;
                  }});
     w.push_back({"memory file", File("memory.s19"),
                  [&] {
-                   std::fill(g_readBackImage, g_readBackImage + kImageSize, 0xFF);
+                   std::fill(g_code.readBack, g_code.readBack + kImageSize, 0xFF);
                    Code_Write_Memory_File(kCodeFileSrec, File("memory.s19").c_str(),
-                                          g_readBackImage);
+                                          g_code.readBack);
                  },
                  [&] {
-                   std::fill(g_readBackImage, g_readBackImage + 0x400, 0x5A);
+                   std::fill(g_code.readBack, g_code.readBack + 0x400, 0x5A);
                    return Code_Write_Memory_File(kCodeFileSrec, File("memory.s19").c_str(),
-                                                 g_readBackImage) == 1;
+                                                 g_code.readBack) == 1;
                  }});
     w.push_back({"code text for the viewer", File("export.txt"),
                  [&] {
                    CodeBytes(0x100, {1, 2, 3});
-                   Code_Export_Text_File(0, File("export.txt").c_str(), g_codeImage.data,
-                                         g_codeImage.defined, nullptr);
+                   Code_Export_Text_File(0, File("export.txt").c_str(), g_code.image.data,
+                                         g_code.image.defined, nullptr);
                  },
                  [&] {
                    CodeBytes(0x140, {4, 5, 6, 7, 8, 9});
-                   return Code_Export_Text_File(0, File("export.txt").c_str(), g_codeImage.data,
-                                                g_codeImage.defined, nullptr) == 1;
+                   return Code_Export_Text_File(0, File("export.txt").c_str(), g_code.image.data,
+                                                g_code.image.defined, nullptr) == 1;
                  }});
     w.push_back({"project file", File("job.QVCCprj"),
                  [&] {

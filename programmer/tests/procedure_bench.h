@@ -127,16 +127,16 @@ class ProcedureBench : public ::testing::Test, public testsupport::BenchSession 
       const int32_t run = 1 + static_cast<int32_t>(random() % 700);
       const bool keep = fraction >= 1.0 || (random() % 1000) < fraction * 1000;
       for (int32_t i = a; keep && i < std::min(a + run, end); ++i) {
-        Code_Image_Put(g_codeImage, i, static_cast<uint8_t>(random()));
+        Code_Image_Put(g_code.image, i, static_cast<uint8_t>(random()));
       }
       a += run;
     }
-    image_.assign(g_codeImage.data, g_codeImage.data + kImageSize);
-    defined_.assign(g_codeImage.defined, g_codeImage.defined + kImageSize);
+    image_.assign(g_code.image.data, g_code.image.data + kImageSize);
+    defined_.assign(g_code.image.defined, g_code.image.defined + kImageSize);
     const std::string path = Path(name);
     EXPECT_EQ(Code_Write_Main_File(kCodeFileIntelHex, path.c_str()), 1);
     Code_Clear_Main_Image();
-    g_codeLoaded = 0;
+    g_code.loaded = 0;
     return path;
   }
 

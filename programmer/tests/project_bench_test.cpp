@@ -76,7 +76,7 @@ class ProjectBench : public ::testing::Test {
   void WriteProject(int32_t lock, const std::string& unlock = {}) {
     g_setup.ResetPulseTime = 60;
     for (int i = 0; i < 16; ++i) {
-      Code_Image_Put(g_codeImage, 0x40 + i, static_cast<uint8_t>(0xC0 + i));
+      Code_Image_Put(g_code.image, 0x40 + i, static_cast<uint8_t>(0xC0 + i));
     }
     ProjectSaveRequest request;
     request.programKeyword = "QVChipcon";

@@ -193,7 +193,7 @@ TEST_F(ProjectDialogs, ThePasswordDialogShowsThePromptAndKeepsSixteenCharacters)
 TEST_F(ProjectDialogs, SaveAndOpenGoThroughTheFileDialogsWithTheirFilters) {
   g_setup.ResetPulseTime = 77;
   for (int i = 0; i < 20; ++i) {
-    Code_Image_Put(g_codeImage, 0x100 + i, static_cast<uint8_t>(i));
+    Code_Image_Put(g_code.image, 0x100 + i, static_cast<uint8_t>(i));
   }
   const std::string path = File("saved.QVCCprj");
   ui_.OnModal(pid::kOptionsDialog, [this](Dialog& d) {

@@ -46,7 +46,7 @@ std::vector<int64_t> SetupValues() {
   }
   v.push_back(static_cast<int64_t>(g_setup.Starting_IEEE_Address));
   v.push_back(static_cast<int64_t>(g_setup.Increment_IEEE_Address));
-  for (uint8_t b : g_modelBytes) v.push_back(b);
+  for (uint8_t b : g_code.modelBytes) v.push_back(b);
   return v;
 }
 
@@ -68,14 +68,14 @@ void SetOtherSetup() {
   g_ieeeSnDataFile = "/data/list.txt";
   g_setup.Starting_IEEE_Address = 0x00124B0001020304ull;
   g_setup.Increment_IEEE_Address = 0x10;
-  for (int i = 0; i < 32; ++i) g_modelBytes[i] = static_cast<uint8_t>(0xA0 + i);
+  for (int i = 0; i < 32; ++i) g_code.modelBytes[i] = static_cast<uint8_t>(0xA0 + i);
 }
 
 // Every byte of the 256 KB space defined, none following a simple rule.
 void FillFullImage() {
   Code_Clear_Main_Image();
   for (int32_t a = 0; a < kImageSize; ++a) {
-    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>((a * 7) ^ (a >> 8) ^ (a >> 16)));
+    Code_Image_Put(g_code.image, a, static_cast<uint8_t>((a * 7) ^ (a >> 8) ^ (a >> 16)));
   }
 }
 
@@ -123,7 +123,7 @@ class ProjectFile : public testing::SetupFixture {
     EXPECT_EQ(g_setup.ResetPulseTime, 10);
     EXPECT_EQ(g_setup.SelectedProcessorIndex, 0);
     EXPECT_EQ(Code_Count_Defined(0), 0);
-    EXPECT_EQ(g_codeLoaded, 0);
+    EXPECT_EQ(g_code.loaded, 0);
     EXPECT_EQ(g_projectLockOptions & kLockStoredBits, 0);
     EXPECT_FALSE(Project_Setup_Protected());
   }
@@ -242,7 +242,7 @@ TEST_F(ProjectFile, EveryModeAndLockOptionReadsBackTheSameSetupAndImage) {
     g_setup.BankedPlacementCode = c.banked;
     FillFullImage();
     const std::vector<int64_t> setup = SetupValues();
-    std::vector<uint8_t> image(g_codeImage.data, g_codeImage.data + kImageSize);
+    std::vector<uint8_t> image(g_code.image.data, g_code.image.data + kImageSize);
     const std::string path = File("job.QVCCprj");
     ASSERT_EQ(Project_File_Write(path, Request(c.mode, c.lock, c.projectKey, c.unlockKey)), 1);
 
@@ -256,8 +256,8 @@ TEST_F(ProjectFile, EveryModeAndLockOptionReadsBackTheSameSetupAndImage) {
     EXPECT_EQ(g_ieeeSnFileName, "/data/used list.txt");
     EXPECT_EQ(g_ieeeSnDataFile, "/data/list.txt");
     EXPECT_EQ(Code_Count_Defined(0), kImageSize);
-    EXPECT_EQ(std::memcmp(g_codeImage.data, image.data(), kImageSize), 0);
-    EXPECT_EQ(g_codeLoaded, 1);
+    EXPECT_EQ(std::memcmp(g_code.image.data, image.data(), kImageSize), 0);
+    EXPECT_EQ(g_code.loaded, 1);
     EXPECT_EQ(g_projectLockOptions, c.lock);
     EXPECT_EQ(g_projectMode, c.mode);
     EXPECT_EQ(Project_Setup_Protected(), c.mode != kProjectAnyPc || (c.lock & 1) != 0);
@@ -275,7 +275,7 @@ TEST_F(ProjectFile, AContentParsedAgainHoldsOnlyTheNewProject) {
   const std::string full = File("full.QVCCprj");
   ASSERT_EQ(Project_File_Write(full, Request(kProjectAnyPc, 0)), 1);
   Defaults();
-  Code_Image_Put(g_codeImage, 0x1234, 0x5A);
+  Code_Image_Put(g_code.image, 0x1234, 0x5A);
   const std::string small = File("small.QVCCprj");
   ASSERT_EQ(Project_File_Write(small, Request(kProjectAnyPc, 0)), 1);
 
@@ -307,9 +307,9 @@ TEST_F(ProjectFile, TheGoldenProjectKeepsItsBytes) {
   g_setup.EraseFlashStop1 = 0x7FFF;
   g_setup.Starting_IEEE_Address = 0x00124B0000000001ull;
   for (int i = 0; i < 40; ++i) {
-    Code_Image_Put(g_codeImage, 0x1000 + i, static_cast<uint8_t>(i * 3));
+    Code_Image_Put(g_code.image, 0x1000 + i, static_cast<uint8_t>(i * 3));
   }
-  Code_Image_Put(g_codeImage, 0x30000, 0x5A);
+  Code_Image_Put(g_code.image, 0x30000, 0x5A);
   const std::string path = File("golden.QVCCprj");
   ASSERT_EQ(Project_File_Write(path, Request(kProjectPassword, 0x05, "Golden-1", "open")), 1);
   const std::string written = ReadWhole(path);
@@ -414,7 +414,7 @@ TEST_F(ProjectFile, AProjectBoundToAnotherPcFailsWithTheFingerprintMessage) {
 TEST_F(ProjectFile, AnyChangedCharacterAfterLine3FailsAndAppliesNothing) {
   SetOtherSetup();
   for (int i = 0; i < 300; ++i) {
-    Code_Image_Put(g_codeImage, 0x2000 + i, static_cast<uint8_t>(i));
+    Code_Image_Put(g_code.image, 0x2000 + i, static_cast<uint8_t>(i));
   }
   const std::string path = File("body.QVCCprj");
   ASSERT_EQ(Project_File_Write(path, Request(kProjectAnyPc, 0)), 1);

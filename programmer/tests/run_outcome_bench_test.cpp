@@ -75,7 +75,7 @@ TEST_F(RunOutcomeBench, AListGivenAtStartUpLeavesNoPassMark) {
   std::ofstream(list, std::ios::binary) << "#IEEE_LIST\r\n0000000001\r\n";
   g_commandLine = "-cf " + code_ + " -nf " + list;
   Open("");
-  EXPECT_EQ(g_codeLoaded, 1);
+  EXPECT_EQ(g_code.loaded, 1);
   EXPECT_EQ(g_codeValid.load(), 0);
 }
 

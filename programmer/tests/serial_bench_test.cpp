@@ -53,10 +53,10 @@ class SerialBench : public SerialTest {
     // Code below and above the serial number.
     for (int32_t a : {0x0000, 0x3000}) {
       for (int32_t i = 0; i < 0x800; ++i) {
-        Code_Image_Put(g_codeImage, a + i, static_cast<uint8_t>(i * 7 + a));
+        Code_Image_Put(g_code.image, a + i, static_cast<uint8_t>(i * 7 + a));
       }
     }
-    g_codeLoaded = 1;
+    g_code.loaded = 1;
     Serial_Prepare_Next();
   }
   void TearDown() override {
@@ -207,7 +207,7 @@ TEST_F(SerialBench, AStoppedChipKeepsItsNumberToItself) {
   EXPECT_NE(Tgt_Write_Range(0x2000, g_flashEnd + 1 - 0x2000), 1);
   g_link.stopFlag = 0;
   ASSERT_EQ(FlashAt(chip, kSnAt, 5), (std::vector<uint8_t>{0x26, 0x12, 0x17, 0x00, 0x00}));
-  EXPECT_TRUE(Serial_Range_Written(g_setup.SNStartAddress, g_serialCount, false));
+  EXPECT_TRUE(Serial_Range_Written(g_setup.SNStartAddress, g_code.serialCount, false));
   EXPECT_EQ(Serial_Device_Stopped(true, false), 1);
   ASSERT_EQ(UsedFileLines().size(), 1u);
   EXPECT_EQ(UsedFileLines()[0][2], "2612170000");

@@ -234,7 +234,7 @@ TEST_F(SerialDialogsTest, OkWritesTheCopyBackAndEnterDoesNotClose) {
   EXPECT_EQ(g_setup.SN_increment, 2);
   EXPECT_EQ(g_setup.ModelTextEnable, 1);
   EXPECT_EQ(g_setup.ModelDataType, 1);
-  EXPECT_EQ(Model_Bytes_To_Text(false, 32, g_modelBytes), "Rev B");
+  EXPECT_EQ(Model_Bytes_To_Text(false, 32, g_code.modelBytes), "Rev B");
   EXPECT_EQ(g_setup.IEEEAddressOption, 5);
   EXPECT_EQ(g_setup.Starting_IEEE_Address, 0x00124B0000001000ull);
   EXPECT_EQ(g_setup.PostAmbleIndex, 5);

@@ -75,9 +75,9 @@ TEST_F(SerialMainDialog, TheSetupDialogsValuesShowInTheMainWindow) {
   EXPECT_EQ(D().Text(ids::kSnField), "00042");
   EXPECT_EQ(D().Text(ids::kSnCaption), "Format: 12345");
   EXPECT_EQ(D().Text(ids::kIeeeField), "00 12 4B 00 00 00 00 42 ");
-  EXPECT_EQ(g_serialCount, 2);
-  EXPECT_EQ(g_serialBytes[0], 0x00);
-  EXPECT_EQ(g_serialBytes[1], 0x2A);
+  EXPECT_EQ(g_code.serialCount, 2);
+  EXPECT_EQ(g_code.serialBytes[0], 0x00);
+  EXPECT_EQ(g_code.serialBytes[1], 0x2A);
 }
 
 TEST_F(SerialMainDialog, AChosenListFileIsReadViewedAndCounted) {

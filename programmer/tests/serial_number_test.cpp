@@ -15,14 +15,14 @@ namespace programmer {
 namespace {
 
 std::vector<uint8_t> SerialBytes() {
-  return std::vector<uint8_t>(g_serialBytes, g_serialBytes + g_serialCount);
+  return std::vector<uint8_t>(g_code.serialBytes, g_code.serialBytes + g_code.serialCount);
 }
 
 // Puts the encoded bytes where a target read would leave them.
 void PlaceInReadBack() {
-  std::memset(g_readBackImage + g_setup.SNStartAddress, 0xFF, 256);
-  std::memcpy(g_readBackImage + g_setup.SNStartAddress, g_serialBytes,
-              static_cast<size_t>(g_serialCount));
+  std::memset(g_code.readBack + g_setup.SNStartAddress, 0xFF, 256);
+  std::memcpy(g_code.readBack + g_setup.SNStartAddress, g_code.serialBytes,
+              static_cast<size_t>(g_code.serialCount));
 }
 
 using SerialNumberTest = SerialTest;
@@ -49,7 +49,7 @@ TEST_F(SerialNumberTest, EveryFormatAndFormRoundTripsAtTheLimitsOfItsCount) {
         SCOPED_TRACE("count " + std::to_string(count));
         g_snCount = static_cast<uint32_t>(count);
         Sn_Encode_Current();
-        EXPECT_EQ(g_serialCount, Sn_Memory_Size(format, form));
+        EXPECT_EQ(g_code.serialCount, Sn_Memory_Size(format, form));
         const std::vector<uint8_t> bytes = SerialBytes();
         const std::string shown = Sn_Format_Text();
         PlaceInReadBack();
@@ -60,14 +60,14 @@ TEST_F(SerialNumberTest, EveryFormatAndFormRoundTripsAtTheLimitsOfItsCount) {
         Sn_Clean_Input(typed);
         EXPECT_EQ(static_cast<int>(typed.size()), Sn_Format_Length());
         g_snCount = 0;
-        std::memset(g_serialBytes, 0, sizeof g_serialBytes);
+        std::memset(g_code.serialBytes, 0, sizeof g_code.serialBytes);
         std::string why;
         ASSERT_EQ(Sn_Parse_Text(typed, &why), 1) << typed << ": " << why;
         EXPECT_EQ(SerialBytes(), bytes);
         EXPECT_EQ(g_snCount, count);
       }
       // An erased location is no serial number.
-      std::memset(g_readBackImage + g_setup.SNStartAddress, 0xFF, 256);
+      std::memset(g_code.readBack + g_setup.SNStartAddress, 0xFF, 256);
       g_snReadText = "old";
       EXPECT_EQ(Sn_Decode_Memory(), 0);
       EXPECT_EQ(g_snReadText, "");
@@ -215,10 +215,10 @@ TEST_F(SerialNumberTest, DecodingNeverReadsBeyondTheImage) {
   g_setup.SNDispFormatIndex = kSnDate;
   g_setup.SNMemFormatIndex = kMemAscii;
   g_setup.SNStartAddress = kImageSize - 9;  // one byte short of the ten the form needs
-  std::memset(g_readBackImage + g_setup.SNStartAddress, '1', 9);
+  std::memset(g_code.readBack + g_setup.SNStartAddress, '1', 9);
   EXPECT_EQ(Sn_Decode_Memory(), 0);
   g_setup.SNStartAddress = kImageSize - 10;
-  std::memset(g_readBackImage + g_setup.SNStartAddress, '1', 10);
+  std::memset(g_code.readBack + g_setup.SNStartAddress, '1', 10);
   EXPECT_EQ(Sn_Decode_Memory(), 1);
   EXPECT_EQ(g_snReadText, "1111111111");
 }

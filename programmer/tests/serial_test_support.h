@@ -44,7 +44,7 @@ inline void Set_Serialized_Setup(int32_t snAt, int32_t modelAt, const char* mode
   g_setup.ModelTextStartAddr = modelAt;
   g_setup.ModelTextSize = 8;
   g_setup.ModelDataType = 0;
-  Model_Text_To_Bytes(false, 32, model, g_modelBytes);
+  Model_Text_To_Bytes(false, 32, model, g_code.modelBytes);
   g_setup.IEEEAddressOption = 5;
   g_setup.Starting_IEEE_Address = firstIeee;
 }

@@ -100,7 +100,7 @@ TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
   g_ieeeSnDataFile = "/data/list.txt";
   g_setup.Starting_IEEE_Address = 0x00124B0001020304ull;
   g_setup.Increment_IEEE_Address = 0x10;
-  for (int i = 0; i < 32; ++i) g_modelBytes[i] = static_cast<uint8_t>(0xA0 + i);
+  for (int i = 0; i < 32; ++i) g_code.modelBytes[i] = static_cast<uint8_t>(0xA0 + i);
   g_recentSetups = {"/s/one.cfg", "/s/two.cfg", "", "/s/four.cfg"};
   const std::string path = File("config.ini");
 
@@ -126,7 +126,7 @@ TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
   EXPECT_EQ(g_ieeeSnDataFile, "/data/list.txt");
   EXPECT_EQ(g_setup.Starting_IEEE_Address, 0x00124B0001020304ull);
   EXPECT_EQ(g_setup.Increment_IEEE_Address, 0x10u);
-  for (int i = 0; i < 32; ++i) EXPECT_EQ(g_modelBytes[i], 0xA0 + i) << i;
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(g_code.modelBytes[i], 0xA0 + i) << i;
   // The list as it was (its gap closed); config.ini itself does not join.
   EXPECT_EQ(g_recentSetups,
             (std::array<std::string, 4>{"/s/one.cfg", "/s/two.cfg", "/s/four.cfg", ""}));
@@ -143,7 +143,7 @@ TEST_F(SetupFile, TheLayoutMatchesTheGoldenFileByteForByte) {
   g_ieeeSnDataFile = "/home/line/list.txt";
   g_setup.Starting_IEEE_Address = 0x00124B0000000001ull;
   g_setup.ModelTextSize = 4;
-  std::memcpy(g_modelBytes, "\x51\x56\x01\x02", 4);
+  std::memcpy(g_code.modelBytes, "\x51\x56\x01\x02", 4);
   g_recentSetups = {"/home/line/a.cfg", "/home/line/b.cfg", "", ""};
 
   const std::string golden =
@@ -456,8 +456,8 @@ TEST_F(SetupFile, NewSetupStartsTheFlashAtZeroInPagesOf2048) {
   NewSetup(0);
   EXPECT_EQ(g_flashStart, 0);
   EXPECT_EQ(g_pageSize, 2048);
-  EXPECT_EQ(g_pageTable[0].start, 0);
-  EXPECT_EQ(g_pageTable[0].size, 2048);
+  EXPECT_EQ(g_code.pages[0].start, 0);
+  EXPECT_EQ(g_code.pages[0].size, 2048);
 }
 
 // The format '12345678' cannot be kept in BCD or Ascii: a file that asks

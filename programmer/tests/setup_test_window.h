@@ -51,7 +51,7 @@ inline void ResetSetupState() {
   g_ieeeSnFileName.clear();
   g_setup.g_ieeeSnFileNameGiven = 0;
   g_ieeeSnDataFile.clear();
-  std::memset(g_modelBytes, 0, sizeof g_modelBytes);
+  std::memset(g_code.modelBytes, 0, sizeof g_code.modelBytes);
   for (std::string& s : g_recentSetups) s.clear();
   g_setupWorkingSlot.clear();
   g_setupFileName.clear();

@@ -199,17 +199,17 @@ TEST_F(StepsBench, ReadCopyReadsTheWholeFlash) {
   Start();
   // Everything but the lock bytes, which would block the debug access.
   for (int32_t a = 0; a < 0x7FF0; ++a) Flash()[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
-  std::memset(g_readBackImage, 0, kImageSize);
+  std::memset(g_code.readBack, 0, kImageSize);
   Press(ids::kReadCopy);
   EXPECT_TRUE(Done()) << LastReport();
-  for (int32_t a = 0; a < 0x8000; ++a) ASSERT_EQ(g_readBackImage[a], Flash()[a]) << a;
+  for (int32_t a = 0; a < 0x8000; ++a) ASSERT_EQ(g_code.readBack[a], Flash()[a]) << a;
   EXPECT_EQ(LampShown(lamp::kRead), ids::kPicPass);
 }
 
 TEST_F(StepsBench, CompareReadsTheFlashFirstWhenAsked) {
   Start();
   for (int32_t a = 0; a < 0x7FF0; ++a) Flash()[a] = static_cast<uint8_t>(a ^ (a >> 8));
-  std::memset(g_readBackImage, 0, kImageSize);
+  std::memset(g_code.readBack, 0, kImageSize);
   // Either way the compare view opens afterwards.
   int views = 0;
   auto answerView = [&] {
@@ -223,14 +223,14 @@ TEST_F(StepsBench, CompareReadsTheFlashFirstWhenAsked) {
   OnCompareCodeAndFlash();  // the menu command, on the GUI thread
   EXPECT_TRUE(Done()) << LastReport();
   EXPECT_EQ(views, 1);
-  for (int32_t a = 0; a < 0x7FF0; ++a) ASSERT_EQ(g_readBackImage[a], Flash()[a]) << a;
+  for (int32_t a = 0; a < 0x7FF0; ++a) ASSERT_EQ(g_code.readBack[a], Flash()[a]) << a;
 
   // No: nothing is read.
-  g_readBackImage[5] = 0x42;
+  g_code.readBack[5] = 0x42;
   ui_.AnswerMessageBox(ui::IDNO, "upload data from the target device first");
   answerView();
   OnCompareCodeAndFlash();
-  EXPECT_EQ(g_readBackImage[5], 0x42);
+  EXPECT_EQ(g_code.readBack[5], 0x42);
   EXPECT_EQ(views, 2);
   EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
 }
@@ -336,11 +336,11 @@ TEST_F(StepsBench, SerialNumberWrittenAndLabelRead) {
   g_setup.SNDispFormatIndex = 7;
   g_setup.SNStartAddress = 0x7000;
   const char sn[] = "SN-000123";
-  g_serialCount = static_cast<int32_t>(sizeof sn - 1);
-  std::memcpy(g_serialBytes, sn, sizeof sn - 1);
+  g_code.serialCount = static_cast<int32_t>(sizeof sn - 1);
+  std::memcpy(g_code.serialBytes, sn, sizeof sn - 1);
   Press(ids::kWriteSn);
   EXPECT_TRUE(Done()) << LastReport();
-  for (int i = 0; i < g_serialCount; ++i) EXPECT_EQ(Flash()[0x7000 + i], sn[i]) << i;
+  for (int i = 0; i < g_code.serialCount; ++i) EXPECT_EQ(Flash()[0x7000 + i], sn[i]) << i;
   EXPECT_EQ(LampShown(lamp::kSerial), ids::kPicPass);
   EXPECT_EQ(g_writtenSinceErase & 2, 2);
 

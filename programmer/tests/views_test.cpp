@@ -85,8 +85,8 @@ class ViewsTest : public ::testing::Test {
     Code_Clear_Main_Image();
     Code_Clear_Slave_Image();
     Code_Clear_Write_Image();
-    std::memset(g_readBackImage, 0xFF, sizeof g_readBackImage);
-    std::memset(g_readMask, 0, sizeof g_readMask);
+    std::memset(g_code.readBack, 0xFF, sizeof g_code.readBack);
+    std::memset(g_code.readMask, 0, sizeof g_code.readMask);
     std::memset(g_infoMemory, 0xFF, sizeof g_infoMemory);
     if (const char* old = getenv("XDG_PUBLICSHARE_DIR")) oldShare_ = old, hadShare_ = true;
     publicDir_ = viewer_.folder() + "/public";
@@ -110,8 +110,8 @@ class ViewsTest : public ::testing::Test {
   }
   void Read(int32_t first, int32_t count, uint8_t value) {
     for (int32_t a = first; a < first + count; ++a) {
-      g_readBackImage[a] = value;
-      g_readMask[a] = 1;
+      g_code.readBack[a] = value;
+      g_code.readMask[a] = 1;
     }
   }
   std::string Gap(int32_t a) {
@@ -130,14 +130,14 @@ class ViewsTest : public ::testing::Test {
 };
 
 TEST_F(ViewsTest, CodeViewListsLinesWithOneGapBetweenThem) {
-  Define(g_codeImage, 0x0000, 16, 0x11);
-  Define(g_codeImage, 0x0100, 16, 0x22);
+  Define(g_code.image, 0x0000, 16, 0x11);
+  Define(g_code.image, 0x0100, 16, 0x22);
   const std::string listing = Code_View_Listing(0);
   const std::string bank0 =
       "\r\n============== Code Memory - Bank 0 (0x00000 - 0x07FFF)===========\r\n\r\n";
-  const uint8_t* all = g_codeImage.defined;
-  const std::string line0 = Mem_View_Line(0, all, g_codeImage.data);
-  const std::string line1 = Mem_View_Line(0x100, all + 0x100, g_codeImage.data + 0x100);
+  const uint8_t* all = g_code.image.defined;
+  const std::string line0 = Mem_View_Line(0, all, g_code.image.data);
+  const std::string line1 = Mem_View_Line(0x100, all + 0x100, g_code.image.data + 0x100);
   ASSERT_EQ(listing.rfind(bank0 + line0 + Gap(0x10) + line1 + Gap(0x110), 0), 0u) << listing;
   // The banks beyond the 32 KB of the device carry their headers only.
   EXPECT_NE(listing.find("Bank 7 (0x38000 - 0x3FFFF)"), std::string::npos);
@@ -146,9 +146,9 @@ TEST_F(ViewsTest, CodeViewListsLinesWithOneGapBetweenThem) {
 }
 
 TEST_F(ViewsTest, CodeViewNamesDataBeyondTheFlashOnce) {
-  Define(g_codeImage, 0x0000, 4, 0x11);
-  Define(g_codeImage, 0x9000, 16, 0x41);
-  Define(g_codeImage, 0x20010, 1, 0x80);
+  Define(g_code.image, 0x0000, 4, 0x11);
+  Define(g_code.image, 0x9000, 16, 0x41);
+  Define(g_code.image, 0x20010, 1, 0x80);
   const std::string listing = Code_View_Listing(0);
   const std::string notice = "\r\n!!!!! Data out of the Flash Memory Space - Ignored !!!!!\r\n\r\n";
   EXPECT_EQ(Count(listing, notice), 1u);
@@ -160,7 +160,7 @@ TEST_F(ViewsTest, CodeViewNamesDataBeyondTheFlashOnce) {
   // A partly defined line shows "..".
   EXPECT_NE(listing.find("0x0000: 11 11 11 11 .. .."), std::string::npos);
 
-  Define(g_slaveCodeImage, 0x0200, 2, 0x5A);
+  Define(g_code.slaveImage, 0x0200, 2, 0x5A);
   const std::string slave = Code_View_Listing(1);
   EXPECT_NE(slave.find("0x0200: 5A 5A .."), std::string::npos);
   EXPECT_EQ(slave.find("0x9000"), std::string::npos);
@@ -175,9 +175,9 @@ TEST_F(ViewsTest, FlashViewListsReadLinesBlankRunsAndTheInfoPage) {
   EXPECT_EQ(listing.find("Information Page"), std::string::npos);  // not read
   const std::string blank = "0x0000:       ------- b l a n k ----(all 0xFF)------- \r\n\r\n";
   EXPECT_EQ(Count(listing, "b l a n k"), 1u);
-  const uint8_t* all = g_readMask;
-  const std::string line40 = Mem_View_Line(0x40, all, g_readBackImage + 0x40);
-  const std::string line100 = Mem_View_Line(0x100, all, g_readBackImage + 0x100);
+  const uint8_t* all = g_code.readMask;
+  const std::string line40 = Mem_View_Line(0x40, all, g_code.readBack + 0x40);
+  const std::string line100 = Mem_View_Line(0x100, all, g_code.readBack + 0x100);
   EXPECT_NE(listing.find(blank + line40 + "\r\n" + line100), std::string::npos) << listing;
   EXPECT_EQ(listing.find("0x0050"), std::string::npos);
 
@@ -204,10 +204,10 @@ TEST_F(ViewsTest, FlashViewListsReadLinesBlankRunsAndTheInfoPage) {
 
 TEST_F(ViewsTest, CompareWithTheFlashShowsOnlyCodeBytesThatDiffer) {
   EXPECT_NE(Compare_Flash_Listing().find("No differencies found."), std::string::npos);
-  Define(g_codeImage, 0x0200, 16, 0x55);
+  Define(g_code.image, 0x0200, 16, 0x55);
   Read(0x0200, 16, 0x55);
-  g_readBackImage[0x0203] = 0x54;
-  g_readBackImage[0x0300] = 0x00;  // extra data in the flash is ignored
+  g_code.readBack[0x0203] = 0x54;
+  g_code.readBack[0x0300] = 0x00;  // extra data in the flash is ignored
   const std::string listing = Compare_Flash_Listing();
   EXPECT_EQ(listing.find("No differencies"), std::string::npos);
   EXPECT_NE(
@@ -218,19 +218,19 @@ TEST_F(ViewsTest, CompareWithTheFlashShowsOnlyCodeBytesThatDiffer) {
       << listing;
   EXPECT_EQ(listing.find("0x0300"), std::string::npos);
 
-  Define(g_codeImage, 0x9000, 2, 0x66);  // beyond the flash: shown whole, after its notice
+  Define(g_code.image, 0x9000, 2, 0x66);  // beyond the flash: shown whole, after its notice
   const std::string outside = Compare_Flash_Listing();
   EXPECT_NE(outside.find("      :== Data from the Code File Only. ==\r\n"), std::string::npos);
   EXPECT_NE(outside.find("0x9000: 66 66 FF FF"), std::string::npos);
 }
 
 TEST_F(ViewsTest, CompareTwoCodeFilesMarksEachSide) {
-  Define(g_codeImage, 0x1000, 4, 0x10);
-  Define(g_writeImage, 0x1000, 4, 0x10);
+  Define(g_code.image, 0x1000, 4, 0x10);
+  Define(g_code.writeImage, 0x1000, 4, 0x10);
   EXPECT_NE(Compare_Codes_Listing().find("No differencies found."), std::string::npos);
-  Define(g_writeImage, 0x1005, 1, 0x99);  // only in the second file
-  g_writeImage.data[0x1001] = 0x11;       // different in both
-  g_writeImage.held.Add(0x1001);
+  Define(g_code.writeImage, 0x1005, 1, 0x99);  // only in the second file
+  g_code.writeImage.data[0x1001] = 0x11;       // different in both
+  g_code.writeImage.held.Add(0x1001);
   const std::string listing = Compare_Codes_Listing();
   EXPECT_NE(
       listing.find(
@@ -246,7 +246,7 @@ TEST_F(ViewsTest, CompareTwoCodeFilesMarksEachSide) {
     d.UserClick(CompareCodesViewDlg::kExit);
   });
   Compare_Two_Code_Files_View();
-  EXPECT_EQ(std::count(g_writeImage.defined, g_writeImage.defined + kImageSize, 1), 0);
+  EXPECT_EQ(std::count(g_code.writeImage.defined, g_code.writeImage.defined + kImageSize, 1), 0);
 }
 
 TEST_F(ViewsTest, CopyWritesTheReadMemoryExactlyWhereTheUserChose) {
@@ -271,7 +271,8 @@ TEST_F(ViewsTest, CopyWritesTheReadMemoryExactlyWhereTheUserChose) {
   EXPECT_EQ(request.start, "/firmware/app.hex");
   EXPECT_EQ(g_copyFilePath, chosen);
   EXPECT_EQ(g_copyFileTitle, "board 7.txt");
-  EXPECT_EQ(ReadFile(chosen), Code_Image_File_Text(kCodeFileTiTxt, g_readBackImage, g_readMask));
+  EXPECT_EQ(ReadFile(chosen),
+            Code_Image_File_Text(kCodeFileTiTxt, g_code.readBack, g_code.readMask));
   EXPECT_TRUE(fs::is_empty(publicDir_));  // nothing went to the public folder
 
   // Opened from the menu: no Copy, and the kept path is emptied.
@@ -296,12 +297,12 @@ TEST_F(ViewsTest, CopyToARelativeNameStaysBesideTheWorkingFolder) {
   Flash_View(true);
   fs::current_path(before);
   EXPECT_EQ(ReadFile(viewer_.folder() + "/work/out/copy.txt"),
-            Code_Image_File_Text(kCodeFileTiTxt, g_readBackImage, g_readMask));
+            Code_Image_File_Text(kCodeFileTiTxt, g_code.readBack, g_code.readMask));
   EXPECT_TRUE(fs::is_empty(publicDir_ + "/out"));
 }
 
 TEST_F(ViewsTest, NotepadAndExportButtonsWriteIntoThePublicFolder) {
-  Define(g_codeImage, 0x0010, 3, 0x42);
+  Define(g_code.image, 0x0010, 3, 0x42);
   std::string listing;
   ui_.OnModal(MemoryViewDlg::kDialogId, [&](Dialog& d) {
     EXPECT_EQ(d.Caption(), "File Code Data");
@@ -322,11 +323,11 @@ TEST_F(ViewsTest, NotepadAndExportButtonsWriteIntoThePublicFolder) {
   Code_View(0);
   EXPECT_EQ(viewer_.Arguments(), std::vector<std::string>{publicDir_ + "/code_mem.txt"});
   EXPECT_EQ(ReadFile(publicDir_ + "/code_mem.txt"),
-            Code_Image_File_Text(kCodeFileTiTxt, g_codeImage.data, g_codeImage.defined));
+            Code_Image_File_Text(kCodeFileTiTxt, g_code.image.data, g_code.image.defined));
 }
 
 TEST_F(ViewsTest, SaveCodeAsWritesTheFormatOfTheExtension) {
-  Define(g_codeImage, 0x0000, 40, 0x5A);
+  Define(g_code.image, 0x0000, 40, 0x5A);
   const std::string path = viewer_.folder() + "/saved.hex";
   ui_.AnswerFileDialog(path);
   EXPECT_EQ(Code_Save_As_Dialog(), path);
@@ -340,7 +341,7 @@ TEST_F(ViewsTest, SaveCodeAsWritesTheFormatOfTheExtension) {
   const std::string memory = viewer_.folder() + "/memory.s19";
   ui_.AnswerFileDialog(memory);
   Memory_Save_As_Dialog();
-  EXPECT_EQ(ReadFile(memory), Code_Memory_File_Text(kCodeFileSrec, g_readBackImage));
+  EXPECT_EQ(ReadFile(memory), Code_Memory_File_Text(kCodeFileSrec, g_code.readBack));
 }
 
 }  // namespace

@@ -264,7 +264,7 @@ TEST_F(WorkerBench, ASecondPressStopsAtAPacketBoundaryAndTheAdapterStillAnswers)
   EXPECT_NE(g_runResult.load(), 1);
   EXPECT_NE(g_runResult.load(), 0);
   int32_t unwritten = 0;
-  for (int32_t a = 0; a <= g_flashEnd; ++a) unwritten += Flash()[a] != g_writeImage.data[a];
+  for (int32_t a = 0; a <= g_flashEnd; ++a) unwritten += Flash()[a] != g_code.writeImage.data[a];
   EXPECT_GT(unwritten, 0);
 
   // The stop left nothing running: no transfer goes out any more.

@@ -99,14 +99,14 @@ bool UvHost::LoadCodeFile(const std::string& path, uint32_t pieceSize) {
   if (Code_Read_File(kImageMain, kCodeFileDetect, path.c_str(), path.c_str()) != 1) return false;
   std::vector<std::pair<uint32_t, std::vector<uint8_t>>> segments;
   for (int32_t a = 0; a < kImageSize;) {
-    if (!g_codeImage.defined[a]) {
+    if (!g_code.image.defined[a]) {
       ++a;
       continue;
     }
     std::vector<uint8_t> bytes;
     const int32_t start = a;
-    while (a < kImageSize && g_codeImage.defined[a] && bytes.size() < pieceSize) {
-      bytes.push_back(g_codeImage.data[a++]);
+    while (a < kImageSize && g_code.image.defined[a] && bytes.size() < pieceSize) {
+      bytes.push_back(g_code.image.data[a++]);
     }
     segments.emplace_back(UV_ADDRESS(UV_SPACE_CODE, start), std::move(bytes));
   }

@@ -38,8 +38,8 @@ class GangFaults : public opstest::OpsBench {
       std::fill(Flash(p).begin(), Flash(p).begin() + kFilled, 0x3C);
     }
     LoadCode(kCodeBytes);
-    g_codeImage.data[0x100] = 0x00;
-    g_codeImage.held.Add(0x100);
+    g_code.image.data[0x100] = 0x00;
+    g_code.image.held.Add(0x100);
   }
 
   // The ports the library can reach at all: a target whose clock cannot
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, GangFaultRows,
 TEST_F(GangFaults, AutoProgramWithoutCodeFailsEveryTarget) {
   StartSix(1);
   Code_Clear_Main_Image();
-  g_codeLoaded = 0;
+  g_code.loaded = 0;
   EXPECT_EQ(Run(kOpAutoProgram), 0);
   EXPECT_EQ(Passed(), 0);
   EXPECT_NE(Report().find(" --------------- FAILED !!! -----------------\r\n"), std::string::npos);

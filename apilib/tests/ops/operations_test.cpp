@@ -48,7 +48,7 @@ class Operations : public opstest::OpsBench, public ::testing::WithParamInterfac
 
 TEST_P(Operations, AutoProgramWithoutCodeOpensAndFails) {
   StartBoard();
-  g_codeLoaded = 0;
+  g_code.loaded = 0;
   const int32_t r = Run(kOpAutoProgram);
   EXPECT_EQ(r, 0);
   EXPECT_EQ(Passed(), 0);
@@ -181,9 +181,9 @@ TEST_P(Operations, ReadBackVerificationOfCodeHighUp) {
   StartBoard();
   Code_Clear_Main_Image();
   for (int32_t a = 0x30000; a < 0x30100; ++a) {
-    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a * 7));
+    Code_Image_Put(g_code.image, a, static_cast<uint8_t>(a * 7));
   }
-  g_codeLoaded = 1;
+  g_code.loaded = 1;
   g_setup.VerifyModeIndex = 1;
   ASSERT_EQ(Run(kOpAutoProgram), 1) << Report();
   Flash(1)[0x30080] ^= 0x01;
@@ -211,7 +211,7 @@ TEST_P(Operations, LostRepliesInAReadWarnAndFail) {
   EXPECT_EQ(Count("...\t failed\r\n"), 1u);
   // The pieces that could be read are kept.
   const int32_t a = 0x3C00;
-  const uint8_t got = b.gang ? g_gangReadBack[a * 6] : g_readBackImage[a];
+  const uint8_t got = b.gang ? g_gangReadBack[a * 6] : g_code.readBack[a];
   EXPECT_EQ(got, Flash(1)[a]);
 }
 

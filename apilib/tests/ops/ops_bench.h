@@ -80,9 +80,9 @@ class OpsBench : public ::testing::Test, public testsupport::BenchSession {
     Code_Clear_Main_Image();
     std::mt19937 random(seed);
     for (int32_t a = 0; a < bytes; ++a) {
-      Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(random()));
+      Code_Image_Put(g_code.image, a, static_cast<uint8_t>(random()));
     }
-    g_codeLoaded = 1;
+    g_code.loaded = 1;
   }
 
   int32_t Run(int32_t code, int32_t mode = 0) {
@@ -103,7 +103,7 @@ class OpsBench : public ::testing::Test, public testsupport::BenchSession {
     if (Chip(port) == nullptr) return false;
     const std::vector<uint8_t>& flash = Flash(port);
     for (int32_t a = 0; a < kImageSize && a < static_cast<int32_t>(flash.size()); ++a) {
-      if (g_codeImage.defined[a] && flash[a] != g_codeImage.data[a]) return false;
+      if (g_code.image.defined[a] && flash[a] != g_code.image.data[a]) return false;
     }
     return true;
   }

@@ -148,7 +148,7 @@ TEST_F(GangWire, SingleReadsTakeLongerPieces) {
       *std::max_element(wire_.ins.begin() + static_cast<long>(from), wire_.ins.end());
   EXPECT_GT(longest, 896u);
   EXPECT_LE(longest, 16u * 64u);
-  EXPECT_TRUE(std::equal(Flash(1).begin(), Flash(1).begin() + 0x4000, g_readBackImage));
+  EXPECT_TRUE(std::equal(Flash(1).begin(), Flash(1).begin() + 0x4000, g_code.readBack));
 }
 
 // The gang entry's pin set-up goes out in one transfer, supply 2 off among

@@ -57,7 +57,7 @@ TEST_P(SixChips, ProgramsAndChecksEveryTarget) {
   EXPECT_EQ(Tgt_Verify_Checksum_Gang_Step(), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 1) << t;
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
-  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangTargetSums[t], g_expectedSum) << t;
+  for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangTargetSums[t], g_code.expectedSum) << t;
   EXPECT_EQ(Tgt_Verify_Read_Back_Gang(0, g_flashEnd + 1), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 1) << t;
   Gang_Clear_Read_Back();
@@ -75,8 +75,8 @@ TEST_P(SixChips, ProgramsAndChecksEveryTarget) {
     const std::string saved = (folder / ("target" + std::to_string(p) + ".hex")).string();
     ASSERT_EQ(Code_Read_File(kImageSlave, 3, saved.c_str(), "saved.hex"), 1);
     for (int32_t a = 0; a <= flashEnd; ++a) {
-      const uint8_t want = g_codeImage.defined[a] ? g_codeImage.data[a] : 0xFF;
-      ASSERT_EQ(g_slaveCodeImage.data[a], want) << "at " << a;
+      const uint8_t want = g_code.image.defined[a] ? g_code.image.data[a] : 0xFF;
+      ASSERT_EQ(g_code.slaveImage.data[a], want) << "at " << a;
     }
   }
 }

@@ -34,15 +34,15 @@ class BootGang : public gangtest::GangBench {
     Code_Clear_Main_Image();
     std::mt19937 random(seed != 0 ? seed : length);
     for (uint32_t i = 0; i < length; ++i) {
-      Code_Image_Put(g_codeImage, 0x8000 + i, static_cast<uint8_t>(random()));
+      Code_Image_Put(g_code.image, 0x8000 + i, static_cast<uint8_t>(random()));
     }
     for (int i = 0; i < 4; ++i)
-      g_codeImage.data[cc::kImageLengthAddr + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
-    const uint32_t crc = cc::Crc32(&g_codeImage.data[0x8000], length);
+      g_code.image.data[cc::kImageLengthAddr + i] = static_cast<uint8_t>(length >> (24 - 8 * i));
+    const uint32_t crc = cc::Crc32(&g_code.image.data[0x8000], length);
     for (int i = 0; i < 4; ++i) {
-      Code_Image_Put(g_codeImage, 0x8000 + length + i, static_cast<uint8_t>(crc >> (24 - 8 * i)));
+      Code_Image_Put(g_code.image, 0x8000 + length + i, static_cast<uint8_t>(crc >> (24 - 8 * i)));
     }
-    g_codeLoaded = 1;
+    g_code.loaded = 1;
   }
 };
 
@@ -56,7 +56,7 @@ TEST_F(BootGang, ErasesWritesAndChecksEveryTarget) {
   ASSERT_EQ(Tgt_Write_Range_Gang(0, g_flashEnd + 1), 1);
   for (int p = 1; p <= 6; ++p) {
     for (uint32_t a = 0x8000; a < 0x8000 + 0x1C04; ++a)
-      ASSERT_EQ(BootFlash(p)[a - cc::kFlashStart], g_codeImage.data[a]) << p << " at " << a;
+      ASSERT_EQ(BootFlash(p)[a - cc::kFlashStart], g_code.image.data[a]) << p << " at " << a;
   }
   EXPECT_EQ(g_gangOps.verifyChecksum(), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 1) << t;

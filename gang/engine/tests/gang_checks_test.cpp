@@ -61,7 +61,7 @@ TEST_F(GangChecks, AFailedReadFailsTheVerificationOfEveryTarget) {
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   g_setup.FlashEraseModeIndex = 1;
   LoadRandomCodeImage(1.0, 3, 200);
-  for (int32_t a = 0x800; a <= g_flashEnd; ++a) g_codeImage.defined[a] = 0;
+  for (int32_t a = 0x800; a <= g_flashEnd; ++a) g_code.image.defined[a] = 0;
   ASSERT_EQ(Program(), 1);
   LoseReplies(1000);
   EXPECT_NE(Tgt_Verify_Read_Back_Gang(0, 0x800), 1);
@@ -88,7 +88,7 @@ TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
 
   // Where the code goes: only target 2's byte is in the way.
   for (int32_t a = 0; a < 0x200; ++a) {
-    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(a));
+    Code_Image_Put(g_code.image, a, static_cast<uint8_t>(a));
   }
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] = t == 1 || t == 3 ? 2 : 1;
@@ -103,16 +103,16 @@ TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   g_setup.FlashEraseModeIndex = 1;
   LoadRandomCodeImage(1.0, 21, 200);
-  for (int32_t a = 0x1000; a <= g_flashEnd; ++a) g_codeImage.defined[a] = 0;
+  for (int32_t a = 0x1000; a <= g_flashEnd; ++a) g_code.image.defined[a] = 0;
   g_setup.SerializationEnable = 1;
   g_setup.SNStartAddress = 0x301;
-  g_serialCount = 5;
-  for (int i = 0; i < 5; ++i) g_serialBytes[i] = static_cast<uint8_t>(0x30 + i);
+  g_code.serialCount = 5;
+  for (int i = 0; i < 5; ++i) g_code.serialBytes[i] = static_cast<uint8_t>(0x30 + i);
   ASSERT_EQ(Program(), 1);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(g_writeImage.data[0x301 + i], 0xFF);
-    EXPECT_EQ(g_writeMask[0x301 + i], 0);
-    EXPECT_EQ(g_verifyMask[0x301 + i], 0);
+    EXPECT_EQ(g_code.writeImage.data[0x301 + i], 0xFF);
+    EXPECT_EQ(g_code.writeMask[0x301 + i], 0);
+    EXPECT_EQ(g_code.verifyMask[0x301 + i], 0);
   }
   // Each target's own serial number.
   std::vector<uint8_t> records(5 * kGangTargets);
@@ -203,8 +203,8 @@ TEST_F(GangChecks, EraseModesInTheGangNumbering) {
       Flash(p)[0x10] = Flash(p)[8 * 2048 + 4] = Flash(p)[100 * 2048] = 0x00;
     }
     Code_Clear_Main_Image();
-    Code_Image_Put(g_codeImage, 0x20, 0x55);
-    g_codeLoaded = 1;
+    Code_Image_Put(g_code.image, 0x20, 0x55);
+    g_code.loaded = 1;
     g_setup.FlashEraseModeIndex = c.mode;
     g_setup.EraseDefMainMemEn1 = 1;
     g_setup.EraseFlashStart1 = 8 * 2048;

@@ -21,8 +21,8 @@ constexpr int kIndex = kFaulty - 1;
 void LoadSmallImage(uint32_t seed) {
   LoadRandomCodeImage(1.0, seed, 300);
   for (int32_t a = 0x1000; a <= g_flashEnd; ++a) {
-    g_codeImage.data[a] = 0xFF;
-    g_codeImage.defined[a] = 0;
+    g_code.image.data[a] = 0xFF;
+    g_code.image.defined[a] = 0;
   }
 }
 
@@ -55,7 +55,7 @@ TEST_P(OneFaulty, FailsOnlyItsOwnRow) {
   g_setup.FlashEraseModeIndex = 1;
   LoadSmallImage(5);
   // A bit stuck at 0 where the image wants a 1.
-  Code_Image_Put(g_codeImage, 0x100, 0xFF);
+  Code_Image_Put(g_code.image, 0x100, 0xFF);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   const int32_t erased = Tgt_Erase_All_Gang();
   EXPECT_EQ(erased, 1);

@@ -118,8 +118,8 @@ class GangSequenceTraces : public gangtest::GangBench, public ::testing::WithPar
   void Connected() { Trace().Note("(before) Tgt_Connect_Gang", Tgt_Connect_Gang()); }
   void LoadImage() {
     if (IsBoot(GetParam())) {
-      BuildBootImage(g_codeImage, 0x300, 7);
-      g_codeLoaded = 1;
+      BuildBootImage(g_code.image, 0x300, 7);
+      g_code.loaded = 1;
     } else {
       seqtrace::LoadSmallImage();
     }
@@ -269,8 +269,8 @@ const Scenario kScenarios[] = {
      [](GangSequenceTraces& t) {
        t.Written();
        // The masked read takes the first half of its range.
-       std::memset(g_readMask, 0, kImageSize);
-       std::memset(g_readMask + 0x1000, 1, 0x40);
+       std::memset(g_code.readMask, 0, kImageSize);
+       std::memset(g_code.readMask + 0x1000, 1, 0x40);
        t.Trace().Record();
        t.Trace().Note("Tgt_Read_Range_Gang unmasked", Tgt_Read_Range_Gang(0x100, 0x180, false));
        t.Trace().Note("Tgt_Read_Range_Gang", Tgt_Read_Range_Gang(0x1000, 0x80));

@@ -229,11 +229,11 @@ TEST_F(GangTransfer, FlashBlockIsAlignedToTheWordAndPadded) {
 TEST_F(GangTransfer, VerifyTakesTheSumsOfTheAttemptThatRead) {
   g_targetFamily = kFamilyDebug;
   Tgt_Select_Family_Ops_Gang();
-  std::memset(g_verifyMask, 0, kImageSize);
+  std::memset(g_code.verifyMask, 0, kImageSize);
   for (int a = 0x200; a < 0x210; ++a) {
-    g_writeImage.data[a] = static_cast<uint8_t>(a);
-    g_writeImage.held.Add(a);
-    g_verifyMask[a] = 1;
+    g_code.writeImage.data[a] = static_cast<uint8_t>(a);
+    g_code.writeImage.held.Add(a);
+    g_code.verifyMask[a] = 1;
   }
   Bytes block(16 * kGangTargets);
   for (int i = 0; i < 16; ++i)
@@ -251,10 +251,10 @@ TEST_F(GangTransfer, VerifyTakesTheSumsOfTheAttemptThatRead) {
 TEST_F(GangTransfer, VerifyComparesMaskedBytesOnlyAndNamesTheTargetsThatDiffer) {
   g_targetFamily = kFamilyDebug;
   Tgt_Select_Family_Ops_Gang();
-  std::memset(g_verifyMask, 0, kImageSize);
+  std::memset(g_code.verifyMask, 0, kImageSize);
   // A serial number at an odd address: only 0x301 of the word is masked.
-  g_writeImage.data[0x301] = 0x5A;
-  g_verifyMask[0x301] = 1;
+  g_code.writeImage.data[0x301] = 0x5A;
+  g_code.verifyMask[0x301] = 1;
   Bytes block(2 * kGangTargets);
   for (int t = 0; t < kGangTargets; ++t) {
     block[t] = static_cast<uint8_t>(t);   // not masked: whatever the chip holds
@@ -274,11 +274,11 @@ TEST_F(GangTransfer, VerifyAfterThreeFailedReadsNamesEveryComparedTarget) {
   g_targetFamily = kFamilyDebug;
   Tgt_Select_Family_Ops_Gang();
   g_targetLineBits.activeMask = 0x2E;
-  std::memset(g_verifyMask, 1, 0x10);
+  std::memset(g_code.verifyMask, 1, 0x10);
   uint8_t differing = 0;
   EXPECT_EQ(Tgt_Verify_Block_Gang(0, 16, 0x3F, &differing), 633);
   EXPECT_EQ(differing, 0x2E);
-  std::memset(g_verifyMask, 0, 0x10);
+  std::memset(g_code.verifyMask, 0, 0x10);
 }
 
 }  // namespace

@@ -146,20 +146,20 @@ TEST_F(GangSequences, RangeWritesGoInChunksOfTheFamily) {
       {kFamilyDebug, 0x100, 200, {{0x100, 64}, {0x140, 64}, {0x180, 64}, {0x1C0, 8}}},
       {kFamilyBoot, 0x8000, 2048, {{0x8000, 1024}, {0x8400, 1024}}},
   };
-  std::fill(g_writeMask, g_writeMask + kImageSize, 0);
+  std::fill(g_code.writeMask, g_code.writeMask + kImageSize, 0);
   for (const Case& c : cases) {
     g_targetFamily = c.family;
     Tgt_Select_Family_Ops_Gang();
     g_gangOps.writeBlock = RecordChunk;
     for (int32_t a = c.addr; a < c.addr + c.len; ++a) {
-      g_writeImage.data[a] = 0x11;
-      g_writeImage.held.Add(a);
-      g_writeMask[a] = 1;
+      g_code.writeImage.data[a] = 0x11;
+      g_code.writeImage.held.Add(a);
+      g_code.writeMask[a] = 1;
     }
     g_chunks.clear();
     EXPECT_EQ(Tgt_Write_Range_Gang(c.addr, c.len), 1);
     EXPECT_EQ(g_chunks, c.chunks) << c.family;
-    for (int32_t a = c.addr; a < c.addr + c.len; ++a) g_writeMask[a] = 0;
+    for (int32_t a = c.addr; a < c.addr + c.len; ++a) g_code.writeMask[a] = 0;
   }
   // Chunks of only 0xFF are skipped; past the flash end nothing is written
   // and no target counts as programmed.
@@ -179,7 +179,7 @@ TEST_F(GangSequences, ReadRangesPastTheFlashAreRefusedWithoutACommand) {
   EXPECT_EQ(Tgt_Read_Range_Gang(0x3FC00, 0x800, false), 0);
   EXPECT_EQ(Tgt_Read_Range_Gang(-1, 0x10), 0);
   EXPECT_EQ(Tgt_Read_Range_Gang(0, 0), 0);
-  std::fill(g_readMask, g_readMask + 0x400, 0);
+  std::fill(g_code.readMask, g_code.readMask + 0x400, 0);
   EXPECT_EQ(Tgt_Read_Range_Gang(0, 0x400), 0) << "no byte to read";
   Link_Flush(1);
   EXPECT_TRUE(Stream().empty());

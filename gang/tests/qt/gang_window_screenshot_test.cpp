@@ -65,7 +65,7 @@ TEST_F(GangWindowScreenshot, AfterAutoProgramWithOneFailedTarget) {
   // The stuck bit would fail target 4's blank check first: the blank check
   // is off, and the code sets the stuck bit.
   g_setup.EnableBlankCheck = 0;
-  Code_Image_Put(g_codeImage, 0x100, 0xFF);
+  Code_Image_Put(g_code.image, 0x100, 0xFF);
   GangRun run;
   ASSERT_EQ(run.AutoProgram(), 1) << run.report;
   ASSERT_EQ(g_gangState.overall[3], 0);
@@ -133,9 +133,9 @@ TEST_F(GangWindowScreenshot, SpeedResetViewsAndSerialSetupForms) {
     // The views list up to the selected device's flash end.
     g_setup.SelectedProcessorIndex = Devtable_Find_By_Name("CC2530F256");
     Devtable_Apply_Target();
-    std::memset(g_readMask, 0, kImageSize);
+    std::memset(g_code.readMask, 0, kImageSize);
     for (int a = 0; a < 0x400; ++a) {
-      g_readMask[a] = 1;
+      g_code.readMask[a] = 1;
       for (int t = 0; t < kGangTargets; ++t) {
         g_gangReadBack[static_cast<size_t>(Gang_Index(a, t))] =
             static_cast<uint8_t>((a * 7 + t * 40) & 0xFF);

@@ -150,18 +150,18 @@ TEST_F(DialogScreenshots, AboutSplashAndAdapterSelection) {
 
 TEST_F(DialogScreenshots, CombineAndTheViews) {
   for (int a = 0; a < 0x40; ++a) {
-    Code_Image_Put(g_codeImage, a, static_cast<uint8_t>(0x30 + a));
+    Code_Image_Put(g_code.image, a, static_cast<uint8_t>(0x30 + a));
   }
   for (int a = 0x0100; a < 0x0108; ++a) {
-    Code_Image_Put(g_codeImage, a, 0xA5);
+    Code_Image_Put(g_code.image, a, 0xA5);
   }
-  std::memcpy(g_readBackImage, g_codeImage.data, 0x200);
-  std::memset(g_readMask, 1, 0x400);
-  g_readBackImage[0x0103] = 0x00;
-  std::memcpy(g_writeImage.data, g_codeImage.data, 0x200);
-  std::memcpy(g_writeImage.defined, g_codeImage.defined, 0x200);
-  g_writeImage.held = CodeSpan{0, 0x1FF};
-  g_writeImage.data[0x0021] = 0x99;
+  std::memcpy(g_code.readBack, g_code.image.data, 0x200);
+  std::memset(g_code.readMask, 1, 0x400);
+  g_code.readBack[0x0103] = 0x00;
+  std::memcpy(g_code.writeImage.data, g_code.image.data, 0x200);
+  std::memcpy(g_code.writeImage.defined, g_code.image.defined, 0x200);
+  g_code.writeImage.held = CodeSpan{0, 0x1FF};
+  g_code.writeImage.data[0x0021] = 0x99;
   {
     CombineFiles d;
     ui_.Open(d);

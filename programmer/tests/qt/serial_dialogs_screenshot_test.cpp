@@ -73,7 +73,7 @@ class SerialScreenshots : public ::testing::Test {
     g_setup.ModelTextEnable = 1;
     g_setup.ModelTextStartAddr = 0x7F10;
     g_setup.ModelTextSize = 16;
-    Model_Text_To_Bytes(false, 32, "Sensor rev C", g_modelBytes);
+    Model_Text_To_Bytes(false, 32, "Sensor rev C", g_code.modelBytes);
     g_setup.IEEEAddressOption = 5;
     g_setup.Starting_IEEE_Address = 0x00124B0001A2B300ull;
     g_setup.Increment_IEEE_Address = 1;
