@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/ccdebug/flash.h"
+#include "engine/target/loops.h"
 #include "gang/engine/gang_pins.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "sim/adapter/adapter.h"
@@ -67,7 +68,7 @@ TEST_F(GangChecks, AFailedReadFailsTheVerificationOfEveryTarget) {
   EXPECT_NE(Tgt_Verify_Read_Back_Gang(0, 0x800), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 0) << t;
   std::fill(std::begin(g_gangState.verify), std::end(g_gangState.verify), 1);
-  Tgt_Verify_Checksum_Gang();
+  Tgt_Verify_Sum(kGangAccess);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 0) << t;
   LoseReplies(0);
 }
@@ -79,7 +80,7 @@ TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
   Flash(2)[0x100] = 0x00;    // early page
   Flash(4)[0x3F000] = 0x7E;  // a late page
   Code_Build_Page_Table();
-  EXPECT_EQ(Tgt_Blank_Check_Gang(), 630);
+  EXPECT_EQ(Tgt_Blank_Check_All(kGangAccess), 630);
   for (int t = 0; t < kGangTargets; ++t)
     EXPECT_EQ(g_gangState.blank[t], t == 1 || t == 3 ? 2 : 1) << t;
   EXPECT_EQ(g_gangPageBlank[0][1], 2);
