@@ -1,9 +1,9 @@
 // The debug-interface family on up to six targets at once. Its connect
-// (entry, detection, sizes, clock and flash timing) is the engine's over
-// the gang's access row (transfer.h), with the gang's parts below; here:
-// erase, writes of the same and of per-target data, block sums on the
-// targets, checksum verification, blank checks, reads, lock bits, IEEE
-// addresses and retained data. Every operation records its per-target
+// (entry, detection, sizes, clock and flash timing), erase, sums,
+// verification by sums and blank checks are the engine's over the gang's
+// access row (transfer.h), with the gang's parts below; here: writes of
+// the same and of per-target data, reads, lock bits, IEEE addresses and
+// retained data. Every operation records its per-target
 // outcome in g_gangState; a target that fails drops out while the others
 // go on.
 #pragma once
