@@ -14,6 +14,7 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/util/errors.h"
 #include "engine/util/timing.h"
@@ -116,8 +117,8 @@ int32_t ErasePage(int32_t addr) {
 }
 
 int32_t BlankRange(int32_t addr, int32_t len, uint8_t* blank) {
-  uint8_t results[kGangTargets];
-  Tgt_Blank_Range_Gang(addr, len, results);
+  TargetBytes results{};
+  Tgt_Range_Blank(addr, len, kGangAccess, &results);
   *blank = 0;
   for (int t = 0; t < kGangTargets; ++t) {
     if (Target_Line_Active(t) && results[t] == 1) *blank |= 1 << t;
@@ -135,7 +136,7 @@ int32_t VerifySums(uint8_t* ok) {
   const uint8_t active = Active();
   for (int attempt = 0; attempt < 2; ++attempt) {
     Preset(g_gangState.verify, 1);
-    Tgt_Verify_Checksum_Gang();
+    Tgt_Verify_Sum(kGangAccess);
     *ok = RowOk(g_gangState.verify);
     if (*ok == active) return 1;
   }

@@ -3,9 +3,11 @@
 #include "engine/ccdebug/debug.h"
 #include "engine/ccdebug/flash_internal.h"
 #include "engine/ccdebug/ram_routines.h"
+#include "engine/code/code_image.h"
 #include "engine/link/link.h"
 #include "engine/device/device_table.h"
 #include "engine/target/dispatch.h"
+#include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
@@ -103,10 +105,6 @@ void TakeChips(uint8_t&, uint16_t ids[kMaxTargets]) {
   ids[0] = known ? static_cast<uint16_t>(g_targetChipId << 8 | g_targetRevision) : 0;
 }
 
-void ClearSumCache() {
-  Tgt_Clear_Sum_Cache();
-}
-
 int32_t FailedConnect() {
   return g_debugAccess == 2 ? kErrTargetBlocked : kErrTargetInit;
 }
@@ -123,6 +121,23 @@ int32_t ReadStatusOnly(TargetBytes& out) {
 }
 
 void KeepErased(const TargetBytes&) {}
+
+int32_t RangeSums(int32_t addr, int32_t len, uint32_t* sums) {
+  return Tgt_Range_Sum(0, addr, len, sums);
+}
+
+void KeepPageBlank(int32_t page, const TargetBytes& blank) {
+  if (page < 0) {
+    for (int32_t k = 0; k < g_code.pageCount; ++k) g_code.pages[k].blank = kBlankUnknown;
+    return;
+  }
+  g_code.pages[page].blank = blank[0] ? kBlankYes : kBlankNo;
+}
+
+int32_t KeepVerified(const uint32_t sums[kMaxTargets], uint8_t passed) {
+  g_code.targetWordSum = sums[0];
+  return (passed & 1) != 0 && sums[0] == g_code.expectedSum ? kResultOk : kErrChecksumVerify;
+}
 
 }  // namespace
 
@@ -158,7 +173,6 @@ const TargetAccess kLinkAccess = {
     .takeChips = TakeChips,
     .ramCheckPattern = {0x5A},
     .ramCheckFlushes = false,
-    .clearSumCache = ClearSumCache,
     .failedConnect = FailedConnect,
     .keepConnected = KeepConnected,
     .chipErasePollMs = 10,
@@ -166,4 +180,15 @@ const TargetAccess kLinkAccess = {
     .chipEraseLocked = ChipEraseLocked,
     .readStatusOnly = ReadStatusOnly,
     .keepErased = KeepErased,
+    .readFlash = Tgt_Read_Block,
+    .rangeSums = RangeSums,
+    .blockSumRoutineOlder = kBlockSumRoutineOlder,
+    .blockSumRoutineOlderSize = sizeof kBlockSumRoutineOlder,
+    .blockSumsOneRun = false,
+    .sumCacheWalks = false,
+    .sumCacheFetchWithinBank = true,
+    .keepVerified = KeepVerified,
+    .blankSumAcrossBanksOnBlock = false,
+    .keepPageBlank = KeepPageBlank,
+    .blankCheckShowsItsEnd = false,
 };

@@ -541,7 +541,7 @@ void Tgt_Dbg_Detect_Sizes(const TargetAccess& access, int32_t id, int32_t ram[kM
 
 int32_t Tgt_Dbg_Connect(const TargetAccess& access) {
   Tgt_Refresh_Reset();
-  access.clearSumCache();
+  Tgt_Clear_Sum_Cache();
   uint16_t ids[kMaxTargets];
   if (Tgt_Dbg_Detect(access, ids) == 0) return access.failedConnect();
   const uint8_t detected = access.active();

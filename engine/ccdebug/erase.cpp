@@ -15,7 +15,7 @@ using ccflash::IsNewer;
 using ccflash::WordSize;
 
 int32_t Tgt_Dbg_Erase_Chip(int32_t progress, const TargetAccess& access) {
-  access.clearSumCache();
+  Tgt_Clear_Sum_Cache();
   if (progress) Show_Progress(1);
   // A debug-locked chip takes no instructions: only the erase itself.
   const bool locked = access.chipEraseLocked();
@@ -59,7 +59,7 @@ int32_t Tgt_Dbg_Erase_Chip(int32_t progress, const TargetAccess& access) {
 }
 
 int32_t Tgt_Dbg_Erase_Page(int32_t addr, const TargetAccess& access) {
-  access.clearSumCache();
+  Tgt_Clear_Sum_Cache();
   const int32_t a = addr / WordSize();
   Tgt_Dbg_Instr1(0, 0x00);
   if (IsNewer()) {

@@ -38,12 +38,18 @@ int32_t Tgt_Dbg_Erase_Chip(int32_t progress, const TargetAccess& access = kLinkA
 // Erases the page holding addr on every target of the access: 1, or 631
 // when a target taking part did not finish.
 int32_t Tgt_Dbg_Erase_Page(int32_t addr, const TargetAccess& access = kLinkAccess);
-// Sums of `count` blocks of len bytes from addr (16-bit little-endian
-// words). 1, or 0 when count is below 1 or a read failed.
-int32_t Tgt_Dbg_Block_Sums(int32_t count, int32_t addr, int32_t len, uint32_t* sums);
-// Word sum of [addr, addr + len); with compare 1 the result is 0 when it
-// differs from the write image's. 0 also when the target could not be read.
-int32_t Tgt_Dbg_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum);
+// Every target's sums of `count` blocks of len bytes from addr (16-bit
+// little-endian words): block b of target t in
+// sums[Target_Index(access, b, t)]. 1, or 0 when count is below 1, the
+// blocks lie outside the flash or a read failed.
+int32_t Tgt_Dbg_Block_Sums(int32_t count, int32_t addr, int32_t len, uint32_t* sums,
+                           const TargetAccess& access = kLinkAccess);
+// Every target's word sum of [addr, addr + (len & 0xFFFE)) into sums[t],
+// through the one sum cache; with compare 1 the result is 0 when a target
+// taking part differs from the write image's. 0 also when the targets
+// could not be read (sums then 0).
+int32_t Tgt_Dbg_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sums,
+                          const TargetAccess& access = kLinkAccess);
 // Fills 1024 bytes of the read-back image from the block's sum when that
 // proves it all 0x00 or all 0xFF; 1 when filled.
 int32_t Tgt_Dbg_Quick_Fill_Kbyte(int32_t addr, int32_t len);

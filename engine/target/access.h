@@ -141,9 +141,6 @@ struct TargetAccess {
   // read (the link).
   TargetBytes ramCheckPattern;
   bool ramCheckFlushes;
-  // Empties the cache of block sums that a connect makes stale (each row
-  // has its own cache for now).
-  void (*clearSumCache)();
   // The result of a connect that kept no target: the link's tells a
   // debug-locked chip (601) from none (600); the gang's is 600.
   int32_t (*failedConnect)();
@@ -170,7 +167,57 @@ struct TargetAccess {
   // Keeps each target's chip erase result: finished[t] 1 when target t
   // took part and reported the end, 0 otherwise.
   void (*keepErased)(const TargetBytes& finished);
+
+  // ---- sums ----
+  // Flash of every target into an interleaved buffer through the family
+  // of the targets (the link: slot 6 of the family in use): 1 or not.
+  int32_t (*readFlash)(int32_t addr, uint8_t* out, int32_t count);
+  // Each target's word sum of [addr, addr + (len & 0xFFFE)) into sums[t]
+  // through the family of the targets, computed on the targets where the
+  // family can: 1, or 0 when the targets could not be read.
+  int32_t (*rangeSums)(int32_t addr, int32_t len, uint32_t* sums);
+  // The older chips' block-sum routine: the gang firmware's is 75 bytes,
+  // the link's 73.
+  const uint8_t* blockSumRoutineOlder;
+  int32_t blockSumRoutineOlderSize;
+  // Block sums of blocks the CPU sees in the RAM window: the link runs the
+  // routine over each run of blocks outside the window within one bank and
+  // reads the others, in turn, and refuses blocks past the flash; the gang
+  // runs it once over all the blocks when any lies outside the window,
+  // then reads the blocks reaching into it.
+  bool blockSumsOneRun;
+  // The sum cache: the gang takes a range not wholly inside the RAM window
+  // from the cache block by block, fetching from the first block it lacks;
+  // the link takes a range from it only when the range lies in one bank
+  // outside the window and the cache holds it whole, else fetches at the
+  // range's start, and sums other ranges without the cache.
+  bool sumCacheWalks;
+  // Blocks a cache fetch sums: the link's up to 32 within the bank, the
+  // gang's always 32.
+  bool sumCacheFetchWithinBank;
+  // Keeps each target's verification by sums (its word sum of the
+  // verify-masked words; bit t of `passed` set when every run of target t
+  // matched the write image's and every read answered) and gives the
+  // verification's result: the link's 1 or 638, the gang's 1.
+  int32_t (*keepVerified)(const uint32_t sums[kMaxTargets], uint8_t passed);
+
+  // ---- blank checks ----
+  // A range below 64 KB that crosses banks is blank-checked with one sum
+  // only when it starts on a 128-byte block, else piece by piece (the gang:
+  // its sums take no block across banks); the link always takes one sum.
+  bool blankSumAcrossBanksOnBlock;
+  // Keeps what a blank check of all pages finds: page -1 as it begins, then
+  // each page checked, blank[t] 1 when target t's page is blank or t takes
+  // no part, 0 when not.
+  void (*keepPageBlank)(int32_t page, const TargetBytes& blank);
+  // When a blank check of all pages finds no target left blank, the gang's
+  // shows that page's progress and then 100; the link's ends at once.
+  bool blankCheckShowsItsEnd;
 };
+
+// The link's row (engine/ccdebug/access_link.cpp): one target through the
+// adapter's debug commands and the family in use; the sequences' default.
+extern const TargetAccess kLinkAccess;
 
 // The targets of the access, within the bounds of a record.
 constexpr int32_t Target_Count(const TargetAccess& access) {

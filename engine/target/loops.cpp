@@ -207,25 +207,29 @@ int32_t Tgt_Read_Info_Memory() {
                                                                               : kErrDataRead;
 }
 
-int32_t Tgt_Blank_Check_All() {
+int32_t Tgt_Blank_Check_All(const TargetAccess& access) {
   int32_t pages = 0;
-  for (int32_t k = 0; k < g_code.pageCount; ++k) {
-    g_code.pages[k].blank = kBlankUnknown;
-    if (g_code.pages[k].start <= g_flashEnd) ++pages;
-  }
-  for (int32_t k = 0, done = 0; k < g_code.pageCount; ++k) {
-    PageRecord& page = g_code.pages[k];
+  for (int32_t k = 0; k < g_code.pageCount; ++k)
+    pages += g_code.pages[k].start <= g_flashEnd ? 1 : 0;
+  access.keepPageBlank(-1, {});
+  // Targets found not blank are marked and the others checked on.
+  const uint8_t active = access.active();
+  uint8_t blank = active;
+  for (int32_t k = 0, done = 0; k < g_code.pageCount && blank != 0; ++k) {
+    const PageRecord& page = g_code.pages[k];
     if (page.start > g_flashEnd) continue;
-    page.blank = kBlankYes;
-    if (Tgt_Range_Blank(page.start, page.size) != kResultOk) {
-      page.blank = kBlankNo;
-      return kErrBlankCheck;
+    TargetBytes pageBlank{};
+    Tgt_Range_Blank(page.start, page.size, access, &pageBlank);
+    access.keepPageBlank(k, pageBlank);
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      if (!pageBlank[t]) blank &= static_cast<uint8_t>(~(1u << t));
     }
+    if (blank == 0 && !access.blankCheckShowsItsEnd) return kErrBlankCheck;
     ++done;
     Show_Progress(done * 100 / (pages + 1));
   }
   Show_Progress(100);
-  return kResultOk;
+  return blank == active ? kResultOk : kErrBlankCheck;
 }
 
 int32_t Tgt_Blank_Check_Used(int32_t known) {
@@ -282,8 +286,11 @@ int32_t Tgt_Erase_Pages() {
   return kResultOk;
 }
 
-int32_t Tgt_Verify_Sum() {
-  g_code.targetWordSum = 0;
+int32_t Tgt_Verify_Sum(const TargetAccess& access) {
+  uint32_t sums[kMaxTargets] = {};
+  // The targets whose runs have all matched so far: a target that fails
+  // leaves them, and the walk ends when none is left.
+  uint8_t running = access.active();
   const int32_t end = std::min(g_flashEnd, kTopAddress);
   // The words [w, w + 1] with w + 1 <= end.
   const int32_t wordsEnd = end < 1 ? 0 : (end + 1) & ~1;
@@ -292,12 +299,11 @@ int32_t Tgt_Verify_Sum() {
   for (int32_t w = 0; w < wordsEnd; w += 2) total += (mask[w] | mask[w + 1]) != 0 ? 1 : 0;
   Show_Progress(0);
   int64_t pairs = 0;
-  bool ok = true;
-  for (int32_t w = 0; w < wordsEnd && ok;) {
+  for (int32_t w = 0; w < wordsEnd && running != 0;) {
     const bool m0 = mask[w] != 0;
     const bool m1 = mask[w + 1] != 0;
     if (m0 && m1) {
-      // A run of whole selected words, summed on the target and compared
+      // A run of whole selected words, summed on the targets and compared
       // with the write image; it ends at the first word not wholly
       // selected or at a 128-byte boundary.
       const int32_t stop = std::min((w | 0x7F) + 1, wordsEnd);
@@ -305,28 +311,36 @@ int32_t Tgt_Verify_Sum() {
       const int32_t runEnd =
           gap ? static_cast<int32_t>(static_cast<const uint8_t*>(gap) - mask) & ~1 : stop;
       pairs += (runEnd - w) / 2;
-      uint32_t sum = 0;
-      if (Tgt_Range_Sum(1, w, runEnd - w, &sum) != kResultOk) ok = false;
-      g_code.targetWordSum += sum;
+      uint32_t run[kMaxTargets] = {};
+      const bool read = access.rangeSums(w, runEnd - w, run) == kResultOk;
+      const uint32_t expected = Code_Word_Sum_Range(w, runEnd - w);
+      for (int32_t t = 0; t < Target_Count(access); ++t) {
+        sums[t] += run[t];
+        if (!read || run[t] != expected) running &= static_cast<uint8_t>(~(1u << t));
+      }
       Show_Progress(static_cast<int32_t>(100 * pairs / total));
       w = runEnd;
       continue;
     }
     if (m0 != m1) {
       ++pairs;
-      uint8_t bytes[2] = {0xFF, 0xFF};
-      if (g_familyOps.readBlock == nullptr || g_familyOps.readBlock(w, bytes, 2) != kResultOk) {
-        ok = false;
+      uint8_t bytes[2 * kMaxTargets];
+      std::fill(std::begin(bytes), std::end(bytes), 0xFF);
+      // No answer fails every target.
+      if (access.readFlash(w, bytes, 2) != kResultOk) {
+        running = 0;
         break;
       }
-      const uint32_t low = m0 ? bytes[0] : 0xFF;
-      const uint32_t high = m1 ? bytes[1] : 0xFF;
-      g_code.targetWordSum += low + (high << 8);
+      for (int32_t t = 0; t < Target_Count(access); ++t) {
+        const uint32_t low = m0 ? bytes[Target_Index(access, 0, t)] : 0xFF;
+        const uint32_t high = m1 ? bytes[Target_Index(access, 1, t)] : 0xFF;
+        sums[t] += low + (high << 8);
+      }
     }
     w += 2;
   }
   Show_Progress(static_cast<int32_t>(pairs * 100 / total));
-  return ok && g_code.targetWordSum == g_code.expectedSum ? kResultOk : kErrChecksumVerify;
+  return access.keepVerified(sums, running);
 }
 
 int32_t Tgt_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum) {
@@ -350,38 +364,85 @@ int32_t Tgt_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum)
 
 namespace {
 
-bool Sum_Blank(int32_t addr, int32_t len) {
-  const uint32_t blank = static_cast<uint32_t>((len & 0xFFFE) / 2) * 0xFFFFu;
-  for (int32_t attempt = 0; attempt < 3; ++attempt) {
-    uint32_t sum = 0;
-    if (Tgt_Range_Sum(0, addr, len, &sum) == kResultOk && sum == blank) return true;
-    Tgt_Clear_Sum_Cache();
+bool Taking(uint8_t active, int32_t t) {
+  return (active & (1u << t)) != 0;
+}
+
+// True when a target taking part is blank in `blank`.
+bool AnyBlank(const TargetAccess& access, uint8_t active, const TargetBytes& blank) {
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    if (Taking(active, t) && blank[t]) return true;
   }
   return false;
 }
 
-bool Byte_Blank(int32_t addr) {
+// Every target's blank check of [addr, addr + (len & 0xFFFE)) by its word
+// sum: up to three tries while a target taking part is not yet blank.
+// blank[t] 1 when blank or target t takes no part.
+void Sum_Blank(const TargetAccess& access, uint8_t active, int32_t addr, int32_t len,
+               TargetBytes& blank) {
+  blank.fill(0);
+  const uint32_t blankSum = static_cast<uint32_t>((len & 0xFFFE) / 2) * 0xFFFFu;
   for (int32_t attempt = 0; attempt < 3; ++attempt) {
-    uint8_t byte = 0;
-    if (g_familyOps.readBlock != nullptr && g_familyOps.readBlock(addr, &byte, 1) == kResultOk)
-      return byte == 0xFF;
+    uint32_t sums[kMaxTargets] = {};
+    const bool read = access.rangeSums(addr, len, sums) == kResultOk;
+    bool all = true;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      if (!Taking(active, t) || (read && sums[t] == blankSum)) blank[t] = 1;
+      all &= blank[t] == 1;
+    }
+    if (all) return;
+    Tgt_Clear_Sum_Cache();
   }
-  return false;
+}
+
+// Every target's byte at addr, read (three tries): blank[t] as Sum_Blank's.
+void Byte_Blank(const TargetAccess& access, uint8_t active, int32_t addr, TargetBytes& blank) {
+  uint8_t bytes[kMaxTargets] = {};
+  bool read = false;
+  for (int32_t attempt = 0; attempt < 3 && !read; ++attempt)
+    read = access.readFlash(addr, bytes, 1) == kResultOk;
+  for (int32_t t = 0; t < Target_Count(access); ++t)
+    blank[t] = !Taking(active, t) || (read && bytes[t] == 0xFF) ? 1 : 0;
 }
 
 }  // namespace
 
-int32_t Tgt_Range_Blank(int32_t addr, int32_t len) {
-  if (len < kBlankSumLimit) {
+int32_t Tgt_Range_Blank(int32_t addr, int32_t len, const TargetAccess& access,
+                        TargetBytes* blank) {
+  const uint8_t active = access.active();
+  TargetBytes results{};
+  const bool oneBank = addr >> 15 == (addr + len - 1) >> 15;
+  if (len < kBlankSumLimit &&
+      (oneBank || addr % 128 == 0 || !access.blankSumAcrossBanksOnBlock)) {
     // One sum, as ever; it takes an even length, so the last byte of an
-    // odd range is read.
-    const bool blank = Sum_Blank(addr, len) && ((len & 1) == 0 || Byte_Blank(addr + len - 1));
-    return blank ? kResultOk : kErrBlankCheck;
+    // odd range is read while a target is left blank.
+    Sum_Blank(access, active, addr, len, results);
+    if ((len & 1) != 0 && AnyBlank(access, active, results)) {
+      TargetBytes last{};
+      Byte_Blank(access, active, addr + len - 1, last);
+      for (int32_t t = 0; t < Target_Count(access); ++t) results[t] &= last[t];
+    }
+  } else {
+    // Piece by piece: a target is blank only when every piece is; the
+    // check ends when no target taking part is left blank.
+    results.fill(1);
+    for (int32_t a = addr, end = addr + len; a < end;) {
+      const int32_t n = Blank_Piece_Length(a, end);
+      TargetBytes piece{};
+      if (n == 1) {
+        Byte_Blank(access, active, a, piece);
+      } else {
+        Sum_Blank(access, active, a, n, piece);
+      }
+      for (int32_t t = 0; t < Target_Count(access); ++t) results[t] &= piece[t];
+      if (!AnyBlank(access, active, results)) break;
+      a += n;
+    }
   }
-  for (int32_t a = addr, end = addr + len; a < end;) {
-    const int32_t n = Blank_Piece_Length(a, end);
-    if (!(n == 1 ? Byte_Blank(a) : Sum_Blank(a, n))) return kErrBlankCheck;
-    a += n;
+  if (blank != nullptr) *blank = results;
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    if (Taking(active, t) && !results[t]) return kErrBlankCheck;
   }
   return kResultOk;
 }

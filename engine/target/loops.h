@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/target/access.h"
+
 // Writes the write image (bytes selected by g_code.writeMask) over
 // [addr, addr + len) through slot 4, in chunks of the family's writeChunk
 // hook; chunks that would write only 0xFF are skipped. A failure sets
@@ -28,12 +30,17 @@ void Tgt_Clear_Read_Back();
 // Reads the device's information area into g_infoMemory when it has one and
 // InfoMemoryReadEn is set; 633 when the read failed.
 int32_t Tgt_Read_Info_Memory();
-int32_t Tgt_Blank_Check_All();
+// Slot 10: blank check of the pages within the flash, kept by the access;
+// targets found not blank are marked and the others checked on. 1, or 630
+// when a target taking part is not blank.
+int32_t Tgt_Blank_Check_All(const TargetAccess& access = kLinkAccess);
 int32_t Tgt_Blank_Check_Used(int32_t known);
 int32_t Tgt_Erase_Pages();
-// Slot 9 of the families that verify by sums: the word sums of the
-// verify-masked runs against the write image's. 1, or 638.
-int32_t Tgt_Verify_Sum();
+// Slot 9 of the families that verify by sums: every target's word sums of
+// the verify-masked runs against the write image's, kept by the access; a
+// target that fails leaves the walk, which goes on for the others. The
+// access's result (the link's 1 or 638).
+int32_t Tgt_Verify_Sum(const TargetAccess& access = kLinkAccess);
 // Word sum (16-bit little-endian words) of [addr, addr + (len & 0xFFFE))
 // into *sum: on the target through the family's rangeSum hook, else from
 // reads through slot 6. The sums take the length as 16 bits: a longer
@@ -41,10 +48,13 @@ int32_t Tgt_Verify_Sum();
 // when the sum differs from the write image's. 1, or 0 when the target
 // could not be read.
 int32_t Tgt_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum);
-// 1 when [addr, addr + len) is blank (three tries), else 630. A range of
-// 64 KB or more is checked piece by piece (Blank_Piece_Length); the last
-// byte of an odd range is read.
-int32_t Tgt_Range_Blank(int32_t addr, int32_t len);
+// 1 when [addr, addr + len) is blank (three tries) on every target of the
+// access taking part, else 630; with `blank`, blank[t] 1 when target t's
+// range is blank or t takes no part. A range of 64 KB or more is checked
+// piece by piece (Blank_Piece_Length) while a target is left blank; the
+// last byte of an odd range is read.
+int32_t Tgt_Range_Blank(int32_t addr, int32_t len, const TargetAccess& access = kLinkAccess,
+                        TargetBytes* blank = nullptr);
 
 // Ranges below this are blank-checked with one sum, as they always were.
 inline constexpr int32_t kBlankSumLimit = 0x10000;

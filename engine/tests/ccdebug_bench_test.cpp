@@ -131,6 +131,31 @@ TEST_P(DebugBench, ErasesWritesAndVerifiesASparseImage) {
   EXPECT_EQ(Tgt_Dbg_Read_Xdata(0xFFFF, &last, 1), 1);
 }
 
+// The range sums are those of the flash: from the cache, inside and beside
+// the RAM window (where the CPU sees RAM and the flash is read), across a
+// bank, with a tail below a block, and at the flash's end.
+TEST_P(DebugBench, RangeSumsAreTheFlashs) {
+  ASSERT_EQ(Tgt_Connect(), 1);
+  std::mt19937 random(38);
+  for (auto& b : Flash()) b = static_cast<uint8_t>(random());
+  struct Case {
+    int32_t addr;
+    int32_t len;
+  };
+  for (const Case& c :
+       {Case{0, 0x800}, Case{0x800, 0x800}, Case{0x104, 0x1043}, Case{0x20, 0x7E},
+        Case{0x7F80, 0x100}, Case{0x8000, 0x2000}, Case{0x9F00, 0x200}, Case{0xA000, 0x80},
+        Case{0xDC00, 0x800}, Case{0xDF00, 0x2100}, Case{g_flashEnd + 1 - 0x800, 0x800}}) {
+    if (c.addr + c.len > g_flashEnd + 1) continue;
+    uint32_t sum = 0;
+    ASSERT_EQ(Tgt_Dbg_Range_Sum(0, c.addr, c.len, &sum), 1) << std::hex << c.addr;
+    uint32_t want = 0;
+    for (int32_t i = 0; i + 1 < (c.len & ~1); i += 2)
+      want += Flash()[c.addr + i] | Flash()[c.addr + i + 1] << 8;
+    EXPECT_EQ(sum, want) << std::hex << c.addr;
+  }
+}
+
 // The five parts of both generations and of every flash word size; the
 // CC2530F256 is the family's whole-chip case, the others program two pages.
 const auto kParts = ::testing::Values(Part{"CC2530F256", 26, 0, 0},

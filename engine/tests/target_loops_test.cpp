@@ -75,8 +75,8 @@ class TargetLoops : public ::testing::Test {
     g_familyOps.writeBlock = FakeWrite;
     g_familyOps.readBlock = FakeRead;
     g_familyOps.chipErase = FakeErase;
-    g_familyOps.verifyChecksum = Tgt_Verify_Sum;
-    g_familyOps.blankCheck = Tgt_Blank_Check_All;
+    g_familyOps.verifyChecksum = [] { return Tgt_Verify_Sum(); };
+    g_familyOps.blankCheck = [] { return Tgt_Blank_Check_All(); };
     g_progress.clear();
     previousHook_ = Engine_Set_Progress_Hook(RecordProgress);
   }
@@ -314,8 +314,8 @@ const TargetFamilyRow kAddedRow = {
             .readBlock = FakeRead,
             .readCodeByte = nullptr,
             .readIeeeAddress = nullptr,
-            .verifyChecksum = Tgt_Verify_Sum,
-            .blankCheck = Tgt_Blank_Check_All,
+            .verifyChecksum = [] { return Tgt_Verify_Sum(); },
+            .blankCheck = [] { return Tgt_Blank_Check_All(); },
             .writeLockBits = nullptr,
             .connect = nullptr,
         },

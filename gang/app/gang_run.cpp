@@ -12,6 +12,7 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
@@ -467,7 +468,7 @@ int32_t GangRun::BlankCheck(bool procedure) {
   bool wholePassed = false;
   if (procedure) {
     Line("All Memory Blank checking..........");
-    Tgt_Blank_Check_Gang();
+    Tgt_Blank_Check_All(kGangAccess);
     wholePassed = every(false);
     Done(wholePassed);
     result = wholePassed ? 1 : 0;

@@ -1,9 +1,9 @@
 // The debug-interface family on up to six targets at once. Its connect
-// (entry, detection, sizes, clock and flash timing) is the engine's over
-// the gang's access row (transfer.h), with the gang's parts below; here:
-// erase, writes of the same and of per-target data, block sums on the
-// targets, checksum verification, blank checks, reads, lock bits, IEEE
-// addresses and retained data. Every operation records its per-target
+// (entry, detection, sizes, clock and flash timing), erase, sums,
+// verification by sums and blank checks are the engine's over the gang's
+// access row (transfer.h), with the gang's parts below; here: writes of
+// the same and of per-target data, reads, lock bits, IEEE addresses and
+// retained data. Every operation records its per-target
 // outcome in g_gangState; a target that fails drops out while the others
 // go on.
 #pragma once
@@ -37,17 +37,12 @@ extern int32_t g_gangWriteFollows;
 inline constexpr int32_t kGangRetainMax = 2048;
 extern uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
 
-// Block sums cached from the last routine run.
-void Gang_Clear_Sum_Cache();
-
 // Family table operations.
 int32_t Tgt_Dbg_Read_Lock_Gang(GangByteRecord& out);
 int32_t Tgt_Dbg_Write_Lock_Gang();
 int32_t Tgt_Dbg_Read_Ieee_Gang();  // values into g_gangDebug.ieeeRead
 int32_t Tgt_Dbg_Write_Ieee_Gang(const uint64_t values[kGangTargets]);  // 1, 16, 18, 20, 22
 int32_t Tgt_Dbg_Write_Flash_Gang(int32_t addr, const uint8_t* data, int32_t len);  // 1, 16
-int32_t Tgt_Verify_Checksum_Gang();
-int32_t Tgt_Blank_Check_Gang();  // 1, or 630
 
 // Further operations.
 // Marks the targets a connect found present (those dropped for their
@@ -60,13 +55,6 @@ void Tgt_Gang_Take_Chips(uint8_t& targets, uint16_t ids[kGangTargets]);
 // Erases the debug-locked active targets when the running procedure
 // permits it: 1 when it did (the access's unblock).
 int32_t Tgt_Gang_Erase_Locked();
-// Sums of `count` blocks (at most 32) per target: sums[block * 6 + t].
-bool Tgt_Gang_Sum_Blocks(int32_t count, int32_t addr, int32_t blockSize, uint32_t* sums);
-// Line mask (from 0x3F) of the targets whose word sum of the range equals
-// the expected one (the write image's with compare 1, else 0).
-int32_t Tgt_Gang_Range_Sums(int32_t compare, int32_t addr, int32_t len,
-                            uint32_t sums[kGangTargets]);
-int32_t Tgt_Blank_Range_Gang(int32_t addr, int32_t len, uint8_t results[kGangTargets]);
 int32_t Tgt_Read_Kbyte_Gang(int32_t addr, int32_t count);  // 1, 0 or 633
 int32_t Tgt_Dbg_Write_Flash_Per_Target_Gang(int32_t addr, int32_t first, const uint8_t* records,
                                             int32_t count);  // 1 or 16

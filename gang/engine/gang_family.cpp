@@ -4,6 +4,7 @@
 #include "engine/ccdebug/debug.h"
 #include "engine/ccdebug/flash.h"
 #include "engine/device/device_table.h"
+#include "engine/target/loops.h"
 #include "gang/engine/boot_channel_gang.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/transfer.h"
@@ -38,8 +39,8 @@ constexpr GangFamilyOps kDebugRow = {
     .writeBlock = Tgt_Dbg_Write_Flash_Gang,
     .readCodeByte = Tgt_Dbg_Read_Code_Byte_Gang,
     .readIeee = Tgt_Dbg_Read_Ieee_Gang,
-    .verifyChecksum = Tgt_Verify_Checksum_Gang,
-    .blankCheck = Tgt_Blank_Check_Gang,
+    .verifyChecksum = [] { return Tgt_Verify_Sum(kGangAccess); },
+    .blankCheck = [] { return Tgt_Blank_Check_All(kGangAccess); },
     .writeLock = Tgt_Dbg_Write_Lock_Gang,
     .connect = [] { return Tgt_Dbg_Connect(kGangAccess); },
 };

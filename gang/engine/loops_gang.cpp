@@ -9,6 +9,7 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/loops.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
@@ -94,8 +95,8 @@ int32_t Tgt_Blank_Check_Used_Gang() {
   for (int32_t p = 0, done = 0; p < g_code.pageCount; ++p) {
     const PageRecord& page = g_code.pages[p];
     if (!page.verify) continue;
-    uint8_t results[kGangTargets];
-    Tgt_Blank_Range_Gang(page.start, page.size, results);
+    TargetBytes results{};
+    Tgt_Range_Blank(page.start, page.size, kGangAccess, &results);
     bool anyUsed = false;
     for (int t = 0; t < kGangTargets; ++t) {
       g_gangPageBlank[p][t] = results[t] == 1 ? 1 : 2;
@@ -152,7 +153,7 @@ int32_t Tgt_Verify_Read_Back_Gang(int32_t addr, int32_t len) {
 }
 
 int32_t Tgt_Write_Range_Gang(int32_t addr, int32_t len) {
-  Gang_Clear_Sum_Cache();
+  Tgt_Clear_Sum_Cache();
   addr &= 0x3FFFF;
   int32_t result = kResultOk;
   if (len > 0 && addr + len - 1 > g_flashEnd) {

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
+#include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/util/errors.h"
 #include "gang/engine/debug_gang.h"
@@ -368,6 +370,25 @@ const uint8_t kGangWriteRoutineNewer[64] = {
     0x74, 0x02, 0xf0, 0x90, 0x62, 0x73, 0xe6, 0xf0, 0x08, 0xe6, 0xf0, 0x08, 0xe6, 0xf0, 0x08, 0xe6,
     0xf0, 0x08, 0x90, 0x62, 0x70, 0xe0, 0x20, 0xe6, 0xfc, 0xd9, 0xe8, 0x74, 0x00, 0xf0, 0xa5, 0x00};
 
+// c2 af 75 92 00           CLR EA, MOV DPS,#0
+// 90 f0 80 e0 44 41 f5 c7  MEMCTR = bank byte | 0x41 (parameters at 0xF080)
+// a3 e0 f5 85 a3 e0 f5 84  DPH1/DPL1 = code address
+// a3 e0 fe a3 e0 ff        R6 = words per block, R7 = blocks
+// 78 20                    R0 = 0x20, the first sum
+// 75 92 01 e4 f9 fa fb     DPS = 1, sum R1:R2:R3 = 0
+// 75 92 01 ee fc           R4 = words
+// e4 93 29 f9 e4 3a fa e4 3b fb a3   add the low byte with carry through
+// e4 93 2a fa e4 3b fb a3            add the high byte
+// dc eb                    DJNZ R4, next word
+// e9 f6 08 ea f6 08 eb f6 08         store the 24-bit sum, low byte first
+// df d7 a5 00              DJNZ R7, next block; halt
+const uint8_t kGangBlockSumRoutineOlder[75] = {
+    0xc2, 0xaf, 0x75, 0x92, 0x00, 0x90, 0xf0, 0x80, 0xe0, 0x44, 0x41, 0xf5, 0xc7, 0xa3, 0xe0,
+    0xf5, 0x85, 0xa3, 0xe0, 0xf5, 0x84, 0xa3, 0xe0, 0xfe, 0xa3, 0xe0, 0xff, 0x78, 0x20, 0x75,
+    0x92, 0x01, 0xe4, 0xf9, 0xfa, 0xfb, 0x75, 0x92, 0x01, 0xee, 0xfc, 0xe4, 0x93, 0x29, 0xf9,
+    0xe4, 0x3a, 0xfa, 0xe4, 0x3b, 0xfb, 0xa3, 0xe4, 0x93, 0x2a, 0xfa, 0xe4, 0x3b, 0xfb, 0xa3,
+    0xdc, 0xeb, 0xe9, 0xf6, 0x08, 0xea, 0xf6, 0x08, 0xeb, 0xf6, 0x08, 0xdf, 0xd7, 0xa5, 0x00};
+
 namespace {
 
 int32_t InstrAnswer(const uint8_t* instr, int32_t length, TargetBytes& out) {
@@ -452,6 +473,38 @@ void KeepErased(const TargetBytes& finished) {
   }
 }
 
+int32_t RangeSums(int32_t addr, int32_t len, uint32_t* sums) {
+  return Tgt_Dbg_Range_Sum(0, addr, len, sums, kGangAccess);
+}
+
+void KeepPageBlank(int32_t page, const TargetBytes& blank) {
+  if (page < 0) {
+    for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] = 1;
+    std::memset(g_gangPageBlank, 0, sizeof g_gangPageBlank);
+    return;
+  }
+  for (int t = 0; t < kGangTargets; ++t) {
+    g_gangPageBlank[page][t] = 1;
+    if (Target_Line_Active(t) && !blank[t]) {
+      g_gangPageBlank[page][t] = 2;
+      g_gangState.blank[t] = 2;
+    }
+  }
+}
+
+// Each target's verify row keeps its result only when its sum equals the
+// verify mask's.
+int32_t KeepVerified(const uint32_t sums[kMaxTargets], uint8_t passed) {
+  Code_Word_Sum_Verify_Mask();
+  for (int t = 0; t < kGangTargets; ++t) {
+    g_gangTargetSums[t] = sums[t];
+    if (!Target_Line_Active(t)) continue;
+    const bool good = (passed & (1u << t)) != 0 && sums[t] == g_code.expectedSum;
+    g_gangState.verify[t] = good ? (g_gangState.verify[t] & 1) : 0;
+  }
+  return kResultOk;
+}
+
 }  // namespace
 
 const TargetAccess kGangAccess = {
@@ -486,7 +539,6 @@ const TargetAccess kGangAccess = {
     .takeChips = Tgt_Gang_Take_Chips,
     .ramCheckPattern = {0x81, 0x42, 0x24, 0x18, 0x99, 0x66},
     .ramCheckFlushes = true,
-    .clearSumCache = Gang_Clear_Sum_Cache,
     .failedConnect = FailedConnect,
     .keepConnected = Tgt_Gang_Keep_Connected,
     .chipErasePollMs = 12,
@@ -494,4 +546,15 @@ const TargetAccess kGangAccess = {
     .chipEraseLocked = ChipEraseLocked,
     .readStatusOnly = nullptr,
     .keepErased = KeepErased,
+    .readFlash = Tgt_Read_Block_Gang,
+    .rangeSums = RangeSums,
+    .blockSumRoutineOlder = kGangBlockSumRoutineOlder,
+    .blockSumRoutineOlderSize = sizeof kGangBlockSumRoutineOlder,
+    .blockSumsOneRun = true,
+    .sumCacheWalks = true,
+    .sumCacheFetchWithinBank = false,
+    .keepVerified = KeepVerified,
+    .blankSumAcrossBanksOnBlock = true,
+    .keepPageBlank = KeepPageBlank,
+    .blankCheckShowsItsEnd = true,
 };

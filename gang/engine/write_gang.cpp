@@ -27,7 +27,7 @@ namespace {
 // 0xFF before the requested start) and answers whether any is not 0xFF.
 template <typename Fill>
 int32_t WriteBlocks(int32_t addr, int32_t len, bool perTarget, Fill fill) {
-  Gang_Clear_Sum_Cache();
+  Tgt_Clear_Sum_Cache();
   addr &= 0x3FFFF;
   if (len <= 0) return kResultOk;
   if (addr + len - 1 > g_flashEnd) return kResultOutOfRange;

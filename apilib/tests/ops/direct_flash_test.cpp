@@ -42,7 +42,6 @@ class DirectFlash : public opstest::OpsBench, public ::testing::WithParamInterfa
   void Program(int port, int32_t at, uint8_t value) {
     Flash(port)[at] = value;
     Tgt_Clear_Sum_Cache();
-    Gang_Clear_Sum_Cache();
   }
 };
 

@@ -12,6 +12,7 @@
 
 #include "engine/ccdebug/debug.h"
 #include "engine/code/code_file.h"
+#include "engine/target/loops.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_P(SixChips, ErasesAndFindsEveryTargetBlank) {
   for (int p = 1; p <= 6; ++p)
     EXPECT_TRUE(std::all_of(Flash(p).begin(), Flash(p).end(), [](uint8_t b) { return b == 0xFF; }));
   Code_Build_Page_Table();
-  EXPECT_EQ(Tgt_Blank_Check_Gang(), 1);
+  EXPECT_EQ(Tgt_Blank_Check_All(kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.blank[t], 1) << t;
 }
 

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "engine/ccdebug/flash.h"
+#include "engine/target/loops.h"
 #include "gang/engine/gang_pins.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "sim/adapter/adapter.h"
@@ -67,9 +69,38 @@ TEST_F(GangChecks, AFailedReadFailsTheVerificationOfEveryTarget) {
   EXPECT_NE(Tgt_Verify_Read_Back_Gang(0, 0x800), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 0) << t;
   std::fill(std::begin(g_gangState.verify), std::end(g_gangState.verify), 1);
-  Tgt_Verify_Checksum_Gang();
+  Tgt_Verify_Sum(kGangAccess);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 0) << t;
   LoseReplies(0);
+}
+
+// Every target's range sum is that of its own flash: from the cache, inside
+// and beside the RAM window (where the CPU sees RAM and the flash is read),
+// across a bank, with a tail below a block, and at the flash's end.
+TEST_F(GangChecks, EveryTargetsRangeSumIsItsOwnFlashs) {
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  std::mt19937 random(38);
+  for (int p = 1; p <= 6; ++p) {
+    for (auto& b : Flash(p)) b = static_cast<uint8_t>(random());
+  }
+  struct Case {
+    int32_t addr;
+    int32_t len;
+  };
+  for (const Case& c : {Case{0, 0x800}, Case{0x800, 0x800}, Case{0x104, 0x1043}, Case{0x7F80, 0x100},
+                        Case{0x8000, 0x2000}, Case{0x9F00, 0x200}, Case{0xA000, 0x80},
+                        Case{0x3F800, 0x800}, Case{0x20, 0x7E}}) {
+    uint32_t sums[kMaxTargets] = {};
+    ASSERT_EQ(Tgt_Dbg_Range_Sum(0, c.addr, c.len, sums, kGangAccess), 1) << std::hex << c.addr;
+    for (int t = 0; t < kGangTargets; ++t) {
+      const auto& flash = Flash(t + 1);
+      uint32_t want = 0;
+      for (int32_t i = 0; i + 1 < (c.len & ~1); i += 2)
+        want += flash[c.addr + i] | flash[c.addr + i + 1] << 8;
+      EXPECT_EQ(sums[t], want) << std::hex << c.addr << " target " << t;
+    }
+  }
 }
 
 TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
@@ -79,7 +110,7 @@ TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
   Flash(2)[0x100] = 0x00;    // early page
   Flash(4)[0x3F000] = 0x7E;  // a late page
   Code_Build_Page_Table();
-  EXPECT_EQ(Tgt_Blank_Check_Gang(), 630);
+  EXPECT_EQ(Tgt_Blank_Check_All(kGangAccess), 630);
   for (int t = 0; t < kGangTargets; ++t)
     EXPECT_EQ(g_gangState.blank[t], t == 1 || t == 3 ? 2 : 1) << t;
   EXPECT_EQ(g_gangPageBlank[0][1], 2);
