@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -84,8 +85,12 @@ inline std::map<size_t, std::string> SettingNames() {
   for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
     name(*row, static_cast<int32_t>(row->maximum));
   }
-  names[offsetof(Setup, TargetsEnableMask)] = "TargetsEnableMask";
-  names[offsetof(Setup, VccSettleTime)] = "VccSettleTime";
+  auto offset = [](const int32_t& setting) {
+    return static_cast<size_t>(reinterpret_cast<const char*>(&setting) -
+                               reinterpret_cast<const char*>(&g_setup));
+  };
+  names[offset(g_setup.TargetsEnableMask)] = "TargetsEnableMask";
+  names[offset(g_setup.VccSettleTime)] = "VccSettleTime";
   return names;
 }
 
