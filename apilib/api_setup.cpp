@@ -20,8 +20,6 @@
 #include "engine/setup/setup_line.h"
 #include "gang/engine/gang_state.h"
 
-int32_t g_apiBeepOkEnable = 0;
-int32_t g_apiSnFileReloadEn = 0;
 std::string g_apiCodeFolder __attribute__((init_priority(101)));
 std::string g_apiCodeName __attribute__((init_priority(101)));
 
@@ -34,7 +32,7 @@ enum class Listing : uint8_t { kNone, kDecimal, kByte, kAddress };
 struct SettingRow {
   int32_t index;
   const char* label;
-  int32_t* setting;
+  int32_t Setup::* setting;
   Listing listing;
   int32_t start;
   bool resets;
@@ -45,74 +43,74 @@ constexpr int32_t kTop = 0x3FFFF;
 
 // clang-format off
 const SettingRow kSettings[] = {
-  {1,  "DeviceTypeIndex",      &g_setup.SelectedProcessorIndex,  Listing::kDecimal, 0,  true, 0},
-  {2,  "PowerTargetEn",        &g_setup.PowerFromPODEnable,      Listing::kDecimal, 0,  true, 0},
-  {3,  "SpeedIndex",           &g_setup.SoCSpeedIndex,           Listing::kDecimal, 0,  false, 0},
-  {4,  "ResetTimeIndex",       &g_setup.ResetTimeIndex,          Listing::kDecimal, 0,  true, 0},
-  {5,  "CustomResetPulseTime", &g_setup.ResetPulseTime,          Listing::kDecimal, 10, false, 0},
-  {6,  "CustomResetIdleTime",  &g_setup.ResetIdleTime,           Listing::kDecimal, 10, false, 0},
-  {7,  "CustomResetVccTime",   &g_setup.VccAsResetOffTime,       Listing::kDecimal, 50, false, 0},
-  {8,  "ApplicationStartIndex", &g_setup.ApplicationStartEnable, Listing::kDecimal, 0,  true, 0},
-  {9,  "ApplProgramRunTime",   &g_setup.ApplProgramRunTime,      Listing::kDecimal, 0,  false, 0},
-  {10, "FlashEraseModeIndex",  &g_setup.FlashEraseModeIndex,     Listing::kDecimal, 0,  true, 1},
-  {11, "FlashReadModeIndex",   &g_setup.FlashReadModeIndex,      Listing::kDecimal, 0,  true, 0},
-  {12, "Flash_Lock_Bits",      &g_setup.FlashLockProtectionBits, Listing::kByte,    0,  false, 0},
-  {13, "UnblockDebugEn",       &g_setup.UnblockDebugEn,          Listing::kDecimal, 0,  true, 0},
-  {14, "Lock_Bits_En",         &g_setup.LockSecurityBitsEnable,  Listing::kDecimal, 0,  false, 0},
-  {15, "VerifyModeIndex",      &g_setup.VerifyModeIndex,         Listing::kDecimal, 0,  true, 2},
-  {16, "IEEE_Addr_Mode_Index", &g_setup.IEEEAddressOption,       Listing::kDecimal, 0,  false, 0},
-  {17, "Man_IEEE_Addr_Index",  &g_setup.ManualIEEEAddressOption, Listing::kDecimal, 0,  false, 0},
-  {18, "BeepEnable",           &g_apiBeepOkEnable,       Listing::kDecimal, 0,  false, 0},
-  {19, "PowerVccIndex",        &g_setup.VccIndex,                Listing::kDecimal, 5,  false, 0},
-  {20, "TargetsEnableMask",    &g_setup.TargetsEnableMask,       Listing::kByte,    63, true, 63},
-  {21, "RetainDataBlockEn",    &g_setup.RetainFlashDataEn,       Listing::kDecimal, 0,  true, 0},
-  {22, "Retain_Start_Addr",    &g_setup.RetainStartAddr,         Listing::kAddress, 0,  true, 0},
-  {23, "Retain_Stop_Addr",     &g_setup.RetainStopAddr,          Listing::kAddress, 0,  true, 0},
-  {24, "EraseDefBlock1_En",    &g_setup.EraseDefMainMemEn1,      Listing::kDecimal, 0,  false, 0},
-  {25, "EraseDef1_Start_Addr", &g_setup.EraseFlashStart1,        Listing::kAddress, 0,  true, 0},
-  {26, "EraseDef1_Stop_Addr",  &g_setup.EraseFlashStop1,         Listing::kAddress, 0,  true, kTop},
-  {27, "EraseDefBlock2_En",    &g_setup.EraseDefMainMemEn2,      Listing::kDecimal, 0,  false, 0},
-  {28, "EraseDef2_Start_Addr", &g_setup.EraseFlashStart2,        Listing::kAddress, 0,  true, 0},
-  {29, "EraseDef2_Stop_Addr",  &g_setup.EraseFlashStop2,         Listing::kAddress, 0,  true, kTop},
-  {30, "EraseDefBlock3_En",    &g_setup.EraseDefMainMemEn3,      Listing::kDecimal, 0,  false, 0},
-  {31, "EraseDef3_Start_Addr", &g_setup.EraseFlashStart3,        Listing::kAddress, 0,  true, 0},
-  {32, "EraseDef3_Stop_Addr",  &g_setup.EraseFlashStop3,         Listing::kAddress, 0,  true, kTop},
-  {33, "EraseDefBlock4_En",    &g_setup.EraseDefMainMemEn4,      Listing::kDecimal, 0,  false, 0},
-  {34, "EraseDef4_Start_Addr", &g_setup.EraseFlashStart4,        Listing::kAddress, 0,  true, 0},
-  {35, "EraseDef4_Stop_Addr",  &g_setup.EraseFlashStop4,         Listing::kAddress, 0,  true, kTop},
-  {36, "Read_DefBlock1_En",    &g_setup.ReadDefMainMemEn1,       Listing::kDecimal, 0,  false, 0},
-  {37, "Read_Def1_Start_Addr", &g_setup.ReadStartAddr1,          Listing::kAddress, 0,  true, 0},
-  {38, "Read_Def1_Stop_Addr",  &g_setup.ReadStopAddr1,           Listing::kAddress, 0,  true, kTop},
-  {39, "Read_DefBlock2_En",    &g_setup.ReadDefMainMemEn2,       Listing::kDecimal, 0,  false, 0},
-  {40, "Read_Def2_Start_Addr", &g_setup.ReadStartAddr2,          Listing::kAddress, 0,  true, 0},
-  {41, "Read_Def2_Stop_Addr",  &g_setup.ReadStopAddr2,           Listing::kAddress, 0,  true, kTop},
-  {42, "Read_DefBlock3_En",    &g_setup.ReadDefMainMemEn3,       Listing::kDecimal, 0,  false, 0},
-  {43, "Read_Def3_Start_Addr", &g_setup.ReadStartAddr3,          Listing::kAddress, 0,  true, 0},
-  {44, "Read_Def3_Stop_Addr",  &g_setup.ReadStopAddr3,           Listing::kAddress, 0,  true, kTop},
-  {45, "Read_DefBlock4_En",    &g_setup.ReadDefMainMemEn4,       Listing::kDecimal, 0,  false, 0},
-  {46, "Read_Def4_Start_Addr", &g_setup.ReadStartAddr4,          Listing::kAddress, 0,  true, 0},
-  {47, "Read_Def4_Stop_Addr",  &g_setup.ReadStopAddr4,           Listing::kAddress, 0,  true, kTop},
-  {48, nullptr,                &g_setup.IEEEAddrLocation,        Listing::kNone,    0,  false, 0},
-  {49, nullptr,                &g_setup.IEEEAddr_Sel,            Listing::kNone,    0,  false, 0},
-  {50, nullptr,                &g_setup.IEEEAddrLSBfirst,        Listing::kNone,    1,  false, 0},
-  {51, nullptr,                &g_setup.BankedPlacementCode,     Listing::kNone,    0,  false, 0},
-  {52, nullptr,                &g_setup.LockBitsFromCodeEnable,  Listing::kNone,    1,  false, 0},
-  {53, nullptr, &g_setup.LockBitsPage7_0,     Listing::kNone, 0, false, 0},
-  {54, nullptr, &g_setup.LockBitsPage15_8,    Listing::kNone, 0, false, 0},
-  {55, nullptr, &g_setup.LockBitsPage23_16,   Listing::kNone, 0, false, 0},
-  {56, nullptr, &g_setup.LockBitsPage31_24,   Listing::kNone, 0, false, 0},
-  {57, nullptr, &g_setup.LockBitsPage39_32,   Listing::kNone, 0, false, 0},
-  {58, nullptr, &g_setup.LockBitsPage47_40,   Listing::kNone, 0, false, 0},
-  {59, nullptr, &g_setup.LockBitsPage55_48,   Listing::kNone, 0, false, 0},
-  {60, nullptr, &g_setup.LockBitsPage63_56,   Listing::kNone, 0, false, 0},
-  {61, nullptr, &g_setup.LockBitsPage71_64,   Listing::kNone, 0, false, 0},
-  {62, nullptr, &g_setup.LockBitsPage79_72,   Listing::kNone, 0, false, 0},
-  {63, nullptr, &g_setup.LockBitsPage87_80,   Listing::kNone, 0, false, 0},
-  {64, nullptr, &g_setup.LockBitsPage95_88,   Listing::kNone, 0, false, 0},
-  {65, nullptr, &g_setup.LockBitsPage103_96,  Listing::kNone, 0, false, 0},
-  {66, nullptr, &g_setup.LockBitsPage111_104, Listing::kNone, 0, false, 0},
-  {67, nullptr, &g_setup.LockBitsPage119_112, Listing::kNone, 0, false, 0},
-  {68, nullptr, &g_setup.LockBitsPage127_120, Listing::kNone, 0, false, 0},
+  {1,  "DeviceTypeIndex",      &Setup::SelectedProcessorIndex,  Listing::kDecimal, 0,  true, 0},
+  {2,  "PowerTargetEn",        &Setup::PowerFromPODEnable,      Listing::kDecimal, 0,  true, 0},
+  {3,  "SpeedIndex",           &Setup::SoCSpeedIndex,           Listing::kDecimal, 0,  false, 0},
+  {4,  "ResetTimeIndex",       &Setup::ResetTimeIndex,          Listing::kDecimal, 0,  true, 0},
+  {5,  "CustomResetPulseTime", &Setup::ResetPulseTime,          Listing::kDecimal, 10, false, 0},
+  {6,  "CustomResetIdleTime",  &Setup::ResetIdleTime,           Listing::kDecimal, 10, false, 0},
+  {7,  "CustomResetVccTime",   &Setup::VccAsResetOffTime,       Listing::kDecimal, 50, false, 0},
+  {8,  "ApplicationStartIndex", &Setup::ApplicationStartEnable, Listing::kDecimal, 0,  true, 0},
+  {9,  "ApplProgramRunTime",   &Setup::ApplProgramRunTime,      Listing::kDecimal, 0,  false, 0},
+  {10, "FlashEraseModeIndex",  &Setup::FlashEraseModeIndex,     Listing::kDecimal, 0,  true, 1},
+  {11, "FlashReadModeIndex",   &Setup::FlashReadModeIndex,      Listing::kDecimal, 0,  true, 0},
+  {12, "Flash_Lock_Bits",      &Setup::FlashLockProtectionBits, Listing::kByte,    0,  false, 0},
+  {13, "UnblockDebugEn",       &Setup::UnblockDebugEn,          Listing::kDecimal, 0,  true, 0},
+  {14, "Lock_Bits_En",         &Setup::LockSecurityBitsEnable,  Listing::kDecimal, 0,  false, 0},
+  {15, "VerifyModeIndex",      &Setup::VerifyModeIndex,         Listing::kDecimal, 0,  true, 2},
+  {16, "IEEE_Addr_Mode_Index", &Setup::IEEEAddressOption,       Listing::kDecimal, 0,  false, 0},
+  {17, "Man_IEEE_Addr_Index",  &Setup::ManualIEEEAddressOption, Listing::kDecimal, 0,  false, 0},
+  {18, "BeepEnable",           &Setup::BeepOkEnable,            Listing::kDecimal, 0,  false, 0},
+  {19, "PowerVccIndex",        &Setup::VccIndex,                Listing::kDecimal, 5,  false, 0},
+  {20, "TargetsEnableMask",    &Setup::TargetsEnableMask,       Listing::kByte,    63, true, 63},
+  {21, "RetainDataBlockEn",    &Setup::RetainFlashDataEn,       Listing::kDecimal, 0,  true, 0},
+  {22, "Retain_Start_Addr",    &Setup::RetainStartAddr,         Listing::kAddress, 0,  true, 0},
+  {23, "Retain_Stop_Addr",     &Setup::RetainStopAddr,          Listing::kAddress, 0,  true, 0},
+  {24, "EraseDefBlock1_En",    &Setup::EraseDefMainMemEn1,      Listing::kDecimal, 0,  false, 0},
+  {25, "EraseDef1_Start_Addr", &Setup::EraseFlashStart1,        Listing::kAddress, 0,  true, 0},
+  {26, "EraseDef1_Stop_Addr",  &Setup::EraseFlashStop1,         Listing::kAddress, 0,  true, kTop},
+  {27, "EraseDefBlock2_En",    &Setup::EraseDefMainMemEn2,      Listing::kDecimal, 0,  false, 0},
+  {28, "EraseDef2_Start_Addr", &Setup::EraseFlashStart2,        Listing::kAddress, 0,  true, 0},
+  {29, "EraseDef2_Stop_Addr",  &Setup::EraseFlashStop2,         Listing::kAddress, 0,  true, kTop},
+  {30, "EraseDefBlock3_En",    &Setup::EraseDefMainMemEn3,      Listing::kDecimal, 0,  false, 0},
+  {31, "EraseDef3_Start_Addr", &Setup::EraseFlashStart3,        Listing::kAddress, 0,  true, 0},
+  {32, "EraseDef3_Stop_Addr",  &Setup::EraseFlashStop3,         Listing::kAddress, 0,  true, kTop},
+  {33, "EraseDefBlock4_En",    &Setup::EraseDefMainMemEn4,      Listing::kDecimal, 0,  false, 0},
+  {34, "EraseDef4_Start_Addr", &Setup::EraseFlashStart4,        Listing::kAddress, 0,  true, 0},
+  {35, "EraseDef4_Stop_Addr",  &Setup::EraseFlashStop4,         Listing::kAddress, 0,  true, kTop},
+  {36, "Read_DefBlock1_En",    &Setup::ReadDefMainMemEn1,       Listing::kDecimal, 0,  false, 0},
+  {37, "Read_Def1_Start_Addr", &Setup::ReadStartAddr1,          Listing::kAddress, 0,  true, 0},
+  {38, "Read_Def1_Stop_Addr",  &Setup::ReadStopAddr1,           Listing::kAddress, 0,  true, kTop},
+  {39, "Read_DefBlock2_En",    &Setup::ReadDefMainMemEn2,       Listing::kDecimal, 0,  false, 0},
+  {40, "Read_Def2_Start_Addr", &Setup::ReadStartAddr2,          Listing::kAddress, 0,  true, 0},
+  {41, "Read_Def2_Stop_Addr",  &Setup::ReadStopAddr2,           Listing::kAddress, 0,  true, kTop},
+  {42, "Read_DefBlock3_En",    &Setup::ReadDefMainMemEn3,       Listing::kDecimal, 0,  false, 0},
+  {43, "Read_Def3_Start_Addr", &Setup::ReadStartAddr3,          Listing::kAddress, 0,  true, 0},
+  {44, "Read_Def3_Stop_Addr",  &Setup::ReadStopAddr3,           Listing::kAddress, 0,  true, kTop},
+  {45, "Read_DefBlock4_En",    &Setup::ReadDefMainMemEn4,       Listing::kDecimal, 0,  false, 0},
+  {46, "Read_Def4_Start_Addr", &Setup::ReadStartAddr4,          Listing::kAddress, 0,  true, 0},
+  {47, "Read_Def4_Stop_Addr",  &Setup::ReadStopAddr4,           Listing::kAddress, 0,  true, kTop},
+  {48, nullptr,                &Setup::IEEEAddrLocation,        Listing::kNone,    0,  false, 0},
+  {49, nullptr,                &Setup::IEEEAddr_Sel,            Listing::kNone,    0,  false, 0},
+  {50, nullptr,                &Setup::IEEEAddrLSBfirst,        Listing::kNone,    1,  false, 0},
+  {51, nullptr,                &Setup::BankedPlacementCode,     Listing::kNone,    0,  false, 0},
+  {52, nullptr,                &Setup::LockBitsFromCodeEnable,  Listing::kNone,    1,  false, 0},
+  {53, nullptr, &Setup::LockBitsPage7_0,     Listing::kNone, 0, false, 0},
+  {54, nullptr, &Setup::LockBitsPage15_8,    Listing::kNone, 0, false, 0},
+  {55, nullptr, &Setup::LockBitsPage23_16,   Listing::kNone, 0, false, 0},
+  {56, nullptr, &Setup::LockBitsPage31_24,   Listing::kNone, 0, false, 0},
+  {57, nullptr, &Setup::LockBitsPage39_32,   Listing::kNone, 0, false, 0},
+  {58, nullptr, &Setup::LockBitsPage47_40,   Listing::kNone, 0, false, 0},
+  {59, nullptr, &Setup::LockBitsPage55_48,   Listing::kNone, 0, false, 0},
+  {60, nullptr, &Setup::LockBitsPage63_56,   Listing::kNone, 0, false, 0},
+  {61, nullptr, &Setup::LockBitsPage71_64,   Listing::kNone, 0, false, 0},
+  {62, nullptr, &Setup::LockBitsPage79_72,   Listing::kNone, 0, false, 0},
+  {63, nullptr, &Setup::LockBitsPage87_80,   Listing::kNone, 0, false, 0},
+  {64, nullptr, &Setup::LockBitsPage95_88,   Listing::kNone, 0, false, 0},
+  {65, nullptr, &Setup::LockBitsPage103_96,  Listing::kNone, 0, false, 0},
+  {66, nullptr, &Setup::LockBitsPage111_104, Listing::kNone, 0, false, 0},
+  {67, nullptr, &Setup::LockBitsPage119_112, Listing::kNone, 0, false, 0},
+  {68, nullptr, &Setup::LockBitsPage127_120, Listing::kNone, 0, false, 0},
 };
 // clang-format on
 static_assert(std::size(kSettings) == kApiLastIndex);
@@ -197,126 +195,126 @@ void Take_Code_File_Line(const std::string& line) {
 
 // clang-format off
 #define API_INT_KEYS_HEAD                                      \
-  {"SelectedProcessorIndex", &g_setup.SelectedProcessorIndex, kApiLastDeviceIndex, 0}, \
-  {"PowerFromPODEnable", &g_setup.PowerFromPODEnable, 1, 0},          \
-  {"SoCSpeedIndex", &g_setup.SoCSpeedIndex, 2, 0},                    \
-  {"ResetTimeIndex", &g_setup.ResetTimeIndex, 5, 0},                  \
-  {"ResetPulseTime", &g_setup.ResetPulseTime, 1000, 10},              \
-  {"ResetIdleTime", &g_setup.ResetIdleTime, 2000, 10},                \
-  {"VccAsResetOffTime", &g_setup.VccAsResetOffTime, 5000, 50},        \
-  {"ApplProgramRunTime", &g_setup.ApplProgramRunTime, 120, 0},        \
-  {"FlashEraseModeIndex", &g_setup.FlashEraseModeIndex, 3, 0},        \
-  {"FlashReadModeIndex", &g_setup.FlashReadModeIndex, 3, 0},          \
-  {"FlashLockProtectionBits", &g_setup.FlashLockProtectionBits, 31, 0}, \
-  {"RetainFlashDataEn", &g_setup.RetainFlashDataEn, 1, 0},            \
-  {"ReadDefMainMemEn1", &g_setup.ReadDefMainMemEn1, 1, 0},            \
-  {"ReadDefMainMemEn2", &g_setup.ReadDefMainMemEn2, 1, 0},            \
-  {"ReadDefMainMemEn3", &g_setup.ReadDefMainMemEn3, 1, 0},            \
-  {"ReadDefMainMemEn4", &g_setup.ReadDefMainMemEn4, 1, 0},            \
-  {"EraseDefMainMemEn1", &g_setup.EraseDefMainMemEn1, 1, 0},          \
-  {"EraseDefMainMemEn2", &g_setup.EraseDefMainMemEn2, 1, 0},          \
-  {"EraseDefMainMemEn3", &g_setup.EraseDefMainMemEn3, 1, 0},          \
-  {"EraseDefMainMemEn4", &g_setup.EraseDefMainMemEn4, 1, 0},          \
-  {"UnblockDebugEn", &g_setup.UnblockDebugEn, 1, 0},                  \
-  {"VerifyModeIndex", &g_setup.VerifyModeIndex, 2, 0},                \
-  {"IEEEAddressOption", &g_setup.IEEEAddressOption, 6, 0},            \
-  {"IEEEAddr_Sel", &g_setup.IEEEAddr_Sel, 1, 0},                      \
-  {"IEEEAddrLSBfirst", &g_setup.IEEEAddrLSBfirst, 1, 1},              \
-  {"ManualIEEEAddressOption", &g_setup.ManualIEEEAddressOption, 3, 0}, \
-  {"SerializationEnable", &g_setup.SerializationEnable, 1, 0},        \
-  {"SNDispFormatIndex", &g_setup.SNDispFormatIndex, 7, 0},            \
-  {"SNMemFormatIndex", &g_setup.SNMemFormatIndex, 4, 1},              \
-  {"ModelTextEnable", &g_setup.ModelTextEnable, 1, 0},                \
-  {"ModelTextSize", &g_setup.ModelTextSize, 32, 2},                   \
-  {"LockSecurityBitsEnable", &g_setup.LockSecurityBitsEnable, 1, 0}
+  {"SelectedProcessorIndex", &Setup::SelectedProcessorIndex, kApiLastDeviceIndex, 0}, \
+  {"PowerFromPODEnable", &Setup::PowerFromPODEnable, 1, 0},          \
+  {"SoCSpeedIndex", &Setup::SoCSpeedIndex, 2, 0},                    \
+  {"ResetTimeIndex", &Setup::ResetTimeIndex, 5, 0},                  \
+  {"ResetPulseTime", &Setup::ResetPulseTime, 1000, 10},              \
+  {"ResetIdleTime", &Setup::ResetIdleTime, 2000, 10},                \
+  {"VccAsResetOffTime", &Setup::VccAsResetOffTime, 5000, 50},        \
+  {"ApplProgramRunTime", &Setup::ApplProgramRunTime, 120, 0},        \
+  {"FlashEraseModeIndex", &Setup::FlashEraseModeIndex, 3, 0},        \
+  {"FlashReadModeIndex", &Setup::FlashReadModeIndex, 3, 0},          \
+  {"FlashLockProtectionBits", &Setup::FlashLockProtectionBits, 31, 0}, \
+  {"RetainFlashDataEn", &Setup::RetainFlashDataEn, 1, 0},            \
+  {"ReadDefMainMemEn1", &Setup::ReadDefMainMemEn1, 1, 0},            \
+  {"ReadDefMainMemEn2", &Setup::ReadDefMainMemEn2, 1, 0},            \
+  {"ReadDefMainMemEn3", &Setup::ReadDefMainMemEn3, 1, 0},            \
+  {"ReadDefMainMemEn4", &Setup::ReadDefMainMemEn4, 1, 0},            \
+  {"EraseDefMainMemEn1", &Setup::EraseDefMainMemEn1, 1, 0},          \
+  {"EraseDefMainMemEn2", &Setup::EraseDefMainMemEn2, 1, 0},          \
+  {"EraseDefMainMemEn3", &Setup::EraseDefMainMemEn3, 1, 0},          \
+  {"EraseDefMainMemEn4", &Setup::EraseDefMainMemEn4, 1, 0},          \
+  {"UnblockDebugEn", &Setup::UnblockDebugEn, 1, 0},                  \
+  {"VerifyModeIndex", &Setup::VerifyModeIndex, 2, 0},                \
+  {"IEEEAddressOption", &Setup::IEEEAddressOption, 6, 0},            \
+  {"IEEEAddr_Sel", &Setup::IEEEAddr_Sel, 1, 0},                      \
+  {"IEEEAddrLSBfirst", &Setup::IEEEAddrLSBfirst, 1, 1},              \
+  {"ManualIEEEAddressOption", &Setup::ManualIEEEAddressOption, 3, 0}, \
+  {"SerializationEnable", &Setup::SerializationEnable, 1, 0},        \
+  {"SNDispFormatIndex", &Setup::SNDispFormatIndex, 7, 0},            \
+  {"SNMemFormatIndex", &Setup::SNMemFormatIndex, 4, 1},              \
+  {"ModelTextEnable", &Setup::ModelTextEnable, 1, 0},                \
+  {"ModelTextSize", &Setup::ModelTextSize, 32, 2},                   \
+  {"LockSecurityBitsEnable", &Setup::LockSecurityBitsEnable, 1, 0}
 
 #define API_INT_KEYS_TAIL                                     \
-  {"SNInfoMode", &g_setup.SNInfoMode, 15, 0},                         \
-  {"SNExistWarnEn", &g_setup.SNExistWarnEn, 1, 0},                    \
-  {"RemoveCodefromSNlocationEn", &g_setup.RemoveCodefromSNlocationEn, 1, 0}, \
-  {"IEEEInfoMode", &g_setup.IEEEInfoMode, 15, 0},                     \
-  {"CodeFileReload", &g_setup.CodeFileReload, 1, 0}
+  {"SNInfoMode", &Setup::SNInfoMode, 15, 0},                         \
+  {"SNExistWarnEn", &Setup::SNExistWarnEn, 1, 0},                    \
+  {"RemoveCodefromSNlocationEn", &Setup::RemoveCodefromSNlocationEn, 1, 0}, \
+  {"IEEEInfoMode", &Setup::IEEEInfoMode, 15, 0},                     \
+  {"CodeFileReload", &Setup::CodeFileReload, 1, 0}
 
 #define API_INT_KEYS_END                                      \
-  {"BankedPlacementCode", &g_setup.BankedPlacementCode, 1, 0},        \
-  {"Custom_SN_size", &g_setup.Custom_SN_size, 256, 0},                \
-  {"BarCodeReaderEnable", &g_setup.BarCodeReaderEnable, 1, 0},        \
-  {"BarCodeAutoStartEnable", &g_setup.BarCodeAutoStartEnable, 1, 0},  \
-  {"PostAmbleIndex", &g_setup.PostAmbleIndex, 100, 0},                \
-  {"BeepOkEnable", &g_apiBeepOkEnable, 1, 0},                 \
-  {"VccIndex", &g_setup.VccIndex, 7, 5}
+  {"BankedPlacementCode", &Setup::BankedPlacementCode, 1, 0},        \
+  {"Custom_SN_size", &Setup::Custom_SN_size, 256, 0},                \
+  {"BarCodeReaderEnable", &Setup::BarCodeReaderEnable, 1, 0},        \
+  {"BarCodeAutoStartEnable", &Setup::BarCodeAutoStartEnable, 1, 0},  \
+  {"PostAmbleIndex", &Setup::PostAmbleIndex, 100, 0},                \
+  {"BeepOkEnable", &Setup::BeepOkEnable, 1, 0},                      \
+  {"VccIndex", &Setup::VccIndex, 7, 5}
 
 const SetupIntKeyRow kApiGangIntKeys[] = {
   API_INT_KEYS_HEAD,
-  {"ApplicationStartEnable", &g_setup.ApplicationStartEnable, 3, 0},
+  {"ApplicationStartEnable", &Setup::ApplicationStartEnable, 3, 0},
   API_INT_KEYS_TAIL,
-  {"SNFileReloadEn", &g_apiSnFileReloadEn, 1, 0},
+  {"SNFileReloadEn", &Setup::SNFileReloadEn, 1, 0},
   API_INT_KEYS_END,
-  {"TargetsEnableMask", &g_setup.TargetsEnableMask, 63, 63},
-  {"ReportHistory", &g_setup.ReportHistory, 1, 0},
+  {"TargetsEnableMask", &Setup::TargetsEnableMask, 63, 63},
+  {"ReportHistory", &Setup::ReportHistory, 1, 0},
   {nullptr, nullptr, 0, 0},
 };
 
 const SetupIntKeyRow kApiSingleIntKeys[] = {
   API_INT_KEYS_HEAD,
-  {"LockBitsPage7_0", &g_setup.LockBitsPage7_0, 255, 0},
-  {"LockBitsPage15_8", &g_setup.LockBitsPage15_8, 255, 0},
-  {"LockBitsPage23_16", &g_setup.LockBitsPage23_16, 255, 0},
-  {"LockBitsPage31_24", &g_setup.LockBitsPage31_24, 255, 0},
-  {"LockBitsPage39_32", &g_setup.LockBitsPage39_32, 255, 0},
-  {"LockBitsPage47_40", &g_setup.LockBitsPage47_40, 255, 0},
-  {"LockBitsPage55_48", &g_setup.LockBitsPage55_48, 255, 0},
-  {"LockBitsPage63_56", &g_setup.LockBitsPage63_56, 255, 0},
-  {"LockBitsPage71_64", &g_setup.LockBitsPage71_64, 255, 0},
-  {"LockBitsPage79_72", &g_setup.LockBitsPage79_72, 255, 0},
-  {"LockBitsPage87_80", &g_setup.LockBitsPage87_80, 255, 0},
-  {"LockBitsPage95_88", &g_setup.LockBitsPage95_88, 255, 0},
-  {"LockBitsPage103_96", &g_setup.LockBitsPage103_96, 255, 0},
-  {"LockBitsPage111_104", &g_setup.LockBitsPage111_104, 255, 0},
-  {"LockBitsPage119_112", &g_setup.LockBitsPage119_112, 255, 0},
-  {"LockBitsPage127_120", &g_setup.LockBitsPage127_120, 255, 0},
-  {"LockBitsFromCodeEnable", &g_setup.LockBitsFromCodeEnable, 1, 1},
-  {"ApplicationStartEnable", &g_setup.ApplicationStartEnable, 3, 0},
+  {"LockBitsPage7_0", &Setup::LockBitsPage7_0, 255, 0},
+  {"LockBitsPage15_8", &Setup::LockBitsPage15_8, 255, 0},
+  {"LockBitsPage23_16", &Setup::LockBitsPage23_16, 255, 0},
+  {"LockBitsPage31_24", &Setup::LockBitsPage31_24, 255, 0},
+  {"LockBitsPage39_32", &Setup::LockBitsPage39_32, 255, 0},
+  {"LockBitsPage47_40", &Setup::LockBitsPage47_40, 255, 0},
+  {"LockBitsPage55_48", &Setup::LockBitsPage55_48, 255, 0},
+  {"LockBitsPage63_56", &Setup::LockBitsPage63_56, 255, 0},
+  {"LockBitsPage71_64", &Setup::LockBitsPage71_64, 255, 0},
+  {"LockBitsPage79_72", &Setup::LockBitsPage79_72, 255, 0},
+  {"LockBitsPage87_80", &Setup::LockBitsPage87_80, 255, 0},
+  {"LockBitsPage95_88", &Setup::LockBitsPage95_88, 255, 0},
+  {"LockBitsPage103_96", &Setup::LockBitsPage103_96, 255, 0},
+  {"LockBitsPage111_104", &Setup::LockBitsPage111_104, 255, 0},
+  {"LockBitsPage119_112", &Setup::LockBitsPage119_112, 255, 0},
+  {"LockBitsPage127_120", &Setup::LockBitsPage127_120, 255, 0},
+  {"LockBitsFromCodeEnable", &Setup::LockBitsFromCodeEnable, 1, 1},
+  {"ApplicationStartEnable", &Setup::ApplicationStartEnable, 3, 0},
   API_INT_KEYS_TAIL,
   API_INT_KEYS_END,
-  {"ReportHistory", &g_setup.ReportHistory, 1, 0},
+  {"ReportHistory", &Setup::ReportHistory, 1, 0},
   {nullptr, nullptr, 0, 0},
 };
 
 const SetupHexKeyRow kApiHexKeys[] = {
-  {"EraseFlashStart1", &g_setup.EraseFlashStart1, 0, kTop, 0},
-  {"EraseFlashStart2", &g_setup.EraseFlashStart2, 0, kTop, 0},
-  {"EraseFlashStart3", &g_setup.EraseFlashStart3, 0, kTop, 0},
-  {"EraseFlashStart4", &g_setup.EraseFlashStart4, 0, kTop, 0},
-  {"EraseFlashStop1", &g_setup.EraseFlashStop1, 0, kTop, kTop},
-  {"EraseFlashStop2", &g_setup.EraseFlashStop2, 0, kTop, kTop},
-  {"EraseFlashStop3", &g_setup.EraseFlashStop3, 0, kTop, kTop},
-  {"EraseFlashStop4", &g_setup.EraseFlashStop4, 0, kTop, kTop},
-  {"ReadStartAddr1", &g_setup.ReadStartAddr1, 0, kTop, 0},
-  {"ReadStartAddr2", &g_setup.ReadStartAddr2, 0, kTop, 0},
-  {"ReadStartAddr3", &g_setup.ReadStartAddr3, 0, kTop, 0},
-  {"ReadStartAddr4", &g_setup.ReadStartAddr4, 0, kTop, 0},
-  {"ReadStopAddr1", &g_setup.ReadStopAddr1, 0, kTop, kTop},
-  {"ReadStopAddr2", &g_setup.ReadStopAddr2, 0, kTop, kTop},
-  {"ReadStopAddr3", &g_setup.ReadStopAddr3, 0, kTop, kTop},
-  {"ReadStopAddr4", &g_setup.ReadStopAddr4, 0, kTop, kTop},
-  {"RetainStartAddr", &g_setup.RetainStartAddr, 0, kTop, 0},
-  {"RetainStopAddr", &g_setup.RetainStopAddr, 0, kTop, 0},
-  {"SNStartAddress", &g_setup.SNStartAddress, 0, kTop, 0},
-  {"ModelTextStartAddr", &g_setup.ModelTextStartAddr, 0, kTop, 0},
-  {"Starting_SN", &g_setup.Starting_SN, 0, 99999999, 0},
-  {"SN_increment", &g_setup.SN_increment, 1, 1000, 1},
-  {"IEEEAddrLocation", &g_setup.IEEEAddrLocation, 0, kTop, 0},
+  {"EraseFlashStart1", &Setup::EraseFlashStart1, 0, kTop, 0},
+  {"EraseFlashStart2", &Setup::EraseFlashStart2, 0, kTop, 0},
+  {"EraseFlashStart3", &Setup::EraseFlashStart3, 0, kTop, 0},
+  {"EraseFlashStart4", &Setup::EraseFlashStart4, 0, kTop, 0},
+  {"EraseFlashStop1", &Setup::EraseFlashStop1, 0, kTop, kTop},
+  {"EraseFlashStop2", &Setup::EraseFlashStop2, 0, kTop, kTop},
+  {"EraseFlashStop3", &Setup::EraseFlashStop3, 0, kTop, kTop},
+  {"EraseFlashStop4", &Setup::EraseFlashStop4, 0, kTop, kTop},
+  {"ReadStartAddr1", &Setup::ReadStartAddr1, 0, kTop, 0},
+  {"ReadStartAddr2", &Setup::ReadStartAddr2, 0, kTop, 0},
+  {"ReadStartAddr3", &Setup::ReadStartAddr3, 0, kTop, 0},
+  {"ReadStartAddr4", &Setup::ReadStartAddr4, 0, kTop, 0},
+  {"ReadStopAddr1", &Setup::ReadStopAddr1, 0, kTop, kTop},
+  {"ReadStopAddr2", &Setup::ReadStopAddr2, 0, kTop, kTop},
+  {"ReadStopAddr3", &Setup::ReadStopAddr3, 0, kTop, kTop},
+  {"ReadStopAddr4", &Setup::ReadStopAddr4, 0, kTop, kTop},
+  {"RetainStartAddr", &Setup::RetainStartAddr, 0, kTop, 0},
+  {"RetainStopAddr", &Setup::RetainStopAddr, 0, kTop, 0},
+  {"SNStartAddress", &Setup::SNStartAddress, 0, kTop, 0},
+  {"ModelTextStartAddr", &Setup::ModelTextStartAddr, 0, kTop, 0},
+  {"Starting_SN", &Setup::Starting_SN, 0, 99999999, 0},
+  {"SN_increment", &Setup::SN_increment, 1, 1000, 1},
+  {"IEEEAddrLocation", &Setup::IEEEAddrLocation, 0, kTop, 0},
   {nullptr, nullptr, 0, 0, 0},
 };
 // clang-format on
 
 int32_t* Api_Setting(int32_t index) {
-  return Known(index) ? kSettings[index - 1].setting : nullptr;
+  return Known(index) ? &(g_setup.*kSettings[index - 1].setting) : nullptr;
 }
 
 void Api_Setup_Start_Values() {
-  for (const SettingRow& row : kSettings) *row.setting = row.start;
+  for (const SettingRow& row : kSettings) g_setup.*row.setting = row.start;
   g_setup.SerializationEnable = 0;
   g_setup.ModelTextEnable = 0;
   g_setup.Vcc_in_mV = 2200 + 200 * g_setup.VccIndex;
@@ -329,7 +327,7 @@ void Api_Setup_Reset() {
   g_code.loaded = 0;
   Code_Build_Page_Table();
   for (const SettingRow& row : kSettings) {
-    if (row.resets) *row.setting = row.reset;
+    if (row.resets) g_setup.*row.setting = row.reset;
   }
   g_setup.SNMemFormatIndex = 1;
   g_setup.ModelTextSize = 2;
@@ -348,7 +346,7 @@ void Api_Setup_Reset() {
 // table without coverage hooks (cmake/fuzz_coverage_ignore.txt).
 [[gnu::noinline]] void Api_Block_Fill() {
   for (int32_t k = 0; k < kApiIndexedFields; ++k) {
-    if (Known(k + 1)) g_block[k] = *kSettings[k].setting;
+    if (Known(k + 1)) g_block[k] = g_setup.*kSettings[k].setting;
   }
 }
 
@@ -361,7 +359,7 @@ int32_t Api_Block_Apply(const int32_t* fields) {
       (appliedFromAdapter < 0 ? g_setup.PowerFromPODEnable : appliedFromAdapter) != 0;
   std::copy(fields, fields + kApiBlockFields, g_block.begin());
   for (int32_t k = 0; k < kApiIndexedFields; ++k) {
-    if (Known(k + 1)) *kSettings[k].setting = g_block[k];
+    if (Known(k + 1)) g_setup.*kSettings[k].setting = g_block[k];
   }
   g_setup.SerializationEnable = 0;
   g_setup.ModelTextEnable = 0;
@@ -408,13 +406,13 @@ void Api_Display_Setup() {
     char value[32];
     switch (row.listing) {
       case Listing::kByte:
-        std::snprintf(value, sizeof value, "0x%2.2X", static_cast<unsigned>(*row.setting));
+        std::snprintf(value, sizeof value, "0x%2.2X", static_cast<unsigned>(g_setup.*row.setting));
         break;
       case Listing::kAddress:
-        std::snprintf(value, sizeof value, "0x%4.4X", static_cast<unsigned>(*row.setting));
+        std::snprintf(value, sizeof value, "0x%4.4X", static_cast<unsigned>(g_setup.*row.setting));
         break;
       default:
-        std::snprintf(value, sizeof value, "%2.1d", *row.setting);
+        std::snprintf(value, sizeof value, "%2.1d", g_setup.*row.setting);
         break;
     }
     Api_Report_Append(label + "\t " + value + "\r\n");

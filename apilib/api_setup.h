@@ -12,10 +12,6 @@ inline constexpr int32_t kApiIndexedFields = 49;  // fields 0..48 carry indexes 
 inline constexpr int32_t kApiLastIndex = 68;
 inline constexpr int32_t kApiLastDeviceIndex = 26;
 
-// Settings of the library that the engine does not keep.
-extern int32_t g_apiBeepOkEnable;
-extern int32_t g_apiSnFileReloadEn;
-
 // The key tables of both builds (each ends with a null row).
 extern const SetupIntKeyRow kApiGangIntKeys[];
 extern const SetupIntKeyRow kApiSingleIntKeys[];

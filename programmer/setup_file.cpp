@@ -113,7 +113,7 @@ SetupLineResult Setup_Parse_Line(const std::string& file) {
   } else if (result.kind == SetupLineKind::kModelCode) {
     result.value = Setup_Model_From_Hex(result.text.c_str(), g_code.modelBytes);
   } else if (result.kind == SetupLineKind::kInt &&
-             Setup_Key_Tables().intKeys[result.row].setting == &g_setup.SelectedProcessorIndex &&
+             Setup_Key_Tables().intKeys[result.row].setting == &Setup::SelectedProcessorIndex &&
              g_setup.SelectedProcessorIndex > LastDeviceIndex()) {
     // The device list is the row's true range.
     g_setup.SelectedProcessorIndex = LastDeviceIndex();
@@ -496,7 +496,13 @@ void NewSetup(int32_t keepLock) {
   Code_Build_Page_Table();
   Code_Questions_Pending();
 
+  // Every key setting to its default. The IEEE address series has no key
+  // row: a new setup keeps it.
+  const uint64_t ieeeStart = g_setup.Starting_IEEE_Address;
+  const uint64_t ieeeIncrement = g_setup.Increment_IEEE_Address;
   Setup_Reset_Defaults();
+  g_setup.Starting_IEEE_Address = ieeeStart;
+  g_setup.Increment_IEEE_Address = ieeeIncrement;
   // After the defaults: a preference (ReportHistory) wins over the setup's
   // default.
   Preferences_Load();

@@ -49,8 +49,8 @@ std::string Written(const SetupLineResult& r) {
 
 int64_t Setting(const SetupLineResult& r) {
   const SetupKeyTables all = Setup_Key_Tables();
-  if (r.kind == SetupLineKind::kInt) return *all.intKeys[r.row].setting;
-  if (r.kind == SetupLineKind::kHex) return static_cast<uint32_t>(*all.hexKeys[r.row].setting);
+  if (r.kind == SetupLineKind::kInt) return g_setup.*all.intKeys[r.row].setting;
+  if (r.kind == SetupLineKind::kHex) return static_cast<uint32_t>(g_setup.*all.hexKeys[r.row].setting);
   if (r.kind == SetupLineKind::kIeeeStart)
     return static_cast<int64_t>(g_setup.Starting_IEEE_Address);
   return static_cast<int64_t>(g_setup.Increment_IEEE_Address);
@@ -60,14 +60,14 @@ void CheckRange(const SetupLineResult& r) {
   const SetupKeyTables all = Setup_Key_Tables();
   if (r.kind == SetupLineKind::kInt) {
     const SetupIntKeyRow& row = all.intKeys[r.row];
-    Check(*row.setting >= 0 && *row.setting <= row.maximum);
+    Check(g_setup.*row.setting >= 0 && g_setup.*row.setting <= row.maximum);
     // VccIndex and Vcc_in_mV each set the other.
-    if (row.setting == &g_setup.VccIndex)
+    if (row.setting == &Setup::VccIndex)
       Check(g_setup.Vcc_in_mV == Setup_Vcc_Level(g_setup.VccIndex));
     Check(g_setup.VccIndex == Setup_Vcc_Index(g_setup.Vcc_in_mV));
   } else if (r.kind == SetupLineKind::kHex) {
     const SetupHexKeyRow& row = all.hexKeys[r.row];
-    const uint32_t v = static_cast<uint32_t>(*row.setting);
+    const uint32_t v = static_cast<uint32_t>(g_setup.*row.setting);
     Check(v >= row.minimum && v <= row.maximum);
   }
 }

@@ -14,10 +14,10 @@ namespace fuzz {
 
 inline bool KeyedSettingsInRange() {
   for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
-    if (*row->setting < 0 || *row->setting > row->maximum) return false;
+    if (g_setup.*row->setting < 0 || g_setup.*row->setting > row->maximum) return false;
   }
   for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
-    const uint32_t v = static_cast<uint32_t>(*row->setting);
+    const uint32_t v = static_cast<uint32_t>(g_setup.*row->setting);
     if (v < row->minimum || v > row->maximum) return false;
   }
   return g_setup.VccIndex == Setup_Vcc_Index(g_setup.Vcc_in_mV);
@@ -28,10 +28,10 @@ inline bool KeyedSettingsInRange() {
 inline void KeyedSettings(std::vector<int32_t>& out) {
   out.clear();
   for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
-    out.push_back(*row->setting);
+    out.push_back(g_setup.*row->setting);
   }
   for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
-    out.push_back(*row->setting);
+    out.push_back(g_setup.*row->setting);
   }
 }
 

@@ -1,6 +1,8 @@
 // The setup: every setting of a programming job, kept in one value that
 // the engine and the applications read, and the two key tables that
 // give each setting its name in setup files, its range and its default.
+// A row names its setting as a member of Setup, so one table serves every
+// Setup value: the one in use, g_setup, and the defaults.
 #pragma once
 
 #include <cstddef>
@@ -139,6 +141,10 @@ struct Setup {
   // The gang's settings.
   int32_t TargetsEnableMask = 0x3F;  // TargetMask: all six targets
   int32_t VccSettleTime = 0;         // ms after the supply came on; 0: the edition's default
+
+  // Keys of the gang programmer and the API library only.
+  int32_t BeepOkEnable = 0;    // the library's rising beeps also for a passed run
+  int32_t SNFileReloadEn = 0;  // the IEEE/SN list file is read again before every run
 };
 
 // The setup in use: constant-initialised, so that code run before the
@@ -154,7 +160,7 @@ extern std::string g_ieeeSnDataFile;  // IEEE_SN_DataFile
 // a row whose setting is null.
 struct SetupIntKeyRow {
   const char* name;
-  int32_t* setting;
+  int32_t Setup::* setting;
   int32_t maximum;
   int32_t defaultValue;
 };
@@ -163,7 +169,7 @@ struct SetupIntKeyRow {
 // patterns: CS_Polynominal is the one row that uses the upper half.
 struct SetupHexKeyRow {
   const char* name;
-  int32_t* setting;
+  int32_t Setup::* setting;
   uint32_t minimum;
   uint32_t maximum;
   uint32_t defaultValue;
@@ -172,7 +178,21 @@ struct SetupHexKeyRow {
 extern const SetupIntKeyRow SetupIntKey[];  // 77 rows and the end row
 extern const SetupHexKeyRow SetupHexKey[];  // 37 rows and the end row
 
-// Every setting of both tables to its default.
+// An edition's key tables (each ends with a row whose setting is null).
+struct SetupKeyTables {
+  const SetupIntKeyRow* intKeys = nullptr;
+  const SetupHexKeyRow* hexKeys = nullptr;
+};
+
+// The defaults of a set of key tables: Setup{} with the single-target
+// rows' defaults, then the rows' of `tables` (so a setting that an edition
+// leaves out still has its default). Built once per set. Without tables:
+// those in use (Setup_Key_Tables).
+const Setup& Setup_Defaults(const SetupKeyTables& tables);
+const Setup& Setup_Defaults();
+
+// The setup in use to the defaults of the tables in use:
+// g_setup = Setup_Defaults().
 void Setup_Reset_Defaults();
 
 // The longest used-list file name a setup line gives (IEEE_SN_FileName).

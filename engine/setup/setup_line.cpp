@@ -172,7 +172,8 @@ std::optional<std::string> Setup_Line_Rest(const char* line) {
   return std::string(rest);
 }
 
-SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tables) {
+SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tables,
+                                     Setup& setup) {
   SetupLineResult result;
   const std::string_view text(line);  // measured once for every row
   std::optional<std::string> value;
@@ -196,9 +197,9 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
       if (!Setup_Key_Matches(text, row->name) || !Value()) return false;
       const int64_t read = Setup_Decimal_Value(Value()->c_str());
       const int64_t number = std::clamp<int64_t>(read, 0, row->maximum);
-      *row->setting = static_cast<int32_t>(number);
-      if (row->setting == &g_setup.VccIndex) g_setup.Vcc_in_mV = Setup_Vcc_Level(g_setup.VccIndex);
-      if (row->setting == &g_setup.Vcc_in_mV) g_setup.VccIndex = Setup_Vcc_Index(g_setup.Vcc_in_mV);
+      setup.*row->setting = static_cast<int32_t>(number);
+      if (row->setting == &Setup::VccIndex) setup.Vcc_in_mV = Setup_Vcc_Level(setup.VccIndex);
+      if (row->setting == &Setup::Vcc_in_mV) setup.VccIndex = Setup_Vcc_Index(setup.Vcc_in_mV);
       result.kind = SetupLineKind::kInt;
       result.row = static_cast<int>(row - tables.intKeys);
       result.value = number;
@@ -214,7 +215,7 @@ SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tab
       if (token[0] != '0' || Upper(token[1]) != 'X') return false;
       const uint32_t read = Hex_To_U32(token + 2);
       const uint32_t number = std::clamp(read, row->minimum, row->maximum);
-      *row->setting = static_cast<int32_t>(number);
+      setup.*row->setting = static_cast<int32_t>(number);
       result.kind = SetupLineKind::kHex;
       result.row = static_cast<int>(row - tables.hexKeys);
       result.value = number;
@@ -243,18 +244,18 @@ int32_t Setup_Vcc_Index(int32_t millivolts) {
   return std::min((millivolts - kVccLowest) / kVccStep, kSetupVccIndexMax);
 }
 
-void Setup_Vcc_Agree(const SetupKeyTables& tables) {
-  auto has = [&tables](const int32_t* setting) {
+void Setup_Vcc_Agree(const SetupKeyTables& tables, Setup& setup) {
+  auto has = [&tables](int32_t Setup::* setting) {
     if (tables.intKeys == nullptr) return false;
     for (const SetupIntKeyRow* row = tables.intKeys; row->setting != nullptr; ++row) {
       if (row->setting == setting) return true;
     }
     return false;
   };
-  if (has(&g_setup.Vcc_in_mV)) {
-    g_setup.VccIndex = Setup_Vcc_Index(g_setup.Vcc_in_mV);
-  } else if (has(&g_setup.VccIndex)) {
-    g_setup.Vcc_in_mV = Setup_Vcc_Level(g_setup.VccIndex);
+  if (has(&Setup::Vcc_in_mV)) {
+    setup.VccIndex = Setup_Vcc_Index(setup.Vcc_in_mV);
+  } else if (has(&Setup::VccIndex)) {
+    setup.Vcc_in_mV = Setup_Vcc_Level(setup.VccIndex);
   }
 }
 
@@ -289,15 +290,16 @@ SetupLineResult Setup_Parse_Text_Line(const char* line) {
   return result;
 }
 
-void Setup_Write_Key_Table(const SetupKeyTables& tables, const SetupLineSink& sink) {
+void Setup_Write_Key_Table(const SetupKeyTables& tables, const SetupLineSink& sink,
+                           const Setup& setup) {
   if (tables.intKeys != nullptr) {
     for (const SetupIntKeyRow* row = tables.intKeys; row->setting != nullptr; ++row) {
-      sink(Printf("%s\t\t%3.1i ", row->name, *row->setting));
+      sink(Printf("%s\t\t%3.1i ", row->name, setup.*row->setting));
     }
   }
   if (tables.hexKeys != nullptr) {
     for (const SetupHexKeyRow* row = tables.hexKeys; row->setting != nullptr; ++row) {
-      sink(Printf("%s\t\t0x%4.4X ", row->name, static_cast<uint32_t>(*row->setting)));
+      sink(Printf("%s\t\t0x%4.4X ", row->name, static_cast<uint32_t>(setup.*row->setting)));
     }
   }
 }

@@ -20,12 +20,6 @@
 
 #include "engine/setup/setup_keys.h"
 
-// An edition's key tables (each ends with a row whose setting is null).
-struct SetupKeyTables {
-  const SetupIntKeyRow* intKeys = nullptr;
-  const SetupHexKeyRow* hexKeys = nullptr;
-};
-
 // The key tables in use: the single-target tables SetupIntKey and
 // SetupHexKey unless an edition installed its own (before anything reads
 // or writes a setup). Tables with null rows restore the single-target ones.
@@ -80,9 +74,11 @@ std::optional<std::string> Setup_Line_Rest(const char* line);
 int64_t Setup_Decimal_Value(const char* text);
 
 // The decimal and hexadecimal rows of `tables` (the line from its first
-// token on). VccIndex and Vcc_in_mV each set the other as well, so the one
-// read last decides the supply (Setup_Vcc_Level, Setup_Vcc_Index).
-SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tables);
+// token on), stored into `setup`. VccIndex and Vcc_in_mV each set the
+// other as well, so the one read last decides the supply
+// (Setup_Vcc_Level, Setup_Vcc_Index).
+SetupLineResult Setup_Parse_Key_Line(const char* line, const SetupKeyTables& tables,
+                                     Setup& setup = g_setup);
 
 // One line on the standard error for a key line whose value was brought
 // into its row's range: "<file>: <key> <value read> out of range, <value
@@ -102,7 +98,7 @@ int32_t Setup_Vcc_Index(int32_t millivolts);
 // the voltage); otherwise Vcc_in_mV follows VccIndex. Every setup load
 // ends with it and the key writer begins with it, so memory, setup files
 // and config.ini always hold a pair that agrees.
-void Setup_Vcc_Agree(const SetupKeyTables& tables);
+void Setup_Vcc_Agree(const SetupKeyTables& tables, Setup& setup = g_setup);
 
 // The whole single-target rule: the key tables, then IEEE_SN_FileName (at
 // most 256 characters; marks the name as given), IEEE_SN_DataFile,
@@ -115,8 +111,10 @@ SetupLineResult Setup_Parse_Text_Line(const char* line);
 // Key lines go to a sink one by one, without their line end.
 using SetupLineSink = std::function<void(const std::string&)>;
 
-// Every row of `tables`: "%s\t\t%3.1i " and "%s\t\t0x%4.4X ".
-void Setup_Write_Key_Table(const SetupKeyTables& tables, const SetupLineSink& sink);
+// Every row of `tables` with its value in `setup`: "%s\t\t%3.1i " and
+// "%s\t\t0x%4.4X ".
+void Setup_Write_Key_Table(const SetupKeyTables& tables, const SetupLineSink& sink,
+                           const Setup& setup = g_setup);
 
 // The single-target key body (VccIndex and Vcc_in_mV made to agree first):
 // every row of both tables, then MCU_name

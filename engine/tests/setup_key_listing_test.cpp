@@ -11,4 +11,9 @@ TEST(SetupKeyListing, SingleTargetRowsKeepNameRangeDefaultAndOrder) {
                             {{"single", {SetupIntKey, SetupHexKey}}});
 }
 
+TEST(SetupKeyListing, SingleTargetRowsStoreIntoTheirSettingsAndResetToTheirDefaults) {
+  keylisting::ExpectStores("engine/tests/golden/keys/single.stores",
+                           {{"single", {SetupIntKey, SetupHexKey}}});
+}
+
 }  // namespace

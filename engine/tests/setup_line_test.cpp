@@ -120,13 +120,13 @@ TEST_F(SetupLine, AgreementFollowsTheVoltageWhereTheTablesReadIt) {
   EXPECT_EQ(g_setup.Vcc_in_mV, 2400);
   // Tables without a voltage row (the API library's): the voltage follows
   // the index.
-  const SetupIntKeyRow ints[] = {{"VccIndex", &g_setup.VccIndex, 7, 5}, {nullptr, nullptr, 0, 0}};
+  const SetupIntKeyRow ints[] = {{"VccIndex", &Setup::VccIndex, 7, 5}, {nullptr, nullptr, 0, 0}};
   g_setup.Vcc_in_mV = 3000;
   Setup_Vcc_Agree({ints, nullptr});
   EXPECT_EQ(g_setup.Vcc_in_mV, 2400);
   // Tables with neither leave both alone.
-  int32_t other = 0;
-  const SetupIntKeyRow none[] = {{"Other", &other, 1, 0}, {nullptr, nullptr, 0, 0}};
+  const SetupIntKeyRow none[] = {{"Other", &Setup::ResetPulseTime, 1, 0},
+                                 {nullptr, nullptr, 0, 0}};
   g_setup.Vcc_in_mV = 3000;
   Setup_Vcc_Agree({none, nullptr});
   EXPECT_EQ(g_setup.VccIndex, 1);
@@ -232,25 +232,29 @@ TEST_F(SetupLine, WrittenKeyLinesKeepTheirLayout) {
 
 TEST_F(SetupLine, AnotherEditionsTablesFollowTheSameRule) {
   // An edition with keys of its own (a target mask, say) reads and writes
-  // them through the same rule.
-  int32_t mask = 0x3F;
-  int32_t speed = 1;
-  int32_t window = 0x100;
-  const SetupIntKeyRow ints[] = {{"TargetsEnableMask", &mask, 63, 63},
-                                 {"SoCSpeedIndex", &speed, 2, 1},
+  // them through the same rule, into any setup.
+  ::Setup edition;  // ::Setup: testing::Test has a Setup too
+  edition.RetainStartAddr = 0x100;
+  const SetupIntKeyRow ints[] = {{"TargetsEnableMask", &Setup::TargetsEnableMask, 63, 63},
+                                 {"SoCSpeedIndex", &Setup::SoCSpeedIndex, 2, 1},
                                  {nullptr, nullptr, 0, 0}};
-  const SetupHexKeyRow hexes[] = {{"WindowStart", &window, 0x100, 0x1FF, 0x100},
+  const SetupHexKeyRow hexes[] = {{"WindowStart", &Setup::RetainStartAddr, 0x100, 0x1FF, 0x100},
                                   {nullptr, nullptr, 0, 0, 0}};
   const SetupKeyTables tables{ints, hexes};
-  EXPECT_EQ(Setup_Parse_Key_Line("targetsenablemask 70", tables).row, 0);
-  EXPECT_EQ(mask, 63);
-  EXPECT_EQ(Setup_Parse_Key_Line("WindowStart 0x50", tables).kind, SetupLineKind::kHex);
-  EXPECT_EQ(window, 0x100);
-  EXPECT_EQ(Setup_Parse_Key_Line("ResetPulseTime 50", tables).kind, SetupLineKind::kNone);
+  EXPECT_EQ(Setup_Parse_Key_Line("targetsenablemask 70", tables, edition).row, 0);
+  EXPECT_EQ(edition.TargetsEnableMask, 63);
+  EXPECT_EQ(Setup_Parse_Key_Line("WindowStart 0x50", tables, edition).kind, SetupLineKind::kHex);
+  EXPECT_EQ(edition.RetainStartAddr, 0x100);
+  EXPECT_EQ(Setup_Parse_Key_Line("ResetPulseTime 50", tables, edition).kind, SetupLineKind::kNone);
   EXPECT_EQ(g_setup.ResetPulseTime, 10);  // not a key of this edition
   std::string text;
-  Setup_Write_Key_Table(tables, [&text](const std::string& l) { text += l + "|"; });
+  Setup_Write_Key_Table(tables, [&text](const std::string& l) { text += l + "|"; }, edition);
   EXPECT_EQ(text, "TargetsEnableMask\t\t 63 |SoCSpeedIndex\t\t  1 |WindowStart\t\t0x0100 |");
+  // The setup in use is not touched.
+  EXPECT_EQ(Setup_Parse_Key_Line("SoCSpeedIndex 2", tables, edition).kind, SetupLineKind::kInt);
+  EXPECT_EQ(edition.SoCSpeedIndex, 2);
+  EXPECT_EQ(g_setup.SoCSpeedIndex, 1);
+  EXPECT_EQ(g_setup.RetainStartAddr, 0);
 }
 
 // A table declared fixed is looked up through its index by first letter;
@@ -258,16 +262,20 @@ TEST_F(SetupLine, AnotherEditionsTablesFollowTheSameRule) {
 // finds first (names that begin alike in either case, a name that begins
 // another, an empty name, letters outside ASCII).
 TEST_F(SetupLine, AKeptTableMatchesEachLineAsTheScanDoes) {
-  static int32_t values[8];
   static const SetupIntKeyRow kRows[] = {
-      {"beta", &values[0], 100, 0},     {"Alpha", &values[1], 100, 0},
-      {"alphaLong", &values[2], 100, 0}, {"ALP", &values[3], 100, 0},
-      {"", &values[4], 100, 0},          {"Zed", &values[5], 100, 0},
-      {"\xC4rger", &values[6], 100, 0},  {"b", &values[7], 100, 0},
+      {"beta", &Setup::ReadDefMainMemEn1, 100, 0},
+      {"Alpha", &Setup::ReadDefMainMemEn2, 100, 0},
+      {"alphaLong", &Setup::ReadDefMainMemEn3, 100, 0},
+      {"ALP", &Setup::ReadDefMainMemEn4, 100, 0},
+      {"", &Setup::EraseDefMainMemEn1, 100, 0},
+      {"Zed", &Setup::EraseDefMainMemEn2, 100, 0},
+      {"\xC4rger", &Setup::EraseDefMainMemEn3, 100, 0},
+      {"b", &Setup::EraseDefMainMemEn4, 100, 0},
       {nullptr, nullptr, 0, 0}};
-  static const SetupHexKeyRow kHexRows[] = {{"AlphaHex", &values[0], 0, 0xFF, 0},
-                                            {"alp", &values[1], 0, 0xFF, 0},
+  static const SetupHexKeyRow kHexRows[] = {{"AlphaHex", &Setup::ReadDefMainMemEn1, 0, 0xFF, 0},
+                                            {"alp", &Setup::ReadDefMainMemEn2, 0, 0xFF, 0},
                                             {nullptr, nullptr, 0, 0, 0}};
+  ::Setup scratch;
   // The same rows twice: one table kept, one scanned.
   static const SetupIntKeyRow kScanned[std::size(kRows)] = {
       kRows[0], kRows[1], kRows[2], kRows[3], kRows[4], kRows[5], kRows[6], kRows[7], kRows[8]};
@@ -282,17 +290,17 @@ TEST_F(SetupLine, AKeptTableMatchesEachLineAsTheScanDoes) {
                          "zedd 300",      "\xC4rger 17",  "\xE4rger 18",   " beta 19",
                          "",              "unknown 20",    "Zed",           "alp 0x7F"};
   for (const char* line : lines) {
-    const SetupLineResult want = Setup_Parse_Key_Line(line, scanned);
-    const SetupLineResult got = Setup_Parse_Key_Line(line, kept);
+    const SetupLineResult want = Setup_Parse_Key_Line(line, scanned, scratch);
+    const SetupLineResult got = Setup_Parse_Key_Line(line, kept, scratch);
     EXPECT_EQ(got.kind, want.kind) << line;
     EXPECT_EQ(got.row, want.row) << line;
     EXPECT_EQ(got.value, want.value) << line;
     EXPECT_EQ(got.read, want.read) << line;
     EXPECT_EQ(got.clamped, want.clamped) << line;
   }
-  EXPECT_EQ(Setup_Parse_Key_Line("ALPHALONG 10", kept).row, 1);  // "Alpha" comes first
-  EXPECT_EQ(Setup_Parse_Key_Line("alp 11", kept).row, 3);
-  EXPECT_EQ(Setup_Parse_Key_Line("betamax 7", kept).row, 0);
+  EXPECT_EQ(Setup_Parse_Key_Line("ALPHALONG 10", kept, scratch).row, 1);  // "Alpha" comes first
+  EXPECT_EQ(Setup_Parse_Key_Line("alp 11", kept, scratch).row, 3);
+  EXPECT_EQ(Setup_Parse_Key_Line("betamax 7", kept, scratch).row, 0);
 }
 
 TEST_F(SetupLine, HostileFilesEndInRangeAndNeverCrash) {

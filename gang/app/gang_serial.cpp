@@ -327,7 +327,7 @@ int32_t Open_Ieee_Sn_List_File_Gang(const std::string& path) {
 
 int32_t Gang_Serial_Before_Auto_Program() {
   GangSerialState& s = g_gangSerial;
-  if (SNFileReloadEn != 0) Read_Ieee_Sn_Data_File_Gang(1);
+  if (g_setup.SNFileReloadEn != 0) Read_Ieee_Sn_Data_File_Gang(1);
   if (s.snEdited == 0 && s.ieeeEdited == 0) {
     const int32_t sn = Sn_Next_Number_Gang();
     const int32_t ieee = Ieee_Next_Address_Gang();
@@ -344,7 +344,7 @@ int32_t Gang_Serial_Before_Auto_Program() {
 int32_t Gang_Serial_After_Auto_Program(bool runPassed) {
   if (!runPassed) return 0;
   const int32_t recorded = Gang_Serial_Record_Passed();
-  if (SNFileReloadEn == 0) Gang_List_Size_Check(false);
+  if (g_setup.SNFileReloadEn == 0) Gang_List_Size_Check(false);
   return recorded;
 }
 

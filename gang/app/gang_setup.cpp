@@ -8,8 +8,6 @@
 
 namespace gang {
 
-int32_t SNFileReloadEn = 0;
-
 namespace {
 
 // The single-target rows in their order, with the gang's rows added after
@@ -27,9 +25,9 @@ std::array<SetupIntKeyRow, kGangIntKeyRows + 1> Build_Int_Keys() {
     SetupIntKeyRow copy = *row;
     if (name == "FlashEraseModeIndex") copy.maximum = 5;
     add(copy);
-    if (name == "ResetIdleTime") add({"VccSettleTime", &g_setup.VccSettleTime, 5000, 0});
-    if (name == "CodeFileReload") add({"SNFileReloadEn", &SNFileReloadEn, 1, 0});
-    if (name == "Vcc_in_mV") add({"TargetsEnableMask", &g_setup.TargetsEnableMask, 63, 63});
+    if (name == "ResetIdleTime") add({"VccSettleTime", &Setup::VccSettleTime, 5000, 0});
+    if (name == "CodeFileReload") add({"SNFileReloadEn", &Setup::SNFileReloadEn, 1, 0});
+    if (name == "Vcc_in_mV") add({"TargetsEnableMask", &Setup::TargetsEnableMask, 63, 63});
   }
   rows[n] = {nullptr, nullptr, 0, 0};
   return rows;

@@ -12,10 +12,6 @@
 
 namespace gang {
 
-// SNFileReloadEn: the IEEE/SN list file is read again before every AUTO
-// PROGRAM.
-extern int32_t SNFileReloadEn;
-
 // The gang key tables: 79 decimal rows and 36 hexadecimal rows, each
 // followed by the end row.
 inline constexpr int kGangIntKeyRows = 79;

@@ -237,7 +237,7 @@ void GangWindow::UpdateWindowControls(bool u, bool /*boot*/) {
 
 void GangWindow::UpdateWindowOptions(bool /*u*/, bool boot) {
   if (boot) g_setup.LockSecurityBitsEnable = 0;
-  SetCheck(ids::kSnFileReload, SNFileReloadEn != 0);
+  SetCheck(ids::kSnFileReload, g_setup.SNFileReloadEn != 0);
   Enable(ids::kWriteLockBits, g_setup.LockSecurityBitsEnable != 0 && !boot && !Busy());
 }
 
@@ -392,7 +392,7 @@ bool GangWindow::OnWindowCommand(int id, Notify code) {
     }
   }
   if (id == ids::kSnFileReload) {
-    SNFileReloadEn = IsChecked(id) ? 1 : 0;
+    g_setup.SNFileReloadEn = IsChecked(id) ? 1 : 0;
     return true;
   }
   return false;

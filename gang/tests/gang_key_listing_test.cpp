@@ -11,5 +11,9 @@ TEST(GangKeyListing, GangRowsKeepNameRangeDefaultAndOrder) {
   keylisting::ExpectListing("gang/tests/golden/keys/gang.keys", {{"gang", Gang_Key_Tables()}});
 }
 
+TEST(GangKeyListing, GangRowsStoreIntoTheirSettingsAndResetToTheirDefaults) {
+  keylisting::ExpectStores("gang/tests/golden/keys/gang.stores", {{"gang", Gang_Key_Tables()}});
+}
+
 }  // namespace
 }  // namespace gang

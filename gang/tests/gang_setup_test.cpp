@@ -88,7 +88,7 @@ TEST_F(GangSetup, EnableBoxesGoIntoTheMaskAndComeBack) {
   g_gangState.enable[1] = 0;  // targets 2 and 6 off
   g_gangState.enable[5] = 0;
   g_setup.VccSettleTime = 250;
-  SNFileReloadEn = 1;
+  g_setup.SNFileReloadEn = 1;
   const auto path = folder_ / "gang.cfg";
   ASSERT_EQ(programmer::WriteSetupFile(path.string(), 0x01), 1);
   const std::string text = programmer::testing::ReadWhole(path);
@@ -106,7 +106,7 @@ TEST_F(GangSetup, EnableBoxesGoIntoTheMaskAndComeBack) {
   g_setup.VccSettleTime = 0;
   ASSERT_EQ(programmer::LoadSetupFile(path.string(), 0x01), 1);
   EXPECT_EQ(g_setup.VccSettleTime, 250);
-  EXPECT_EQ(SNFileReloadEn, 1);
+  EXPECT_EQ(g_setup.SNFileReloadEn, 1);
   const uint8_t expected[kGangTargets] = {1, 0, 1, 1, 1, 0};
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.enable[t], expected[t]) << t;
 }

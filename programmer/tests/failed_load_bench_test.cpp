@@ -112,10 +112,10 @@ class FailedLoad : public ProcedureBench, public ::testing::WithParamInterface<C
   static State Now() {
     State s;
     for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
-      s.keys.push_back(*row->setting);
+      s.keys.push_back(g_setup.*row->setting);
     }
     for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
-      s.keys.push_back(*row->setting);
+      s.keys.push_back(g_setup.*row->setting);
     }
     const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
     s.deviceName = record != nullptr ? record->name : "";

@@ -39,10 +39,10 @@ int32_t DeviceNamed(const char* name) {
 std::vector<int64_t> SetupValues() {
   std::vector<int64_t> v;
   for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
-    v.push_back(*row->setting);
+    v.push_back(g_setup.*row->setting);
   }
   for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
-    v.push_back(static_cast<uint32_t>(*row->setting));
+    v.push_back(static_cast<uint32_t>(g_setup.*row->setting));
   }
   v.push_back(static_cast<int64_t>(g_setup.Starting_IEEE_Address));
   v.push_back(static_cast<int64_t>(g_setup.Increment_IEEE_Address));
@@ -54,10 +54,10 @@ std::vector<int64_t> SetupValues() {
 // its own record, text settings and model bytes.
 void SetOtherSetup() {
   for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
-    *row->setting = row->defaultValue == row->maximum ? 0 : row->maximum;
+    g_setup.*row->setting = row->defaultValue == row->maximum ? 0 : row->maximum;
   }
   for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
-    *row->setting = static_cast<int32_t>(row->defaultValue == row->maximum ? row->minimum
+    g_setup.*row->setting = static_cast<int32_t>(row->defaultValue == row->maximum ? row->minimum
                                                                            : row->maximum - 1);
   }
   g_setup.SelectedProcessorIndex = DeviceNamed("CC2530F256");

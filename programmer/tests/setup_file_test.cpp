@@ -43,55 +43,38 @@ class SetupFile : public testing::SetupFixture {
   }
 };
 
-// A value of every key that is not its default, inside its range.
-struct KeyValues {
-  std::vector<int32_t> ints;
-  std::vector<int32_t> hexes;
-};
-
-KeyValues OtherValues() {
-  KeyValues v;
+// A setup with every key away from its default, inside its range.
+Setup OtherValues() {
+  Setup v;
   for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
-    v.ints.push_back(row->defaultValue == row->maximum ? 0 : row->maximum);
+    v.*row->setting = row->defaultValue == row->maximum ? 0 : row->maximum;
   }
   for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
     const uint32_t value = row->defaultValue == row->maximum ? row->minimum : row->maximum - 1;
-    v.hexes.push_back(static_cast<int32_t>(value));
+    v.*row->setting = static_cast<int32_t>(value);
   }
   return v;
 }
 
-KeyValues CurrentValues() {
-  KeyValues v;
+// The keys of `v` into the setup in use.
+void Apply(const Setup& v) {
   for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
-    v.ints.push_back(*row->setting);
+    g_setup.*row->setting = v.*row->setting;
   }
   for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
-    v.hexes.push_back(*row->setting);
-  }
-  return v;
-}
-
-void Apply(const KeyValues& v) {
-  size_t i = 0;
-  for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
-    *row->setting = v.ints[i++];
-  }
-  i = 0;
-  for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
-    *row->setting = v.hexes[i++];
+    g_setup.*row->setting = v.*row->setting;
   }
 }
 
 TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
-  KeyValues wanted = OtherValues();
+  ::Setup wanted = OtherValues();  // ::Setup: testing::Test has a Setup too
   // The device line selects by name, so the index is one that names a
   // device of its own.
-  wanted.ints[0] = DeviceNamed("CC2510F32");
-  ASSERT_GE(wanted.ints[0], 0);
+  wanted.SelectedProcessorIndex = DeviceNamed("CC2510F32");
+  ASSERT_GE(wanted.SelectedProcessorIndex, 0);
   Apply(wanted);
   g_setup.ModelTextSize = 32;  // every model byte is written
-  wanted = CurrentValues();
+  wanted = g_setup;
   const std::string longFolder = "/media/line 3/" + std::string(300, 'f') + "/";
   Code_File_Set_Names(longFolder + "firmware v2.hex");
   g_slaveCodeFileName = "/fw/slave.hex";
@@ -109,13 +92,11 @@ TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
   g_mainDialog = &window_;
   ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase | kSetupConfigIni), 1);
 
-  const KeyValues read = CurrentValues();
-  const KeyValues expected = wanted;
-  for (size_t i = 0; i < expected.ints.size(); ++i) {
-    EXPECT_EQ(read.ints[i], expected.ints[i]) << SetupIntKey[i].name;
+  for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
+    EXPECT_EQ(g_setup.*row->setting, wanted.*row->setting) << row->name;
   }
-  for (size_t i = 0; i < expected.hexes.size(); ++i) {
-    EXPECT_EQ(read.hexes[i], expected.hexes[i]) << SetupHexKey[i].name;
+  for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
+    EXPECT_EQ(g_setup.*row->setting, wanted.*row->setting) << row->name;
   }
   EXPECT_EQ(g_codeFileName, longFolder + "firmware v2.hex");  // the whole path
   EXPECT_EQ(g_codeFileTitle, "firmware v2.hex");
@@ -497,6 +478,21 @@ TEST_F(SetupFile, NewSetupKeepsThePreferenceOfReportHistory) {
   EXPECT_EQ(g_setup.ResetPulseTime, 10);
   EXPECT_EQ(g_setup.ReportHistory, 0);
   std::filesystem::remove("prefer.ini");
+}
+
+// The IEEE address series is set by its own lines and the serial dialog,
+// not by a key row: a new setup brings every key to its default and keeps
+// the series.
+TEST_F(SetupFile, NewSetupKeepsTheIeeeAddressSeries) {
+  g_setup.Starting_IEEE_Address = 0x00124B0000001000ull;
+  g_setup.Increment_IEEE_Address = 4;
+  g_setup.ResetPulseTime = 300;
+  g_setup.XTAL_freq_kHz = 0x1000;
+  NewSetup(0);
+  EXPECT_EQ(g_setup.ResetPulseTime, 10);
+  EXPECT_EQ(g_setup.XTAL_freq_kHz, 0x3994);
+  EXPECT_EQ(g_setup.Starting_IEEE_Address, 0x00124B0000001000ull);
+  EXPECT_EQ(g_setup.Increment_IEEE_Address, 4u);
 }
 
 }  // namespace
