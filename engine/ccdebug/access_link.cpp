@@ -1,11 +1,14 @@
 #include "engine/ccdebug/access_link.h"
 
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/ccdebug/flash_internal.h"
 #include "engine/ccdebug/ram_routines.h"
 #include "engine/link/link.h"
+#include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/target/dispatch.h"
+#include "engine/target/family_ops.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
@@ -124,6 +127,16 @@ int32_t ReadStatusOnly(TargetBytes& out) {
 
 void KeepErased(const TargetBytes&) {}
 
+int32_t QuickFillKbyte(int32_t addr, int32_t len) {
+  return g_familyHooks.quickFillKbyte != nullptr ? g_familyHooks.quickFillKbyte(addr, len) : 0;
+}
+
+int32_t RangeSums(int32_t addr, int32_t len, uint32_t sums[kMaxTargets]) {
+  return Tgt_Dbg_Range_Sum(0, addr, len, &sums[0]);
+}
+
+void KeepVerifyFailed(uint8_t) {}
+
 }  // namespace
 
 const TargetAccess kLinkAccess = {
@@ -166,4 +179,17 @@ const TargetAccess kLinkAccess = {
     .chipEraseLocked = ChipEraseLocked,
     .readStatusOnly = ReadStatusOnly,
     .keepErased = KeepErased,
+    .readBack = g_readBackImage,
+    .readFlash = Tgt_Read_Block,
+    .quickFillKbyte = QuickFillKbyte,
+    .rangeSums = RangeSums,
+    .kbyteReadTries = 1,
+    .readRangeWithinFlash = false,
+    .readOutsideFlash = kErrReadAddress,
+    .readNothingSelected = kWarnReadNotSelected,
+    .readFailed = 0,
+    .readBackPasses = 2,
+    .verifyWholeWords = true,
+    .verifySums = nullptr,
+    .keepVerifyFailed = KeepVerifyFailed,
 };

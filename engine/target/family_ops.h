@@ -101,3 +101,8 @@ const TargetFamilyRow* Tgt_Set_Family_Row(int32_t family, const TargetFamilyRow*
 void Tgt_Select_Family_Ops();
 // Calls the clearIdentity hook of every family row.
 void Tgt_Clear_Family_Identities();
+
+struct TargetAccess;
+// The access that reaches the single target: the link's row, which the
+// debug-interface family defines. The loops take it unless told another.
+const TargetAccess& Tgt_Link_Access();

@@ -1,7 +1,9 @@
 // The family table: one row per family module, by family number. This is
-// the one place in engine/target that knows the family modules; a new
+// the one place in engine/target that knows the family modules (and the
+// link's access row, which the debug-interface family defines); a new
 // family is a folder of its own and one line here.
 #include "engine/boot/boot_family.h"
+#include "engine/ccdebug/access_link.h"
 #include "engine/ccdebug/family.h"
 #include "engine/spi/spi_family.h"
 #include "engine/target/family_ops.h"
@@ -33,4 +35,8 @@ void Tgt_Clear_Family_Identities() {
   for (const TargetFamilyRow* row : g_familyRows) {
     if (row != nullptr && row->hooks.clearIdentity != nullptr) row->hooks.clearIdentity();
   }
+}
+
+const TargetAccess& Tgt_Link_Access() {
+  return kLinkAccess;
 }

@@ -67,7 +67,9 @@ bool Tgt_Gang_Sum_Blocks(int32_t count, int32_t addr, int32_t blockSize, uint32_
 int32_t Tgt_Gang_Range_Sums(int32_t compare, int32_t addr, int32_t len,
                             uint32_t sums[kGangTargets]);
 int32_t Tgt_Blank_Range_Gang(int32_t addr, int32_t len, uint8_t results[kGangTargets]);
-int32_t Tgt_Read_Kbyte_Gang(int32_t addr, int32_t count);  // 1, 0 or 633
+// Each target's word sum of [addr, addr + len) computed on the targets
+// (the access's rangeSums): 1, or 0 when they did not come back.
+int32_t Tgt_Gang_Sums_Of_Range(int32_t addr, int32_t len, uint32_t sums[kGangTargets]);
 int32_t Tgt_Dbg_Write_Flash_Per_Target_Gang(int32_t addr, int32_t first, const uint8_t* records,
                                             int32_t count);  // 1 or 16
 int32_t Tgt_Read_Retain_Data_Gang();

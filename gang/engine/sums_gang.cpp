@@ -382,33 +382,6 @@ int32_t Tgt_Blank_Check_Gang() {
   return result;
 }
 
-int32_t Tgt_Read_Kbyte_Gang(int32_t addr, int32_t count) {
-  if (count > 1024 || count <= 0 || addr < 0 || addr + count > kImageSize) return 0;
-  const int32_t code = CodeAddress(addr);
-  if (count == 1024 && (code + count - 1 < g_ramWindowStart || code > g_ramWindowEnd)) {
-    uint32_t sums[kGangTargets];
-    if (RangeSums(addr, count, sums)) {
-      bool filledAll = true;
-      for (int t = 0; t < kGangTargets && filledAll; ++t) {
-        if (!Target_Line_Active(t)) continue;
-        int fill = -1;
-        if (sums[t] == 0) fill = 0x00;
-        if (sums[t] == kAllFfKbyteSum) fill = 0xFF;
-        if (fill < 0) {
-          filledAll = false;
-          break;
-        }
-        for (int32_t i = 0; i < count; ++i)
-          g_gangReadBack[Gang_Index(addr + i, t)] = static_cast<uint8_t>(fill);
-      }
-      if (filledAll) return kResultOk;
-    }
-  }
-  std::vector<uint8_t> buffer(static_cast<size_t>(count) * kGangTargets);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (!ReadCode(addr, buffer.data(), count)) continue;
-    std::copy(buffer.begin(), buffer.end(), g_gangReadBack + Gang_Index(addr, 0));
-    return kResultOk;
-  }
-  return kErrDataRead;
+int32_t Tgt_Gang_Sums_Of_Range(int32_t addr, int32_t len, uint32_t sums[kGangTargets]) {
+  return RangeSums(addr, len, sums) ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
@@ -26,7 +27,6 @@ constexpr uint8_t kOpMovcA = 0x93;
 constexpr uint8_t kOpClrA = 0xE4;
 constexpr uint8_t kOpMovxRead = 0xE0;
 constexpr uint8_t kOpMovxWrite = 0xF0;
-constexpr int32_t kVerifyMax = 1024;
 
 int32_t RoomLeft() {
   return kPacketMax - g_link.packetLength;
@@ -290,65 +290,6 @@ void Adapter_Wait_Line_Gang(int32_t spec, int32_t us) {
                     static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
 }
 
-int32_t Tgt_Verify_Block_Gang(int32_t start, int32_t count, uint8_t compare, uint8_t* differing) {
-  if (differing) *differing = 0;
-  if (count > kVerifyMax || count < 1 || start < 0 || start + count > kImageSize) return 0;
-  std::vector<uint8_t> block(static_cast<size_t>(count + 1) * kGangTargets, 0xFF);
-  uint32_t sums[kGangTargets] = {};
-  uint32_t readSums[kGangTargets] = {};  // of the last attempt that read the block
-  int32_t result = kErrDataRead;
-  uint8_t lastDiffering = 0;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    // A failed read leaves the outcome of an earlier read standing: 633
-    // only when no attempt read the block.
-    if (Tgt_Read_Block_Gang(start, block.data(), count) != 1) continue;
-    result = kResultOk;
-    lastDiffering = 0;
-    for (int t = 0; t < kGangTargets; ++t) {
-      sums[t] = 0;
-      const uint8_t line = g_targetLineBits.lineBit[t];
-      if (!Target_Line_Active(t) || (compare & line) == 0) continue;
-      bool differs = false;
-      for (int32_t i = 0; i < count; ++i) {
-        const int32_t a = start + i;
-        if (g_verifyMask[a] && block[Gang_Index(i, t)] != g_writeImage.data[a]) {
-          differs = true;
-          break;
-        }
-      }
-      // Words: only the bytes under the mask are compared; an unmasked
-      // byte counts as 0xFF in the sum, as in the expected one. Kept: the
-      // pass goes on after a differing word, so the sum is of the whole
-      // block as the target holds it; the result is 632 either way.
-      for (int32_t i = 0; i < count; i += 2) {
-        const int32_t a = start + i;
-        const bool lowMasked = g_verifyMask[a] != 0;
-        const bool highMasked = i + 1 < count && a + 1 < kImageSize && g_verifyMask[a + 1] != 0;
-        if (!lowMasked && !highMasked) continue;
-        const uint8_t low = lowMasked ? block[Gang_Index(i, t)] : 0xFF;
-        const uint8_t high = highMasked ? block[Gang_Index(i + 1, t)] : 0xFF;
-        sums[t] += static_cast<uint32_t>(low | high << 8);
-        if ((lowMasked && low != g_writeImage.data[a]) ||
-            (highMasked && high != g_writeImage.data[a + 1]))
-          differs = true;
-      }
-      if (differs) {
-        result = kErrFlashVerify;
-        lastDiffering |= line;
-      }
-    }
-    std::copy(std::begin(sums), std::end(sums), std::begin(readSums));
-    if (result == kResultOk) break;
-  }
-  for (int t = 0; t < kGangTargets; ++t) g_gangTargetSums[t] += readSums[t];
-  if (differing) {
-    *differing = result == kErrDataRead
-                     ? static_cast<uint8_t>(compare & g_targetLineBits.activeMask)
-                     : lastDiffering;
-  }
-  return result;
-}
-
 // c2 af        CLR EA
 // 75 92 00     MOV DPS,#0
 // 90 62 70     MOV DPTR,#FCTL
@@ -451,6 +392,16 @@ void KeepErased(const TargetBytes& finished) {
   }
 }
 
+int32_t QuickFillKbyte(int32_t addr, int32_t len) {
+  return Tgt_Dbg_Quick_Fill_Kbyte(addr, len, kGangAccess);
+}
+
+void KeepVerifyFailed(uint8_t targets) {
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (targets & (1u << t)) g_gangState.verify[t] = 0;
+  }
+}
+
 }  // namespace
 
 const TargetAccess kGangAccess = {
@@ -493,4 +444,17 @@ const TargetAccess kGangAccess = {
     .chipEraseLocked = ChipEraseLocked,
     .readStatusOnly = nullptr,
     .keepErased = KeepErased,
+    .readBack = g_gangReadBack,
+    .readFlash = Tgt_Read_Block_Gang,
+    .quickFillKbyte = QuickFillKbyte,
+    .rangeSums = Tgt_Gang_Sums_Of_Range,
+    .kbyteReadTries = 3,
+    .readRangeWithinFlash = true,
+    .readOutsideFlash = 0,
+    .readNothingSelected = 0,
+    .readFailed = kErrDataRead,
+    .readBackPasses = 1,
+    .verifyWholeWords = false,
+    .verifySums = g_gangTargetSums,
+    .keepVerifyFailed = KeepVerifyFailed,
 };
