@@ -17,6 +17,8 @@
 #include "protocol/ccdebug.h"
 #include "protocol/gang_opcodes.h"
 
+namespace dbg = protocol::ccdebug;
+
 namespace {
 
 constexpr int32_t kPacketMax = static_cast<int32_t>(protocol::kPacketMax);
@@ -133,7 +135,7 @@ int32_t Tgt_Dbg_Write_Data_Gang(int32_t addr, const uint8_t* data, int32_t len) 
 }
 
 int32_t Tgt_Dbg_Write_Xdata_Gang(int32_t addr, const uint8_t* data, int32_t len) {
-  if (addr < 0 || len < 0 || addr + len > 0xFFFF) return 0;
+  if (!dbg::XdataRangeFits(addr, len)) return 0;
   MovDptr(XdataAddress(addr));
   const int32_t piece = Engine_Edition().dataPiece;
   for (int32_t done = 0; done < len;) {
@@ -148,7 +150,7 @@ int32_t Tgt_Dbg_Write_Xdata_Gang(int32_t addr, const uint8_t* data, int32_t len)
 }
 
 int32_t Tgt_Dbg_Write_Xdata_Byte_Gang(int32_t addr, uint8_t value) {
-  if (addr < 0 || addr > 0xFFFF) return 0;
+  if (!dbg::XdataRangeFits(addr, 1)) return 0;
   MovDptr(XdataAddress(addr));
   Tgt_Dbg_Instr2(0, kOpMovA, value);
   Tgt_Dbg_Instr1(0, kOpMovxWrite);
@@ -179,7 +181,7 @@ int32_t Tgt_Gang_Write_Data_Per_Target_Flush(int32_t addr, int32_t first, const 
 
 int32_t Tgt_Gang_Write_Xdata_Per_Target(int32_t addr, int32_t first, const uint8_t* records,
                                         int32_t count) {
-  if (addr < 0 || count < 1 || addr + count > 0xFFFF) return 0;
+  if (count < 1 || !dbg::XdataRangeFits(addr, count)) return 0;
   MovDptr(XdataAddress(addr));
   const int32_t piece = Engine_Edition().perTargetPiece;
   for (int32_t done = 0; done < count;) {
@@ -213,7 +215,7 @@ int32_t Tgt_Dbg_Read_Data_Gang(int32_t addr, uint8_t* out, int32_t count) {
 }
 
 int32_t Tgt_Dbg_Read_Xdata_Gang(int32_t addr, uint8_t* out, int32_t count) {
-  if (addr < 0 || count <= 0 || addr + count > 0xFFFF) return 0;
+  if (count <= 0 || !dbg::XdataRangeFits(addr, count)) return 0;
   MovDptr(XdataAddress(addr));
   const int32_t piece = ReadPiece();
   for (int32_t done = 0; done < count;) {
@@ -263,7 +265,7 @@ int32_t Tgt_Dbg_Read_Code_Byte_Gang(int32_t addr, GangByteRecord& out) {
 }
 
 int32_t Tgt_Dbg_Read_Xdata_Byte_Gang(int32_t addr, GangByteRecord& out) {
-  if (addr < 0 || addr > 0xFFFF) return 0;
+  if (!dbg::XdataRangeFits(addr, 1)) return 0;
   MovDptr(XdataAddress(addr));
   Tgt_Dbg_Result_Clear();
   Tgt_Dbg_Instr1(1, kOpMovxRead);
@@ -273,7 +275,7 @@ int32_t Tgt_Dbg_Read_Xdata_Byte_Gang(int32_t addr, GangByteRecord& out) {
 int32_t Tgt_Dbg_Read_Status_Gang(GangByteRecord& out) {
   Tgt_Dbg_Instr1(0, kOpNop);
   Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Command(1, protocol::ccdebug::CommandByte(protocol::ccdebug::kReadStatus));
+  Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
   if (!ReceiveRecord(out)) {
     out.fill(0);
     return 0;

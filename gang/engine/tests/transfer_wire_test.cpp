@@ -148,6 +148,28 @@ TEST_F(GangTransfer, RamRangesPastAddress255AreRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(Stream().size(), 3u + 50 + 3 + 6);
 }
 
+// XDATA runs from 0 to 0xFFFF: a range may end on its last byte, and one
+// byte further is refused before anything is sent.
+TEST_F(GangTransfer, XdataRangesReachTheLastByteAndNoFurther) {
+  const Bytes data(16, 0x5A);
+  const Bytes records(16 * kGangTargets, 0x6B);
+  Bytes out(16 * kGangTargets);
+  Script(SpreadEach(Bytes(16 * kGangTargets, 0x77)));
+  EXPECT_EQ(Tgt_Dbg_Write_Xdata_Gang(0xFFF0, data.data(), 16), 1);
+  EXPECT_EQ(Tgt_Gang_Write_Xdata_Per_Target(0xFFF0, 0, records.data(), 16), 1);
+  EXPECT_EQ(Tgt_Dbg_Read_Xdata_Gang(0xFFF0, out.data(), 16), 1);
+  EXPECT_EQ(out, Bytes(16 * kGangTargets, 0x77));
+  EXPECT_EQ(kGangAccess.writeXdata(0xFFFF, data.data(), 1), 1);
+  backend_.ClearTransfers();
+  Link_New_Packet();
+  EXPECT_EQ(Tgt_Dbg_Write_Xdata_Gang(0xFFF1, data.data(), 16), 0);
+  EXPECT_EQ(Tgt_Gang_Write_Xdata_Per_Target(0xFFF1, 0, records.data(), 16), 0);
+  EXPECT_EQ(Tgt_Dbg_Read_Xdata_Gang(0xFFF1, out.data(), 16), 0);
+  EXPECT_EQ(kGangAccess.writeXdata(0x10000, data.data(), 1), 0);
+  Link_Flush(1);
+  EXPECT_TRUE(Stream().empty());
+}
+
 TEST_F(GangTransfer, CodeReadsStopAtTheBankBoundary) {
   Bytes first(16 * kGangTargets), second(16 * kGangTargets);
   for (size_t i = 0; i < first.size(); ++i) {
