@@ -1,5 +1,5 @@
-// The gang edition's target loops: connect, erase, reads, blank check,
-// verification and the range write.
+// The gang edition's target loops: connect, erase, blank check,
+// verification by sums and the range write.
 #include <algorithm>
 #include <vector>
 

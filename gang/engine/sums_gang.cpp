@@ -1,5 +1,6 @@
 // Block sums on the targets and their cache, and what is built on them:
-// verification by sums, blank checks and kilobyte reads.
+// verification by sums, blank checks and the sums of a kilobyte's quick
+// fill.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -49,7 +50,6 @@ namespace {
 
 constexpr int32_t kBlock = 128;
 constexpr int32_t kMaxBlocks = 32;
-constexpr uint32_t kAllFfKbyteSum = 512u * 0xFFFF;
 
 // The cache of block sums: sums of kMaxBlocks blocks of kBlock bytes per
 // target from g_cacheAddr on.

@@ -1,6 +1,6 @@
 // The gang edition's replacements for the engine's target loops: connect
-// and erase through the gang family table, and the per-target read,
-// blank-check, verify and write loops.
+// and erase through the gang family table, and the per-target blank-check,
+// verify-by-sums and write loops.
 #pragma once
 
 #include <cstdint>
