@@ -135,7 +135,9 @@ int32_t Tgt_Verify_Block(int32_t addr, int32_t count, const TargetAccess& access
       bool differs = false;
       for (int32_t i = 0; i < count && !differs; ++i) differs = mask[i] && byte(i) != expected[i];
       // Words with a selected byte: the flash writes words. The sum takes
-      // an unselected byte as 0xFF, as the expected sum does.
+      // an unselected byte as 0xFF, as the expected sum does. Kept: the
+      // pass goes on after a differing word, so the sum is of the whole
+      // block as the target holds it; the result is 632 either way.
       for (int32_t i = 0; i < count; i += 2) {
         const bool lowMasked = mask[i] != 0;
         const bool hasHigh = i + 1 < count;
