@@ -145,7 +145,8 @@ int32_t Tgt_Verify_Block(int32_t addr, int32_t count, const TargetAccess& access
         if (!lowMasked && !highMasked) continue;
         const uint8_t low = byte(i);
         const uint8_t high = hasHigh ? byte(i + 1) : 0xFF;
-        sums[t] += static_cast<uint32_t>((lowMasked ? low : 0xFF) | (highMasked ? high : 0xFF) << 8);
+        sums[t] +=
+            static_cast<uint32_t>((lowMasked ? low : 0xFF) | (highMasked ? high : 0xFF) << 8);
         const bool whole = access.verifyWholeWords;
         if (((lowMasked || whole) && low != expected[i]) ||
             (hasHigh && (highMasked || whole) && high != expected[i + 1]))

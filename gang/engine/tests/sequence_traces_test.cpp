@@ -209,7 +209,8 @@ const Scenario kScenarios[] = {
      [](GangSequenceTraces& t) {
        t.Written();
        t.Trace().Record();
-       t.Trace().Note("Tgt_Verify_Read_Back_Gang", Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess));
+       t.Trace().Note("Tgt_Verify_Read_Back_Gang",
+                      Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess));
      }},
     {"lock bits", true, false,
      [](GangSequenceTraces& t) {
@@ -273,7 +274,8 @@ const Scenario kScenarios[] = {
        std::memset(g_readMask, 0, kImageSize);
        std::memset(g_readMask + 0x1000, 1, 0x40);
        t.Trace().Record();
-       t.Trace().Note("Tgt_Read_Range_Gang unmasked", Tgt_Read_Range_Unmasked(0x100, 0x180, kGangAccess));
+       t.Trace().Note("Tgt_Read_Range_Gang unmasked",
+                      Tgt_Read_Range_Unmasked(0x100, 0x180, kGangAccess));
        t.Trace().Note("Tgt_Read_Range_Gang", Tgt_Read_Range(0x1000, 0x80, kGangAccess));
      }},
 };
