@@ -145,8 +145,8 @@ int32_t VerifySums(uint8_t* ok) {
 
 int32_t VerifyPiece(int32_t addr, int32_t len, uint8_t* ok) {
   uint8_t differing = 0;
-  const int32_t r = Tgt_Verify_Block_Gang(addr, len, g_targetLineBits.activeMask, &differing);
-  *ok = static_cast<uint8_t>(Active() & ~Gang_Targets_Of_Lines(differing));
+  const int32_t r = Tgt_Verify_Block(addr, len, kGangAccess, &differing);
+  *ok = static_cast<uint8_t>(Active() & ~differing);
   if (r == kResultOk) return 1;
   if (r == kErrFlashVerify) return 0;
   *ok = 0;
@@ -154,7 +154,7 @@ int32_t VerifyPiece(int32_t addr, int32_t len, uint8_t* ok) {
 }
 
 int32_t ReadPiece(int32_t addr, int32_t len) {
-  return Tgt_Read_Kbyte_Gang(addr, len) == kResultOk ? 1 : 4;
+  return Tgt_Read_Kbyte(addr, len, kGangAccess) == kResultOk ? 1 : 4;
 }
 
 uint8_t ReadBack(int32_t t, int32_t addr) { return g_gangReadBack[Gang_Index(addr, t)]; }

@@ -167,6 +167,13 @@ inline constexpr uint16_t kXDbgData = 0x6260;
 inline constexpr uint16_t kXInfoPage = 0x7800;
 }  // namespace reg
 
+// The XDATA space that DPTR reaches: addresses 0 to 0xFFFF.
+inline constexpr int32_t kXdataSize = 0x10000;
+// True when [addr, addr + len) lies within the XDATA space.
+constexpr bool XdataRangeFits(int32_t addr, int32_t len) {
+  return addr >= 0 && len >= 0 && addr <= kXdataSize - len;
+}
+
 // FCTL bits.
 namespace fctl {
 inline constexpr uint8_t kBusy = 0x80;

@@ -1,6 +1,7 @@
 #include "engine/ccdebug/access_link.h"
 
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/ccdebug/flash_internal.h"
 #include "engine/ccdebug/ram_routines.h"
 #include "engine/code/code_image.h"
@@ -8,6 +9,7 @@
 #include "engine/device/device_table.h"
 #include "engine/target/dispatch.h"
 #include "engine/target/loops.h"
+#include "engine/target/family_ops.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
@@ -139,6 +141,12 @@ int32_t KeepVerified(const uint32_t sums[kMaxTargets], uint8_t passed) {
   return (passed & 1) != 0 && sums[0] == g_code.expectedSum ? kResultOk : kErrChecksumVerify;
 }
 
+int32_t QuickFillKbyte(int32_t addr, int32_t len) {
+  return g_familyHooks.quickFillKbyte != nullptr ? g_familyHooks.quickFillKbyte(addr, len) : 0;
+}
+
+void KeepVerifyFailed(uint8_t) {}
+
 }  // namespace
 
 const TargetAccess kLinkAccess = {
@@ -191,4 +199,15 @@ const TargetAccess kLinkAccess = {
     .blankSumAcrossBanksOnBlock = false,
     .keepPageBlank = KeepPageBlank,
     .blankCheckShowsItsEnd = false,
+    .readBack = g_code.readBack,
+    .quickFillKbyte = QuickFillKbyte,
+    .kbyteReadTries = 1,
+    .readRangeWithinFlash = false,
+    .readOutsideFlash = kErrReadAddress,
+    .readNothingSelected = kWarnReadNotSelected,
+    .readFailed = 0,
+    .readBackPasses = 2,
+    .verifyWholeWords = true,
+    .verifySums = nullptr,
+    .keepVerifyFailed = KeepVerifyFailed,
 };

@@ -267,14 +267,14 @@ int32_t Tgt_Dbg_Read_Block(int32_t addr, uint8_t* buffer, int32_t len) {
 }
 
 int32_t Tgt_Dbg_Read_Xdata(int32_t addr, uint8_t* buffer, int32_t len) {
-  if (addr < 0 || len < 0 || addr + len > 0x10000) return 0;
+  if (!dbg::XdataRangeFits(addr, len)) return 0;
   if (IsNewer()) addr &= 0x7FFF;
   MovDptr(addr);
   return ReadFromDptr(kXdataRead, buffer, len) ? 1 : 0;
 }
 
 int32_t Tgt_Dbg_Read_Xdata_Byte(int32_t addr) {
-  if (addr < 0 || addr >= 0x10000) return -1;
+  if (!dbg::XdataRangeFits(addr, 1)) return -1;
   MovDptr(addr);
   Tgt_Dbg_Result_Clear();
   Tgt_Dbg_Instr1(1, kOpMovxRead);
@@ -283,7 +283,7 @@ int32_t Tgt_Dbg_Read_Xdata_Byte(int32_t addr) {
 }
 
 int32_t Tgt_Dbg_Write_Xdata(int32_t addr, const uint8_t* data, int32_t len) {
-  if (addr < 0 || len < 0 || addr + len > 0x10000) return 0;
+  if (!dbg::XdataRangeFits(addr, len)) return 0;
   if (IsNewer()) addr &= 0x7FFF;
   MovDptr(addr);
   for (int32_t done = 0; done < len;) {

@@ -40,7 +40,8 @@ const TargetFamilyRow g_debugFamilyRow = {
         {
             .writeChunk = WriteChunk,
             .clearIdentity = nullptr,
-            .quickFillKbyte = Tgt_Dbg_Quick_Fill_Kbyte,
+            .quickFillKbyte = [](int32_t addr,
+                                 int32_t len) { return Tgt_Dbg_Quick_Fill_Kbyte(addr, len); },
             .readXdata = Tgt_Dbg_Read_Xdata,
             .erasePage = [](int32_t addr) { return Tgt_Dbg_Erase_Page(addr); },
             .rangeSum = [](int32_t compare, int32_t addr, int32_t len,

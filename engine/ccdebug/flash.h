@@ -50,8 +50,12 @@ int32_t Tgt_Dbg_Block_Sums(int32_t count, int32_t addr, int32_t len, uint32_t* s
 // could not be read (sums then 0).
 int32_t Tgt_Dbg_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sums,
                           const TargetAccess& access = kLinkAccess);
-// Fills 1024 bytes of the read-back image from the block's sum when that
-// proves it all 0x00 or all 0xFF; 1 when filled.
-int32_t Tgt_Dbg_Quick_Fill_Kbyte(int32_t addr, int32_t len);
+// Fills 1024 bytes of the access's read-back image from each target's sum
+// of the block when that proves every target taking part all 0x00 or all
+// 0xFF; 1 when filled, 0 (nothing filled) when any target holds other
+// bytes, or when the block is not one the sums can take: within one bank
+// and outside the RAM window.
+int32_t Tgt_Dbg_Quick_Fill_Kbyte(int32_t addr, int32_t len,
+                                 const TargetAccess& access = kLinkAccess);
 int32_t Tgt_Dbg_Write_Lock_Bits();
 int32_t Tgt_Dbg_Read_Lock_Bits();

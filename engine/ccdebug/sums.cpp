@@ -226,17 +226,25 @@ int32_t Tgt_Dbg_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* 
   return 1;
 }
 
-int32_t Tgt_Dbg_Quick_Fill_Kbyte(int32_t addr, int32_t len) {
+int32_t Tgt_Dbg_Quick_Fill_Kbyte(int32_t addr, int32_t len, const TargetAccess& access) {
   if (len != 1024 || !Summable(addr, len)) return 0;
-  uint32_t sum = 0;
-  if (Tgt_Dbg_Range_Sum(0, addr, len, &sum) != 1) return 0;
-  if (sum == 0) {
-    std::memset(g_code.readBack + addr, 0x00, len);
-    return 1;
+  uint32_t sums[kMaxTargets] = {};
+  if (access.rangeSums(addr, len, sums) != 1) return 0;
+  const uint8_t active = access.active();
+  uint8_t fill[kMaxTargets] = {};
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    if (!(active & (1u << t))) continue;
+    if (sums[t] == 0) {
+      fill[t] = 0x00;
+    } else if (sums[t] == 0x1FFFE00) {
+      fill[t] = 0xFF;
+    } else {
+      return 0;
+    }
   }
-  if (sum == 0x1FFFE00) {
-    std::memset(g_code.readBack + addr, 0xFF, len);
-    return 1;
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    if (!(active & (1u << t))) continue;
+    for (int32_t i = 0; i < len; ++i) access.readBack[Target_Index(access, addr + i, t)] = fill[t];
   }
-  return 0;
+  return 1;
 }

@@ -213,6 +213,42 @@ struct TargetAccess {
   // When a blank check of all pages finds no target left blank, the gang's
   // shows that page's progress and then 100; the link's ends at once.
   bool blankCheckShowsItsEnd;
+
+  // ---- reads and read-back ----
+  // The targets' read-back image: interleaved over the whole code space,
+  // element a holding what was read at the flat flash address a.
+  uint8_t* readBack;
+  // Fills a kilobyte of readBack without reading it when the family proves
+  // every target's bytes there all 0x00 or all 0xFF: 1 when filled. The
+  // link asks the family's hook (a family without one: 0); the gang always
+  // takes the debug interface's quick fill.
+  int32_t (*quickFillKbyte)(int32_t addr, int32_t len);
+  // Reads of a kilobyte before it fails with 633: the link 1, the gang 3.
+  int32_t kbyteReadTries;
+  // A read range that runs on past the flash end: the gang refuses it
+  // whole; the link reads it on to the end of the code space.
+  bool readRangeWithinFlash;
+  // What a read range returns when it refuses the range as outside the
+  // flash (link 628), when nothing is selected in it (link 629), and when
+  // a kilobyte read failed (link 0); the gang: 0, 0 and 633.
+  int32_t readOutsideFlash;
+  int32_t readNothingSelected;
+  int32_t readFailed;
+  // Passes over the range of a read-back verification, each from its
+  // start: the link 2, the gang 1.
+  int32_t readBackPasses;
+  // Words with a byte under the verify mask must match the write image
+  // whole (the link: a stray byte beside a selected one is an error), or
+  // only in their masked bytes (the gang: the bytes beside them may be a
+  // target's own, such as its serial number).
+  bool verifyWholeWords;
+  // Where a verification adds each target's word sum of the blocks it
+  // read (masked bytes, 0xFF for the others), or null when nothing keeps
+  // them.
+  uint32_t* verifySums;
+  // Marks the targets (bit t for target t) that a read-back verification
+  // found differing, or could not read.
+  void (*keepVerifyFailed)(uint8_t targets);
 };
 
 // The link's row (engine/ccdebug/access_link.cpp): one target through the

@@ -1,5 +1,6 @@
 // The family table: one row per family module, by family number. This is
-// the one place in engine/target that knows the family modules; a new
+// the one place in engine/target that knows the family modules (and the
+// link's access row, which the debug-interface family defines); a new
 // family is a folder of its own and one line here.
 #include "engine/boot/boot_family.h"
 #include "engine/ccdebug/family.h"

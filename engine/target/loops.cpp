@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
@@ -108,91 +109,128 @@ int32_t Tgt_Write_Range(int32_t addr, int32_t len) {
   return result;
 }
 
-int32_t Tgt_Verify_Block(int32_t addr, int32_t count) {
-  if (count > kKbyte || count <= 0 || !ClampToSpace(addr, count)) return 0;
-  uint8_t buffer[kKbyte];
+int32_t Tgt_Verify_Block(int32_t addr, int32_t count, const TargetAccess& access,
+                         uint8_t* differing, uint8_t compare) {
+  if (differing != nullptr) *differing = 0;
+  if (count > kKbyte || count <= 0 || addr < 0 || addr + count > kImageSize) return 0;
+  const int32_t targets = Target_Count(access);
+  const uint8_t compared = static_cast<uint8_t>(compare & access.active());
+  std::vector<uint8_t> block(static_cast<size_t>(count) * targets);
   const uint8_t* expected = g_code.writeImage.data + addr;
   const uint8_t* mask = g_code.verifyMask + addr;
-  int32_t result = 0;
+  uint32_t sums[kMaxTargets] = {};
+  uint32_t readSums[kMaxTargets] = {};  // of the last attempt that read the block
+  uint8_t found = 0;
+  // A failed read leaves the outcome of an earlier read standing: 633 only
+  // when no attempt read the block.
+  int32_t result = kErrDataRead;
   for (int32_t attempt = 0; attempt < 3; ++attempt) {
-    if (g_familyOps.readBlock == nullptr ||
-        g_familyOps.readBlock(addr, buffer, count) != kResultOk) {
-      result = kErrDataRead;
-      continue;
-    }
+    if (access.readFlash(addr, block.data(), count) != kResultOk) continue;
     result = kResultOk;
-    for (int32_t i = 0; i < count && result == kResultOk; ++i) {
-      if (mask[i] && buffer[i] != expected[i]) result = kErrFlashVerify;
-    }
-    // Words with at least one selected byte must match whole: the flash
-    // writes words, so a stray byte beside a selected one is an error too.
-    for (int32_t i = 0; i + 1 < count && result == kResultOk; i += 2) {
-      if ((mask[i] || mask[i + 1]) &&
-          (buffer[i] != expected[i] || buffer[i + 1] != expected[i + 1]))
+    found = 0;
+    for (int32_t t = 0; t < targets; ++t) {
+      sums[t] = 0;
+      if (!(compared & (1u << t))) continue;
+      const auto byte = [&](int32_t i) { return block[Target_Index(access, i, t)]; };
+      bool differs = false;
+      for (int32_t i = 0; i < count && !differs; ++i) differs = mask[i] && byte(i) != expected[i];
+      // Words with a selected byte: the flash writes words. The sum takes
+      // an unselected byte as 0xFF, as the expected sum does. Kept: the
+      // pass goes on after a differing word, so the sum is of the whole
+      // block as the target holds it; the result is 632 either way.
+      for (int32_t i = 0; i < count; i += 2) {
+        const bool lowMasked = mask[i] != 0;
+        const bool hasHigh = i + 1 < count;
+        const bool highMasked = hasHigh && mask[i + 1] != 0;
+        if (!lowMasked && !highMasked) continue;
+        const uint8_t low = byte(i);
+        const uint8_t high = hasHigh ? byte(i + 1) : 0xFF;
+        sums[t] +=
+            static_cast<uint32_t>((lowMasked ? low : 0xFF) | (highMasked ? high : 0xFF) << 8);
+        const bool whole = access.verifyWholeWords;
+        if (((lowMasked || whole) && low != expected[i]) ||
+            (hasHigh && (highMasked || whole) && high != expected[i + 1]))
+          differs = true;
+      }
+      if (differs) {
         result = kErrFlashVerify;
+        found |= static_cast<uint8_t>(1u << t);
+      }
     }
-    if (result == kResultOk) return kResultOk;
+    std::copy(std::begin(sums), std::end(sums), std::begin(readSums));
+    if (result == kResultOk) break;
   }
+  if (access.verifySums != nullptr) {
+    for (int32_t t = 0; t < targets; ++t) access.verifySums[t] += readSums[t];
+  }
+  if (differing != nullptr) *differing = result == kErrDataRead ? compared : found;
   return result;
 }
 
-int32_t Tgt_Verify_Read_Back(int32_t addr, int32_t count) {
+int32_t Tgt_Verify_Read_Back(int32_t addr, int32_t count, const TargetAccess& access) {
   if (count <= 0) return kResultOk;  // nothing to verify
   if (!ClampToSpace(addr, count)) return kResultOutOfRange;
   int32_t result = kResultOk;
-  for (int32_t pass = 0; pass < 2; ++pass) {
+  for (int32_t pass = 0; pass < access.readBackPasses; ++pass) {
     result = kResultOk;
-    for (int32_t a = addr; a < addr + count; a += kKbyte) {
+    uint8_t compare = access.active();
+    for (int32_t a = addr; a < addr + count && compare != 0; a += kKbyte) {
       const int32_t n = std::min(kKbyte, addr + count - a);
       if (!AnyMarked(g_code.verifyMask, a, n)) continue;
-      result = Tgt_Verify_Block(a, n);
-      if (result != kResultOk) break;
+      uint8_t differing = 0;
+      const int32_t r = Tgt_Verify_Block(a, n, access, &differing, compare);
+      if (r == kResultOk) continue;
+      result = r;
+      compare &= static_cast<uint8_t>(~differing);
+      access.keepVerifyFailed(differing);
     }
     if (result == kResultOk) return kResultOk;
   }
   return result;
 }
 
-int32_t Tgt_Read_Kbyte(int32_t addr, int32_t len) {
-  if (len > kKbyte || len <= 0 || !ClampToSpace(addr, len)) return 0;
-  if (g_familyHooks.quickFillKbyte != nullptr &&
-      g_familyHooks.quickFillKbyte(addr, len) == kResultOk)
+int32_t Tgt_Read_Kbyte(int32_t addr, int32_t len, const TargetAccess& access) {
+  if (len > kKbyte || len <= 0 || addr < 0 || addr + len > kImageSize) return 0;
+  if (access.quickFillKbyte(addr, len) == kResultOk) return kResultOk;
+  std::vector<uint8_t> buffer(static_cast<size_t>(len) * Target_Count(access));
+  for (int32_t attempt = 0; attempt < access.kbyteReadTries; ++attempt) {
+    if (access.readFlash(addr, buffer.data(), len) != kResultOk) continue;
+    std::copy(buffer.begin(), buffer.end(), access.readBack + Target_Index(access, addr, 0));
     return kResultOk;
-  if (g_familyOps.readBlock == nullptr) return kErrDataRead;
-  return g_familyOps.readBlock(addr, g_code.readBack + addr, len) == kResultOk ? kResultOk
-                                                                               : kErrDataRead;
+  }
+  return kErrDataRead;
 }
 
-int32_t Tgt_Read_Span(int32_t addr, int32_t count) {
+int32_t Tgt_Read_Span(int32_t addr, int32_t count, const TargetAccess& access) {
   if (count <= 0) return kResultOk;
   if (!ClampToSpace(addr, count)) return 0;
   for (int32_t a = addr; a < addr + count; a += kKbyte) {
-    if (Tgt_Read_Kbyte(a, std::min(kKbyte, addr + count - a)) != kResultOk) return 0;
+    if (Tgt_Read_Kbyte(a, std::min(kKbyte, addr + count - a), access) != kResultOk) return 0;
   }
   return kResultOk;
 }
 
 namespace {
-int32_t CheckReadRange(int32_t addr, int32_t count) {
-  if (addr < 0 || addr > g_flashEnd || addr + count < g_flashStart) return kErrReadAddress;
-  if (count <= 0) return kWarnReadNotSelected;
-  return kResultOk;
-}
-}  // namespace
 
-int32_t Tgt_Read_Range(int32_t addr, int32_t count) {
-  int32_t check = CheckReadRange(addr, count);
-  if (check != kResultOk) return check;
+int32_t ReadRange(int32_t addr, int32_t count, bool masked, const TargetAccess& access) {
+  if (addr < 0 || addr > g_flashEnd || addr + count < g_flashStart) return access.readOutsideFlash;
+  if (count <= 0) return access.readNothingSelected;
+  if (access.readRangeWithinFlash && int64_t{addr} + count - 1 > std::min(g_flashEnd, kTopAddress))
+    return access.readOutsideFlash;
   int32_t n = count;
   ClampToSpace(addr, n);
-  if (!AnyMarked(g_code.readMask, addr, n)) return kWarnReadNotSelected;
-  return Tgt_Read_Span(addr, count);
+  if (masked && !AnyMarked(g_code.readMask, addr, n)) return access.readNothingSelected;
+  return Tgt_Read_Span(addr, count, access) == kResultOk ? kResultOk : access.readFailed;
 }
 
-int32_t Tgt_Read_Range_Unmasked(int32_t addr, int32_t count) {
-  int32_t check = CheckReadRange(addr, count);
-  if (check != kResultOk) return check;
-  return Tgt_Read_Span(addr, count);
+}  // namespace
+
+int32_t Tgt_Read_Range(int32_t addr, int32_t count, const TargetAccess& access) {
+  return ReadRange(addr, count, true, access);
+}
+
+int32_t Tgt_Read_Range_Unmasked(int32_t addr, int32_t count, const TargetAccess& access) {
+  return ReadRange(addr, count, false, access);
 }
 
 void Tgt_Clear_Read_Back() {

@@ -16,16 +16,35 @@ int32_t Tgt_Write_Range(int32_t addr, int32_t len);
 // to be written (nothing from there on counts as written); -1 after a
 // range write that succeeded.
 extern int32_t g_writeFailAddress;
-// Verifies [addr, addr + count) by reading it back in 1024-byte blocks, up
-// to two passes.
-int32_t Tgt_Verify_Read_Back(int32_t addr, int32_t count);
-// Verifies one block of at most 1024 bytes, up to three reads.
-int32_t Tgt_Verify_Block(int32_t addr, int32_t count);
-// Reads up to 1024 bytes into g_code.readBack at addr (633 on a failed read).
-int32_t Tgt_Read_Kbyte(int32_t addr, int32_t len);
-int32_t Tgt_Read_Span(int32_t addr, int32_t count);
-int32_t Tgt_Read_Range(int32_t addr, int32_t count);
-int32_t Tgt_Read_Range_Unmasked(int32_t addr, int32_t count);
+// Verifies [addr, addr + count) of every target of the access by reading
+// it back in 1024-byte blocks, in the access's readBackPasses passes: a
+// target whose block differs or cannot be read leaves the comparison (it
+// is marked through keepVerifyFailed) and the pass goes on for the others
+// until none is left. 1 when a pass found every block good, else the last
+// failing block's result; 16 for a range beyond the code space.
+int32_t Tgt_Verify_Read_Back(int32_t addr, int32_t count,
+                             const TargetAccess& access = kLinkAccess);
+// Verifies one block of at most 1024 bytes of the targets in `compare`
+// (bit t for target t) that take part, up to three reads: 1, 632 when a
+// target differs, 633 when no read came back, 0 when refused. `differing`
+// gets the targets that differed (all compared ones after 633).
+int32_t Tgt_Verify_Block(int32_t addr, int32_t count,
+                         const TargetAccess& access = kLinkAccess,
+                         uint8_t* differing = nullptr, uint8_t compare = 0xFF);
+// Reads up to 1024 bytes of every target into the access's read-back image
+// at addr: 1, 633 when the reads failed (the image then unchanged), 0 when
+// refused (the range leaves the code space).
+int32_t Tgt_Read_Kbyte(int32_t addr, int32_t len, const TargetAccess& access = kLinkAccess);
+// Tgt_Read_Kbyte over the range in pieces of 1024: 1, or 0 at the first
+// failure.
+int32_t Tgt_Read_Span(int32_t addr, int32_t count, const TargetAccess& access = kLinkAccess);
+// A range of the flash read into the read-back image: 1, or the access's
+// refusals (readOutsideFlash; readNothingSelected: no count, or no byte of
+// the range in g_code.readMask) and readFailed.
+int32_t Tgt_Read_Range(int32_t addr, int32_t count, const TargetAccess& access = kLinkAccess);
+// Tgt_Read_Range without the read-mask test.
+int32_t Tgt_Read_Range_Unmasked(int32_t addr, int32_t count,
+                                const TargetAccess& access = kLinkAccess);
 void Tgt_Clear_Read_Back();
 // Reads the device's information area into g_infoMemory when it has one and
 // InfoMemoryReadEn is set; 633 when the read failed.

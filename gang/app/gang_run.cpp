@@ -606,7 +606,7 @@ int32_t GangRun::Verify() {
     Status("Verifying Flash Memory");
     Line("Verifying Flash Memory ................");
     Gang_Clear_Read_Back();
-    Tgt_Verify_Read_Back_Gang(0, g_flashEnd + 1);
+    Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess);
   }
   bool every = true;
   bool any = false;
@@ -796,7 +796,7 @@ int32_t GangRun::ReadFlash(int32_t all) {
     int32_t masked = 0;
     for (int32_t i = 0; i < count; ++i) masked += g_code.readMask[a + i] != 0 ? 1 : 0;
     if (masked == 0) continue;
-    if (Tgt_Read_Kbyte_Gang(a, count) != 1) {
+    if (Tgt_Read_Kbyte(a, count, kGangAccess) != 1) {
       if (Box("     Read error !!!\r\n\r\nWould you like to continue anyway?", "Error",
               ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES) {
         r = 633;

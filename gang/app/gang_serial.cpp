@@ -8,11 +8,13 @@
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/loops.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
 #include "gang/app/gang_setup.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/gang_family.h"
+#include "gang/engine/transfer.h"
 #include "gang/engine/variants.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
@@ -375,7 +377,7 @@ int32_t Label_Read_Gang() {
     std::memset(g_code.readMask + addr, 1, static_cast<size_t>(n));
     std::fill(g_gangReadBack + Gang_Index(addr, 0), g_gangReadBack + Gang_Index(addr + n, 0),
               uint8_t{0xFF});
-    return Tgt_Read_Range_Gang(addr, n) == kResultOk;
+    return Tgt_Read_Range(addr, n, kGangAccess) == kResultOk;
   };
   int32_t result = 0;
   if (g_setup.ModelTextEnable == 1) {

@@ -1,5 +1,5 @@
-// The gang edition's target loops: connect, erase, reads, blank check,
-// verification and the range write.
+// The gang edition's target loops: connect, erase, blank check,
+// verification by sums and the range write.
 #include <algorithm>
 #include <vector>
 
@@ -18,16 +18,6 @@
 #include "gang/engine/transfer.h"
 #include "gang/engine/variants.h"
 #include "protocol/gang_opcodes.h"
-
-namespace {
-
-constexpr int32_t kKbyte = 1024;
-
-uint8_t Line(int t) {
-  return g_targetLineBits.lineBit[t];
-}
-
-}  // namespace
 
 void Gang_Engine_Init(bool library) {
   Engine_Set_Edition(library ? kGangLibraryEdition : kGangProgramEdition);
@@ -69,23 +59,6 @@ int32_t Tgt_Erase_Pages_Gang() {
   return kResultOk;
 }
 
-int32_t Tgt_Read_Range_Gang(int32_t addr, int32_t count, bool masked) {
-  if (addr < 0 || count <= 0 || addr > g_flashEnd || addr < g_flashStart - count) return 0;
-  // A range running past the flash end, or past the address space, is
-  // refused whole.
-  if (int64_t{addr} + count - 1 > g_flashEnd || addr + count - 1 > kTopAddress) return 0;
-  if (masked && std::none_of(g_code.readMask + addr, g_code.readMask + addr + count,
-                             [](uint8_t m) { return m != 0; }))
-    return 0;
-  for (int32_t done = 0; done < count;) {
-    const int32_t n = std::min(kKbyte, count - done);
-    const int32_t r = Tgt_Read_Kbyte_Gang(addr + done, n);
-    if (r != kResultOk) return r;
-    done += n;
-  }
-  return kResultOk;
-}
-
 int32_t Tgt_Blank_Check_Used_Gang() {
   Show_Progress(1);
   for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] |= 1;
@@ -104,7 +77,7 @@ int32_t Tgt_Blank_Check_Used_Gang() {
     }
     if (anyUsed) {
       // Where the code goes must be blank; an unreadable page is not.
-      const bool read = Tgt_Read_Range_Gang(page.start, page.size, false) == kResultOk;
+      const bool read = Tgt_Read_Range_Unmasked(page.start, page.size, kGangAccess) == kResultOk;
       for (int t = 0; t < kGangTargets; ++t) {
         if (!Target_Line_Active(t) || results[t] == 1) continue;
         bool used = !read;
@@ -128,27 +101,6 @@ int32_t Tgt_Verify_Checksum_Gang_Step() {
   if (result != kResultOk && g_gangOps.verifyChecksum != nullptr)
     result = g_gangOps.verifyChecksum();
   Show_Progress(100);
-  return result;
-}
-
-int32_t Tgt_Verify_Read_Back_Gang(int32_t addr, int32_t len) {
-  addr &= 0x3FFFF;
-  uint8_t compare = g_targetLineBits.activeMask;
-  int32_t result = kResultOk;
-  for (int32_t b = addr; b < addr + len && b < kImageSize && compare != 0; b += kKbyte) {
-    const int32_t n = std::min({kKbyte, addr + len - b, kImageSize - b});
-    if (std::none_of(g_code.verifyMask + b, g_code.verifyMask + b + n,
-                     [](uint8_t m) { return m != 0; }))
-      continue;
-    uint8_t differing = 0;
-    const int32_t r = Tgt_Verify_Block_Gang(b, n, compare, &differing);
-    if (r == kResultOk) continue;
-    result = r;
-    compare &= static_cast<uint8_t>(~differing);
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (differing & Line(t)) g_gangState.verify[t] = 0;
-    }
-  }
   return result;
 }
 

@@ -18,6 +18,8 @@
 #include "protocol/ccdebug.h"
 #include "protocol/gang_opcodes.h"
 
+namespace dbg = protocol::ccdebug;
+
 namespace {
 
 constexpr int32_t kPacketMax = static_cast<int32_t>(protocol::kPacketMax);
@@ -28,7 +30,6 @@ constexpr uint8_t kOpMovcA = 0x93;
 constexpr uint8_t kOpClrA = 0xE4;
 constexpr uint8_t kOpMovxRead = 0xE0;
 constexpr uint8_t kOpMovxWrite = 0xF0;
-constexpr int32_t kVerifyMax = 1024;
 
 int32_t RoomLeft() {
   return kPacketMax - g_link.packetLength;
@@ -135,7 +136,7 @@ int32_t Tgt_Dbg_Write_Data_Gang(int32_t addr, const uint8_t* data, int32_t len) 
 }
 
 int32_t Tgt_Dbg_Write_Xdata_Gang(int32_t addr, const uint8_t* data, int32_t len) {
-  if (addr < 0 || len < 0 || addr + len > 0xFFFF) return 0;
+  if (!dbg::XdataRangeFits(addr, len)) return 0;
   MovDptr(XdataAddress(addr));
   const int32_t piece = Engine_Edition().dataPiece;
   for (int32_t done = 0; done < len;) {
@@ -150,7 +151,7 @@ int32_t Tgt_Dbg_Write_Xdata_Gang(int32_t addr, const uint8_t* data, int32_t len)
 }
 
 int32_t Tgt_Dbg_Write_Xdata_Byte_Gang(int32_t addr, uint8_t value) {
-  if (addr < 0 || addr > 0xFFFF) return 0;
+  if (!dbg::XdataRangeFits(addr, 1)) return 0;
   MovDptr(XdataAddress(addr));
   Tgt_Dbg_Instr2(0, kOpMovA, value);
   Tgt_Dbg_Instr1(0, kOpMovxWrite);
@@ -181,7 +182,7 @@ int32_t Tgt_Gang_Write_Data_Per_Target_Flush(int32_t addr, int32_t first, const 
 
 int32_t Tgt_Gang_Write_Xdata_Per_Target(int32_t addr, int32_t first, const uint8_t* records,
                                         int32_t count) {
-  if (addr < 0 || count < 1 || addr + count > 0xFFFF) return 0;
+  if (count < 1 || !dbg::XdataRangeFits(addr, count)) return 0;
   MovDptr(XdataAddress(addr));
   const int32_t piece = Engine_Edition().perTargetPiece;
   for (int32_t done = 0; done < count;) {
@@ -215,7 +216,7 @@ int32_t Tgt_Dbg_Read_Data_Gang(int32_t addr, uint8_t* out, int32_t count) {
 }
 
 int32_t Tgt_Dbg_Read_Xdata_Gang(int32_t addr, uint8_t* out, int32_t count) {
-  if (addr < 0 || count <= 0 || addr + count > 0xFFFF) return 0;
+  if (count <= 0 || !dbg::XdataRangeFits(addr, count)) return 0;
   MovDptr(XdataAddress(addr));
   const int32_t piece = ReadPiece();
   for (int32_t done = 0; done < count;) {
@@ -265,7 +266,7 @@ int32_t Tgt_Dbg_Read_Code_Byte_Gang(int32_t addr, GangByteRecord& out) {
 }
 
 int32_t Tgt_Dbg_Read_Xdata_Byte_Gang(int32_t addr, GangByteRecord& out) {
-  if (addr < 0 || addr > 0xFFFF) return 0;
+  if (!dbg::XdataRangeFits(addr, 1)) return 0;
   MovDptr(XdataAddress(addr));
   Tgt_Dbg_Result_Clear();
   Tgt_Dbg_Instr1(1, kOpMovxRead);
@@ -275,7 +276,7 @@ int32_t Tgt_Dbg_Read_Xdata_Byte_Gang(int32_t addr, GangByteRecord& out) {
 int32_t Tgt_Dbg_Read_Status_Gang(GangByteRecord& out) {
   Tgt_Dbg_Instr1(0, kOpNop);
   Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Command(1, protocol::ccdebug::CommandByte(protocol::ccdebug::kReadStatus));
+  Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
   if (!ReceiveRecord(out)) {
     out.fill(0);
     return 0;
@@ -290,66 +291,6 @@ void Adapter_Wait_Line_Gang(int32_t spec, int32_t us) {
   const int32_t count = std::min(std::max(us, 0) / Engine_Edition().lineWaitDivisor + 1, 0xFFFF);
   Link_Add_Command({protocol::GANG_WAIT_LINE, static_cast<uint8_t>(spec & 0x87),
                     static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count)});
-}
-
-int32_t Tgt_Verify_Block_Gang(int32_t start, int32_t count, uint8_t compare, uint8_t* differing) {
-  if (differing) *differing = 0;
-  if (count > kVerifyMax || count < 1 || start < 0 || start + count > kImageSize) return 0;
-  std::vector<uint8_t> block(static_cast<size_t>(count + 1) * kGangTargets, 0xFF);
-  uint32_t sums[kGangTargets] = {};
-  uint32_t readSums[kGangTargets] = {};  // of the last attempt that read the block
-  int32_t result = kErrDataRead;
-  uint8_t lastDiffering = 0;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    // A failed read leaves the outcome of an earlier read standing: 633
-    // only when no attempt read the block.
-    if (Tgt_Read_Block_Gang(start, block.data(), count) != 1) continue;
-    result = kResultOk;
-    lastDiffering = 0;
-    for (int t = 0; t < kGangTargets; ++t) {
-      sums[t] = 0;
-      const uint8_t line = g_targetLineBits.lineBit[t];
-      if (!Target_Line_Active(t) || (compare & line) == 0) continue;
-      bool differs = false;
-      for (int32_t i = 0; i < count; ++i) {
-        const int32_t a = start + i;
-        if (g_code.verifyMask[a] && block[Gang_Index(i, t)] != g_code.writeImage.data[a]) {
-          differs = true;
-          break;
-        }
-      }
-      // Words: only the bytes under the mask are compared; an unmasked
-      // byte counts as 0xFF in the sum, as in the expected one. Kept: the
-      // pass goes on after a differing word, so the sum is of the whole
-      // block as the target holds it; the result is 632 either way.
-      for (int32_t i = 0; i < count; i += 2) {
-        const int32_t a = start + i;
-        const bool lowMasked = g_code.verifyMask[a] != 0;
-        const bool highMasked =
-            i + 1 < count && a + 1 < kImageSize && g_code.verifyMask[a + 1] != 0;
-        if (!lowMasked && !highMasked) continue;
-        const uint8_t low = lowMasked ? block[Gang_Index(i, t)] : 0xFF;
-        const uint8_t high = highMasked ? block[Gang_Index(i + 1, t)] : 0xFF;
-        sums[t] += static_cast<uint32_t>(low | high << 8);
-        if ((lowMasked && low != g_code.writeImage.data[a]) ||
-            (highMasked && high != g_code.writeImage.data[a + 1]))
-          differs = true;
-      }
-      if (differs) {
-        result = kErrFlashVerify;
-        lastDiffering |= line;
-      }
-    }
-    std::copy(std::begin(sums), std::end(sums), std::begin(readSums));
-    if (result == kResultOk) break;
-  }
-  for (int t = 0; t < kGangTargets; ++t) g_gangTargetSums[t] += readSums[t];
-  if (differing) {
-    *differing = result == kErrDataRead
-                     ? static_cast<uint8_t>(compare & g_targetLineBits.activeMask)
-                     : lastDiffering;
-  }
-  return result;
 }
 
 // c2 af        CLR EA
@@ -505,6 +446,16 @@ int32_t KeepVerified(const uint32_t sums[kMaxTargets], uint8_t passed) {
   return kResultOk;
 }
 
+int32_t QuickFillKbyte(int32_t addr, int32_t len) {
+  return Tgt_Dbg_Quick_Fill_Kbyte(addr, len, kGangAccess);
+}
+
+void KeepVerifyFailed(uint8_t targets) {
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (targets & (1u << t)) g_gangState.verify[t] = 0;
+  }
+}
+
 }  // namespace
 
 const TargetAccess kGangAccess = {
@@ -557,4 +508,15 @@ const TargetAccess kGangAccess = {
     .blankSumAcrossBanksOnBlock = true,
     .keepPageBlank = KeepPageBlank,
     .blankCheckShowsItsEnd = true,
+    .readBack = g_gangReadBack,
+    .quickFillKbyte = QuickFillKbyte,
+    .kbyteReadTries = 3,
+    .readRangeWithinFlash = true,
+    .readOutsideFlash = 0,
+    .readNothingSelected = 0,
+    .readFailed = kErrDataRead,
+    .readBackPasses = 1,
+    .verifyWholeWords = false,
+    .verifySums = g_gangTargetSums,
+    .keepVerifyFailed = KeepVerifyFailed,
 };

@@ -62,12 +62,3 @@ int32_t Tgt_Dbg_Read_Status_Gang(GangByteRecord& out);
 // Command 140: the adapter waits until line (spec & 7) of every active
 // target reaches the level of bit 7, or the count runs out.
 void Adapter_Wait_Line_Gang(int32_t spec, int32_t us);
-
-// Verifies [start, start + count) (at most 1024) of the targets in
-// `compare` (line bits; the active ones among them) against the write
-// image under the verify mask: 1, 632 (a target differs) or 633 (the read
-// failed three times); 0 when refused. *differing gets the line bits of
-// the targets that differ (all compared ones after a failed read). Each
-// target's word sum of the last readable attempt joins g_gangTargetSums.
-int32_t Tgt_Verify_Block_Gang(int32_t start, int32_t count, uint8_t compare = 0x3F,
-                              uint8_t* differing = nullptr);

@@ -1,6 +1,6 @@
 // The gang edition's replacements for the engine's target loops: connect
-// and erase through the gang family table, and the per-target read,
-// blank-check, verify and write loops.
+// and erase through the gang family table, and the per-target blank-check,
+// verify-by-sums and write loops.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +15,6 @@ int32_t Tgt_Erase_All_Gang();
 // Erases by FlashEraseModeIndex in the gang numbering: 0 nothing, 1 the
 // chip, 3 and 4 the pages whose erase flag is set; 2 and 5 nothing.
 int32_t Tgt_Erase_Pages_Gang();
-// Reads [addr, addr + count) of every target into g_gangReadBack in pieces
-// of at most 1024: 1, 633, or 0 when refused (outside the flash, or, with
-// `masked`, no read-mask byte in the range).
-int32_t Tgt_Read_Range_Gang(int32_t addr, int32_t count, bool masked = true);
 int32_t Tgt_Blank_Check_Used_Gang();  // 1, or 630
 int32_t Tgt_Verify_Checksum_Gang_Step();
-// Verifies by reading back, in blocks of 1024: targets that differ (all
-// of them when a block cannot be read) get verify result 0 and leave the
-// comparison; the walk goes on for the others. 1 when none differed, else
-// the last failing block's result.
-int32_t Tgt_Verify_Read_Back_Gang(int32_t addr, int32_t len);
 int32_t Tgt_Write_Range_Gang(int32_t addr, int32_t len);  // 1, 16 or the write's result

@@ -59,11 +59,11 @@ TEST_P(SixChips, ProgramsAndChecksEveryTarget) {
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 1) << t;
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangTargetSums[t], g_code.expectedSum) << t;
-  EXPECT_EQ(Tgt_Verify_Read_Back_Gang(0, g_flashEnd + 1), 1);
+  EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 1) << t;
   Gang_Clear_Read_Back();
   Code_Build_Read_Mask(1);
-  ASSERT_EQ(Tgt_Read_Range_Gang(0, g_flashEnd + 1), 1);
+  ASSERT_EQ(Tgt_Read_Range(0, g_flashEnd + 1, kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t) {
     for (int32_t a = 0; a <= g_flashEnd; ++a)
       ASSERT_EQ(g_gangReadBack[Gang_Index(a, t)], Flash(t + 1)[a]) << t << " at " << a;

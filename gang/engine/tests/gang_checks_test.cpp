@@ -40,13 +40,30 @@ TEST_F(GangChecks, AReadThatFailsThreeTimesIs633AndCopiesNothing) {
   };
   for (const Case& c : {Case{100, 0}, Case{0, 1000}}) {
     LoseReplies(c.lost, c.garbled);
-    EXPECT_EQ(Tgt_Read_Kbyte_Gang(0, 0x400), 633) << c.lost;
+    EXPECT_EQ(Tgt_Read_Kbyte(0, 0x400, kGangAccess), 633) << c.lost;
     EXPECT_TRUE(std::all_of(g_gangReadBack, g_gangReadBack + 0x400 * kGangTargets,
                             [](uint8_t b) { return b == 0xAA; }));
   }
   LoseReplies(0);
-  EXPECT_EQ(Tgt_Read_Kbyte_Gang(0, 0x400), 1);
+  EXPECT_EQ(Tgt_Read_Kbyte(0, 0x400, kGangAccess), 1);
   EXPECT_EQ(g_gangReadBack[Gang_Index(0x3FF, 5)], 0x12);
+}
+
+// The sums that may stand for a kilobyte's bytes are taken within one bank:
+// a kilobyte that runs on into the next bank is read, never filled from
+// sums of the wrong bank.
+TEST_F(GangChecks, AKilobyteAcrossABankBoundaryIsRead) {
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  for (int p = 1; p <= 6; ++p) {
+    std::fill(Flash(p).begin(), Flash(p).end(), 0xFF);
+    for (int32_t a = 0x10000; a < 0x10200; ++a) Flash(p)[a] = static_cast<uint8_t>(a + p);
+  }
+  ASSERT_EQ(Tgt_Read_Kbyte(0xFE00, 0x400, kGangAccess), 1);
+  for (int t = 0; t < kGangTargets; ++t) {
+    for (int32_t a = 0xFE00; a < 0x10200; ++a)
+      ASSERT_EQ(g_gangReadBack[Gang_Index(a, t)], Flash(t + 1)[a]) << t << " at " << a;
+  }
 }
 
 TEST_F(GangChecks, LostStatusRepliesNeverEndAnErase) {
@@ -66,7 +83,7 @@ TEST_F(GangChecks, AFailedReadFailsTheVerificationOfEveryTarget) {
   for (int32_t a = 0x800; a <= g_flashEnd; ++a) g_code.image.defined[a] = 0;
   ASSERT_EQ(Program(), 1);
   LoseReplies(1000);
-  EXPECT_NE(Tgt_Verify_Read_Back_Gang(0, 0x800), 1);
+  EXPECT_NE(Tgt_Verify_Read_Back(0, 0x800, kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 0) << t;
   std::fill(std::begin(g_gangState.verify), std::end(g_gangState.verify), 1);
   Tgt_Verify_Sum(kGangAccess);
@@ -153,7 +170,7 @@ TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
   ASSERT_EQ(Tgt_Dbg_Write_Flash_Per_Target_Gang(0x301, 0, records.data(), 5), 1);
   for (int p = 1; p <= 6; ++p) EXPECT_EQ(Flash(p)[0x305], 0x40 + 8 * (p - 1) + 4) << p;
   EXPECT_EQ(Tgt_Verify_Checksum_Gang_Step(), 1);
-  EXPECT_EQ(Tgt_Verify_Read_Back_Gang(0, g_flashEnd + 1), 1);
+  EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 1) << t;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/ccdebug/debug.h"
+#include "engine/target/loops.h"
 #include "gang/engine/tests/gang_bench.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_P(OneFaulty, FailsOnlyItsOwnRow) {
   Tgt_Verify_Checksum_Gang_Step();
   const uint8_t afterSums = g_gangState.verify[kIndex];
   g_gangState.verify[kIndex] = 1;
-  Tgt_Verify_Read_Back_Gang(0, g_flashEnd + 1);
+  Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess);
   for (int t = 0; t < kGangTargets; ++t) {
     SCOPED_TRACE(t + 1);
     if (t == kIndex) {

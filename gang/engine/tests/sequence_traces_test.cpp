@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/target/loops.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "protocol/cc85xx.h"
 
@@ -208,7 +209,8 @@ const Scenario kScenarios[] = {
      [](GangSequenceTraces& t) {
        t.Written();
        t.Trace().Record();
-       t.Trace().Note("Tgt_Verify_Read_Back_Gang", Tgt_Verify_Read_Back_Gang(0, g_flashEnd + 1));
+       t.Trace().Note("Tgt_Verify_Read_Back_Gang",
+                      Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess));
      }},
     {"lock bits", true, false,
      [](GangSequenceTraces& t) {
@@ -272,8 +274,9 @@ const Scenario kScenarios[] = {
        std::memset(g_code.readMask, 0, kImageSize);
        std::memset(g_code.readMask + 0x1000, 1, 0x40);
        t.Trace().Record();
-       t.Trace().Note("Tgt_Read_Range_Gang unmasked", Tgt_Read_Range_Gang(0x100, 0x180, false));
-       t.Trace().Note("Tgt_Read_Range_Gang", Tgt_Read_Range_Gang(0x1000, 0x80));
+       t.Trace().Note("Tgt_Read_Range_Gang unmasked",
+                      Tgt_Read_Range_Unmasked(0x100, 0x180, kGangAccess));
+       t.Trace().Note("Tgt_Read_Range_Gang", Tgt_Read_Range(0x1000, 0x80, kGangAccess));
      }},
 };
 

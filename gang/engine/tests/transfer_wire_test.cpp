@@ -9,6 +9,7 @@
 #include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
+#include "engine/target/loops.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/gang_family.h"
 #include "gang/engine/tests/gang_wire.h"
@@ -147,6 +148,28 @@ TEST_F(GangTransfer, RamRangesPastAddress255AreRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(Stream().size(), 3u + 50 + 3 + 6);
 }
 
+// XDATA runs from 0 to 0xFFFF: a range may end on its last byte, and one
+// byte further is refused before anything is sent.
+TEST_F(GangTransfer, XdataRangesReachTheLastByteAndNoFurther) {
+  const Bytes data(16, 0x5A);
+  const Bytes records(16 * kGangTargets, 0x6B);
+  Bytes out(16 * kGangTargets);
+  Script(SpreadEach(Bytes(16 * kGangTargets, 0x77)));
+  EXPECT_EQ(Tgt_Dbg_Write_Xdata_Gang(0xFFF0, data.data(), 16), 1);
+  EXPECT_EQ(Tgt_Gang_Write_Xdata_Per_Target(0xFFF0, 0, records.data(), 16), 1);
+  EXPECT_EQ(Tgt_Dbg_Read_Xdata_Gang(0xFFF0, out.data(), 16), 1);
+  EXPECT_EQ(out, Bytes(16 * kGangTargets, 0x77));
+  EXPECT_EQ(kGangAccess.writeXdata(0xFFFF, data.data(), 1), 1);
+  backend_.ClearTransfers();
+  Link_New_Packet();
+  EXPECT_EQ(Tgt_Dbg_Write_Xdata_Gang(0xFFF1, data.data(), 16), 0);
+  EXPECT_EQ(Tgt_Gang_Write_Xdata_Per_Target(0xFFF1, 0, records.data(), 16), 0);
+  EXPECT_EQ(Tgt_Dbg_Read_Xdata_Gang(0xFFF1, out.data(), 16), 0);
+  EXPECT_EQ(kGangAccess.writeXdata(0x10000, data.data(), 1), 0);
+  Link_Flush(1);
+  EXPECT_TRUE(Stream().empty());
+}
+
 TEST_F(GangTransfer, CodeReadsStopAtTheBankBoundary) {
   Bytes first(16 * kGangTargets), second(16 * kGangTargets);
   for (size_t i = 0; i < first.size(); ++i) {
@@ -242,7 +265,7 @@ TEST_F(GangTransfer, VerifyTakesTheSumsOfTheAttemptThatRead) {
   LoseRead();
   Script(SpreadEach(block));
   std::fill(std::begin(g_gangTargetSums), std::end(g_gangTargetSums), 0u);
-  EXPECT_EQ(Tgt_Verify_Block_Gang(0x200, 16), 1);
+  EXPECT_EQ(Tgt_Verify_Block(0x200, 16, kGangAccess), 1);
   uint32_t want = 0;
   for (int i = 0; i < 16; i += 2) want += (0x200 + i) % 256 + ((0x201 + i) % 256) * 256;
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangTargetSums[t], want) << t;
@@ -263,8 +286,8 @@ TEST_F(GangTransfer, VerifyComparesMaskedBytesOnlyAndNamesTheTargetsThatDiffer) 
   for (int attempt = 0; attempt < 3; ++attempt) Script(SpreadEach(block));
   std::fill(std::begin(g_gangTargetSums), std::end(g_gangTargetSums), 0u);
   uint8_t differing = 0;
-  EXPECT_EQ(Tgt_Verify_Block_Gang(0x300, 2, 0x3F, &differing), 632);
-  EXPECT_EQ(differing, 0x04);
+  EXPECT_EQ(Tgt_Verify_Block(0x300, 2, kGangAccess, &differing), 632);
+  EXPECT_EQ(Gang_Lines_Of_Targets(differing), 0x04);
   // The unmasked byte counts as 0xFF, as in the expected sum.
   EXPECT_EQ(g_gangTargetSums[0], 0x5AFFu);
   EXPECT_EQ(g_gangTargetSums[0], Code_Word_Sum_Range(0x300, 2));
@@ -276,8 +299,8 @@ TEST_F(GangTransfer, VerifyAfterThreeFailedReadsNamesEveryComparedTarget) {
   g_targetLineBits.activeMask = 0x2E;
   std::memset(g_code.verifyMask, 1, 0x10);
   uint8_t differing = 0;
-  EXPECT_EQ(Tgt_Verify_Block_Gang(0, 16, 0x3F, &differing), 633);
-  EXPECT_EQ(differing, 0x2E);
+  EXPECT_EQ(Tgt_Verify_Block(0, 16, kGangAccess, &differing), 633);
+  EXPECT_EQ(Gang_Lines_Of_Targets(differing), 0x2E);
   std::memset(g_code.verifyMask, 0, 0x10);
 }
 

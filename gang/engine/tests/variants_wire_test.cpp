@@ -7,10 +7,12 @@
 
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
+#include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "gang/engine/gang_family.h"
 #include "gang/engine/gang_pins.h"
 #include "gang/engine/tests/gang_wire.h"
+#include "gang/engine/transfer.h"
 #include "protocol/gang_opcodes.h"
 
 namespace {
@@ -175,12 +177,12 @@ TEST_F(GangSequences, ReadRangesPastTheFlashAreRefusedWithoutACommand) {
   g_targetFamily = kFamilyDebug;
   Tgt_Select_Family_Ops_Gang();
   Code_Build_Read_Mask(1);
-  EXPECT_EQ(Tgt_Read_Range_Gang(g_flashEnd - 0x100, 0x400), 0);
-  EXPECT_EQ(Tgt_Read_Range_Gang(0x3FC00, 0x800, false), 0);
-  EXPECT_EQ(Tgt_Read_Range_Gang(-1, 0x10), 0);
-  EXPECT_EQ(Tgt_Read_Range_Gang(0, 0), 0);
+  EXPECT_EQ(Tgt_Read_Range(g_flashEnd - 0x100, 0x400, kGangAccess), 0);
+  EXPECT_EQ(Tgt_Read_Range_Unmasked(0x3FC00, 0x800, kGangAccess), 0);
+  EXPECT_EQ(Tgt_Read_Range(-1, 0x10, kGangAccess), 0);
+  EXPECT_EQ(Tgt_Read_Range(0, 0, kGangAccess), 0);
   std::fill(g_code.readMask, g_code.readMask + 0x400, 0);
-  EXPECT_EQ(Tgt_Read_Range_Gang(0, 0x400), 0) << "no byte to read";
+  EXPECT_EQ(Tgt_Read_Range(0, 0x400, kGangAccess), 0) << "no byte to read";
   Link_Flush(1);
   EXPECT_TRUE(Stream().empty());
 }
