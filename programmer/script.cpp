@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 
 #include "engine/setup/setup_keys.h"
@@ -122,12 +123,20 @@ std::atomic<int32_t> g_scriptInRun{0};
 std::mutex g_viewerMutex;
 TraceViewer g_viewer;
 
-// Adds line `index` as the trace and the report show it: its number, and
-// behind it the line (a label one column further left).
+// Adds line `index` (0 or more) as the trace and the report show it: its
+// number of at least three digits in brackets, and behind it the line (a
+// label one column further left).
 void AppendNumbered(std::string& to, int32_t index, const std::string& line, bool label) {
-  char number[32];
-  std::snprintf(number, sizeof number, label ? "[%3.3i] " : "[%3.3i]   ", index);
-  to += number;
+  char digits[16];
+  char* first = std::end(digits);
+  auto left = static_cast<uint32_t>(index);
+  do {
+    *--first = static_cast<char>('0' + left % 10);
+    left /= 10;
+  } while (left != 0 || std::end(digits) - first < 3);
+  to += '[';
+  to.append(first, std::end(digits));
+  to += label ? "] " : "]   ";
   to += line;
 }
 
@@ -417,14 +426,16 @@ int32_t Script_File_Load() {
   // The stream's buffer is the loading thread's own, kept for the next load.
   thread_local char buffer[4096];
   std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
-  std::vector<int32_t> numbers;
+  // Read in place: the lines keep their room from one load to the next.
   size_t dropped = 0;
-  std::vector<std::string> lines = Script_Read(file, &numbers, &dropped);
+  Script_Read_Into(file, &g_scriptLines, &g_scriptFileLines, &dropped);
   const bool failed = std::ferror(file) != 0;  // a folder, or a read error
   std::fclose(file);
-  if (failed) return 0;
-  g_scriptLines = std::move(lines);
-  g_scriptFileLines = std::move(numbers);
+  if (failed) {
+    g_scriptLines.clear();
+    g_scriptFileLines.clear();
+    return 0;
+  }
   g_scriptDroppedLines = dropped;
   return 1;
 }
@@ -466,9 +477,14 @@ void Script_Trace_Start() {
   }
   g_traceFile = std::fopen(Script_Trace_Path().c_str(), "wb");
   if (g_traceFile == nullptr) return;
+  // One trace is open at a time; its buffer is kept for the next one.
+  static char buffer[4096];
+  std::setvbuf(g_traceFile, buffer, _IOFBF, sizeof buffer);
   g_traceStarted = 1;
-  std::string head;
-  // Room for the contents at once: each line with its number and line end.
+  // The contents are written at once, built in a buffer of the running
+  // thread's own that keeps its room: each line with its number and line
+  // end.
+  thread_local std::string head;
   size_t room = 512;
   for (const std::string& line : g_scriptLines) room += line.size() + 16;
   head.reserve(room);

@@ -248,10 +248,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // What the input allocated is given back before it ends (libFuzzer runs
   // an input again, to look for a leak, when it allocated more than it
   // freed): the script's lines and the last message, which would otherwise
-  // stay until the next input.
+  // stay until the next input. The two line vectors keep their room.
   std::string().swap(g_lastMessage);
-  std::vector<std::string>().swap(g_scriptLines);
-  std::vector<int32_t>().swap(g_scriptFileLines);
+  g_scriptLines.clear();
+  g_scriptFileLines.clear();
   Report_Clear_All();
   if (loads) Setup_Reset_Defaults();
   if (writes || loads) Remove_Written_Files();
