@@ -5,9 +5,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <mutex>
+#include <string_view>
 
 #include "engine/setup/setup_keys.h"
 #include "engine/target/power.h"
@@ -410,10 +412,18 @@ std::string Script_Error_Text(int32_t result) {
 
 std::string Script_Line_Place(int32_t at, const std::string& why) {
   const size_t index = static_cast<size_t>(at);
-  const std::string line = index < g_scriptLines.size() ? g_scriptLines[index] : std::string();
-  const std::string number =
-      index < g_scriptFileLines.size() ? std::to_string(g_scriptFileLines[index]) : "END";
-  return g_scriptFileName + ":" + number + ": " + line + ": " + why;
+  const std::string_view line =
+      index < g_scriptLines.size() ? std::string_view(g_scriptLines[index]) : std::string_view();
+  char number[16] = "END";
+  if (index < g_scriptFileLines.size()) {
+    std::snprintf(number, sizeof number, "%d", static_cast<int>(g_scriptFileLines[index]));
+  }
+  // Built in one piece.
+  std::string place;
+  place.reserve(g_scriptFileName.size() + std::strlen(number) + line.size() + why.size() + 6);
+  place.append(g_scriptFileName).append(":").append(number).append(": ");
+  place.append(line).append(": ").append(why);
+  return place;
 }
 
 int32_t Script_File_Load() {
@@ -650,8 +660,8 @@ int32_t RunScriptFile() {
   }
   const int32_t count = static_cast<int32_t>(g_scriptLines.size());
   // The line being run as the report shows it, with its line end; its room
-  // is kept from one line to the next.
-  std::string shown;
+  // is kept from one line and one run to the next.
+  thread_local std::string shown;
   while (g_scriptLine >= 0 && g_scriptLine < count) {
     const std::string& line = g_scriptLines[static_cast<size_t>(g_scriptLine)];
     const bool label = Script_Line_Kind(line) == ScriptLineKind::kLabel;
@@ -670,12 +680,17 @@ int32_t RunScriptFile() {
       const int32_t result = ExecuteScriptLine(code);
       if (result == kScriptEnd) break;
       if (result < kScriptEnd) {
-        const std::string text =
-            "     !!! ERROR: " + Script_Error_Text(result) + "\r\n          Program terminated.";
+        const std::string why = Script_Error_Text(result);
+        constexpr std::string_view kHead = "     !!! ERROR: ";
+        constexpr std::string_view kTail = "\r\n          Program terminated.";
+        std::string text;
+        text.reserve(kHead.size() + why.size() + kTail.size());
+        text.append(kHead).append(why).append(kTail);
         Script_Trace_Line(text);
-        AppendReportHistory(shown + text + "\r\n");
+        shown.append(text).append("\r\n");  // the line, and the error under it
+        AppendReportHistory(shown);
         Note_Script_Error();
-        std::fprintf(stderr, "%s\n", Script_Line_Place(command, Script_Error_Text(result)).c_str());
+        std::fprintf(stderr, "%s\n", Script_Line_Place(command, why).c_str());
         Message_Box_Real(text, "Script file command ERROR", ui::MB_OK | ui::MB_ICONERROR);
         break;
       }
