@@ -177,7 +177,7 @@ std::string_view ScriptTokens::TokenView(size_t size) const {
     first = 1;
     end = std::min(text_.find('"', 1), text_.size());
   } else {
-    while (end < text_.size() && !IsBlank(text_[end])) ++end;
+    end = std::min(std::strcspn(text_.data(), " \t"), text_.size());  // a zero follows the text
   }
   return text_.substr(first, std::min(end - first, size - 1));
 }

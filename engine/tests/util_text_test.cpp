@@ -313,6 +313,39 @@ TEST(Tokenizer, SkipModesEditTheTextAsSpecified) {
   }
 }
 
+// Where the separators end, by the rule a character at a time: tab, LF,
+// VT, FF, CR, blank, ',' and '=' (in mode 2 '(', '[' and '{' as well) are
+// separators; mode > 0 first passes the first token, which a ';' makes a
+// comment; a ';' behind the separators is a comment, and so is a '#' in
+// modes 0 and up.
+const char* ReferenceSeparatorsEnd(int mode, const char* p) {
+  auto separator = [mode](char c) {
+    return std::strchr("\t\n\v\f\r ,=", c) != nullptr ||
+           (mode == 2 && std::strchr("([{", c) != nullptr);
+  };
+  if (mode > 0) {
+    for (; *p != 0 && !separator(*p); ++p) {
+      if (*p == ';') return nullptr;
+    }
+  }
+  while (*p != 0 && separator(*p)) ++p;
+  if (*p == 0 || *p == ';' || (*p == '#' && mode >= 0)) return nullptr;
+  return p;
+}
+
+TEST(Tokenizer, SeparatorsEndWhereTheRuleSays) {
+  std::mt19937 random(20261218);
+  const char alphabet[] = "\t\n\v\f\r ,=([{;#ab\x80\xFF)";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (size_t n = random() % 12; n > 0; --n) text += alphabet[random() % (sizeof alphabet - 1)];
+    for (const int mode : {-2, -1, 0, 1, 2}) {
+      EXPECT_EQ(Text_Separators_End(mode, text.c_str()), ReferenceSeparatorsEnd(mode, text.c_str()))
+          << ::testing::PrintToString(text) << " mode " << mode;
+    }
+  }
+}
+
 TEST(Tokenizer, LineNextTokenKeepsTheLength) {
   snprintf(g_lineBuffer, sizeof g_lineBuffer, "  KEY 5");
   EXPECT_EQ(Line_Next_Token(-1), 5);

@@ -121,25 +121,12 @@ void SkipToLineEnd(std::FILE* file) {
   }
 }
 
-bool IsSeparator(int mode, char c) {
-  switch (c) {
-    case '\t':
-    case '\n':
-    case '\v':
-    case '\f':
-    case '\r':
-    case ' ':
-    case ',':
-    case '=':
-      return true;
-    case '(':
-    case '[':
-    case '{':
-      return mode == 2;
-    default:
-      return false;
-  }
-}
+// The separators (Text_Skip_Separators), by mode, and with a ';' behind
+// them the characters a first token ends at.
+constexpr char kSeparators[] = "\t\n\v\f\r ,=";
+constexpr char kSeparatorsMode2[] = "\t\n\v\f\r ,=([{";
+constexpr char kFirstTokenEnds[] = "\t\n\v\f\r ,=;";
+constexpr char kFirstTokenEndsMode2[] = "\t\n\v\f\r ,=([{;";
 
 // The characters of one mode's case conversion ('L' lower, 'U' upper, any
 // other as they are), by character.
@@ -259,13 +246,14 @@ int Line_Read(int mode, std::FILE* file) {
 
 const char* Text_Separators_End(int mode, const char* text) {
   if (!text) return nullptr;
+  const char* separators = mode == 2 ? kSeparatorsMode2 : kSeparators;
+  const char* firstTokenEnds = mode == 2 ? kFirstTokenEndsMode2 : kFirstTokenEnds;
   const char* p = text;
   if (mode > 0) {
-    for (; *p && !IsSeparator(mode, *p); ++p) {
-      if (*p == ';') return nullptr;
-    }
+    p += std::strcspn(p, firstTokenEnds);
+    if (*p == ';') return nullptr;
   }
-  while (*p && IsSeparator(mode, *p)) ++p;
+  p += std::strspn(p, separators);
   if (*p == 0 || *p == ';' || (*p == '#' && mode >= 0)) return nullptr;
   return p;
 }
