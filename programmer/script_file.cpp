@@ -101,7 +101,8 @@ constexpr CommandsByLength MakeCommandsByLength() {
 }
 
 constexpr CommandsByLength kCommandsByLength = MakeCommandsByLength();
-// Every keyword has its place, and every first token compared a length.
+// Every keyword has its place, and no first token compared is longer than
+// the index reaches.
 static_assert(kCommandsByLength.first[kScriptKeywordMax + 1] == kCommands.size() - 1);
 static_assert(kScriptFirstTokenMax <= kScriptKeywordMax);
 
