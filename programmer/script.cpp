@@ -5,8 +5,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 #include <mutex>
+#include <string_view>
 
 #include "engine/setup/setup_keys.h"
 #include "engine/target/power.h"
@@ -122,12 +125,20 @@ std::atomic<int32_t> g_scriptInRun{0};
 std::mutex g_viewerMutex;
 TraceViewer g_viewer;
 
-// Adds line `index` as the trace and the report show it: its number, and
-// behind it the line (a label one column further left).
+// Adds line `index` (0 or more) as the trace and the report show it: its
+// number of at least three digits in brackets, and behind it the line (a
+// label one column further left).
 void AppendNumbered(std::string& to, int32_t index, const std::string& line, bool label) {
-  char number[32];
-  std::snprintf(number, sizeof number, label ? "[%3.3i] " : "[%3.3i]   ", index);
-  to += number;
+  char digits[16];
+  char* first = std::end(digits);
+  auto left = static_cast<uint32_t>(index);
+  do {
+    *--first = static_cast<char>('0' + left % 10);
+    left /= 10;
+  } while (left != 0 || std::end(digits) - first < 3);
+  to += '[';
+  to.append(first, std::end(digits));
+  to += label ? "] " : "]   ";
   to += line;
 }
 
@@ -401,10 +412,18 @@ std::string Script_Error_Text(int32_t result) {
 
 std::string Script_Line_Place(int32_t at, const std::string& why) {
   const size_t index = static_cast<size_t>(at);
-  const std::string line = index < g_scriptLines.size() ? g_scriptLines[index] : std::string();
-  const std::string number =
-      index < g_scriptFileLines.size() ? std::to_string(g_scriptFileLines[index]) : "END";
-  return g_scriptFileName + ":" + number + ": " + line + ": " + why;
+  const std::string_view line =
+      index < g_scriptLines.size() ? std::string_view(g_scriptLines[index]) : std::string_view();
+  char number[16] = "END";
+  if (index < g_scriptFileLines.size()) {
+    std::snprintf(number, sizeof number, "%d", static_cast<int>(g_scriptFileLines[index]));
+  }
+  // Built in one piece.
+  std::string place;
+  place.reserve(g_scriptFileName.size() + std::strlen(number) + line.size() + why.size() + 6);
+  place.append(g_scriptFileName).append(":").append(number).append(": ");
+  place.append(line).append(": ").append(why);
+  return place;
 }
 
 int32_t Script_File_Load() {
@@ -417,14 +436,16 @@ int32_t Script_File_Load() {
   // The stream's buffer is the loading thread's own, kept for the next load.
   thread_local char buffer[4096];
   std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
-  std::vector<int32_t> numbers;
+  // Read in place: the lines keep their room from one load to the next.
   size_t dropped = 0;
-  std::vector<std::string> lines = Script_Read(file, &numbers, &dropped);
+  Script_Read_Into(file, &g_scriptLines, &g_scriptFileLines, &dropped);
   const bool failed = std::ferror(file) != 0;  // a folder, or a read error
   std::fclose(file);
-  if (failed) return 0;
-  g_scriptLines = std::move(lines);
-  g_scriptFileLines = std::move(numbers);
+  if (failed) {
+    g_scriptLines.clear();
+    g_scriptFileLines.clear();
+    return 0;
+  }
   g_scriptDroppedLines = dropped;
   return 1;
 }
@@ -466,9 +487,14 @@ void Script_Trace_Start() {
   }
   g_traceFile = std::fopen(Script_Trace_Path().c_str(), "wb");
   if (g_traceFile == nullptr) return;
+  // One trace is open at a time; its buffer is kept for the next one.
+  static char buffer[4096];
+  std::setvbuf(g_traceFile, buffer, _IOFBF, sizeof buffer);
   g_traceStarted = 1;
-  std::string head;
-  // Room for the contents at once: each line with its number and line end.
+  // The contents are written at once, built in a buffer of the running
+  // thread's own that keeps its room: each line with its number and line
+  // end.
+  thread_local std::string head;
   size_t room = 512;
   for (const std::string& line : g_scriptLines) room += line.size() + 16;
   head.reserve(room);
@@ -634,8 +660,8 @@ int32_t RunScriptFile() {
   }
   const int32_t count = static_cast<int32_t>(g_scriptLines.size());
   // The line being run as the report shows it, with its line end; its room
-  // is kept from one line to the next.
-  std::string shown;
+  // is kept from one line and one run to the next.
+  thread_local std::string shown;
   while (g_scriptLine >= 0 && g_scriptLine < count) {
     const std::string& line = g_scriptLines[static_cast<size_t>(g_scriptLine)];
     const bool label = Script_Line_Kind(line) == ScriptLineKind::kLabel;
@@ -654,12 +680,17 @@ int32_t RunScriptFile() {
       const int32_t result = ExecuteScriptLine(code);
       if (result == kScriptEnd) break;
       if (result < kScriptEnd) {
-        const std::string text =
-            "     !!! ERROR: " + Script_Error_Text(result) + "\r\n          Program terminated.";
+        const std::string why = Script_Error_Text(result);
+        constexpr std::string_view kHead = "     !!! ERROR: ";
+        constexpr std::string_view kTail = "\r\n          Program terminated.";
+        std::string text;
+        text.reserve(kHead.size() + why.size() + kTail.size());
+        text.append(kHead).append(why).append(kTail);
         Script_Trace_Line(text);
-        AppendReportHistory(shown + text + "\r\n");
+        shown.append(text).append("\r\n");  // the line, and the error under it
+        AppendReportHistory(shown);
         Note_Script_Error();
-        std::fprintf(stderr, "%s\n", Script_Line_Place(command, Script_Error_Text(result)).c_str());
+        std::fprintf(stderr, "%s\n", Script_Line_Place(command, why).c_str());
         Message_Box_Real(text, "Script file command ERROR", ui::MB_OK | ui::MB_ICONERROR);
         break;
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -74,59 +75,65 @@ std::span<const ScriptCommand> Script_Command_Table() {
   return kCommands;
 }
 
+namespace {
+
+// The rows of the command table by the length of their keyword, each
+// length's rows in table order.
+struct CommandsByLength {
+  std::array<uint8_t, kCommands.size()> rows{};
+  // The rows of keywords `size` long: rows[first[size]] up to rows[first[size + 1]].
+  std::array<uint8_t, kScriptKeywordMax + 2> first{};
+};
+
+constexpr CommandsByLength MakeCommandsByLength() {
+  CommandsByLength index;
+  size_t taken = 0;
+  for (size_t size = 0; size <= kScriptKeywordMax; ++size) {
+    index.first[size] = static_cast<uint8_t>(taken);
+    for (size_t row = 0; kCommands[row].code != -1; ++row) {
+      if (std::string_view(kCommands[row].keyword).size() == size) {
+        index.rows[taken++] = static_cast<uint8_t>(row);
+      }
+    }
+  }
+  index.first[kScriptKeywordMax + 1] = static_cast<uint8_t>(taken);
+  return index;
+}
+
+constexpr CommandsByLength kCommandsByLength = MakeCommandsByLength();
+// Every keyword has its place, and no first token compared is longer than
+// the index reaches.
+static_assert(kCommandsByLength.first[kScriptKeywordMax + 1] == kCommands.size() - 1);
+static_assert(kScriptFirstTokenMax <= kScriptKeywordMax);
+
+}  // namespace
+
 int32_t Script_Command_Code(std::string_view token) {
   token = token.substr(0, kScriptFirstTokenMax);
-  for (const ScriptCommand& row : kCommands) {
-    if (row.code == -1) break;
+  // Only the rows of the token's length can match it.
+  const size_t end = kCommandsByLength.first[token.size() + 1];
+  for (size_t i = kCommandsByLength.first[token.size()]; i < end; ++i) {
+    const ScriptCommand& row = kCommands[kCommandsByLength.rows[i]];
     if (SameText(token, row.keyword)) return row.code;
   }
   return -1;
 }
 
-namespace {
-
-// The line numbers (from 1) of the first `count` lines of `file` that hold
-// a token: the lines the reader kept.
-std::vector<int32_t> KeptLineNumbers(std::FILE* file, size_t count) {
-  std::vector<int32_t> numbers;
-  std::rewind(file);
-  int32_t number = 1;
-  bool lineStart = true;  // only separators seen on this line so far
-  bool kept = false;
-  for (int c = std::fgetc(file); c != EOF && numbers.size() < count; c = std::fgetc(file)) {
-    if (c == '\n') {
-      ++number;
-      lineStart = true;
-      kept = false;
-      continue;
-    }
-    if (!lineStart || kept) continue;
-    if (c == ' ' || c == '\t' || c == '\r' || c == ',' || c == '=' || c == 0xEF || c == 0xBB ||
-        c == 0xBF) {
-      continue;  // separators, and the bytes of a byte-order mark
-    }
-    lineStart = false;
-    if (c != ';') {
-      kept = true;
-      numbers.push_back(number);
-    }
-  }
-  return numbers;
-}
-
-}  // namespace
-
-std::vector<std::string> Script_Read(std::FILE* file, std::vector<int32_t>* numbers,
-                                     size_t* dropped) {
-  std::vector<std::string> lines;
+void Script_Read_Into(std::FILE* file, std::vector<std::string>* lines,
+                      std::vector<int32_t>* numbers, size_t* dropped) {
+  lines->clear();
+  if (numbers != nullptr) numbers->clear();
   Line_Reader_Reset();
-  while (lines.size() < kScriptLinesMax && Line_Read(0, file) != 0) {
+  while (lines->size() < kScriptLinesMax && Line_Read(0, file) != 0) {
     if (Line_Next_Token(-1) == 0) continue;
-    std::string line = g_lineBuffer;
-    const size_t comment = line.find(';');
-    if (comment != std::string::npos) line.resize(comment);
-    while (!line.empty() && IsBlank(line.back())) line.pop_back();
-    lines.push_back(std::move(line));
+    // Up to the comment, without the blanks and tabs before it.
+    size_t size = static_cast<size_t>(g_lineLength);
+    if (const void* comment = std::memchr(g_lineBuffer, ';', size)) {
+      size = static_cast<size_t>(static_cast<const char*>(comment) - g_lineBuffer);
+    }
+    while (size > 0 && IsBlank(g_lineBuffer[size - 1])) --size;
+    lines->emplace_back(g_lineBuffer, size);
+    if (numbers != nullptr) numbers->push_back(Line_Number());
   }
   if (dropped != nullptr) {
     *dropped = 0;
@@ -134,8 +141,13 @@ std::vector<std::string> Script_Read(std::FILE* file, std::vector<int32_t>* numb
       if (Line_Next_Token(-1) != 0) ++*dropped;
     }
   }
-  if (numbers != nullptr) *numbers = KeptLineNumbers(file, lines.size());
-  lines.emplace_back(kScriptEndLine);
+  lines->emplace_back(kScriptEndLine);
+}
+
+std::vector<std::string> Script_Read(std::FILE* file, std::vector<int32_t>* numbers,
+                                     size_t* dropped) {
+  std::vector<std::string> lines;
+  Script_Read_Into(file, &lines, numbers, dropped);
   return lines;
 }
 
@@ -166,7 +178,7 @@ std::string_view ScriptTokens::TokenView(size_t size) const {
     first = 1;
     end = std::min(text_.find('"', 1), text_.size());
   } else {
-    while (end < text_.size() && !IsBlank(text_[end])) ++end;
+    end = std::min(std::strcspn(text_.data(), " \t"), text_.size());  // a zero follows the text
   }
   return text_.substr(first, std::min(end - first, size - 1));
 }

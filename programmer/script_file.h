@@ -40,10 +40,15 @@ int32_t Script_Command_Code(std::string_view token);
 // without a token skipped, leading separators dropped, each line cut at its
 // first ';' and stripped of trailing blanks and tabs; at most 1000 lines,
 // then the end line " END". Uses the shared line reader. `numbers`, when
-// given, gets the file's line number (from 1) of each line kept; `dropped`
-// the number of lines past the 1000th that would have been kept.
+// given, gets the file's line number (from 1) of each line kept (lines
+// part at LF, CR LF or CR alone); `dropped` the number of lines past the
+// 1000th that would have been kept.
 std::vector<std::string> Script_Read(std::FILE* file, std::vector<int32_t>* numbers = nullptr,
                                      size_t* dropped = nullptr);
+// The same into `lines` and `numbers`, which are emptied first and keep
+// their room.
+void Script_Read_Into(std::FILE* file, std::vector<std::string>* lines,
+                      std::vector<int32_t>* numbers = nullptr, size_t* dropped = nullptr);
 
 enum class ScriptLineKind { kLabel, kMessage, kCommand };
 ScriptLineKind Script_Line_Kind(std::string_view line);

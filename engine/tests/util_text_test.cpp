@@ -68,6 +68,32 @@ TEST(LineReader, LineEndsCaseModesAndEmptyLines) {
   }
 }
 
+// Each line read tells the file's line where it begins: LF, CR LF and a CR
+// alone each end a file line; 0x1A parts the reader's lines within one.
+TEST(LineReader, EachLineTellsTheFileLineWhereItBegins) {
+  struct Case {
+    std::string bytes;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {"ab\ncd\n", {1, 2}},
+      {"ab\r\n\r\n\r\ncd", {1, 4}},
+      {"ab\rcd\r\ref", {1, 2, 4}},   // CR alone
+      {"ab\r\r\ncd", {1, 3}},         // a CR, then CR LF
+      {"ab\n\rcd", {1, 3}},            // LF, then a CR alone
+      {"ab\x1A" "cd\nef", {1, 1, 2}},  // 0x1A
+      {"\xEF\xBB\xBF\n\tab", {2}},
+      {std::string(1500, 'x') + "\r\ny\n", {1, 2}},  // the rest of a long line skipped
+      {std::string(200, '\t') + "\nz", {1, 2}},
+  };
+  for (const Case& c : cases) {
+    File f = FileWith(c.bytes);
+    std::vector<int> numbers;
+    while (Line_Read(0, f.get()) != 0) numbers.push_back(Line_Number());
+    EXPECT_EQ(numbers, c.want) << c.bytes;
+  }
+}
+
 TEST(LineReader, TabsExpandToMultiplesOfEight) {
   EXPECT_EQ(ReadAll("abc\tx\n", 'N'), Lines{"abc     x"});  // tab at column 3: 5 blanks
   EXPECT_EQ(ReadAll("\tx\n", 'N'), Lines{"        x"});
@@ -134,22 +160,32 @@ TEST(LineReader, EachFileIsCheckedForItsOwnByteOrderMark) {
 // states it: a byte-order mark at the start skipped, empty lines skipped,
 // CR, LF and 0x1A end a line, a tab fills blanks up to the next multiple of
 // eight, a line is cut at kLineMax characters and the rest of it dropped,
-// 'L' and 'U' change the case of letters. Each line with its length.
-Lines ReferenceLines(const std::string& bytes, int mode) {
+// 'L' and 'U' change the case of letters. Each line with its length; in
+// `numbers` the file's line number where each begins (the file's lines
+// parted by LF, CR LF or a CR alone).
+Lines ReferenceLines(const std::string& bytes, int mode, std::vector<int>* numbers = nullptr) {
   if (mode >= 'a' && mode <= 'z') mode = mode - 'a' + 'A';
   auto lineEnd = [](char c) { return c == '\r' || c == '\n' || c == 0x1A; };
   size_t i = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  int fileLine = 1;
+  auto next = [&] {
+    const char c = bytes[i++];
+    if (c == '\r' || (c == '\n' && (i < 2 || bytes[i - 2] != '\r'))) ++fileLine;
+    return c;
+  };
   Lines lines;
   for (;;) {
     std::string line;
+    int number = 0;
     while (i < bytes.size()) {
-      char c = bytes[i++];
+      char c = next();
       if (lineEnd(c)) {
         if (!line.empty()) break;
         continue;
       }
+      if (number == 0) number = fileLine;
       if (line.size() >= static_cast<size_t>(kLineMax)) {
-        while (i < bytes.size() && !lineEnd(bytes[i++])) {
+        while (i < bytes.size() && !lineEnd(next())) {
         }
         break;
       }
@@ -163,13 +199,14 @@ Lines ReferenceLines(const std::string& bytes, int mode) {
     }
     if (line.empty()) return lines;
     lines.push_back(line);
+    if (numbers != nullptr) numbers->push_back(number);
   }
 }
 
 // Whatever the bytes (line ends of every kind in any mix, tabs, zero bytes,
 // byte-order marks, lines far longer than the limit, lines across the
 // reader's 1024-byte blocks), the reader gives the lines of the rule above,
-// with their lengths, zero bytes included.
+// with their lengths, zero bytes included, and their file line numbers.
 TEST(LineReader, EveryTextReadsAsTheLineRuleSays) {
   std::mt19937 random(20261217);
   const std::string pieces[] = {"a",  "Bc", "\r", "\n", "\r\n", "\x1A", "\t", " ",
@@ -191,12 +228,17 @@ TEST(LineReader, EveryTextReadsAsTheLineRuleSays) {
     for (const int mode : {0, int{'L'}, int{'u'}, int{'N'}}) {
       File f = FileWith(bytes);
       Lines got;
+      std::vector<int> numbers;
       for (int length; (length = Line_Read(mode, f.get())) != 0;) {
         ASSERT_EQ(length, g_lineLength);
         ASSERT_EQ(g_lineBuffer[length], 0);
         got.emplace_back(g_lineBuffer, static_cast<size_t>(length));
+        numbers.push_back(Line_Number());
       }
-      ASSERT_EQ(got, ReferenceLines(bytes, mode)) << "round " << round << " mode " << mode;
+      std::vector<int> wantNumbers;
+      ASSERT_EQ(got, ReferenceLines(bytes, mode, &wantNumbers))
+          << "round " << round << " mode " << mode;
+      ASSERT_EQ(numbers, wantNumbers) << "round " << round << " mode " << mode;
     }
   }
 }
@@ -268,6 +310,39 @@ TEST(Tokenizer, SkipModesEditTheTextAsSpecified) {
     snprintf(text, sizeof text, "%s", c.text);
     EXPECT_EQ(Text_Skip_Separators(c.mode, text), c.result) << c.text << " mode " << c.mode;
     EXPECT_STREQ(text, c.after) << c.text << " mode " << c.mode;
+  }
+}
+
+// Where the separators end, by the rule a character at a time: tab, LF,
+// VT, FF, CR, blank, ',' and '=' (in mode 2 '(', '[' and '{' as well) are
+// separators; mode > 0 first passes the first token, which a ';' makes a
+// comment; a ';' behind the separators is a comment, and so is a '#' in
+// modes 0 and up.
+const char* ReferenceSeparatorsEnd(int mode, const char* p) {
+  auto separator = [mode](char c) {
+    return std::strchr("\t\n\v\f\r ,=", c) != nullptr ||
+           (mode == 2 && std::strchr("([{", c) != nullptr);
+  };
+  if (mode > 0) {
+    for (; *p != 0 && !separator(*p); ++p) {
+      if (*p == ';') return nullptr;
+    }
+  }
+  while (*p != 0 && separator(*p)) ++p;
+  if (*p == 0 || *p == ';' || (*p == '#' && mode >= 0)) return nullptr;
+  return p;
+}
+
+TEST(Tokenizer, SeparatorsEndWhereTheRuleSays) {
+  std::mt19937 random(20261218);
+  const char alphabet[] = "\t\n\v\f\r ,=([{;#ab\x80\xFF)";
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (size_t n = random() % 12; n > 0; --n) text += alphabet[random() % (sizeof alphabet - 1)];
+    for (const int mode : {-2, -1, 0, 1, 2}) {
+      EXPECT_EQ(Text_Separators_End(mode, text.c_str()), ReferenceSeparatorsEnd(mode, text.c_str()))
+          << ::testing::PrintToString(text) << " mode " << mode;
+    }
   }
 }
 

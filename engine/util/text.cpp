@@ -18,6 +18,12 @@ int g_lineBlockCount = 0;
 // Nothing of the file has been read yet: a UTF-8 byte-order mark there is
 // not part of the first line.
 bool g_lineAtFileStart = true;
+// The file's line breaks passed so far (a line feed, or a carriage return
+// that no line feed follows), whether the last byte passed was a carriage
+// return, and the number of the line Line_Read returned last.
+int g_lineBreaks = 0;
+bool g_lineAfterCr = false;
+int g_lineNumber = 0;
 
 // The bytes a line read looks at one by one: the line ends and the tab.
 // Everything between them is taken as a run.
@@ -93,6 +99,14 @@ bool IsLineEnd(int c) {
   return c == '\r' || c == '\n' || c == 0x1A;
 }
 
+// Counts the line end `c` just passed: CR LF is one line break, and so is
+// a CR or an LF on its own; 0x1A ends the reader's line but not the
+// file's.
+void PassLineEnd(int c) {
+  if (c == '\r' || (c == '\n' && !g_lineAfterCr)) ++g_lineBreaks;
+  g_lineAfterCr = c == '\r';
+}
+
 // Skips the rest of a line, its end included.
 void SkipToLineEnd(std::FILE* file) {
   for (;;) {
@@ -100,31 +114,19 @@ void SkipToLineEnd(std::FILE* file) {
     const int end = NextStop(3);  // the line ends, not the tab
     if (end < g_lineBlockCount) {
       g_lineBlockPos = end + 1;
+      PassLineEnd(g_lineBlock[end]);
       return;
     }
     g_lineBlockPos = g_lineBlockCount;
   }
 }
 
-bool IsSeparator(int mode, char c) {
-  switch (c) {
-    case '\t':
-    case '\n':
-    case '\v':
-    case '\f':
-    case '\r':
-    case ' ':
-    case ',':
-    case '=':
-      return true;
-    case '(':
-    case '[':
-    case '{':
-      return mode == 2;
-    default:
-      return false;
-  }
-}
+// The separators (Text_Skip_Separators), by mode, and with a ';' behind
+// them the characters a first token ends at.
+constexpr char kSeparators[] = "\t\n\v\f\r ,=";
+constexpr char kSeparatorsMode2[] = "\t\n\v\f\r ,=([{";
+constexpr char kFirstTokenEnds[] = "\t\n\v\f\r ,=;";
+constexpr char kFirstTokenEndsMode2[] = "\t\n\v\f\r ,=([{;";
 
 // The characters of one mode's case conversion ('L' lower, 'U' upper, any
 // other as they are), by character.
@@ -162,7 +164,14 @@ void Line_Reader_Reset() {
   g_lineBuffer[0] = 0;
   g_lineLength = 0;
   g_lineAtFileStart = true;
+  g_lineBreaks = 0;
+  g_lineAfterCr = false;
+  g_lineNumber = 0;
   ForgetStops();
+}
+
+int Line_Number() {
+  return g_lineNumber;
 }
 
 int Line_Read_Raw(std::FILE* file) {
@@ -194,6 +203,8 @@ int Line_Read(int mode, std::FILE* file) {
     // The characters up to the next line end or tab are taken as a run.
     const int run = NextStop(kStops) - g_lineBlockPos;
     if (run > 0) {
+      if (len == 0) g_lineNumber = g_lineBreaks + 1;
+      g_lineAfterCr = false;
       if (len >= kLineMax) {
         // Too long: the rest of the line up to its end is dropped.
         SkipToLineEnd(file);
@@ -212,10 +223,13 @@ int Line_Read(int mode, std::FILE* file) {
     }
     const int c = g_lineBlock[g_lineBlockPos++];
     if (IsLineEnd(c)) {
+      PassLineEnd(c);
       if (len > 0) break;
       continue;  // empty line
     }
     // A tab.
+    if (len == 0) g_lineNumber = g_lineBreaks + 1;
+    g_lineAfterCr = false;
     if (len >= kLineMax) {
       SkipToLineEnd(file);
       break;
@@ -232,13 +246,14 @@ int Line_Read(int mode, std::FILE* file) {
 
 const char* Text_Separators_End(int mode, const char* text) {
   if (!text) return nullptr;
+  const char* separators = mode == 2 ? kSeparatorsMode2 : kSeparators;
+  const char* firstTokenEnds = mode == 2 ? kFirstTokenEndsMode2 : kFirstTokenEnds;
   const char* p = text;
   if (mode > 0) {
-    for (; *p && !IsSeparator(mode, *p); ++p) {
-      if (*p == ';') return nullptr;
-    }
+    p += std::strcspn(p, firstTokenEnds);
+    if (*p == ';') return nullptr;
   }
-  while (*p && IsSeparator(mode, *p)) ++p;
+  p += std::strspn(p, separators);
   if (*p == 0 || *p == ';' || (*p == '#' && mode >= 0)) return nullptr;
   return p;
 }

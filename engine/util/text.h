@@ -31,6 +31,11 @@ void Line_Reader_Reset();
 // the file. A last line without a line end is still returned.
 int Line_Read(int mode, std::FILE* file);
 
+// The file's line number (from 1) where the line Line_Read returned last
+// begins, its lines parted by LF, CR LF or CR alone (0x1A parts the
+// reader's lines, not the file's). 0 before a line was read.
+int Line_Number();
+
 // Fills g_lineBuffer with up to kLineMax raw bytes; result the number of bytes.
 int Line_Read_Raw(std::FILE* file);
 

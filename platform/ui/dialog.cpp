@@ -1,7 +1,6 @@
 #include "platform/ui/dialog.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -22,21 +21,31 @@ bool TakesText(ControlKind kind) {
 
 // The lines of a text: one more than its line feeds. Report boxes hold
 // thousands of lines and are counted per line shown: the feeds are counted
-// eight characters at a time.
-int LinesOf(const std::string& text) {
+// eight characters at a time, each byte of a sum counting its column's
+// feeds over up to 255 words, the sums added up once per run of words.
+// Out of line, so that the fuzz build can leave it without coverage hooks
+// (cmake/fuzz_coverage_ignore.txt).
+[[gnu::noinline]] int LinesOf(const std::string& text) {
   constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   constexpr uint64_t kHigh = 0x8080808080808080ull;
+  constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
   int lines = 1;
   const char* p = text.data();
   size_t left = text.size();
-  for (; left >= 8; p += 8, left -= 8) {
-    uint64_t eight;
-    std::memcpy(&eight, p, sizeof eight);
-    const uint64_t x = eight ^ kFeeds;  // a zero byte where a feed was
-    // The high bit of each byte of `nonzero` is set where x's byte is not 0.
-    const uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
-    lines += 8 - std::popcount(nonzero);
+  while (left >= 8) {
+    uint64_t sums = 0;
+    for (int words = 0; words < 255 && left >= 8; ++words, p += 8, left -= 8) {
+      uint64_t eight;
+      std::memcpy(&eight, p, sizeof eight);
+      const uint64_t x = eight ^ kFeeds;  // a zero byte where a feed was
+      // The high bit of each byte of `nonzero` is set where x's byte is not 0.
+      const uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
+      sums += (~nonzero & kHigh) >> 7;  // 1 in each byte that was a feed
+    }
+    // The eight byte sums (255 at most each) in four 16-bit ones, added up.
+    const uint64_t pairs = (sums & kEvenBytes) + ((sums >> 8) & kEvenBytes);
+    lines += static_cast<int>((pairs * 0x0001000100010001ull) >> 48);
   }
   for (; left > 0; ++p, --left) lines += *p == '\n' ? 1 : 0;
   return lines;

@@ -26,6 +26,7 @@
 // The where/why lines the interpreter writes to the standard error go to
 // /dev/null.
 #include <dirent.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -36,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,7 +54,6 @@
 #include "programmer/frame.h"
 #include "programmer/report.h"
 #include "programmer/script.h"
-#include "programmer/script_file.h"
 #include "programmer/setup_file.h"
 #include "sim/bench/bench.h"
 
@@ -201,6 +202,31 @@ void Absolute_Arguments(int* argc, char*** argv) {
   }
 }
 
+// The input in capitals (ASCII letters only, as commands are compared),
+// in a buffer kept from one input to the next. Out of line: the fuzz build
+// leaves it without coverage hooks (cmake/fuzz_coverage_ignore.txt).
+[[gnu::noinline]] std::string_view UpperInput(const uint8_t* data, size_t size) {
+  static std::string upper;
+  if (upper.size() < size) upper.resize(size);
+  for (size_t i = 0; i < size; ++i) {
+    const char c = static_cast<char>(data[i]);
+    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return std::string_view(upper.data(), size);
+}
+
+// Whether the input holds one of `words` in either case. A line runs as
+// a command (whatever its kind: a message line in a command's place runs
+// as the quoted word) only when its first token is a keyword, whose
+// letters stand in the file as they are: an input without the keyword
+// cannot run it.
+bool HoldsAny(std::string_view upper, std::initializer_list<std::string_view> words) {
+  for (const std::string_view word : words) {
+    if (memmem(upper.data(), upper.size(), word.data(), word.size()) != nullptr) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -222,16 +248,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::memchr(data, '/', size) != nullptr) return -1;
   fuzz::InputFile(kScriptName, data, size);
   if (Script_File_Load() != 1) std::abort();
-  // The commands the script holds tell what the run may have touched.
-  bool loads = false;
-  bool writes = false;
-  for (const std::string& line : g_scriptLines) {
-    if (Script_Line_Kind(line) != ScriptLineKind::kCommand) continue;
-    const int32_t code =
-        Script_Command_Code(ScriptTokens(line).TokenView(kScriptFirstTokenMax + 1));
-    loads = loads || code == 13 || code == 14 || code == 16 || code == 34;
-    writes = writes || code == 8 || (code >= 17 && code <= 20);
-  }
+  // The command words the input holds tell what the run may have touched.
+  const std::string_view upper = UpperInput(data, size);
+  const bool loads = HoldsAny(upper, {"LOADCFGFILE", "LOADCODEFILE", "LOADSNFILE", "LOCKFLASH"});
+  const bool writes =
+      HoldsAny(upper, {"TRACEON", "SAVEMSG", "APPENDMSG", "SAVEREPORT", "APPENDREPORT"});
   g_inputs.fetch_add(1);
   g_inputStartNs = Now_Ns();
   const int32_t ran = RunScriptFile();
@@ -248,10 +269,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // What the input allocated is given back before it ends (libFuzzer runs
   // an input again, to look for a leak, when it allocated more than it
   // freed): the script's lines and the last message, which would otherwise
-  // stay until the next input.
+  // stay until the next input. The two line vectors keep their room.
   std::string().swap(g_lastMessage);
-  std::vector<std::string>().swap(g_scriptLines);
-  std::vector<int32_t>().swap(g_scriptFileLines);
+  g_scriptLines.clear();
+  g_scriptFileLines.clear();
   Report_Clear_All();
   if (loads) Setup_Reset_Defaults();
   if (writes || loads) Remove_Written_Files();

@@ -8,7 +8,10 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -284,6 +287,67 @@ TEST(ScriptFile, AScriptOf1200LinesKeepsItsFirst1000) {
   EXPECT_EQ(lines[1000], " END");
 }
 
+// The numbers of the lines kept (the place named on the standard error)
+// are the file lines they come from, however the lines end and whatever
+// the reader takes as separators or leaves out: a CR alone ends a line,
+// 0x1A parts one, and a line whose start is only separators (a vertical
+// tab, a form feed, tabs past the 1024th column), a zero byte or a comment
+// is not kept and takes no number.
+TEST(ScriptFile, EachKeptLineHasTheNumberOfItsFileLine) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+    std::vector<int32_t> numbers;
+  };
+  const Case cases[] = {
+      {"; head\r\n\r\nRESET\r\n  ;\r\nGOTO x ; why\r\n>x", {"RESET", "GOTO x", ">x"}, {3, 5, 6}},
+      {"RESET\rVCCON\r\rEND", {"RESET", "VCCON", "END"}, {1, 2, 4}},
+      {"RESET\r\n\rVCCON\n\r\nEND\n", {"RESET", "VCCON", "END"}, {1, 3, 5}},
+      {"RESET\x1AVCCON\nEND", {"RESET", "VCCON", "END"}, {1, 1, 2}},
+      {"\v;x\n\f\nRESET\n", {"RESET"}, {3}},
+      {std::string("\0RESET\nVCCON\n", 13), {"VCCON"}, {2}},
+      {"RESET\n\xEF\xBB\xBF;x\nVCCON\n", {"RESET", "\xEF\xBB\xBF", "VCCON"}, {1, 2, 3}},
+      {std::string(128, '\t') + "RESET\nVCCON\n", {"VCCON"}, {2}},
+  };
+  for (const Case& c : cases) {
+    FILE* file = fmemopen(const_cast<char*>(c.text.data()), c.text.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<int32_t> numbers;
+    std::vector<std::string> lines = Script_Read(file, &numbers);
+    fclose(file);
+    ASSERT_FALSE(lines.empty());
+    lines.pop_back();  // the end line, which has no number
+    EXPECT_EQ(lines, c.lines) << c.text;
+    EXPECT_EQ(numbers, c.numbers) << c.text;
+  }
+
+  // In texts of LF or CR LF lines and the usual separators, the lines with
+  // a token are those whose first character other than blank, tab, ',' and
+  // '=' is no ';', counted by their line feeds.
+  std::mt19937 random(20261218);
+  const std::string pieces[] = {"RESET", "GOTO x", ">x", "\"say\"", " ", "\t", ",", "=",
+                                ";note", "\n",    "\r\n", "\n",  "\r\n"};
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    for (size_t n = 1 + random() % 200; n > 0; --n) text += pieces[random() % std::size(pieces)];
+    std::vector<int32_t> want;
+    int32_t fileLine = 1;
+    for (size_t start = 0; start <= text.size(); ++fileLine) {
+      const size_t end = std::min(text.find('\n', start), text.size());
+      const size_t first = text.find_first_not_of(" \t\r,=", start);
+      if (first < end && text[first] != ';') want.push_back(fileLine);
+      start = end + 1;
+    }
+    FILE* file = fmemopen(text.data(), text.size(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<int32_t> numbers;
+    const std::vector<std::string> lines = Script_Read(file, &numbers);
+    fclose(file);
+    EXPECT_EQ(numbers, want) << text;
+    EXPECT_EQ(lines.size(), numbers.size() + 1) << text;
+  }
+}
+
 // The lines past the 1000th are dropped, and the run says so: on the
 // standard error and, with the trace on, in the trace after the script's
 // contents. Comment and blank lines are not counted; a script within the
@@ -307,6 +371,8 @@ TEST_F(Script, LinesPastTheThousandthAreDroppedAndSaidSo) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     const std::string trace = ReadFile(Path("Trace-Scr.txt"));
     const std::string contentsEnd = "============ End of script contents ==========\r\n";
+    // The numbers grow a digit past 999.
+    EXPECT_NE(trace.find("[999]   RESET\r\n[1000]    END\r\n" + contentsEnd), std::string::npos);
     if (c.note.empty()) {
       EXPECT_EQ(err.find("only the first"), std::string::npos) << err;
       EXPECT_NE(trace.find(contentsEnd + "\r\n"), std::string::npos);

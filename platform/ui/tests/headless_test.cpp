@@ -68,6 +68,13 @@ TEST_F(HeadlessDialog, LineCountCountsEveryFeedAndNothingElse) {
   std::vector<std::string> texts = {"", "\n", "\n\n", "x", "\r\n\r\n", std::string(7, '\n'),
                                     std::string(8, '\n'), std::string(9, '\n'),
                                     std::string(100, '\n'), std::string(1000, '\x8A')};
+  // Long texts, feeds only (the most a count can take in): around the
+  // 255 words whose feeds are summed bytewise at a time.
+  for (const size_t length : {2039, 2040, 2041, 2047, 2048, 4080, 4081, 6007}) {
+    texts.emplace_back(length, '\n');
+    texts.push_back(texts.back());
+    texts.back()[length / 3] = 'x';
+  }
   for (size_t length = 1; length <= 24; ++length) {
     for (size_t at = 0; at < length; ++at) {
       std::string text;
