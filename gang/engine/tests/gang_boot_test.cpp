@@ -69,6 +69,21 @@ TEST_F(BootGang, ErasesWritesAndChecksEveryTarget) {
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], t == 3 ? 0 : 1) << t;
 }
 
+// The boot loaders erase no single pages: the page modes erase them whole.
+TEST_F(BootGang, ThePageModesEraseWholeChips) {
+  LoadImage(0x1C00);
+  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+  ASSERT_EQ(Tgt_Write_Range_Gang(0, g_flashEnd + 1), 1);
+  ASSERT_EQ(g_gangOps.blankCheck(), 0);
+  g_setup.FlashEraseModeIndex = 3;  // the pages that hold code
+  EXPECT_EQ(Tgt_Erase_Pages(kGangAccess), 1);
+  EXPECT_EQ(g_gangOps.blankCheck(), 1);
+  for (int p = 1; p <= 6; ++p)
+    EXPECT_TRUE(std::all_of(BootFlash(p).begin(), BootFlash(p).end(), [](uint8_t b) {
+      return b == 0xFF;
+    })) << p;
+}
+
 // The boot loader's image check proves a target holds some image with its
 // own CRC; the image must also be the one written.
 TEST_F(BootGang, ATargetHoldingAnotherGoodImageFailsTheImageCheck) {
