@@ -136,6 +136,26 @@ void KeepPageBlank(int32_t page, const TargetBytes& blank) {
   g_code.pages[page].blank = blank[0] ? kBlankYes : kBlankNo;
 }
 
+int32_t KnownPageBlank(int32_t page, TargetBytes& blank) {
+  if (g_code.pages[page].blank == kBlankUnknown) return 0;
+  blank[0] = g_code.pages[page].blank == kBlankYes ? 1 : 0;
+  return 1;
+}
+
+void KeepUsedPage(int32_t, const TargetBytes&, uint8_t) {}
+
+int32_t EraseChip(int32_t progress) {
+  return g_familyOps.chipErase != nullptr ? g_familyOps.chipErase(progress) : 0;
+}
+
+bool ErasesPages() {
+  return g_familyHooks.erasePage != nullptr;
+}
+
+int32_t ErasePage(int32_t start) {
+  return g_familyHooks.erasePage != nullptr ? g_familyHooks.erasePage(start + 31) : 0;
+}
+
 int32_t KeepVerified(const uint32_t sums[kMaxTargets], uint8_t passed) {
   g_code.targetWordSum = sums[0];
   return (passed & 1) != 0 && sums[0] == g_code.expectedSum ? kResultOk : kErrChecksumVerify;
@@ -199,6 +219,14 @@ const TargetAccess kLinkAccess = {
     .blankSumAcrossBanksOnBlock = false,
     .keepPageBlank = KeepPageBlank,
     .blankCheckShowsItsEnd = false,
+    .knownPageBlank = KnownPageBlank,
+    .keepUsedPage = KeepUsedPage,
+    .usedCheckStopsAtFirst = true,
+    .eraseChip = EraseChip,
+    .erasesPages = ErasesPages,
+    .pageModesEraseChip = false,
+    .erasePage = ErasePage,
+    .pageWalksShowTheirEnd = false,
     .readBack = g_code.readBack,
     .quickFillKbyte = QuickFillKbyte,
     .kbyteReadTries = 1,

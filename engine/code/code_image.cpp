@@ -337,6 +337,7 @@ int32_t MaskEraseMode() {
     case EraseKind::kUser:
       return 3;
     case EraseKind::kNone:
+    case EraseKind::kRefused:
       break;
   }
   return 0;

@@ -66,7 +66,8 @@ const EngineEdition kSingleEdition = {
     .adapterTypes = kSingleTypes,
     .firmware = kSingleFirmware,
     .eraseModes = {EraseKind::kNone, EraseKind::kAll, EraseKind::kUsed, EraseKind::kUser,
-                   EraseKind::kNone, EraseKind::kNone},
+                   EraseKind::kRefused, EraseKind::kRefused},
+    .eraseModeOther = EraseKind::kRefused,
 };
 
 // Modes 2 and 5 are accepted from setup files but name no erase.
@@ -134,8 +135,9 @@ void Engine_Set_Edition(const EngineEdition& edition) {
 }
 
 EraseKind Engine_Erase_Kind(int32_t mode) {
-  if (mode < 0 || mode >= 6) return EraseKind::kNone;
-  return Engine_Edition().eraseModes[static_cast<size_t>(mode)];
+  const EngineEdition& e = Engine_Edition();
+  if (mode < 0 || mode >= static_cast<int32_t>(e.eraseModes.size())) return e.eraseModeOther;
+  return e.eraseModes[static_cast<size_t>(mode)];
 }
 
 int32_t Engine_Supports_Adapter(int32_t type) {

@@ -16,6 +16,7 @@ enum class EraseKind : int8_t {
   kAll,       // the whole flash
   kUsed,      // the pages that the code file defines bytes in
   kUser,      // the enabled user-defined ranges
+  kRefused,   // no mode of the edition: an erase by it fails
 };
 
 // One firmware that the firmware check accepts as current.
@@ -55,8 +56,11 @@ struct EngineEdition {
   // Adapter types the edition drives, and the firmware it accepts.
   std::span<const int32_t> adapterTypes;
   std::span<const FirmwareAcceptRow> firmware;
-  // FlashEraseModeIndex 0..5.
+  // FlashEraseModeIndex 0..5, and what any other value asks for: the
+  // single-target editions know 0..3 and refuse the others; the gang's take
+  // 2, 5 and any other value as nothing to erase.
   std::array<EraseKind, 6> eraseModes;
+  EraseKind eraseModeOther = EraseKind::kNone;
   // Data bytes that the first packet of a burst write carries (newer
   // chips); the later pieces carry dataPiece bytes.
   int32_t burstFirst = 38;
@@ -89,7 +93,7 @@ extern const EngineEdition kSingleLibraryEdition;
 const EngineEdition& Engine_Edition();
 void Engine_Set_Edition(const EngineEdition& edition);
 
-// What an erase mode asks for in the edition in use (kNone out of range).
+// What an erase mode asks for in the edition in use.
 EraseKind Engine_Erase_Kind(int32_t mode);
 // 1 when the edition drives adapters of this type.
 int32_t Engine_Supports_Adapter(int32_t type);

@@ -214,6 +214,44 @@ struct TargetAccess {
   // shows that page's progress and then 100; the link's ends at once.
   bool blankCheckShowsItsEnd;
 
+  // ---- used pages and page erase ----
+  // The blank state that a blank check of all pages left for page `page`,
+  // which a blank check of the used pages may be told to trust: 1 with
+  // blank[t] as keepPageBlank's, or 0 when nothing is known. The link knows
+  // the state its blank checks kept; the gang trusts none (0) and checks
+  // every page again.
+  int32_t (*knownPageBlank)(int32_t page, TargetBytes& blank);
+  // Keeps what a blank check of the used pages finds: page -1 as it begins,
+  // then each page checked, blank[t] as keepPageBlank's and `used` the
+  // targets (bit t) whose page holds bytes other than 0xFF where the code
+  // goes or could not be read. The gang sets bit 0 of every target's blank
+  // result as it begins, keeps each target's page state (1 blank, 2 not)
+  // and clears bit 0 for the used targets; the link keeps nothing.
+  void (*keepUsedPage)(int32_t page, const TargetBytes& blank, uint8_t used);
+  // The link's blank check of the used pages ends at the first page with
+  // bytes where the code goes (630) or that it cannot read (633); the
+  // gang's marks those targets and checks the others on, and gives 630
+  // when it marked any.
+  bool usedCheckStopsAtFirst;
+  // The chip erase of the family in use (its slot 2), showing progress
+  // with `progress` 1: the link's family row, the gang's family table; 0
+  // when the family has none.
+  int32_t (*eraseChip)(int32_t progress);
+  // 1 when the family in use erases single pages: the link's when it has
+  // the page-erase hook, the gang's unless it is the boot-command family.
+  bool (*erasesPages)();
+  // The page modes of an erase with a family that erases no single pages:
+  // the gang erases the whole chip instead; the link refuses them (0).
+  bool pageModesEraseChip;
+  // Erases the page starting at `start`: 1, or 631 when it did not finish.
+  // The link gives its family's page-erase hook an address 31 bytes into
+  // the page; the gang gives the debug interface's page erase the page's
+  // start.
+  int32_t (*erasePage)(int32_t start);
+  // The blank check of the used pages and the page erase: the gang's show
+  // 100 after their last page; the link's end at that page's progress.
+  bool pageWalksShowTheirEnd;
+
   // ---- reads and read-back ----
   // The targets' read-back image: interleaved over the whole code space,
   // element a holding what was read at the flat flash address a.

@@ -65,10 +65,10 @@ int32_t Tgt_Write_Lock_Bits() {
   return g_familyOps.writeLockBits != nullptr ? g_familyOps.writeLockBits() : 0;
 }
 
-int32_t Tgt_Erase_All() {
+int32_t Tgt_Erase_All(const TargetAccess& access) {
   Show_Progress(0);
   Tgt_Clear_Sum_Cache();
-  int32_t result = g_familyOps.chipErase != nullptr ? g_familyOps.chipErase(1) : 0;
+  const int32_t result = access.eraseChip(1);
   Show_Progress(100);
   return result;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/target/access.h"
+
 // Fills g_familyOps for the selected device's family, forgets what was known
 // about the previous target and connects (slot 12).
 int32_t Tgt_Connect();
@@ -17,7 +19,9 @@ int32_t Tgt_Read_Lock_Bits();
 // (addresses of 0x40000 and above included).
 int32_t Tgt_Write_Block(int32_t addr, const uint8_t* data, int32_t len);
 int32_t Tgt_Write_Lock_Bits();
-int32_t Tgt_Erase_All();
+// Progress 0, the chip erase of the family in use on every target of the
+// access with progress, progress 100.
+int32_t Tgt_Erase_All(const TargetAccess& access = kLinkAccess);
 // Erases a debug-locked chip when the procedure allows it; 1 when permitted
 // (also when nothing was locked), else 0.
 int32_t Tgt_Unblock();

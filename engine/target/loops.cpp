@@ -6,6 +6,7 @@
 
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
 #include "engine/target/family_ops.h"
@@ -270,57 +271,82 @@ int32_t Tgt_Blank_Check_All(const TargetAccess& access) {
   return blank == active ? kResultOk : kErrBlankCheck;
 }
 
-int32_t Tgt_Blank_Check_Used(int32_t known) {
+int32_t Tgt_Blank_Check_Used(int32_t known, const TargetAccess& access) {
   Show_Progress(1);
+  access.keepUsedPage(-1, {}, 0);
+  const uint8_t active = access.active();
   int32_t pages = 0;
   for (int32_t k = 0; k < g_code.pageCount; ++k) pages += g_code.pages[k].verify ? 1 : 0;
+  int32_t result = kResultOk;
   for (int32_t k = 0, done = 0; k < g_code.pageCount; ++k) {
-    PageRecord& page = g_code.pages[k];
+    const PageRecord& page = g_code.pages[k];
     if (!page.verify) continue;
-    bool blank;
-    if (known && page.blank != kBlankUnknown) {
-      blank = page.blank == kBlankYes;
-    } else {
-      blank = Tgt_Range_Blank(page.start, page.size) == kResultOk;
+    TargetBytes blank{};
+    if (!known || access.knownPageBlank(k, blank) != kResultOk)
+      Tgt_Range_Blank(page.start, page.size, access, &blank);
+    uint8_t notBlank = 0;
+    for (int32_t t = 0; t < Target_Count(access); ++t) {
+      if ((active & (1u << t)) && !blank[t]) notBlank |= static_cast<uint8_t>(1u << t);
     }
-    if (!blank) {
+    // A page that is not blank must be blank where the code goes: a
+    // target whose page cannot be read counts as used.
+    uint8_t used = 0;
+    int32_t usedResult = kErrBlankCheck;
+    if (notBlank != 0) {
       int32_t start = page.start;
       int32_t size = page.size;
-      if (!ClampToSpace(start, size)) return kErrBlankCheck;
-      if (Tgt_Read_Range_Unmasked(start, size) != kResultOk) return kErrDataRead;
-      for (int32_t i = start; i < start + size; ++i) {
-        if (g_code.writeImage.defined[i] && g_code.readBack[i] != 0xFF) return kErrBlankCheck;
+      const bool inSpace = ClampToSpace(start, size);
+      if (inSpace && Tgt_Read_Range_Unmasked(start, size, access) == kResultOk) {
+        const uint8_t* defined = g_code.writeImage.defined;
+        for (int32_t t = 0; t < Target_Count(access); ++t) {
+          if (!(notBlank & (1u << t))) continue;
+          for (int32_t a = start; a < start + size; ++a) {
+            if (defined[a] && access.readBack[Target_Index(access, a, t)] != 0xFF) {
+              used |= static_cast<uint8_t>(1u << t);
+              break;
+            }
+          }
+        }
+      } else {
+        used = notBlank;
+        if (inSpace) usedResult = kErrDataRead;
       }
+    }
+    access.keepUsedPage(k, blank, used);
+    if (used != 0) {
+      if (access.usedCheckStopsAtFirst) return usedResult;
+      result = kErrBlankCheck;
     }
     ++done;
     Show_Progress(done * 100 / (pages + 1));
   }
-  return kResultOk;
+  if (access.pageWalksShowTheirEnd) Show_Progress(100);
+  return result;
 }
 
-int32_t Tgt_Erase_Pages() {
-  switch (g_setup.FlashEraseModeIndex) {
-    case 0:
+int32_t Tgt_Erase_Pages(const TargetAccess& access) {
+  switch (Engine_Erase_Kind(g_setup.FlashEraseModeIndex)) {
+    case EraseKind::kNone:
       return kResultOk;
-    case 1:
-      return Tgt_Erase_All();
-    case 2:
-    case 3:
+    case EraseKind::kAll:
+      return Tgt_Erase_All(access);
+    case EraseKind::kUsed:
+    case EraseKind::kUser:
       break;
-    default:
+    case EraseKind::kRefused:
       return 0;
   }
-  // Only a family that erases single pages takes the page modes.
-  if (g_familyHooks.erasePage == nullptr) return 0;
+  if (!access.erasesPages()) return access.pageModesEraseChip ? Tgt_Erase_All(access) : 0;
   Show_Progress(0);
   int32_t pages = 0;
   for (int32_t k = 0; k < g_code.pageCount; ++k) pages += g_code.pages[k].erase ? 1 : 0;
   for (int32_t k = 0, done = 0; k < g_code.pageCount; ++k) {
     if (!g_code.pages[k].erase) continue;
-    if (g_familyHooks.erasePage(g_code.pages[k].start + 31) != kResultOk) return kErrEraseFailed;
+    if (access.erasePage(g_code.pages[k].start) != kResultOk) return kErrEraseFailed;
     ++done;
     Show_Progress(done * 100 / (pages + 1));
   }
+  if (access.pageWalksShowTheirEnd) Show_Progress(100);
   return kResultOk;
 }
 

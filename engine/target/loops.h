@@ -53,8 +53,20 @@ int32_t Tgt_Read_Info_Memory();
 // targets found not blank are marked and the others checked on. 1, or 630
 // when a target taking part is not blank.
 int32_t Tgt_Blank_Check_All(const TargetAccess& access = kLinkAccess);
-int32_t Tgt_Blank_Check_Used(int32_t known);
-int32_t Tgt_Erase_Pages();
+// Blank check of the pages where the code goes (verify flag set), each by
+// the range blank test (with `known`, by the state the access knows where
+// it knows one); a page not blank on a target is read back and fails that
+// target when a byte the write image defines is not 0xFF there, or when it
+// cannot be read. The access keeps what it finds; the link stops at the
+// first such page (630, or 633 when it could not be read), the gang marks
+// the target and checks on. 1, or 630.
+int32_t Tgt_Blank_Check_Used(int32_t known, const TargetAccess& access = kLinkAccess);
+// Erases by FlashEraseModeIndex as the edition reads it: nothing (1), the
+// whole chip (Tgt_Erase_All), or the pages whose erase flag is set, each
+// through the access's page erase (631 at the first that fails); 0 for a
+// mode the edition refuses, and for the page modes where the family erases
+// no single pages unless the access erases the chip instead.
+int32_t Tgt_Erase_Pages(const TargetAccess& access = kLinkAccess);
 // Slot 9 of the families that verify by sums: every target's word sums of
 // the verify-masked runs against the write image's, kept by the access; a
 // target that fails leaves the walk, which goes on for the others. The

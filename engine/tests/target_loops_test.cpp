@@ -237,6 +237,31 @@ TEST_F(TargetLoops, BlankChecks) {
   EXPECT_EQ(Tgt_Blank_Check_Used(0), 630);
 }
 
+TEST_F(TargetLoops, UsedBlankCheckTrustsKnownPagesAndEndsAtTheFirstUsedPage) {
+  Place(0x1234, {0x01});  // page 0x24
+  Place(0x2000, {0x02});  // page 0x40
+  Code_Update_Page_Flags();
+  ASSERT_EQ(Tgt_Blank_Check(), 1);  // every page known blank
+  fake_.flash[0x1234] = 0x00;
+  fake_.flash[0x2000] = 0x00;
+  const int reads = fake_.reads;
+  g_progress.clear();
+  EXPECT_EQ(Tgt_Blank_Check_Used(1), 1) << "the known states decide";
+  EXPECT_EQ(fake_.reads, reads);
+  EXPECT_EQ(g_progress, (std::vector<int32_t>{1, 33, 66})) << "no 100 at the end";
+
+  // Checked again: the first page in the way ends the check.
+  g_progress.clear();
+  EXPECT_EQ(Tgt_Blank_Check_Used(0), 630);
+  EXPECT_EQ(g_progress, (std::vector<int32_t>{1}));
+  // A page left unknown is checked even when told to trust what is known.
+  g_code.pages[Code_Page_Of(0x1234)].blank = kBlankUnknown;
+  EXPECT_EQ(Tgt_Blank_Check_Used(1), 630);
+  // A page that is not blank and cannot be read is a read error.
+  fake_.failReads = true;
+  EXPECT_EQ(Tgt_Blank_Check_Used(0), 633);
+}
+
 TEST_F(TargetLoops, ReadRanges) {
   fake_.flash[0x1001] = 0xAB;
   std::memset(g_code.readMask + 0x1000, 1, 16);
@@ -265,6 +290,12 @@ TEST_F(TargetLoops, EraseModes) {
   EXPECT_EQ(fake_.flash[0], 0xFF);
   g_setup.FlashEraseModeIndex = 2;  // page erase exists only on the debug-interface family
   EXPECT_EQ(Tgt_Erase_Pages(), 0);
+  // Modes the single-target numbering does not have are refused.
+  for (int32_t mode : {4, 5, 6, -1}) {
+    g_setup.FlashEraseModeIndex = mode;
+    EXPECT_EQ(Tgt_Erase_Pages(), 0) << mode;
+    EXPECT_EQ(fake_.erases, 1) << mode;
+  }
 }
 
 TEST_F(TargetLoops, UnblockErasesALockedChipOnlyWhenAllowed) {
@@ -363,8 +394,10 @@ TEST_F(TargetLoops, AnAddedFamilyRowDrivesTheLoopsThroughItsHooks) {
 
   for (int32_t k = 0; k < g_code.pageCount; ++k) g_code.pages[k].erase = k == 2;
   g_setup.FlashEraseModeIndex = 2;
+  g_progress.clear();
   EXPECT_EQ(Tgt_Erase_Pages(), 1);
   EXPECT_EQ(g_hookCalls.erased, (std::vector<int32_t>{g_code.pages[2].start + 31}));
+  EXPECT_EQ(g_progress, (std::vector<int32_t>{0, 50})) << "no 100 at the end";
 
   Tgt_Clear_Family_Identities();
   EXPECT_EQ(g_hookCalls.identity, 1);

@@ -12,6 +12,7 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
 #include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
@@ -436,7 +437,7 @@ int32_t GangRun::Erase(int32_t all) {
   Row(ids::kRowEraseBlank, ids::kPicRunning);
   const bool chip = all == 1 || programmer::Boot_Device() ||
                     Engine_Erase_Kind(g_setup.FlashEraseModeIndex) == EraseKind::kAll;
-  const int32_t r = chip ? Tgt_Erase_All_Gang() : Tgt_Erase_Pages_Gang();
+  const int32_t r = chip ? Tgt_Erase_All(kGangAccess) : Tgt_Erase_Pages(kGangAccess);
   for (int t = 0; t < kGangTargets; ++t) g_gangState.erase[t] = r == 1 ? 1 : 0;
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Gang_Active(t)) continue;
@@ -475,7 +476,7 @@ int32_t GangRun::BlankCheck(bool procedure) {
   }
   if (!wholePassed && !programmer::Boot_Device()) {
     Line("Used Memory Blank checking.");
-    Tgt_Blank_Check_Used_Gang();
+    Tgt_Blank_Check_Used(0, kGangAccess);
     const bool used = every(true);
     Done(used);
     result = used ? 1 : 0;

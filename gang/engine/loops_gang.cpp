@@ -1,5 +1,5 @@
-// The gang edition's target loops: connect, erase, blank check,
-// verification by sums and the range write.
+// The gang edition's target loops: connect, verification by sums as a
+// step and the range write.
 #include <algorithm>
 #include <vector>
 
@@ -34,65 +34,6 @@ int32_t Tgt_Connect_Gang() {
   g_targetInitialised = 0;
   g_twoMcuMode = 0;
   return g_gangOps.connect != nullptr ? g_gangOps.connect() : 0;
-}
-
-int32_t Tgt_Erase_All_Gang() {
-  Show_Progress(0);
-  const int32_t result = g_gangOps.eraseChip != nullptr ? g_gangOps.eraseChip(1) : 0;
-  Show_Progress(100);
-  return result;
-}
-
-int32_t Tgt_Erase_Pages_Gang() {
-  const EraseKind kind = Engine_Erase_Kind(g_setup.FlashEraseModeIndex);
-  if (kind == EraseKind::kNone) return kResultOk;
-  if (kind == EraseKind::kAll || g_targetFamily == kFamilyBoot) return Tgt_Erase_All_Gang();
-  Show_Progress(0);
-  int32_t pages = 0;
-  for (int32_t k = 0; k < g_code.pageCount; ++k) pages += g_code.pages[k].erase ? 1 : 0;
-  for (int32_t k = 0, done = 0; k < g_code.pageCount; ++k) {
-    if (!g_code.pages[k].erase) continue;
-    if (Tgt_Dbg_Erase_Page(g_code.pages[k].start, kGangAccess) != kResultOk) return kErrEraseFailed;
-    Show_Progress(++done * 100 / (pages + 1));
-  }
-  Show_Progress(100);
-  return kResultOk;
-}
-
-int32_t Tgt_Blank_Check_Used_Gang() {
-  Show_Progress(1);
-  for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] |= 1;
-  int32_t pages = 0;
-  for (int32_t p = 0; p < g_code.pageCount; ++p) pages += g_code.pages[p].verify ? 1 : 0;
-  int32_t result = kResultOk;
-  for (int32_t p = 0, done = 0; p < g_code.pageCount; ++p) {
-    const PageRecord& page = g_code.pages[p];
-    if (!page.verify) continue;
-    TargetBytes results{};
-    Tgt_Range_Blank(page.start, page.size, kGangAccess, &results);
-    bool anyUsed = false;
-    for (int t = 0; t < kGangTargets; ++t) {
-      g_gangPageBlank[p][t] = results[t] == 1 ? 1 : 2;
-      anyUsed |= Target_Line_Active(t) && results[t] != 1;
-    }
-    if (anyUsed) {
-      // Where the code goes must be blank; an unreadable page is not.
-      const bool read = Tgt_Read_Range_Unmasked(page.start, page.size, kGangAccess) == kResultOk;
-      for (int t = 0; t < kGangTargets; ++t) {
-        if (!Target_Line_Active(t) || results[t] == 1) continue;
-        bool used = !read;
-        for (int32_t a = page.start; a < page.start + page.size && !used; ++a)
-          used = g_code.writeImage.defined[a] && g_gangReadBack[Gang_Index(a, t)] != 0xFF;
-        if (used) {
-          g_gangState.blank[t] &= static_cast<uint8_t>(~1);
-          result = kErrBlankCheck;
-        }
-      }
-    }
-    Show_Progress(++done * 100 / (pages + 1));
-  }
-  Show_Progress(100);
-  return result;
 }
 
 int32_t Tgt_Verify_Checksum_Gang_Step() {

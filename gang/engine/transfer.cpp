@@ -433,6 +433,34 @@ void KeepPageBlank(int32_t page, const TargetBytes& blank) {
   }
 }
 
+int32_t KnownPageBlank(int32_t, TargetBytes&) {
+  return 0;
+}
+
+void KeepUsedPage(int32_t page, const TargetBytes& blank, uint8_t used) {
+  if (page < 0) {
+    for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] |= 1;
+    return;
+  }
+  for (int t = 0; t < kGangTargets; ++t) {
+    g_gangPageBlank[page][t] = blank[t] == 1 ? 1 : 2;
+    if (used & (1u << t)) g_gangState.blank[t] &= static_cast<uint8_t>(~1);
+  }
+}
+
+int32_t EraseChip(int32_t progress) {
+  return g_gangOps.eraseChip != nullptr ? g_gangOps.eraseChip(progress) : 0;
+}
+
+// The boot-command family erases no single pages.
+bool ErasesPages() {
+  return g_targetFamily != kFamilyBoot;
+}
+
+int32_t ErasePage(int32_t start) {
+  return Tgt_Dbg_Erase_Page(start, kGangAccess);
+}
+
 // Each target's verify row keeps its result only when its sum equals the
 // verify mask's.
 int32_t KeepVerified(const uint32_t sums[kMaxTargets], uint8_t passed) {
@@ -508,6 +536,14 @@ const TargetAccess kGangAccess = {
     .blankSumAcrossBanksOnBlock = true,
     .keepPageBlank = KeepPageBlank,
     .blankCheckShowsItsEnd = true,
+    .knownPageBlank = KnownPageBlank,
+    .keepUsedPage = KeepUsedPage,
+    .usedCheckStopsAtFirst = false,
+    .eraseChip = EraseChip,
+    .erasesPages = ErasesPages,
+    .pageModesEraseChip = true,
+    .erasePage = ErasePage,
+    .pageWalksShowTheirEnd = true,
     .readBack = g_gangReadBack,
     .quickFillKbyte = QuickFillKbyte,
     .kbyteReadTries = 3,

@@ -1,6 +1,7 @@
 // The gang edition's replacements for the engine's target loops: connect
-// and erase through the gang family table, and the per-target blank-check,
-// verify-by-sums and write loops.
+// through the gang family table, the verification by sums as a step and
+// the write loop. The chip and page erase and the blank check of the used
+// pages are the engine's over kGangAccess.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,5 @@
 void Gang_Engine_Init(bool library);
 
 int32_t Tgt_Connect_Gang();
-int32_t Tgt_Erase_All_Gang();
-// Erases by FlashEraseModeIndex in the gang numbering: 0 nothing, 1 the
-// chip, 3 and 4 the pages whose erase flag is set; 2 and 5 nothing.
-int32_t Tgt_Erase_Pages_Gang();
-int32_t Tgt_Blank_Check_Used_Gang();  // 1, or 630
 int32_t Tgt_Verify_Checksum_Gang_Step();
 int32_t Tgt_Write_Range_Gang(int32_t addr, int32_t len);  // 1, 16 or the write's result

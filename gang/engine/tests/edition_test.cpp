@@ -34,11 +34,15 @@ TEST_F(Editions, EraseModesByNumbering) {
     EraseKind kind;
   };
   const Case cases[] = {
-      {&kSingleEdition, 2, EraseKind::kUsed},      {&kSingleEdition, 3, EraseKind::kUser},
-      {&kGangProgramEdition, 0, EraseKind::kNone}, {&kGangProgramEdition, 1, EraseKind::kAll},
-      {&kGangProgramEdition, 2, EraseKind::kNone}, {&kGangProgramEdition, 3, EraseKind::kUsed},
-      {&kGangProgramEdition, 4, EraseKind::kUser}, {&kGangProgramEdition, 5, EraseKind::kNone},
-      {&kGangProgramEdition, 9, EraseKind::kNone},
+      {&kSingleEdition, 0, EraseKind::kNone},           {&kSingleEdition, 1, EraseKind::kAll},
+      {&kSingleEdition, 2, EraseKind::kUsed},           {&kSingleEdition, 3, EraseKind::kUser},
+      {&kSingleEdition, 4, EraseKind::kRefused},        {&kSingleEdition, 5, EraseKind::kRefused},
+      {&kSingleEdition, -1, EraseKind::kRefused},       {&kSingleEdition, 9, EraseKind::kRefused},
+      {&kSingleLibraryEdition, 4, EraseKind::kRefused}, {&kGangProgramEdition, 0, EraseKind::kNone},
+      {&kGangProgramEdition, 1, EraseKind::kAll},       {&kGangProgramEdition, 2, EraseKind::kNone},
+      {&kGangProgramEdition, 3, EraseKind::kUsed},      {&kGangProgramEdition, 4, EraseKind::kUser},
+      {&kGangProgramEdition, 5, EraseKind::kNone},      {&kGangProgramEdition, 9, EraseKind::kNone},
+      {&kGangProgramEdition, -1, EraseKind::kNone},
   };
   for (const Case& c : cases) {
     Engine_Set_Edition(*c.edition);

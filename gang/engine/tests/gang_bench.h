@@ -15,6 +15,8 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/loops.h"
 #include "engine/target/target_state.h"
 #include "engine/tests/write_image_helpers.h"
 #include "gang/engine/debug_gang.h"
@@ -76,7 +78,7 @@ class GangBench : public ::testing::Test, public testsupport::BenchSession {
   int32_t Program() {
     int32_t r = Code_Build_Masks(1, 0);
     if (r != 1) return r;
-    r = Tgt_Erase_Pages_Gang();
+    r = Tgt_Erase_Pages(kGangAccess);
     if (r != 1) return r;
     return Tgt_Write_Range_Gang(0, g_flashEnd + 1);
   }

@@ -85,7 +85,7 @@ TEST_P(SixChips, ProgramsAndChecksEveryTarget) {
 TEST_P(SixChips, ErasesAndFindsEveryTargetBlank) {
   Start(Targets(6, GetParam().chip), GetParam().device);
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
-  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   for (int p = 1; p <= 6; ++p)
     EXPECT_TRUE(std::all_of(Flash(p).begin(), Flash(p).end(), [](uint8_t b) { return b == 0xFF; }));
   Code_Build_Page_Table();

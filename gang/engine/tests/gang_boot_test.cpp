@@ -48,7 +48,7 @@ class BootGang : public gangtest::GangBench {
 
 TEST_F(BootGang, ErasesWritesAndChecksEveryTarget) {
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.present[t], 1) << t;
-  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   EXPECT_EQ(g_gangOps.blankCheck(), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.blank[t], 1) << t;
   LoadImage(0x1C00);
@@ -69,15 +69,30 @@ TEST_F(BootGang, ErasesWritesAndChecksEveryTarget) {
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], t == 3 ? 0 : 1) << t;
 }
 
+// The boot loaders erase no single pages: the page modes erase them whole.
+TEST_F(BootGang, ThePageModesEraseWholeChips) {
+  LoadImage(0x1C00);
+  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+  ASSERT_EQ(Tgt_Write_Range_Gang(0, g_flashEnd + 1), 1);
+  ASSERT_EQ(g_gangOps.blankCheck(), 0);
+  g_setup.FlashEraseModeIndex = 3;  // the pages that hold code
+  EXPECT_EQ(Tgt_Erase_Pages(kGangAccess), 1);
+  EXPECT_EQ(g_gangOps.blankCheck(), 1);
+  for (int p = 1; p <= 6; ++p)
+    EXPECT_TRUE(std::all_of(BootFlash(p).begin(), BootFlash(p).end(), [](uint8_t b) {
+      return b == 0xFF;
+    })) << p;
+}
+
 // The boot loader's image check proves a target holds some image with its
 // own CRC; the image must also be the one written.
 TEST_F(BootGang, ATargetHoldingAnotherGoodImageFailsTheImageCheck) {
-  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   LoadImage(0x1C00);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   ASSERT_EQ(Tgt_Write_Range_Gang(0, g_flashEnd + 1), 1);
   const std::vector<uint8_t> other = BootFlash(3);
-  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   LoadImage(0x1C00, 7);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   ASSERT_EQ(Tgt_Write_Range_Gang(0, g_flashEnd + 1), 1);
@@ -94,7 +109,7 @@ TEST_F(BootGang, OnlyWholePagesInTheImageAreaAreWritten) {
   EXPECT_EQ(Boot_Write_Page(kGangBootChannel, 0, 0x7C00, page.data(), page.data(), 1024), 0);
   EXPECT_EQ(Boot_Write_Page(kGangBootChannel, 0, 0x8200, page.data(), page.data(), 1024), 0);
   EXPECT_EQ(adapter_->counters().commands, before) << "refused without a command";
-  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   EXPECT_EQ(Boot_Write_Page(kGangBootChannel, 0, 0x8400, page.data(), page.data(), 1024), 1);
   for (int p = 1; p <= 6; ++p) EXPECT_EQ(BootFlash(p)[0x400 + 1023], 0x5A) << p;
 }
@@ -113,7 +128,7 @@ TEST_F(BootLate, TheGangLeavesTheClockOfATypeSevenAdapterAsItWas) {
   ASSERT_EQ(Adapter_Detect_Model(), 7);
   ASSERT_EQ(Adapter_Set_Clock(3000), 3000);
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
-  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   EXPECT_EQ(adapter_->Part<sim::AdapterHardware>().clock.kHz, 3000);
   g_adapterType = 0;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/ccdebug/flash.h"
 #include "engine/target/loops.h"
+#include "engine/target/progress.h"
 #include "gang/engine/gang_pins.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "sim/adapter/adapter.h"
@@ -123,7 +124,7 @@ TEST_F(GangChecks, EveryTargetsRangeSumIsItsOwnFlashs) {
 TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
-  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   Flash(2)[0x100] = 0x00;    // early page
   Flash(4)[0x3F000] = 0x7E;  // a late page
   Code_Build_Page_Table();
@@ -140,10 +141,42 @@ TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
   }
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] = t == 1 || t == 3 ? 2 : 1;
-  EXPECT_EQ(Tgt_Blank_Check_Used_Gang(), 630);
+  EXPECT_EQ(Tgt_Blank_Check_Used(0, kGangAccess), 630);
   EXPECT_EQ(g_gangState.blank[1], 2);
   EXPECT_EQ(g_gangState.blank[3], 3) << "not blank over all, blank where the code goes";
   EXPECT_EQ(g_gangState.blank[0], 1);
+}
+
+std::vector<int32_t> g_progress;
+
+// A target in the way of the code is marked and the others are checked on,
+// page after page, to the end.
+TEST_F(GangChecks, TheUsedBlankCheckGoesOnPastATargetInTheWay) {
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
+  Code_Clear_Main_Image();
+  for (int32_t a = 0x100; a < 0x140; ++a) Code_Image_Put(g_code.image, a, 0x11);
+  for (int32_t a = 0x3F000; a < 0x3F040; ++a) Code_Image_Put(g_code.image, a, 0x22);
+  g_code.loaded = 1;
+  ASSERT_EQ(Code_Build_Masks(1, 0), 1);
+  Flash(2)[0x120] = 0x00;    // the first page, under the code
+  Flash(4)[0x3F010] = 0x00;  // the last page, under the code
+  Flash(5)[0x180] = 0x00;    // the first page, beside the code
+  for (int t = 0; t < kGangTargets; ++t) g_gangState.blank[t] = 2;
+  g_progress.clear();
+  const ProgressHook previous =
+      Engine_Set_Progress_Hook([](int32_t p) { g_progress.push_back(p); });
+  EXPECT_EQ(Tgt_Blank_Check_Used(0, kGangAccess), 630);
+  Engine_Set_Progress_Hook(previous);
+  for (int t = 0; t < kGangTargets; ++t)
+    EXPECT_EQ(g_gangState.blank[t], t == 1 || t == 3 ? 2 : 3) << t;
+  const int32_t last = Code_Page_Of(0x3F000);
+  for (int t = 0; t < kGangTargets; ++t) {
+    EXPECT_EQ(g_gangPageBlank[0][t], t == 1 || t == 4 ? 2 : 1) << t;
+    EXPECT_EQ(g_gangPageBlank[last][t], t == 3 ? 2 : 1) << t;
+  }
+  EXPECT_EQ(g_progress, (std::vector<int32_t>{1, 33, 66, 100}));
 }
 
 TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
@@ -259,7 +292,7 @@ TEST_F(GangChecks, EraseModesInTheGangNumbering) {
     g_setup.EraseFlashStop1 = 9 * 2048 - 1;
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
     EXPECT_EQ(g_setup.FlashEraseModeIndex, c.mode) << "the setting stays the user's";
-    ASSERT_EQ(Tgt_Erase_Pages_Gang(), 1);
+    ASSERT_EQ(Tgt_Erase_Pages(kGangAccess), 1);
     for (int p = 1; p <= 6; ++p) {
       EXPECT_EQ(Flash(p)[0x10], c.page0 ? 0xFF : 0x00) << p;
       EXPECT_EQ(Flash(p)[8 * 2048 + 4], c.page8 ? 0xFF : 0x00) << p;
@@ -282,7 +315,7 @@ TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
     for (int i = 0; i < 0x100; ++i) Flash(p)[0x2000 + i] = static_cast<uint8_t>(p * 16 + i);
   }
   ASSERT_EQ(Tgt_Read_Retain_Data_Gang(), 1);
-  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   ASSERT_EQ(Tgt_Restore_Retain_Data_Gang(), 1);
   for (int p = 1; p <= 6; ++p) {
     EXPECT_EQ(Flash(p)[0x2000], static_cast<uint8_t>(p * 16)) << p;
@@ -298,7 +331,7 @@ TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
 TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
-  ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
+  ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   g_setup.LockBitsPage7_0 = 0xF0;       // the first four pages protected
   g_setup.FlashLockProtectionBits = 1;  // debug access stays open
   std::fill(std::begin(g_gangState.lock), std::end(g_gangState.lock), 0);

@@ -58,7 +58,7 @@ TEST_P(OneFaulty, FailsOnlyItsOwnRow) {
   // A bit stuck at 0 where the image wants a 1.
   Code_Image_Put(g_code.image, 0x100, 0xFF);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-  const int32_t erased = Tgt_Erase_All_Gang();
+  const int32_t erased = Tgt_Erase_All(kGangAccess);
   EXPECT_EQ(erased, 1);
   Tgt_Write_Range_Gang(0, g_flashEnd + 1);
   Tgt_Verify_Checksum_Gang_Step();

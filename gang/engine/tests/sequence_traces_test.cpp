@@ -131,7 +131,7 @@ class GangSequenceTraces : public gangtest::GangBench, public ::testing::WithPar
     Connected();
     LoadImage();
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-    Trace().Note("(before) Tgt_Erase_All_Gang", Tgt_Erase_All_Gang());
+    Trace().Note("(before) Tgt_Erase_All_Gang", Tgt_Erase_All(kGangAccess));
     Trace().Note("(before) Tgt_Write_Range_Gang", Tgt_Write_Range_Gang(0, g_flashEnd + 1));
   }
 
@@ -151,6 +151,8 @@ struct Scenario {
   void (*run)(GangSequenceTraces& t);
 };
 
+// The notes name the erase and the blank check of the used pages as the
+// gang's own procedures were named when the golden traces were written.
 const Scenario kScenarios[] = {
     {"connect", true, true,
      [](GangSequenceTraces& t) {
@@ -161,7 +163,7 @@ const Scenario kScenarios[] = {
      [](GangSequenceTraces& t) {
        t.Connected();
        t.Trace().Record();
-       t.Trace().Note("Tgt_Erase_All_Gang", Tgt_Erase_All_Gang());
+       t.Trace().Note("Tgt_Erase_All_Gang", Tgt_Erase_All(kGangAccess));
      }},
     {"page erase", true, false,
      [](GangSequenceTraces& t) {
@@ -170,7 +172,7 @@ const Scenario kScenarios[] = {
        g_setup.FlashEraseModeIndex = 3;  // the pages that hold code
        ASSERT_EQ(Code_Build_Masks(1, 0), 1);
        t.Trace().Record();
-       t.Trace().Note("Tgt_Erase_Pages_Gang", Tgt_Erase_Pages_Gang());
+       t.Trace().Note("Tgt_Erase_Pages_Gang", Tgt_Erase_Pages(kGangAccess));
      }},
     {"blank check", true, true,
      [](GangSequenceTraces& t) {
@@ -180,7 +182,8 @@ const Scenario kScenarios[] = {
        t.Trace().Record();
        t.Trace().Note("blankCheck", Slot(g_gangOps.blankCheck));
        // Not on the boot loaders, as the procedures have it.
-       if (!t.Boot()) t.Trace().Note("Tgt_Blank_Check_Used_Gang", Tgt_Blank_Check_Used_Gang());
+       if (!t.Boot())
+         t.Trace().Note("Tgt_Blank_Check_Used_Gang", Tgt_Blank_Check_Used(0, kGangAccess));
      }},
     {"blank check of a written chip", true, true,
      [](GangSequenceTraces& t) {
@@ -188,14 +191,15 @@ const Scenario kScenarios[] = {
        t.Trace().Record();
        t.Trace().Note("blankCheck", Slot(g_gangOps.blankCheck));
        // Not on the boot loaders, as the procedures have it.
-       if (!t.Boot()) t.Trace().Note("Tgt_Blank_Check_Used_Gang", Tgt_Blank_Check_Used_Gang());
+       if (!t.Boot())
+         t.Trace().Note("Tgt_Blank_Check_Used_Gang", Tgt_Blank_Check_Used(0, kGangAccess));
      }},
     {"write", true, true,
      [](GangSequenceTraces& t) {
        t.Connected();
        t.LoadImage();
        ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-       t.Trace().Note("(before) Tgt_Erase_All_Gang", Tgt_Erase_All_Gang());
+       t.Trace().Note("(before) Tgt_Erase_All_Gang", Tgt_Erase_All(kGangAccess));
        t.Trace().Record();
        t.Trace().Note("Tgt_Write_Range_Gang", Tgt_Write_Range_Gang(0, g_flashEnd + 1));
      }},
@@ -264,7 +268,7 @@ const Scenario kScenarios[] = {
        g_setup.RetainStopAddr = 0x2011 + 39;
        t.Trace().Record();
        t.Trace().Note("Tgt_Read_Retain_Data_Gang", Tgt_Read_Retain_Data_Gang());
-       t.Trace().Note("Tgt_Erase_All_Gang", Tgt_Erase_All_Gang());
+       t.Trace().Note("Tgt_Erase_All_Gang", Tgt_Erase_All(kGangAccess));
        t.Trace().Note("Tgt_Restore_Retain_Data_Gang", Tgt_Restore_Retain_Data_Gang());
      }},
     {"read range", true, false,
