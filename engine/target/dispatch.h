@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/target/access.h"
+
 // Fills g_familyOps for the selected device's family, forgets what was known
 // about the previous target and connects (slot 12).
 int32_t Tgt_Connect();
@@ -18,8 +20,10 @@ int32_t Tgt_Read_Lock_Bits();
 int32_t Tgt_Write_Block(int32_t addr, const uint8_t* data, int32_t len);
 int32_t Tgt_Write_Lock_Bits();
 int32_t Tgt_Erase_All();
-// Erases a debug-locked chip when the procedure allows it; 1 when permitted
-// (also when nothing was locked), else 0.
-int32_t Tgt_Unblock();
+// Erases the debug-locked targets of the access (only they take part)
+// when the procedure running allows it: 1 when it erased, or when it was
+// permitted and found none locked where the access says so
+// (unblockRetriesUnlocked), else 0.
+int32_t Tgt_Unblock(const TargetAccess& access = kLinkAccess);
 int32_t Tgt_Blank_Check();
 int32_t Tgt_Verify_Checksum();

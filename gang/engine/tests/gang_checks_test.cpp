@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/ccdebug/flash.h"
+#include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
 #include "gang/engine/gang_pins.h"
 #include "gang/engine/tests/gang_bench.h"
@@ -184,15 +185,15 @@ TEST_F(GangChecks, ATargetHoldingItsIeeeAddressIsNotInTheWay) {
   for (int t = 0; t < kGangTargets; ++t) values[t] = 0x00124B0000000100ull + t;
   // Target 1 holds its value already.
   for (int i = 0; i < 8; ++i) Flash(1)[location + i] = static_cast<uint8_t>(values[0] >> (8 * i));
-  EXPECT_EQ(Tgt_Dbg_Write_Ieee_Gang(values), 1);
-  ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
+  EXPECT_EQ(Tgt_Ieee_Write(values, kGangAccess), 1);
+  ASSERT_EQ(Tgt_Ieee_Read(kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangDebug.ieeeRead[t], values[t]) << t;
   // Another value on target 3: its location is taken.
   values[2] += 0x10;
-  EXPECT_EQ(Tgt_Dbg_Write_Ieee_Gang(values), 18);
+  EXPECT_EQ(Tgt_Ieee_Write(values, kGangAccess), 18);
   // The page write erases and rewrites it.
-  EXPECT_EQ(Tgt_Write_Ieee_Page_Gang(values), 1);
-  ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
+  EXPECT_EQ(Tgt_Write_Ieee_Page(values, kGangAccess), 1);
+  ASSERT_EQ(Tgt_Ieee_Read(kGangAccess), 1);
   EXPECT_EQ(g_gangDebug.ieeeRead[2], values[2]);
 }
 
@@ -281,9 +282,9 @@ TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
   for (int p = 1; p <= 6; ++p) {
     for (int i = 0; i < 0x100; ++i) Flash(p)[0x2000 + i] = static_cast<uint8_t>(p * 16 + i);
   }
-  ASSERT_EQ(Tgt_Read_Retain_Data_Gang(), 1);
+  ASSERT_EQ(Tgt_Read_Retain_Data(kGangAccess), 1);
   ASSERT_EQ(Tgt_Erase_All_Gang(), 1);
-  ASSERT_EQ(Tgt_Restore_Retain_Data_Gang(), 1);
+  ASSERT_EQ(Tgt_Restore_Retain_Data(kGangAccess), 1);
   for (int p = 1; p <= 6; ++p) {
     EXPECT_EQ(Flash(p)[0x2000], static_cast<uint8_t>(p * 16)) << p;
     EXPECT_EQ(Flash(p)[0x20FF], static_cast<uint8_t>(p * 16 + 0xFF)) << p;
@@ -291,7 +292,7 @@ TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
   }
   // Restoring what is already there writes nothing.
   const uint64_t before = Gang().Debug(1).debugBytesOut();
-  ASSERT_EQ(Tgt_Restore_Retain_Data_Gang(), 1);
+  ASSERT_EQ(Tgt_Restore_Retain_Data(kGangAccess), 1);
   EXPECT_LT(Gang().Debug(1).debugBytesOut() - before, 2000u);
 }
 
@@ -302,7 +303,7 @@ TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
   g_setup.LockBitsPage7_0 = 0xF0;       // the first four pages protected
   g_setup.FlashLockProtectionBits = 1;  // debug access stays open
   std::fill(std::begin(g_gangState.lock), std::end(g_gangState.lock), 0);
-  ASSERT_EQ(Tgt_Dbg_Write_Lock_Gang(), 1);
+  ASSERT_EQ(Tgt_Dbg_Write_Lock_Bits(kGangAccess), 1);
   uint8_t bytes[16];
   Code_Build_Lock_Bytes(nullptr, bytes);
   for (int p = 1; p <= 6; ++p) {
@@ -310,7 +311,7 @@ TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
     EXPECT_TRUE(std::equal(bytes, bytes + 16, Flash(p).begin() + g_lockLocation)) << p;
   }
   GangByteRecord lock{};
-  ASSERT_EQ(Tgt_Dbg_Read_Lock_Gang(lock), 1);
+  ASSERT_EQ(Tgt_Dbg_Read_Lock_Bits(lock, kGangAccess), 1);
   EXPECT_EQ(lock, (GangByteRecord{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})) << "none debug-locked";
 }
 
@@ -320,7 +321,7 @@ TEST_F(GangChecks, FactoryIeeeAddressesOfEveryTarget) {
   Start(Targets(6, "CC2530F256", extra), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   g_setup.IEEEAddressOption = 0;
-  ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
+  ASSERT_EQ(Tgt_Ieee_Read(kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t)
     EXPECT_EQ(g_gangDebug.ieeeRead[t], 0x00124B00000A0001ull + t) << t;
 }
