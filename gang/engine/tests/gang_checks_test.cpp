@@ -296,6 +296,36 @@ TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
   EXPECT_LT(Gang().Debug(1).debugBytesOut() - before, 2000u);
 }
 
+// Kept as the gang has it: the restore writes each target's data over
+// whatever its flash holds, and only marks the targets whose read-back
+// still differs; the step itself passes.
+TEST_F(GangChecks, RestoringOverUsedFlashMarksEachTargetItCouldNotSet) {
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  g_setup.RetainFlashDataEn = 1;
+  g_setup.RetainStartAddr = 0x2011;
+  g_setup.RetainStopAddr = 0x2011 + 39;
+  for (int p = 1; p <= 6; ++p) {
+    for (int i = 0; i < 40; ++i) Flash(p)[0x2011 + i] = static_cast<uint8_t>(0x81 + p + i);
+  }
+  ASSERT_EQ(Tgt_Read_Retain_Data(kGangAccess), 1);
+  // Target 2's range now holds zeros, which no write can set again;
+  // target 4's is blank; target 6 holds one stray byte that takes its data
+  // (its bits are a superset); the others hold their data.
+  std::fill_n(Flash(2).begin() + 0x2011, 40, 0x00);
+  std::fill_n(Flash(4).begin() + 0x2011, 40, 0xFF);
+  Flash(6)[0x2011 + 7] = 0xFF;
+  std::fill(std::begin(g_gangState.retain), std::end(g_gangState.retain), 1);
+  EXPECT_EQ(Tgt_Restore_Retain_Data(kGangAccess), 1);
+  for (int p = 1; p <= 6; ++p) {
+    EXPECT_EQ(g_gangState.retain[p - 1], p == 2 ? 0 : 1) << p;
+    if (p == 2) continue;
+    for (int i = 0; i < 40; ++i)
+      ASSERT_EQ(Flash(p)[0x2011 + i], static_cast<uint8_t>(0x81 + p + i)) << p << " " << i;
+  }
+  EXPECT_EQ(Flash(2)[0x2011], 0x00);
+}
+
 TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
