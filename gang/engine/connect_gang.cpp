@@ -6,11 +6,7 @@
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
 #include "gang/engine/debug_gang.h"
-#include "gang/engine/debug_gang_internal.h"
 #include "gang/engine/transfer.h"
-
-using gangdbg::Active;
-using gangdbg::Line;
 
 GangDebugInfo g_gangDebug;
 
