@@ -14,6 +14,7 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/util/errors.h"
@@ -165,14 +166,14 @@ int32_t ReadCode(int32_t addr, uint8_t* out, int32_t len) {
 
 int32_t ReadLock(uint8_t bytes[6]) {
   GangByteRecord record{};
-  Tgt_Dbg_Read_Lock_Gang(record);
+  Tgt_Dbg_Read_Lock_Bits(record, kGangAccess);
   std::copy(record.begin(), record.end(), bytes);
   return 1;
 }
 
 int32_t WriteLock(uint8_t* ok) {
   Preset(g_gangState.lock, 0);
-  Tgt_Dbg_Write_Lock_Gang();
+  Tgt_Dbg_Write_Lock_Bits(kGangAccess);
   *ok = RowOk(g_gangState.lock);
   return *ok == Active() ? 1 : 0;
 }
@@ -193,14 +194,14 @@ int32_t IeeeRead(uint64_t values[6]) {
 }
 
 int32_t IeeeWrite(const uint64_t values[6], bool combined) {
-  return combined ? Tgt_Write_Ieee_Page_Gang(values) : Tgt_Dbg_Write_Ieee_Gang(values);
+  return combined ? Tgt_Write_Ieee_Page(values, kGangAccess) : Tgt_Ieee_Write(values, kGangAccess);
 }
 
-int32_t RetainRead() { return Tgt_Read_Retain_Data_Gang() == kResultOk ? 1 : 0; }
+int32_t RetainRead() { return Tgt_Read_Retain_Data(kGangAccess) == kResultOk ? 1 : 0; }
 
 int32_t RetainRestore(uint8_t* ok) {
   Preset(g_gangState.retain, 1);
-  const int32_t r = Tgt_Restore_Retain_Data_Gang();
+  const int32_t r = Tgt_Restore_Retain_Data(kGangAccess);
   *ok = r == kResultOk ? RowOk(g_gangState.retain) : 0;
   return r == kResultOk ? 1 : 0;
 }

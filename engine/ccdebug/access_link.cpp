@@ -10,6 +10,7 @@
 #include "engine/target/dispatch.h"
 #include "engine/target/loops.h"
 #include "engine/target/family_ops.h"
+#include "engine/target/flash_data.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
@@ -152,8 +153,8 @@ bool ErasesPages() {
   return g_familyHooks.erasePage != nullptr;
 }
 
-int32_t ErasePage(int32_t start) {
-  return g_familyHooks.erasePage != nullptr ? g_familyHooks.erasePage(start + 31) : 0;
+int32_t ErasePage(int32_t addr) {
+  return g_familyHooks.erasePage != nullptr ? g_familyHooks.erasePage(addr) : 0;
 }
 
 int32_t KeepVerified(const uint32_t sums[kMaxTargets], uint8_t passed) {
@@ -166,6 +167,37 @@ int32_t QuickFillKbyte(int32_t addr, int32_t len) {
 }
 
 void KeepVerifyFailed(uint8_t) {}
+
+int32_t WriteFlashEach(int32_t addr, int32_t first, const uint8_t* records, int32_t count) {
+  return Tgt_Write_Block(addr, records + first, count);
+}
+
+int32_t WriteIeee(const uint64_t values[kMaxTargets]) {
+  return Tgt_Write_Ieee_Address(static_cast<uint32_t>(values[0]),
+                                static_cast<uint32_t>(values[0] >> 32));
+}
+
+int32_t ReadInfoXdata(int32_t addr, uint8_t* out, int32_t count) {
+  return g_familyHooks.readXdata != nullptr ? g_familyHooks.readXdata(addr, out, count) : 0;
+}
+
+int32_t UnblockPermission() {
+  return g_unblockPermission;
+}
+
+uint8_t LockedTargets() {
+  return g_debugAccess == 2 ? 0x01 : 0x00;
+}
+
+void KeepLockVerified(uint8_t verified, uint8_t) {
+  g_lockVerified = verified & 1;
+}
+
+void KeepIeee(const uint64_t values[kMaxTargets]) {
+  g_targetIeeeAddress = values[0];
+}
+
+void KeepRetainLost(uint8_t) {}
 
 }  // namespace
 
@@ -195,7 +227,6 @@ const TargetAccess kLinkAccess = {
     .keepEntry = KeepEntry,
     .keepEntryStates = KeepEntryStates,
     .silentEntryIsFailedTry = true,
-    .unblock = Tgt_Unblock,
     .entryTriesAfterUnblock = 2,
     .narrow = Narrow,
     .takeChips = TakeChips,
@@ -226,6 +257,7 @@ const TargetAccess kLinkAccess = {
     .erasesPages = ErasesPages,
     .pageModesEraseChip = false,
     .erasePage = ErasePage,
+    .pageEraseOffset = 31,
     .pageWalksShowTheirEnd = false,
     .readBack = g_code.readBack,
     .quickFillKbyte = QuickFillKbyte,
@@ -238,4 +270,26 @@ const TargetAccess kLinkAccess = {
     .verifyWholeWords = true,
     .verifySums = nullptr,
     .keepVerifyFailed = KeepVerifyFailed,
+    .writeFlash = Tgt_Write_Block,
+    .writeFlashEach = WriteFlashEach,
+    .writeIeee = WriteIeee,
+    .readInfoXdata = ReadInfoXdata,
+    .unblockPermission = UnblockPermission,
+    .lockedTargets = LockedTargets,
+    .unblockRetriesUnlocked = true,
+    .lockStatusAfterNop = false,
+    .lockByteReadAllLocked = false,
+    .lockWriteReloadsRoutine = true,
+    .lockWriteEntryLast = true,
+    .keepLockVerified = KeepLockVerified,
+    .keepIeee = KeepIeee,
+    .ieeePageFromTable = false,
+    .ieeePageEraseOffset = 10,
+    .ieeePageStopsOnFailedErase = true,
+    .ieeeStepResults = false,
+    .retainBuffer = g_retainBuffer,
+    .flashDataReadFailed = kErrRetainRead,
+    .retainEmpty = kErrRetainEmpty,
+    .retainRestoreEachTarget = false,
+    .keepRetainLost = KeepRetainLost,
 };

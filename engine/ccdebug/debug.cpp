@@ -427,7 +427,7 @@ int32_t Tgt_Dbg_Detect(const TargetAccess& access, uint16_t ids[kMaxTargets]) {
   for (int32_t pass = 0; pass < 2; ++pass) {
     int32_t r = Tgt_Dbg_Entry(access, states);
     if (tryAgain(r)) r = Tgt_Dbg_Entry(access, states);
-    if (tryAgain(r) && access.unblock() == 1) {
+    if (tryAgain(r) && Tgt_Unblock(access) == 1) {
       for (int32_t k = 0; k < access.entryTriesAfterUnblock && tryAgain(r); ++k)
         r = Tgt_Dbg_Entry(access, states);
     }

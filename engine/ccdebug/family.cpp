@@ -15,6 +15,13 @@ int32_t WriteChunk() {
   return g_newGeneration ? 256 : 64;
 }
 
+// Slot 1 answers the one target's lock byte.
+int32_t ReadLockByte() {
+  TargetBytes lock{};
+  Tgt_Dbg_Read_Lock_Bits(lock);
+  return lock[0];
+}
+
 }  // namespace
 
 const TargetFamilyRow g_debugFamilyRow = {
@@ -23,7 +30,7 @@ const TargetFamilyRow g_debugFamilyRow = {
     .ops =
         {
             .writeIeeeAddress = Tgt_Ieee_Write,
-            .readLockBits = Tgt_Dbg_Read_Lock_Bits,
+            .readLockBits = ReadLockByte,
             .chipErase = [](int32_t progress) { return Tgt_Dbg_Erase_Chip(progress); },
             .empty = nullptr,
             .writeBlockPair = Tgt_Dbg_Write_Pair,
@@ -33,7 +40,7 @@ const TargetFamilyRow g_debugFamilyRow = {
             .readIeeeAddress = Tgt_Ieee_Read,
             .verifyChecksum = [] { return Tgt_Verify_Sum(); },
             .blankCheck = [] { return Tgt_Blank_Check_All(); },
-            .writeLockBits = Tgt_Dbg_Write_Lock_Bits,
+            .writeLockBits = [] { return Tgt_Dbg_Write_Lock_Bits(); },
             .connect = Tgt_Dbg_Connect,
         },
     .hooks =

@@ -57,5 +57,10 @@ int32_t Tgt_Dbg_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* 
 // and outside the RAM window.
 int32_t Tgt_Dbg_Quick_Fill_Kbyte(int32_t addr, int32_t len,
                                  const TargetAccess& access = kLinkAccess);
-int32_t Tgt_Dbg_Write_Lock_Bits();
-int32_t Tgt_Dbg_Read_Lock_Bits();
+// Slot 11: writes the lock bits of the setup on every target of the access
+// and has the access keep which targets hold them (the link's row:
+// g_lockVerified). 1.
+int32_t Tgt_Dbg_Write_Lock_Bits(const TargetAccess& access = kLinkAccess);
+// Slot 1: each target's lock byte into out[t]: 0x00 for a debug-locked
+// target, 0xFF when none is known (and for targets taking no part). 1.
+int32_t Tgt_Dbg_Read_Lock_Bits(TargetBytes& out, const TargetAccess& access = kLinkAccess);

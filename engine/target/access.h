@@ -121,10 +121,8 @@ struct TargetAccess {
   // failed try and clears the kept states; the gang counts it as no target
   // answering and keeps the states of its last answer.
   bool silentEntryIsFailedTry;
-  // Erases the debug-locked targets where the run permits it: 1 when the
-  // entry is worth trying again, up to entryTriesAfterUnblock more times
-  // (the link 2, the gang 4).
-  int32_t (*unblock)();
+  // After Tgt_Unblock said the entry is worth trying again: the most
+  // tries more (the link 2, the gang 4).
   int32_t entryTriesAfterUnblock;
   // Narrows the targets taking part to `targets` (bit t for target t); the
   // gang adapter hears it at once, the link has only its one target.
@@ -243,11 +241,13 @@ struct TargetAccess {
   // The page modes of an erase with a family that erases no single pages:
   // the gang erases the whole chip instead; the link refuses them (0).
   bool pageModesEraseChip;
-  // Erases the page starting at `start`: 1, or 631 when it did not finish.
-  // The link gives its family's page-erase hook an address 31 bytes into
-  // the page; the gang gives the debug interface's page erase the page's
-  // start.
-  int32_t (*erasePage)(int32_t start);
+  // Erases the page holding addr on every target through the family in
+  // use: 1, or 631 when it did not finish; the link's 0 when its family
+  // has no page erase.
+  int32_t (*erasePage)(int32_t addr);
+  // Where in each page the page erase of an erase mode points: the link 31
+  // bytes into the page, the gang at its start.
+  int32_t pageEraseOffset;
   // The blank check of the used pages and the page erase: the gang's show
   // 100 after their last page; the link's end at that page's progress.
   bool pageWalksShowTheirEnd;
@@ -287,6 +287,89 @@ struct TargetAccess {
   // Marks the targets (bit t for target t) that a read-back verification
   // found differing, or could not read.
   void (*keepVerifyFailed)(uint8_t targets);
+
+  // ---- locked targets, lock bits, IEEE address, retained data ----
+  // Writes the same flash data to every target through the family of the
+  // targets: the link: Tgt_Write_Block; the gang: slot 5 of its family in
+  // use.
+  int32_t (*writeFlash)(int32_t addr, const uint8_t* data, int32_t len);
+  // Writes each target's own flash data, `count` elements of `records`
+  // from element `first`: the link writes target 0's bytes with
+  // Tgt_Write_Block.
+  int32_t (*writeFlashEach)(int32_t addr, int32_t first, const uint8_t* records, int32_t count);
+  // The IEEE address write of the family in use, each target's value in
+  // values[t]: a page rewrite tries it first.
+  int32_t (*writeIeee)(const uint64_t values[kMaxTargets]);
+  // Reads the information area's XDATA (the factory IEEE address) into an
+  // interleaved buffer: the link through the family's hook (0 when the
+  // family has none), the gang through its XDATA read.
+  int32_t (*readInfoXdata)(int32_t addr, uint8_t* out, int32_t count);
+
+  // Who may erase a debug-locked target to reach it, as the procedure
+  // running says: 2 always, 1 when UnblockDebugEn is 1, 0 never. The link
+  // reads the procedure frame's g_unblockPermission; the gang: 2 while
+  // ERASE FLASH runs, 1 while AUTO PROGRAM runs.
+  int32_t (*unblockPermission)();
+  // The targets taking part whose last debug entry found them locked (bit
+  // t for target t).
+  uint8_t (*lockedTargets)();
+  // After a permitted unblock that found no target locked, the link still
+  // says the entry is worth trying again (1); the gang says 0.
+  bool unblockRetriesUnlocked;
+
+  // The lock status is read after a NOP (the gang's readStatus) or without
+  // one (the link's readStatusOnly), both when the lock bits are read and
+  // when a debug lock just written is checked.
+  bool lockStatusAfterNop;
+  // The older chips' lock byte is read even when every target taking part
+  // reported itself debug-locked (the gang); the link reads it only from a
+  // target that is not.
+  bool lockByteReadAllLocked;
+  // The lock bits' write reloads the flash-write routine first (the link);
+  // the gang's write takes the routine that is loaded.
+  bool lockWriteReloadsRoutine;
+  // The link enters debug mode once the lock bits were written and
+  // checked, on every chip; the gang enters it only on the older chips,
+  // after the lock byte's read-back and before a debug lock's status read.
+  bool lockWriteEntryLast;
+  // Keeps the lock bits' check: for each target t with bit t of `judged`,
+  // whether bit t of `verified` is set (the target holds the bits).
+  void (*keepLockVerified)(uint8_t verified, uint8_t judged);
+
+  // Keeps each target's IEEE address as read (0 for targets that take no
+  // part).
+  void (*keepIeee)(const uint64_t values[kMaxTargets]);
+  // The page that a rewrite of the IEEE location takes: the gang's from the
+  // page table (the last page when the location lies past it), the link's
+  // from the page size.
+  bool ieeePageFromTable;
+  // The page erase before such a rewrite is aimed at the page start plus
+  // this offset (link 10, gang 0).
+  int32_t ieeePageEraseOffset;
+  // A page erase that failed ends the rewrite with its result (the link);
+  // the gang writes the page all the same.
+  bool ieeePageStopsOnFailedErase;
+  // What the IEEE address writes return when they fail: the link the
+  // engine's numbers (634 read, 637 not blank, 635 write, 636 verify, 631
+  // erase), the gang the IEEE step's (16 read, 18 not blank, 20 write, 22
+  // verify).
+  bool ieeeStepResults;
+
+  // The retained data of every target, interleaved (2048 elements).
+  uint8_t* retainBuffer;
+  // What a read of the IEEE address or of the retained data returns when
+  // the read failed (link 634, gang 633), and what the retained-data steps
+  // return when the retained range is empty (link 639, gang 0).
+  int32_t flashDataReadFailed;
+  int32_t retainEmpty;
+  // Restoring the retained data: the gang writes each target's own data
+  // back over whatever its flash holds and marks (keepRetainLost) each
+  // target whose read-back differs, returning 1; the link writes only
+  // into blank flash and returns the engine's numbers as the IEEE write.
+  bool retainRestoreEachTarget;
+  // Marks the targets (bit t for target t) whose retained data are not
+  // known to be kept.
+  void (*keepRetainLost)(uint8_t targets);
 };
 
 // The link's row (engine/ccdebug/access_link.cpp): one target through the

@@ -73,14 +73,17 @@ int32_t Tgt_Erase_All(const TargetAccess& access) {
   return result;
 }
 
-int32_t Tgt_Unblock() {
-  bool permitted =
-      g_unblockPermission == 2 || (g_unblockPermission == 1 && g_setup.UnblockDebugEn == 1);
-  if (!permitted) return 0;
-  if (g_debugAccess == 2) {
-    Tgt_Clear_Sum_Cache();
-    if (g_familyOps.chipErase != nullptr) g_familyOps.chipErase(0);
-  }
+int32_t Tgt_Unblock(const TargetAccess& access) {
+  const int32_t permission = access.unblockPermission();
+  if (!(permission == 2 || (permission == 1 && g_setup.UnblockDebugEn == 1))) return 0;
+  const uint8_t locked = access.lockedTargets();
+  if (locked == 0) return access.unblockRetriesUnlocked ? 1 : 0;
+  Tgt_Clear_Sum_Cache();
+  // Only the locked targets take the erase; the others keep their flash.
+  const uint8_t previous = access.active();
+  access.narrow(locked);
+  access.eraseChip(0);
+  access.narrow(previous);
   return 1;
 }
 

@@ -22,8 +22,10 @@ int32_t Tgt_Write_Lock_Bits();
 // Progress 0, the chip erase of the family in use on every target of the
 // access with progress, progress 100.
 int32_t Tgt_Erase_All(const TargetAccess& access = kLinkAccess);
-// Erases a debug-locked chip when the procedure allows it; 1 when permitted
-// (also when nothing was locked), else 0.
-int32_t Tgt_Unblock();
+// Erases the debug-locked targets of the access (only they take part)
+// when the procedure running allows it: 1 when it erased, or when it was
+// permitted and found none locked where the access says so
+// (unblockRetriesUnlocked), else 0.
+int32_t Tgt_Unblock(const TargetAccess& access = kLinkAccess);
 int32_t Tgt_Blank_Check();
 int32_t Tgt_Verify_Checksum();

@@ -1,7 +1,7 @@
 #include "engine/target/flash_data.h"
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
@@ -15,94 +15,199 @@ uint8_t g_retainBuffer[2048];
 
 namespace {
 
-bool ReadFlash(int32_t addr, uint8_t* buffer, int32_t len) {
-  return g_familyOps.readBlock != nullptr && g_familyOps.readBlock(addr, buffer, len) == 1;
-}
-
-void IeeeBytes(uint32_t low, uint32_t high, uint8_t* bytes) {
-  const uint64_t value = (static_cast<uint64_t>(high) << 32) | low;
+// The bytes of an IEEE value in the order IEEEAddrLSBfirst gives.
+void IeeeBytes(uint64_t value, uint8_t bytes[8]) {
   for (int32_t i = 0; i < 8; ++i) {
     const int32_t shift = g_setup.IEEEAddrLSBfirst ? 8 * i : 8 * (7 - i);
     bytes[i] = static_cast<uint8_t>(value >> shift);
   }
 }
 
-bool AllBlank(const uint8_t* bytes, int32_t len) {
-  return std::all_of(bytes, bytes + len, [](uint8_t b) { return b == 0xFF; });
+// Each target's IEEE bytes as `count` interleaved elements.
+std::vector<uint8_t> IeeeRecords(const TargetAccess& access, const uint64_t values[kMaxTargets]) {
+  std::vector<uint8_t> records(static_cast<size_t>(8 * Target_Count(access)));
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    uint8_t bytes[8];
+    IeeeBytes(values[t], bytes);
+    for (int32_t i = 0; i < 8; ++i) records[Target_Index(access, i, t)] = bytes[i];
+  }
+  return records;
 }
 
-// Puts `wanted` into blank flash at addr: kResultOk when it is there
-// already or was written and read back.
-int32_t WriteIntoBlank(int32_t addr, const uint8_t* wanted, int32_t len) {
-  uint8_t current[2048];
-  if (!ReadFlash(addr, current, len)) return kErrRetainRead;
-  if (std::memcmp(current, wanted, len) == 0) return kResultOk;
-  if (!AllBlank(current, len)) return kErrIeeeNotBlank;
-  if (Tgt_Write_Block(addr, wanted, len) != kResultOk) return kErrRetainWrite;
-  if (!ReadFlash(addr, current, len)) return kErrRetainRead;
-  return std::memcmp(current, wanted, len) == 0 ? kResultOk : kErrRetainVerify;
+std::vector<uint8_t> Records(const TargetAccess& access, int32_t count) {
+  return std::vector<uint8_t>(static_cast<size_t>(count) * Target_Count(access));
+}
+
+// The engine's number of a failed IEEE write as the access returns it.
+int32_t IeeeResult(const TargetAccess& access, int32_t result) {
+  if (!access.ieeeStepResults) return result;
+  switch (result) {
+    case kErrRetainRead:
+      return kResultOutOfRange;
+    case kErrIeeeNotBlank:
+      return 18;
+    case kErrRetainWrite:
+      return 20;
+    case kErrRetainVerify:
+      return 22;
+    default:
+      return result;
+  }
+}
+
+// Puts each target's `records` (interleaved, len elements) into blank
+// flash at addr: 1 when every target taking part holds them already or
+// they were written and read back; 634 read, 637 a target that does not
+// hold them is not blank there, 635 write, 636 verify failed.
+int32_t WriteIntoBlank(const TargetAccess& access, int32_t addr, const uint8_t* records,
+                       int32_t len) {
+  std::vector<uint8_t> current = Records(access, len);
+  if (access.readFlash(addr, current.data(), len) != 1) return kErrRetainRead;
+  const uint8_t differing = Target_Differing(access, current.data(), records, len, true);
+  if (differing == 0) return kResultOk;
+  const std::vector<uint8_t> blank(static_cast<size_t>(len), 0xFF);
+  if ((Target_Differing(access, current.data(), blank.data(), len, false) & differing) != 0)
+    return kErrIeeeNotBlank;
+  if (access.writeFlashEach(addr, 0, records, len) != kResultOk) return kErrRetainWrite;
+  if (access.readFlash(addr, current.data(), len) != 1) return kErrRetainRead;
+  return Target_Differing(access, current.data(), records, len, true) == 0 ? kResultOk
+                                                                           : kErrRetainVerify;
 }
 
 }  // namespace
+
+uint8_t Target_Differing(const TargetAccess& access, const uint8_t* buffer, const uint8_t* expected,
+                         int32_t count, bool each) {
+  const uint8_t active = access.active();
+  uint8_t targets = 0;
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    if ((active & (1u << t)) == 0) continue;
+    for (int32_t i = 0; i < count; ++i) {
+      const uint8_t want = each ? expected[Target_Index(access, i, t)] : expected[i];
+      if (buffer[Target_Index(access, i, t)] != want) {
+        targets |= static_cast<uint8_t>(1u << t);
+        break;
+      }
+    }
+  }
+  return targets;
+}
 
 int32_t Tgt_Ieee_Lsb_First() {
   if (g_setup.IEEEAddressOption == 0 && g_ieeeSize > 0 && g_infoSize > 0) return 1;
   return g_setup.IEEEAddrLSBfirst;
 }
 
-int32_t Tgt_Ieee_Read() {
-  uint8_t bytes[8] = {};
+int32_t Tgt_Ieee_Read(const TargetAccess& access) {
+  std::vector<uint8_t> bytes = Records(access, 8);
   if (g_setup.IEEEAddressOption == 0 && g_ieeeSize > 0) {
-    if (g_familyHooks.readXdata == nullptr ||
-        g_familyHooks.readXdata(g_infoAddr + g_ieeeOffset, bytes, std::min(g_ieeeSize, 8)) != 1)
-      return kErrRetainRead;
-  } else if (!ReadFlash(Code_Ieee_Location(0), bytes, 8)) {
-    return kErrRetainRead;
+    if (access.readInfoXdata(g_infoAddr + g_ieeeOffset, bytes.data(), std::min(g_ieeeSize, 8)) != 1)
+      return access.flashDataReadFailed;
+  } else if (access.readFlash(Code_Ieee_Location(0), bytes.data(), 8) != 1) {
+    return access.flashDataReadFailed;
   }
   const bool lsbFirst = Tgt_Ieee_Lsb_First() != 0;
-  uint64_t value = 0;
-  for (int32_t i = 0; i < 8; ++i) {
-    value |= static_cast<uint64_t>(bytes[i]) << (lsbFirst ? 8 * i : 8 * (7 - i));
+  const uint8_t active = access.active();
+  uint64_t values[kMaxTargets] = {};
+  for (int32_t t = 0; t < Target_Count(access); ++t) {
+    if ((active & (1u << t)) == 0) continue;
+    for (int32_t i = 0; i < 8; ++i) {
+      values[t] |= static_cast<uint64_t>(bytes[Target_Index(access, i, t)])
+                   << (lsbFirst ? 8 * i : 8 * (7 - i));
+    }
   }
-  g_targetIeeeAddress = value;
+  access.keepIeee(values);
   return kResultOk;
 }
 
+int32_t Tgt_Ieee_Read() {
+  return Tgt_Ieee_Read(kLinkAccess);
+}
+
+int32_t Tgt_Ieee_Write(const uint64_t values[kMaxTargets], const TargetAccess& access) {
+  const std::vector<uint8_t> wanted = IeeeRecords(access, values);
+  return IeeeResult(access, WriteIntoBlank(access, Code_Ieee_Location(0), wanted.data(), 8));
+}
+
 int32_t Tgt_Ieee_Write(uint32_t low, uint32_t high) {
-  uint8_t wanted[8];
-  IeeeBytes(low, high, wanted);
-  return WriteIntoBlank(Code_Ieee_Location(0), wanted, 8);
+  const uint64_t values[kMaxTargets] = {uint64_t{high} << 32 | low};
+  return Tgt_Ieee_Write(values, kLinkAccess);
+}
+
+int32_t Tgt_Write_Ieee_Page(const uint64_t values[kMaxTargets], const TargetAccess& access) {
+  if (access.writeIeee(values) == kResultOk) return kResultOk;
+  const int32_t loc = Code_Ieee_Location(0);
+  int32_t start = 0;
+  int32_t size = 0;
+  if (access.ieeePageFromTable) {
+    int32_t p = Code_Page_Of(loc);
+    if (p < 0) p = g_code.pageCount - 1;
+    if (p < 0) return IeeeResult(access, kErrRetainRead);
+    start = g_code.pages[p].start;
+    size = std::clamp(g_code.pages[p].size, 1, 2048);
+  } else {
+    size = std::clamp(g_pageSize, 1, 2048);
+    start = loc - loc % size;
+  }
+  std::vector<uint8_t> page = Records(access, size);
+  if (access.readFlash(start, page.data(), size) != 1) return IeeeResult(access, kErrRetainRead);
+  const std::vector<uint8_t> blank(static_cast<size_t>(size), 0xFF);
+  if (Target_Differing(access, page.data(), blank.data(), size, false) != 0) {
+    const int32_t erased = access.erasePage(start + access.ieeePageEraseOffset);
+    if (access.ieeePageStopsOnFailedErase && erased != kResultOk)
+      return erased == 0 ? kErrEraseFailed : erased;
+  }
+  // Only the bytes of the location that lie in the page are patched in.
+  const std::vector<uint8_t> wanted = IeeeRecords(access, values);
+  for (int32_t i = 0; i < 8; ++i) {
+    const int32_t at = loc - start + i;
+    if (at < 0 || at >= size) continue;
+    for (int32_t t = 0; t < Target_Count(access); ++t)
+      page[Target_Index(access, at, t)] = wanted[Target_Index(access, i, t)];
+  }
+  if (access.writeFlashEach(start, 0, page.data(), size) != kResultOk)
+    return IeeeResult(access, kErrRetainWrite);
+  std::vector<uint8_t> check = Records(access, size);
+  if (access.readFlash(start, check.data(), size) != 1) return IeeeResult(access, kErrRetainRead);
+  return Target_Differing(access, check.data(), page.data(), size, true) == 0
+             ? kResultOk
+             : IeeeResult(access, kErrRetainVerify);
 }
 
 int32_t Tgt_Write_Ieee_Page(uint32_t low, uint32_t high) {
-  if (Tgt_Write_Ieee_Address(low, high) == kResultOk) return kResultOk;
-  const int32_t loc = Code_Ieee_Location(0);
-  const int32_t size = std::clamp(g_pageSize, 1, 2048);
-  const int32_t pageStart = loc - loc % size;
-  uint8_t page[2048];
-  uint8_t check[2048];
-  if (!ReadFlash(pageStart, page, size)) return kErrRetainRead;
-  if (!AllBlank(page, size)) {
-    const int32_t erased =
-        g_familyHooks.erasePage != nullptr ? g_familyHooks.erasePage(pageStart + 10) : 0;
-    if (erased != kResultOk) return erased == 0 ? kErrEraseFailed : erased;
+  const uint64_t values[kMaxTargets] = {uint64_t{high} << 32 | low};
+  return Tgt_Write_Ieee_Page(values, kLinkAccess);
+}
+
+int32_t Tgt_Read_Retain_Data(const TargetAccess& access) {
+  if (g_setup.RetainFlashDataEn != 1) return kResultOk;
+  const int32_t size = Code_Retain_Size();
+  if (size == 0) return access.retainEmpty;
+  return access.readFlash(g_setup.RetainStartAddr, access.retainBuffer, size) == 1
+             ? kResultOk
+             : access.flashDataReadFailed;
+}
+
+int32_t Tgt_Restore_Retain_Data(const TargetAccess& access) {
+  if (g_setup.RetainFlashDataEn != 1) return kResultOk;
+  const int32_t size = Code_Retain_Size();
+  if (size == 0) return access.retainEmpty;
+  const int32_t addr = g_setup.RetainStartAddr;
+  if (!access.retainRestoreEachTarget)
+    return WriteIntoBlank(access, addr, access.retainBuffer, size);
+  const uint8_t active = access.active();
+  std::vector<uint8_t> now = Records(access, size);
+  if (access.readFlash(addr, now.data(), size) != 1) {
+    // Unread data are not known to be kept.
+    access.keepRetainLost(active);
+    return access.flashDataReadFailed;
   }
-  IeeeBytes(low, high, page + (loc - pageStart));
-  if (Tgt_Write_Block(pageStart, page, size) != kResultOk) return kErrRetainWrite;
-  if (!ReadFlash(pageStart, check, size)) return kErrRetainRead;
-  return std::memcmp(page, check, size) == 0 ? kResultOk : kErrRetainVerify;
-}
-
-int32_t Tgt_Read_Retain_Data() {
-  if (g_setup.RetainFlashDataEn != 1) return kResultOk;
-  const int32_t size = Code_Retain_Size();
-  if (size == 0) return kErrRetainEmpty;
-  return ReadFlash(g_setup.RetainStartAddr, g_retainBuffer, size) ? kResultOk : kErrRetainRead;
-}
-
-int32_t Tgt_Restore_Retain_Data() {
-  if (g_setup.RetainFlashDataEn != 1) return kResultOk;
-  const int32_t size = Code_Retain_Size();
-  if (size == 0) return kErrRetainEmpty;
-  return WriteIntoBlank(g_setup.RetainStartAddr, g_retainBuffer, size);
+  if (Target_Differing(access, now.data(), access.retainBuffer, size, true) == 0) return kResultOk;
+  // Written over whatever each target holds there: a target whose flash
+  // cannot take its data back is marked, the others go on.
+  access.writeFlashEach(addr, 0, access.retainBuffer, size);
+  const bool read = access.readFlash(addr, now.data(), size) == 1;
+  access.keepRetainLost(read ? Target_Differing(access, now.data(), access.retainBuffer, size, true)
+                             : active);
+  return kResultOk;
 }

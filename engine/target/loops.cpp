@@ -342,7 +342,8 @@ int32_t Tgt_Erase_Pages(const TargetAccess& access) {
   for (int32_t k = 0; k < g_code.pageCount; ++k) pages += g_code.pages[k].erase ? 1 : 0;
   for (int32_t k = 0, done = 0; k < g_code.pageCount; ++k) {
     if (!g_code.pages[k].erase) continue;
-    if (access.erasePage(g_code.pages[k].start) != kResultOk) return kErrEraseFailed;
+    if (access.erasePage(g_code.pages[k].start + access.pageEraseOffset) != kResultOk)
+      return kErrEraseFailed;
     ++done;
     Show_Progress(done * 100 / (pages + 1));
   }
@@ -472,13 +473,11 @@ void Byte_Blank(const TargetAccess& access, uint8_t active, int32_t addr, Target
 
 }  // namespace
 
-int32_t Tgt_Range_Blank(int32_t addr, int32_t len, const TargetAccess& access,
-                        TargetBytes* blank) {
+int32_t Tgt_Range_Blank(int32_t addr, int32_t len, const TargetAccess& access, TargetBytes* blank) {
   const uint8_t active = access.active();
   TargetBytes results{};
   const bool oneBank = addr >> 15 == (addr + len - 1) >> 15;
-  if (len < kBlankSumLimit &&
-      (oneBank || addr % 128 == 0 || !access.blankSumAcrossBanksOnBlock)) {
+  if (len < kBlankSumLimit && (oneBank || addr % 128 == 0 || !access.blankSumAcrossBanksOnBlock)) {
     // One sum, as ever; it takes an even length, so the last byte of an
     // odd range is read while a target is left blank.
     Sum_Blank(access, active, addr, len, results);

@@ -409,6 +409,26 @@ TEST_F(Flashing, IeeeAddressFromTheInfoPageAndFlash) {
   EXPECT_EQ(Flash()[loc], 0x01);
 }
 
+// An IEEE location chosen across the end of a page: the page rewrite
+// patches in the bytes that lie in its page and never writes past it.
+TEST_F(Flashing, AnIeeePageRewriteStaysWithinItsPage) {
+  Start("CC2530F256", 26);
+  ASSERT_EQ(Tgt_Connect(), 1);
+  ASSERT_EQ(g_pageSize, 2048);
+  g_setup.IEEEAddressOption = 5;
+  g_setup.IEEEAddrLSBfirst = 1;
+  g_setup.IEEEAddr_Sel = 1;
+  g_setup.IEEEAddrLocation = 0x1000 + 2048 - 4;  // four bytes in each page
+  const int32_t loc = Code_Ieee_Location(0);
+  Flash()[loc] = 0x00;  // not blank: the address cannot go in as it stands
+  Flash()[0x1000] = 0x5A;
+  EXPECT_EQ(Tgt_Write_Ieee_Page(0x44332211u, 0x88776655u), 1);
+  EXPECT_EQ(Flash()[loc], 0x11);
+  EXPECT_EQ(Flash()[loc + 3], 0x44);
+  EXPECT_EQ(Flash()[loc + 4], 0xFF);  // the next page is not touched
+  EXPECT_EQ(Flash()[0x1000], 0x5A);   // the rest of the page is kept
+}
+
 TEST_F(Flashing, ARetainedRangeSurvivesTheErase) {
   // 88 bytes at 0x5010 and 0x1B011: on the newer chips a burst whose last
   // piece fills its packet, once word-aligned and once not.

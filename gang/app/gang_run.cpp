@@ -12,7 +12,9 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/target/dispatch.h"
+#include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
@@ -393,7 +395,7 @@ int32_t GangRun::Connect() {
 int32_t GangRun::ReadRetain() {
   if (Connect() != 1) return 0;
   Line("Reading Retain Data.................");
-  const int32_t r = Tgt_Read_Retain_Data_Gang();
+  const int32_t r = Tgt_Read_Retain_Data(kGangAccess);
   Done(r == 1);
   return r;
 }
@@ -401,7 +403,7 @@ int32_t GangRun::ReadRetain() {
 int32_t GangRun::RestoreRetain() {
   if (Connect() != 1) return 0;
   Line("Restoring Retain Data.................");
-  Tgt_Restore_Retain_Data_Gang();
+  Tgt_Restore_Retain_Data(kGangAccess);
   bool any = false;
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Gang_Active(t)) continue;
@@ -660,7 +662,7 @@ int32_t GangRun::ReadIeee(int32_t flags) {
   if (Connect() != 1) return 0;
   Status("Reading IEEE Address");
   if (!verify) Line("Reading IEEE Address.................");
-  const int32_t r = Tgt_Dbg_Read_Ieee_Gang();
+  const int32_t r = Tgt_Ieee_Read(kGangAccess);
   if (r != 1) Box("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
   if (!verify) Done(r == 1);
   for (int t = 0; t < kGangTargets; ++t) {
@@ -718,12 +720,12 @@ int32_t GangRun::WriteIeee(int32_t force) {
   int32_t r = 0;
   if (option == 2) {
     Line("Writing Code & IEEE address .....");
-    r = Tgt_Write_Ieee_Page_Gang(g_gangSerial.ieeeWrite.data());
+    r = Tgt_Write_Ieee_Page(g_gangSerial.ieeeWrite.data(), kGangAccess);
   } else {
     Line("Writing IEEE Address ....................");
     // Kept: the write goes to all targets at once, so one target whose
     // IEEE location is not blank fails it for all six.
-    r = Tgt_Dbg_Write_Ieee_Gang(g_gangSerial.ieeeWrite.data());
+    r = Tgt_Ieee_Write(g_gangSerial.ieeeWrite.data(), kGangAccess);
   }
   Done(r == 1);
   if (r == 1) {
@@ -758,7 +760,7 @@ int32_t GangRun::WriteLock() {
   if (Connect() != 1) return 0;
   g_gangRun.lockStep = 1;
   Line("Writing Lock bits ................");
-  const int32_t r = Tgt_Dbg_Write_Lock_Gang();
+  const int32_t r = Tgt_Dbg_Write_Lock_Bits(kGangAccess);
   bool every = true;
   for (int t = 0; t < kGangTargets; ++t) {
     if (Gang_Active(t) && g_gangState.lock[t] != 1) every = false;
@@ -771,7 +773,7 @@ int32_t GangRun::ReportLockBits() {
   if (Connect() != 1) return 0;
   if (programmer::Boot_Device()) return 1;
   GangByteRecord bytes{};
-  const int32_t r = Tgt_Dbg_Read_Lock_Gang(bytes);
+  const int32_t r = Tgt_Dbg_Read_Lock_Bits(bytes, kGangAccess);
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Gang_Active(t)) continue;
     Line(Format(" Target %1.1i: Lock Bits = 0x%2.2X\r\n", t + 1, bytes[static_cast<size_t>(t)]));

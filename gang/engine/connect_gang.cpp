@@ -1,35 +1,14 @@
-// The gang's part of the connect: erasing its locked targets, taking the
-// chips its targets hold, and keeping who was found.
+// The gang's part of the connect: taking the chips its targets hold, and
+// keeping who was found.
 #include <algorithm>
 
 #include "engine/ccdebug/flash.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
 #include "gang/engine/debug_gang.h"
-#include "gang/engine/debug_gang_internal.h"
 #include "gang/engine/transfer.h"
 
-using gangdbg::Active;
-using gangdbg::Line;
-
 GangDebugInfo g_gangDebug;
-
-int32_t Tgt_Gang_Erase_Locked() {
-  const int32_t running = g_gangRun.runningProcedure;
-  if (!(running == kRunningEraseAll ||
-        (running == kRunningAutoProgram && g_setup.UnblockDebugEn == 1)))
-    return 0;
-  uint8_t locked = 0;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (Target_Line_Active(t) && g_gangState.connect[t] == 2) locked |= Line(t);
-  }
-  if (locked == 0) return 0;
-  const uint8_t previous = Active();
-  Adapter_Set_Target_Mask(locked);
-  Tgt_Dbg_Erase_Chip(0, kGangAccess);
-  Adapter_Set_Target_Mask(previous);
-  return 1;
-}
 
 void Tgt_Gang_Take_Chips(uint8_t& targets, uint16_t ids[kGangTargets]) {
   // Every target must be the chip the first one is: a target with another
@@ -57,8 +36,7 @@ void Tgt_Gang_Take_Chips(uint8_t& targets, uint16_t ids[kGangTargets]) {
   if (targets != 0) Devtable_Set_Generation(firstChip);
 }
 
-void Tgt_Gang_Keep_Connected(const uint16_t ids[kGangTargets], uint8_t detected,
-                             uint8_t dropped) {
+void Tgt_Gang_Keep_Connected(const uint16_t ids[kGangTargets], uint8_t detected, uint8_t dropped) {
   for (int t = 0; t < kGangTargets; ++t) {
     const uint8_t bit = static_cast<uint8_t>(1 << t);
     if (detected & bit) g_gangState.present[t] = (dropped & bit) ? 0 : 1;

@@ -1,9 +1,9 @@
 // The debug-interface family on up to six targets at once. Its connect
 // (entry, detection, sizes, clock and flash timing), erase, sums,
 // verification by sums and blank checks are the engine's over the gang's
-// access row (transfer.h), with the gang's parts below; here: writes of
-// the same and of per-target data, reads, lock bits, IEEE addresses and
-// retained data. Every operation records its per-target
+// access row (transfer.h), and so are its lock bits, IEEE addresses and
+// retained data, with the gang's parts below; here: writes of the same and
+// of per-target data and reads. Every operation records its per-target
 // outcome in g_gangState; a target that fails drops out while the others
 // go on.
 #pragma once
@@ -20,7 +20,6 @@ struct GangDebugInfo {
   int32_t clockKhz[kGangTargets] = {};
   int32_t clockMin = 999999;  // raw measurements over the active targets
   int32_t clockMax = 0;
-  GangByteRecord lockBytes{};
   int32_t ramSize[kGangTargets] = {};
   int32_t flashSize[kGangTargets] = {};
   uint16_t ids[kGangTargets] = {};  // chip id << 8 | version of the detected targets
@@ -38,29 +37,18 @@ inline constexpr int32_t kGangRetainMax = 2048;
 extern uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
 
 // Family table operations.
-int32_t Tgt_Dbg_Read_Lock_Gang(GangByteRecord& out);
-int32_t Tgt_Dbg_Write_Lock_Gang();
-int32_t Tgt_Dbg_Read_Ieee_Gang();  // values into g_gangDebug.ieeeRead
-int32_t Tgt_Dbg_Write_Ieee_Gang(const uint64_t values[kGangTargets]);  // 1, 16, 18, 20, 22
 int32_t Tgt_Dbg_Write_Flash_Gang(int32_t addr, const uint8_t* data, int32_t len);  // 1, 16
 
 // Further operations.
 // Marks the targets a connect found present (those dropped for their
 // memory sizes not) and keeps their ID words (the access's keepConnected).
-void Tgt_Gang_Keep_Connected(const uint16_t ids[kGangTargets], uint8_t detected,
-                             uint8_t dropped);
+void Tgt_Gang_Keep_Connected(const uint16_t ids[kGangTargets], uint8_t detected, uint8_t dropped);
 // The gang's way of taking the chips its targets' debug entry found (the
 // access's takeChips).
 void Tgt_Gang_Take_Chips(uint8_t& targets, uint16_t ids[kGangTargets]);
-// Erases the debug-locked active targets when the running procedure
-// permits it: 1 when it did (the access's unblock).
-int32_t Tgt_Gang_Erase_Locked();
 int32_t Tgt_Read_Kbyte_Gang(int32_t addr, int32_t count);  // 1, 0 or 633
 int32_t Tgt_Dbg_Write_Flash_Per_Target_Gang(int32_t addr, int32_t first, const uint8_t* records,
                                             int32_t count);  // 1 or 16
-int32_t Tgt_Read_Retain_Data_Gang();
-int32_t Tgt_Restore_Retain_Data_Gang();
-int32_t Tgt_Write_Ieee_Page_Gang(const uint64_t values[kGangTargets]);
 
 // The older chips' 75-byte block-sum routine (parameters at XDATA 0xF080).
 extern const uint8_t kGangBlockSumRoutineOlder[75];

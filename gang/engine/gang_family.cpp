@@ -4,6 +4,7 @@
 #include "engine/ccdebug/debug.h"
 #include "engine/ccdebug/flash.h"
 #include "engine/device/device_table.h"
+#include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
 #include "gang/engine/boot_channel_gang.h"
 #include "gang/engine/debug_gang.h"
@@ -31,17 +32,17 @@ int32_t NoOperation() {
 void Unused() {}
 
 constexpr GangFamilyOps kDebugRow = {
-    .writeIeee = Tgt_Dbg_Write_Ieee_Gang,
-    .readLock = Tgt_Dbg_Read_Lock_Gang,
+    .writeIeee = [](const uint64_t* values) { return Tgt_Ieee_Write(values, kGangAccess); },
+    .readLock = [](GangByteRecord& out) { return Tgt_Dbg_Read_Lock_Bits(out, kGangAccess); },
     .eraseChip = [](int32_t progress) { return Tgt_Dbg_Erase_Chip(progress, kGangAccess); },
     .unused = Unused,
     .readBlock = Tgt_Dbg_Read_Code_Gang,
     .writeBlock = Tgt_Dbg_Write_Flash_Gang,
     .readCodeByte = Tgt_Dbg_Read_Code_Byte_Gang,
-    .readIeee = Tgt_Dbg_Read_Ieee_Gang,
+    .readIeee = [] { return Tgt_Ieee_Read(kGangAccess); },
     .verifyChecksum = [] { return Tgt_Verify_Sum(kGangAccess); },
     .blankCheck = [] { return Tgt_Blank_Check_All(kGangAccess); },
-    .writeLock = Tgt_Dbg_Write_Lock_Gang,
+    .writeLock = [] { return Tgt_Dbg_Write_Lock_Bits(kGangAccess); },
     .connect = [] { return Tgt_Dbg_Connect(kGangAccess); },
 };
 

@@ -457,8 +457,8 @@ bool ErasesPages() {
   return g_targetFamily != kFamilyBoot;
 }
 
-int32_t ErasePage(int32_t start) {
-  return Tgt_Dbg_Erase_Page(start, kGangAccess);
+int32_t ErasePage(int32_t addr) {
+  return Tgt_Dbg_Erase_Page(addr, kGangAccess);
 }
 
 // Each target's verify row keeps its result only when its sum equals the
@@ -484,7 +484,54 @@ void KeepVerifyFailed(uint8_t targets) {
   }
 }
 
+int32_t WriteFlash(int32_t addr, const uint8_t* data, int32_t len) {
+  return g_gangOps.writeBlock != nullptr ? g_gangOps.writeBlock(addr, data, len) : 0;
+}
+
+int32_t WriteIeee(const uint64_t values[kMaxTargets]) {
+  return g_gangOps.writeIeee != nullptr ? g_gangOps.writeIeee(values) : 0;
+}
+
+// ERASE FLASH may always erase a locked target; AUTO PROGRAM where the
+// setup says so.
+int32_t UnblockPermission() {
+  switch (g_gangRun.runningProcedure) {
+    case kRunningEraseAll:
+      return 2;
+    case kRunningAutoProgram:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+uint8_t LockedTargets() {
+  uint8_t locked = 0;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (Target_Line_Active(t) && g_gangState.connect[t] == 2) locked |= 1u << t;
+  }
+  return locked;
+}
+
+void KeepLockVerified(uint8_t verified, uint8_t judged) {
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (judged & (1u << t)) g_gangState.lock[t] = (verified & (1u << t)) ? 1 : 0;
+  }
+}
+
+void KeepIeee(const uint64_t values[kMaxTargets]) {
+  std::copy(values, values + kGangTargets, g_gangDebug.ieeeRead);
+}
+
+void KeepRetainLost(uint8_t targets) {
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (targets & (1u << t)) g_gangState.retain[t] = 0;
+  }
+}
+
 }  // namespace
+
+uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
 
 const TargetAccess kGangAccess = {
     .name = "gang adapter",
@@ -512,7 +559,6 @@ const TargetAccess kGangAccess = {
     .keepEntry = KeepEntry,
     .keepEntryStates = KeepEntryStates,
     .silentEntryIsFailedTry = false,
-    .unblock = Tgt_Gang_Erase_Locked,
     .entryTriesAfterUnblock = 4,
     .narrow = Narrow,
     .takeChips = Tgt_Gang_Take_Chips,
@@ -543,6 +589,7 @@ const TargetAccess kGangAccess = {
     .erasesPages = ErasesPages,
     .pageModesEraseChip = true,
     .erasePage = ErasePage,
+    .pageEraseOffset = 0,
     .pageWalksShowTheirEnd = true,
     .readBack = g_gangReadBack,
     .quickFillKbyte = QuickFillKbyte,
@@ -555,4 +602,26 @@ const TargetAccess kGangAccess = {
     .verifyWholeWords = false,
     .verifySums = g_gangTargetSums,
     .keepVerifyFailed = KeepVerifyFailed,
+    .writeFlash = WriteFlash,
+    .writeFlashEach = Tgt_Dbg_Write_Flash_Per_Target_Gang,
+    .writeIeee = WriteIeee,
+    .readInfoXdata = Tgt_Dbg_Read_Xdata_Gang,
+    .unblockPermission = UnblockPermission,
+    .lockedTargets = LockedTargets,
+    .unblockRetriesUnlocked = false,
+    .lockStatusAfterNop = true,
+    .lockByteReadAllLocked = true,
+    .lockWriteReloadsRoutine = false,
+    .lockWriteEntryLast = false,
+    .keepLockVerified = KeepLockVerified,
+    .keepIeee = KeepIeee,
+    .ieeePageFromTable = true,
+    .ieeePageEraseOffset = 0,
+    .ieeePageStopsOnFailedErase = false,
+    .ieeeStepResults = true,
+    .retainBuffer = g_gangRetain,
+    .flashDataReadFailed = kErrDataRead,
+    .retainEmpty = 0,
+    .retainRestoreEachTarget = true,
+    .keepRetainLost = KeepRetainLost,
 };

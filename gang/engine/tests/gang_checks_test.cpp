@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/ccdebug/flash.h"
+#include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
 #include "engine/target/progress.h"
 #include "gang/engine/gang_pins.h"
@@ -217,15 +218,15 @@ TEST_F(GangChecks, ATargetHoldingItsIeeeAddressIsNotInTheWay) {
   for (int t = 0; t < kGangTargets; ++t) values[t] = 0x00124B0000000100ull + t;
   // Target 1 holds its value already.
   for (int i = 0; i < 8; ++i) Flash(1)[location + i] = static_cast<uint8_t>(values[0] >> (8 * i));
-  EXPECT_EQ(Tgt_Dbg_Write_Ieee_Gang(values), 1);
-  ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
+  EXPECT_EQ(Tgt_Ieee_Write(values, kGangAccess), 1);
+  ASSERT_EQ(Tgt_Ieee_Read(kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangDebug.ieeeRead[t], values[t]) << t;
   // Another value on target 3: its location is taken.
   values[2] += 0x10;
-  EXPECT_EQ(Tgt_Dbg_Write_Ieee_Gang(values), 18);
+  EXPECT_EQ(Tgt_Ieee_Write(values, kGangAccess), 18);
   // The page write erases and rewrites it.
-  EXPECT_EQ(Tgt_Write_Ieee_Page_Gang(values), 1);
-  ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
+  EXPECT_EQ(Tgt_Write_Ieee_Page(values, kGangAccess), 1);
+  ASSERT_EQ(Tgt_Ieee_Read(kGangAccess), 1);
   EXPECT_EQ(g_gangDebug.ieeeRead[2], values[2]);
 }
 
@@ -314,9 +315,9 @@ TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
   for (int p = 1; p <= 6; ++p) {
     for (int i = 0; i < 0x100; ++i) Flash(p)[0x2000 + i] = static_cast<uint8_t>(p * 16 + i);
   }
-  ASSERT_EQ(Tgt_Read_Retain_Data_Gang(), 1);
+  ASSERT_EQ(Tgt_Read_Retain_Data(kGangAccess), 1);
   ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
-  ASSERT_EQ(Tgt_Restore_Retain_Data_Gang(), 1);
+  ASSERT_EQ(Tgt_Restore_Retain_Data(kGangAccess), 1);
   for (int p = 1; p <= 6; ++p) {
     EXPECT_EQ(Flash(p)[0x2000], static_cast<uint8_t>(p * 16)) << p;
     EXPECT_EQ(Flash(p)[0x20FF], static_cast<uint8_t>(p * 16 + 0xFF)) << p;
@@ -324,8 +325,38 @@ TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
   }
   // Restoring what is already there writes nothing.
   const uint64_t before = Gang().Debug(1).debugBytesOut();
-  ASSERT_EQ(Tgt_Restore_Retain_Data_Gang(), 1);
+  ASSERT_EQ(Tgt_Restore_Retain_Data(kGangAccess), 1);
   EXPECT_LT(Gang().Debug(1).debugBytesOut() - before, 2000u);
+}
+
+// Kept as the gang has it: the restore writes each target's data over
+// whatever its flash holds, and only marks the targets whose read-back
+// still differs; the step itself passes.
+TEST_F(GangChecks, RestoringOverUsedFlashMarksEachTargetItCouldNotSet) {
+  Start(Targets(6, "CC2530F256"), "CC2530F256");
+  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  g_setup.RetainFlashDataEn = 1;
+  g_setup.RetainStartAddr = 0x2011;
+  g_setup.RetainStopAddr = 0x2011 + 39;
+  for (int p = 1; p <= 6; ++p) {
+    for (int i = 0; i < 40; ++i) Flash(p)[0x2011 + i] = static_cast<uint8_t>(0x81 + p + i);
+  }
+  ASSERT_EQ(Tgt_Read_Retain_Data(kGangAccess), 1);
+  // Target 2's range now holds zeros, which no write can set again;
+  // target 4's is blank; target 6 holds one stray byte that takes its data
+  // (its bits are a superset); the others hold their data.
+  std::fill_n(Flash(2).begin() + 0x2011, 40, 0x00);
+  std::fill_n(Flash(4).begin() + 0x2011, 40, 0xFF);
+  Flash(6)[0x2011 + 7] = 0xFF;
+  std::fill(std::begin(g_gangState.retain), std::end(g_gangState.retain), 1);
+  EXPECT_EQ(Tgt_Restore_Retain_Data(kGangAccess), 1);
+  for (int p = 1; p <= 6; ++p) {
+    EXPECT_EQ(g_gangState.retain[p - 1], p == 2 ? 0 : 1) << p;
+    if (p == 2) continue;
+    for (int i = 0; i < 40; ++i)
+      ASSERT_EQ(Flash(p)[0x2011 + i], static_cast<uint8_t>(0x81 + p + i)) << p << " " << i;
+  }
+  EXPECT_EQ(Flash(2)[0x2011], 0x00);
 }
 
 TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
@@ -335,7 +366,7 @@ TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
   g_setup.LockBitsPage7_0 = 0xF0;       // the first four pages protected
   g_setup.FlashLockProtectionBits = 1;  // debug access stays open
   std::fill(std::begin(g_gangState.lock), std::end(g_gangState.lock), 0);
-  ASSERT_EQ(Tgt_Dbg_Write_Lock_Gang(), 1);
+  ASSERT_EQ(Tgt_Dbg_Write_Lock_Bits(kGangAccess), 1);
   uint8_t bytes[16];
   Code_Build_Lock_Bytes(nullptr, bytes);
   for (int p = 1; p <= 6; ++p) {
@@ -343,7 +374,7 @@ TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
     EXPECT_TRUE(std::equal(bytes, bytes + 16, Flash(p).begin() + g_lockLocation)) << p;
   }
   GangByteRecord lock{};
-  ASSERT_EQ(Tgt_Dbg_Read_Lock_Gang(lock), 1);
+  ASSERT_EQ(Tgt_Dbg_Read_Lock_Bits(lock, kGangAccess), 1);
   EXPECT_EQ(lock, (GangByteRecord{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})) << "none debug-locked";
 }
 
@@ -353,7 +384,7 @@ TEST_F(GangChecks, FactoryIeeeAddressesOfEveryTarget) {
   Start(Targets(6, "CC2530F256", extra), "CC2530F256");
   ASSERT_EQ(Tgt_Connect_Gang(), 1);
   g_setup.IEEEAddressOption = 0;
-  ASSERT_EQ(Tgt_Dbg_Read_Ieee_Gang(), 1);
+  ASSERT_EQ(Tgt_Ieee_Read(kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t)
     EXPECT_EQ(g_gangDebug.ieeeRead[t], 0x00124B00000A0001ull + t) << t;
 }

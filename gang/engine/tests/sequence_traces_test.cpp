@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "protocol/cc85xx.h"
@@ -245,7 +246,7 @@ const Scenario kScenarios[] = {
          t.Trace().NoteHex("address " + std::to_string(k), g_gangDebug.ieeeRead[k]);
        for (uint64_t& v : values) v ^= 0xFF;
        t.Trace().Note("writeIeee (another)", Slot(g_gangOps.writeIeee, values));
-       t.Trace().Note("Tgt_Write_Ieee_Page_Gang", Tgt_Write_Ieee_Page_Gang(values));
+       t.Trace().Note("Tgt_Write_Ieee_Page_Gang", Tgt_Write_Ieee_Page(values, kGangAccess));
      }},
     {"boot loader IDs and pairing", false, true,
      [](GangSequenceTraces& t) {
@@ -267,9 +268,9 @@ const Scenario kScenarios[] = {
        g_setup.RetainStartAddr = 0x2011;
        g_setup.RetainStopAddr = 0x2011 + 39;
        t.Trace().Record();
-       t.Trace().Note("Tgt_Read_Retain_Data_Gang", Tgt_Read_Retain_Data_Gang());
+       t.Trace().Note("Tgt_Read_Retain_Data_Gang", Tgt_Read_Retain_Data(kGangAccess));
        t.Trace().Note("Tgt_Erase_All_Gang", Tgt_Erase_All(kGangAccess));
-       t.Trace().Note("Tgt_Restore_Retain_Data_Gang", Tgt_Restore_Retain_Data_Gang());
+       t.Trace().Note("Tgt_Restore_Retain_Data_Gang", Tgt_Restore_Retain_Data(kGangAccess));
      }},
     {"read range", true, false,
      [](GangSequenceTraces& t) {
