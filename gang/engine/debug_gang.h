@@ -1,9 +1,8 @@
 // The debug-interface family on up to six targets at once. Its connect
-// (entry, detection, sizes, clock and flash timing), erase, sums,
+// (entry, detection, sizes, clock and flash timing), erase, writes, sums,
 // verification by sums and blank checks are the engine's over the gang's
-// access row (transfer.h), with the gang's parts below; here: writes of
-// the same and of per-target data, reads, lock bits, IEEE addresses and
-// retained data. Every operation records its per-target
+// access row (transfer.h), with the gang's parts below; here: reads, lock
+// bits, IEEE addresses and retained data. Every operation records its per-target
 // outcome in g_gangState; a target that fails drops out while the others
 // go on.
 #pragma once
@@ -28,11 +27,6 @@ struct GangDebugInfo {
 };
 extern GangDebugInfo g_gangDebug;
 
-// Set by a range write while more chunks of the range follow: the same-data
-// flash write then collects its blocks into the current frame instead of
-// sending each; the range write sends what is left at its end.
-extern int32_t g_gangWriteFollows;
-
 // The retained range of every target, interleaved.
 inline constexpr int32_t kGangRetainMax = 2048;
 extern uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
@@ -42,7 +36,6 @@ int32_t Tgt_Dbg_Read_Lock_Gang(GangByteRecord& out);
 int32_t Tgt_Dbg_Write_Lock_Gang();
 int32_t Tgt_Dbg_Read_Ieee_Gang();  // values into g_gangDebug.ieeeRead
 int32_t Tgt_Dbg_Write_Ieee_Gang(const uint64_t values[kGangTargets]);  // 1, 16, 18, 20, 22
-int32_t Tgt_Dbg_Write_Flash_Gang(int32_t addr, const uint8_t* data, int32_t len);  // 1, 16
 
 // Further operations.
 // Marks the targets a connect found present (those dropped for their
@@ -56,8 +49,6 @@ void Tgt_Gang_Take_Chips(uint8_t& targets, uint16_t ids[kGangTargets]);
 // permits it: 1 when it did (the access's unblock).
 int32_t Tgt_Gang_Erase_Locked();
 int32_t Tgt_Read_Kbyte_Gang(int32_t addr, int32_t count);  // 1, 0 or 633
-int32_t Tgt_Dbg_Write_Flash_Per_Target_Gang(int32_t addr, int32_t first, const uint8_t* records,
-                                            int32_t count);  // 1 or 16
 int32_t Tgt_Read_Retain_Data_Gang();
 int32_t Tgt_Restore_Retain_Data_Gang();
 int32_t Tgt_Write_Ieee_Page_Gang(const uint64_t values[kGangTargets]);

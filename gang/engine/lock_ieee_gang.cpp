@@ -168,7 +168,7 @@ int32_t Tgt_Dbg_Write_Ieee_Gang(const uint64_t values[kGangTargets]) {
   static const uint8_t kBlank[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   const uint8_t used = Differing(have, kBlank, 8, false);
   if ((used & ~holding & Active()) != 0) return 18;
-  if (Tgt_Dbg_Write_Flash_Per_Target_Gang(location, 0, wanted, 8) != kResultOk) return 20;
+  if (Tgt_Dbg_Write_Flash_Each(location, 0, wanted, 8, kGangAccess) != kResultOk) return 20;
   if (!ReadCode(location, have, 8)) return kResultOutOfRange;
   return Differing(have, wanted, 8, true) != 0 ? 22 : kResultOk;
 }
@@ -192,7 +192,7 @@ int32_t Tgt_Write_Ieee_Page_Gang(const uint64_t values[kGangTargets]) {
     for (int i = 0; i < 8 && location - start + i < size; ++i)
       page[Gang_Index(location - start + i, t)] = b[i];
   }
-  if (Tgt_Dbg_Write_Flash_Per_Target_Gang(start, 0, page.data(), size) != kResultOk) return 20;
+  if (Tgt_Dbg_Write_Flash_Each(start, 0, page.data(), size, kGangAccess) != kResultOk) return 20;
   std::vector<uint8_t> back(page.size());
   if (!ReadCode(start, back.data(), size)) return kResultOutOfRange;
   return Differing(back.data(), page.data(), size, true) != 0 ? 22 : kResultOk;
@@ -220,7 +220,7 @@ int32_t Tgt_Restore_Retain_Data_Gang() {
     return kErrDataRead;
   }
   if (Differing(now.data(), g_gangRetain, size, true) == 0) return kResultOk;
-  Tgt_Dbg_Write_Flash_Per_Target_Gang(g_setup.RetainStartAddr, 0, g_gangRetain, size);
+  Tgt_Dbg_Write_Flash_Each(g_setup.RetainStartAddr, 0, g_gangRetain, size, kGangAccess);
   const bool read = ReadCode(g_setup.RetainStartAddr, now.data(), size);
   const uint8_t differs = read ? Differing(now.data(), g_gangRetain, size, true) : Active();
   for (int t = 0; t < kGangTargets; ++t) {

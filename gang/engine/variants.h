@@ -1,6 +1,6 @@
 // The gang edition's replacements for the engine's target loops: connect
-// and erase through the gang family table, and the per-target blank-check,
-// verify-by-sums and write loops.
+// and erase through the gang family table, and the per-target blank-check
+// and verify-by-sums loops.
 #pragma once
 
 #include <cstdint>
@@ -17,4 +17,3 @@ int32_t Tgt_Erase_All_Gang();
 int32_t Tgt_Erase_Pages_Gang();
 int32_t Tgt_Blank_Check_Used_Gang();  // 1, or 630
 int32_t Tgt_Verify_Checksum_Gang_Step();
-int32_t Tgt_Write_Range_Gang(int32_t addr, int32_t len);  // 1, 16 or the write's result

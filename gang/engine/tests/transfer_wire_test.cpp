@@ -238,7 +238,7 @@ TEST_F(GangTransfer, FlashBlockIsAlignedToTheWordAndPadded) {
   g_targetFamily = kFamilyDebug;
   Tgt_Select_Family_Ops_Gang();
   const Bytes data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  ASSERT_EQ(Tgt_Dbg_Write_Flash_Gang(0x1003, data.data(), 10), 1);
+  ASSERT_EQ(Tgt_Dbg_Write_Flash(0x1003, data.data(), 10, kGangAccess), 1);
   const Bytes s = Stream();
   Bytes block = {protocol::ADP_DATA_WRITE, 0x20, 19, 0x04, 0x00, 4, 0xFF, 0xFF, 0xFF};
   block.insert(block.end(), data.begin(), data.end());
