@@ -137,7 +137,7 @@ int32_t WriteChunkSize() {
   return g_familyHooks.writeChunk != nullptr ? g_familyHooks.writeChunk() : 64;
 }
 
-int32_t WriteChunk(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len) {
+int32_t WriteRangeChunk(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len) {
   return g_familyOps.writeBlockPair != nullptr ? g_familyOps.writeBlockPair(addr, main, slave, len)
                                                : 0;
 }
@@ -222,7 +222,7 @@ const TargetAccess kLinkAccess = {
     .writeBlockSend = ccflash::WriteBlockSend,
     .writeStatusCheck = ccflash::WriteStatusCheck,
     .writeChunkSize = WriteChunkSize,
-    .writeChunk = WriteChunk,
+    .writeRangeChunk = WriteRangeChunk,
     .writeFollowsBlankChunks = false,
     .writeFollows = WriteFollows,
     .keepWritten = KeepWritten,

@@ -220,7 +220,7 @@ struct TargetAccess {
   // Writes a chunk of a range: the link through slot 4 of its family, main
   // and slave; the gang through its family table's same-data block write
   // (the main bytes). 0 when the slot is empty.
-  int32_t (*writeChunk)(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len);
+  int32_t (*writeRangeChunk)(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len);
   // Before each chunk a range write tells writeFollows whether another
   // follows (1) or not (0), and -1 at its end, returning a failure that
   // only then comes to light. A chunk follows, for the gang, when any part

@@ -86,7 +86,7 @@ int32_t WriteRange(int32_t addr, int32_t len, const TargetAccess& access) {
     }
     const int32_t next = NextChunk(a + chunk, end, chunk, withSlave);
     access.writeFollows((access.writeFollowsBlankChunks ? a + n : next) < end ? 1 : 0);
-    result = access.writeChunk(a, g_mainChunk, g_slaveChunk, n);
+    result = access.writeRangeChunk(a, g_mainChunk, g_slaveChunk, n);
     if (result != kResultOk) break;
     a = next;
   }

@@ -441,7 +441,7 @@ int32_t WriteChunkSize() {
   return g_targetFamily == kFamilyBoot ? e.writeChunkBoot : e.writeChunkDebug;
 }
 
-int32_t WriteChunk(int32_t addr, const uint8_t* main, const uint8_t*, int32_t len) {
+int32_t WriteRangeChunk(int32_t addr, const uint8_t* main, const uint8_t*, int32_t len) {
   return g_gangOps.writeBlock != nullptr ? g_gangOps.writeBlock(addr, main, len) : 0;
 }
 
@@ -550,7 +550,7 @@ const TargetAccess kGangAccess = {
     .writeBlockSend = WriteBlockSend,
     .writeStatusCheck = WriteStatusCheck,
     .writeChunkSize = WriteChunkSize,
-    .writeChunk = WriteChunk,
+    .writeRangeChunk = WriteRangeChunk,
     .writeFollowsBlankChunks = true,
     .writeFollows = WriteFollows,
     .keepWritten = KeepWritten,
