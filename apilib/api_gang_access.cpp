@@ -128,7 +128,7 @@ int32_t BlankRange(int32_t addr, int32_t len, uint8_t* blank) {
 }
 
 int32_t WriteRange(int32_t addr, int32_t len, uint8_t* ok) {
-  const int32_t r = Tgt_Write_Range_Gang(addr, len);
+  const int32_t r = Tgt_Write_Range(addr, len, kGangAccess);
   *ok = r == kResultOk ? RowOk(g_gangState.program) : 0;
   return r == kResultOk ? 1 : 0;
 }
@@ -207,7 +207,7 @@ int32_t RetainRestore(uint8_t* ok) {
 }
 
 int32_t WriteFlash(int32_t addr, const uint8_t* data, int32_t len) {
-  return Tgt_Dbg_Write_Flash_Gang(addr, data, len) == kResultOk ? 1 : 0;
+  return Tgt_Dbg_Write_Flash(addr, data, len, kGangAccess) == kResultOk ? 1 : 0;
 }
 
 uint8_t BadClock() {

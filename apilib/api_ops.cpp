@@ -13,6 +13,7 @@
 #include "apilib/report.h"
 #include "engine/adapter/supply.h"
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
@@ -984,7 +985,7 @@ int32_t Api_Copy_To_Flash(int32_t start, int32_t size, bool perTarget) {
   int32_t r = Connect();
   if (r == 1) {
     if (perTarget) {
-      r = Tgt_Dbg_Write_Flash_Per_Target_Gang(start, start, g_apiGangWrite, size) == 1 ? 1 : 0;
+      r = Tgt_Dbg_Write_Flash_Each(start, start, g_apiGangWrite, size, kGangAccess) == 1 ? 1 : 0;
     } else {
       r = A().writeFlash(start, g_apiDataBuffer + start, size);
     }

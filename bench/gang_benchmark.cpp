@@ -81,7 +81,7 @@ Figures Program(Run run) {
     Adapter_Set_Target_Mask(run == Run::kGangSix ? 0x3F : 0x20);
     ok = Tgt_Connect_Gang() == 1 && Code_Build_Masks(1, 0) == 1 &&
          Tgt_Erase_All(kGangAccess) == 1 && Tgt_Blank_Check_All(kGangAccess) == 1 &&
-         Tgt_Write_Range_Gang(0, g_flashEnd + 1) == 1 && Tgt_Verify_Checksum_Gang_Step() == 1;
+         Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess) == 1 && Tgt_Verify_Checksum_Gang_Step() == 1;
     for (int t = 0; t < kGangTargets; ++t) {
       if (Target_Line_Active(t)) ok = ok && g_gangState.verify[t] == 1;
     }

@@ -125,6 +125,30 @@ int32_t ReadStatusOnly(TargetBytes& out) {
 
 void KeepErased(const TargetBytes&) {}
 
+void WriteBlockData(const uint8_t* block, int32_t size, bool) {
+  if (ccflash::IsNewer()) {
+    Tgt_Dbg_Burst_Write(block, size);
+  } else {
+    Tgt_Dbg_Write_Data(0x20, block, size);
+  }
+  Link_Flush(0);
+}
+
+int32_t WriteChunkSize() {
+  return g_familyHooks.writeChunk != nullptr ? g_familyHooks.writeChunk() : 64;
+}
+
+int32_t WriteRangeChunk(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len) {
+  return g_familyOps.writeBlockPair != nullptr ? g_familyOps.writeBlockPair(addr, main, slave, len)
+                                               : 0;
+}
+
+int32_t WriteFollows(int32_t more) {
+  return g_familyHooks.writeFollows != nullptr ? g_familyHooks.writeFollows(more) : kResultOk;
+}
+
+void KeepWritten(int32_t) {}
+
 int32_t RangeSums(int32_t addr, int32_t len, uint32_t* sums) {
   return Tgt_Range_Sum(0, addr, len, sums);
 }
@@ -239,6 +263,20 @@ const TargetAccess kLinkAccess = {
     .chipEraseLocked = ChipEraseLocked,
     .readStatusOnly = ReadStatusOnly,
     .keepErased = KeepErased,
+    .writeBlockNewer = 256,
+    .writeBlockOlder = 64,
+    .writeChecksRange = false,
+    .writeBlockData = WriteBlockData,
+    .writeTimesPartWord = false,
+    .writeEachWithoutDelay = false,
+    .writeStatusLead = ccflash::WriteStatusLead,
+    .writeBlockSend = ccflash::WriteBlockSend,
+    .writeStatusCheck = ccflash::WriteStatusCheck,
+    .writeChunkSize = WriteChunkSize,
+    .writeRangeChunk = WriteRangeChunk,
+    .writeFollowsBlankChunks = false,
+    .writeFollows = WriteFollows,
+    .keepWritten = KeepWritten,
     .readFlash = Tgt_Read_Block,
     .rangeSums = RangeSums,
     .blockSumRoutineOlder = kBlockSumRoutineOlder,

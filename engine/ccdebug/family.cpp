@@ -34,7 +34,8 @@ const TargetFamilyRow g_debugFamilyRow = {
             .chipErase = [](int32_t progress) { return Tgt_Dbg_Erase_Chip(progress); },
             .empty = nullptr,
             .writeBlockPair = Tgt_Dbg_Write_Pair,
-            .writeBlock = Tgt_Dbg_Write_Flash,
+            .writeBlock = [](int32_t addr, const uint8_t* data,
+                             int32_t len) { return Tgt_Dbg_Write_Flash(addr, data, len); },
             .readBlock = Tgt_Dbg_Read_Block,
             .readCodeByte = Tgt_Dbg_Read_Code_Byte,
             .readIeeeAddress = Tgt_Ieee_Read,
@@ -53,6 +54,6 @@ const TargetFamilyRow g_debugFamilyRow = {
             .erasePage = [](int32_t addr) { return Tgt_Dbg_Erase_Page(addr); },
             .rangeSum = [](int32_t compare, int32_t addr, int32_t len,
                            uint32_t* sum) { return Tgt_Dbg_Range_Sum(compare, addr, len, sum); },
-            .writeFollows = Tgt_Dbg_Write_Follows,
+            .writeFollows = [](int32_t more) { return Tgt_Dbg_Write_Follows(more); },
         },
 };

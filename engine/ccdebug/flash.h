@@ -23,13 +23,25 @@ void Tgt_Dbg_Set_Flash_Timing(const TargetAccess& access = kLinkAccess);
 // Sets the flash timing and loads the write routine for the chip's
 // flash word size and generation.
 void Tgt_Dbg_Load_Flash_Routine(const TargetAccess& access = kLinkAccess);
-// Slot 5. 1, or 604 (g_writeFailAddress set) when the chip did not answer
-// or did not halt after a block. While a range write says that more
-// chunks follow, the blocks' statuses are checked with a later chunk.
-int32_t Tgt_Dbg_Write_Flash(int32_t addr, const uint8_t* data, int32_t len);
-// The range write's writeFollows hook: 1, or at the range's end (-1) the
-// result of the checks still pending.
-int32_t Tgt_Dbg_Write_Follows(int32_t more);
+// Writes len bytes at the flat flash address addr, the same to every
+// target of the access, in blocks through the RAM routine; blocks of only
+// 0xFF are not sent. 1, or 604 when the link's chip did not answer or did
+// not halt after a block (g_writeFailAddress set: while a range write says
+// that more chunks follow, the blocks' statuses are checked with a later
+// chunk); 16 from an access that checks the range (writeChecksRange) for a
+// range beyond the flash. The link's row: slot 5.
+int32_t Tgt_Dbg_Write_Flash(int32_t addr, const uint8_t* data, int32_t len,
+                            const TargetAccess& access = kLinkAccess);
+// The same with each target's own bytes: `count` elements of the
+// interleaved `records` from element `first` (a single target's records
+// are a plain buffer); a block is skipped when every target's bytes are
+// 0xFF.
+int32_t Tgt_Dbg_Write_Flash_Each(int32_t addr, int32_t first, const uint8_t* records, int32_t count,
+                                 const TargetAccess& access = kLinkAccess);
+// A range write tells whether more chunks follow (1), not (0), or that the
+// range has ended (-1): 1, or at the end the access's check of the
+// statuses still pending (writeStatusCheck). The link's family hook.
+int32_t Tgt_Dbg_Write_Follows(int32_t more, const TargetAccess& access = kLinkAccess);
 // Slot 4: writes main, ignores slave.
 int32_t Tgt_Dbg_Write_Pair(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len);
 // Slot 2: erases every target of the access. 1, or 631 when no target

@@ -38,4 +38,10 @@ inline void LoadRoutine(const uint8_t* routine, int32_t size, int32_t kind) {
   g_ramRoutine = kind;
 }
 
+// The link's status check of written blocks (write_checks.cpp), the
+// link's row fields writeStatusLead, writeBlockSend and writeStatusCheck.
+void WriteStatusLead(bool last);
+int32_t WriteBlockSend(int32_t addr, bool last, bool chunksFollow);
+int32_t WriteStatusCheck();
+
 }  // namespace ccflash

@@ -166,6 +166,74 @@ struct TargetAccess {
   // took part and reported the end, 0 otherwise.
   void (*keepErased)(const TargetBytes& finished);
 
+  // ---- writes ----
+  // Bytes of flash one write block carries on newer and on older chips:
+  // the link's 256 and 64; the gang's 64 on both, its routines taking every
+  // block from internal RAM.
+  int32_t writeBlockNewer;
+  int32_t writeBlockOlder;
+  // A flash write that checks its range itself: the gang's returns 16 for
+  // a range beyond the flash and 1 for an empty one before it loads its
+  // routine; the link's callers check the range (Tgt_Write_Block,
+  // Tgt_Write_Range) and its write takes what it is given.
+  bool writeChecksRange;
+  // Queues a write block (`size` bytes: the header of word address and
+  // word count, then the words) where the write routine takes it, and ends
+  // the packet. The link's goes by the debug burst write on newer chips,
+  // else into internal RAM 0x20, collected into the frame; a single
+  // target's record is a plain block. The gang's goes into internal RAM
+  // 0x20: the same data once, collected; with perTarget `block` holds
+  // every target's record, interleaved, spread and sent at once.
+  void (*writeBlockData)(const uint8_t* block, int32_t size, bool perTarget);
+  // The words that a block's adapter delay (words * 18 + 100 us) and line
+  // wait (words * 60 + 100 us) count: the gang's every word the block
+  // writes; the link's the whole words among the block's bytes, a part
+  // word at its end counting none.
+  bool writeTimesPartWord;
+  // The gang's writes of per-target data leave the adapter delay out and
+  // go straight to the line wait; the link's per-target write is its
+  // same-data write.
+  bool writeEachWithoutDelay;
+  // The written blocks' status check. Before a block's data: the link
+  // leads a request that is to check the statuses with the fetch of those
+  // that earlier blocks kept in the adapter's result buffer; the gang's
+  // firmware keeps none.
+  void (*writeStatusLead)(bool last);
+  // After a block's run and line wait, sends the block's request. The
+  // link's asks for the block's status, which the adapter keeps, and with
+  // the last block of a write (or a batch full, or a stop requested) reads
+  // the kept statuses and checks them: 1, or 604 with g_writeFailAddress
+  // at the first block not known to be written. The gang's blocks collect
+  // into the frame while more chunks of a range write follow
+  // (chunksFollow), else go at once: 1.
+  int32_t (*writeBlockSend)(int32_t addr, bool last, bool chunksFollow);
+  // Reads and checks the statuses still kept: before the write routine is
+  // loaded (which clears them) and at the end of a write. The link's 1 or
+  // 604; the gang's 1.
+  int32_t (*writeStatusCheck)();
+  // Bytes that a range write hands on at a time: the link's family says
+  // (its writeChunk hook; 64 without one); the gang's edition, by family
+  // (writeChunkDebug, writeChunkBoot).
+  int32_t (*writeChunkSize)();
+  // Writes a chunk of a range: the link through slot 4 of its family, main
+  // and slave; the gang through its family table's same-data block write
+  // (the main bytes). 0 when the slot is empty.
+  int32_t (*writeRangeChunk)(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len);
+  // Before each chunk a range write tells writeFollows whether another
+  // follows (1) or not (0), and -1 at its end, returning a failure that
+  // only then comes to light. A chunk follows, for the gang, when any part
+  // of the range is left, blank or not; for the link, when a chunk with
+  // bytes to write is.
+  bool writeFollowsBlankChunks;
+  // The link tells its family's writeFollows hook (none: 1); the gang
+  // tells Tgt_Dbg_Write_Follows and at the end sends the blocks that
+  // collected in the frame.
+  int32_t (*writeFollows)(int32_t more);
+  // Keeps a range write's result per target: the gang's program row (1
+  // for the targets whose clock was measured, after a write that
+  // succeeded); the link keeps nothing.
+  void (*keepWritten)(int32_t result);
+
   // ---- sums ----
   // Flash of every target into an interleaved buffer through the family
   // of the targets (the link: slot 6 of the family in use): 1 or not.

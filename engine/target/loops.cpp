@@ -21,11 +21,6 @@ constexpr int32_t kKbyte = 1024;
 uint8_t g_mainChunk[kKbyte];
 uint8_t g_slaveChunk[kKbyte];
 
-int32_t WriteChunkSize() {
-  const int32_t chunk = g_familyHooks.writeChunk != nullptr ? g_familyHooks.writeChunk() : 64;
-  return std::clamp(chunk, 1, kKbyte);
-}
-
 bool AnyMarked(const uint8_t* mask, int32_t addr, int32_t count) {
   return std::any_of(mask + addr, mask + addr + count, [](uint8_t m) { return m != 0; });
 }
@@ -75,20 +70,14 @@ int32_t NextChunk(int32_t a, int32_t end, int32_t chunk, bool withSlave) {
   return end;
 }
 
-}  // namespace
-
-int32_t Tgt_Write_Range(int32_t addr, int32_t len) {
-  Tgt_Clear_Sum_Cache();
-  g_writeFailAddress = -1;
+int32_t WriteRange(int32_t addr, int32_t len, const TargetAccess& access) {
   if (addr < 0 || addr > kTopAddress || addr + len - 1 > g_flashEnd) return kResultOutOfRange;
-  const int32_t chunk = WriteChunkSize();
+  const int32_t chunk = std::clamp(access.writeChunkSize(), 1, kKbyte);
   const bool withSlave = g_setup.TwoMCUEnable != 0 && g_twoMcuMode != 0;
   const int32_t end = addr + len;
-  const auto follows = g_familyHooks.writeFollows;
   int32_t result = kResultOk;
   int32_t a = NextChunk(addr, end, chunk, withSlave);
   while (a < end) {
-    if (g_familyOps.writeBlockPair == nullptr) return 0;
     const int32_t n = std::min(chunk, end - a);
     SelectBytes(g_mainChunk, g_code.writeMask + a, g_code.writeImage.data + a, n);
     if (withSlave) {
@@ -97,16 +86,24 @@ int32_t Tgt_Write_Range(int32_t addr, int32_t len) {
       std::memset(g_slaveChunk, 0xFF, static_cast<size_t>(n));
     }
     const int32_t next = NextChunk(a + chunk, end, chunk, withSlave);
-    if (follows != nullptr) follows(next < end ? 1 : 0);
-    result = g_familyOps.writeBlockPair(a, g_mainChunk, g_slaveChunk, n);
+    access.writeFollows((access.writeFollowsBlankChunks ? a + n : next) < end ? 1 : 0);
+    result = access.writeRangeChunk(a, g_mainChunk, g_slaveChunk, n);
     if (result != kResultOk) break;
     a = next;
   }
-  if (follows != nullptr) {
-    const int32_t late = follows(-1);
-    if (result == kResultOk) result = late;
-  }
+  const int32_t late = access.writeFollows(-1);
+  if (result == kResultOk) result = late;
   if (result != kResultOk && g_writeFailAddress < 0) g_writeFailAddress = std::min(a, end - 1);
+  return result;
+}
+
+}  // namespace
+
+int32_t Tgt_Write_Range(int32_t addr, int32_t len, const TargetAccess& access) {
+  Tgt_Clear_Sum_Cache();
+  g_writeFailAddress = -1;
+  const int32_t result = WriteRange(addr, len, access);
+  access.keepWritten(result);
   return result;
 }
 

@@ -8,10 +8,12 @@
 #include "engine/target/access.h"
 
 // Writes the write image (bytes selected by g_code.writeMask) over
-// [addr, addr + len) through slot 4, in chunks of the family's writeChunk
-// hook; chunks that would write only 0xFF are skipped. A failure sets
-// g_writeFailAddress.
-int32_t Tgt_Write_Range(int32_t addr, int32_t len);
+// [addr, addr + len) to every target of the access, in chunks of the
+// access's writeChunkSize handed to its writeChunk (the link: slot 4 of the
+// family); chunks that would write only 0xFF are skipped. 1, 16 for a
+// range beyond the flash, or the first failing chunk's result (which sets
+// g_writeFailAddress); the access keeps it per target (keepWritten).
+int32_t Tgt_Write_Range(int32_t addr, int32_t len, const TargetAccess& access = kLinkAccess);
 // Where the last failed flash write stopped: the first address not known
 // to be written (nothing from there on counts as written); -1 after a
 // range write that succeeded.

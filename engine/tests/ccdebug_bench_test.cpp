@@ -618,6 +618,49 @@ TEST_F(WriteCheck, AChipThatStopsAnsweringIsReportedAtItsBlock) {
   }
 }
 
+// The records of a single target are a plain buffer: the per-target write
+// puts them where the same-data write would, block by block with the
+// chip's status checked, and a chip that stops answering is reported at
+// its block.
+TEST_F(WriteCheck, OneTargetsRecordsAreWrittenAndCheckedAsItsData) {
+  const struct {
+    Part part;
+    int32_t addr;   // a write that starts within a flash word
+    int32_t first;  // the element of the records written first
+    int32_t count;
+    int32_t cutAt;  // the second block of the write at addr + kCutWrite
+  } cases[] = {
+      {{"CC2530F256", 26}, 0x1003, 5, 0x230, 0x5100},  // burst blocks of 256
+      {{"CC2430F128", 6}, 0x0801, 0, 0x90, 0x4840},    // RAM blocks of 64
+  };
+  constexpr int32_t kCutWrite = 0x4000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.part.chip);
+    StartWatched(c.part);
+    std::vector<uint8_t> records(static_cast<size_t>(c.first + c.count));
+    for (size_t i = 0; i < records.size(); ++i) records[i] = static_cast<uint8_t>(0x37 * i + 1);
+    const auto written = [&](int32_t addr, int32_t n) {
+      return std::equal(Flash().begin() + addr, Flash().begin() + addr + n,
+                        records.begin() + c.first);
+    };
+    ASSERT_EQ(Tgt_Dbg_Write_Flash_Each(c.addr, c.first, records.data(), c.count), 1);
+    EXPECT_TRUE(written(c.addr, c.count));
+    EXPECT_EQ(Flash()[c.addr - 1], 0xFF);
+    EXPECT_EQ(Flash()[c.addr + c.count], 0xFF);
+
+    cut_->Arm(c.cutAt, g_flashWordSize == 2 ? 2 : 4, g_newGeneration != 0);
+    const int32_t addr = c.addr + kCutWrite;
+    EXPECT_EQ(Tgt_Dbg_Write_Flash_Each(addr, c.first, records.data(), c.count), 604);
+    EXPECT_TRUE(cut_->Fired());
+    EXPECT_EQ(g_writeFailAddress, c.cutAt);
+    EXPECT_TRUE(written(addr, c.cutAt - addr));
+    EXPECT_TRUE(std::all_of(Flash().begin() + c.cutAt, Flash().begin() + addr + c.count,
+                            [](uint8_t b) { return b == 0xFF; }));
+    Link_Close();
+    scopedCut_.reset();
+  }
+}
+
 // Lost or spoilt replies leave the statuses in the adapter's result buffer:
 // they are fetched again. When no reply comes at all, the first block whose
 // status was not read is where the error points.

@@ -570,7 +570,7 @@ int32_t GangRun::Write() {
   for (int32_t p = 0; p < pages; ++p) {
     const PageRecord& page = g_code.pages[p];
     if (page.write == 0) continue;
-    r = Tgt_Write_Range_Gang(page.start, page.size);
+    r = Tgt_Write_Range(page.start, page.size, kGangAccess);
     if (r != 1) {
       failedPage = page.start;
       break;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
@@ -462,7 +463,7 @@ int32_t Gang_Write_Sn() {
   int32_t readBack = 0;
   std::vector<uint8_t> back(static_cast<size_t>(kGangSnBytes) * kGangTargets, 0xFF);
   if (size > 0 && addr >= 0 && addr + size <= ReadEnd()) {
-    Tgt_Dbg_Write_Flash_Per_Target_Gang(addr, 0, g_gangSnWriteBytes, size);
+    Tgt_Dbg_Write_Flash_Each(addr, 0, g_gangSnWriteBytes, size, kGangAccess);
     readBack = Tgt_Read_Block_Gang(addr, back.data(), size);
   }
   bool any = false;

@@ -1,10 +1,9 @@
 // The debug-interface family on up to six targets at once. Its connect
-// (entry, detection, sizes, clock and flash timing), erase, sums,
-// verification by sums and blank checks are the engine's over the gang's
-// access row (transfer.h), and so are its lock bits, IEEE addresses and
-// retained data, with the gang's parts below; here: writes of the same and
-// of per-target data and reads. Every operation records its per-target
-// outcome in g_gangState; a target that fails drops out while the others
+// (entry, detection, sizes, clock and flash timing), erase, writes, sums,
+// verification by sums, blank checks, lock bits, IEEE addresses and
+// retained data are the engine's over the gang's access row (transfer.h),
+// with the gang's parts below; here: reads. Every operation records its
+// per-target outcome in g_gangState; a target that fails drops out while the others
 // go on.
 #pragma once
 
@@ -27,17 +26,9 @@ struct GangDebugInfo {
 };
 extern GangDebugInfo g_gangDebug;
 
-// Set by a range write while more chunks of the range follow: the same-data
-// flash write then collects its blocks into the current frame instead of
-// sending each; the range write sends what is left at its end.
-extern int32_t g_gangWriteFollows;
-
 // The retained range of every target, interleaved.
 inline constexpr int32_t kGangRetainMax = 2048;
 extern uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
-
-// Family table operations.
-int32_t Tgt_Dbg_Write_Flash_Gang(int32_t addr, const uint8_t* data, int32_t len);  // 1, 16
 
 // Further operations.
 // Marks the targets a connect found present (those dropped for their
@@ -47,8 +38,6 @@ void Tgt_Gang_Keep_Connected(const uint16_t ids[kGangTargets], uint8_t detected,
 // access's takeChips).
 void Tgt_Gang_Take_Chips(uint8_t& targets, uint16_t ids[kGangTargets]);
 int32_t Tgt_Read_Kbyte_Gang(int32_t addr, int32_t count);  // 1, 0 or 633
-int32_t Tgt_Dbg_Write_Flash_Per_Target_Gang(int32_t addr, int32_t first, const uint8_t* records,
-                                            int32_t count);  // 1 or 16
 
 // The older chips' 75-byte block-sum routine (parameters at XDATA 0xF080).
 extern const uint8_t kGangBlockSumRoutineOlder[75];

@@ -1,5 +1,5 @@
-// The gang edition's target loops: connect, verification by sums as a
-// step and the range write.
+// The gang edition's target loops: connect and verification by sums as a
+// step.
 #include <algorithm>
 #include <vector>
 
@@ -42,36 +42,5 @@ int32_t Tgt_Verify_Checksum_Gang_Step() {
   if (result != kResultOk && g_gangOps.verifyChecksum != nullptr)
     result = g_gangOps.verifyChecksum();
   Show_Progress(100);
-  return result;
-}
-
-int32_t Tgt_Write_Range_Gang(int32_t addr, int32_t len) {
-  Tgt_Clear_Sum_Cache();
-  addr &= 0x3FFFF;
-  int32_t result = kResultOk;
-  if (len > 0 && addr + len - 1 > g_flashEnd) {
-    result = kResultOutOfRange;
-  } else {
-    const EngineEdition& e = Engine_Edition();
-    const int32_t chunk = g_targetFamily == kFamilyBoot ? e.writeChunkBoot : e.writeChunkDebug;
-    std::vector<uint8_t> buffer(static_cast<size_t>(chunk));
-    for (int32_t done = 0; done < len && result == kResultOk;) {
-      const int32_t n = std::min(chunk, len - done);
-      const int32_t a = addr + done;
-      bool any = false;
-      for (int32_t i = 0; i < n; ++i) {
-        buffer[i] = g_code.writeMask[a + i] ? g_code.writeImage.data[a + i] : 0xFF;
-        any |= buffer[i] != 0xFF;
-      }
-      done += n;
-      if (!any) continue;
-      g_gangWriteFollows = done < len ? 1 : 0;
-      result = g_gangOps.writeBlock != nullptr ? g_gangOps.writeBlock(a, buffer.data(), n) : 0;
-    }
-    g_gangWriteFollows = 0;
-    if (g_link.framePackets > 0 || g_link.packetLength > 1) Link_Flush(kFlushNow);
-  }
-  for (int t = 0; t < kGangTargets; ++t)
-    g_gangState.program[t] = result == kResultOk && g_gangRun.clockValid[t] ? 1 : 0;
   return result;
 }

@@ -414,6 +414,49 @@ void KeepErased(const TargetBytes& finished) {
   }
 }
 
+void WriteBlockData(const uint8_t* block, int32_t size, bool perTarget) {
+  if (perTarget) {
+    Tgt_Gang_Write_Data_Per_Target_Flush(0x20, 0, block, size);
+    return;
+  }
+  Tgt_Dbg_Write_Data_Gang(0x20, block, size);
+  Link_Flush(0);
+}
+
+void WriteStatusLead(bool) {}
+
+// The adapter runs what follows the line wait only after it: while a
+// range write says more chunks follow, blocks collect into the frame.
+int32_t WriteBlockSend(int32_t, bool, bool chunksFollow) {
+  Link_Flush(chunksFollow ? kFlushCollect : kFlushNow);
+  return kResultOk;
+}
+
+int32_t WriteStatusCheck() {
+  return kResultOk;
+}
+
+int32_t WriteChunkSize() {
+  const EngineEdition& e = Engine_Edition();
+  return g_targetFamily == kFamilyBoot ? e.writeChunkBoot : e.writeChunkDebug;
+}
+
+int32_t WriteRangeChunk(int32_t addr, const uint8_t* main, const uint8_t*, int32_t len) {
+  return g_gangOps.writeBlock != nullptr ? g_gangOps.writeBlock(addr, main, len) : 0;
+}
+
+int32_t WriteFollows(int32_t more) {
+  const int32_t result = Tgt_Dbg_Write_Follows(more, kGangAccess);
+  // What collected in the frame goes out at the range's end.
+  if (more < 0 && (g_link.framePackets > 0 || g_link.packetLength > 1)) Link_Flush(kFlushNow);
+  return result;
+}
+
+void KeepWritten(int32_t result) {
+  for (int t = 0; t < kGangTargets; ++t)
+    g_gangState.program[t] = result == kResultOk && g_gangRun.clockValid[t] ? 1 : 0;
+}
+
 int32_t RangeSums(int32_t addr, int32_t len, uint32_t* sums) {
   return Tgt_Dbg_Range_Sum(0, addr, len, sums, kGangAccess);
 }
@@ -571,6 +614,20 @@ const TargetAccess kGangAccess = {
     .chipEraseLocked = ChipEraseLocked,
     .readStatusOnly = nullptr,
     .keepErased = KeepErased,
+    .writeBlockNewer = 64,
+    .writeBlockOlder = 64,
+    .writeChecksRange = true,
+    .writeBlockData = WriteBlockData,
+    .writeTimesPartWord = true,
+    .writeEachWithoutDelay = true,
+    .writeStatusLead = WriteStatusLead,
+    .writeBlockSend = WriteBlockSend,
+    .writeStatusCheck = WriteStatusCheck,
+    .writeChunkSize = WriteChunkSize,
+    .writeRangeChunk = WriteRangeChunk,
+    .writeFollowsBlankChunks = true,
+    .writeFollows = WriteFollows,
+    .keepWritten = KeepWritten,
     .readFlash = Tgt_Read_Block_Gang,
     .rangeSums = RangeSums,
     .blockSumRoutineOlder = kGangBlockSumRoutineOlder,
@@ -603,7 +660,10 @@ const TargetAccess kGangAccess = {
     .verifySums = g_gangTargetSums,
     .keepVerifyFailed = KeepVerifyFailed,
     .writeFlash = WriteFlash,
-    .writeFlashEach = Tgt_Dbg_Write_Flash_Per_Target_Gang,
+    .writeFlashEach =
+        [](int32_t addr, int32_t first, const uint8_t* records, int32_t count) {
+          return Tgt_Dbg_Write_Flash_Each(addr, first, records, count, kGangAccess);
+        },
     .writeIeee = WriteIeee,
     .readInfoXdata = Tgt_Dbg_Read_Xdata_Gang,
     .unblockPermission = UnblockPermission,

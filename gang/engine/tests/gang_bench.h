@@ -80,7 +80,7 @@ class GangBench : public ::testing::Test, public testsupport::BenchSession {
     if (r != 1) return r;
     r = Tgt_Erase_Pages(kGangAccess);
     if (r != 1) return r;
-    return Tgt_Write_Range_Gang(0, g_flashEnd + 1);
+    return Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess);
   }
 };
 

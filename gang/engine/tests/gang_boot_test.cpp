@@ -53,7 +53,7 @@ TEST_F(BootGang, ErasesWritesAndChecksEveryTarget) {
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.blank[t], 1) << t;
   LoadImage(0x1C00);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-  ASSERT_EQ(Tgt_Write_Range_Gang(0, g_flashEnd + 1), 1);
+  ASSERT_EQ(Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess), 1);
   for (int p = 1; p <= 6; ++p) {
     for (uint32_t a = 0x8000; a < 0x8000 + 0x1C04; ++a)
       ASSERT_EQ(BootFlash(p)[a - cc::kFlashStart], g_code.image.data[a]) << p << " at " << a;
@@ -73,7 +73,7 @@ TEST_F(BootGang, ErasesWritesAndChecksEveryTarget) {
 TEST_F(BootGang, ThePageModesEraseWholeChips) {
   LoadImage(0x1C00);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-  ASSERT_EQ(Tgt_Write_Range_Gang(0, g_flashEnd + 1), 1);
+  ASSERT_EQ(Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess), 1);
   ASSERT_EQ(g_gangOps.blankCheck(), 0);
   g_setup.FlashEraseModeIndex = 3;  // the pages that hold code
   EXPECT_EQ(Tgt_Erase_Pages(kGangAccess), 1);
@@ -90,12 +90,12 @@ TEST_F(BootGang, ATargetHoldingAnotherGoodImageFailsTheImageCheck) {
   ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   LoadImage(0x1C00);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-  ASSERT_EQ(Tgt_Write_Range_Gang(0, g_flashEnd + 1), 1);
+  ASSERT_EQ(Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess), 1);
   const std::vector<uint8_t> other = BootFlash(3);
   ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   LoadImage(0x1C00, 7);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
-  ASSERT_EQ(Tgt_Write_Range_Gang(0, g_flashEnd + 1), 1);
+  ASSERT_EQ(Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess), 1);
   EXPECT_EQ(g_gangOps.verifyChecksum(), 1);
   BootFlash(3) = other;
   EXPECT_EQ(g_gangOps.verifyChecksum(), 0);

@@ -201,7 +201,7 @@ TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
   for (int i = 0; i < 5; ++i)
     for (int t = 0; t < kGangTargets; ++t)
       records[Gang_Index(i, t)] = static_cast<uint8_t>(0x40 + 8 * t + i);
-  ASSERT_EQ(Tgt_Dbg_Write_Flash_Per_Target_Gang(0x301, 0, records.data(), 5), 1);
+  ASSERT_EQ(Tgt_Dbg_Write_Flash_Each(0x301, 0, records.data(), 5, kGangAccess), 1);
   for (int p = 1; p <= 6; ++p) EXPECT_EQ(Flash(p)[0x305], 0x40 + 8 * (p - 1) + 4) << p;
   EXPECT_EQ(Tgt_Verify_Checksum_Gang_Step(), 1);
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess), 1);

@@ -60,7 +60,7 @@ TEST_P(OneFaulty, FailsOnlyItsOwnRow) {
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   const int32_t erased = Tgt_Erase_All(kGangAccess);
   EXPECT_EQ(erased, 1);
-  Tgt_Write_Range_Gang(0, g_flashEnd + 1);
+  Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess);
   Tgt_Verify_Checksum_Gang_Step();
   const uint8_t afterSums = g_gangState.verify[kIndex];
   g_gangState.verify[kIndex] = 1;

@@ -133,7 +133,7 @@ class GangSequenceTraces : public gangtest::GangBench, public ::testing::WithPar
     LoadImage();
     ASSERT_EQ(Code_Build_Masks(1, 0), 1);
     Trace().Note("(before) Tgt_Erase_All_Gang", Tgt_Erase_All(kGangAccess));
-    Trace().Note("(before) Tgt_Write_Range_Gang", Tgt_Write_Range_Gang(0, g_flashEnd + 1));
+    Trace().Note("(before) Tgt_Write_Range_Gang", Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess));
   }
 
   seqtrace::Scenario& Trace() { return *trace_; }
@@ -202,7 +202,7 @@ const Scenario kScenarios[] = {
        ASSERT_EQ(Code_Build_Masks(1, 0), 1);
        t.Trace().Note("(before) Tgt_Erase_All_Gang", Tgt_Erase_All(kGangAccess));
        t.Trace().Record();
-       t.Trace().Note("Tgt_Write_Range_Gang", Tgt_Write_Range_Gang(0, g_flashEnd + 1));
+       t.Trace().Note("Tgt_Write_Range_Gang", Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess));
      }},
     {"verify by sums", true, true,
      [](GangSequenceTraces& t) {

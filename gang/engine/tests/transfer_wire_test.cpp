@@ -3,7 +3,9 @@
 // writes, reads across banks, the line wait and the flash-write block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/ccdebug/debug.h"
 #include "engine/ccdebug/flash.h"
@@ -238,7 +240,7 @@ TEST_F(GangTransfer, FlashBlockIsAlignedToTheWordAndPadded) {
   g_targetFamily = kFamilyDebug;
   Tgt_Select_Family_Ops_Gang();
   const Bytes data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  ASSERT_EQ(Tgt_Dbg_Write_Flash_Gang(0x1003, data.data(), 10), 1);
+  ASSERT_EQ(Tgt_Dbg_Write_Flash(0x1003, data.data(), 10, kGangAccess), 1);
   const Bytes s = Stream();
   Bytes block = {protocol::ADP_DATA_WRITE, 0x20, 19, 0x04, 0x00, 4, 0xFF, 0xFF, 0xFF};
   block.insert(block.end(), data.begin(), data.end());
@@ -247,6 +249,38 @@ TEST_F(GangTransfer, FlashBlockIsAlignedToTheWordAndPadded) {
   // Then the routine runs and the adapter waits for line 5 of every chip.
   EXPECT_LT(Find(s, {140, 0x85, 0x00, 0x10}), s.size());  // (4 * 60 + 100) / 22 + 1
   EXPECT_EQ(Find(s, {protocol::ADP_DATA_WRITE}, 1), s.size()) << "one block";
+}
+
+// A write past the 256 KB space, or before it, is out of range: it is
+// never folded back onto the start of the flash.
+TEST_F(GangTransfer, WritesBeyondTheCodeSpaceAreRefusedUntouched) {
+  g_flashWordSize = 4;
+  g_ramRoutine = kRoutineWriteW4;
+  g_targetFamily = kFamilyDebug;
+  Tgt_Select_Family_Ops_Gang();
+  g_flashEnd = kTopAddress;
+  std::memset(g_code.writeMask, 0, kImageSize);
+  for (int32_t a = 0; a < 0x20; ++a) {
+    g_code.writeImage.data[a] = static_cast<uint8_t>(a);
+    g_code.writeImage.held.Add(a);
+    g_code.writeMask[a] = 1;
+  }
+  const Bytes data(16, 0x5A);
+  const Bytes records(16 * kGangTargets, 0x5A);
+  const struct {
+    int32_t addr;
+    int32_t len;
+  } cases[] = {{0x40000, 4}, {0x40010, 16}, {-1, 1}, {-0x40000, 16}, {kTopAddress, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.addr);
+    std::fill(std::begin(g_gangState.program), std::end(g_gangState.program), 1);
+    EXPECT_EQ(Tgt_Dbg_Write_Flash(c.addr, data.data(), c.len, kGangAccess), 16);
+    EXPECT_EQ(Tgt_Dbg_Write_Flash_Each(c.addr, 0, records.data(), c.len, kGangAccess), 16);
+    EXPECT_EQ(Tgt_Write_Range(c.addr, c.len, kGangAccess), 16);
+    for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.program[t], 0) << t;
+    EXPECT_EQ(Stream(), Bytes{});
+  }
+  std::memset(g_code.writeMask, 0, kImageSize);
 }
 
 TEST_F(GangTransfer, VerifyTakesTheSumsOfTheAttemptThatRead) {

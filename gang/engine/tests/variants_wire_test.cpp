@@ -159,16 +159,16 @@ TEST_F(GangSequences, RangeWritesGoInChunksOfTheFamily) {
       g_code.writeMask[a] = 1;
     }
     g_chunks.clear();
-    EXPECT_EQ(Tgt_Write_Range_Gang(c.addr, c.len), 1);
+    EXPECT_EQ(Tgt_Write_Range(c.addr, c.len, kGangAccess), 1);
     EXPECT_EQ(g_chunks, c.chunks) << c.family;
     for (int32_t a = c.addr; a < c.addr + c.len; ++a) g_code.writeMask[a] = 0;
   }
   // Chunks of only 0xFF are skipped; past the flash end nothing is written
   // and no target counts as programmed.
   g_chunks.clear();
-  EXPECT_EQ(Tgt_Write_Range_Gang(0x200, 256), 1);
+  EXPECT_EQ(Tgt_Write_Range(0x200, 256, kGangAccess), 1);
   EXPECT_TRUE(g_chunks.empty());
-  EXPECT_EQ(Tgt_Write_Range_Gang(g_flashEnd - 10, 64), 16);
+  EXPECT_EQ(Tgt_Write_Range(g_flashEnd - 10, 64, kGangAccess), 16);
   EXPECT_TRUE(g_chunks.empty());
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.program[t], 0) << t;
 }
