@@ -23,11 +23,17 @@ namespace {
 
 uint8_t g_open = 0;
 
-uint8_t Active() { return g_open; }
+uint8_t Active() {
+  return g_open;
+}
 
-void SetActive(uint8_t targets) { g_open = targets & 1; }
+void SetActive(uint8_t targets) {
+  g_open = targets & 1;
+}
 
-int32_t CheckFirmware() { return Adapter_Check_Firmware() == kResultOk ? 1 : 0; }
+int32_t CheckFirmware() {
+  return Adapter_Check_Firmware() == kResultOk ? 1 : 0;
+}
 
 void InitPort() {
   Link_New_Packet();
@@ -40,8 +46,8 @@ void InitPort() {
 void ReleasePins() {
   Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_ATTACH_1,
                     protocol::ADP_IO_E_LOW, protocol::ADP_IO_A_LOW, protocol::ADP_IO_B_LOW,
-                    protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_F_HIGH,
-                    protocol::ADP_IO_C_HIGH, protocol::ADP_IO_D_HIGH});
+                    protocol::ADP_DEBUG_CLOCK_LOW, protocol::ADP_IO_F_HIGH, protocol::ADP_IO_C_HIGH,
+                    protocol::ADP_IO_D_HIGH});
   Link_Flush(1);
 }
 
@@ -59,9 +65,13 @@ int32_t Ok(int32_t r, uint8_t* ok) {
   return r == kResultOk ? 1 : 0;
 }
 
-int32_t MassErase(uint8_t* ok) { return Ok(Tgt_Erase_All(), ok); }
+int32_t MassErase(uint8_t* ok) {
+  return Ok(Tgt_Erase_All(), ok);
+}
 
-int32_t ErasePage(int32_t addr) { return Tgt_Dbg_Erase_Page(addr) == kResultOk ? 1 : 0; }
+int32_t ErasePage(int32_t addr) {
+  return Tgt_Dbg_Erase_Page(addr) == kResultOk ? 1 : 0;
+}
 
 int32_t BlankRange(int32_t addr, int32_t len, uint8_t* blank) {
   *blank = Tgt_Range_Blank(addr, len) == kResultOk ? g_open : 0;
@@ -72,7 +82,9 @@ int32_t WriteRange(int32_t addr, int32_t len, uint8_t* ok) {
   return Ok(Tgt_Write_Range(addr, len), ok);
 }
 
-int32_t VerifySums(uint8_t* ok) { return Ok(Tgt_Verify_Checksum(), ok); }
+int32_t VerifySums(uint8_t* ok) {
+  return Ok(Tgt_Verify_Checksum(), ok);
+}
 
 int32_t VerifyPiece(int32_t addr, int32_t len, uint8_t* ok) {
   const int32_t r = Tgt_Verify_Block(addr, len);
@@ -114,22 +126,10 @@ int32_t IeeeRead(uint64_t values[6]) {
   return 1;
 }
 
-// The engine's numbers as the IEEE step reports them.
+// The engine's numbers as the IEEE step reports them; a write that
+// answered nothing is a failed write.
 int32_t IeeeCode(int32_t r) {
-  switch (r) {
-    case kResultOk:
-      return 1;
-    case kErrRetainRead:
-      return 16;
-    case kErrIeeeNotBlank:
-      return 18;
-    case kErrRetainWrite:
-      return 20;
-    case kErrRetainVerify:
-      return 22;
-    default:
-      return r == 0 ? 20 : r;
-  }
+  return r == 0 ? 20 : Tgt_Ieee_Step_Result(r);
 }
 
 int32_t IeeeWrite(const uint64_t values[6], bool combined) {
@@ -138,21 +138,27 @@ int32_t IeeeWrite(const uint64_t values[6], bool combined) {
   return IeeeCode(combined ? Tgt_Write_Ieee_Page(low, high) : Tgt_Ieee_Write(low, high));
 }
 
-int32_t RetainRead() { return Tgt_Read_Retain_Data() == kResultOk ? 1 : 0; }
+int32_t RetainRead() {
+  return Tgt_Read_Retain_Data() == kResultOk ? 1 : 0;
+}
 
-int32_t RetainRestore(uint8_t* ok) { return Ok(Tgt_Restore_Retain_Data(), ok); }
+int32_t RetainRestore(uint8_t* ok) {
+  return Ok(Tgt_Restore_Retain_Data(), ok);
+}
 
 int32_t WriteFlash(int32_t addr, const uint8_t* data, int32_t len) {
   return Tgt_Write_Block(addr, data, len) == kResultOk ? 1 : 0;
 }
 
-uint8_t BadClock() { return 0; }
+uint8_t BadClock() {
+  return 0;
+}
 
 }  // namespace
 
 const ApiAccess kApiSingleAccess = {
-    1,          Active,     SetActive,  CheckFirmware, InitPort,   ReleasePins, Enter,
-    MassErase,  ErasePage,  BlankRange, WriteRange,    VerifySums, VerifyPiece, ReadPiece,
-    ReadBack,   ReadCode,   ReadLock,   WriteLock,     IeeeRead,   IeeeWrite,   RetainRead,
-    RetainRestore, WriteFlash, BadClock,
+    1,           Active,    SetActive,  CheckFirmware, InitPort,   ReleasePins,
+    Enter,       MassErase, ErasePage,  BlankRange,    WriteRange, VerifySums,
+    VerifyPiece, ReadPiece, ReadBack,   ReadCode,      ReadLock,   WriteLock,
+    IeeeRead,    IeeeWrite, RetainRead, RetainRestore, WriteFlash, BadClock,
 };

@@ -40,19 +40,7 @@ std::vector<uint8_t> Records(const TargetAccess& access, int32_t count) {
 
 // The engine's number of a failed IEEE write as the access returns it.
 int32_t IeeeResult(const TargetAccess& access, int32_t result) {
-  if (!access.ieeeStepResults) return result;
-  switch (result) {
-    case kErrRetainRead:
-      return kResultOutOfRange;
-    case kErrIeeeNotBlank:
-      return 18;
-    case kErrRetainWrite:
-      return 20;
-    case kErrRetainVerify:
-      return 22;
-    default:
-      return result;
-  }
+  return access.ieeeStepResults ? Tgt_Ieee_Step_Result(result) : result;
 }
 
 // Puts each target's `records` (interleaved, len elements) into blank
@@ -210,4 +198,19 @@ int32_t Tgt_Restore_Retain_Data(const TargetAccess& access) {
   access.keepRetainLost(read ? Target_Differing(access, now.data(), access.retainBuffer, size, true)
                              : active);
   return kResultOk;
+}
+
+int32_t Tgt_Ieee_Step_Result(int32_t result) {
+  switch (result) {
+    case kErrRetainRead:
+      return kResultOutOfRange;
+    case kErrIeeeNotBlank:
+      return 18;
+    case kErrRetainWrite:
+      return 20;
+    case kErrRetainVerify:
+      return 22;
+    default:
+      return result;
+  }
 }

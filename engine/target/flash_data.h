@@ -38,6 +38,9 @@ int32_t Tgt_Ieee_Write(uint32_t low, uint32_t high);
 // with each target's address patched in.
 int32_t Tgt_Write_Ieee_Page(const uint64_t values[kMaxTargets], const TargetAccess& access);
 int32_t Tgt_Write_Ieee_Page(uint32_t low, uint32_t high);
+// An IEEE write's result as the step numbers it: 634 read 16, 637 not
+// blank 18, 635 write 20, 636 verify 22; any other number as it is.
+int32_t Tgt_Ieee_Step_Result(int32_t result);
 
 // The link's retained data (the access's retainBuffer).
 extern uint8_t g_retainBuffer[2048];
