@@ -20,9 +20,12 @@
 // A script may loop for ever, as in the program (where the user stops
 // it): every command line shows in the report box, and a run ends (as a
 // run whose box nobody could answer ends) after the line that makes the
-// box change for the kShowsMax-th time. A script that turned the report
-// history off shows nothing per line; a watchdog ends a run that takes
-// more than two seconds of real time.
+// box change for the kShowsMax-th time, or after the line that began the
+// kWritesMax-th file written whole or appended to (counted by the file
+// layer's step hook, which lets every step run): a loop that saves a text
+// repeats the same writes, which cost more than the rest of its lines. A
+// script that turned the report history off shows nothing per line; a
+// watchdog ends a run that takes more than two seconds of real time.
 // The where/why lines the interpreter writes to the standard error go to
 // /dev/null.
 #include <dirent.h>
@@ -45,6 +48,7 @@
 #include <vector>
 
 #include "engine/fuzz/fuzz_input.h"
+#include "platform/os/whole_file.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/modal_door.h"
@@ -63,11 +67,15 @@ namespace ui = platform::ui;
 using namespace programmer;
 
 constexpr char kScriptName[] = "script.sf";
-constexpr int kShowsMax = 256;
+// Above the interpreter's 100 call slots: a script that calls itself
+// overflows them before its run ends.
+constexpr int kShowsMax = 128;
+constexpr int kWritesMax = 32;
 constexpr auto kRunMax = std::chrono::seconds(2);
 
 int32_t g_procedureRuns = 0;
 int g_shows = 0;
+int g_writes = 0;
 // The inputs begun, and when the current one began.
 std::atomic<uint64_t> g_inputs{0};
 std::atomic<int64_t> g_inputStartNs{0};
@@ -75,6 +83,14 @@ std::atomic<int64_t> g_inputStartNs{0};
 int32_t Procedure_Stub() {
   g_codeValid = ++g_procedureRuns & 1;
   return g_codeValid.load();
+}
+
+// Counts the files the run begins to write; every step goes on.
+platform::os::FileStepAnswer CountWrites(platform::os::FileStep step, const std::string&) {
+  if (step == platform::os::FileStep::kOpen && ++g_writes >= kWritesMax) {
+    g_scriptStopRequested = 1;
+  }
+  return platform::os::FileStepAnswer::kGo;
 }
 
 class NoOneAnswers final : public ui::ModalKeeper {
@@ -105,7 +121,10 @@ class FuzzWindow final : public ui::Dialog, public MainDialog, public ScriptHost
     s.width = 400;
     s.height = 300;
     s.controls = {
-        {kQuelvaneEdition.reportBoxId, ui::ControlKind::kEdit, "", {10, 10, 380, 200},
+        {kQuelvaneEdition.reportBoxId,
+         ui::ControlKind::kEdit,
+         "",
+         {10, 10, 380, 200},
          ui::kMultiLine | ui::kReadOnly},
         {kQuelvaneEdition.progressBarId, ui::ControlKind::kProgress, "", {10, 220, 380, 20}},
     };
@@ -131,6 +150,7 @@ struct Stage {
     edition.procedures = rows;
     Edition_Install(&edition);
     ui::ModalDoor::Install(&keeper);
+    platform::os::SetFileStepHook(&CountWrites);
     backend.Open(window);
     scriptPath = fuzz::Folder() + "/" + kScriptName;
   }
@@ -261,6 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   g_procedureRuns = 0;
   g_shows = 0;
+  g_writes = 0;
   g_scriptStopRequested = 0;
   g_reportHistoryEnabled = 1;
   g_codeValid = 0;
