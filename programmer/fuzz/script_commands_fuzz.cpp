@@ -268,17 +268,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::memchr(data, '/', size) != nullptr) return -1;
   fuzz::InputFile(kScriptName, data, size);
   if (Script_File_Load() != 1) std::abort();
-  // The command words the input holds tell what the run may have touched.
+  // The command words the input holds tell what the run may have touched;
+  // the files it wrote whole or appended to, the file layer's step hook
+  // counts (the trace is the one file made without it).
   const std::string_view upper = UpperInput(data, size);
   const bool loads = HoldsAny(upper, {"LOADCFGFILE", "LOADCODEFILE", "LOADSNFILE", "LOCKFLASH"});
-  const bool writes =
-      HoldsAny(upper, {"TRACEON", "SAVEMSG", "APPENDMSG", "SAVEREPORT", "APPENDREPORT"});
+  const bool traces = HoldsAny(upper, {"TRACEON"});
   g_inputs.fetch_add(1);
   g_inputStartNs = Now_Ns();
   const int32_t ran = RunScriptFile();
   g_inputStartNs = 0;
   if (ran != 1) std::abort();
 
+  const bool wrote = traces || g_writes > 0;
   g_procedureRuns = 0;
   g_shows = 0;
   g_writes = 0;
@@ -296,7 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_scriptFileLines.clear();
   Report_Clear_All();
   if (loads) Setup_Reset_Defaults();
-  if (writes || loads) Remove_Written_Files();
+  if (wrote) Remove_Written_Files();
   g_stage->Ready();
   return 0;
 }
