@@ -121,10 +121,7 @@ class FuzzWindow final : public ui::Dialog, public MainDialog, public ScriptHost
     s.width = 400;
     s.height = 300;
     s.controls = {
-        {kQuelvaneEdition.reportBoxId,
-         ui::ControlKind::kEdit,
-         "",
-         {10, 10, 380, 200},
+        {kQuelvaneEdition.reportBoxId, ui::ControlKind::kEdit, "", {10, 10, 380, 200},
          ui::kMultiLine | ui::kReadOnly},
         {kQuelvaneEdition.progressBarId, ui::ControlKind::kProgress, "", {10, 220, 380, 20}},
     };
