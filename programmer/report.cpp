@@ -18,10 +18,32 @@ int32_t g_reportHistoryEnabled = 1;
 
 namespace {
 
+// A text of which the last `keep` characters are kept. Appended to at its
+// end; the characters before the kept ones are cut off only once the text
+// has grown to twice `keep`, so that an append moves no more than it adds
+// (a cut at every append would move the whole kept text each time).
+class KeptText {
+ public:
+  explicit KeptText(size_t keep) : keep_(keep) {}
+  void Append(std::string_view text) {
+    text_.append(text);
+    if (text_.size() >= 2 * keep_) text_.erase(0, text_.size() - keep_);
+  }
+  std::string_view View() const {
+    const std::string_view all(text_);
+    return all.size() > keep_ ? all.substr(all.size() - keep_) : all;
+  }
+  void Clear() { text_.clear(); }
+
+ private:
+  size_t keep_;
+  std::string text_;
+};
+
 struct ReportTexts {
   std::mutex guard;
   std::string report;
-  std::string history;
+  KeptText history{kHistoryKeep};
   std::string last;
   std::string usedEntries;
 };
@@ -37,19 +59,21 @@ void KeepLast(std::string& text, size_t keep) {
   if (text.size() > keep) text.erase(0, text.size() - keep);
 }
 
-// Shows `text` in the report box with its last line in view.
-void ShowInBox(const std::string& text) {
+// Shows `text` in the report box with its last line in view. The box
+// takes the text itself: `text` is left with what the box held before.
+void ShowInBox(std::string& text) {
   if (g_mainDialog == nullptr) return;
   platform::ui::Dialog& window = g_mainDialog->Window();
   const int box = CurrentEdition().reportBoxId;
-  window.SetText(box, text);
+  window.SwapText(box, text);
   // To the last line (the box stops there).
   window.ScrollToLine(box, INT_MAX);
   window.UpdateWindow();
 }
 
 // Where a text to show is copied under the guard: a buffer of the calling
-// thread's own, which keeps its room from one append to the next.
+// thread's own, which keeps its room from one append to the next (the box
+// hands back its earlier text, whose room serves for the next copy).
 std::string& ShownCopy() {
   thread_local std::string shown;
   return shown;
@@ -79,12 +103,11 @@ void AppendReportHistory(std::string_view text) {
     ReportTexts& t = Texts();
     std::lock_guard lock(t.guard);
     if (g_reportHistoryEnabled != 1) {
-      t.history.clear();
+      t.history.Clear();
       return;
     }
-    t.history.append(text);
-    KeepLast(t.history, kHistoryKeep);
-    shown.assign(t.history);
+    t.history.Append(text);
+    shown.assign(t.history.View());
   }
   ShowInBox(shown);
 }
@@ -125,10 +148,9 @@ void Report_Begin_Run() {
   ReportTexts& t = Texts();
   std::lock_guard lock(t.guard);
   if (g_reportHistoryEnabled == 1) {
-    t.history += t.report;
-    KeepLast(t.history, kHistoryKeep);
+    t.history.Append(t.report);
   } else {
-    t.history.clear();
+    t.history.Clear();
   }
   t.report.clear();
 }
@@ -137,10 +159,7 @@ void Report_End_Run() {
   {
     ReportTexts& t = Texts();
     std::lock_guard lock(t.guard);
-    if (g_reportHistoryEnabled == 1) {
-      t.history += t.report;
-      KeepLast(t.history, kHistoryKeep);
-    }
+    if (g_reportHistoryEnabled == 1) t.history.Append(t.report);
     t.last = t.report;
     t.report.clear();
   }
@@ -151,7 +170,7 @@ void Report_Clear_All() {
   ReportTexts& t = Texts();
   std::lock_guard lock(t.guard);
   t.report.clear();
-  t.history.clear();
+  t.history.Clear();
   t.usedEntries.clear();
 }
 
@@ -170,7 +189,7 @@ std::string Report_Text() {
 std::string Report_History() {
   ReportTexts& t = Texts();
   std::lock_guard lock(t.guard);
-  return t.history;
+  return std::string(t.history.View());
 }
 
 std::string Report_Last() {

@@ -454,8 +454,7 @@ std::string Script_Dropped_Note() {
   if (g_scriptDroppedLines == 0) return {};
   return g_scriptFileName + ": only the first " + std::to_string(kScriptLinesMax) +
          " lines of a script are read; the " + std::to_string(g_scriptDroppedLines) +
-         (g_scriptDroppedLines == 1 ? " line after them is" : " lines after them are") +
-         " not run";
+         (g_scriptDroppedLines == 1 ? " line after them is" : " lines after them are") + " not run";
 }
 
 std::string Script_Collect_Text() {
@@ -474,7 +473,14 @@ std::string Script_Collect_Text() {
 int32_t Script_Write_Text_File(int32_t code, const std::string& fileName) {
   const bool append = code == kAppendMsg || code == kAppendReport;
   const bool message = code == kSaveMsg || code == kAppendMsg;
-  const std::string text = (message ? g_lastMessage : Report_Last()) + "\r\n\r\n";
+  // Built in a buffer of the running thread's own, which keeps its room.
+  thread_local std::string text;
+  if (message) {
+    text.assign(g_lastMessage);
+  } else {
+    text.assign(Report_Last());
+  }
+  text.append("\r\n\r\n");
   const bool written = append ? platform::os::AppendRecord(fileName, text)
                               : platform::os::ReplaceFileWhole(fileName, text);
   return written ? 1 : 0;

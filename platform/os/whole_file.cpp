@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace platform::os {
@@ -45,12 +47,16 @@ std::string FolderOf(const std::string& path) {
 
 // The file a name stands for: a symbolic link is followed (link by link, so
 // one that points at a file not made yet still names it), a plain name is
-// itself. Empty after too many links.
-std::string FileBehindLinks(const std::string& path) {
+// itself. Empty after too many links. What the last look found is left in
+// `found`: 1 with its status in `st` (a name that is no link: the status
+// of the file itself), 0 when nothing has that name, -1 when the name is a
+// link that could not be read (its file is then still to be looked at).
+std::string FileBehindLinks(const std::string& path, struct stat& st, int& found) {
   std::string name = path;
   for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    found = lstat(name.c_str(), &st) == 0 ? 1 : 0;
+    if (found == 0 || !S_ISLNK(st.st_mode)) return name;
+    found = -1;
     std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = readlink(name.c_str(), target.data(), target.size());
     if (n <= 0 || static_cast<size_t>(n) >= target.size()) return name;
@@ -82,12 +88,18 @@ bool WriteToDevice(const std::string& path, std::string_view text, std::string* 
   return true;
 }
 
-// Makes a file no one else has, `stem` + a number of this process, for
-// writing; -1 (and errno) when the folder takes none.
-int OpenTemporary(const std::string& stem, std::string& temp) {
+// Makes a file no one else has, `folder` + "/." + `name` + a number of this
+// process, for writing; -1 (and errno) when the folder takes none. The name
+// is built in `temp` (its room is reused from one try to the next).
+int OpenTemporary(std::string_view folder, std::string_view name, std::string& temp) {
   static std::atomic<unsigned> counter{0};
+  const auto pid = static_cast<long>(getpid());
   for (int tries = 0; tries < 100; ++tries) {
-    temp = stem + "." + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    char number[48];
+    const int length = std::snprintf(number, sizeof number, ".%ld-%u", pid, counter++);
+    temp.clear();
+    temp.reserve(folder.size() + name.size() + 2 + static_cast<size_t>(length));
+    temp.append(folder).append("/.").append(name).append(number, static_cast<size_t>(length));
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -103,27 +115,34 @@ size_t SetFileWriteChunk(size_t bytes) { return g_chunk.exchange(bytes > 0 ? byt
 
 bool ReplaceFileWhole(const std::string& path, std::string_view text, std::string* error) {
   if (path.empty() || path.back() == '/') return Fail(error, "no file name", EINVAL);
-  const std::string target = FileBehindLinks(path);
+  struct stat old {};
+  int found = 0;
+  const std::string target = FileBehindLinks(path, old, found);
   if (target.empty()) return Fail(error, "cannot follow " + path, errno);
 
   // A file that exists keeps its mode; a new one gets what the umask
   // leaves of 0666, as the open that makes the temporary file gives it.
+  // The last look for the name is the file's status, unless it was a link
+  // that could not be read.
+  if (found < 0) found = stat(target.c_str(), &old) == 0 ? 1 : 0;
   bool keepMode = false;
-  struct stat old {};
-  if (stat(target.c_str(), &old) == 0) {
+  if (found == 1) {
     if (S_ISDIR(old.st_mode)) return Fail(error, "cannot replace " + path, EISDIR);
     if (!S_ISREG(old.st_mode)) return WriteToDevice(target, text, error);
     keepMode = true;
   }
 
   const size_t slash = target.find_last_of('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string_view name = slash == std::string::npos
+                                    ? std::string_view(target)
+                                    : std::string_view(target).substr(slash + 1);
+  const std::string folder = FolderOf(target);
   std::string temp;
   Fd out;
   switch (Ask(FileStep::kOpen, target)) {
     case FileStepAnswer::kStop: return Stopped(error);
     case FileStepAnswer::kFail: return Fail(error, "cannot write beside " + path, errno);
-    case FileStepAnswer::kGo: out.fd = OpenTemporary(FolderOf(target) + "/." + name, temp); break;
+    case FileStepAnswer::kGo: out.fd = OpenTemporary(folder, name, temp); break;
   }
   if (out.fd < 0) return Fail(error, "cannot write beside " + path, errno);
 
@@ -167,8 +186,8 @@ bool ReplaceFileWhole(const std::string& path, std::string_view text, std::strin
   }
   // The new name reaches the disk with the folder; a folder that cannot be
   // synced (some file systems refuse) leaves the file written all the same.
-  Fd folder{open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (folder.fd >= 0) fsync(folder.fd);
+  Fd folderFd{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folderFd.fd >= 0) fsync(folderFd.fd);
   return true;
 }
 

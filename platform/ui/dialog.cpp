@@ -21,31 +21,35 @@ bool TakesText(ControlKind kind) {
 
 // The lines of a text: one more than its line feeds. Report boxes hold
 // thousands of lines and are counted per line shown: the feeds are counted
-// eight characters at a time, each byte of a sum counting its column's
-// feeds over up to 255 words, the sums added up once per run of words.
-// Out of line, so that the fuzz build can leave it without coverage hooks
-// (cmake/fuzz_coverage_ignore.txt).
+// sixteen characters at a time (a compare of sixteen bytes gives -1 in each
+// byte that is a feed, taken off sixteen byte-wide counts), the counts
+// added up after each run of up to 255 blocks, before a byte could
+// overflow. Out of line, so that the fuzz build can leave it without
+// coverage hooks (cmake/fuzz_coverage_ignore.txt).
 [[gnu::noinline]] int LinesOf(const std::string& text) {
-  constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  constexpr uint64_t kHigh = 0x8080808080808080ull;
+  using Block = unsigned char __attribute__((vector_size(16)));
+  constexpr Block kFeeds = {'\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n',
+                            '\n', '\n', '\n', '\n', '\n', '\n', '\n', '\n'};
   constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
   int lines = 1;
   const char* p = text.data();
   size_t left = text.size();
-  while (left >= 8) {
-    uint64_t sums = 0;
-    for (int words = 0; words < 255 && left >= 8; ++words, p += 8, left -= 8) {
-      uint64_t eight;
-      std::memcpy(&eight, p, sizeof eight);
-      const uint64_t x = eight ^ kFeeds;  // a zero byte where a feed was
-      // The high bit of each byte of `nonzero` is set where x's byte is not 0.
-      const uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
-      sums += (~nonzero & kHigh) >> 7;  // 1 in each byte that was a feed
+  while (left >= sizeof(Block)) {
+    Block counts = {};
+    for (int blocks = 0; blocks < 255 && left >= sizeof(Block);
+         ++blocks, p += sizeof(Block), left -= sizeof(Block)) {
+      Block sixteen;
+      std::memcpy(&sixteen, p, sizeof sixteen);
+      counts -= reinterpret_cast<Block>(sixteen == kFeeds);
     }
-    // The eight byte sums (255 at most each) in four 16-bit ones, added up.
-    const uint64_t pairs = (sums & kEvenBytes) + ((sums >> 8) & kEvenBytes);
-    lines += static_cast<int>((pairs * 0x0001000100010001ull) >> 48);
+    // The sixteen byte counts (255 at most each) as two words of eight,
+    // added up in 16-bit pairs.
+    uint64_t halves[2];
+    std::memcpy(halves, &counts, sizeof halves);
+    for (const uint64_t half : halves) {
+      const uint64_t pairs = (half & kEvenBytes) + ((half >> 8) & kEvenBytes);
+      lines += static_cast<int>((pairs * 0x0001000100010001ull) >> 48);
+    }
   }
   for (; left > 0; ++p, --left) lines += *p == '\n' ? 1 : 0;
   return lines;
@@ -167,20 +171,30 @@ void Dialog::Push(int id, Aspect aspect) {
 }
 
 void Dialog::SetText(int id, const std::string& text) {
-  OnGui([&] {
-    ControlState* c = Find(id);
-    if (!c) return;
-    if (c->spec.kind == ControlKind::kDropList || c->spec.kind == ControlKind::kListBox) {
-      // Selects the entry of that text, as a list's text is its selection.
-      auto it = std::find(c->items.begin(), c->items.end(), text);
-      c->selection = it == c->items.end() ? -1 : static_cast<int>(it - c->items.begin());
-      Push(id, Aspect::kSelection);
-      return;
-    }
+  OnGui([&] { PutText(id, text, nullptr); });
+}
+
+void Dialog::SwapText(int id, std::string& text) {
+  OnGui([&] { PutText(id, text, &text); });
+}
+
+void Dialog::PutText(int id, const std::string& text, std::string* swapWith) {
+  ControlState* c = Find(id);
+  if (!c) return;
+  if (c->spec.kind == ControlKind::kDropList || c->spec.kind == ControlKind::kListBox) {
+    // Selects the entry of that text, as a list's text is its selection.
+    auto it = std::find(c->items.begin(), c->items.end(), text);
+    c->selection = it == c->items.end() ? -1 : static_cast<int>(it - c->items.begin());
+    Push(id, Aspect::kSelection);
+    return;
+  }
+  if (swapWith != nullptr) {
+    c->text.swap(*swapWith);
+  } else {
     c->text = text;
-    Push(id, Aspect::kText);
-    if (TakesText(c->spec.kind)) OnCommand(id, Notify::kChanged);
-  });
+  }
+  Push(id, Aspect::kText);
+  if (TakesText(c->spec.kind)) OnCommand(id, Notify::kChanged);
 }
 
 std::string Dialog::Text(int id) const {

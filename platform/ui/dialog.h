@@ -67,6 +67,10 @@ class Dialog {
 
   // Controls by id. Unknown ids are ignored; their queries answer empty.
   void SetText(int id, const std::string& text);
+  // SetText without a copy: the control takes `text`, and `text` is left
+  // with what the control held (its room kept for the caller's next text).
+  // A list's entry is selected as by SetText, and `text` stays as it is.
+  void SwapText(int id, std::string& text);
   std::string Text(int id) const;
   void AppendText(int id, const std::string& text);
   void SetCaption(const std::string& caption);
@@ -198,6 +202,9 @@ class Dialog {
   // window starts so, as a dialog made from its resource does.
   void ResetFromSpec();
   ControlState* Find(int id);
+  // SetText and SwapText on the GUI thread: the control takes a copy of
+  // `text`, or, with `swapWith`, exchanges its text with that one.
+  void PutText(int id, const std::string& text, std::string* swapWith);
   void Push(int id, Aspect aspect);
   void AddMenu(const std::vector<MenuSpec>& items, bool system);
   void CheckRadio(int id);

@@ -20,9 +20,12 @@
 // A script may loop for ever, as in the program (where the user stops
 // it): every command line shows in the report box, and a run ends (as a
 // run whose box nobody could answer ends) after the line that makes the
-// box change for the kShowsMax-th time. A script that turned the report
-// history off shows nothing per line; a watchdog ends a run that takes
-// more than two seconds of real time.
+// box change for the kShowsMax-th time, or after the line that began the
+// kWritesMax-th file written whole or appended to (counted by the file
+// layer's step hook, which lets every step run): a loop that saves a text
+// repeats the same writes, which cost more than the rest of its lines. A
+// script that turned the report history off shows nothing per line; a
+// watchdog ends a run that takes more than two seconds of real time.
 // The where/why lines the interpreter writes to the standard error go to
 // /dev/null.
 #include <dirent.h>
@@ -45,6 +48,7 @@
 #include <vector>
 
 #include "engine/fuzz/fuzz_input.h"
+#include "platform/os/whole_file.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/modal_door.h"
@@ -63,11 +67,15 @@ namespace ui = platform::ui;
 using namespace programmer;
 
 constexpr char kScriptName[] = "script.sf";
-constexpr int kShowsMax = 256;
+// Above the interpreter's 100 call slots: a script that calls itself
+// overflows them before its run ends.
+constexpr int kShowsMax = 128;
+constexpr int kWritesMax = 32;
 constexpr auto kRunMax = std::chrono::seconds(2);
 
 int32_t g_procedureRuns = 0;
 int g_shows = 0;
+int g_writes = 0;
 // The inputs begun, and when the current one began.
 std::atomic<uint64_t> g_inputs{0};
 std::atomic<int64_t> g_inputStartNs{0};
@@ -75,6 +83,14 @@ std::atomic<int64_t> g_inputStartNs{0};
 int32_t Procedure_Stub() {
   g_codeValid = ++g_procedureRuns & 1;
   return g_codeValid.load();
+}
+
+// Counts the files the run begins to write; every step goes on.
+platform::os::FileStepAnswer CountWrites(platform::os::FileStep step, const std::string&) {
+  if (step == platform::os::FileStep::kOpen && ++g_writes >= kWritesMax) {
+    g_scriptStopRequested = 1;
+  }
+  return platform::os::FileStepAnswer::kGo;
 }
 
 class NoOneAnswers final : public ui::ModalKeeper {
@@ -131,6 +147,7 @@ struct Stage {
     edition.procedures = rows;
     Edition_Install(&edition);
     ui::ModalDoor::Install(&keeper);
+    platform::os::SetFileStepHook(&CountWrites);
     backend.Open(window);
     scriptPath = fuzz::Folder() + "/" + kScriptName;
   }
@@ -248,19 +265,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::memchr(data, '/', size) != nullptr) return -1;
   fuzz::InputFile(kScriptName, data, size);
   if (Script_File_Load() != 1) std::abort();
-  // The command words the input holds tell what the run may have touched.
+  // The command words the input holds tell what the run may have touched;
+  // the files it wrote whole or appended to, the file layer's step hook
+  // counts (the trace is the one file made without it).
   const std::string_view upper = UpperInput(data, size);
   const bool loads = HoldsAny(upper, {"LOADCFGFILE", "LOADCODEFILE", "LOADSNFILE", "LOCKFLASH"});
-  const bool writes =
-      HoldsAny(upper, {"TRACEON", "SAVEMSG", "APPENDMSG", "SAVEREPORT", "APPENDREPORT"});
+  const bool traces = HoldsAny(upper, {"TRACEON"});
   g_inputs.fetch_add(1);
   g_inputStartNs = Now_Ns();
   const int32_t ran = RunScriptFile();
   g_inputStartNs = 0;
   if (ran != 1) std::abort();
 
+  const bool wrote = traces || g_writes > 0;
   g_procedureRuns = 0;
   g_shows = 0;
+  g_writes = 0;
   g_scriptStopRequested = 0;
   g_reportHistoryEnabled = 1;
   g_codeValid = 0;
@@ -275,7 +295,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_scriptFileLines.clear();
   Report_Clear_All();
   if (loads) Setup_Reset_Defaults();
-  if (writes || loads) Remove_Written_Files();
+  if (wrote) Remove_Written_Files();
   g_stage->Ready();
   return 0;
 }

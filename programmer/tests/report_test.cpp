@@ -69,6 +69,42 @@ TEST_F(Report, HistoryKeepsTheLast6000Characters) {
   EXPECT_EQ(Report_History(), text.substr(1000));
 }
 
+// The history and the box hold the last 6000 characters of everything
+// appended, after every append, whatever the sizes of the pieces (small
+// ones, ones that bring it past the kept length, longer than it), from
+// lines and from the reports of runs, and again after it was emptied.
+TEST_F(Report, HistoryAndBoxHoldTheLast6000CharactersAfterEveryAppend) {
+  TestMainDialog dialog;
+  Up(dialog);
+  std::string all;
+  auto expectLast = [&](const std::string& why) {
+    const std::string last = all.substr(all.size() > kHistoryKeep ? all.size() - kHistoryKeep : 0);
+    ASSERT_EQ(Report_History(), last) << why;
+    ASSERT_EQ(dialog.Text(1042), last) << why;
+    ASSERT_EQ(dialog.FirstVisibleLine(1042), dialog.LineCount(1042) - 1) << why;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (size_t piece = 0; piece < 300; ++piece) {
+      const size_t size = piece % 7 == 6 ? 6000 + piece : piece % 97 + 1;
+      std::string text = Numbered(size + piece % 10).substr(piece % 10);
+      text.back() = '\n';
+      if (piece % 5 == 4) {
+        Report_Begin_Run();
+        AppendReport(text);
+        Report_End_Run();  // the run's report (its last 2000) goes to the history
+        all += text.substr(text.size() > kReportKeep ? text.size() - kReportKeep : 0);
+      } else {
+        AppendReportHistory(text);
+        all += text;
+      }
+      expectLast("round " + std::to_string(round) + ", piece " + std::to_string(piece));
+    }
+    Report_Clear_All();
+    EXPECT_EQ(Report_History(), "");
+    all.clear();
+  }
+}
+
 TEST_F(Report, HistoryOffEmptiesItAndLeavesTheBox) {
   TestMainDialog dialog;
   Up(dialog);

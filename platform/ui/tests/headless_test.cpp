@@ -65,12 +65,20 @@ TEST_F(HeadlessDialog, LineCountCountsEveryFeedAndNothingElse) {
   EveryControlDialog d;
   ui_.Open(d);
   const std::string others("\x0B\x08\x0E\x8A\x2A\x1A\xFF\x00\r ab\x0C", 13);
-  std::vector<std::string> texts = {"", "\n", "\n\n", "x", "\r\n\r\n", std::string(7, '\n'),
-                                    std::string(8, '\n'), std::string(9, '\n'),
-                                    std::string(100, '\n'), std::string(1000, '\x8A')};
+  std::vector<std::string> texts = {"",
+                                    "\n",
+                                    "\n\n",
+                                    "x",
+                                    "\r\n\r\n",
+                                    std::string(7, '\n'),
+                                    std::string(8, '\n'),
+                                    std::string(9, '\n'),
+                                    std::string(100, '\n'),
+                                    std::string(1000, '\x8A')};
   // Long texts, feeds only (the most a count can take in): around the
-  // 255 words whose feeds are summed bytewise at a time.
-  for (const size_t length : {2039, 2040, 2041, 2047, 2048, 4080, 4081, 6007}) {
+  // 255 blocks of sixteen whose feeds are summed bytewise at a time.
+  for (const size_t length :
+       {2039, 2040, 2041, 2047, 2048, 4079, 4080, 4081, 4096, 6007, 8160, 8161}) {
     texts.emplace_back(length, '\n');
     texts.push_back(texts.back());
     texts.back()[length / 3] = 'x';
@@ -91,6 +99,34 @@ TEST_F(HeadlessDialog, LineCountCountsEveryFeedAndNothingElse) {
     d.ScrollToLine(kReport, 1 << 30);
     EXPECT_EQ(d.FirstVisibleLine(kReport), feeds) << ::testing::PrintToString(text);
   }
+}
+
+// SwapText sets a text as SetText does (a field's handler hears of the
+// change, a list selects the entry) and hands back what the control held.
+TEST_F(HeadlessDialog, SwapTextSetsTheTextAndHandsBackTheOldOne) {
+  EveryControlDialog d;
+  ui_.Open(d);
+  std::string text = "bench 9";
+  d.SwapText(kNameEdit, text);
+  EXPECT_EQ(d.Text(kNameEdit), "bench 9");
+  EXPECT_EQ(d.Text(kStatus), "Typed: bench 9");
+  EXPECT_EQ(text, "");  // the field was empty
+  text = "bench 10";
+  d.SwapText(kNameEdit, text);
+  EXPECT_EQ(d.Text(kNameEdit), "bench 10");
+  EXPECT_EQ(text, "bench 9");
+
+  text = "CC2510";
+  d.SwapText(kDeviceList, text);
+  EXPECT_EQ(d.Selection(kDeviceList), 2);
+  EXPECT_EQ(text, "CC2510");
+  text = "no such chip";
+  d.SwapText(kDeviceList, text);
+  EXPECT_EQ(d.Selection(kDeviceList), -1);
+
+  text = "x";
+  d.SwapText(9999, text);  // unknown ids are ignored
+  EXPECT_EQ(text, "x");
 }
 
 TEST_F(HeadlessDialog, ButtonsChecksRadiosListsAndTyping) {
