@@ -416,7 +416,7 @@ int32_t Tgt_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum)
     const int32_t n = std::min(256, d - done);
     if (addr + done < 0 || addr + done + n > kImageSize) return 0;
     if (g_familyOps.readBlock == nullptr ||
-        g_familyOps.readBlock(addr + done, buffer, n) != kResultOk)
+        g_familyOps.readBlock(addr + done, buffer, n, kLinkAccess) != kResultOk)
       return 0;
     for (int32_t i = 0; i + 1 < n; i += 2) *sum += buffer[i] | (buffer[i + 1] << 8);
     done += n;

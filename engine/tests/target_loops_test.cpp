@@ -33,10 +33,10 @@ int32_t FakeWritePair(int32_t addr, const uint8_t* main, const uint8_t*, int32_t
   for (int32_t i = 0; i < len; ++i) g_fake->flash[addr + i] &= main[i];
   return 1;
 }
-int32_t FakeWrite(int32_t addr, const uint8_t* data, int32_t len) {
+int32_t FakeWrite(int32_t addr, const uint8_t* data, int32_t len, const TargetAccess&) {
   return FakeWritePair(addr, data, nullptr, len);
 }
-int32_t FakeRead(int32_t addr, uint8_t* buffer, int32_t len) {
+int32_t FakeRead(int32_t addr, uint8_t* buffer, int32_t len, const TargetAccess&) {
   ++g_fake->reads;
   if (g_fake->failReads) {
     std::memset(buffer, 0, len);  // what a lost reply leaves behind
@@ -45,7 +45,7 @@ int32_t FakeRead(int32_t addr, uint8_t* buffer, int32_t len) {
   std::memcpy(buffer, g_fake->flash.data() + addr, len);
   return 1;
 }
-int32_t FakeErase(int32_t) {
+int32_t FakeErase(int32_t, const TargetAccess&) {
   ++g_fake->erases;
   std::fill(g_fake->flash.begin(), g_fake->flash.end(), 0xFF);
   return 1;
@@ -75,8 +75,8 @@ class TargetLoops : public ::testing::Test {
     g_familyOps.writeBlock = FakeWrite;
     g_familyOps.readBlock = FakeRead;
     g_familyOps.chipErase = FakeErase;
-    g_familyOps.verifyChecksum = [] { return Tgt_Verify_Sum(); };
-    g_familyOps.blankCheck = [] { return Tgt_Blank_Check_All(); };
+    g_familyOps.verifyChecksum = Tgt_Verify_Sum;
+    g_familyOps.blankCheck = Tgt_Blank_Check_All;
     g_progress.clear();
     previousHook_ = Engine_Set_Progress_Hook(RecordProgress);
   }
@@ -103,7 +103,7 @@ class TargetLoops : public ::testing::Test {
 TEST_F(TargetLoops, WriteRangeSendsOnlyChunksHoldingData) {
   Place(0x100, {1, 2, 3, 4});
   Place(0x1000, {0x55});
-  Place(0x2000, {0xFF, 0xFF});       // defined but blank: nothing to write
+  Place(0x2000, {0xFF, 0xFF});            // defined but blank: nothing to write
   g_code.writeImage.data[0x3000] = 0x12;  // not selected by the write mask
   g_code.writeImage.held.Add(0x3000);
   ASSERT_EQ(Tgt_Write_Range(0, 0x8000), 1);
@@ -345,8 +345,8 @@ const TargetFamilyRow kAddedRow = {
             .readBlock = FakeRead,
             .readCodeByte = nullptr,
             .readIeeeAddress = nullptr,
-            .verifyChecksum = [] { return Tgt_Verify_Sum(); },
-            .blankCheck = [] { return Tgt_Blank_Check_All(); },
+            .verifyChecksum = Tgt_Verify_Sum,
+            .blankCheck = Tgt_Blank_Check_All,
             .writeLockBits = nullptr,
             .connect = nullptr,
         },

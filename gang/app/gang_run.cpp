@@ -6,13 +6,13 @@
 
 #include "engine/adapter/adapter.h"
 #include "engine/adapter/supply.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/device/families.h"
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
-#include "engine/ccdebug/flash.h"
 #include "engine/target/dispatch.h"
 #include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
@@ -27,7 +27,6 @@
 #include "gang/engine/gang_pins.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/transfer.h"
-#include "gang/engine/variants.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
@@ -298,7 +297,7 @@ int32_t GangRun::Connect() {
   if (identified_) return 1;
   Line("SoC communication initialization.");
   programmer::Progress(0);
-  const int32_t r = Tgt_Connect_Gang();
+  const int32_t r = Tgt_Connect(kGangAccess);
   Done(r == 1);
   bool anyConnected = false;
   bool anyLocked = false;
@@ -520,9 +519,10 @@ int32_t GangRun::Write() {
   };
   Code_Build_Masks(1, 0);
   if (Code_Check_Write_In_Flash(nullptr) != 1) {
-    Line(" WARNING!! Code size (including Serial Number\r\n"
-         "  and Model Text) is exceeding the Target\r\n"
-         "  Microcontroller Flash Memory space.\r\n");
+    Line(
+        " WARNING!! Code size (including Serial Number\r\n"
+        "  and Model Text) is exceeding the Target\r\n"
+        "  Microcontroller Flash Memory space.\r\n");
     Row(ids::kRowProgramVerify, ids::kPicFailed);
     // An unattended run never writes a part of the image.
     bool goOn = !programmer::Answers_Automatically();
@@ -539,9 +539,10 @@ int32_t GangRun::Write() {
     Line("  Writing procedure continue anyway.\r\n");
   }
   if (Code_Build_Masks(1, 1) != 1) {
-    Line("Serial Number or Model Text is defined\r\n"
-         " on the active code space.\r\n"
-         " Please check the serialization setup.\r\n");
+    Line(
+        "Serial Number or Model Text is defined\r\n"
+        " on the active code space.\r\n"
+        " Please check the serialization setup.\r\n");
     // AUTO PROGRAM asked before its start; unattended, never accepted.
     if (programmer::g_overlapAnswered == 0 &&
         (programmer::Answers_Automatically() ||
@@ -589,8 +590,8 @@ int32_t GangRun::Write() {
   Show();
   Done(r == 1);
   if (r != 1 && r != 16) {
-    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", failedPage),
-        "Error", ui::MB_OK | ui::MB_ICONERROR);
+    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", failedPage), "Error",
+        ui::MB_OK | ui::MB_ICONERROR);
   }
   return r == 1 || (r == 16 && any) ? 1 : 0;
 }
@@ -602,7 +603,7 @@ int32_t GangRun::Verify() {
   if (g_setup.VerifyModeIndex == 2 || (g_setup.VerifyModeIndex != 0 && programmer::Boot_Device())) {
     Status("Verifying check sum");
     Line("Verifying check sum ......................");
-    Tgt_Verify_Checksum_Gang_Step();
+    Tgt_Verify_Checksum(kGangAccess);
   } else if (g_setup.VerifyModeIndex == 1) {
     // The read-back verification marks each target that differs; the
     // step takes those per-target results.
