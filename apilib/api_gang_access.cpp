@@ -30,9 +30,7 @@
 
 namespace {
 
-uint8_t Active() {
-  return Gang_Targets_Of_Lines(g_targetLineBits.activeMask);
-}
+uint8_t Active() { return Gang_Targets_Of_Lines(g_targetLineBits.activeMask); }
 
 // The active targets whose byte in `row` is 1.
 uint8_t RowOk(const uint8_t (&row)[kGangTargets]) {
@@ -43,21 +41,13 @@ uint8_t RowOk(const uint8_t (&row)[kGangTargets]) {
   return ok;
 }
 
-void Preset(uint8_t (&row)[kGangTargets], uint8_t value) {
-  std::fill(row, row + kGangTargets, value);
-}
+void Preset(uint8_t (&row)[kGangTargets], uint8_t value) { std::fill(row, row + kGangTargets, value); }
 
-void SetActive(uint8_t targets) {
-  Adapter_Set_Target_Mask(Gang_Lines_Of_Targets(targets));
-}
+void SetActive(uint8_t targets) { Adapter_Set_Target_Mask(Gang_Lines_Of_Targets(targets)); }
 
-int32_t CheckFirmware() {
-  return Adapter_Check_Firmware(kGangAdapterFirmware) == 1 ? 1 : 0;
-}
+int32_t CheckFirmware() { return Adapter_Check_Firmware(kGangAdapterFirmware) == 1 ? 1 : 0; }
 
-void InitPort() {
-  Adapter_Init_Port();
-}
+void InitPort() { Adapter_Init_Port(); }
 
 void ReleasePins() {
   Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_ATTACH_1,
@@ -168,9 +158,7 @@ int32_t ReadPiece(int32_t addr, int32_t len) {
   return Tgt_Read_Kbyte(addr, len, kGangAccess) == kResultOk ? 1 : 4;
 }
 
-uint8_t ReadBack(int32_t t, int32_t addr) {
-  return g_gangReadBack[Gang_Index(addr, t)];
-}
+uint8_t ReadBack(int32_t t, int32_t addr) { return g_gangReadBack[Gang_Index(addr, t)]; }
 
 int32_t ReadCode(int32_t addr, uint8_t* out, int32_t len) {
   return Tgt_Read_Block(addr, out, len, kGangAccess) == kResultOk ? 1 : 0;
@@ -209,9 +197,7 @@ int32_t IeeeWrite(const uint64_t values[6], bool combined) {
   return combined ? Tgt_Write_Ieee_Page(values, kGangAccess) : Tgt_Ieee_Write(values, kGangAccess);
 }
 
-int32_t RetainRead() {
-  return Tgt_Read_Retain_Data(kGangAccess) == kResultOk ? 1 : 0;
-}
+int32_t RetainRead() { return Tgt_Read_Retain_Data(kGangAccess) == kResultOk ? 1 : 0; }
 
 int32_t RetainRestore(uint8_t* ok) {
   Preset(g_gangState.retain, 1);
@@ -235,10 +221,10 @@ uint8_t BadClock() {
 }  // namespace
 
 const ApiAccess kApiGangAccess = {
-    kGangTargets, Active,    SetActive,  CheckFirmware, InitPort,   ReleasePins,
-    Enter,        MassErase, ErasePage,  BlankRange,    WriteRange, VerifySums,
-    VerifyPiece,  ReadPiece, ReadBack,   ReadCode,      ReadLock,   WriteLock,
-    IeeeRead,     IeeeWrite, RetainRead, RetainRestore, WriteFlash, BadClock,
+    kGangTargets, Active,     SetActive,   CheckFirmware, InitPort,  ReleasePins, Enter,
+    MassErase,    ErasePage,  BlankRange,  WriteRange,    VerifySums, VerifyPiece, ReadPiece,
+    ReadBack,     ReadCode,   ReadLock,    WriteLock,     IeeeRead,  IeeeWrite,   RetainRead,
+    RetainRestore, WriteFlash, BadClock,
 };
 
 void Api_Gang_Init() {

@@ -19,10 +19,10 @@ extern int32_t g_bootResultFlags;
 
 // Per-target answers, one column per target (see boot_channel.h): on the
 // link column 0 is the master and column 1 the slave.
-extern uint16_t g_bootStatus[kMaxTargets];     // last boot status word
-extern uint16_t g_bootInfo[kMaxTargets][13];   // device information
+extern uint16_t g_bootStatus[kMaxTargets];    // last boot status word
+extern uint16_t g_bootInfo[kMaxTargets][13];  // device information
 extern uint32_t g_bootTargetCrc[kMaxTargets];  // CRC from the last image check
-extern int32_t g_bootMode;                     // interface mode last set, -1 before the first
+extern int32_t g_bootMode;  // interface mode last set, -1 before the first
 
 // The link's pair and what its connect found.
 extern int32_t g_bootMasterChipId;
@@ -67,8 +67,8 @@ int32_t Boot_Connect(const BootChannel& channel);
 int32_t Boot_Erase(const BootChannel& channel, int32_t progress);
 // Whole pages inside the image area only; anything else is refused (0)
 // without a command.
-int32_t Boot_Write_Page(const BootChannel& channel, int32_t pair, int32_t addr, const uint8_t* main,
-                        const uint8_t* slave, int32_t len);
+int32_t Boot_Write_Page(const BootChannel& channel, int32_t pair, int32_t addr,
+                        const uint8_t* main, const uint8_t* slave, int32_t len);
 int32_t Boot_Blank_Check(const BootChannel& channel, uint8_t* row = nullptr);
 // Passes a target whose flash holds an image with its own CRC that is also
 // the CRC of the image written.

@@ -103,7 +103,7 @@ class TargetLoops : public ::testing::Test {
 TEST_F(TargetLoops, WriteRangeSendsOnlyChunksHoldingData) {
   Place(0x100, {1, 2, 3, 4});
   Place(0x1000, {0x55});
-  Place(0x2000, {0xFF, 0xFF});            // defined but blank: nothing to write
+  Place(0x2000, {0xFF, 0xFF});       // defined but blank: nothing to write
   g_code.writeImage.data[0x3000] = 0x12;  // not selected by the write mask
   g_code.writeImage.held.Add(0x3000);
   ASSERT_EQ(Tgt_Write_Range(0, 0x8000), 1);

@@ -519,10 +519,9 @@ int32_t GangRun::Write() {
   };
   Code_Build_Masks(1, 0);
   if (Code_Check_Write_In_Flash(nullptr) != 1) {
-    Line(
-        " WARNING!! Code size (including Serial Number\r\n"
-        "  and Model Text) is exceeding the Target\r\n"
-        "  Microcontroller Flash Memory space.\r\n");
+    Line(" WARNING!! Code size (including Serial Number\r\n"
+         "  and Model Text) is exceeding the Target\r\n"
+         "  Microcontroller Flash Memory space.\r\n");
     Row(ids::kRowProgramVerify, ids::kPicFailed);
     // An unattended run never writes a part of the image.
     bool goOn = !programmer::Answers_Automatically();
@@ -539,10 +538,9 @@ int32_t GangRun::Write() {
     Line("  Writing procedure continue anyway.\r\n");
   }
   if (Code_Build_Masks(1, 1) != 1) {
-    Line(
-        "Serial Number or Model Text is defined\r\n"
-        " on the active code space.\r\n"
-        " Please check the serialization setup.\r\n");
+    Line("Serial Number or Model Text is defined\r\n"
+         " on the active code space.\r\n"
+         " Please check the serialization setup.\r\n");
     // AUTO PROGRAM asked before its start; unattended, never accepted.
     if (programmer::g_overlapAnswered == 0 &&
         (programmer::Answers_Automatically() ||
@@ -590,8 +588,8 @@ int32_t GangRun::Write() {
   Show();
   Done(r == 1);
   if (r != 1 && r != 16) {
-    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", failedPage), "Error",
-        ui::MB_OK | ui::MB_ICONERROR);
+    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", failedPage),
+        "Error", ui::MB_OK | ui::MB_ICONERROR);
   }
   return r == 1 || (r == 16 && any) ? 1 : 0;
 }

@@ -590,7 +590,8 @@ int32_t RecordTargets(const std::array<bool, kGangTargets>& which) {
     if (Used_List_Append_Gang(t) != 1) refused += Printf(" %1.1i", t + 1);
   }
   if (!refused.empty()) {
-    const std::string name = g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
+    const std::string name =
+        g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
     Say("  The IEEE/SN record file could not be written:\r\n  " + name +
         "\r\n  Targets not recorded in it:" + refused + "\r\n");
     programmer::Message_Box_Auto(

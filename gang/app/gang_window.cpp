@@ -14,7 +14,6 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
-#include "engine/target/dispatch.h"
 #include "engine/target/power.h"
 #include "engine/util/numbers.h"
 #include "engine/util/timing.h"
@@ -81,17 +80,18 @@ constexpr std::array<int, ids::kLampCount> kLamps = [] {
 // The supply lamp belongs to the supply display.
 constexpr int kLampsKept[] = {1};
 constexpr int kUnlockedControls[] = {
-    ids::kOpenCodeFile,  ids::kVccOnOff,   ids::kEraseFlash,       ids::kVerifyLockBits,
-    ids::kWriteFlash,    ids::kBlankCheck, ids::kCodeFileReload,   ids::kSnFileReload,
-    ids::kPowerEnable,   ids::kBankedCode, ids::kBlankCheckEnable, ids::kDeviceList,
+    ids::kOpenCodeFile,  ids::kVccOnOff,    ids::kEraseFlash,      ids::kVerifyLockBits,
+    ids::kWriteFlash,    ids::kBlankCheck,  ids::kCodeFileReload,  ids::kSnFileReload,
+    ids::kPowerEnable,   ids::kBankedCode,  ids::kBlankCheckEnable, ids::kDeviceList,
     ids::kIeeeOptionList};
 constexpr int kUnlockedMenus[] = {
-    ids::kMenuOpenProject, ids::kMenuSaveProject,  ids::kMenuSaveSetup,  ids::kMenuSaveSetupAs,
-    ids::kMenuOpenScript,  ids::kMenuOpenCode,     ids::kMenuCombine,    ids::kMenuSaveCode,
+    ids::kMenuOpenProject, ids::kMenuSaveProject, ids::kMenuSaveSetup, ids::kMenuSaveSetupAs,
+    ids::kMenuOpenScript,  ids::kMenuOpenCode,    ids::kMenuCombine,   ids::kMenuSaveCode,
     ids::kMenuCodeView,    ids::kMenuCompareFiles, ids::kMenuPreferences};
-constexpr int kDeviceMenus[] = {
-    ids::kMenuFlashView, ids::kMenuCompareFlash, ids::kMenuMemoryOptions, ids::kMenuChecksumOptions,
-    ids::kMenuSpeed,     ids::kMenuDeviceReset,  ids::kMenuSerialSetup,   ids::kMenuSerialReport};
+constexpr int kDeviceMenus[] = {ids::kMenuFlashView,        ids::kMenuCompareFlash,
+                                ids::kMenuMemoryOptions,    ids::kMenuChecksumOptions,
+                                ids::kMenuSpeed,            ids::kMenuDeviceReset,
+                                ids::kMenuSerialSetup,      ids::kMenuSerialReport};
 constexpr int kGreyedAtStart[] = {ids::kMenuSerialSetup, ids::kMenuSerialReport,
                                   ids::kMenuPendingList, ids::kMenuPendingView};
 constexpr std::array<int, 2 + 4 * kGangTargets> kSetupFields = [] {
@@ -296,11 +296,9 @@ void GangWindow::FillProtectionRows() {
     if (bytes < 1024) {
       SetProtectionRow(row, "512 b", "Upper 512 bytes");
     } else if (bytes >= 10 * 1024) {
-      SetProtectionRow(row, Printf("%2.2i kB", bytes / 1024),
-                       Printf("Upper %2.2i kB", bytes / 1024));
+      SetProtectionRow(row, Printf("%2.2i kB", bytes / 1024), Printf("Upper %2.2i kB", bytes / 1024));
     } else {
-      SetProtectionRow(row, Printf("%1.1i kB", bytes / 1024),
-                       Printf("Upper %1.1i kB", bytes / 1024));
+      SetProtectionRow(row, Printf("%1.1i kB", bytes / 1024), Printf("Upper %1.1i kB", bytes / 1024));
     }
   }
 }

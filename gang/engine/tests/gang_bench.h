@@ -48,8 +48,9 @@ class GangBench : public ::testing::Test, public testsupport::BenchSession {
 
   // Opens the adapter of `targets` with device `device` selected and the
   // targets of `enabled` (a TargetMask) selected on the adapter.
-  void Start(const std::string& targets, const char* device, TargetMask enabled = kAllTargets,
-             const std::string& adapter = kGangAdapterLine) {
+  void Start(
+      const std::string& targets, const char* device, TargetMask enabled = kAllTargets,
+      const std::string& adapter = kGangAdapterLine) {
     ASSERT_TRUE(ParseBench(adapter + "\n" + targets));
     Engine_Set_Edition(kGangProgramEdition);
     const int32_t record = Devtable_Find_By_Name(device);

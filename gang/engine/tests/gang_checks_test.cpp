@@ -107,9 +107,9 @@ TEST_F(GangChecks, EveryTargetsRangeSumIsItsOwnFlashs) {
     int32_t addr;
     int32_t len;
   };
-  for (const Case& c : {Case{0, 0x800}, Case{0x800, 0x800}, Case{0x104, 0x1043},
-                        Case{0x7F80, 0x100}, Case{0x8000, 0x2000}, Case{0x9F00, 0x200},
-                        Case{0xA000, 0x80}, Case{0x3F800, 0x800}, Case{0x20, 0x7E}}) {
+  for (const Case& c : {Case{0, 0x800}, Case{0x800, 0x800}, Case{0x104, 0x1043}, Case{0x7F80, 0x100},
+                        Case{0x8000, 0x2000}, Case{0x9F00, 0x200}, Case{0xA000, 0x80},
+                        Case{0x3F800, 0x800}, Case{0x20, 0x7E}}) {
     uint32_t sums[kMaxTargets] = {};
     ASSERT_EQ(Tgt_Dbg_Range_Sum(0, c.addr, c.len, sums, kGangAccess), 1) << std::hex << c.addr;
     for (int t = 0; t < kGangTargets; ++t) {
