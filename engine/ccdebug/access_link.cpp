@@ -169,9 +169,6 @@ int32_t KnownPageBlank(int32_t page, TargetBytes& blank) {
 
 void KeepUsedPage(int32_t, const TargetBytes&, uint8_t) {}
 
-int32_t EraseChip(int32_t progress) {
-  return Tgt_Chip_Erase(progress, kLinkAccess);
-}
 
 bool ErasesPages() {
   return g_familyHooks.erasePage != nullptr;
@@ -196,9 +193,6 @@ int32_t WriteFlashEach(int32_t addr, int32_t first, const uint8_t* records, int3
   return Tgt_Write_Block(addr, records + first, count);
 }
 
-int32_t WriteIeee(const uint64_t values[kMaxTargets]) {
-  return Tgt_Write_Ieee_Address(values, kLinkAccess);
-}
 
 int32_t ReadInfoXdata(int32_t addr, uint8_t* out, int32_t count) {
   return g_familyHooks.readXdata != nullptr ? g_familyHooks.readXdata(addr, out, count) : 0;
@@ -283,8 +277,6 @@ const TargetAccess kLinkAccess = {
     .writeFollowsBlankChunks = false,
     .writeFollows = WriteFollows,
     .keepWritten = KeepWritten,
-    .readFlash = [](int32_t addr, uint8_t* out,
-                    int32_t count) { return Tgt_Read_Block(addr, out, count, kLinkAccess); },
     .rangeSums = RangeSums,
     .blockSumRoutineOlder = kBlockSumRoutineOlder,
     .blockSumRoutineOlderSize = sizeof kBlockSumRoutineOlder,
@@ -298,7 +290,6 @@ const TargetAccess kLinkAccess = {
     .knownPageBlank = KnownPageBlank,
     .keepUsedPage = KeepUsedPage,
     .usedCheckStopsAtFirst = true,
-    .eraseChip = EraseChip,
     .erasesPages = ErasesPages,
     .pageModesEraseChip = false,
     .erasePage = ErasePage,
@@ -317,7 +308,6 @@ const TargetAccess kLinkAccess = {
     .keepVerifyFailed = KeepVerifyFailed,
     .writeFlash = Tgt_Write_Block,
     .writeFlashEach = WriteFlashEach,
-    .writeIeee = WriteIeee,
     .readInfoXdata = ReadInfoXdata,
     .unblockPermission = UnblockPermission,
     .lockedTargets = LockedTargets,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/target/dispatch.h"
 #include "engine/ccdebug/debug.h"
 #include "engine/ccdebug/flash.h"
 #include "engine/ccdebug/flash_internal.h"
@@ -50,7 +51,7 @@ int32_t Tgt_Dbg_Write_Lock_Bits(const TargetAccess& access) {
     Code_Build_Lock_Bytes(&count, wanted);
     std::vector<uint8_t> current(static_cast<size_t>(16 * Target_Count(access)));
     const auto differing = [&] {
-      return access.readFlash(g_lockLocation, current.data(), 16) == 1
+      return Tgt_Read_Block(g_lockLocation, current.data(), 16, access) == 1
                  ? Target_Differing(access, current.data(), wanted, 16, false)
                  : active;
     };

@@ -270,9 +270,6 @@ struct TargetAccess {
   void (*keepWritten)(int32_t result);
 
   // ---- sums ----
-  // Flash of every target into an interleaved buffer through the family
-  // of the targets (the link: slot 6 of the family in use): 1 or not.
-  int32_t (*readFlash)(int32_t addr, uint8_t* out, int32_t count);
   // Each target's word sum of [addr, addr + (len & 0xFFFE)) into sums[t]
   // through the family of the targets, computed on the targets where the
   // family can: 1, or 0 when the targets could not be read.
@@ -334,10 +331,6 @@ struct TargetAccess {
   // gang's marks those targets and checks the others on, and gives 630
   // when it marked any.
   bool usedCheckStopsAtFirst;
-  // The chip erase of the family in use (its slot 2), showing progress
-  // with `progress` 1 (Tgt_Chip_Erase over the access); 0 when the family
-  // has none.
-  int32_t (*eraseChip)(int32_t progress);
   // 1 when the family in use erases single pages: the link's when it has
   // the page-erase hook, the gang's unless it is the boot-command family.
   bool (*erasesPages)();
@@ -400,9 +393,6 @@ struct TargetAccess {
   // from element `first`: the link writes target 0's bytes with
   // Tgt_Write_Block.
   int32_t (*writeFlashEach)(int32_t addr, int32_t first, const uint8_t* records, int32_t count);
-  // The IEEE address write of the family in use, each target's value in
-  // values[t]: a page rewrite tries it first.
-  int32_t (*writeIeee)(const uint64_t values[kMaxTargets]);
   // Reads the information area's XDATA (the factory IEEE address) into an
   // interleaved buffer: the link through the family's hook (0 when the
   // family has none), the gang through its XDATA read.

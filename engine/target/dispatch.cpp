@@ -101,7 +101,7 @@ int32_t Tgt_Chip_Erase(int32_t progress, const TargetAccess& access) {
 int32_t Tgt_Erase_All(const TargetAccess& access) {
   Show_Progress(0);
   Tgt_Clear_Sum_Cache();
-  const int32_t result = access.eraseChip(1);
+  const int32_t result = Tgt_Chip_Erase(1, access);
   Show_Progress(100);
   return result;
 }
@@ -115,7 +115,7 @@ int32_t Tgt_Unblock(const TargetAccess& access) {
   // Only the locked targets take the erase; the others keep their flash.
   const uint8_t previous = access.active();
   access.narrow(locked);
-  access.eraseChip(0);
+  Tgt_Chip_Erase(0, access);
   access.narrow(previous);
   return 1;
 }

@@ -494,9 +494,6 @@ void KeepUsedPage(int32_t page, const TargetBytes& blank, uint8_t used) {
   }
 }
 
-int32_t EraseChip(int32_t progress) {
-  return Tgt_Chip_Erase(progress, kGangAccess);
-}
 
 // The boot-command family erases no single pages.
 bool ErasesPages() {
@@ -535,13 +532,7 @@ int32_t WriteFlash(int32_t addr, const uint8_t* data, int32_t len) {
                                            : 0;
 }
 
-int32_t WriteIeee(const uint64_t values[kMaxTargets]) {
-  return Tgt_Write_Ieee_Address(values, kGangAccess);
-}
 
-int32_t ReadFlash(int32_t addr, uint8_t* out, int32_t count) {
-  return Tgt_Read_Block(addr, out, count, kGangAccess);
-}
 
 // ERASE FLASH may always erase a locked target; AUTO PROGRAM where the
 // setup says so.
@@ -643,7 +634,6 @@ const TargetAccess kGangAccess = {
     .writeFollowsBlankChunks = true,
     .writeFollows = WriteFollows,
     .keepWritten = KeepWritten,
-    .readFlash = ReadFlash,
     .rangeSums = RangeSums,
     .blockSumRoutineOlder = kGangBlockSumRoutineOlder,
     .blockSumRoutineOlderSize = sizeof kGangBlockSumRoutineOlder,
@@ -657,7 +647,6 @@ const TargetAccess kGangAccess = {
     .knownPageBlank = KnownPageBlank,
     .keepUsedPage = KeepUsedPage,
     .usedCheckStopsAtFirst = false,
-    .eraseChip = EraseChip,
     .erasesPages = ErasesPages,
     .pageModesEraseChip = true,
     .erasePage = ErasePage,
@@ -679,7 +668,6 @@ const TargetAccess kGangAccess = {
         [](int32_t addr, int32_t first, const uint8_t* records, int32_t count) {
           return Tgt_Dbg_Write_Flash_Each(addr, first, records, count, kGangAccess);
         },
-    .writeIeee = WriteIeee,
     .readInfoXdata = Tgt_Dbg_Read_Xdata_Gang,
     .unblockPermission = UnblockPermission,
     .lockedTargets = LockedTargets,
