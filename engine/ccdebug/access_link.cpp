@@ -169,7 +169,6 @@ int32_t KnownPageBlank(int32_t page, TargetBytes& blank) {
 
 void KeepUsedPage(int32_t, const TargetBytes&, uint8_t) {}
 
-
 bool ErasesPages() {
   return g_familyHooks.erasePage != nullptr;
 }
@@ -192,7 +191,6 @@ void KeepVerifyFailed(uint8_t) {}
 int32_t WriteFlashEach(int32_t addr, int32_t first, const uint8_t* records, int32_t count) {
   return Tgt_Write_Block(addr, records + first, count);
 }
-
 
 int32_t ReadInfoXdata(int32_t addr, uint8_t* out, int32_t count) {
   return g_familyHooks.readXdata != nullptr ? g_familyHooks.readXdata(addr, out, count) : 0;

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/target/dispatch.h"
 #include "engine/ccdebug/debug.h"
 #include "engine/ccdebug/flash.h"
 #include "engine/ccdebug/flash_internal.h"
@@ -10,6 +9,7 @@
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
 #include "engine/target/flash_data.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/target/dispatch.h"
 #include "engine/ccdebug/debug.h"
 #include "engine/ccdebug/flash.h"
 #include "engine/ccdebug/flash_internal.h"
 #include "engine/ccdebug/ram_routines.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
+#include "engine/target/dispatch.h"
 #include "engine/target/target_state.h"
 #include "protocol/ccdebug.h"
 

@@ -150,7 +150,8 @@ int32_t Tgt_Write_Ieee_Page(const uint64_t values[kMaxTargets], const TargetAcce
     start = loc - loc % size;
   }
   std::vector<uint8_t> page = Records(access, size);
-  if (Tgt_Read_Block(start, page.data(), size, access) != 1) return IeeeResult(access, kErrRetainRead);
+  if (Tgt_Read_Block(start, page.data(), size, access) != 1)
+    return IeeeResult(access, kErrRetainRead);
   const std::vector<uint8_t> blank(static_cast<size_t>(size), 0xFF);
   if (Target_Differing(access, page.data(), blank.data(), size, false) != 0) {
     const int32_t erased = access.erasePage(start + access.ieeePageEraseOffset);
@@ -168,7 +169,8 @@ int32_t Tgt_Write_Ieee_Page(const uint64_t values[kMaxTargets], const TargetAcce
   if (access.writeFlashEach(start, 0, page.data(), size) != kResultOk)
     return IeeeResult(access, kErrRetainWrite);
   std::vector<uint8_t> check = Records(access, size);
-  if (Tgt_Read_Block(start, check.data(), size, access) != 1) return IeeeResult(access, kErrRetainRead);
+  if (Tgt_Read_Block(start, check.data(), size, access) != 1)
+    return IeeeResult(access, kErrRetainRead);
   return Target_Differing(access, check.data(), page.data(), size, true) == 0
              ? kResultOk
              : IeeeResult(access, kErrRetainVerify);

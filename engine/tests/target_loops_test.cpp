@@ -444,3 +444,89 @@ TEST_F(TargetLoops, EmptySlotsFailInsteadOfCrashing) {
 }
 
 }  // namespace
+
+// What a connect and a verification do by the access's fields: the link's
+// and the gang adapter's ways, over the fake family (an access that does
+// not drive the selected device's family keeps the row in use).
+struct AccessWay {
+  const char* name;
+  bool programsPairs;
+  int32_t chipMatch;
+  bool resetsMemoryMap;
+  bool forgetsIdentity;
+  int32_t verifyTries;
+};
+
+int g_connects = 0;
+int g_verifies = 0;
+
+TEST_F(TargetLoops, ConnectAndVerificationFollowTheAccessFields) {
+  const AccessWay ways[] = {
+      {"as the link", true, 0, false, true, 1},
+      {"as the gang", false, 1, true, false, 2},
+  };
+  for (const AccessWay& w : ways) {
+    SCOPED_TRACE(w.name);
+    TargetAccess access = kLinkAccess;
+    access.families = 1u << kFamilyDebug;  // not the selected CC1010's SPI family
+    access.programsPairs = w.programsPairs;
+    access.connectChipMatch = w.chipMatch;
+    access.connectResetsMemoryMap = w.resetsMemoryMap;
+    access.connectForgetsIdentity = w.forgetsIdentity;
+    access.verifyTries = w.verifyTries;
+    g_familyOps.connect = [](const TargetAccess&) { return ++g_connects, 1; };
+    g_familyOps.verifyChecksum = [](const TargetAccess&) { return ++g_verifies, 638; };
+    g_connects = 0;
+    g_verifies = 0;
+    g_chipMatch = 5;
+    g_chipIdRead = 0x25;
+    g_lastIdWord = 0x2500;
+    g_flashStart = 0x100;
+    g_pageSize = 1024;
+    g_twoMcuMode = 1;
+
+    EXPECT_EQ(Tgt_Connect(access), 1);
+    EXPECT_EQ(g_connects, 1) << "the row in use stays";
+    EXPECT_EQ(g_familyOps.readBlock, &FakeRead);
+    EXPECT_EQ(g_chipMatch, w.chipMatch);
+    EXPECT_EQ(g_chipIdRead, w.forgetsIdentity ? 0 : 0x25);
+    EXPECT_EQ(g_lastIdWord, w.forgetsIdentity ? 0 : 0x2500);
+    EXPECT_EQ(g_flashStart, w.resetsMemoryMap ? 0 : 0x100);
+    EXPECT_EQ(g_pageSize, w.resetsMemoryMap ? 2048 : 1024);
+    EXPECT_EQ(g_twoMcuMode, w.programsPairs ? 1 : 0);
+
+    g_progress.clear();
+    EXPECT_EQ(Tgt_Verify_Checksum(access), 638);
+    EXPECT_EQ(g_verifies, w.verifyTries);
+    EXPECT_EQ(g_progress, (std::vector<int32_t>{0, 100}));
+    g_familyOps.verifyChecksum = [](const TargetAccess&) { return ++g_verifies, 1; };
+    g_verifies = 0;
+    EXPECT_EQ(Tgt_Verify_Checksum(access), 1);
+    EXPECT_EQ(g_verifies, 1) << "a verification that passes is not run again";
+  }
+  g_twoMcuMode = 0;
+}
+
+TEST(FamilyTable, TheGangAccessNeverSelectsTheSpiRow) {
+  const TargetFamilyOps previous = g_familyOps;
+  const TargetFamilyHooks previousHooks = g_familyHooks;
+  const int32_t family = g_targetFamily;
+  const int32_t pair = g_twoMcuMode;
+  g_familyOps = TargetFamilyOps{};
+  g_targetFamily = kFamilySpi;
+  TargetAccess gangLike = kLinkAccess;
+  gangLike.families = 1u << kFamilyDebug | 1u << kFamilyBoot;
+  gangLike.programsPairs = false;
+  Tgt_Select_Family_Ops(gangLike);
+  EXPECT_EQ(g_familyOps.connect, nullptr);
+  Tgt_Select_Family_Ops(kLinkAccess);
+  EXPECT_EQ(g_familyOps.connect, Tgt_Family_Row(kFamilySpi)->ops.connect);
+  g_targetFamily = kFamilyBoot;
+  Tgt_Select_Family_Ops(gangLike);
+  EXPECT_EQ(g_familyOps.connect, Tgt_Family_Row(kFamilyBoot)->ops.connect);
+  EXPECT_EQ(g_twoMcuMode, pair) << "the pair mode is the connect's to set";
+  g_familyOps = previous;
+  g_familyHooks = previousHooks;
+  g_targetFamily = family;
+  g_twoMcuMode = pair;
+}

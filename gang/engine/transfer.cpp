@@ -494,7 +494,6 @@ void KeepUsedPage(int32_t page, const TargetBytes& blank, uint8_t used) {
   }
 }
 
-
 // The boot-command family erases no single pages.
 bool ErasesPages() {
   return g_targetFamily != kFamilyBoot;
@@ -531,8 +530,6 @@ int32_t WriteFlash(int32_t addr, const uint8_t* data, int32_t len) {
   return g_familyOps.writeBlock != nullptr ? g_familyOps.writeBlock(addr, data, len, kGangAccess)
                                            : 0;
 }
-
-
 
 // ERASE FLASH may always erase a locked target; AUTO PROGRAM where the
 // setup says so.
