@@ -152,8 +152,9 @@ struct Scenario {
   void (*run)(GangSequenceTraces& t);
 };
 
-// The notes name the erase and the blank check of the used pages as the
-// gang's own procedures were named when the golden traces were written.
+// The notes name the connect, the erase, the blank check of the used pages
+// and the verification step as the gang's own procedures were named when
+// the golden traces were written.
 const Scenario kScenarios[] = {
     {"connect", true, true,
      [](GangSequenceTraces& t) {
