@@ -14,17 +14,17 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/family_ops.h"
 #include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/util/errors.h"
 #include "engine/util/timing.h"
 #include "gang/engine/debug_gang.h"
-#include "gang/engine/gang_family.h"
 #include "gang/engine/gang_firmware.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/transfer.h"
-#include "gang/engine/variants.h"
 #include "protocol/gang_opcodes.h"
 #include "protocol/opcodes.h"
 
@@ -83,7 +83,7 @@ int32_t Enter(uint8_t states[6]) {
   const int32_t running = g_gangRun.runningProcedure;
   g_gangRun.runningProcedure = kRunningAutoProgram;
   Preset(g_gangState.connect, 0);
-  const int32_t r = Tgt_Connect_Gang();
+  const int32_t r = Tgt_Connect(kGangAccess);
   g_gangRun.runningProcedure = running;
   for (int t = 0; t < kGangTargets; ++t) states[t] = g_gangState.connect[t];
   if (r != kResultOk) {
@@ -161,7 +161,7 @@ int32_t ReadPiece(int32_t addr, int32_t len) {
 uint8_t ReadBack(int32_t t, int32_t addr) { return g_gangReadBack[Gang_Index(addr, t)]; }
 
 int32_t ReadCode(int32_t addr, uint8_t* out, int32_t len) {
-  return Tgt_Read_Block_Gang(addr, out, len) == kResultOk ? 1 : 0;
+  return Tgt_Read_Block(addr, out, len, kGangAccess) == kResultOk ? 1 : 0;
 }
 
 int32_t ReadLock(uint8_t bytes[6]) {
@@ -228,6 +228,6 @@ const ApiAccess kApiGangAccess = {
 };
 
 void Api_Gang_Init() {
-  Gang_Engine_Init(true);
-  Tgt_Select_Family_Ops_Gang();
+  Engine_Set_Edition(kGangLibraryEdition);
+  Tgt_Select_Family_Ops(kGangAccess);
 }

@@ -22,12 +22,11 @@
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
+#include "engine/target/family_ops.h"
 #include "engine/target/loops.h"
 #include "gang/engine/debug_gang.h"
-#include "gang/engine/gang_family.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/transfer.h"
-#include "gang/engine/variants.h"
 #include "platform/usb/bench.h"
 #include "sim/bench/bench.h"
 
@@ -79,9 +78,10 @@ Figures Program(Run run) {
   } else {
     Gang_State_Start_Run();
     Adapter_Set_Target_Mask(run == Run::kGangSix ? 0x3F : 0x20);
-    ok = Tgt_Connect_Gang() == 1 && Code_Build_Masks(1, 0) == 1 &&
+    ok = Tgt_Connect(kGangAccess) == 1 && Code_Build_Masks(1, 0) == 1 &&
          Tgt_Erase_All(kGangAccess) == 1 && Tgt_Blank_Check_All(kGangAccess) == 1 &&
-         Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess) == 1 && Tgt_Verify_Checksum_Gang_Step() == 1;
+         Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess) == 1 &&
+         Tgt_Verify_Checksum(kGangAccess) == 1;
     for (int t = 0; t < kGangTargets; ++t) {
       if (Target_Line_Active(t)) ok = ok && g_gangState.verify[t] == 1;
     }

@@ -43,7 +43,16 @@ struct BootChannel {
   // The result of a step from its per-column outcome `ok`; `row`, where
   // given, takes the outcome of every target taking part.
   int32_t (*verdict)(const TargetBytes& ok, uint8_t* row);
+  // Where the family row's blank check and verification put each target's
+  // outcome (the `row` of Boot_Blank_Check and Boot_Verify): the gang's
+  // per-target result rows; the link keeps none (null).
+  uint8_t* blankRow;
+  uint8_t* verifyRow;
+  // The ID word that the family row's IEEE read gives for a column: the
+  // link's the master's as its connect kept it (g_bootMasterIdWord); the
+  // gang's each target's from its device information (Boot_Id_Word).
+  uint32_t (*idWord)(int32_t column);
 };
 
-// The link's row: MCU 0, and MCU 1 in pair mode.
-extern const BootChannel kLinkBootChannel;
+// The link's row, kLinkBootChannel (declared in engine/target/access.h):
+// MCU 0, and MCU 1 in pair mode.

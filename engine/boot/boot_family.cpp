@@ -115,8 +115,7 @@ uint32_t Read_Pairing(const BootChannel& channel, int32_t n) {
   Read_Answer(n, 4);
   uint8_t records[4 * kMaxTargets];
   const bool answered = channel.receiveAnswer(4, records) != 0;
-  return answered ? uint32_t{Word(records, 0, channel, 0)} << 16 | Word(records, 2, channel, 0)
-                  : 0;
+  return answered ? uint32_t{Word(records, 0, channel, 0)} << 16 | Word(records, 2, channel, 0) : 0;
 }
 
 // Restarts the targets into the boot loader and reads who they are:
@@ -309,8 +308,8 @@ int32_t Boot_Erase(const BootChannel& channel, int32_t progress) {
   return Poll(channel, pair, kErasePolls, cc::kStatusEraseDone);
 }
 
-int32_t Boot_Write_Page(const BootChannel& channel, int32_t pair, int32_t addr,
-                        const uint8_t* main, const uint8_t* slave, int32_t len) {
+int32_t Boot_Write_Page(const BootChannel& channel, int32_t pair, int32_t addr, const uint8_t* main,
+                        const uint8_t* slave, int32_t len) {
   if (addr % static_cast<int32_t>(cc::kPageSize) != 0 ||
       addr < static_cast<int32_t>(cc::kFlashStart) || addr >= static_cast<int32_t>(cc::kLastPage) ||
       len != static_cast<int32_t>(cc::kPageSize)) {
@@ -386,11 +385,6 @@ int32_t Boot_Write_Pair_Id(uint32_t value) {
   return Boot_Result(kBootMasterOk);
 }
 
-int32_t Boot_Read_Id() {
-  g_targetIeeeAddress = g_bootMasterIdWord;
-  return 1;
-}
-
 // ---- the link's row ----------------------------------------------------------
 
 namespace {
@@ -430,6 +424,10 @@ int32_t Link_Verdict(const TargetBytes& ok, uint8_t*) {
   return Boot_Result(flags);
 }
 
+uint32_t Link_Id_Word(int32_t) {
+  return g_bootMasterIdWord;
+}
+
 }  // namespace
 
 const BootChannel kLinkBootChannel = {
@@ -443,32 +441,33 @@ const BootChannel kLinkBootChannel = {
     .receiveAnswer = Link_Receive,
     .take = Link_Take,
     .verdict = Link_Verdict,
+    .blankRow = nullptr,
+    .verifyRow = nullptr,
+    .idWord = Link_Id_Word,
 };
 
 // ---- the family row ------------------------------------------------------------
+// Written once over the access's boot channel: the link's or the gang's.
 
 namespace {
 
-int32_t Boot_Read_Nothing() {
-  return 0;
-}
-int32_t Boot_Read_Block_Nothing(int32_t, uint8_t*, int32_t) {
-  return 0;
-}
-int32_t Boot_Code_Byte_Nothing(int32_t) {
+int32_t Boot_Read_Nothing(const TargetAccess&) {
   return 0;
 }
 
-int32_t Boot_Write_Pair_Id_Slot(uint32_t low, uint32_t) {
-  return Boot_Write_Pair_Id(low);
+// The pairing word goes to the slave of a pair: only a channel that pairs
+// has one (the gang's writes none: 0).
+int32_t Boot_Write_Pair_Id_Slot(const uint64_t values[kMaxTargets], const TargetAccess& access) {
+  return access.bootChannel->pairs ? Boot_Write_Pair_Id(static_cast<uint32_t>(values[0])) : 0;
 }
 
-int32_t Boot_Erase_Slot(int32_t progress) {
-  return Boot_Erase(kLinkBootChannel, progress);
+int32_t Boot_Erase_Slot(int32_t progress, const TargetAccess& access) {
+  return Boot_Erase(*access.bootChannel, progress);
 }
 
-int32_t Boot_Write_Block(int32_t addr, const uint8_t* data, int32_t len) {
-  return Boot_Write_Page(kLinkBootChannel, 0, addr, data, data, len);
+int32_t Boot_Write_Block(int32_t addr, const uint8_t* data, int32_t len,
+                         const TargetAccess& access) {
+  return Boot_Write_Page(*access.bootChannel, 0, addr, data, data, len);
 }
 
 int32_t Boot_Write_Block_Pair(int32_t addr, const uint8_t* main, const uint8_t* slave,
@@ -476,16 +475,36 @@ int32_t Boot_Write_Block_Pair(int32_t addr, const uint8_t* main, const uint8_t* 
   return Boot_Write_Page(kLinkBootChannel, Boot_Pair_Mode(), addr, main, slave, len);
 }
 
-int32_t Boot_Verify_Slot() {
-  return Boot_Verify(kLinkBootChannel);
+// Each target's ID word, kept by the access as its IEEE address.
+int32_t Boot_Read_Id_Slot(const TargetAccess& access) {
+  const BootChannel& channel = *access.bootChannel;
+  uint64_t values[kMaxTargets] = {};
+  for (int32_t t = 0; t < channel.targets && t < kMaxTargets; ++t)
+    values[t] = channel.active(t) ? channel.idWord(t) : 0;
+  access.keepIeee(values);
+  return 1;
 }
 
-int32_t Boot_Blank_Check_Slot() {
-  return Boot_Blank_Check(kLinkBootChannel);
+// Each target's image CRC goes where the access keeps its verification's
+// sums, where it keeps any.
+int32_t Boot_Verify_Slot(const TargetAccess& access) {
+  const BootChannel& channel = *access.bootChannel;
+  const int32_t result = Boot_Verify(channel, channel.verifyRow);
+  if (access.verifySums != nullptr) {
+    for (int32_t t = 0; t < channel.targets && t < kMaxTargets; ++t) {
+      if (channel.active(t)) access.verifySums[t] = g_bootTargetCrc[t];
+    }
+  }
+  return result;
 }
 
-int32_t Boot_Connect_Slot() {
-  return Boot_Connect(kLinkBootChannel);
+int32_t Boot_Blank_Check_Slot(const TargetAccess& access) {
+  const BootChannel& channel = *access.bootChannel;
+  return Boot_Blank_Check(channel, channel.blankRow);
+}
+
+int32_t Boot_Connect_Slot(const TargetAccess& access) {
+  return Boot_Connect(*access.bootChannel);
 }
 
 // One boot-loader page a call.
@@ -495,25 +514,25 @@ int32_t WriteChunk() {
 
 }  // namespace
 
+// The boot loader neither reads flash nor lock bits.
 const TargetFamilyRow g_bootFamilyRow = {
     .name = "CC85xx boot-command pair",
     .pairMode = 1,
-    .ops =
-        {
-            .writeIeeeAddress = Boot_Write_Pair_Id_Slot,
-            .readLockBits = Boot_Read_Nothing,
-            .chipErase = Boot_Erase_Slot,
-            .empty = nullptr,
-            .writeBlockPair = Boot_Write_Block_Pair,
-            .writeBlock = Boot_Write_Block,
-            .readBlock = Boot_Read_Block_Nothing,
-            .readCodeByte = Boot_Code_Byte_Nothing,
-            .readIeeeAddress = Boot_Read_Id,
-            .verifyChecksum = Boot_Verify_Slot,
-            .blankCheck = Boot_Blank_Check_Slot,
-            .writeLockBits = Boot_Read_Nothing,
-            .connect = Boot_Connect_Slot,
-        },
+    .ops = {
+        .writeIeeeAddress = Boot_Write_Pair_Id_Slot,
+        .readLockBits = [](TargetBytes&, const TargetAccess&) { return int32_t{0}; },
+        .chipErase = Boot_Erase_Slot,
+        .empty = nullptr,
+        .writeBlockPair = Boot_Write_Block_Pair,
+        .writeBlock = Boot_Write_Block,
+        .readBlock = [](int32_t, uint8_t*, int32_t, const TargetAccess&) { return int32_t{0}; },
+        .readCodeByte = [](int32_t, TargetBytes&, const TargetAccess&) { return int32_t{0}; },
+        .readIeeeAddress = Boot_Read_Id_Slot,
+        .verifyChecksum = Boot_Verify_Slot,
+        .blankCheck = Boot_Blank_Check_Slot,
+        .writeLockBits = Boot_Read_Nothing,
+        .connect = Boot_Connect_Slot,
+    },
     // The boot loader neither reads flash back nor erases single pages.
     .hooks =
         {

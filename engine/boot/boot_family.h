@@ -76,6 +76,5 @@ int32_t Boot_Verify(const BootChannel& channel, uint8_t* row = nullptr);
 
 // ---- the link's pair ----------------------------------------------------------
 int32_t Boot_Write_Pair_Id(uint32_t value);
-int32_t Boot_Read_Id();
 
 extern const TargetFamilyRow g_bootFamilyRow;

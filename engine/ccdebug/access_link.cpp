@@ -5,12 +5,12 @@
 #include "engine/ccdebug/flash_internal.h"
 #include "engine/ccdebug/ram_routines.h"
 #include "engine/code/code_image.h"
-#include "engine/link/link.h"
 #include "engine/device/device_table.h"
+#include "engine/link/link.h"
 #include "engine/target/dispatch.h"
-#include "engine/target/loops.h"
 #include "engine/target/family_ops.h"
 #include "engine/target/flash_data.h"
+#include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
@@ -169,10 +169,6 @@ int32_t KnownPageBlank(int32_t page, TargetBytes& blank) {
 
 void KeepUsedPage(int32_t, const TargetBytes&, uint8_t) {}
 
-int32_t EraseChip(int32_t progress) {
-  return g_familyOps.chipErase != nullptr ? g_familyOps.chipErase(progress) : 0;
-}
-
 bool ErasesPages() {
   return g_familyHooks.erasePage != nullptr;
 }
@@ -194,11 +190,6 @@ void KeepVerifyFailed(uint8_t) {}
 
 int32_t WriteFlashEach(int32_t addr, int32_t first, const uint8_t* records, int32_t count) {
   return Tgt_Write_Block(addr, records + first, count);
-}
-
-int32_t WriteIeee(const uint64_t values[kMaxTargets]) {
-  return Tgt_Write_Ieee_Address(static_cast<uint32_t>(values[0]),
-                                static_cast<uint32_t>(values[0] >> 32));
 }
 
 int32_t ReadInfoXdata(int32_t addr, uint8_t* out, int32_t count) {
@@ -228,6 +219,13 @@ void KeepRetainLost(uint8_t) {}
 const TargetAccess kLinkAccess = {
     .name = "link",
     .targets = 1,
+    .families = kEveryFamily,
+    .bootChannel = &kLinkBootChannel,
+    .programsPairs = true,
+    .connectChipMatch = 0,
+    .connectResetsMemoryMap = false,
+    .connectForgetsIdentity = true,
+    .verifyTries = 1,
     .writeData = Tgt_Dbg_Write_Data,
     .writeXdata = Tgt_Dbg_Write_Xdata,
     .writeXdataByte = WriteXdataByte,
@@ -277,7 +275,6 @@ const TargetAccess kLinkAccess = {
     .writeFollowsBlankChunks = false,
     .writeFollows = WriteFollows,
     .keepWritten = KeepWritten,
-    .readFlash = Tgt_Read_Block,
     .rangeSums = RangeSums,
     .blockSumRoutineOlder = kBlockSumRoutineOlder,
     .blockSumRoutineOlderSize = sizeof kBlockSumRoutineOlder,
@@ -291,7 +288,6 @@ const TargetAccess kLinkAccess = {
     .knownPageBlank = KnownPageBlank,
     .keepUsedPage = KeepUsedPage,
     .usedCheckStopsAtFirst = true,
-    .eraseChip = EraseChip,
     .erasesPages = ErasesPages,
     .pageModesEraseChip = false,
     .erasePage = ErasePage,
@@ -310,7 +306,6 @@ const TargetAccess kLinkAccess = {
     .keepVerifyFailed = KeepVerifyFailed,
     .writeFlash = Tgt_Write_Block,
     .writeFlashEach = WriteFlashEach,
-    .writeIeee = WriteIeee,
     .readInfoXdata = ReadInfoXdata,
     .unblockPermission = UnblockPermission,
     .lockedTargets = LockedTargets,

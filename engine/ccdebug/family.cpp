@@ -15,45 +15,37 @@ int32_t WriteChunk() {
   return g_newGeneration ? 256 : 64;
 }
 
-// Slot 1 answers the one target's lock byte.
-int32_t ReadLockByte() {
-  TargetBytes lock{};
-  Tgt_Dbg_Read_Lock_Bits(lock);
-  return lock[0];
-}
-
 }  // namespace
 
 const TargetFamilyRow g_debugFamilyRow = {
     .name = "CC debug interface",
     .pairMode = 0,
-    .ops =
-        {
-            .writeIeeeAddress = Tgt_Ieee_Write,
-            .readLockBits = ReadLockByte,
-            .chipErase = [](int32_t progress) { return Tgt_Dbg_Erase_Chip(progress); },
-            .empty = nullptr,
-            .writeBlockPair = Tgt_Dbg_Write_Pair,
-            .writeBlock = [](int32_t addr, const uint8_t* data,
-                             int32_t len) { return Tgt_Dbg_Write_Flash(addr, data, len); },
-            .readBlock = Tgt_Dbg_Read_Block,
-            .readCodeByte = Tgt_Dbg_Read_Code_Byte,
-            .readIeeeAddress = Tgt_Ieee_Read,
-            .verifyChecksum = [] { return Tgt_Verify_Sum(); },
-            .blankCheck = [] { return Tgt_Blank_Check_All(); },
-            .writeLockBits = [] { return Tgt_Dbg_Write_Lock_Bits(); },
-            .connect = Tgt_Dbg_Connect,
-        },
-    .hooks =
-        {
-            .writeChunk = WriteChunk,
-            .clearIdentity = nullptr,
-            .quickFillKbyte = [](int32_t addr,
-                                 int32_t len) { return Tgt_Dbg_Quick_Fill_Kbyte(addr, len); },
-            .readXdata = Tgt_Dbg_Read_Xdata,
-            .erasePage = [](int32_t addr) { return Tgt_Dbg_Erase_Page(addr); },
-            .rangeSum = [](int32_t compare, int32_t addr, int32_t len,
-                           uint32_t* sum) { return Tgt_Dbg_Range_Sum(compare, addr, len, sum); },
-            .writeFollows = [](int32_t more) { return Tgt_Dbg_Write_Follows(more); },
-        },
+    .ops = {
+        .writeIeeeAddress = Tgt_Ieee_Write,
+        .readLockBits = Tgt_Dbg_Read_Lock_Bits,
+        .chipErase = Tgt_Dbg_Erase_Chip,
+        .empty = nullptr,
+        .writeBlockPair = Tgt_Dbg_Write_Pair,
+        .writeBlock = Tgt_Dbg_Write_Flash,
+        .readBlock = [](int32_t addr, uint8_t* buffer, int32_t len,
+                        const TargetAccess& access) { return access.readCode(addr, buffer, len); },
+        .readCodeByte = [](int32_t addr, TargetBytes& out,
+                           const TargetAccess& access) { return access.readCodeByte(addr, out); },
+        .readIeeeAddress = Tgt_Ieee_Read,
+        .verifyChecksum = Tgt_Verify_Sum,
+        .blankCheck = Tgt_Blank_Check_All,
+        .writeLockBits = Tgt_Dbg_Write_Lock_Bits,
+        .connect = Tgt_Dbg_Connect,
+    },
+    .hooks = {
+        .writeChunk = WriteChunk,
+        .clearIdentity = nullptr,
+        .quickFillKbyte = [](int32_t addr,
+                             int32_t len) { return Tgt_Dbg_Quick_Fill_Kbyte(addr, len); },
+        .readXdata = Tgt_Dbg_Read_Xdata,
+        .erasePage = [](int32_t addr) { return Tgt_Dbg_Erase_Page(addr); },
+        .rangeSum = [](int32_t compare, int32_t addr, int32_t len,
+                       uint32_t* sum) { return Tgt_Dbg_Range_Sum(compare, addr, len, sum); },
+        .writeFollows = [](int32_t more) { return Tgt_Dbg_Write_Follows(more); },
+    },
 };

@@ -9,6 +9,7 @@
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
 #include "engine/target/flash_data.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
@@ -50,7 +51,7 @@ int32_t Tgt_Dbg_Write_Lock_Bits(const TargetAccess& access) {
     Code_Build_Lock_Bytes(&count, wanted);
     std::vector<uint8_t> current(static_cast<size_t>(16 * Target_Count(access)));
     const auto differing = [&] {
-      return access.readFlash(g_lockLocation, current.data(), 16) == 1
+      return Tgt_Read_Block(g_lockLocation, current.data(), 16, access) == 1
                  ? Target_Differing(access, current.data(), wanted, 16, false)
                  : active;
     };

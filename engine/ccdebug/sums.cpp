@@ -9,6 +9,7 @@
 #include "engine/ccdebug/ram_routines.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
+#include "engine/target/dispatch.h"
 #include "engine/target/target_state.h"
 #include "protocol/ccdebug.h"
 
@@ -43,7 +44,7 @@ bool Summable(int32_t addr, int32_t len) {
 // Every target's sum of one block of n bytes, read: into sums[t].
 bool HostBlockSum(const TargetAccess& access, int32_t addr, int32_t n, uint32_t* sums) {
   uint8_t buffer[256 * kMaxTargets];
-  if (access.readFlash(addr, buffer, n) != 1) return false;
+  if (Tgt_Read_Block(addr, buffer, n, access) != 1) return false;
   for (int32_t t = 0; t < Target_Count(access); ++t) {
     uint32_t sum = 0;
     for (int32_t i = 0; i + 1 < n; i += 2)

@@ -262,22 +262,34 @@ int32_t WriteChunk() {
 const TargetFamilyRow g_spiFamilyRow = {
     .name = "CC1010 over SPI",
     .pairMode = 0,
-    .ops =
-        {
-            .writeIeeeAddress = Tgt_Ieee_Write,
-            .readLockBits = Spi_Read_Lock_Bits,
-            .chipErase = Spi_Erase_Chip,
-            .empty = nullptr,
-            .writeBlockPair = Spi_Write_Pair,
-            .writeBlock = Spi_Write_Flash,
-            .readBlock = Spi_Read_Block,
-            .readCodeByte = Spi_Read_Code_Byte,
-            .readIeeeAddress = Tgt_Ieee_Read,
-            .verifyChecksum = [] { return Tgt_Verify_Sum(); },
-            .blankCheck = Spi_Blank_Check,
-            .writeLockBits = Spi_Write_Lock_Bits,
-            .connect = Spi_Connect,
-        },
+    // The link's only: no other access drives the SPI family (see each
+    // access's `families`), and its slots reach the link's one target.
+    .ops = {
+        .writeIeeeAddress = [](const uint64_t values[kMaxTargets],
+                               const TargetAccess&) { return Tgt_Ieee_Write(values, kLinkAccess); },
+        .readLockBits =
+            [](TargetBytes& out, const TargetAccess&) {
+              out[0] = static_cast<uint8_t>(Spi_Read_Lock_Bits());
+              return int32_t{1};
+            },
+        .chipErase = [](int32_t progress, const TargetAccess&) { return Spi_Erase_Chip(progress); },
+        .empty = nullptr,
+        .writeBlockPair = Spi_Write_Pair,
+        .writeBlock = [](int32_t addr, const uint8_t* data, int32_t len,
+                         const TargetAccess&) { return Spi_Write_Flash(addr, data, len); },
+        .readBlock = [](int32_t addr, uint8_t* buffer, int32_t len,
+                        const TargetAccess&) { return Spi_Read_Block(addr, buffer, len); },
+        .readCodeByte =
+            [](int32_t addr, TargetBytes& out, const TargetAccess&) {
+              out[0] = static_cast<uint8_t>(Spi_Read_Code_Byte(addr));
+              return int32_t{1};
+            },
+        .readIeeeAddress = [](const TargetAccess&) { return Tgt_Ieee_Read(kLinkAccess); },
+        .verifyChecksum = [](const TargetAccess&) { return Tgt_Verify_Sum(kLinkAccess); },
+        .blankCheck = [](const TargetAccess&) { return Spi_Blank_Check(); },
+        .writeLockBits = [](const TargetAccess&) { return Spi_Write_Lock_Bits(); },
+        .connect = [](const TargetAccess&) { return Spi_Connect(); },
+    },
     // No XDATA, no page erase and no sums on the chip: the loops read and
     // sum through slot 6.
     .hooks =

@@ -16,6 +16,12 @@ inline constexpr int kMaxTargets = 6;
 // target's byte is byte 0.
 using TargetBytes = std::array<uint8_t, kMaxTargets>;
 
+// How the boot loader's steps reach the targets (engine/boot/boot_channel.h).
+struct BootChannel;
+
+// An access's `families` when it drives every row of the family table.
+inline constexpr uint32_t kEveryFamily = 0xFFFFFFFFu;
+
 // ---- connect ----
 // Every target's clock as one measurement found it.
 struct TargetClocks {
@@ -45,6 +51,35 @@ struct TargetAccess {
   const char* name;
   // Targets reached: 1 for the link, kMaxTargets for the gang adapter.
   int32_t targets;
+
+  // ---- the family table ------------------------------------------------------
+  // The families (bit f for family number f) whose rows of the family table
+  // the access drives: the link all of them; the gang adapter the debug
+  // interface and the boot loader (the SPI family is the link's only).
+  // Selecting a family outside them leaves the row in use as it was.
+  uint32_t families;
+  // The boot-command family's channel: the link's reaches MCU 0 and, in
+  // pair mode, MCU 1; the gang's reaches its targets on channel 0 at once.
+  const BootChannel* bootChannel;
+  // A family row that programs a master and slave pair sets g_twoMcuMode
+  // (the link); the gang adapter programs no pair and every connect sets
+  // g_twoMcuMode 0.
+  bool programsPairs;
+  // What a connect (Tgt_Connect) sets before the family's connect runs.
+  // g_chipMatch: the link 0, the gang 1.
+  int32_t connectChipMatch;
+  // The gang's connect starts from the flash at 0 in pages of 2048 bytes
+  // (g_flashStart, g_pageSize); the link's leaves them to the family's
+  // connect.
+  bool connectResetsMemoryMap;
+  // The link's connect forgets the chip ID it read and the ID text
+  // (g_chipIdRead, g_lastIdWord, g_chipIdText) and what every family row
+  // learnt of the last target (their clearIdentity hooks); the gang's
+  // keeps them, its connect keeping what it learns per target.
+  bool connectForgetsIdentity;
+  // Runs of the family's verification by sums in Tgt_Verify_Checksum
+  // while it fails: the link 1, the gang 2.
+  int32_t verifyTries;
 
   // ---- the same data to every target -------------------------------------
   // Internal RAM and SFRs within one 256-byte page, queued in pieces (a
@@ -216,8 +251,8 @@ struct TargetAccess {
   // (writeChunkDebug, writeChunkBoot).
   int32_t (*writeChunkSize)();
   // Writes a chunk of a range: the link through slot 4 of its family, main
-  // and slave; the gang through its family table's same-data block write
-  // (the main bytes). 0 when the slot is empty.
+  // and slave; the gang through slot 5, the same data to every target (the
+  // main bytes). 0 when the slot is empty.
   int32_t (*writeRangeChunk)(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len);
   // Before each chunk a range write tells writeFollows whether another
   // follows (1) or not (0), and -1 at its end, returning a failure that
@@ -235,9 +270,6 @@ struct TargetAccess {
   void (*keepWritten)(int32_t result);
 
   // ---- sums ----
-  // Flash of every target into an interleaved buffer through the family
-  // of the targets (the link: slot 6 of the family in use): 1 or not.
-  int32_t (*readFlash)(int32_t addr, uint8_t* out, int32_t count);
   // Each target's word sum of [addr, addr + (len & 0xFFFE)) into sums[t]
   // through the family of the targets, computed on the targets where the
   // family can: 1, or 0 when the targets could not be read.
@@ -299,10 +331,6 @@ struct TargetAccess {
   // gang's marks those targets and checks the others on, and gives 630
   // when it marked any.
   bool usedCheckStopsAtFirst;
-  // The chip erase of the family in use (its slot 2), showing progress
-  // with `progress` 1: the link's family row, the gang's family table; 0
-  // when the family has none.
-  int32_t (*eraseChip)(int32_t progress);
   // 1 when the family in use erases single pages: the link's when it has
   // the page-erase hook, the gang's unless it is the boot-command family.
   bool (*erasesPages)();
@@ -365,9 +393,6 @@ struct TargetAccess {
   // from element `first`: the link writes target 0's bytes with
   // Tgt_Write_Block.
   int32_t (*writeFlashEach)(int32_t addr, int32_t first, const uint8_t* records, int32_t count);
-  // The IEEE address write of the family in use, each target's value in
-  // values[t]: a page rewrite tries it first.
-  int32_t (*writeIeee)(const uint64_t values[kMaxTargets]);
   // Reads the information area's XDATA (the factory IEEE address) into an
   // interleaved buffer: the link through the family's hook (0 when the
   // family has none), the gang through its XDATA read.
@@ -443,6 +468,8 @@ struct TargetAccess {
 // The link's row (engine/ccdebug/access_link.cpp): one target through the
 // adapter's debug commands and the family in use; the sequences' default.
 extern const TargetAccess kLinkAccess;
+// The link's boot channel row (engine/boot/boot_family.cpp).
+extern const BootChannel kLinkBootChannel;
 
 // The targets of the access, within the bounds of a record.
 constexpr int32_t Target_Count(const TargetAccess& access) {

@@ -1,46 +1,54 @@
-// The table through which the engine reaches a target: for each family a
-// row of thirteen operations and, beside them, the optional hooks that the
-// family-independent loops use. The row of the selected device's family is
-// copied into g_familyOps and g_familyHooks each time a target is
-// connected; nothing outside a family's own folder calls its functions by
-// name.
+// The table through which the engine reaches its targets: for each family
+// a row of thirteen operations over a target access (access.h: the link's
+// one target or the gang adapter's six) and, beside them, the optional
+// hooks that the family-independent loops use on the link. The row of the
+// selected device's family is copied into g_familyOps and g_familyHooks
+// each time targets are connected; nothing outside a family's own folder
+// calls its functions by name.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/device/families.h"
+#include "engine/target/access.h"
 
 // Every operation returns 1 (kResultOk) for success, 16 (kResultOutOfRange)
 // for a range beyond the target flash, otherwise an engine error number or
-// 0 (slots 1 and 7 return a byte).
+// 0. Each reaches the targets of the access it is given; answers of their
+// own per target come as records (a single target's in byte 0).
 struct TargetFamilyOps {
-  // 0: writes the 64-bit IEEE address given as its low and high 32 bits.
-  int32_t (*writeIeeeAddress)(uint32_t low, uint32_t high);
-  // 1: the lock byte (0x00 for a debug-locked chip, 0xFF when none is known).
-  int32_t (*readLockBits)();
+  // 0: writes each target's 64-bit IEEE address values[t].
+  int32_t (*writeIeeeAddress)(const uint64_t values[kMaxTargets], const TargetAccess& access);
+  // 1: each target's lock byte into out (0x00 for a debug-locked chip,
+  // 0xFF when none is known); a family without lock bits leaves out as it
+  // was and returns 0.
+  int32_t (*readLockBits)(TargetBytes& out, const TargetAccess& access);
   // 2: erases the whole chip; progress 1 moves the progress bar.
-  int32_t (*chipErase)(int32_t progress);
+  int32_t (*chipErase)(int32_t progress, const TargetAccess& access);
   // 3: no operation.
   void (*empty)();
-  // 4: writes a block to the main chip and the matching block to the slave
-  // chip of a master and slave pair (families without a pair ignore it).
+  // 4: the link's: writes a block to the main chip and the matching block
+  // to the slave chip of a master and slave pair (families without a pair
+  // ignore it). The gang adapter programs no pair and writes by slot 5.
   int32_t (*writeBlockPair)(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len);
-  // 5: writes len bytes at the flat flash address addr.
-  int32_t (*writeBlock)(int32_t addr, const uint8_t* data, int32_t len);
-  // 6: reads len bytes of flash at addr into buffer.
-  int32_t (*readBlock)(int32_t addr, uint8_t* buffer, int32_t len);
-  // 7: one byte of flash.
-  int32_t (*readCodeByte)(int32_t addr);
-  // 8: reads the target's IEEE address into g_targetIeeeAddress.
-  int32_t (*readIeeeAddress)();
-  // 9: verifies the write image by sums computed on the target.
-  int32_t (*verifyChecksum)();
+  // 5: writes len bytes at the flat flash address addr, the same data to
+  // every target.
+  int32_t (*writeBlock)(int32_t addr, const uint8_t* data, int32_t len, const TargetAccess& access);
+  // 6: reads len bytes of flash at addr into an interleaved buffer.
+  int32_t (*readBlock)(int32_t addr, uint8_t* buffer, int32_t len, const TargetAccess& access);
+  // 7: one byte of flash of every target into out (left as it was where no
+  // answer came).
+  int32_t (*readCodeByte)(int32_t addr, TargetBytes& out, const TargetAccess& access);
+  // 8: reads every target's IEEE address and has the access keep it.
+  int32_t (*readIeeeAddress)(const TargetAccess& access);
+  // 9: verifies the write image by sums computed on the targets.
+  int32_t (*verifyChecksum)(const TargetAccess& access);
   // 10: blank check of all pages.
-  int32_t (*blankCheck)();
+  int32_t (*blankCheck)(const TargetAccess& access);
   // 11: writes the lock bits of the setup.
-  int32_t (*writeLockBits)();
-  // 12: connects the target.
-  int32_t (*connect)();
+  int32_t (*writeLockBits)(const TargetAccess& access);
+  // 12: connects the targets.
+  int32_t (*connect)(const TargetAccess& access);
 };
 
 // What the loops and the shared target operations ask of a family beyond
@@ -96,8 +104,10 @@ const TargetFamilyRow* Tgt_Family_Row(int32_t family);
 const TargetFamilyRow* Tgt_Set_Family_Row(int32_t family, const TargetFamilyRow* row);
 
 // Fills g_familyOps and g_familyHooks for g_targetFamily (0 counts as
-// kFamilyDebug) and sets g_twoMcuMode from the row's pairMode. A family
-// without a row leaves every slot and hook empty.
-void Tgt_Select_Family_Ops();
+// kFamilyDebug) and, where the access programs pairs, sets g_twoMcuMode
+// from the row's pairMode. A family without a row leaves every slot and
+// hook empty; a family the access does not drive (its `families`) leaves
+// them as they were.
+void Tgt_Select_Family_Ops(const TargetAccess& access = kLinkAccess);
 // Calls the clearIdentity hook of every family row.
 void Tgt_Clear_Family_Identities();

@@ -50,14 +50,14 @@ int32_t IeeeResult(const TargetAccess& access, int32_t result) {
 int32_t WriteIntoBlank(const TargetAccess& access, int32_t addr, const uint8_t* records,
                        int32_t len) {
   std::vector<uint8_t> current = Records(access, len);
-  if (access.readFlash(addr, current.data(), len) != 1) return kErrRetainRead;
+  if (Tgt_Read_Block(addr, current.data(), len, access) != 1) return kErrRetainRead;
   const uint8_t differing = Target_Differing(access, current.data(), records, len, true);
   if (differing == 0) return kResultOk;
   const std::vector<uint8_t> blank(static_cast<size_t>(len), 0xFF);
   if ((Target_Differing(access, current.data(), blank.data(), len, false) & differing) != 0)
     return kErrIeeeNotBlank;
   if (access.writeFlashEach(addr, 0, records, len) != kResultOk) return kErrRetainWrite;
-  if (access.readFlash(addr, current.data(), len) != 1) return kErrRetainRead;
+  if (Tgt_Read_Block(addr, current.data(), len, access) != 1) return kErrRetainRead;
   return Target_Differing(access, current.data(), records, len, true) == 0 ? kResultOk
                                                                            : kErrRetainVerify;
 }
@@ -91,7 +91,7 @@ int32_t Tgt_Ieee_Read(const TargetAccess& access) {
   if (g_setup.IEEEAddressOption == 0 && g_ieeeSize > 0) {
     if (access.readInfoXdata(g_infoAddr + g_ieeeOffset, bytes.data(), std::min(g_ieeeSize, 8)) != 1)
       return access.flashDataReadFailed;
-  } else if (access.readFlash(Code_Ieee_Location(0), bytes.data(), 8) != 1) {
+  } else if (Tgt_Read_Block(Code_Ieee_Location(0), bytes.data(), 8, access) != 1) {
     return access.flashDataReadFailed;
   }
   const bool lsbFirst = Tgt_Ieee_Lsb_First() != 0;
@@ -123,7 +123,7 @@ int32_t Tgt_Ieee_Write(uint32_t low, uint32_t high) {
 }
 
 int32_t Tgt_Write_Ieee_Page(const uint64_t values[kMaxTargets], const TargetAccess& access) {
-  if (access.writeIeee(values) == kResultOk) return kResultOk;
+  if (Tgt_Write_Ieee_Address(values, access) == kResultOk) return kResultOk;
   const int32_t loc = Code_Ieee_Location(0);
   int32_t start = 0;
   int32_t size = 0;
@@ -138,7 +138,8 @@ int32_t Tgt_Write_Ieee_Page(const uint64_t values[kMaxTargets], const TargetAcce
     start = loc - loc % size;
   }
   std::vector<uint8_t> page = Records(access, size);
-  if (access.readFlash(start, page.data(), size) != 1) return IeeeResult(access, kErrRetainRead);
+  if (Tgt_Read_Block(start, page.data(), size, access) != 1)
+    return IeeeResult(access, kErrRetainRead);
   const std::vector<uint8_t> blank(static_cast<size_t>(size), 0xFF);
   if (Target_Differing(access, page.data(), blank.data(), size, false) != 0) {
     const int32_t erased = access.erasePage(start + access.ieeePageEraseOffset);
@@ -156,7 +157,8 @@ int32_t Tgt_Write_Ieee_Page(const uint64_t values[kMaxTargets], const TargetAcce
   if (access.writeFlashEach(start, 0, page.data(), size) != kResultOk)
     return IeeeResult(access, kErrRetainWrite);
   std::vector<uint8_t> check = Records(access, size);
-  if (access.readFlash(start, check.data(), size) != 1) return IeeeResult(access, kErrRetainRead);
+  if (Tgt_Read_Block(start, check.data(), size, access) != 1)
+    return IeeeResult(access, kErrRetainRead);
   return Target_Differing(access, check.data(), page.data(), size, true) == 0
              ? kResultOk
              : IeeeResult(access, kErrRetainVerify);
@@ -171,7 +173,7 @@ int32_t Tgt_Read_Retain_Data(const TargetAccess& access) {
   if (g_setup.RetainFlashDataEn != 1) return kResultOk;
   const int32_t size = Code_Retain_Size();
   if (size == 0) return access.retainEmpty;
-  return access.readFlash(g_setup.RetainStartAddr, access.retainBuffer, size) == 1
+  return Tgt_Read_Block(g_setup.RetainStartAddr, access.retainBuffer, size, access) == 1
              ? kResultOk
              : access.flashDataReadFailed;
 }
@@ -185,7 +187,7 @@ int32_t Tgt_Restore_Retain_Data(const TargetAccess& access) {
     return WriteIntoBlank(access, addr, access.retainBuffer, size);
   const uint8_t active = access.active();
   std::vector<uint8_t> now = Records(access, size);
-  if (access.readFlash(addr, now.data(), size) != 1) {
+  if (Tgt_Read_Block(addr, now.data(), size, access) != 1) {
     // Unread data are not known to be kept.
     access.keepRetainLost(active);
     return access.flashDataReadFailed;
@@ -194,7 +196,7 @@ int32_t Tgt_Restore_Retain_Data(const TargetAccess& access) {
   // Written over whatever each target holds there: a target whose flash
   // cannot take its data back is marked, the others go on.
   access.writeFlashEach(addr, 0, access.retainBuffer, size);
-  const bool read = access.readFlash(addr, now.data(), size) == 1;
+  const bool read = Tgt_Read_Block(addr, now.data(), size, access) == 1;
   access.keepRetainLost(read ? Target_Differing(access, now.data(), access.retainBuffer, size, true)
                              : active);
   return kResultOk;

@@ -31,9 +31,10 @@ int32_t Tgt_Ieee_Read();
 // 635 write, 636 verify failed, 637 the location holds something else (as
 // the access's ieeeStepResults gives them).
 int32_t Tgt_Ieee_Write(const uint64_t values[kMaxTargets], const TargetAccess& access);
-// Slot 0: the link's, the address given as its low and high 32 bits.
+// The link's, the address given as its low and high 32 bits.
 int32_t Tgt_Ieee_Write(uint32_t low, uint32_t high);
-// The access's writeIeee; when that fails, rewrites the whole page that
+// The IEEE address write of the family in use (slot 0 over the access);
+// when that fails, rewrites the whole page that
 // holds the IEEE location (erasing it first when a target's is not blank)
 // with each target's address patched in.
 int32_t Tgt_Write_Ieee_Page(const uint64_t values[kMaxTargets], const TargetAccess& access);

@@ -123,7 +123,7 @@ int32_t Tgt_Verify_Block(int32_t addr, int32_t count, const TargetAccess& access
   // when no attempt read the block.
   int32_t result = kErrDataRead;
   for (int32_t attempt = 0; attempt < 3; ++attempt) {
-    if (access.readFlash(addr, block.data(), count) != kResultOk) continue;
+    if (Tgt_Read_Block(addr, block.data(), count, access) != kResultOk) continue;
     result = kResultOk;
     found = 0;
     for (int32_t t = 0; t < targets; ++t) {
@@ -192,7 +192,7 @@ int32_t Tgt_Read_Kbyte(int32_t addr, int32_t len, const TargetAccess& access) {
   if (access.quickFillKbyte(addr, len) == kResultOk) return kResultOk;
   std::vector<uint8_t> buffer(static_cast<size_t>(len) * Target_Count(access));
   for (int32_t attempt = 0; attempt < access.kbyteReadTries; ++attempt) {
-    if (access.readFlash(addr, buffer.data(), len) != kResultOk) continue;
+    if (Tgt_Read_Block(addr, buffer.data(), len, access) != kResultOk) continue;
     std::copy(buffer.begin(), buffer.end(), access.readBack + Target_Index(access, addr, 0));
     return kResultOk;
   }
@@ -389,7 +389,7 @@ int32_t Tgt_Verify_Sum(const TargetAccess& access) {
       uint8_t bytes[2 * kMaxTargets];
       std::fill(std::begin(bytes), std::end(bytes), 0xFF);
       // No answer fails every target.
-      if (access.readFlash(w, bytes, 2) != kResultOk) {
+      if (Tgt_Read_Block(w, bytes, 2, access) != kResultOk) {
         running = 0;
         break;
       }
@@ -416,7 +416,7 @@ int32_t Tgt_Range_Sum(int32_t compare, int32_t addr, int32_t len, uint32_t* sum)
     const int32_t n = std::min(256, d - done);
     if (addr + done < 0 || addr + done + n > kImageSize) return 0;
     if (g_familyOps.readBlock == nullptr ||
-        g_familyOps.readBlock(addr + done, buffer, n) != kResultOk)
+        g_familyOps.readBlock(addr + done, buffer, n, kLinkAccess) != kResultOk)
       return 0;
     for (int32_t i = 0; i + 1 < n; i += 2) *sum += buffer[i] | (buffer[i + 1] << 8);
     done += n;
@@ -463,7 +463,7 @@ void Byte_Blank(const TargetAccess& access, uint8_t active, int32_t addr, Target
   uint8_t bytes[kMaxTargets] = {};
   bool read = false;
   for (int32_t attempt = 0; attempt < 3 && !read; ++attempt)
-    read = access.readFlash(addr, bytes, 1) == kResultOk;
+    read = Tgt_Read_Block(addr, bytes, 1, access) == kResultOk;
   for (int32_t t = 0; t < Target_Count(access); ++t)
     blank[t] = !Taking(active, t) || (read && bytes[t] == 0xFF) ? 1 : 0;
 }

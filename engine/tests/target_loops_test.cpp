@@ -33,10 +33,10 @@ int32_t FakeWritePair(int32_t addr, const uint8_t* main, const uint8_t*, int32_t
   for (int32_t i = 0; i < len; ++i) g_fake->flash[addr + i] &= main[i];
   return 1;
 }
-int32_t FakeWrite(int32_t addr, const uint8_t* data, int32_t len) {
+int32_t FakeWrite(int32_t addr, const uint8_t* data, int32_t len, const TargetAccess&) {
   return FakeWritePair(addr, data, nullptr, len);
 }
-int32_t FakeRead(int32_t addr, uint8_t* buffer, int32_t len) {
+int32_t FakeRead(int32_t addr, uint8_t* buffer, int32_t len, const TargetAccess&) {
   ++g_fake->reads;
   if (g_fake->failReads) {
     std::memset(buffer, 0, len);  // what a lost reply leaves behind
@@ -45,7 +45,7 @@ int32_t FakeRead(int32_t addr, uint8_t* buffer, int32_t len) {
   std::memcpy(buffer, g_fake->flash.data() + addr, len);
   return 1;
 }
-int32_t FakeErase(int32_t) {
+int32_t FakeErase(int32_t, const TargetAccess&) {
   ++g_fake->erases;
   std::fill(g_fake->flash.begin(), g_fake->flash.end(), 0xFF);
   return 1;
@@ -75,8 +75,8 @@ class TargetLoops : public ::testing::Test {
     g_familyOps.writeBlock = FakeWrite;
     g_familyOps.readBlock = FakeRead;
     g_familyOps.chipErase = FakeErase;
-    g_familyOps.verifyChecksum = [] { return Tgt_Verify_Sum(); };
-    g_familyOps.blankCheck = [] { return Tgt_Blank_Check_All(); };
+    g_familyOps.verifyChecksum = Tgt_Verify_Sum;
+    g_familyOps.blankCheck = Tgt_Blank_Check_All;
     g_progress.clear();
     previousHook_ = Engine_Set_Progress_Hook(RecordProgress);
   }
@@ -345,8 +345,8 @@ const TargetFamilyRow kAddedRow = {
             .readBlock = FakeRead,
             .readCodeByte = nullptr,
             .readIeeeAddress = nullptr,
-            .verifyChecksum = [] { return Tgt_Verify_Sum(); },
-            .blankCheck = [] { return Tgt_Blank_Check_All(); },
+            .verifyChecksum = Tgt_Verify_Sum,
+            .blankCheck = Tgt_Blank_Check_All,
             .writeLockBits = nullptr,
             .connect = nullptr,
         },
@@ -444,3 +444,89 @@ TEST_F(TargetLoops, EmptySlotsFailInsteadOfCrashing) {
 }
 
 }  // namespace
+
+// What a connect and a verification do by the access's fields: the link's
+// and the gang adapter's ways, over the fake family (an access that does
+// not drive the selected device's family keeps the row in use).
+struct AccessWay {
+  const char* name;
+  bool programsPairs;
+  int32_t chipMatch;
+  bool resetsMemoryMap;
+  bool forgetsIdentity;
+  int32_t verifyTries;
+};
+
+int g_connects = 0;
+int g_verifies = 0;
+
+TEST_F(TargetLoops, ConnectAndVerificationFollowTheAccessFields) {
+  const AccessWay ways[] = {
+      {"as the link", true, 0, false, true, 1},
+      {"as the gang", false, 1, true, false, 2},
+  };
+  for (const AccessWay& w : ways) {
+    SCOPED_TRACE(w.name);
+    TargetAccess access = kLinkAccess;
+    access.families = 1u << kFamilyDebug;  // not the selected CC1010's SPI family
+    access.programsPairs = w.programsPairs;
+    access.connectChipMatch = w.chipMatch;
+    access.connectResetsMemoryMap = w.resetsMemoryMap;
+    access.connectForgetsIdentity = w.forgetsIdentity;
+    access.verifyTries = w.verifyTries;
+    g_familyOps.connect = [](const TargetAccess&) { return ++g_connects, 1; };
+    g_familyOps.verifyChecksum = [](const TargetAccess&) { return ++g_verifies, 638; };
+    g_connects = 0;
+    g_verifies = 0;
+    g_chipMatch = 5;
+    g_chipIdRead = 0x25;
+    g_lastIdWord = 0x2500;
+    g_flashStart = 0x100;
+    g_pageSize = 1024;
+    g_twoMcuMode = 1;
+
+    EXPECT_EQ(Tgt_Connect(access), 1);
+    EXPECT_EQ(g_connects, 1) << "the row in use stays";
+    EXPECT_EQ(g_familyOps.readBlock, &FakeRead);
+    EXPECT_EQ(g_chipMatch, w.chipMatch);
+    EXPECT_EQ(g_chipIdRead, w.forgetsIdentity ? 0 : 0x25);
+    EXPECT_EQ(g_lastIdWord, w.forgetsIdentity ? 0 : 0x2500);
+    EXPECT_EQ(g_flashStart, w.resetsMemoryMap ? 0 : 0x100);
+    EXPECT_EQ(g_pageSize, w.resetsMemoryMap ? 2048 : 1024);
+    EXPECT_EQ(g_twoMcuMode, w.programsPairs ? 1 : 0);
+
+    g_progress.clear();
+    EXPECT_EQ(Tgt_Verify_Checksum(access), 638);
+    EXPECT_EQ(g_verifies, w.verifyTries);
+    EXPECT_EQ(g_progress, (std::vector<int32_t>{0, 100}));
+    g_familyOps.verifyChecksum = [](const TargetAccess&) { return ++g_verifies, 1; };
+    g_verifies = 0;
+    EXPECT_EQ(Tgt_Verify_Checksum(access), 1);
+    EXPECT_EQ(g_verifies, 1) << "a verification that passes is not run again";
+  }
+  g_twoMcuMode = 0;
+}
+
+TEST(FamilyTable, TheGangAccessNeverSelectsTheSpiRow) {
+  const TargetFamilyOps previous = g_familyOps;
+  const TargetFamilyHooks previousHooks = g_familyHooks;
+  const int32_t family = g_targetFamily;
+  const int32_t pair = g_twoMcuMode;
+  g_familyOps = TargetFamilyOps{};
+  g_targetFamily = kFamilySpi;
+  TargetAccess gangLike = kLinkAccess;
+  gangLike.families = 1u << kFamilyDebug | 1u << kFamilyBoot;
+  gangLike.programsPairs = false;
+  Tgt_Select_Family_Ops(gangLike);
+  EXPECT_EQ(g_familyOps.connect, nullptr);
+  Tgt_Select_Family_Ops(kLinkAccess);
+  EXPECT_EQ(g_familyOps.connect, Tgt_Family_Row(kFamilySpi)->ops.connect);
+  g_targetFamily = kFamilyBoot;
+  Tgt_Select_Family_Ops(gangLike);
+  EXPECT_EQ(g_familyOps.connect, Tgt_Family_Row(kFamilyBoot)->ops.connect);
+  EXPECT_EQ(g_twoMcuMode, pair) << "the pair mode is the connect's to set";
+  g_familyOps = previous;
+  g_familyHooks = previousHooks;
+  g_targetFamily = family;
+  g_twoMcuMode = pair;
+}

@@ -16,7 +16,6 @@
 #include "gang/app/gang_views.h"
 #include "gang/app/gang_window.h"
 #include "gang/engine/gang_state.h"
-#include "gang/engine/variants.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"

@@ -6,13 +6,13 @@
 
 #include "engine/adapter/adapter.h"
 #include "engine/adapter/supply.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/device/families.h"
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
-#include "engine/ccdebug/flash.h"
 #include "engine/target/dispatch.h"
 #include "engine/target/flash_data.h"
 #include "engine/target/loops.h"
@@ -27,7 +27,6 @@
 #include "gang/engine/gang_pins.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/transfer.h"
-#include "gang/engine/variants.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
@@ -298,7 +297,7 @@ int32_t GangRun::Connect() {
   if (identified_) return 1;
   Line("SoC communication initialization.");
   programmer::Progress(0);
-  const int32_t r = Tgt_Connect_Gang();
+  const int32_t r = Tgt_Connect(kGangAccess);
   Done(r == 1);
   bool anyConnected = false;
   bool anyLocked = false;
@@ -602,7 +601,7 @@ int32_t GangRun::Verify() {
   if (g_setup.VerifyModeIndex == 2 || (g_setup.VerifyModeIndex != 0 && programmer::Boot_Device())) {
     Status("Verifying check sum");
     Line("Verifying check sum ......................");
-    Tgt_Verify_Checksum_Gang_Step();
+    Tgt_Verify_Checksum(kGangAccess);
   } else if (g_setup.VerifyModeIndex == 1) {
     // The read-back verification marks each target that differs; the
     // step takes those per-target results.

@@ -8,15 +8,16 @@
 #include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
+#include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/family_ops.h"
 #include "engine/target/loops.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
 #include "gang/app/gang_setup.h"
 #include "gang/engine/debug_gang.h"
-#include "gang/engine/gang_family.h"
 #include "gang/engine/transfer.h"
-#include "gang/engine/variants.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
 #include "programmer/frame.h"
@@ -464,7 +465,7 @@ int32_t Gang_Write_Sn() {
   std::vector<uint8_t> back(static_cast<size_t>(kGangSnBytes) * kGangTargets, 0xFF);
   if (size > 0 && addr >= 0 && addr + size <= ReadEnd()) {
     Tgt_Dbg_Write_Flash_Each(addr, 0, g_gangSnWriteBytes, size, kGangAccess);
-    readBack = Tgt_Read_Block_Gang(addr, back.data(), size);
+    readBack = Tgt_Read_Block(addr, back.data(), size, kGangAccess);
   }
   bool any = false;
   for (int t = 0; t < kGangTargets; ++t) {
@@ -528,9 +529,9 @@ int32_t Gang_Sn_Prepare(bool write) {
   // follows an erase and leaves the mark alone.
   programmer::g_writtenSinceErase |= 2;
   Gang_Write_Sn();
-  if (g_setup.ModelTextEnable == 1 && g_gangOps.writeBlock != nullptr) {
-    g_gangOps.writeBlock(g_setup.ModelTextStartAddr, g_code.modelBytes,
-                         std::clamp(g_setup.ModelTextSize, 2, 32));
+  if (g_setup.ModelTextEnable == 1 && g_familyOps.writeBlock != nullptr) {
+    g_familyOps.writeBlock(g_setup.ModelTextStartAddr, g_code.modelBytes,
+                           std::clamp(g_setup.ModelTextSize, 2, 32), kGangAccess);
   }
   labels = Label_Read_Gang();
   if (labels == kErrDataRead) return kErrDataRead;

@@ -26,7 +26,6 @@
 #include "gang/engine/gang_firmware.h"
 #include "gang/engine/gang_pins.h"
 #include "gang/engine/gang_state.h"
-#include "gang/engine/variants.h"
 #include "platform/ui/backend.h"
 #include "programmer/code_file_read.h"
 #include "programmer/dlg_about.h"

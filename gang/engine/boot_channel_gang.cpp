@@ -96,4 +96,7 @@ const BootChannel kGangBootChannel = {
     .receiveAnswer = ReceiveAnswer,
     .take = Take,
     .verdict = Verdict,
+    .blankRow = g_gangState.blank,
+    .verifyRow = g_gangState.verify,
+    .idWord = Boot_Id_Word,
 };

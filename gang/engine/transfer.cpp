@@ -10,11 +10,13 @@
 #include "engine/device/device_table.h"
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/family_ops.h"
 #include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/util/errors.h"
+#include "gang/engine/boot_channel_gang.h"
 #include "gang/engine/debug_gang.h"
-#include "gang/engine/gang_family.h"
 #include "protocol/ccdebug.h"
 #include "protocol/gang_opcodes.h"
 
@@ -442,7 +444,8 @@ int32_t WriteChunkSize() {
 }
 
 int32_t WriteRangeChunk(int32_t addr, const uint8_t* main, const uint8_t*, int32_t len) {
-  return g_gangOps.writeBlock != nullptr ? g_gangOps.writeBlock(addr, main, len) : 0;
+  return g_familyOps.writeBlock != nullptr ? g_familyOps.writeBlock(addr, main, len, kGangAccess)
+                                           : 0;
 }
 
 int32_t WriteFollows(int32_t more) {
@@ -491,10 +494,6 @@ void KeepUsedPage(int32_t page, const TargetBytes& blank, uint8_t used) {
   }
 }
 
-int32_t EraseChip(int32_t progress) {
-  return g_gangOps.eraseChip != nullptr ? g_gangOps.eraseChip(progress) : 0;
-}
-
 // The boot-command family erases no single pages.
 bool ErasesPages() {
   return g_targetFamily != kFamilyBoot;
@@ -528,11 +527,8 @@ void KeepVerifyFailed(uint8_t targets) {
 }
 
 int32_t WriteFlash(int32_t addr, const uint8_t* data, int32_t len) {
-  return g_gangOps.writeBlock != nullptr ? g_gangOps.writeBlock(addr, data, len) : 0;
-}
-
-int32_t WriteIeee(const uint64_t values[kMaxTargets]) {
-  return g_gangOps.writeIeee != nullptr ? g_gangOps.writeIeee(values) : 0;
+  return g_familyOps.writeBlock != nullptr ? g_familyOps.writeBlock(addr, data, len, kGangAccess)
+                                           : 0;
 }
 
 // ERASE FLASH may always erase a locked target; AUTO PROGRAM where the
@@ -579,6 +575,13 @@ uint8_t g_gangRetain[kGangRetainMax * kGangTargets];
 const TargetAccess kGangAccess = {
     .name = "gang adapter",
     .targets = kGangTargets,
+    .families = 1u << kFamilyDebug | 1u << kFamilyBoot,
+    .bootChannel = &kGangBootChannel,
+    .programsPairs = false,
+    .connectChipMatch = 1,
+    .connectResetsMemoryMap = true,
+    .connectForgetsIdentity = false,
+    .verifyTries = 2,
     .writeData = Tgt_Dbg_Write_Data_Gang,
     .writeXdata = Tgt_Dbg_Write_Xdata_Gang,
     .writeXdataByte = Tgt_Dbg_Write_Xdata_Byte_Gang,
@@ -628,7 +631,6 @@ const TargetAccess kGangAccess = {
     .writeFollowsBlankChunks = true,
     .writeFollows = WriteFollows,
     .keepWritten = KeepWritten,
-    .readFlash = Tgt_Read_Block_Gang,
     .rangeSums = RangeSums,
     .blockSumRoutineOlder = kGangBlockSumRoutineOlder,
     .blockSumRoutineOlderSize = sizeof kGangBlockSumRoutineOlder,
@@ -642,7 +644,6 @@ const TargetAccess kGangAccess = {
     .knownPageBlank = KnownPageBlank,
     .keepUsedPage = KeepUsedPage,
     .usedCheckStopsAtFirst = false,
-    .eraseChip = EraseChip,
     .erasesPages = ErasesPages,
     .pageModesEraseChip = true,
     .erasePage = ErasePage,
@@ -664,7 +665,6 @@ const TargetAccess kGangAccess = {
         [](int32_t addr, int32_t first, const uint8_t* records, int32_t count) {
           return Tgt_Dbg_Write_Flash_Each(addr, first, records, count, kGangAccess);
         },
-    .writeIeee = WriteIeee,
     .readInfoXdata = Tgt_Dbg_Read_Xdata_Gang,
     .unblockPermission = UnblockPermission,
     .lockedTargets = LockedTargets,

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "engine/adapter/adapter.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/family_ops.h"
 #include "gang/app/gang_edition.h"
 #include "gang/app/gang_run.h"
 #include "gang/app/gang_serial.h"
-#include "gang/engine/gang_family.h"
 #include "gang/engine/tests/gang_bench.h"
 #include "gang/tests/gang_run_bench.h"
 #include "platform/os/local_time.h"
@@ -174,7 +175,6 @@ TEST_F(GangSerialRun, AShortListStopsTheRunBeforeAnyTarget) {
   EXPECT_EQ(adapter_->counters().transfersOut, transfers);
   EXPECT_EQ(Recorded().size(), 0u);
 }
-
 
 // A used list named by the setup that does not read as one stops the run
 // before any target is touched and keeps the file as it was.

@@ -46,7 +46,7 @@ class GangAccess : public gangtest::GangBench, public ::testing::WithParamInterf
     for (int p = 1; p <= kGangTargets; ++p) {
       for (int32_t a = 0; a < kCodeBytes; ++a) Flash(p)[a] = static_cast<uint8_t>(random());
     }
-    ASSERT_EQ(Tgt_Connect_Gang(), 1);
+    ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
     ASSERT_EQ(g_targetLineBits.activeMask, 0x3F);
     std::vector<uint8_t> known(0x140 * kGangTargets);
     for (uint8_t& b : known) b = static_cast<uint8_t>(random());

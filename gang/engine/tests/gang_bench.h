@@ -16,14 +16,13 @@
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
+#include "engine/target/family_ops.h"
 #include "engine/target/loops.h"
 #include "engine/target/target_state.h"
 #include "engine/tests/write_image_helpers.h"
 #include "gang/engine/debug_gang.h"
-#include "gang/engine/gang_family.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/transfer.h"
-#include "gang/engine/variants.h"
 #include "sim/cc/chip.h"
 #include "sim/ports/gang_port.h"
 #include "testsupport/bench_session.h"
@@ -53,7 +52,7 @@ class GangBench : public ::testing::Test, public testsupport::BenchSession {
       const std::string& targets, const char* device, TargetMask enabled = kAllTargets,
       const std::string& adapter = kGangAdapterLine) {
     ASSERT_TRUE(ParseBench(adapter + "\n" + targets));
-    Gang_Engine_Init(false);
+    Engine_Set_Edition(kGangProgramEdition);
     const int32_t record = Devtable_Find_By_Name(device);
     ASSERT_GT(record, 0) << device;
     ASSERT_NO_FATAL_FAILURE(testsupport::OpenAdapterAndSelect(adapter_->hwVersion(), record));

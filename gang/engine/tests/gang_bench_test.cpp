@@ -37,7 +37,7 @@ TEST_P(SixChips, ProgramsAndChecksEveryTarget) {
     saves[p - 1] = "save=" + path.string();
   }
   Start(Targets(6, GetParam().chip, saves), GetParam().device);
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   EXPECT_EQ(g_targetLineBits.activeMask, 0x3F);
   for (int t = 0; t < kGangTargets; ++t) {
     EXPECT_EQ(g_gangState.present[t], 1) << t;
@@ -55,7 +55,7 @@ TEST_P(SixChips, ProgramsAndChecksEveryTarget) {
     SCOPED_TRACE(p);
     ExpectFlashIsWriteImage(Flash(p));
   }
-  EXPECT_EQ(Tgt_Verify_Checksum_Gang_Step(), 1);
+  EXPECT_EQ(Tgt_Verify_Checksum(kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 1) << t;
   ASSERT_EQ(Code_Word_Sum_Verify_Mask(), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangTargetSums[t], g_code.expectedSum) << t;
@@ -84,7 +84,7 @@ TEST_P(SixChips, ProgramsAndChecksEveryTarget) {
 
 TEST_P(SixChips, ErasesAndFindsEveryTargetBlank) {
   Start(Targets(6, GetParam().chip), GetParam().device);
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   for (int p = 1; p <= 6; ++p)
     EXPECT_TRUE(std::all_of(Flash(p).begin(), Flash(p).end(), [](uint8_t b) { return b == 0xFF; }));

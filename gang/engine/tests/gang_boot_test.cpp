@@ -24,7 +24,7 @@ class BootGang : public gangtest::GangBench {
  protected:
   void SetUp() override {
     Start(Targets(6, "CC8530"), "CC8530");
-    ASSERT_EQ(Tgt_Connect_Gang(), 1);
+    ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   }
   std::vector<uint8_t>& BootFlash(int port) { return Gang().Spi(port).mcu(0)->Flash(); }
 
@@ -49,7 +49,7 @@ class BootGang : public gangtest::GangBench {
 TEST_F(BootGang, ErasesWritesAndChecksEveryTarget) {
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.present[t], 1) << t;
   ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
-  EXPECT_EQ(g_gangOps.blankCheck(), 1);
+  EXPECT_EQ(g_familyOps.blankCheck(kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.blank[t], 1) << t;
   LoadImage(0x1C00);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
@@ -58,14 +58,14 @@ TEST_F(BootGang, ErasesWritesAndChecksEveryTarget) {
     for (uint32_t a = 0x8000; a < 0x8000 + 0x1C04; ++a)
       ASSERT_EQ(BootFlash(p)[a - cc::kFlashStart], g_code.image.data[a]) << p << " at " << a;
   }
-  EXPECT_EQ(g_gangOps.verifyChecksum(), 1);
+  EXPECT_EQ(g_familyOps.verifyChecksum(kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 1) << t;
-  EXPECT_EQ(g_gangOps.blankCheck(), 0);
+  EXPECT_EQ(g_familyOps.blankCheck(kGangAccess), 0);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.blank[t], 0) << t;
 
   // A bad image fails only its own target.
   BootFlash(4)[0x100] ^= 0x01;
-  EXPECT_EQ(g_gangOps.verifyChecksum(), 0);
+  EXPECT_EQ(g_familyOps.verifyChecksum(kGangAccess), 0);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], t == 3 ? 0 : 1) << t;
 }
 
@@ -74,10 +74,10 @@ TEST_F(BootGang, ThePageModesEraseWholeChips) {
   LoadImage(0x1C00);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   ASSERT_EQ(Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess), 1);
-  ASSERT_EQ(g_gangOps.blankCheck(), 0);
+  ASSERT_EQ(g_familyOps.blankCheck(kGangAccess), 0);
   g_setup.FlashEraseModeIndex = 3;  // the pages that hold code
   EXPECT_EQ(Tgt_Erase_Pages(kGangAccess), 1);
-  EXPECT_EQ(g_gangOps.blankCheck(), 1);
+  EXPECT_EQ(g_familyOps.blankCheck(kGangAccess), 1);
   for (int p = 1; p <= 6; ++p)
     EXPECT_TRUE(std::all_of(BootFlash(p).begin(), BootFlash(p).end(), [](uint8_t b) {
       return b == 0xFF;
@@ -96,9 +96,9 @@ TEST_F(BootGang, ATargetHoldingAnotherGoodImageFailsTheImageCheck) {
   LoadImage(0x1C00, 7);
   ASSERT_EQ(Code_Build_Masks(1, 0), 1);
   ASSERT_EQ(Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess), 1);
-  EXPECT_EQ(g_gangOps.verifyChecksum(), 1);
+  EXPECT_EQ(g_familyOps.verifyChecksum(kGangAccess), 1);
   BootFlash(3) = other;
-  EXPECT_EQ(g_gangOps.verifyChecksum(), 0);
+  EXPECT_EQ(g_familyOps.verifyChecksum(kGangAccess), 0);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], t == 2 ? 0 : 1) << t;
 }
 
@@ -127,7 +127,7 @@ TEST_F(BootLate, TheGangLeavesTheClockOfATypeSevenAdapterAsItWas) {
         "adapter serial=20060006 type=7 firmware=gang vtarget=3300");
   ASSERT_EQ(Adapter_Detect_Model(), 7);
   ASSERT_EQ(Adapter_Set_Clock(3000), 3000);
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   EXPECT_EQ(adapter_->Part<sim::AdapterHardware>().clock.kHz, 3000);
   g_adapterType = 0;
@@ -141,7 +141,7 @@ TEST_F(BootLate, TheEraseWaitsForTheLateTargetOrGivesUp) {
   for (const Case& c : {Case{"slowerase=3", 1}, Case{"slowerase=1000", 0}}) {
     SCOPED_TRACE(c.keys);
     Start(Targets(6, "CC8530", {"", c.keys}), "CC8530", 0x07);  // targets 1 to 3
-    ASSERT_EQ(Tgt_Connect_Gang(), 1);
+    ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
     EXPECT_EQ(Boot_Erase(kGangBootChannel, 0), c.result);
     Stop();
   }

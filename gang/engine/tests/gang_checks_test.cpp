@@ -33,7 +33,7 @@ class GangChecks : public gangtest::GangBench {
 
 TEST_F(GangChecks, AReadThatFailsThreeTimesIs633AndCopiesNothing) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   for (int p = 1; p <= 6; ++p) std::fill(Flash(p).begin(), Flash(p).begin() + 0x400, 0x12);
   std::memset(g_gangReadBack, 0xAA, 0x400 * kGangTargets);
   struct Case {
@@ -56,7 +56,7 @@ TEST_F(GangChecks, AReadThatFailsThreeTimesIs633AndCopiesNothing) {
 // sums of the wrong bank.
 TEST_F(GangChecks, AKilobyteAcrossABankBoundaryIsRead) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   for (int p = 1; p <= 6; ++p) {
     std::fill(Flash(p).begin(), Flash(p).end(), 0xFF);
     for (int32_t a = 0x10000; a < 0x10200; ++a) Flash(p)[a] = static_cast<uint8_t>(a + p);
@@ -70,7 +70,7 @@ TEST_F(GangChecks, AKilobyteAcrossABankBoundaryIsRead) {
 
 TEST_F(GangChecks, LostStatusRepliesNeverEndAnErase) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   LoseReplies(1000);
   EXPECT_EQ(Tgt_Dbg_Erase_Chip(0, kGangAccess), 631);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.erase[t], 0) << t;
@@ -79,7 +79,7 @@ TEST_F(GangChecks, LostStatusRepliesNeverEndAnErase) {
 
 TEST_F(GangChecks, AFailedReadFailsTheVerificationOfEveryTarget) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   g_setup.FlashEraseModeIndex = 1;
   LoadRandomCodeImage(1.0, 3, 200);
   for (int32_t a = 0x800; a <= g_flashEnd; ++a) g_code.image.defined[a] = 0;
@@ -98,7 +98,7 @@ TEST_F(GangChecks, AFailedReadFailsTheVerificationOfEveryTarget) {
 // across a bank, with a tail below a block, and at the flash's end.
 TEST_F(GangChecks, EveryTargetsRangeSumIsItsOwnFlashs) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   std::mt19937 random(38);
   for (int p = 1; p <= 6; ++p) {
     for (auto& b : Flash(p)) b = static_cast<uint8_t>(random());
@@ -124,7 +124,7 @@ TEST_F(GangChecks, EveryTargetsRangeSumIsItsOwnFlashs) {
 
 TEST_F(GangChecks, EveryTargetThatIsNotBlankIsMarked) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   Flash(2)[0x100] = 0x00;    // early page
   Flash(4)[0x3F000] = 0x7E;  // a late page
@@ -154,7 +154,7 @@ std::vector<int32_t> g_progress;
 // page after page, to the end.
 TEST_F(GangChecks, TheUsedBlankCheckGoesOnPastATargetInTheWay) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   Code_Clear_Main_Image();
   for (int32_t a = 0x100; a < 0x140; ++a) Code_Image_Put(g_code.image, a, 0x11);
@@ -182,7 +182,7 @@ TEST_F(GangChecks, TheUsedBlankCheckGoesOnPastATargetInTheWay) {
 
 TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   g_setup.FlashEraseModeIndex = 1;
   LoadRandomCodeImage(1.0, 21, 200);
   for (int32_t a = 0x1000; a <= g_flashEnd; ++a) g_code.image.defined[a] = 0;
@@ -203,14 +203,14 @@ TEST_F(GangChecks, ASerialNumberAtAnOddAddressVerifiesOnEveryTarget) {
       records[Gang_Index(i, t)] = static_cast<uint8_t>(0x40 + 8 * t + i);
   ASSERT_EQ(Tgt_Dbg_Write_Flash_Each(0x301, 0, records.data(), 5, kGangAccess), 1);
   for (int p = 1; p <= 6; ++p) EXPECT_EQ(Flash(p)[0x305], 0x40 + 8 * (p - 1) + 4) << p;
-  EXPECT_EQ(Tgt_Verify_Checksum_Gang_Step(), 1);
+  EXPECT_EQ(Tgt_Verify_Checksum(kGangAccess), 1);
   EXPECT_EQ(Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(g_gangState.verify[t], 1) << t;
 }
 
 TEST_F(GangChecks, ATargetHoldingItsIeeeAddressIsNotInTheWay) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   g_setup.IEEEAddrLSBfirst = 1;
   g_setup.IEEEAddressOption = 1;  // the address in flash, not the factory copy
   const int32_t location = Code_Ieee_Location(0);
@@ -268,7 +268,7 @@ namespace {
 // code uses, 4 the user's ranges; 2 and 5 erase nothing.
 TEST_F(GangChecks, EraseModesInTheGangNumbering) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   struct Case {
     int32_t mode;
     bool page0;    // the code's page
@@ -308,7 +308,7 @@ namespace {
 
 TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   g_setup.RetainFlashDataEn = 1;
   g_setup.RetainStartAddr = 0x2000;
   g_setup.RetainStopAddr = 0x20FF;
@@ -334,7 +334,7 @@ TEST_F(GangChecks, RetainedDataComeBackPerTarget) {
 // still differs; the step itself passes.
 TEST_F(GangChecks, RestoringOverUsedFlashMarksEachTargetItCouldNotSet) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   g_setup.RetainFlashDataEn = 1;
   g_setup.RetainStartAddr = 0x2011;
   g_setup.RetainStopAddr = 0x2011 + 39;
@@ -361,7 +361,7 @@ TEST_F(GangChecks, RestoringOverUsedFlashMarksEachTargetItCouldNotSet) {
 
 TEST_F(GangChecks, LockBitsAreWrittenAndReadBackPerTarget) {
   Start(Targets(6, "CC2530F256"), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   ASSERT_EQ(Tgt_Erase_All(kGangAccess), 1);
   g_setup.LockBitsPage7_0 = 0xF0;       // the first four pages protected
   g_setup.FlashLockProtectionBits = 1;  // debug access stays open
@@ -382,7 +382,7 @@ TEST_F(GangChecks, FactoryIeeeAddressesOfEveryTarget) {
   std::vector<std::string> extra(6);
   for (int p = 1; p <= 6; ++p) extra[p - 1] = "ieee=0x00124B00000A000" + std::to_string(p);
   Start(Targets(6, "CC2530F256", extra), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   g_setup.IEEEAddressOption = 0;
   ASSERT_EQ(Tgt_Ieee_Read(kGangAccess), 1);
   for (int t = 0; t < kGangTargets; ++t)

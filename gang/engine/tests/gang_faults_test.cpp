@@ -51,7 +51,7 @@ TEST_P(OneFaulty, FailsOnlyItsOwnRow) {
     before = Flash(kFaulty);
   }
   const uint64_t bytesBefore = Gang().Debug(kFaulty).debugBytesOut();
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   const uint64_t bytesAtConnect = Gang().Debug(kFaulty).debugBytesOut();
   g_setup.FlashEraseModeIndex = 1;
   LoadSmallImage(5);
@@ -61,7 +61,7 @@ TEST_P(OneFaulty, FailsOnlyItsOwnRow) {
   const int32_t erased = Tgt_Erase_All(kGangAccess);
   EXPECT_EQ(erased, 1);
   Tgt_Write_Range(0, g_flashEnd + 1, kGangAccess);
-  Tgt_Verify_Checksum_Gang_Step();
+  Tgt_Verify_Checksum(kGangAccess);
   const uint8_t afterSums = g_gangState.verify[kIndex];
   g_gangState.verify[kIndex] = 1;
   Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess);
@@ -120,7 +120,7 @@ TEST_F(GangBenchCases, ALockedTargetIsErasedOnlyWhenTheProcedureAllows) {
     std::fill(Flash(kFaulty).begin(), Flash(kFaulty).begin() + 0x100, 0x3C);
     g_gangRun.runningProcedure = c.running;
     g_setup.UnblockDebugEn = c.unblock;
-    ASSERT_EQ(Tgt_Connect_Gang(), 1);
+    ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
     EXPECT_EQ(g_gangState.present[kIndex], c.erased ? 1 : 0);
     EXPECT_EQ(g_gangState.connect[kIndex], c.erased ? 1 : 2);
     EXPECT_EQ(g_targetLineBits.activeMask, c.erased ? 0x3F : 0x37);
@@ -133,7 +133,7 @@ TEST_F(GangBenchCases, ClockOutOfRangeIsReplacedAndTheMinimumKept) {
   std::vector<std::string> extra(6);
   extra[3] = "clock=9000";
   Start(Targets(6, "CC2530F256", extra), "CC2530F256");
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   EXPECT_EQ(g_gangDebug.clockKhz[3], 16000);
   EXPECT_EQ(g_gangRun.clockValid[3], 0);
   EXPECT_NEAR(g_gangDebug.clockMin, 9000, 100);
@@ -145,7 +145,7 @@ TEST_F(GangBenchCases, AnAbsentTargetLeavesTheMask) {
   extra[1] = "faults=absent";
   Start(Targets(6, "CC2530F256", extra), "CC2530F256", 0x07);  // targets 1 to 3
   EXPECT_EQ(g_targetLineBits.activeMask, 0x38);
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   EXPECT_EQ(g_targetLineBits.activeMask, 0x28);
   EXPECT_EQ(g_gangState.present[1], 0);
   EXPECT_EQ(g_gangState.present[0], 1);
@@ -157,11 +157,11 @@ TEST_F(GangBenchCases, DisabledTargetsGetNoDebugByteAndKeepTheirFlash) {
   EXPECT_EQ(g_targetLineBits.activeMask, 0x2E);
   for (int p : {2, 5}) std::fill(Flash(p).begin(), Flash(p).begin() + 0x3000, 0x42);
   const std::vector<uint8_t> two = Flash(2), five = Flash(5);
-  ASSERT_EQ(Tgt_Connect_Gang(), 1);
+  ASSERT_EQ(Tgt_Connect(kGangAccess), 1);
   g_setup.FlashEraseModeIndex = 1;
   LoadSmallImage(9);
   ASSERT_EQ(Program(), 1);
-  EXPECT_EQ(Tgt_Verify_Checksum_Gang_Step(), 1);
+  EXPECT_EQ(Tgt_Verify_Checksum(kGangAccess), 1);
   for (int p : {2, 5}) EXPECT_EQ(Gang().Debug(p).debugBytesOut(), 0u) << p;
   EXPECT_EQ(Flash(2), two);
   EXPECT_EQ(Flash(5), five);

@@ -12,8 +12,8 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
 #include "engine/util/errors.h"
-#include "gang/engine/variants.h"
 #include "platform/usb/bench.h"
 #include "protocol/gang_firmware.h"
 #include "protocol/opcodes.h"
@@ -29,7 +29,7 @@ class GangFirmware : public ::testing::Test {
     bench_ = sim::Bench::Parse(benchText, &error);
     ASSERT_TRUE(bench_) << error;
     scoped_ = std::make_unique<platform::usb::ScopedBench>(bench_);
-    Gang_Engine_Init(false);
+    Engine_Set_Edition(kGangProgramEdition);
     Link_Construct();
     Adapter_Reset_State();
     g_setup.PowerFromPODEnable = 1;

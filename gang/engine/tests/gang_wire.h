@@ -14,9 +14,9 @@
 #include "engine/link/link.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
 #include "engine/target/target_state.h"
 #include "gang/engine/gang_state.h"
-#include "gang/engine/variants.h"
 #include "platform/os/clock.h"
 #include "platform/usb/scripted.h"
 #include "testsupport/gang_clocks.h"
@@ -35,7 +35,7 @@ class GangWire : public ::testing::Test {
  protected:
   void SetUp() override {
     Setup_Reset_Defaults();
-    Gang_Engine_Init(false);
+    Engine_Set_Edition(kGangProgramEdition);
     g_setup.SelectedProcessorIndex = 26;  // CC2530F256
     ASSERT_GT(Devtable_Select(), 0);
     platform::usb::DeviceInfo info;

@@ -117,7 +117,7 @@ class GangSequenceTraces : public gangtest::GangBench, public ::testing::WithPar
   }
 
   bool Boot() const { return IsBoot(GetParam()); }
-  void Connected() { Trace().Note("(before) Tgt_Connect_Gang", Tgt_Connect_Gang()); }
+  void Connected() { Trace().Note("(before) Tgt_Connect_Gang", Tgt_Connect(kGangAccess)); }
   void LoadImage() {
     if (IsBoot(GetParam())) {
       BuildBootImage(g_code.image, 0x300, 7);
@@ -140,7 +140,7 @@ class GangSequenceTraces : public gangtest::GangBench, public ::testing::WithPar
   std::unique_ptr<seqtrace::Scenario> trace_;
 };
 
-// A slot of the gang family table, -1 when the family has none.
+// A slot of the family table, -1 when the family has none.
 template <typename Fn, typename... Args>
 int64_t Slot(Fn fn, Args&&... args) {
   return fn != nullptr ? fn(std::forward<Args>(args)...) : -1;
@@ -152,13 +152,14 @@ struct Scenario {
   void (*run)(GangSequenceTraces& t);
 };
 
-// The notes name the erase and the blank check of the used pages as the
-// gang's own procedures were named when the golden traces were written.
+// The notes name the connect, the erase, the blank check of the used pages
+// and the verification step as the gang's own procedures were named when
+// the golden traces were written.
 const Scenario kScenarios[] = {
     {"connect", true, true,
      [](GangSequenceTraces& t) {
        t.Trace().Record();
-       t.Trace().Note("Tgt_Connect_Gang", Tgt_Connect_Gang());
+       t.Trace().Note("Tgt_Connect_Gang", Tgt_Connect(kGangAccess));
      }},
     {"chip erase", true, true,
      [](GangSequenceTraces& t) {
@@ -181,7 +182,7 @@ const Scenario kScenarios[] = {
        t.LoadImage();
        ASSERT_EQ(Code_Build_Masks(1, 0), 1);
        t.Trace().Record();
-       t.Trace().Note("blankCheck", Slot(g_gangOps.blankCheck));
+       t.Trace().Note("blankCheck", Slot(g_familyOps.blankCheck, kGangAccess));
        // Not on the boot loaders, as the procedures have it.
        if (!t.Boot())
          t.Trace().Note("Tgt_Blank_Check_Used_Gang", Tgt_Blank_Check_Used(0, kGangAccess));
@@ -190,7 +191,7 @@ const Scenario kScenarios[] = {
      [](GangSequenceTraces& t) {
        t.Written();
        t.Trace().Record();
-       t.Trace().Note("blankCheck", Slot(g_gangOps.blankCheck));
+       t.Trace().Note("blankCheck", Slot(g_familyOps.blankCheck, kGangAccess));
        // Not on the boot loaders, as the procedures have it.
        if (!t.Boot())
          t.Trace().Note("Tgt_Blank_Check_Used_Gang", Tgt_Blank_Check_Used(0, kGangAccess));
@@ -208,7 +209,7 @@ const Scenario kScenarios[] = {
      [](GangSequenceTraces& t) {
        t.Written();
        t.Trace().Record();
-       t.Trace().Note("Tgt_Verify_Checksum_Gang_Step", Tgt_Verify_Checksum_Gang_Step());
+       t.Trace().Note("Tgt_Verify_Checksum_Gang_Step", Tgt_Verify_Checksum(kGangAccess));
      }},
     {"read-back verify", true, false,
      [](GangSequenceTraces& t) {
@@ -224,9 +225,9 @@ const Scenario kScenarios[] = {
        g_setup.LockBitsPage7_0 = 0xFE;       // page 0 protected
        g_setup.FlashLockProtectionBits = 1;  // the debug interface stays open
        t.Trace().Record();
-       t.Trace().Note("writeLock", Slot(g_gangOps.writeLock));
+       t.Trace().Note("writeLock", Slot(g_familyOps.writeLockBits, kGangAccess));
        GangByteRecord lock{};
-       t.Trace().Note("readLock", Slot(g_gangOps.readLock, lock));
+       t.Trace().Note("readLock", Slot(g_familyOps.readLockBits, lock, kGangAccess));
        for (int k = 0; k < kGangTargets; ++k)
          t.Trace().Note("lock byte " + std::to_string(k), lock[k]);
      }},
@@ -235,26 +236,27 @@ const Scenario kScenarios[] = {
        t.Connected();
        g_setup.IEEEAddressOption = 0;
        t.Trace().Record();
-       t.Trace().Note("readIeee", Slot(g_gangOps.readIeee));
+       t.Trace().Note("readIeee", Slot(g_familyOps.readIeeeAddress, kGangAccess));
        g_setup.IEEEAddressOption = 5;  // written into the flash
        g_setup.IEEEAddrLSBfirst = 1;
        uint64_t values[kGangTargets];
        for (int k = 0; k < kGangTargets; ++k) values[k] = 0x8877665544332200ull + k;
-       t.Trace().Note("writeIeee", Slot(g_gangOps.writeIeee, values));
-       t.Trace().Note("readIeee", Slot(g_gangOps.readIeee));
+       t.Trace().Note("writeIeee", Slot(g_familyOps.writeIeeeAddress, values, kGangAccess));
+       t.Trace().Note("readIeee", Slot(g_familyOps.readIeeeAddress, kGangAccess));
        for (int k = 0; k < kGangTargets; ++k)
          t.Trace().NoteHex("address " + std::to_string(k), g_gangDebug.ieeeRead[k]);
        for (uint64_t& v : values) v ^= 0xFF;
-       t.Trace().Note("writeIeee (another)", Slot(g_gangOps.writeIeee, values));
+       t.Trace().Note("writeIeee (another)",
+                      Slot(g_familyOps.writeIeeeAddress, values, kGangAccess));
        t.Trace().Note("Tgt_Write_Ieee_Page_Gang", Tgt_Write_Ieee_Page(values, kGangAccess));
      }},
     {"boot loader IDs and pairing", false, true,
      [](GangSequenceTraces& t) {
        t.Connected();
        t.Trace().Record();
-       t.Trace().Note("readIeee", Slot(g_gangOps.readIeee));
+       t.Trace().Note("readIeee", Slot(g_familyOps.readIeeeAddress, kGangAccess));
        uint64_t values[kGangTargets] = {};
-       t.Trace().Note("writeIeee", Slot(g_gangOps.writeIeee, values));
+       t.Trace().Note("writeIeee", Slot(g_familyOps.writeIeeeAddress, values, kGangAccess));
      }},
     {"retained data", true, false,
      [](GangSequenceTraces& t) {

@@ -11,9 +11,10 @@
 #include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/family_ops.h"
 #include "engine/target/loops.h"
 #include "gang/engine/debug_gang.h"
-#include "gang/engine/gang_family.h"
 #include "gang/engine/tests/gang_wire.h"
 #include "gang/engine/transfer.h"
 #include "protocol/gang_opcodes.h"
@@ -21,9 +22,9 @@
 namespace {
 
 using gangtest::Bytes;
+using gangtest::Find;
 using gangtest::SpreadEach;
 using gangtest::SpreadLines;
-using gangtest::Find;
 
 class GangTransfer : public gangtest::GangWire {};
 
@@ -238,7 +239,7 @@ TEST_F(GangTransfer, FlashBlockIsAlignedToTheWordAndPadded) {
   g_flashWordSize = 4;
   g_ramRoutine = kRoutineWriteW4;
   g_targetFamily = kFamilyDebug;
-  Tgt_Select_Family_Ops_Gang();
+  Tgt_Select_Family_Ops(kGangAccess);
   const Bytes data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   ASSERT_EQ(Tgt_Dbg_Write_Flash(0x1003, data.data(), 10, kGangAccess), 1);
   const Bytes s = Stream();
@@ -257,7 +258,7 @@ TEST_F(GangTransfer, WritesBeyondTheCodeSpaceAreRefusedUntouched) {
   g_flashWordSize = 4;
   g_ramRoutine = kRoutineWriteW4;
   g_targetFamily = kFamilyDebug;
-  Tgt_Select_Family_Ops_Gang();
+  Tgt_Select_Family_Ops(kGangAccess);
   g_flashEnd = kTopAddress;
   std::memset(g_code.writeMask, 0, kImageSize);
   for (int32_t a = 0; a < 0x20; ++a) {
@@ -285,7 +286,7 @@ TEST_F(GangTransfer, WritesBeyondTheCodeSpaceAreRefusedUntouched) {
 
 TEST_F(GangTransfer, VerifyTakesTheSumsOfTheAttemptThatRead) {
   g_targetFamily = kFamilyDebug;
-  Tgt_Select_Family_Ops_Gang();
+  Tgt_Select_Family_Ops(kGangAccess);
   std::memset(g_code.verifyMask, 0, kImageSize);
   for (int a = 0x200; a < 0x210; ++a) {
     g_code.writeImage.data[a] = static_cast<uint8_t>(a);
@@ -307,7 +308,7 @@ TEST_F(GangTransfer, VerifyTakesTheSumsOfTheAttemptThatRead) {
 
 TEST_F(GangTransfer, VerifyComparesMaskedBytesOnlyAndNamesTheTargetsThatDiffer) {
   g_targetFamily = kFamilyDebug;
-  Tgt_Select_Family_Ops_Gang();
+  Tgt_Select_Family_Ops(kGangAccess);
   std::memset(g_code.verifyMask, 0, kImageSize);
   // A serial number at an odd address: only 0x301 of the word is masked.
   g_code.writeImage.data[0x301] = 0x5A;
@@ -329,7 +330,7 @@ TEST_F(GangTransfer, VerifyComparesMaskedBytesOnlyAndNamesTheTargetsThatDiffer) 
 
 TEST_F(GangTransfer, VerifyAfterThreeFailedReadsNamesEveryComparedTarget) {
   g_targetFamily = kFamilyDebug;
-  Tgt_Select_Family_Ops_Gang();
+  Tgt_Select_Family_Ops(kGangAccess);
   g_targetLineBits.activeMask = 0x2E;
   std::memset(g_code.verifyMask, 1, 0x10);
   uint8_t differing = 0;

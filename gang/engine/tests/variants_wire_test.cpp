@@ -7,9 +7,10 @@
 
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/family_ops.h"
 #include "engine/target/loops.h"
 #include "engine/target/power.h"
-#include "gang/engine/gang_family.h"
 #include "gang/engine/gang_pins.h"
 #include "gang/engine/tests/gang_wire.h"
 #include "gang/engine/transfer.h"
@@ -132,7 +133,7 @@ TEST_F(GangSequences, SupplySequencesOfBothAdapters) {
 }
 
 std::vector<std::pair<int32_t, int32_t>> g_chunks;
-int32_t RecordChunk(int32_t addr, const uint8_t*, int32_t len) {
+int32_t RecordChunk(int32_t addr, const uint8_t*, int32_t len, const TargetAccess&) {
   g_chunks.emplace_back(addr, len);
   return 1;
 }
@@ -151,8 +152,8 @@ TEST_F(GangSequences, RangeWritesGoInChunksOfTheFamily) {
   std::fill(g_code.writeMask, g_code.writeMask + kImageSize, 0);
   for (const Case& c : cases) {
     g_targetFamily = c.family;
-    Tgt_Select_Family_Ops_Gang();
-    g_gangOps.writeBlock = RecordChunk;
+    Tgt_Select_Family_Ops(kGangAccess);
+    g_familyOps.writeBlock = RecordChunk;
     for (int32_t a = c.addr; a < c.addr + c.len; ++a) {
       g_code.writeImage.data[a] = 0x11;
       g_code.writeImage.held.Add(a);
@@ -175,7 +176,7 @@ TEST_F(GangSequences, RangeWritesGoInChunksOfTheFamily) {
 
 TEST_F(GangSequences, ReadRangesPastTheFlashAreRefusedWithoutACommand) {
   g_targetFamily = kFamilyDebug;
-  Tgt_Select_Family_Ops_Gang();
+  Tgt_Select_Family_Ops(kGangAccess);
   Code_Build_Read_Mask(1);
   EXPECT_EQ(Tgt_Read_Range(g_flashEnd - 0x100, 0x400, kGangAccess), 0);
   EXPECT_EQ(Tgt_Read_Range_Unmasked(0x3FC00, 0x800, kGangAccess), 0);
