@@ -129,6 +129,20 @@ inline constexpr uint8_t kStackOverflow = 0x01;
 inline constexpr int kHaltedLine = 0x80 | 5;
 static_assert(1 << (kHaltedLine & 7) == status::kCpuHalted);
 
+// The 8051 instructions the host has the chip run through DEBUG_INSTR,
+// by their first byte.
+namespace op {
+inline constexpr uint8_t kNop = 0x00;
+inline constexpr uint8_t kLjmp = 0x02;       // LJMP addr16
+inline constexpr uint8_t kMovA = 0x74;       // MOV A,#data
+inline constexpr uint8_t kMovDirect = 0x75;  // MOV direct,#data
+inline constexpr uint8_t kMovDptr = 0x90;    // MOV DPTR,#data16
+inline constexpr uint8_t kMovcA = 0x93;      // MOVC A,@A+DPTR
+inline constexpr uint8_t kMovxRead = 0xE0;   // MOVX A,@DPTR
+inline constexpr uint8_t kClrA = 0xE4;       // CLR A
+inline constexpr uint8_t kMovxWrite = 0xF0;  // MOVX @DPTR,A
+}  // namespace op
+
 // The debug configuration (WR_CONFIG, RD_CONFIG).
 namespace config {
 inline constexpr uint8_t kInfoPage = 0x01;  // older: flash access goes to the information page

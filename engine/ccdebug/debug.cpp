@@ -56,25 +56,6 @@ int32_t ReadPiece() {
   return std::clamp(Engine_Edition().readPiece, 1, 896);
 }
 
-// 8051 opcodes used here.
-constexpr uint8_t kOpNop = 0x00;
-constexpr uint8_t kOpLjmp = 0x02;
-constexpr uint8_t kOpMovDirect = 0x75;
-constexpr uint8_t kOpMovA = 0x74;
-constexpr uint8_t kOpMovDptr = 0x90;
-constexpr uint8_t kOpMovcA = 0x93;
-constexpr uint8_t kOpClrA = 0xE4;
-constexpr uint8_t kOpMovxRead = 0xE0;
-constexpr uint8_t kOpMovxWrite = 0xF0;
-
-int32_t PacketFree() {
-  return kPacketMax - g_link.packetLength;
-}
-
-void MovDptr(int32_t addr) {
-  Tgt_Dbg_Instr3(0, kOpMovDptr, static_cast<uint8_t>(addr >> 8), static_cast<uint8_t>(addr));
-}
-
 // Bulk reads collect into the adapter's result buffer, from which the word
 // fetch takes them from the start: each read clears the buffer first, so
 // that answers kept by earlier commands never shift its data.
@@ -106,6 +87,14 @@ bool ReadFromDptr(uint8_t opcode, uint8_t* buffer, int32_t len) {
 }
 
 }  // namespace
+
+int32_t Tgt_Dbg_Packet_Room() {
+  return kPacketMax - g_link.packetLength;
+}
+
+void Tgt_Dbg_Mov_Dptr(int32_t addr) {
+  Tgt_Dbg_Instr3(0, dbg::op::kMovDptr, static_cast<uint8_t>(addr >> 8), static_cast<uint8_t>(addr));
+}
 
 void Tgt_Dbg_Instr1(int32_t keep, uint8_t b) {
   Link_Add_Command(
@@ -152,7 +141,7 @@ void Tgt_Dbg_Port_Detach() {
 }
 
 int32_t Tgt_Dbg_Read_Status_Checked() {
-  Tgt_Dbg_Instr1(0, kOpNop);
+  Tgt_Dbg_Instr1(0, dbg::op::kNop);
   Tgt_Dbg_Result_Clear();
   Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
   uint8_t reply[protocol::kPacketSize];
@@ -168,19 +157,20 @@ int32_t Tgt_Dbg_Read_Status() {
 
 void Tgt_Dbg_Select_Bank(int32_t flag, int32_t bank) {
   if (IsNewer()) {
-    Tgt_Dbg_Instr3(0, kOpMovDirect, dbg::reg::kFmap, static_cast<uint8_t>(bank & 7));
-    Tgt_Dbg_Instr3(0, kOpMovDirect, dbg::reg::kMemctr,
+    Tgt_Dbg_Instr3(0, dbg::op::kMovDirect, dbg::reg::kFmap, static_cast<uint8_t>(bank & 7));
+    Tgt_Dbg_Instr3(0, dbg::op::kMovDirect, dbg::reg::kMemctr,
                    static_cast<uint8_t>((bank & 7) | (flag ? dbg::memctr::kXmap : 0)));
   } else {
     Tgt_Dbg_Instr3(
-        0, kOpMovDirect, dbg::reg::kMemctr,
+        0, dbg::op::kMovDirect, dbg::reg::kMemctr,
         static_cast<uint8_t>(((bank & 3) << 4) | 0x01 | (flag ? dbg::memctr::kMunif : 0)));
   }
 }
 
 void Tgt_Dbg_Run_From(int32_t flag, int32_t address) {
   Tgt_Dbg_Select_Bank(flag, (address >> 15) & 0xF);
-  Tgt_Dbg_Instr3(0, kOpLjmp, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address));
+  Tgt_Dbg_Instr3(0, dbg::op::kLjmp, static_cast<uint8_t>(address >> 8),
+                 static_cast<uint8_t>(address));
   Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kResume));
 }
 
@@ -205,7 +195,7 @@ int32_t Tgt_Dbg_Write_Data(int32_t addr, const uint8_t* data, int32_t len) {
     AddWithData(head, 3, data + done, n);
     done += n;
   }
-  return std::max(PacketFree(), 1);
+  return std::max(Tgt_Dbg_Packet_Room(), 1);
 }
 
 int32_t Tgt_Dbg_Write_Data_Flush(int32_t addr, const uint8_t* data, int32_t len) {
@@ -239,10 +229,10 @@ int32_t Tgt_Dbg_Read_Data_Byte(int32_t addr) {
 int32_t Tgt_Dbg_Read_Code_Byte_Checked(int32_t addr) {
   if (addr < 0 || addr > 0x3FFFF) return -1;
   Tgt_Dbg_Select_Bank(0, Cpu_Bank(addr));
-  MovDptr(Cpu_Address(addr));
-  Tgt_Dbg_Instr1(0, kOpClrA);
+  Tgt_Dbg_Mov_Dptr(Cpu_Address(addr));
+  Tgt_Dbg_Instr1(0, dbg::op::kClrA);
   Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Instr1(1, kOpMovcA);
+  Tgt_Dbg_Instr1(1, dbg::op::kMovcA);
   uint8_t reply[protocol::kPacketSize];
   return Receive(reply) ? reply[1] : -1;
 }
@@ -259,7 +249,7 @@ int32_t Tgt_Dbg_Read_Block(int32_t addr, uint8_t* buffer, int32_t len) {
     const int32_t a = addr + done;
     const int32_t inBank = std::min(len - done, 0x8000 - (a & 0x7FFF));
     Tgt_Dbg_Select_Bank(0, Cpu_Bank(a));
-    MovDptr(Cpu_Address(a));
+    Tgt_Dbg_Mov_Dptr(Cpu_Address(a));
     if (!ReadFromDptr(kCodeRead, buffer + done, inBank)) return 0;
     done += inBank;
   }
@@ -269,15 +259,15 @@ int32_t Tgt_Dbg_Read_Block(int32_t addr, uint8_t* buffer, int32_t len) {
 int32_t Tgt_Dbg_Read_Xdata(int32_t addr, uint8_t* buffer, int32_t len) {
   if (!dbg::XdataRangeFits(addr, len)) return 0;
   if (IsNewer()) addr &= 0x7FFF;
-  MovDptr(addr);
+  Tgt_Dbg_Mov_Dptr(addr);
   return ReadFromDptr(kXdataRead, buffer, len) ? 1 : 0;
 }
 
 int32_t Tgt_Dbg_Read_Xdata_Byte(int32_t addr) {
   if (!dbg::XdataRangeFits(addr, 1)) return -1;
-  MovDptr(addr);
+  Tgt_Dbg_Mov_Dptr(addr);
   Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Instr1(1, kOpMovxRead);
+  Tgt_Dbg_Instr1(1, dbg::op::kMovxRead);
   uint8_t reply[protocol::kPacketSize];
   return Receive(reply) ? reply[1] : -1;
 }
@@ -285,7 +275,7 @@ int32_t Tgt_Dbg_Read_Xdata_Byte(int32_t addr) {
 int32_t Tgt_Dbg_Write_Xdata(int32_t addr, const uint8_t* data, int32_t len) {
   if (!dbg::XdataRangeFits(addr, len)) return 0;
   if (IsNewer()) addr &= 0x7FFF;
-  MovDptr(addr);
+  Tgt_Dbg_Mov_Dptr(addr);
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(DataPiece(), len - done);
     if (done > 0) Link_Flush(0);
@@ -298,9 +288,9 @@ int32_t Tgt_Dbg_Write_Xdata(int32_t addr, const uint8_t* data, int32_t len) {
 }
 
 void Tgt_Dbg_Write_Xdata_Byte(int32_t addr, uint8_t value) {
-  MovDptr(addr);
-  Tgt_Dbg_Instr2(0, kOpMovA, value);
-  Tgt_Dbg_Instr1(0, kOpMovxWrite);
+  Tgt_Dbg_Mov_Dptr(addr);
+  Tgt_Dbg_Instr2(0, dbg::op::kMovA, value);
+  Tgt_Dbg_Instr1(0, dbg::op::kMovxWrite);
 }
 
 int32_t Tgt_Dbg_Write_Xdata_Byte_Flush(int32_t addr, uint8_t value) {
@@ -335,7 +325,7 @@ int32_t Tgt_Dbg_Burst_Write(const uint8_t* data, int32_t len) {
   Tgt_Dbg_Command_Arg(0, dbg::CommandByte(dbg::kWrConfig), 0x26);
   const uint8_t dmaAbort = 0x81;
   Tgt_Dbg_Write_Data(dbg::reg::kDmaArm, &dmaAbort, 1);
-  return std::max(PacketFree(), 1);
+  return std::max(Tgt_Dbg_Packet_Room(), 1);
 }
 
 void Tgt_Dbg_Set_Dma_Descriptor(int32_t on) {
@@ -362,7 +352,7 @@ void Tgt_Dbg_Enter_Debug() {
     Link_Add_Command({kEntryNewer});
   } else {
     Link_Add_Command({kEntryOlder});
-    Tgt_Dbg_Instr1(0, kOpNop);
+    Tgt_Dbg_Instr1(0, dbg::op::kNop);
   }
   Link_Add_Command({kResultClear, kCmdWord, dbg::CommandByte(dbg::kGetChipId)});
   Link_Flush(1);

@@ -31,6 +31,10 @@ constexpr int32_t Cpu_Bank(int32_t a) {
 void Tgt_Dbg_Instr1(int32_t keep, uint8_t b);
 void Tgt_Dbg_Instr2(int32_t keep, uint8_t b1, uint8_t b2);
 void Tgt_Dbg_Instr3(int32_t keep, uint8_t b1, uint8_t b2, uint8_t b3);
+// MOV DPTR,#addr, queued.
+void Tgt_Dbg_Mov_Dptr(int32_t addr);
+// Bytes left in the current packet.
+int32_t Tgt_Dbg_Packet_Room();
 // An instruction of `length` bytes (1 to 3; other lengths queue nothing).
 void Tgt_Dbg_Instr(int32_t keep, const uint8_t* instr, int32_t length);
 void Tgt_Dbg_Command(int32_t keep, uint8_t command);

@@ -24,23 +24,6 @@ namespace dbg = protocol::ccdebug;
 
 namespace {
 
-constexpr int32_t kPacketMax = static_cast<int32_t>(protocol::kPacketMax);
-constexpr uint8_t kOpNop = 0x00;
-constexpr uint8_t kOpMovDptr = 0x90;
-constexpr uint8_t kOpMovA = 0x74;
-constexpr uint8_t kOpMovcA = 0x93;
-constexpr uint8_t kOpClrA = 0xE4;
-constexpr uint8_t kOpMovxRead = 0xE0;
-constexpr uint8_t kOpMovxWrite = 0xF0;
-
-int32_t RoomLeft() {
-  return kPacketMax - g_link.packetLength;
-}
-
-void MovDptr(int32_t addr) {
-  Tgt_Dbg_Instr3(0, kOpMovDptr, static_cast<uint8_t>(addr >> 8), static_cast<uint8_t>(addr));
-}
-
 int32_t XdataAddress(int32_t addr) {
   return g_newGeneration != 0 ? addr & 0x7FFF : addr;
 }
@@ -134,12 +117,12 @@ int32_t Tgt_Dbg_Write_Data_Gang(int32_t addr, const uint8_t* data, int32_t len) 
     Link_Add_Command(head, 3, data + done, n);
     done += n;
   }
-  return std::max(RoomLeft(), 1);
+  return std::max(Tgt_Dbg_Packet_Room(), 1);
 }
 
 int32_t Tgt_Dbg_Write_Xdata_Gang(int32_t addr, const uint8_t* data, int32_t len) {
   if (!dbg::XdataRangeFits(addr, len)) return 0;
-  MovDptr(XdataAddress(addr));
+  Tgt_Dbg_Mov_Dptr(XdataAddress(addr));
   const int32_t piece = Engine_Edition().dataPiece;
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(piece, len - done);
@@ -154,9 +137,9 @@ int32_t Tgt_Dbg_Write_Xdata_Gang(int32_t addr, const uint8_t* data, int32_t len)
 
 int32_t Tgt_Dbg_Write_Xdata_Byte_Gang(int32_t addr, uint8_t value) {
   if (!dbg::XdataRangeFits(addr, 1)) return 0;
-  MovDptr(XdataAddress(addr));
-  Tgt_Dbg_Instr2(0, kOpMovA, value);
-  Tgt_Dbg_Instr1(0, kOpMovxWrite);
+  Tgt_Dbg_Mov_Dptr(XdataAddress(addr));
+  Tgt_Dbg_Instr2(0, dbg::op::kMovA, value);
+  Tgt_Dbg_Instr1(0, dbg::op::kMovxWrite);
   return 1;
 }
 
@@ -172,7 +155,7 @@ int32_t Tgt_Gang_Write_Data_Per_Target(int32_t addr, int32_t first, const uint8_
     AddSpread(head, 3, records, first + done, n);
     done += n;
   }
-  return std::max(RoomLeft(), 1);
+  return std::max(Tgt_Dbg_Packet_Room(), 1);
 }
 
 int32_t Tgt_Gang_Write_Data_Per_Target_Flush(int32_t addr, int32_t first, const uint8_t* records,
@@ -185,7 +168,7 @@ int32_t Tgt_Gang_Write_Data_Per_Target_Flush(int32_t addr, int32_t first, const 
 int32_t Tgt_Gang_Write_Xdata_Per_Target(int32_t addr, int32_t first, const uint8_t* records,
                                         int32_t count) {
   if (count < 1 || !dbg::XdataRangeFits(addr, count)) return 0;
-  MovDptr(XdataAddress(addr));
+  Tgt_Dbg_Mov_Dptr(XdataAddress(addr));
   const int32_t piece = Engine_Edition().perTargetPiece;
   for (int32_t done = 0; done < count;) {
     const int32_t n = std::min(piece, count - done);
@@ -219,7 +202,7 @@ int32_t Tgt_Dbg_Read_Data_Gang(int32_t addr, uint8_t* out, int32_t count) {
 
 int32_t Tgt_Dbg_Read_Xdata_Gang(int32_t addr, uint8_t* out, int32_t count) {
   if (count <= 0 || !dbg::XdataRangeFits(addr, count)) return 0;
-  MovDptr(XdataAddress(addr));
+  Tgt_Dbg_Mov_Dptr(XdataAddress(addr));
   const int32_t piece = ReadPiece();
   for (int32_t done = 0; done < count;) {
     const int32_t n = std::min(piece, count - done);
@@ -234,7 +217,7 @@ int32_t Tgt_Dbg_Read_Xdata_Gang(int32_t addr, uint8_t* out, int32_t count) {
 int32_t Tgt_Dbg_Read_Block_Gang(int32_t addr, int32_t first, uint8_t* out, int32_t count) {
   if (addr < 0 || count <= 0 || addr + count > kImageSize) return 0;
   Tgt_Dbg_Select_Bank(0, Cpu_Bank(addr));
-  MovDptr(Cpu_Address(addr));
+  Tgt_Dbg_Mov_Dptr(Cpu_Address(addr));
   const int32_t piece = ReadPiece();
   for (int32_t done = 0; done < count;) {
     const int32_t n = std::min(piece, count - done);
@@ -260,23 +243,23 @@ int32_t Tgt_Dbg_Read_Code_Gang(int32_t addr, uint8_t* out, int32_t count) {
 int32_t Tgt_Dbg_Read_Code_Byte_Gang(int32_t addr, GangByteRecord& out) {
   if (addr < 0 || addr >= kImageSize) return 0;
   Tgt_Dbg_Select_Bank(0, Cpu_Bank(addr));
-  MovDptr(Cpu_Address(addr));
-  Tgt_Dbg_Instr1(0, kOpClrA);
+  Tgt_Dbg_Mov_Dptr(Cpu_Address(addr));
+  Tgt_Dbg_Instr1(0, dbg::op::kClrA);
   Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Instr1(1, kOpMovcA);
+  Tgt_Dbg_Instr1(1, dbg::op::kMovcA);
   return ReceiveRecord(out) ? 1 : 0;
 }
 
 int32_t Tgt_Dbg_Read_Xdata_Byte_Gang(int32_t addr, GangByteRecord& out) {
   if (!dbg::XdataRangeFits(addr, 1)) return 0;
-  MovDptr(XdataAddress(addr));
+  Tgt_Dbg_Mov_Dptr(XdataAddress(addr));
   Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Instr1(1, kOpMovxRead);
+  Tgt_Dbg_Instr1(1, dbg::op::kMovxRead);
   return ReceiveRecord(out) ? 1 : 0;
 }
 
 int32_t Tgt_Dbg_Read_Status_Gang(GangByteRecord& out) {
-  Tgt_Dbg_Instr1(0, kOpNop);
+  Tgt_Dbg_Instr1(0, dbg::op::kNop);
   Tgt_Dbg_Result_Clear();
   Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
   if (!ReceiveRecord(out)) {
