@@ -153,7 +153,8 @@ inline constexpr uint8_t kDmaPause = 0x04;  // DMA waits while the CPU is halted
 // and chip information are XDATA addresses (kX...).
 namespace reg {
 inline constexpr uint8_t kDpl = 0x82;
-inline constexpr uint8_t kFmap = 0x9F;  // newer: the flash bank at CODE 0x8000
+inline constexpr uint8_t kClkconSta = 0x9E;  // newer: the clock as it runs (CLKCON's bits)
+inline constexpr uint8_t kFmap = 0x9F;       // newer: the flash bank at CODE 0x8000
 // The older chips' flash controller.
 inline constexpr uint8_t kFwt = 0xAB;  // flash write timing
 inline constexpr uint8_t kFaddrl = 0xAC;
@@ -176,6 +177,9 @@ inline constexpr uint16_t kXFwdata = 0x6273;
 // size in KB less one (RamSize).
 inline constexpr uint16_t kXChipInfo0 = 0x6276;
 inline constexpr uint16_t kXChipInfo1 = 0x6277;
+// Newer chips' revision and chip ID, as GET_CHIP_ID answers them.
+inline constexpr uint16_t kXChipVersion = 0x6249;
+inline constexpr uint16_t kXChipId = 0x624A;
 // The byte a burst write delivers, for DMA channel 0 to move.
 inline constexpr uint16_t kXDbgData = 0x6260;
 inline constexpr uint16_t kXInfoPage = 0x7800;
@@ -187,6 +191,11 @@ inline constexpr int32_t kXdataSize = 0x10000;
 constexpr bool XdataRangeFits(int32_t addr, int32_t len) {
   return addr >= 0 && len >= 0 && addr <= kXdataSize - len;
 }
+
+// CLKCON bits.
+namespace clkcon {
+inline constexpr uint8_t kOsc = 0x40;  // the system clock from the RC oscillator
+}  // namespace clkcon
 
 // FCTL bits.
 namespace fctl {

@@ -9,10 +9,6 @@
 namespace sim::cc {
 
 namespace {
-constexpr uint8_t kClkconRcOsc = 0x40;
-constexpr uint8_t kClkconSta = 0x9E;
-constexpr uint16_t kXChipId = 0x624A;
-constexpr uint16_t kXChipVersion = 0x6249;
 
 std::string Hex(unsigned v) {
   char b[16];
@@ -59,7 +55,7 @@ void CcChip::InstallHooks() {
   cpu_.State().movxPageSfr = 0x93;  // MPAGE
   dma_.Attach();
   if (Newer()) {
-    cpu_.SetSfrHook(kClkconSta, {[this] { return cpu_.Sfr(reg::kClkcon); }, {}});
+    cpu_.SetSfrHook(reg::kClkconSta, {[this] { return cpu_.Sfr(reg::kClkcon); }, {}});
     return;
   }
   cpu_.SetSfrHook(reg::kFctl, {[this] { return flash_.ReadFctl(); },
@@ -84,8 +80,8 @@ void CcChip::ForgetBadCell() {
 
 uint32_t CcChip::ClockKhz() const {
   if (faults_.clockKhz > 0) return faults_.clockKhz;
-  return (cpu_.State().sfr[reg::kClkcon - 0x80] & kClkconRcOsc) ? fig_.rcClockKhz
-                                                                : fig_.xoscClockKhz;
+  return (cpu_.State().sfr[reg::kClkcon - 0x80] & dbg::clkcon::kOsc) ? fig_.rcClockKhz
+                                                                     : fig_.xoscClockKhz;
 }
 
 double CcChip::UsPerCycle() const {
@@ -293,9 +289,9 @@ uint8_t CcChip::ReadXdata(uint16_t addr) {
           return static_cast<uint8_t>(fig_.flashSizeCode << 4);
         case reg::kXChipInfo1:
           return static_cast<uint8_t>((fig_.ramSize / 1024 - 1) & 7);
-        case kXChipId:
+        case reg::kXChipId:
           return fig_.chipId;
-        case kXChipVersion:
+        case reg::kXChipVersion:
           return fig_.revision;
         default:
           return xreg_[addr - 0x6000];
