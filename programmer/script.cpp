@@ -428,20 +428,27 @@ std::string Script_Line_Place(int32_t at, const std::string& why) {
 
 int32_t Script_File_Load() {
   if (g_scriptRunning.load() != 0) return 1;
+  std::FILE* file = std::fopen(g_scriptFileName.c_str(), "rb");
+  if (file != nullptr) {
+    // The stream's buffer is the loading thread's own, kept for the next load.
+    thread_local char buffer[4096];
+    std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
+  }
+  const int32_t loaded = Script_Stream_Load(file);
+  if (file != nullptr) std::fclose(file);
+  return loaded;
+}
+
+int32_t Script_Stream_Load(std::FILE* file) {
+  if (g_scriptRunning.load() != 0) return 1;
   g_scriptLines.clear();
   g_scriptFileLines.clear();
   g_scriptDroppedLines = 0;
-  std::FILE* file = std::fopen(g_scriptFileName.c_str(), "rb");
   if (file == nullptr) return 0;
-  // The stream's buffer is the loading thread's own, kept for the next load.
-  thread_local char buffer[4096];
-  std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
   // Read in place: the lines keep their room from one load to the next.
   size_t dropped = 0;
   Script_Read_Into(file, &g_scriptLines, &g_scriptFileLines, &dropped);
-  const bool failed = std::ferror(file) != 0;  // a folder, or a read error
-  std::fclose(file);
-  if (failed) {
+  if (std::ferror(file) != 0) {  // a folder, or a read error
     g_scriptLines.clear();
     g_scriptFileLines.clear();
     return 0;

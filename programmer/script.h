@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,9 @@ std::string Script_Line_Place(int32_t at, const std::string& why);
 // running, and nothing is read), 0 when the file cannot be read (the
 // lines are then empty and RunScriptFile runs nothing).
 int32_t Script_File_Load();
+// The same from a stream open for reading, which stays open (null: the
+// file could not be opened). Script_File_Load reads its file through it.
+int32_t Script_Stream_Load(std::FILE* file);
 
 // When the script file had lines past the 1000 that are read: a line that
 // says how many were dropped (the run says it on the standard error, the

@@ -292,6 +292,9 @@ std::optional<std::vector<std::string>> ReadSetupLines(const std::string& path, 
     why = cannotRead;
     return std::nullopt;
   }
+  // The stream's buffer is the reading thread's own, kept for the next read.
+  thread_local char buffer[4096];
+  std::setvbuf(file, buffer, _IOFBF, sizeof buffer);
   std::vector<std::string> lines;
   bool usable = false;
   Line_Reader_Reset();

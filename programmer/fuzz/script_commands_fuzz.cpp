@@ -1,8 +1,9 @@
 // libFuzzer target of the script interpreter's commands and their
-// arguments: any bytes are written as a script file, loaded and run by the
-// interpreter as -rf runs it (on the calling thread, no script button
-// procedure around it). Every command runs as in the program, on a stub
-// that does nothing:
+// arguments: any bytes are read as a script file, through the stream the
+// interpreter's file load reads (the script_file target and the script
+// tests read real files), and run by the interpreter as -rf runs it (on the
+// calling thread, no script button procedure around it). Every command
+// runs as in the program, on a stub that does nothing:
 // - the procedures the commands start are stubs that touch nothing (their
 //   pass mark alternates, so that IF DONE and IF FAILED both branch);
 // - the bus is a simulated bench without adapters: no real adapter is ever
@@ -15,8 +16,10 @@
 // - the working folder and the script's folder are the target's own
 //   folder, and an input with a '/' is passed over: every file a command
 //   names (setups, code, lists, control libraries, the texts it saves, the
-//   trace) is in that folder. Files an input wrote there are removed after
-//   it.
+//   trace) is in that folder. The script's own file stands there (under
+//   the name of the script being run) only for an input that names it, as
+//   a setup, code or list file; files an input wrote there are removed
+//   after it.
 // A script may loop for ever, as in the program (where the user stops
 // it): every command line shows in the report box, and a run ends (as a
 // run whose box nobody could answer ends) after the line that makes the
@@ -121,7 +124,10 @@ class FuzzWindow final : public ui::Dialog, public MainDialog, public ScriptHost
     s.width = 400;
     s.height = 300;
     s.controls = {
-        {kQuelvaneEdition.reportBoxId, ui::ControlKind::kEdit, "", {10, 10, 380, 200},
+        {kQuelvaneEdition.reportBoxId,
+         ui::ControlKind::kEdit,
+         "",
+         {10, 10, 380, 200},
          ui::kMultiLine | ui::kReadOnly},
         {kQuelvaneEdition.progressBarId, ui::ControlKind::kProgress, "", {10, 220, 380, 20}},
     };
@@ -183,15 +189,15 @@ void Watchdog() {
   }
 }
 
-// Removes every file of the folder but the script. The folder stays open
-// for the process and is read again from its start each time.
+// Removes every file of the folder. The folder stays open for the process
+// and is read again from its start each time.
 void Remove_Written_Files() {
   static DIR* const dir = opendir(fuzz::Folder().c_str());
   if (dir == nullptr) std::abort();
   rewinddir(dir);
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name(entry->d_name);
-    if (name == "." || name == ".." || name == kScriptName) continue;
+    if (name == "." || name == "..") continue;
     unlinkat(dirfd(dir), entry->d_name, 0);
   }
 }
@@ -263,8 +269,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (std::memchr(data, '/', size) != nullptr) return -1;
-  fuzz::InputFile(kScriptName, data, size);
-  if (Script_File_Load() != 1) std::abort();
+  // The script's file is there for an input that names it.
+  const bool namesScript = memmem(data, size, kScriptName, sizeof kScriptName - 1) != nullptr;
+  if (namesScript) fuzz::InputFile(kScriptName, data, size);
+  {
+    const fuzz::InputStream script(data, size);
+    if (Script_Stream_Load(script.get()) != 1) std::abort();
+  }
   // The command words the input holds tell what the run may have touched;
   // the files it wrote whole or appended to, the file layer's step hook
   // counts (the trace is the one file made without it).
@@ -277,7 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_inputStartNs = 0;
   if (ran != 1) std::abort();
 
-  const bool wrote = traces || g_writes > 0;
+  const bool wrote = namesScript || traces || g_writes > 0;
   g_procedureRuns = 0;
   g_shows = 0;
   g_writes = 0;
