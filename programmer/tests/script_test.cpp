@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -961,6 +962,30 @@ TEST_F(Script, AScriptThatCannotBeReadDoesNotRun) {
   EXPECT_TRUE(g_events.empty());
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(Report_History(), "");
+}
+
+TEST_F(Script, AStreamReadsAsTheFileOfTheSameBytes) {
+  const std::string text = "  PAUSE 3 ; wait\r\n\r\n>x\rERASEFLASH\n";
+  Load(text);
+  const std::vector<std::string> lines = g_scriptLines;
+  const std::vector<int32_t> numbers = g_scriptFileLines;
+  EXPECT_EQ(lines, (std::vector<std::string>{"PAUSE 3", ">x", "ERASEFLASH", " END"}));
+  EXPECT_EQ(numbers, (std::vector<int32_t>{1, 3, 4}));
+
+  std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+  ASSERT_NE(stream, nullptr);
+  g_scriptLines.assign(3, "left over");
+  g_scriptFileLines.assign(3, 7);
+  EXPECT_EQ(Script_Stream_Load(stream), 1);
+  std::fclose(stream);
+  EXPECT_EQ(g_scriptLines, lines);
+  EXPECT_EQ(g_scriptFileLines, numbers);
+
+  // No stream: nothing is left of the lines read before.
+  EXPECT_EQ(Script_Stream_Load(nullptr), 0);
+  EXPECT_TRUE(g_scriptLines.empty());
+  EXPECT_TRUE(g_scriptFileLines.empty());
+  EXPECT_EQ(RunScriptFile(), 0);
 }
 
 TEST_F(Script, NothingIsReadAgainWhileAScriptRuns) {
