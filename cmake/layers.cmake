@@ -27,9 +27,11 @@ yqd_arrows(protocol)
 yqd_arrows(sim                 protocol)
 yqd_arrows(platform)
 yqd_arrows(platform/os)
-yqd_arrows(platform/usb        platform/usb/bench platform/os protocol)
+yqd_arrows(platform/usb        platform/os protocol)
 # Only the bench backend of the USB layer reaches the simulated bench.
 yqd_arrows(platform/usb/bench  platform/usb platform/os protocol sim)
+# The choice of the backend: the installed one, the bench, libusb.
+yqd_arrows(platform/usb/backend platform/usb platform/usb/bench platform/os protocol)
 yqd_arrows(platform/ui         platform/os)
 yqd_arrows(platform/ui/qt      platform/ui platform/os)
 yqd_arrows(platform/hosts)     # declared host interfaces: headers only

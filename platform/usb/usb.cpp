@@ -1,16 +1,6 @@
 #include "platform/usb/usb.h"
 
-#include <atomic>
-
-#include "platform/usb/bench.h"
-
 namespace platform::usb {
-
-namespace {
-
-std::atomic<Backend*> g_installed{nullptr};
-
-}  // namespace
 
 const char* UsbErrorName(int error) {
   switch (error) {
@@ -43,16 +33,6 @@ const char* UsbErrorName(int error) {
     default:
       return "LIBUSB_ERROR_OTHER";
   }
-}
-
-Backend& CurrentBackend() {
-  if (Backend* installed = g_installed.load(std::memory_order_acquire)) return *installed;
-  if (Backend* bench = EnvBenchBackend()) return *bench;
-  return LibusbBackend();
-}
-
-Backend* InstallBackend(Backend* backend) {
-  return g_installed.exchange(backend, std::memory_order_acq_rel);
 }
 
 }  // namespace platform::usb
