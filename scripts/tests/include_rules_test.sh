@@ -53,7 +53,8 @@ fail|protocol/opcodes.h|#include "platform/os/clock.h"|protocol may include only
 fail|platform/os/clock.cpp|#include "engine/util/text.h"|platform/os may include only nothing but itself
 fail|platform/usb/libusb_backend.cpp|#include "sim/bench/bench.h"|platform/usb may include only
 pass|platform/usb/bench.cpp|#include "sim/bench/bench.h"|
-pass|platform/usb/usb.cpp|#include "platform/usb/bench.h"|
+fail|platform/usb/usb.cpp|#include "platform/usb/bench.h"|platform/usb may include only platform/os, protocol
+pass|platform/usb/backend.cpp|#include "platform/usb/bench.h"|
 fail|platform/ui/dialog.cpp|#include "platform/usb/usb.h"|platform/ui may include only platform/os
 fail|platform/hosts/ide_host.h|#include "engine/code/code_file.h"|platform/hosts may include only
 pass|programmer/main_dialog.cpp|#include "platform/ui/dialog.h"|
