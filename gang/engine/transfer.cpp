@@ -426,9 +426,14 @@ int32_t WriteChunkSize() {
   return g_targetFamily == kFamilyBoot ? e.writeChunkBoot : e.writeChunkDebug;
 }
 
-int32_t WriteRangeChunk(int32_t addr, const uint8_t* main, const uint8_t*, int32_t len) {
-  return g_familyOps.writeBlock != nullptr ? g_familyOps.writeBlock(addr, main, len, kGangAccess)
+int32_t WriteFlash(int32_t addr, const uint8_t* data, int32_t len) {
+  return g_familyOps.writeBlock != nullptr ? g_familyOps.writeBlock(addr, data, len, kGangAccess)
                                            : 0;
+}
+
+// A range's chunk: the gang programs no slave.
+int32_t WriteRangeChunk(int32_t addr, const uint8_t* main, const uint8_t*, int32_t len) {
+  return WriteFlash(addr, main, len);
 }
 
 int32_t WriteFollows(int32_t more) {
@@ -507,11 +512,6 @@ void KeepVerifyFailed(uint8_t targets) {
   for (int t = 0; t < kGangTargets; ++t) {
     if (targets & (1u << t)) g_gangState.verify[t] = 0;
   }
-}
-
-int32_t WriteFlash(int32_t addr, const uint8_t* data, int32_t len) {
-  return g_familyOps.writeBlock != nullptr ? g_familyOps.writeBlock(addr, data, len, kGangAccess)
-                                           : 0;
 }
 
 // ERASE FLASH may always erase a locked target; AUTO PROGRAM where the
