@@ -66,10 +66,13 @@ yqd_arrows(engine/boot         engine/target ${engine_core})
 
 # ---- above the engine ---------------------------------------------------
 set(above_engine engine protocol platform/os)
-yqd_arrows(programmer          ${above_engine} platform/ui)
 yqd_arrows(gang/engine         ${above_engine})
-yqd_arrows(gang                ${above_engine} gang/engine programmer platform/ui)
-yqd_arrows(apilib              ${above_engine} gang/engine apilib/include)
+# The programming job: the run's steps for one target or six, above the
+# engine and the gang's transfer, below the programmers and the libraries.
+yqd_arrows(job                 ${above_engine} gang/engine)
+yqd_arrows(programmer          ${above_engine} job platform/ui)
+yqd_arrows(gang                ${above_engine} gang/engine job programmer platform/ui)
+yqd_arrows(apilib              ${above_engine} gang/engine job apilib/include)
 yqd_arrows(apilib/include)     # the public C headers
 yqd_arrows(selector            ${above_engine} selector/include apilib/include)
 yqd_arrows(selector/include    apilib/include)  # apilib/include/yqd_string.h is shared
