@@ -101,20 +101,20 @@ class InterruptedWrite : public testing::SetupFixture {
                  }});
     w.push_back({"SAVEMSG", File("msg.txt"),
                  [&] {
-                   g_lastMessage = "unit 1 passed";
+                   g_script.lastMessage = "unit 1 passed";
                    Script_Write_Text_File(kSaveMsg, File("msg.txt"));
                  },
                  [&] {
-                   g_lastMessage = "unit 2 failed: no answer from the target";
+                   g_script.lastMessage = "unit 2 failed: no answer from the target";
                    return Script_Write_Text_File(kSaveMsg, File("msg.txt")) == 1;
                  }});
     w.push_back({"APPENDMSG", File("msgs.txt"),
                  [&] {
-                   g_lastMessage = "unit 1 passed";
+                   g_script.lastMessage = "unit 1 passed";
                    Script_Write_Text_File(kAppendMsg, File("msgs.txt"));
                  },
                  [&] {
-                   g_lastMessage = "unit 2 passed as well, with a longer message";
+                   g_script.lastMessage = "unit 2 passed as well, with a longer message";
                    return Script_Write_Text_File(kAppendMsg, File("msgs.txt")) == 1;
                  }});
     w.push_back({"APPENDREPORT", File("reports.txt"),
@@ -320,7 +320,7 @@ TEST_F(InterruptedWrite, ReportsAndCodeFilesKeepTheirPermissionsAndFollowLinks) 
   WriteWhole(File("out/report.txt"), "old");
   ASSERT_EQ(chmod(File("out/report.txt").c_str(), 0600), 0);
   fs::create_symlink(File("out/report.txt"), File("report.txt"));
-  g_lastMessage = "unit 1 passed";
+  g_script.lastMessage = "unit 1 passed";
   ASSERT_EQ(Script_Write_Text_File(kSaveMsg, File("report.txt")), 1);
   EXPECT_TRUE(fs::is_symlink(File("report.txt")));
   EXPECT_EQ(ReadWhole(File("out/report.txt")), "unit 1 passed\r\n\r\n");
@@ -331,7 +331,7 @@ TEST_F(InterruptedWrite, ReportsAndCodeFilesKeepTheirPermissionsAndFollowLinks) 
 TEST_F(InterruptedWrite, AWriteThatFailsIsReportedAsFailed) {
   // Formerly a SAVEMSG whose write failed after the file was opened still
   // answered success.
-  g_lastMessage = "unit 1 passed";
+  g_script.lastMessage = "unit 1 passed";
   FileStepFault fault(2, FileStepAnswer::kFail);
   EXPECT_EQ(Script_Write_Text_File(kSaveMsg, File("msg.txt")), 0);
   EXPECT_FALSE(fs::exists(File("msg.txt")));
