@@ -15,7 +15,7 @@ void Open_Document(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     why = "The file does not exist.";
-  } else if (platform::os::OpenWithViewer(path, PDF_ReaderFileName, &why)) {
+  } else if (platform::os::OpenWithViewer(path, g_preferences.PDF_ReaderFileName, &why)) {
     return;
   }
   Message_Box_Auto("Cannot open\r\n" + path + "\r\n\r\n" + why, "User's Guide",

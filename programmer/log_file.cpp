@@ -124,7 +124,7 @@ void Report_Log_Failure(int32_t result) {
 }  // namespace
 
 std::string Log_File_Name(const LocalTime& time) {
-  const std::string name = LogFileName.substr(0, kLogNameUsed);
+  const std::string name = g_preferences.LogFileName.substr(0, kLogNameUsed);
   const size_t slash = name.find_last_of("/\\");
   const size_t dot = name.find_last_of('.');
   std::string base = name;
@@ -134,7 +134,7 @@ std::string Log_File_Name(const LocalTime& time) {
     if (dot + 1 < name.size()) extension = name.substr(dot);
   }
   const LocalTime t = EntryTime(time);
-  if (NewLogFileEveryDay != 0) {
+  if (g_preferences.NewLogFileEveryDay != 0) {
     base += Printf("-%4.4i-%2.2i-%2.2i", t.year, t.month, t.day);
   } else {
     base += Printf("-%4.4i-%2.2i", t.year, t.month);
@@ -148,8 +148,8 @@ int32_t Log_Write_Entry(int32_t mode, const std::string& programName, int32_t pa
                         uint64_t ieeeOrMasterId, uint32_t slaveId, uint32_t pairedId,
                         const std::string& modelText, const std::string& codePath,
                         const std::string& slaveCodePath) {
-  if (LogFileEnable != 1) return 1;
-  if (LogFileName.size() < 2) return 1000;
+  if (g_preferences.LogFileEnable != 1) return 1;
+  if (g_preferences.LogFileName.size() < 2) return 1000;
   const LocalTime now = platform::os::LocalNow();
   const std::string path = Log_File_Name(now);
 

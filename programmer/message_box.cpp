@@ -66,7 +66,7 @@ void Nobody_Answered(const ui::UnansweredModal& modal) {
   if (Script_In_Run()) {
     // The script ends after the command that asked.
     Script_Trace_Line(note);
-    g_scriptStopRequested = 1;
+    g_script.stopRequested = 1;
   } else if (g_dialogUp.load() == 0) {
     // Nobody could acknowledge a fault at start-up.
     Note_Startup_Failure();

@@ -16,39 +16,21 @@
 
 namespace programmer {
 
-int32_t BeepOkEnable = 1;
-int32_t PCSpeaker = 1;
-int32_t SoundEnable = 0;
-int32_t LogFileEnable = 0;
-int32_t NewLogFileEveryDay = 0;
-int32_t DisplayErrorOnce = 0;
-int32_t PromptForPowerCycle = 1;
-int32_t PromptForFirstPageErase_coreM0only = 1;
-int32_t PowerCycleDelay = 100;
-
-std::string LogFileName;
-std::string Sound1FileName;
-std::string Sound2FileName;
-std::string Sound3FileName;
-// Empty by default, not a reader program's name: the desktop's own
-// viewer opens the documents unless the user names a program.
-std::string PDF_ReaderFileName;
-std::string TOOL1_filename;
-std::string g_preferencesPath;
+Preferences g_preferences;
 
 const PreferenceKeyRow PreferenceKey[] = {
-    {"ReportHistory", &g_setup.ReportHistory, 1, 1},
-    {"BeepOkEnable", &BeepOkEnable, 1, 1},
-    {"PCSpeaker", &PCSpeaker, 1, 1},
-    {"SoundEnable", &SoundEnable, 1, 0},
-    {"LogFileEnable", &LogFileEnable, 1, 0},
-    {"NewLogFileEveryDay", &NewLogFileEveryDay, 1, 0},
+    {"ReportHistory", &g_setup.ReportHistory, 1},
+    {"BeepOkEnable", &g_preferences.BeepOkEnable, 1},
+    {"PCSpeaker", &g_preferences.PCSpeaker, 1},
+    {"SoundEnable", &g_preferences.SoundEnable, 1},
+    {"LogFileEnable", &g_preferences.LogFileEnable, 1},
+    {"NewLogFileEveryDay", &g_preferences.NewLogFileEveryDay, 1},
     // The maximum 0 keeps the setting off: a stored 1 reads back as 0.
-    {"DisplayErrorOnce", &DisplayErrorOnce, 0, 0},
-    {"PromptForPowerCycle", &PromptForPowerCycle, 1, 1},
-    {"PromptForFirstPageErase_coreM0only", &PromptForFirstPageErase_coreM0only, 1, 1},
-    {"PowerCycleDelay", &PowerCycleDelay, 65535, 100},
-    {nullptr, nullptr, 0, 0},
+    {"DisplayErrorOnce", &g_preferences.DisplayErrorOnce, 0},
+    {"PromptForPowerCycle", &g_preferences.PromptForPowerCycle, 1},
+    {"PromptForFirstPageErase_coreM0only", &g_preferences.PromptForFirstPageErase_coreM0only, 1},
+    {"PowerCycleDelay", &g_preferences.PowerCycleDelay, 65535},
+    {nullptr, nullptr, 0},
 };
 
 namespace {
@@ -61,12 +43,12 @@ struct TextPreference {
 };
 
 const TextPreference kTextPreferences[] = {
-    {"LogFileName", "\t\t\t", &LogFileName, kLogFileNameMax},
-    {"Sound1FileName", "\t\t", &Sound1FileName, kPreferenceTextMax},
-    {"Sound2FileName", "\t\t", &Sound2FileName, kPreferenceTextMax},
-    {"Sound3FileName", "\t\t", &Sound3FileName, kPreferenceTextMax},
-    {"PDF_ReaderFileName", "\t", &PDF_ReaderFileName, kPreferenceTextMax},
-    {"TOOL1_filename", "\t\t", &TOOL1_filename, kPreferenceTextMax},
+    {"LogFileName", "\t\t\t", &g_preferences.LogFileName, kLogFileNameMax},
+    {"Sound1FileName", "\t\t", &g_preferences.Sound1FileName, kPreferenceTextMax},
+    {"Sound2FileName", "\t\t", &g_preferences.Sound2FileName, kPreferenceTextMax},
+    {"Sound3FileName", "\t\t", &g_preferences.Sound3FileName, kPreferenceTextMax},
+    {"PDF_ReaderFileName", "\t", &g_preferences.PDF_ReaderFileName, kPreferenceTextMax},
+    {"TOOL1_filename", "\t\t", &g_preferences.TOOL1_filename, kPreferenceTextMax},
 };
 
 void ParseLine(const char* line) {
@@ -99,8 +81,8 @@ std::string Preferences_File_Path() {
 }
 
 void Preferences_Load() {
-  g_preferencesPath = Preferences_File_Path();
-  std::FILE* file = File_Open_Read(g_preferencesPath.c_str());
+  g_preferences.path = Preferences_File_Path();
+  std::FILE* file = File_Open_Read(g_preferences.path.c_str());
   if (file == nullptr) return;
   Preferences_Read(file);
   std::fclose(file);
@@ -132,16 +114,14 @@ std::string Preferences_Text() {
 }
 
 void Preferences_Save() {
-  if (g_preferencesPath.empty()) g_preferencesPath = Preferences_File_Path();
-  platform::os::ReplaceFileWhole(g_preferencesPath, Preferences_Text());
+  if (g_preferences.path.empty()) g_preferences.path = Preferences_File_Path();
+  platform::os::ReplaceFileWhole(g_preferences.path, Preferences_Text());
 }
 
 void Preferences_Reset_Defaults() {
-  for (const PreferenceKeyRow* row = PreferenceKey; row->setting != nullptr; ++row) {
-    *row->setting = row->defaultValue;
-  }
-  for (const TextPreference& pref : kTextPreferences) pref.value->clear();
-  g_preferencesPath.clear();
+  g_preferences = Preferences{};
+  // prefer.ini's one setting of the setup starts as the setup's default.
+  g_setup.ReportHistory = Setup_Defaults().ReportHistory;
 }
 
 }  // namespace programmer

@@ -15,45 +15,54 @@
 
 namespace programmer {
 
-// One integer preference: its name in prefer.ini, the setting, its
-// maximum (the minimum is 0) and its value at start-up.
+// The station's preferences, one value: the GUI's preferences dialog and
+// the start-up write them while no run is under way; a run reads them (the
+// log writer, the result sounds).
+struct Preferences {
+  int32_t BeepOkEnable = 1;        // the rising beeps also for a passed run
+  int32_t PCSpeaker = 1;           // beeps on
+  int32_t SoundEnable = 0;         // sound files on
+  int32_t LogFileEnable = 0;       // the production log on
+  int32_t NewLogFileEveryDay = 0;  // 1 a log file a day, 0 a month
+  int32_t DisplayErrorOnce = 0;    // kept, shown and saved only
+  int32_t PromptForPowerCycle = 1;
+  int32_t PromptForFirstPageErase_coreM0only = 1;
+  int32_t PowerCycleDelay = 100;  // ms, 0 to 65535
+
+  std::string LogFileName;     // folder and base name of the log
+  std::string Sound1FileName;  // error sound (WAV)
+  std::string Sound2FileName;  // done / OK sound
+  std::string Sound3FileName;  // warning sound
+  // Empty by default, not a reader program's name: the desktop's own
+  // viewer opens the documents unless the user names a program.
+  std::string PDF_ReaderFileName;
+  std::string TOOL1_filename;  // an external tool; kept and saved only
+
+  // The path of prefer.ini: the working folder's (at most 485
+  // characters) or the plain name. Fixed by Preferences_Load and used
+  // again by Preferences_Save.
+  std::string path;
+};
+
+// The application's preferences.
+extern Preferences g_preferences;
+
+// One integer preference: its name in prefer.ini, the setting and its
+// maximum (the minimum is 0); its start-up value is Preferences'.
 struct PreferenceKeyRow {
   const char* name;
   int32_t* setting;
   int32_t maximum;
-  int32_t defaultValue;
 };
 // The table in file order; it ends with a row whose setting is null.
 // ReportHistory is the setup's own setting (engine/setup).
 extern const PreferenceKeyRow PreferenceKey[];
-
-extern int32_t BeepOkEnable;        // the rising beeps also for a passed run
-extern int32_t PCSpeaker;           // beeps on
-extern int32_t SoundEnable;         // sound files on
-extern int32_t LogFileEnable;       // the production log on
-extern int32_t NewLogFileEveryDay;  // 1 a log file a day, 0 a month
-extern int32_t DisplayErrorOnce;    // kept, shown and saved only
-extern int32_t PromptForPowerCycle;
-extern int32_t PromptForFirstPageErase_coreM0only;
-extern int32_t PowerCycleDelay;  // ms, 0 to 65535
-
-// Text preferences.
-extern std::string LogFileName;         // folder and base name of the log
-extern std::string Sound1FileName;      // error sound (WAV)
-extern std::string Sound2FileName;      // done / OK sound
-extern std::string Sound3FileName;      // warning sound
-extern std::string PDF_ReaderFileName;  // empty: the desktop's viewer
-extern std::string TOOL1_filename;      // an external tool; kept and saved only
 
 // The longest text a text preference keeps when read. The log name has
 // one limit for the file and the dialog.
 inline constexpr size_t kPreferenceTextMax = 256;
 inline constexpr size_t kLogFileNameMax = 780;
 
-// The path of prefer.ini: the working folder's (at most 485 characters)
-// or the plain name. Fixed by Preferences_Load and used again by
-// Preferences_Save.
-extern std::string g_preferencesPath;
 std::string Preferences_File_Path();
 
 // Reads prefer.ini when it can be opened; every value it does not name,

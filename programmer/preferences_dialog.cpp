@@ -135,31 +135,31 @@ PreferencesDlg::PreferencesDlg(platform::ui::Dialog* parent, std::string toolNam
 
 void PreferencesDlg::OnInit() {
   SetCheck(p::kReportHistory, g_setup.ReportHistory != 0);
-  SetCheck(p::kBeepOk, BeepOkEnable != 0);
-  SetCheck(p::kSpeakerEnable, PCSpeaker != 0);
-  SetCheck(p::kSoundEnable, SoundEnable != 0);
-  SetCheck(p::kErrorOnce, DisplayErrorOnce != 0);
-  SetCheck(p::kPowerCyclePrompt, PromptForPowerCycle != 0);
-  SetCheck(p::kPageErasePrompt, PromptForFirstPageErase_coreM0only != 0);
-  SetCheck(p::kLogEnable, LogFileEnable != 0);
-  SetText(p::kPowerCycleDelay, std::to_string(std::clamp(PowerCycleDelay, 0, 65535)));
-  SetText(p::kLogName, LogFileName);
+  SetCheck(p::kBeepOk, g_preferences.BeepOkEnable != 0);
+  SetCheck(p::kSpeakerEnable, g_preferences.PCSpeaker != 0);
+  SetCheck(p::kSoundEnable, g_preferences.SoundEnable != 0);
+  SetCheck(p::kErrorOnce, g_preferences.DisplayErrorOnce != 0);
+  SetCheck(p::kPowerCyclePrompt, g_preferences.PromptForPowerCycle != 0);
+  SetCheck(p::kPageErasePrompt, g_preferences.PromptForFirstPageErase_coreM0only != 0);
+  SetCheck(p::kLogEnable, g_preferences.LogFileEnable != 0);
+  SetText(p::kPowerCycleDelay, std::to_string(std::clamp(g_preferences.PowerCycleDelay, 0, 65535)));
+  SetText(p::kLogName, g_preferences.LogFileName);
   ShowFiles();
   const bool tool = !toolName_.empty();
   for (int id : {p::kTool, p::kToolFile, p::kToolBrowse, p::kToolNote}) Show(id, tool);
   SetText(p::kTool, tool ? toolName_ : std::string("TOOL1"));
   SetText(p::kToolNote, toolNote_);
-  SetCheck(p::kLogDaily, NewLogFileEveryDay != 0);
-  SetCheck(p::kLogMonthly, NewLogFileEveryDay == 0);
+  SetCheck(p::kLogDaily, g_preferences.NewLogFileEveryDay != 0);
+  SetCheck(p::kLogMonthly, g_preferences.NewLogFileEveryDay == 0);
   EnableLogControls();
 }
 
 void PreferencesDlg::ShowFiles() {
-  SetText(p::kErrorFile, Sound1FileName);
-  SetText(p::kOkFile, Sound2FileName);
-  SetText(p::kWarningFile, Sound3FileName);
-  SetText(p::kPdfFile, PDF_ReaderFileName);
-  SetText(p::kToolFile, TOOL1_filename);
+  SetText(p::kErrorFile, g_preferences.Sound1FileName);
+  SetText(p::kOkFile, g_preferences.Sound2FileName);
+  SetText(p::kWarningFile, g_preferences.Sound3FileName);
+  SetText(p::kPdfFile, g_preferences.PDF_ReaderFileName);
+  SetText(p::kToolFile, g_preferences.TOOL1_filename);
 }
 
 void PreferencesDlg::EnableLogControls() {
@@ -189,19 +189,19 @@ void PreferencesDlg::TidyDelay() {
 void PreferencesDlg::Accept() {
   g_setup.ReportHistory = IsChecked(p::kReportHistory) ? 1 : 0;
   g_reportHistoryEnabled = g_setup.ReportHistory;
-  BeepOkEnable = IsChecked(p::kBeepOk) ? 1 : 0;
-  PCSpeaker = IsChecked(p::kSpeakerEnable) ? 1 : 0;
-  SoundEnable = IsChecked(p::kSoundEnable) ? 1 : 0;
-  DisplayErrorOnce = IsChecked(p::kErrorOnce) ? 1 : 0;
-  PromptForPowerCycle = IsChecked(p::kPowerCyclePrompt) ? 1 : 0;
-  PromptForFirstPageErase_coreM0only = IsChecked(p::kPageErasePrompt) ? 1 : 0;
-  LogFileName = Text(p::kLogName).substr(0, kLogFileNameMax);
+  g_preferences.BeepOkEnable = IsChecked(p::kBeepOk) ? 1 : 0;
+  g_preferences.PCSpeaker = IsChecked(p::kSpeakerEnable) ? 1 : 0;
+  g_preferences.SoundEnable = IsChecked(p::kSoundEnable) ? 1 : 0;
+  g_preferences.DisplayErrorOnce = IsChecked(p::kErrorOnce) ? 1 : 0;
+  g_preferences.PromptForPowerCycle = IsChecked(p::kPowerCyclePrompt) ? 1 : 0;
+  g_preferences.PromptForFirstPageErase_coreM0only = IsChecked(p::kPageErasePrompt) ? 1 : 0;
+  g_preferences.LogFileName = Text(p::kLogName).substr(0, kLogFileNameMax);
   // A file name typed into its field counts as a browsed one.
-  Sound1FileName = Text(p::kErrorFile).substr(0, kPreferenceTextMax);
-  Sound2FileName = Text(p::kOkFile).substr(0, kPreferenceTextMax);
-  Sound3FileName = Text(p::kWarningFile).substr(0, kPreferenceTextMax);
-  PDF_ReaderFileName = Text(p::kPdfFile).substr(0, kPreferenceTextMax);
-  PowerCycleDelay = Text_To_Int_Packed(Text(p::kPowerCycleDelay).c_str()) & 0xFFFF;
+  g_preferences.Sound1FileName = Text(p::kErrorFile).substr(0, kPreferenceTextMax);
+  g_preferences.Sound2FileName = Text(p::kOkFile).substr(0, kPreferenceTextMax);
+  g_preferences.Sound3FileName = Text(p::kWarningFile).substr(0, kPreferenceTextMax);
+  g_preferences.PDF_ReaderFileName = Text(p::kPdfFile).substr(0, kPreferenceTextMax);
+  g_preferences.PowerCycleDelay = Text_To_Int_Packed(Text(p::kPowerCycleDelay).c_str()) & 0xFFFF;
   // The next log entry reads its number from the (perhaps other) file.
   g_logEntryNumber = 0;
   Preferences_Save();
@@ -223,29 +223,29 @@ void PreferencesDlg::OnCommand(int id, Notify code) {
       ShowFiles();
       return;
     case p::kLogEnable:
-      LogFileEnable = IsChecked(p::kLogEnable) ? 1 : 0;
+      g_preferences.LogFileEnable = IsChecked(p::kLogEnable) ? 1 : 0;
       EnableLogControls();
       return;
     case p::kLogDaily:
-      NewLogFileEveryDay = 1;
+      g_preferences.NewLogFileEveryDay = 1;
       return;
     case p::kLogMonthly:
-      NewLogFileEveryDay = 0;
+      g_preferences.NewLogFileEveryDay = 0;
       return;
     case p::kErrorBrowse:
-      Browse(p::kErrorFile, Sound1FileName, kSoundFilter);
+      Browse(p::kErrorFile, g_preferences.Sound1FileName, kSoundFilter);
       return;
     case p::kOkBrowse:
-      Browse(p::kOkFile, Sound2FileName, kSoundFilter);
+      Browse(p::kOkFile, g_preferences.Sound2FileName, kSoundFilter);
       return;
     case p::kWarningBrowse:
-      Browse(p::kWarningFile, Sound3FileName, kSoundFilter);
+      Browse(p::kWarningFile, g_preferences.Sound3FileName, kSoundFilter);
       return;
     case p::kPdfBrowse:
-      Browse(p::kPdfFile, PDF_ReaderFileName, kProgramFilter);
+      Browse(p::kPdfFile, g_preferences.PDF_ReaderFileName, kProgramFilter);
       return;
     case p::kToolBrowse:
-      Browse(p::kToolFile, TOOL1_filename, kProgramFilter);
+      Browse(p::kToolFile, g_preferences.TOOL1_filename, kProgramFilter);
       return;
     case p::kErrorPlay:
       PlayField(p::kErrorFile);

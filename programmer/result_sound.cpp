@@ -23,10 +23,10 @@ struct ResultSound {
 
 const ResultSound& SoundOf(int32_t kind) {
   static const ResultSound kSounds[] = {
-      {&Sound2FileName, {{{600, 70}, {800, 70}, {1100, 70}, {1400, 70}}}, 4, true},
-      {&Sound1FileName, {{{600, 60}, {450, 60}}}, 2, false},
-      {&Sound1FileName, {{{800, 70}}}, 1, false},
-      {&Sound3FileName, {{{600, 70}}}, 1, false},
+      {&g_preferences.Sound2FileName, {{{600, 70}, {800, 70}, {1100, 70}, {1400, 70}}}, 4, true},
+      {&g_preferences.Sound1FileName, {{{600, 60}, {450, 60}}}, 2, false},
+      {&g_preferences.Sound1FileName, {{{800, 70}}}, 1, false},
+      {&g_preferences.Sound3FileName, {{{600, 70}}}, 1, false},
   };
   return kSounds[kind - 1];
 }
@@ -37,8 +37,8 @@ void Play_Result_Sound(int32_t kind) {
   if (kind < kSoundPassed || kind > kSoundWarning) return;
   const ResultSound& sound = SoundOf(kind);
   platform::os::SoundPort& port = platform::os::CurrentSoundPort();
-  if (SoundEnable == 1) port.PlayFile(*sound.file);
-  if (PCSpeaker == 1 && (!sound.needsBeepOk || BeepOkEnable == 1)) {
+  if (g_preferences.SoundEnable == 1) port.PlayFile(*sound.file);
+  if (g_preferences.PCSpeaker == 1 && (!sound.needsBeepOk || g_preferences.BeepOkEnable == 1)) {
     for (int i = 0; i < sound.count; ++i) port.Beep(sound.beeps[i].hz, sound.beeps[i].ms);
   }
 }

@@ -43,19 +43,7 @@ namespace programmer {
 
 namespace ui = platform::ui;
 
-std::vector<std::string> g_scriptLines;
-std::vector<int32_t> g_scriptFileLines;
-int32_t g_scriptLine = 0;
-std::array<int32_t, kScriptCallSlots> g_scriptCallStack{};
-int32_t g_scriptCallDepth = 0;
-int32_t g_scriptBoxAnswer = 0;
-int32_t g_controlResult = 0;
-std::string g_lastMessage;
-int32_t g_traceStarted = 0;
-int32_t g_traceOn = 0;
-std::atomic<int32_t> g_scriptStopRequested{0};
-std::string g_scriptTraceFolder;
-size_t g_scriptDroppedLines = 0;
+ScriptState g_script;
 
 namespace {
 
@@ -153,7 +141,7 @@ std::string Upper(std::string text) {
 
 // The tokens of the current line.
 ScriptTokens CurrentTokens() {
-  return ScriptTokens(g_scriptLines[static_cast<size_t>(g_scriptLine)]);
+  return ScriptTokens(g_script.lines[static_cast<size_t>(g_script.line)]);
 }
 
 // The folder of the script file, without a trailing '/'; empty when the
@@ -173,18 +161,18 @@ std::string RestArgument(ScriptTokens tokens) {
 // Continue at `label` (the line index goes to the line before the label,
 // so that the label line runs next).
 int32_t JumpTo(std::string_view label) {
-  const int32_t found = Script_Find_Label(g_scriptLines, label);
+  const int32_t found = Script_Find_Label(g_script.lines, label);
   if (found < 0) return kScriptUnknownLabel;
-  g_scriptLine = found - 1;
+  g_script.line = found - 1;
   return kScriptContinue;
 }
 
 int32_t Call(std::string_view label) {
-  if (g_scriptCallDepth >= kScriptCallSlots) return kScriptOutOfRange;
-  const int32_t from = g_scriptLine;
+  if (g_script.callDepth >= kScriptCallSlots) return kScriptOutOfRange;
+  const int32_t from = g_script.line;
   const int32_t result = JumpTo(label);
   if (result != kScriptContinue) return result;
-  g_scriptCallStack[static_cast<size_t>(g_scriptCallDepth++)] = from;
+  g_script.callStack[static_cast<size_t>(g_script.callDepth++)] = from;
   return kScriptContinue;
 }
 
@@ -201,20 +189,20 @@ int32_t ExecuteIf(ScriptTokens& tokens) {
   const std::string condition = Upper(tokens.Token());
   bool holds = false;
   if (condition == "BUTTONOK") {
-    holds = g_scriptBoxAnswer == ui::IDOK;
+    holds = g_script.boxAnswer == ui::IDOK;
   } else if (condition == "BUTTONYES") {
-    holds = g_scriptBoxAnswer == ui::IDYES;
+    holds = g_script.boxAnswer == ui::IDYES;
   } else if (condition == "BUTTONNO") {
-    holds = g_scriptBoxAnswer == ui::IDNO;
+    holds = g_script.boxAnswer == ui::IDNO;
   } else if (condition == "BUTTONCANCEL") {
-    holds = g_scriptBoxAnswer == ui::IDCANCEL;
+    holds = g_script.boxAnswer == ui::IDCANCEL;
   } else if (condition == "DONE") {
     holds = g_codeValid.load() == 1;
   } else if (condition == "FAILED") {
     holds = g_codeValid.load() != 1;
   } else if (condition == "CONTROL") {
     const std::string number = tokens.Next() ? tokens.Token() : std::string();
-    holds = g_controlResult == Text_To_Int(number.c_str());
+    holds = g_script.controlResult == Text_To_Int(number.c_str());
   } else {
     return kScriptUnknownCondition;
   }
@@ -237,9 +225,9 @@ int32_t ExecuteMessageBox(ScriptTokens& tokens) {
   }
   const bool controlText = tokens.Next() && Upper(tokens.Token()) == "FCTEXT";
   char caption[32];
-  std::snprintf(caption, sizeof caption, "Line [%3.3i]", g_scriptLine);
+  std::snprintf(caption, sizeof caption, "Line [%3.3i]", g_script.line);
   const std::string text = controlText ? Control_Dll_Text() : Script_Collect_Text();
-  g_scriptBoxAnswer = Message_Box_Real(text, caption, type);
+  g_script.boxAnswer = Message_Box_Real(text, caption, type);
   return kScriptContinue;
 }
 
@@ -259,7 +247,7 @@ int32_t ExecuteFControl(ScriptTokens& tokens) {
   if (!Control_Dll_Has_Function()) return kScriptNoControlDll;
   const std::string code = tokens.Next() ? tokens.Token() : std::string();
   const std::string value = tokens.Next() ? tokens.Token() : std::string();
-  g_controlResult = Control_Dll_Call(Text_To_Int(code.c_str()), Text_To_Int(value.c_str()));
+  g_script.controlResult = Control_Dll_Call(Text_To_Int(code.c_str()), Text_To_Int(value.c_str()));
   return kScriptContinue;
 }
 
@@ -271,7 +259,7 @@ void ExecuteOpenDll(ScriptTokens& tokens) {
     // own lines.
     Script_Trace_Line("     Control DLL not loaded: " + error);
     std::fprintf(stderr, "%s\n",
-                 Script_Line_Place(g_scriptLine, "control library not loaded: " + error).c_str());
+                 Script_Line_Place(g_script.line, "control library not loaded: " + error).c_str());
   }
 }
 
@@ -286,7 +274,7 @@ void LockFlash() {
   int32_t result = 0;
   if (g_setup.LockSecurityBitsEnable != 1) {
     std::fprintf(stderr, "%s\n",
-                 Script_Line_Place(g_scriptLine,
+                 Script_Line_Place(g_script.line,
                                    "the setup does not lock the chip (its lock box is off): "
                                    "nothing was locked")
                      .c_str());
@@ -353,7 +341,7 @@ void ShowTrace(const std::string& path) {
 // the box overrides back to their defaults.
 void FinishRun() {
   Control_Dll_Free();
-  if (g_traceStarted != 0) {
+  if (g_script.traceStarted != 0) {
     Script_Trace_End();
     ShowTrace(Script_Trace_Path());
   }
@@ -364,8 +352,8 @@ void FinishRun() {
 }  // namespace
 
 std::string Script_Trace_Path() {
-  if (!g_scriptTraceFolder.empty()) {
-    std::string folder = g_scriptTraceFolder;
+  if (!g_script.traceFolder.empty()) {
+    std::string folder = g_script.traceFolder;
     if (folder.back() != '/') folder += '/';
     return folder + kTraceFileName;
   }
@@ -413,10 +401,10 @@ std::string Script_Error_Text(int32_t result) {
 std::string Script_Line_Place(int32_t at, const std::string& why) {
   const size_t index = static_cast<size_t>(at);
   const std::string_view line =
-      index < g_scriptLines.size() ? std::string_view(g_scriptLines[index]) : std::string_view();
+      index < g_script.lines.size() ? std::string_view(g_script.lines[index]) : std::string_view();
   char number[16] = "END";
-  if (index < g_scriptFileLines.size()) {
-    std::snprintf(number, sizeof number, "%d", static_cast<int>(g_scriptFileLines[index]));
+  if (index < g_script.fileLines.size()) {
+    std::snprintf(number, sizeof number, "%d", static_cast<int>(g_script.fileLines[index]));
   }
   // Built in one piece.
   std::string place;
@@ -441,36 +429,37 @@ int32_t Script_File_Load() {
 
 int32_t Script_Stream_Load(std::FILE* file) {
   if (g_scriptRunning.load() != 0) return 1;
-  g_scriptLines.clear();
-  g_scriptFileLines.clear();
-  g_scriptDroppedLines = 0;
+  g_script.lines.clear();
+  g_script.fileLines.clear();
+  g_script.droppedLines = 0;
   if (file == nullptr) return 0;
   // Read in place: the lines keep their room from one load to the next.
   size_t dropped = 0;
-  Script_Read_Into(file, &g_scriptLines, &g_scriptFileLines, &dropped);
+  Script_Read_Into(file, &g_script.lines, &g_script.fileLines, &dropped);
   if (std::ferror(file) != 0) {  // a folder, or a read error
-    g_scriptLines.clear();
-    g_scriptFileLines.clear();
+    g_script.lines.clear();
+    g_script.fileLines.clear();
     return 0;
   }
-  g_scriptDroppedLines = dropped;
+  g_script.droppedLines = dropped;
   return 1;
 }
 
 std::string Script_Dropped_Note() {
-  if (g_scriptDroppedLines == 0) return {};
+  if (g_script.droppedLines == 0) return {};
   return g_scriptFileName + ": only the first " + std::to_string(kScriptLinesMax) +
-         " lines of a script are read; the " + std::to_string(g_scriptDroppedLines) +
-         (g_scriptDroppedLines == 1 ? " line after them is" : " lines after them are") + " not run";
+         " lines of a script are read; the " + std::to_string(g_script.droppedLines) +
+         (g_script.droppedLines == 1 ? " line after them is" : " lines after them are") +
+         " not run";
 }
 
 std::string Script_Collect_Text() {
   std::string text;
-  const int32_t count = static_cast<int32_t>(g_scriptLines.size());
-  for (int32_t taken = 0; taken < kMessageLinesMax && g_scriptLine + 1 < count; ++taken) {
-    const std::string& next = g_scriptLines[static_cast<size_t>(g_scriptLine + 1)];
+  const int32_t count = static_cast<int32_t>(g_script.lines.size());
+  for (int32_t taken = 0; taken < kMessageLinesMax && g_script.line + 1 < count; ++taken) {
+    const std::string& next = g_script.lines[static_cast<size_t>(g_script.line + 1)];
     if (Script_Line_Kind(next) != ScriptLineKind::kMessage) break;
-    ++g_scriptLine;
+    ++g_script.line;
     text += ScriptTokens(next).TokenView(kScriptMessageMax + 1);
     text += "\r\n";
   }
@@ -483,7 +472,7 @@ int32_t Script_Write_Text_File(int32_t code, const std::string& fileName) {
   // Built in a buffer of the running thread's own, which keeps its room.
   thread_local std::string text;
   if (message) {
-    text.assign(g_lastMessage);
+    text.assign(g_script.lastMessage);
   } else {
     text.assign(Report_Last());
   }
@@ -494,8 +483,8 @@ int32_t Script_Write_Text_File(int32_t code, const std::string& fileName) {
 }
 
 void Script_Trace_Start() {
-  if (g_traceStarted != 0 && g_traceFile != nullptr) {
-    g_traceOn = 1;
+  if (g_script.traceStarted != 0 && g_traceFile != nullptr) {
+    g_script.traceOn = 1;
     return;
   }
   g_traceFile = std::fopen(Script_Trace_Path().c_str(), "wb");
@@ -503,17 +492,17 @@ void Script_Trace_Start() {
   // One trace is open at a time; its buffer is kept for the next one.
   static char buffer[4096];
   std::setvbuf(g_traceFile, buffer, _IOFBF, sizeof buffer);
-  g_traceStarted = 1;
+  g_script.traceStarted = 1;
   // The contents are written at once, built in a buffer of the running
   // thread's own that keeps its room: each line with its number and line
   // end.
   thread_local std::string head;
   size_t room = 512;
-  for (const std::string& line : g_scriptLines) room += line.size() + 16;
+  for (const std::string& line : g_script.lines) room += line.size() + 16;
   head.reserve(room);
   head = "============== Script contents ===============\r\n";
-  for (size_t i = 0; i < g_scriptLines.size(); ++i) {
-    const std::string& line = g_scriptLines[i];
+  for (size_t i = 0; i < g_script.lines.size(); ++i) {
+    const std::string& line = g_script.lines[i];
     AppendNumbered(head, static_cast<int32_t>(i), line,
                    Script_Line_Kind(line) == ScriptLineKind::kLabel);
     head += "\r\n";
@@ -527,11 +516,11 @@ void Script_Trace_Start() {
   head += TraceDateLine();
   head += "==============================================\r\n";
   WriteTrace(head);
-  g_traceOn = 1;
+  g_script.traceOn = 1;
 }
 
 void Script_Trace_Line(std::string_view text) {
-  if (g_traceOn != 0) WriteTrace(text, "\r\n");
+  if (g_script.traceOn != 0) WriteTrace(text, "\r\n");
 }
 
 void Script_Trace_End() {
@@ -542,8 +531,8 @@ void Script_Trace_End() {
     std::fclose(g_traceFile);
     g_traceFile = nullptr;
   }
-  g_traceOn = 0;
-  g_traceStarted = 0;
+  g_script.traceOn = 0;
+  g_script.traceStarted = 0;
 }
 
 namespace {
@@ -579,7 +568,7 @@ int32_t ExecuteScriptLine(int32_t code) {
     case kMessageBox:
       return ExecuteMessageBox(tokens);
     case kMessage:
-      g_lastMessage = Script_Collect_Text();
+      g_script.lastMessage = Script_Collect_Text();
       return kScriptContinue;
     case kGoto:
     case kCall:
@@ -589,8 +578,8 @@ int32_t ExecuteScriptLine(int32_t code) {
     case kEnd:
       return kScriptEnd;
     case kReturn:
-      if (g_scriptCallDepth <= 0) return kScriptReturnWithoutCall;
-      g_scriptLine = g_scriptCallStack[static_cast<size_t>(--g_scriptCallDepth)];
+      if (g_script.callDepth <= 0) return kScriptReturnWithoutCall;
+      g_script.line = g_script.callStack[static_cast<size_t>(--g_script.callDepth)];
       return kScriptContinue;
     case kTraceOn:
       Script_Trace_Start();
@@ -598,7 +587,7 @@ int32_t ExecuteScriptLine(int32_t code) {
       return kScriptContinue;
     case kTraceOff:
       Script_Trace_Line("---------------- TRACE OFF -------------------");
-      g_traceOn = 0;
+      g_script.traceOn = 0;
       return kScriptContinue;
     case kPause:
       return ExecutePause(tokens);
@@ -661,31 +650,31 @@ int32_t ExecuteScriptLine(int32_t code) {
 
 int32_t RunScriptFile() {
   // A script that could not be read does not run.
-  if (g_scriptLoaded == 0 || g_scriptLines.empty()) return 0;
-  g_scriptCallStack.fill(0);
-  g_scriptCallDepth = 0;
-  g_scriptLine = 0;
-  g_scriptStopRequested = 0;
+  if (g_scriptLoaded == 0 || g_script.lines.empty()) return 0;
+  g_script.callStack.fill(0);
+  g_script.callDepth = 0;
+  g_script.line = 0;
+  g_script.stopRequested = 0;
   g_scriptInRun = 1;
   Note_Script_Begin();
   if (const std::string dropped = Script_Dropped_Note(); !dropped.empty()) {
     std::fprintf(stderr, "%s\n", dropped.c_str());
   }
-  const int32_t count = static_cast<int32_t>(g_scriptLines.size());
+  const int32_t count = static_cast<int32_t>(g_script.lines.size());
   // The line being run as the report shows it, with its line end; its room
   // is kept from one line and one run to the next.
   thread_local std::string shown;
-  while (g_scriptLine >= 0 && g_scriptLine < count) {
-    const std::string& line = g_scriptLines[static_cast<size_t>(g_scriptLine)];
+  while (g_script.line >= 0 && g_script.line < count) {
+    const std::string& line = g_script.lines[static_cast<size_t>(g_script.line)];
     const bool label = Script_Line_Kind(line) == ScriptLineKind::kLabel;
     shown.clear();
-    AppendNumbered(shown, g_scriptLine, line, label);
+    AppendNumbered(shown, g_script.line, line, label);
     shown += "\r\n";
     const std::string_view numbered(shown.data(), shown.size() - 2);  // without the line end
     if (label) {
       Script_Trace_Line(numbered);
     } else {
-      const int32_t command = g_scriptLine;
+      const int32_t command = g_script.line;
       const int32_t code =
           Script_Command_Code(ScriptTokens(line).TokenView(kScriptFirstTokenMax + 1));
       Script_Trace_Line(numbered);
@@ -707,7 +696,7 @@ int32_t RunScriptFile() {
         Message_Box_Real(text, "Script file command ERROR", ui::MB_OK | ui::MB_ICONERROR);
         break;
       }
-      if (g_scriptStopRequested.load() != 0) {
+      if (g_script.stopRequested.load() != 0) {
         const std::string text =
             "     !!! Script ended: a message box could not be answered (no display).";
         Script_Trace_Line(text);
@@ -719,7 +708,7 @@ int32_t RunScriptFile() {
       }
       if (Procedure_Stop_Requested()) break;
     }
-    ++g_scriptLine;
+    ++g_script.line;
   }
   g_scriptInRun = 0;
   FinishRun();
@@ -778,20 +767,20 @@ void Script_State_Reset() {
     std::fclose(g_traceFile);
     g_traceFile = nullptr;
   }
-  g_scriptLines.clear();
-  g_scriptFileLines.clear();
-  g_scriptDroppedLines = 0;
-  g_scriptLine = 0;
+  g_script.lines.clear();
+  g_script.fileLines.clear();
+  g_script.droppedLines = 0;
+  g_script.line = 0;
   g_scriptInRun = 0;
-  g_scriptCallStack.fill(0);
-  g_scriptCallDepth = 0;
-  g_scriptBoxAnswer = 0;
-  g_controlResult = 0;
-  g_lastMessage.clear();
-  g_traceStarted = 0;
-  g_traceOn = 0;
-  g_scriptStopRequested = 0;
-  g_scriptTraceFolder.clear();
+  g_script.callStack.fill(0);
+  g_script.callDepth = 0;
+  g_script.boxAnswer = 0;
+  g_script.controlResult = 0;
+  g_script.lastMessage.clear();
+  g_script.traceStarted = 0;
+  g_script.traceOn = 0;
+  g_script.stopRequested = 0;
+  g_script.traceFolder.clear();
   Script_Set_Trace_Viewer(nullptr);
 }
 

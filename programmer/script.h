@@ -32,24 +32,33 @@ class ScriptHost {
   virtual void ScriptResetLamps() = 0;
 };
 
-// The interpreter's state.
-extern std::vector<std::string> g_scriptLines;  // the lines and " END"; empty when unread
-extern std::vector<int32_t> g_scriptFileLines;  // the file's line number of each line
-extern int32_t g_scriptLine;
 inline constexpr int32_t kScriptCallSlots = 100;
-extern std::array<int32_t, kScriptCallSlots> g_scriptCallStack;
-extern int32_t g_scriptCallDepth;
-extern int32_t g_scriptBoxAnswer;  // 1 OK, 2 Cancel, 6 Yes, 7 No
-extern int32_t g_controlResult;    // the last F_Control result
-extern std::string g_lastMessage;
-extern int32_t g_traceStarted;  // the trace file exists for this run
-extern int32_t g_traceOn;       // lines are written to it
-// Set when an unattended run met a box that nobody can answer: the script
-// ends after the command that showed it.
-extern std::atomic<int32_t> g_scriptStopRequested;
 
-// Where "Trace-Scr.txt" goes: the working folder when empty.
-extern std::string g_scriptTraceFolder;
+// The interpreter's state: the thread that runs the script (the worker, or
+// the GUI thread under -rf) writes it; the GUI thread reads only
+// stopRequested, which a box that nobody can answer sets.
+struct ScriptState {
+  std::vector<std::string> lines;  // the lines and " END"; empty when unread
+  std::vector<int32_t> fileLines;  // the file's line number of each line
+  size_t droppedLines = 0;         // lines past the limit, not read
+  int32_t line = 0;
+  std::array<int32_t, kScriptCallSlots> callStack{};
+  int32_t callDepth = 0;
+  int32_t boxAnswer = 0;      // 1 OK, 2 Cancel, 6 Yes, 7 No
+  int32_t controlResult = 0;  // the last F_Control result
+  std::string lastMessage;
+  int32_t traceStarted = 0;  // the trace file exists for this run
+  int32_t traceOn = 0;       // lines are written to it
+  // Set when an unattended run met a box that nobody can answer: the
+  // script ends after the command that showed it.
+  std::atomic<int32_t> stopRequested{0};
+  // Where "Trace-Scr.txt" goes: the working folder when empty.
+  std::string traceFolder;
+};
+
+// The application's script interpreter state.
+extern ScriptState g_script;
+
 inline constexpr char kTraceFileName[] = "Trace-Scr.txt";
 std::string Script_Trace_Path();
 
@@ -76,12 +85,12 @@ inline constexpr int32_t kScriptLoadFailed = -9;
 // The text of an error result, as the error box and the report give it.
 std::string Script_Error_Text(int32_t result);
 
-// Where line `at` (an index of g_scriptLines) stands and what happened
+// Where line `at` (an index of g_script.lines) stands and what happened
 // there, for the standard error: "<script file>:<line number in the
 // file>: <line>: <why>".
 std::string Script_Line_Place(int32_t at, const std::string& why);
 
-// Reads g_scriptFileName into g_scriptLines: 1 loaded (or a script is
+// Reads g_scriptFileName into g_script.lines: 1 loaded (or a script is
 // running, and nothing is read), 0 when the file cannot be read (the
 // lines are then empty and RunScriptFile runs nothing).
 int32_t Script_File_Load();

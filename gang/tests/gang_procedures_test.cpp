@@ -55,8 +55,8 @@ class GangProcedures : public testing::GangWindowBench {
 
 TEST_F(GangProcedures, AutoProgramPassesOnSixTargets) {
   Six();
-  programmer::LogFileEnable = 1;
-  programmer::LogFileName = Path("gang-log.txt");
+  programmer::g_preferences.LogFileEnable = 1;
+  programmer::g_preferences.LogFileName = Path("gang-log.txt");
   OpenGang(code_);
   // Four devices left: six passed ones leave none, not fewer.
   ASSERT_TRUE(ui_.Type(Dlg(), ids::kTotal, "4"));

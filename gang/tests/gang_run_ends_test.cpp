@@ -53,8 +53,8 @@ class GangRunEnds : public testing::GangWindowBench {
     }
     GangBench(lines);
     code_ = CodeFile("code.hex", fraction, 5, 0, 0x20000);
-    programmer::LogFileEnable = 1;
-    programmer::LogFileName = Path("gang-log.txt");
+    programmer::g_preferences.LogFileEnable = 1;
+    programmer::g_preferences.LogFileName = Path("gang-log.txt");
   }
 
   // The production log's entries, in order: true for a PASS.

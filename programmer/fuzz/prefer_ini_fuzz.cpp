@@ -20,8 +20,8 @@ void Check(bool ok) {
 // to the next.
 void Numbers(std::vector<int32_t>& values) {
   values.clear();
-  for (const programmer::PreferenceKeyRow* row = programmer::PreferenceKey;
-       row->setting != nullptr; ++row) {
+  for (const programmer::PreferenceKeyRow* row = programmer::PreferenceKey; row->setting != nullptr;
+       ++row) {
     values.push_back(*row->setting);
   }
 }
@@ -39,9 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const PreferenceKeyRow* row = PreferenceKey; row->setting != nullptr; ++row) {
     Check(*row->setting >= 0 && *row->setting <= row->maximum);
   }
-  Check(LogFileName.size() <= kLogFileNameMax);
+  Check(g_preferences.LogFileName.size() <= kLogFileNameMax);
   for (const std::string* text :
-       {&Sound1FileName, &Sound2FileName, &Sound3FileName, &PDF_ReaderFileName, &TOOL1_filename}) {
+       {&g_preferences.Sound1FileName, &g_preferences.Sound2FileName, &g_preferences.Sound3FileName,
+        &g_preferences.PDF_ReaderFileName, &g_preferences.TOOL1_filename}) {
     Check(text->size() <= kPreferenceTextMax);
   }
 
@@ -57,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(numbersBack == numbers);
   // The texts give their room back, so that an input frees what it took
   // (the leak check compares the two).
-  for (std::string* text : {&LogFileName, &Sound1FileName, &Sound2FileName, &Sound3FileName,
-                            &PDF_ReaderFileName, &TOOL1_filename}) {
+  for (std::string* text : {&g_preferences.LogFileName, &g_preferences.Sound1FileName,
+                            &g_preferences.Sound2FileName, &g_preferences.Sound3FileName,
+                            &g_preferences.PDF_ReaderFileName, &g_preferences.TOOL1_filename}) {
     *text = std::string();
   }
   return 0;

@@ -91,7 +91,7 @@ int32_t Procedure_Stub() {
 // Counts the files the run begins to write; every step goes on.
 platform::os::FileStepAnswer CountWrites(platform::os::FileStep step, const std::string&) {
   if (step == platform::os::FileStep::kOpen && ++g_writes >= kWritesMax) {
-    g_scriptStopRequested = 1;
+    g_script.stopRequested = 1;
   }
   return platform::os::FileStepAnswer::kGo;
 }
@@ -113,7 +113,7 @@ class FuzzWindow final : public ui::Dialog, public MainDialog, public ScriptHost
   void ScriptResetLamps() override {}
   void OnCommand(int id, ui::Notify code) override {
     if (id != kQuelvaneEdition.reportBoxId || code != ui::Notify::kChanged) return;
-    if (++g_shows >= kShowsMax) g_scriptStopRequested = 1;
+    if (++g_shows >= kShowsMax) g_script.stopRequested = 1;
   }
 
  private:
@@ -184,7 +184,7 @@ void Watchdog() {
     const int64_t started = g_inputStartNs.load();
     if (started != 0 && Now_Ns() - started > std::chrono::nanoseconds(kRunMax).count() &&
         g_inputs.load() == input) {
-      g_scriptStopRequested = 1;
+      g_script.stopRequested = 1;
     }
   }
 }
@@ -260,7 +260,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   Script_State_Reset();
   Setup_Reset_Defaults();
   g_stage = new Stage;
-  g_scriptTraceFolder = fuzz::Folder();
+  g_script.traceFolder = fuzz::Folder();
   Script_Set_Trace_Viewer([](const std::string&) {});
   g_stage->Ready();
   std::thread(Watchdog).detach();
@@ -292,18 +292,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_procedureRuns = 0;
   g_shows = 0;
   g_writes = 0;
-  g_scriptStopRequested = 0;
+  g_script.stopRequested = 0;
   g_reportHistoryEnabled = 1;
   g_codeValid = 0;
-  g_scriptBoxAnswer = 0;
-  g_controlResult = 0;
+  g_script.boxAnswer = 0;
+  g_script.controlResult = 0;
   // What the input allocated is given back before it ends (libFuzzer runs
   // an input again, to look for a leak, when it allocated more than it
   // freed): the script's lines and the last message, which would otherwise
   // stay until the next input. The two line vectors keep their room.
-  std::string().swap(g_lastMessage);
-  g_scriptLines.clear();
-  g_scriptFileLines.clear();
+  std::string().swap(g_script.lastMessage);
+  g_script.lines.clear();
+  g_script.fileLines.clear();
   Report_Clear_All();
   if (loads) Setup_Reset_Defaults();
   if (wrote) Remove_Written_Files();

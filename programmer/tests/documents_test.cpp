@@ -1,15 +1,16 @@
 // The user's guide opens with the preferences' PDF reader; a missing file
 // or a reader that cannot start is reported, never silently ignored.
+#include "programmer/documents.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 
 #include "platform/ui/headless.h"
 #include "platform/ui/types.h"
-#include "programmer/documents.h"
 #include "programmer/preferences.h"
 
 namespace programmer {
@@ -39,7 +40,7 @@ TEST(Documents, TheGuideOpensOrTheBoxSaysWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " with " + c.reader);
     const size_t before = headless.MessageBoxes().size();
-    PDF_ReaderFileName = c.reader;
+    g_preferences.PDF_ReaderFileName = c.reader;
     if (!c.why.empty()) headless.AnswerMessageBox(ui::IDOK, "Cannot open");
     Open_Document(c.path);
     const auto boxes = headless.MessageBoxes();
@@ -51,7 +52,7 @@ TEST(Documents, TheGuideOpensOrTheBoxSaysWhy) {
       EXPECT_NE(boxes.back().text.find(c.why), std::string::npos) << boxes.back().text;
     }
   }
-  PDF_ReaderFileName.clear();
+  g_preferences.PDF_ReaderFileName.clear();
   EXPECT_TRUE(headless.ScriptProblems().empty());
   std::filesystem::remove_all(folder);
 }

@@ -192,7 +192,7 @@ class FailedLoad : public ProcedureBench, public ::testing::WithParamInterface<C
     g_scriptFileName = path;
     g_scriptFileTitle = "run.sf";
     g_scriptLoaded = 1;
-    g_scriptTraceFolder = Path("");
+    g_script.traceFolder = Path("");
     Script_Set_Trace_Viewer([](const std::string&) {});
   }
   // Runs it as the window's Script File button does, to its end.
@@ -225,8 +225,8 @@ TEST_P(FailedLoad, ChangesNothingButThePassMark) {
   const std::string path = FaultyFile(c.kind, c.fault);
   if (c.way == "Script") {
     // The load's message ends the script; SAVEMSG after it never runs.
-    SetScript("TRACEON\r\nMESSAGE\r\n\"after the load\"\r\n" + std::string(Command(c.kind)) +
-              " " + path + "\r\nSAVEMSG " + Path("after.txt") + "\r\n");
+    SetScript("TRACEON\r\nMESSAGE\r\n\"after the load\"\r\n" + std::string(Command(c.kind)) + " " +
+              path + "\r\nSAVEMSG " + Path("after.txt") + "\r\n");
   }
   if (c.way == "Recent") {
     g_recentSetups[1] = path;
@@ -299,7 +299,9 @@ std::vector<Case> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKindAndWay, FailedLoad, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return info.param.name;
+                         });
 
 // A code file placed wholly beyond a 32-kB chip's flash: AUTO PROGRAM fails
 // before the erase, and the chip keeps what it held.

@@ -4,7 +4,6 @@
 // failing disk would stop it: the file is then the old one, whole; let
 // through, it is the new one, whole. Never a mix.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -67,7 +66,7 @@ class InterruptedWrite : public testing::SetupFixture {
   ~InterruptedWrite() override {
     g_logEntryNumber = 0;
     g_ieeeSnFileName.clear();
-    g_preferencesPath.clear();
+    g_preferences.path.clear();
     Code_Clear_Main_Image();
   }
 
@@ -102,20 +101,20 @@ class InterruptedWrite : public testing::SetupFixture {
                  }});
     w.push_back({"SAVEMSG", File("msg.txt"),
                  [&] {
-                   g_lastMessage = "unit 1 passed";
+                   g_script.lastMessage = "unit 1 passed";
                    Script_Write_Text_File(kSaveMsg, File("msg.txt"));
                  },
                  [&] {
-                   g_lastMessage = "unit 2 failed: no answer from the target";
+                   g_script.lastMessage = "unit 2 failed: no answer from the target";
                    return Script_Write_Text_File(kSaveMsg, File("msg.txt")) == 1;
                  }});
     w.push_back({"APPENDMSG", File("msgs.txt"),
                  [&] {
-                   g_lastMessage = "unit 1 passed";
+                   g_script.lastMessage = "unit 1 passed";
                    Script_Write_Text_File(kAppendMsg, File("msgs.txt"));
                  },
                  [&] {
-                   g_lastMessage = "unit 2 passed as well, with a longer message";
+                   g_script.lastMessage = "unit 2 passed as well, with a longer message";
                    return Script_Write_Text_File(kAppendMsg, File("msgs.txt")) == 1;
                  }});
     w.push_back({"APPENDREPORT", File("reports.txt"),
@@ -203,7 +202,7 @@ class InterruptedWrite : public testing::SetupFixture {
                  256});
     w.push_back({"preferences", File("prefer.ini"),
                  [&] {
-                   g_preferencesPath = File("prefer.ini");
+                   g_preferences.path = File("prefer.ini");
                    g_setup.ReportHistory = 0;
                    Preferences_Save();
                  },
@@ -215,10 +214,11 @@ class InterruptedWrite : public testing::SetupFixture {
                  64});
     w.push_back({"production log", File("line3-2026-12-17.txt"),
                  [&] {
-                   LogFileEnable = 1;
-                   NewLogFileEveryDay = 1;
-                   LogFileName = File("line3");
-                   Log_Write_Result("Quelvane-CC", 1, 0x1234, 4096, "CC2510F32", "", 1, "", "a.hex");
+                   g_preferences.LogFileEnable = 1;
+                   g_preferences.NewLogFileEveryDay = 1;
+                   g_preferences.LogFileName = File("line3");
+                   Log_Write_Result("Quelvane-CC", 1, 0x1234, 4096, "CC2510F32", "", 1, "",
+                                    "a.hex");
                  },
                  [&] {
                    // The next entry reads its number from the file again.
@@ -237,11 +237,10 @@ class InterruptedWrite : public testing::SetupFixture {
                    g_snText = "2612170002";
                    return Used_List_Append() == 1;
                  }});
-    w.push_back({"used list with a line deleted", File("record.sn"),
-                 [&] {
-                   WriteWhole(File("record.sn"), "0001 \tF0 \t1 \tu.\r\n0002 \tF0 \t2 \tu.\r\n");
-                 },
-                 [&] { return Used_List_Delete_Line(File("record.sn"), 1, nullptr) == 1; }});
+    w.push_back(
+        {"used list with a line deleted", File("record.sn"),
+         [&] { WriteWhole(File("record.sn"), "0001 \tF0 \t1 \tu.\r\n0002 \tF0 \t2 \tu.\r\n"); },
+         [&] { return Used_List_Delete_Line(File("record.sn"), 1, nullptr) == 1; }});
     return w;
   }
 
@@ -321,7 +320,7 @@ TEST_F(InterruptedWrite, ReportsAndCodeFilesKeepTheirPermissionsAndFollowLinks) 
   WriteWhole(File("out/report.txt"), "old");
   ASSERT_EQ(chmod(File("out/report.txt").c_str(), 0600), 0);
   fs::create_symlink(File("out/report.txt"), File("report.txt"));
-  g_lastMessage = "unit 1 passed";
+  g_script.lastMessage = "unit 1 passed";
   ASSERT_EQ(Script_Write_Text_File(kSaveMsg, File("report.txt")), 1);
   EXPECT_TRUE(fs::is_symlink(File("report.txt")));
   EXPECT_EQ(ReadWhole(File("out/report.txt")), "unit 1 passed\r\n\r\n");
@@ -332,7 +331,7 @@ TEST_F(InterruptedWrite, ReportsAndCodeFilesKeepTheirPermissionsAndFollowLinks) 
 TEST_F(InterruptedWrite, AWriteThatFailsIsReportedAsFailed) {
   // Formerly a SAVEMSG whose write failed after the file was opened still
   // answered success.
-  g_lastMessage = "unit 1 passed";
+  g_script.lastMessage = "unit 1 passed";
   FileStepFault fault(2, FileStepAnswer::kFail);
   EXPECT_EQ(Script_Write_Text_File(kSaveMsg, File("msg.txt")), 0);
   EXPECT_FALSE(fs::exists(File("msg.txt")));

@@ -3,7 +3,6 @@
 // restart, a FAILED entry, pair entries, a run across midnight, and a log
 // that cannot be written showing up in the run's report.
 #include "programmer/log_file.h"
-#include "programmer/serial_number.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include "programmer/preferences.h"
 #include "programmer/report.h"
 #include "programmer/result_sound.h"
+#include "programmer/serial_number.h"
 #include "programmer/tests/setup_test_window.h"
 
 namespace programmer {
@@ -32,9 +32,9 @@ class LogFile : public testing::SetupFixture {
  protected:
   LogFile() : useClock_(clock_) {
     g_logEntryNumber = 0;
-    LogFileEnable = 1;
-    NewLogFileEveryDay = 1;
-    LogFileName = File("line3");
+    g_preferences.LogFileEnable = 1;
+    g_preferences.NewLogFileEveryDay = 1;
+    g_preferences.LogFileName = File("line3");
   }
   ~LogFile() override { g_logEntryNumber = 0; }
 
@@ -63,8 +63,8 @@ TEST_F(LogFile, FileNamesByDayAndByMonth) {
       {"/logs.d/line3", 0, "/logs.d/line3-2026-12.txt"},  // a dot in the folder only
   };
   for (const Case& c : cases) {
-    LogFileName = c.name;
-    NewLogFileEveryDay = c.daily;
+    g_preferences.LogFileName = c.name;
+    g_preferences.NewLogFileEveryDay = c.daily;
     EXPECT_EQ(Log_File_Name(day), c.file) << c.name;
   }
 }
@@ -108,7 +108,7 @@ TEST_F(LogFile, NumberingContinuesAfterARestart) {
 
 TEST_F(LogFile, PairEntriesCarryTheIdsAndBothCodeFiles) {
   ScopedLocalTime at(MakeLocalTime(2026, 3, 1, 14, 30, 0));
-  NewLogFileEveryDay = 0;
+  g_preferences.NewLogFileEveryDay = 0;
   ASSERT_EQ(
       Log_Write_Pair_Result(kProgram, 1, 0x11112222, 0x33334444, 1000, 2000, "CC8530", 0x8530ABCD,
                             0x85310001, 0x8530ABCD, "/fw/master.bin", "/fw/slave.bin"),
@@ -147,17 +147,17 @@ TEST_F(LogFile, ARunAcrossMidnightStartsTheNewDaysFileWithItsHeader) {
 
 TEST_F(LogFile, LoggingOffWritesNothingAndAFailureIsAWarningInTheReport) {
   ScopedLocalTime at(MakeLocalTime(2026, 12, 15, 9, 0, 0));
-  LogFileEnable = 0;
+  g_preferences.LogFileEnable = 0;
   EXPECT_EQ(Passed(), 1);
   EXPECT_TRUE(std::filesystem::is_empty(folder_));
 
-  LogFileEnable = 1;
-  LogFileName = "x";
+  g_preferences.LogFileEnable = 1;
+  g_preferences.LogFileName = "x";
   Report_Clear();
   EXPECT_EQ(Passed(), 1000);
   EXPECT_NE(Report_Text().find("Warning: no log file name"), std::string::npos);
 
-  LogFileName = File("no such folder/line3");
+  g_preferences.LogFileName = File("no such folder/line3");
   Report_Clear();
   EXPECT_EQ(Passed(), 0);
   EXPECT_EQ(Report_Text(), "Warning: the log entry could not be written to " +
@@ -189,7 +189,7 @@ TEST_F(LogFile, TheEndOfARunLogsThenSoundsAndKeepsItsResult) {
   EXPECT_EQ(sounds.Events().back(), RecordingSoundPort::Tone(450, 60));
 
   // A log that cannot be written changes neither the result nor the sound.
-  LogFileName = File("gone/line3");
+  g_preferences.LogFileName = File("gone/line3");
   sounds.Clear();
   Report_Clear();
   EXPECT_EQ(EndOfRun(1), 1);

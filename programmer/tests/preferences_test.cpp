@@ -44,31 +44,32 @@ TEST_F(Preferences, LoadReadsKeysWithoutRegardToCaseAndClampsThem) {
                  std::string(300, 's') +
                  "\n"
                  "Unknown 5\n");
-  LogFileEnable = 1;
+  g_preferences.LogFileEnable = 1;
   Preferences_Load();
-  EXPECT_EQ(PCSpeaker, 0);
-  EXPECT_EQ(PowerCycleDelay, 65535);
-  EXPECT_EQ(SoundEnable, 0);
-  EXPECT_EQ(DisplayErrorOnce, 0);  // its maximum is 0
-  EXPECT_EQ(LogFileEnable, 1);
-  EXPECT_EQ(Sound2FileName, "/home/line/my sounds/ok.wav");
-  EXPECT_EQ(LogFileName, std::string(kLogFileNameMax, 'l'));  // the dialog's limit too
-  EXPECT_EQ(Sound1FileName, std::string(kPreferenceTextMax, 's'));
-  EXPECT_EQ(BeepOkEnable, 1);  // not named: unchanged
+  EXPECT_EQ(g_preferences.PCSpeaker, 0);
+  EXPECT_EQ(g_preferences.PowerCycleDelay, 65535);
+  EXPECT_EQ(g_preferences.SoundEnable, 0);
+  EXPECT_EQ(g_preferences.DisplayErrorOnce, 0);  // its maximum is 0
+  EXPECT_EQ(g_preferences.LogFileEnable, 1);
+  EXPECT_EQ(g_preferences.Sound2FileName, "/home/line/my sounds/ok.wav");
+  EXPECT_EQ(g_preferences.LogFileName,
+            std::string(kLogFileNameMax, 'l'));  // the dialog's limit too
+  EXPECT_EQ(g_preferences.Sound1FileName, std::string(kPreferenceTextMax, 's'));
+  EXPECT_EQ(g_preferences.BeepOkEnable, 1);  // not named: unchanged
 }
 
 TEST_F(Preferences, AMissingFileKeepsEveryValue) {
-  BeepOkEnable = 0;
-  LogFileName = "/logs/x";
+  g_preferences.BeepOkEnable = 0;
+  g_preferences.LogFileName = "/logs/x";
   Preferences_Load();
-  EXPECT_EQ(BeepOkEnable, 0);
-  EXPECT_EQ(LogFileName, "/logs/x");
+  EXPECT_EQ(g_preferences.BeepOkEnable, 0);
+  EXPECT_EQ(g_preferences.LogFileName, "/logs/x");
 }
 
 TEST_F(Preferences, SaveWritesTheFileLayout) {
-  PowerCycleDelay = 250;
-  LogFileName = "/logs/line3";
-  Sound3FileName = "/s/warn.wav";
+  g_preferences.PowerCycleDelay = 250;
+  g_preferences.LogFileName = "/logs/line3";
+  g_preferences.Sound3FileName = "/s/warn.wav";
   Preferences_Load();  // fixes the path
   Preferences_Save();
   EXPECT_EQ(ReadWhole("prefer.ini"),
@@ -102,14 +103,14 @@ TEST_F(Preferences, TheDialogEditsSavesAndTheFileReadsBack) {
     ui_.Click(d, p::kSpeakerEnable);
     ui_.Click(d, p::kSoundEnable);
     ui_.Click(d, p::kLogEnable);  // takes effect at once
-    EXPECT_EQ(LogFileEnable, 1);
+    EXPECT_EQ(g_preferences.LogFileEnable, 1);
     EXPECT_TRUE(d.IsEnabled(p::kLogName));
     ui_.Click(d, p::kLogDaily);
-    EXPECT_EQ(NewLogFileEveryDay, 1);
+    EXPECT_EQ(g_preferences.NewLogFileEveryDay, 1);
     ui_.Type(d, p::kLogName, "/logs/line 3.log");
     ui_.AnswerFileDialog("/snd/ok.wav");
     ui_.Click(d, p::kOkBrowse);
-    EXPECT_EQ(Sound2FileName, "/snd/ok.wav");  // stored at once
+    EXPECT_EQ(g_preferences.Sound2FileName, "/snd/ok.wav");  // stored at once
     ui_.Click(d, p::kOkPlay);
     ui_.Type(d, p::kPowerCycleDelay, "0x64");
     ui_.Leave(d, p::kPowerCycleDelay);
@@ -126,23 +127,23 @@ TEST_F(Preferences, TheDialogEditsSavesAndTheFileReadsBack) {
   EXPECT_EQ(ui_.FileDialogs().at(0).request.filter, "Sound (*.wav)|*.wav||");
   EXPECT_EQ(sounds.Events(),
             (std::vector<RecordingSoundPort::Event>{RecordingSoundPort::File("/snd/ok.wav")}));
-  EXPECT_EQ(PCSpeaker, 0);
-  EXPECT_EQ(SoundEnable, 1);
-  EXPECT_EQ(PowerCycleDelay, 1500);
-  EXPECT_EQ(LogFileName, "/logs/line 3.log");
+  EXPECT_EQ(g_preferences.PCSpeaker, 0);
+  EXPECT_EQ(g_preferences.SoundEnable, 1);
+  EXPECT_EQ(g_preferences.PowerCycleDelay, 1500);
+  EXPECT_EQ(g_preferences.LogFileName, "/logs/line 3.log");
   EXPECT_EQ(g_logEntryNumber, 0);  // read from the file again
 
   const std::string saved = ReadWhole("prefer.ini");
   EXPECT_NE(saved.find("PowerCycleDelay\t\t1500 \r\n"), std::string::npos);
   testing::ResetSetupState();
   Preferences_Load();
-  EXPECT_EQ(PCSpeaker, 0);
-  EXPECT_EQ(SoundEnable, 1);
-  EXPECT_EQ(LogFileEnable, 1);
-  EXPECT_EQ(NewLogFileEveryDay, 1);
-  EXPECT_EQ(PowerCycleDelay, 1500);
-  EXPECT_EQ(LogFileName, "/logs/line 3.log");
-  EXPECT_EQ(Sound2FileName, "/snd/ok.wav");
+  EXPECT_EQ(g_preferences.PCSpeaker, 0);
+  EXPECT_EQ(g_preferences.SoundEnable, 1);
+  EXPECT_EQ(g_preferences.LogFileEnable, 1);
+  EXPECT_EQ(g_preferences.NewLogFileEveryDay, 1);
+  EXPECT_EQ(g_preferences.PowerCycleDelay, 1500);
+  EXPECT_EQ(g_preferences.LogFileName, "/logs/line 3.log");
+  EXPECT_EQ(g_preferences.Sound2FileName, "/snd/ok.wav");
 }
 
 TEST_F(Preferences, CancelKeepsWhatTookEffectAtOnceButWritesNothing) {
@@ -152,8 +153,8 @@ TEST_F(Preferences, CancelKeepsWhatTookEffectAtOnceButWritesNothing) {
     ui_.Click(d, platform::ui::IDCANCEL);
   });
   Preferences_Dialog();
-  EXPECT_EQ(LogFileEnable, 1);
-  EXPECT_EQ(PCSpeaker, 1);
+  EXPECT_EQ(g_preferences.LogFileEnable, 1);
+  EXPECT_EQ(g_preferences.PCSpeaker, 1);
   EXPECT_FALSE(std::filesystem::exists("prefer.ini"));
 }
 
@@ -161,10 +162,10 @@ TEST_F(Preferences, ResultSoundsPlayTheFileThenTheBeepsOfTheirKind) {
   using Event = RecordingSoundPort::Event;
   RecordingSoundPort sounds;
   platform::os::ScopedSoundPort useSounds(sounds);
-  Sound1FileName = "/s/error.wav";
-  Sound2FileName = "/s/ok.wav";
-  Sound3FileName = "/s/warning.wav";
-  SoundEnable = 1;
+  g_preferences.Sound1FileName = "/s/error.wav";
+  g_preferences.Sound2FileName = "/s/ok.wav";
+  g_preferences.Sound3FileName = "/s/warning.wav";
+  g_preferences.SoundEnable = 1;
   struct Case {
     int32_t kind;
     int32_t beepOk;
@@ -191,16 +192,16 @@ TEST_F(Preferences, ResultSoundsPlayTheFileThenTheBeepsOfTheirKind) {
   };
   for (const Case& c : cases) {
     sounds.Clear();
-    BeepOkEnable = c.beepOk;
+    g_preferences.BeepOkEnable = c.beepOk;
     Play_Result_Sound(c.kind);
     EXPECT_EQ(sounds.Events(), c.events) << "kind " << c.kind;
   }
   // Sound files off, beeps off.
   sounds.Clear();
-  SoundEnable = 0;
+  g_preferences.SoundEnable = 0;
   Play_Result_Sound(kSoundFailed);
   EXPECT_EQ(sounds.Events().size(), 2u);
-  PCSpeaker = 0;
+  g_preferences.PCSpeaker = 0;
   sounds.Clear();
   Play_Result_Sound(kSoundFailed);
   EXPECT_TRUE(sounds.Events().empty());

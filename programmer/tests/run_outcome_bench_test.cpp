@@ -35,9 +35,9 @@ class RunOutcomeBench : public ProcedureBench {
   RunOutcomeBench() : date_(platform::os::MakeLocalTime(2026, 12, 17, 14, 20)) {}
   ~RunOutcomeBench() override {
     TearDownBench();
-    LogFileEnable = 0;
-    NewLogFileEveryDay = 0;
-    LogFileName.clear();
+    g_preferences.LogFileEnable = 0;
+    g_preferences.NewLogFileEveryDay = 0;
+    g_preferences.LogFileName.clear();
   }
 
   void BenchOnly() {
@@ -111,9 +111,9 @@ TEST_F(RunOutcomeBench, LockFlashFailsWhenTheSetupDoesNotLock) {
 TEST_F(RunOutcomeBench, TheLogNamesTheCodeFileAScriptLoaded) {
   Start();
   const std::string other = CodeFile("other.hex", 0.2, 12);
-  LogFileEnable = 1;
-  NewLogFileEveryDay = 1;
-  LogFileName = Path("line");
+  g_preferences.LogFileEnable = 1;
+  g_preferences.NewLogFileEveryDay = 1;
+  g_preferences.LogFileName = Path("line");
   const std::string typed =
       std::filesystem::relative(other, std::filesystem::current_path()).string();
   ASSERT_NE(typed, other);

@@ -60,7 +60,7 @@ class ScriptBench : public ::testing::Test {
     Edition_Install(&edition_);
     char folder[] = "/tmp/yqd-script-bench-XXXXXX";
     folder_ = mkdtemp(folder);
-    g_scriptTraceFolder = folder_;
+    g_script.traceFolder = folder_;
     Script_Set_Trace_Viewer([](const std::string&) {});
     // The splash closes itself.
     ui_.OnModal(StartUp2View::kDialogId,

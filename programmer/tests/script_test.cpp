@@ -153,7 +153,7 @@ class Script : public ::testing::Test {
     Edition_Install(&edition_);
     char folder[] = "/tmp/yqd-script-XXXXXX";
     folder_ = mkdtemp(folder);
-    g_scriptTraceFolder = folder_;
+    g_script.traceFolder = folder_;
     Script_Set_Trace_Viewer([this](const std::string& path) { shown_.push_back(path); });
     ui_.Open(dialog_);
     g_mainDialog = &dialog_;
@@ -326,8 +326,8 @@ TEST(ScriptFile, EachKeptLineHasTheNumberOfItsFileLine) {
   // a token are those whose first character other than blank, tab, ',' and
   // '=' is no ';', counted by their line feeds.
   std::mt19937 random(20261218);
-  const std::string pieces[] = {"RESET", "GOTO x", ">x", "\"say\"", " ", "\t", ",", "=",
-                                ";note", "\n",    "\r\n", "\n",  "\r\n"};
+  const std::string pieces[] = {"RESET", "GOTO x", ">x", "\"say\"", " ",  "\t",  ",",
+                                "=",     ";note",  "\n", "\r\n",    "\n", "\r\n"};
   for (int round = 0; round < 200; ++round) {
     std::string text;
     for (size_t n = 1 + random() % 200; n > 0; --n) text += pieces[random() % std::size(pieces)];
@@ -360,7 +360,8 @@ TEST_F(Script, LinesPastTheThousandthAreDroppedAndSaidSo) {
   } cases[] = {
       {1000, ""},
       {1001, "only the first 1000 lines of a script are read; the 1 line after them is not run"},
-      {1203, "only the first 1000 lines of a script are read; the 203 lines after them are not run"},
+      {1203,
+       "only the first 1000 lines of a script are read; the 203 lines after them are not run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commands);
@@ -463,7 +464,7 @@ TEST_F(Script, EachErrorStopsTheScriptWithItsTextAndLine) {
     EXPECT_EQ(Boxes().back().flags, ui::MB_OK | ui::MB_ICONERROR);
     char number[16];
     snprintf(number, sizeof number, "[%3.3i]   ", c.line);
-    const std::string line = g_scriptLines[static_cast<size_t>(c.line)];
+    const std::string line = g_script.lines[static_cast<size_t>(c.line)];
     EXPECT_NE(Report_History().find(number + line + "\r\n" + error + "\r\n"), std::string::npos)
         << Report_History();
   }
@@ -511,7 +512,7 @@ TEST_F(Script, CallsNestAndReturnAfterTheirCallLine) {
       "RETURN\r\n");
   EXPECT_EQ(g_events, (std::vector<std::string>{"procedure 4", "procedure 8", "procedure 9",
                                                 "procedure 6", "procedure 5"}));
-  EXPECT_EQ(g_scriptCallDepth, 0);
+  EXPECT_EQ(g_script.callDepth, 0);
   EXPECT_TRUE(Boxes().empty());
 }
 
@@ -569,7 +570,7 @@ TEST_F(Script, ConditionsFollowTheRealBoxAnswers) {
     const ui::HeadlessBackend::ShownBox box = Boxes().back();
     EXPECT_EQ(box.text, "Program the next board?\r\nSecond line\r\n");
     EXPECT_EQ(box.caption, "Line [001]");
-    EXPECT_EQ(g_scriptBoxAnswer, c.answer);
+    EXPECT_EQ(g_script.boxAnswer, c.answer);
     EXPECT_EQ(g_events, std::vector<std::string>{c.taken ? "procedure 5" : "procedure 4"});
   }
   const auto boxes = Boxes();
@@ -634,7 +635,7 @@ TEST_F(Script, ASetupLoadedByTheRunningScriptLeavesTheScriptInPlace) {
   Run("ERASEFLASH\r\nBLANKCHECK\r\nLOADCFGFILE " + Path("board.cfg") + "\r\nWRITEFLASH\r\n");
   EXPECT_EQ(g_events, (std::vector<std::string>{"procedure 4", "procedure 5", "procedure 6"}));
   EXPECT_EQ(g_scriptFileName, Path("test.sf"));
-  EXPECT_EQ(g_scriptLines.size(), 5u);
+  EXPECT_EQ(g_script.lines.size(), 5u);
 }
 
 // A load command without a file name is a load that fails: the script
@@ -699,7 +700,7 @@ TEST_F(Script, FControlCallsTheLibraryAndIfControlTestsItsResult) {
   EXPECT_EQ(boxes[0].text, " configuration setup 007");
   // The buffer is cleared before each call; code 4 writes nothing.
   EXPECT_EQ(boxes[1].text, "");
-  EXPECT_EQ(g_controlResult, 0);
+  EXPECT_EQ(g_script.controlResult, 0);
   // The run's end released the library.
   EXPECT_FALSE(Control_Dll_Loaded());
 }
@@ -718,7 +719,7 @@ TEST_F(Script, TheControlTextAlwaysEndsInsideItsBuffer) {
 
 TEST_F(Script, FControlAfterTheRunThatLoadedTheLibraryIsAnError) {
   Run("OPENDLLFILE " + kNexctl + "\r\nFCONTROL 1 0\r\n");
-  EXPECT_EQ(g_controlResult, 1);
+  EXPECT_EQ(g_script.controlResult, 1);
   ui_.AnswerMessageBox(ui::IDOK);
   Run("FCONTROL 1 0\r\n");
   ASSERT_EQ(Boxes().size(), 1u);
@@ -794,12 +795,12 @@ TEST_F(Script, MessageLinesAreTakenUpToFiftyAndTwoHundredCharacters) {
   // The 51st message line is left over and stops the script.
   std::string expected;
   for (int i = 0; i < 50; ++i) expected += "m" + std::to_string(i) + "\r\n";
-  EXPECT_EQ(g_lastMessage, expected);
+  EXPECT_EQ(g_script.lastMessage, expected);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_NE(Boxes()[0].text.find("unknow command "), std::string::npos);
 
   Run("MESSAGE\r\n\"" + std::string(300, 'x') + "\"\r\n");
-  EXPECT_EQ(g_lastMessage, std::string(200, 'x') + "\r\n");
+  EXPECT_EQ(g_script.lastMessage, std::string(200, 'x') + "\r\n");
 }
 
 // -------------------------------------------------------------- the trace
@@ -842,7 +843,7 @@ TEST_F(Script, TheTraceListsTheScriptAndEveryLineWhileTracingIsOn) {
       "\\[007\\]   END\r\n"
       "\r\n=================== END ======================");
   EXPECT_TRUE(std::regex_match(trace, layout)) << trace;
-  EXPECT_EQ(g_traceStarted, 0);
+  EXPECT_EQ(g_script.traceStarted, 0);
 }
 
 TEST_F(Script, ATracePausedAtTheEndIsClosedAndShown) {
@@ -853,8 +854,8 @@ TEST_F(Script, ATracePausedAtTheEndIsClosedAndShown) {
                        "\r\n=================== END ======================"),
             std::string::npos)
       << trace;
-  EXPECT_EQ(g_traceStarted, 0);
-  EXPECT_EQ(g_traceOn, 0);
+  EXPECT_EQ(g_script.traceStarted, 0);
+  EXPECT_EQ(g_script.traceOn, 0);
 
   // A run without TRACEON writes and shows no trace.
   shown_.clear();
@@ -967,24 +968,24 @@ TEST_F(Script, AScriptThatCannotBeReadDoesNotRun) {
 TEST_F(Script, AStreamReadsAsTheFileOfTheSameBytes) {
   const std::string text = "  PAUSE 3 ; wait\r\n\r\n>x\rERASEFLASH\n";
   Load(text);
-  const std::vector<std::string> lines = g_scriptLines;
-  const std::vector<int32_t> numbers = g_scriptFileLines;
+  const std::vector<std::string> lines = g_script.lines;
+  const std::vector<int32_t> numbers = g_script.fileLines;
   EXPECT_EQ(lines, (std::vector<std::string>{"PAUSE 3", ">x", "ERASEFLASH", " END"}));
   EXPECT_EQ(numbers, (std::vector<int32_t>{1, 3, 4}));
 
   std::FILE* stream = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
   ASSERT_NE(stream, nullptr);
-  g_scriptLines.assign(3, "left over");
-  g_scriptFileLines.assign(3, 7);
+  g_script.lines.assign(3, "left over");
+  g_script.fileLines.assign(3, 7);
   EXPECT_EQ(Script_Stream_Load(stream), 1);
   std::fclose(stream);
-  EXPECT_EQ(g_scriptLines, lines);
-  EXPECT_EQ(g_scriptFileLines, numbers);
+  EXPECT_EQ(g_script.lines, lines);
+  EXPECT_EQ(g_script.fileLines, numbers);
 
   // No stream: nothing is left of the lines read before.
   EXPECT_EQ(Script_Stream_Load(nullptr), 0);
-  EXPECT_TRUE(g_scriptLines.empty());
-  EXPECT_TRUE(g_scriptFileLines.empty());
+  EXPECT_TRUE(g_script.lines.empty());
+  EXPECT_TRUE(g_script.fileLines.empty());
   EXPECT_EQ(RunScriptFile(), 0);
 }
 
@@ -993,7 +994,7 @@ TEST_F(Script, NothingIsReadAgainWhileAScriptRuns) {
   g_scriptRunning = 1;
   g_scriptFileName = Path("missing.sf");
   EXPECT_EQ(Script_File_Load(), 1);
-  EXPECT_EQ(g_scriptLines.size(), 2u);
+  EXPECT_EQ(g_script.lines.size(), 2u);
   g_scriptRunning = 0;
 }
 
@@ -1015,7 +1016,7 @@ TEST_F(Script, OpenScriptFileTakesTheChosenFile) {
   EXPECT_EQ(g_scriptLoaded, 1);
   EXPECT_EQ(g_scriptFileTitle, "chosen.sf");
   EXPECT_EQ(dialog_.Text(1062), "Script: chosen.sf");
-  EXPECT_EQ(g_scriptLines, (std::vector<std::string>{"BLANKCHECK", " END"}));
+  EXPECT_EQ(g_script.lines, (std::vector<std::string>{"BLANKCHECK", " END"}));
 
   ui_.AnswerFileDialog(std::nullopt);
   Open_Script_File_Dialog();

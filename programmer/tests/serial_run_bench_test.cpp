@@ -54,8 +54,8 @@ class SerialRunBench : public ProcedureBench {
     platform::os::SetLocalTime(nullptr);
     Serial_State_Reset();
     Ieee_Sn_State_Reset();
-    LogFileEnable = 0;
-    LogFileName.clear();
+    g_preferences.LogFileEnable = 0;
+    g_preferences.LogFileName.clear();
   }
 
   // A CC2530F256 on the bench, serialization on, and the window open.
@@ -68,9 +68,9 @@ class SerialRunBench : public ProcedureBench {
     g_ieeeSnFileName = Path("used.sn");
     Open(code);
     g_ieeeSnFileName = Path("used.sn");
-    LogFileEnable = 1;
-    NewLogFileEveryDay = 1;
-    LogFileName = Path("line");
+    g_preferences.LogFileEnable = 1;
+    g_preferences.NewLogFileEveryDay = 1;
+    g_preferences.LogFileName = Path("line");
     Serial_Prepare_Next();
   }
 
@@ -110,7 +110,8 @@ TEST_F(SerialRunBench, ThreeChipsInARowGetConsecutiveNumbersAddressesAndRecords)
     const std::string sn = "261217000" + std::to_string(k);
     EXPECT_EQ(FlashAt(chip, kSnAt, 5),
               (std::vector<uint8_t>{0x26, 0x12, 0x17, 0x00, static_cast<uint8_t>(k)}));
-    EXPECT_EQ(FlashAt(chip, kModelAt, 7), (std::vector<uint8_t>{'L', 'I', 'N', 'E', '-', '0', '7'}));
+    EXPECT_EQ(FlashAt(chip, kModelAt, 7),
+              (std::vector<uint8_t>{'L', 'I', 'N', 'E', '-', '0', '7'}));
     EXPECT_EQ(IeeeInFlash(chip), kFirstIeee + static_cast<uint64_t>(k));
     // The log entry names the serial number as read back from the chip.
     EXPECT_EQ(g_snReadText, sn);
@@ -201,8 +202,7 @@ TEST_F(SerialRunBench, AStopAfterTheSerialNumberWasWrittenRecordsTheChip) {
 // says so and stops before the chip is touched.
 TEST_F(SerialRunBench, ARunWhoseNextNumberNoLongerFitsStops) {
   OpenSerialized();
-  Write_File(g_ieeeSnFileName,
-             Hex64_To_Text(false, kFirstIeee) + " \tF5 \t2612179999 \tnn\r\n");
+  Write_File(g_ieeeSnFileName, Hex64_To_Text(false, kFirstIeee) + " \tF5 \t2612179999 \tnn\r\n");
   Report_Set_Used_Entries("");
   Serial_Prepare_Next();
   ASSERT_EQ(Sn_Next_Number(), -1);

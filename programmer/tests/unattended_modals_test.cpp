@@ -127,7 +127,7 @@ TEST_F(UnattendedModals, InAScriptOnlyTheBoxesNobodyCanAnswerEndIt) {
   g_noDisplay = 1;
   g_scriptAutoRun = 1;
   EXPECT_EQ(Message_Box_Auto("Continue?", "Question", ui::MB_YESNO), ui::IDYES);
-  EXPECT_EQ(g_scriptStopRequested.load(), 0);
+  EXPECT_EQ(g_script.stopRequested.load(), 0);
   EXPECT_TRUE(Report_Text().empty());
   g_forceRealBox = 1;  // GUIMSGBOX ENABLE
   EXPECT_EQ(Message_Box_Auto("Continue?", "Question", ui::MB_YESNO), ui::IDNO);

@@ -18,13 +18,13 @@ namespace p = prefs_ids;
 TEST(PreferencesScreenshot, RendersTheDialogWhereTheTablePutsIt) {
   yqdtest::UseOffscreenQt();
   Preferences_Reset_Defaults();
-  SoundEnable = 1;
-  LogFileEnable = 1;
-  NewLogFileEveryDay = 1;
-  LogFileName = "/home/line/logs/line3.txt";
-  Sound1FileName = "/usr/share/sounds/line/error.wav";
-  Sound2FileName = "/usr/share/sounds/line/done.wav";
-  Sound3FileName = "/usr/share/sounds/line/warning.wav";
+  g_preferences.SoundEnable = 1;
+  g_preferences.LogFileEnable = 1;
+  g_preferences.NewLogFileEveryDay = 1;
+  g_preferences.LogFileName = "/home/line/logs/line3.txt";
+  g_preferences.Sound1FileName = "/usr/share/sounds/line/error.wav";
+  g_preferences.Sound2FileName = "/usr/share/sounds/line/done.wav";
+  g_preferences.Sound3FileName = "/usr/share/sounds/line/warning.wav";
   platform::ui::qt::QtBackend ui;
   platform::ui::ScopedBackend useUi(ui);
 
