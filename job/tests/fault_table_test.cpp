@@ -5,7 +5,8 @@
 // on their one target; the gang editions on targets 2 and 5, with four
 // good targets beside them. Each cell says which targets passed and what
 // the edition's report says of it; where an edition has a rule of its own,
-// the cell names the rule.
+// the cell names the rule, and where it departs from the others with no
+// rule of its own, the cell says so.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -126,7 +127,7 @@ std::string StuckLockBytes() {
   return "stuck=" + list;
 }
 
-class FaultTable : public programmer::testing::ProcedureBench {
+class FaultTableByEdition : public programmer::testing::ProcedureBench {
  protected:
   // The code file every edition loads; the image stays for the checks.
   std::string WriteCode() {
@@ -541,7 +542,7 @@ std::vector<FaultCase> Cases() {
   return cases;
 }
 
-TEST_F(FaultTable, SingleProgrammer) {
+TEST_F(FaultTableByEdition, SingleProgrammer) {
   for (const FaultCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     const Outcome out = RunSingleProgrammer(c);
@@ -550,7 +551,7 @@ TEST_F(FaultTable, SingleProgrammer) {
   }
 }
 
-TEST_F(FaultTable, GangProgrammer) {
+TEST_F(FaultTableByEdition, GangProgrammer) {
   const SetupKeyTables keyTables = Setup_Key_Tables();
   const DeviceRecord record0 = g_deviceTable[0];
   for (const FaultCase& c : Cases()) {
@@ -567,7 +568,7 @@ TEST_F(FaultTable, GangProgrammer) {
   Setup_Reset_Defaults();
 }
 
-TEST_F(FaultTable, SingleLibrary) {
+TEST_F(FaultTableByEdition, SingleLibrary) {
   for (const FaultCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     const Outcome out = RunLibrary(kSingleBuild, c);
@@ -576,7 +577,7 @@ TEST_F(FaultTable, SingleLibrary) {
   }
 }
 
-TEST_F(FaultTable, GangLibrary) {
+TEST_F(FaultTableByEdition, GangLibrary) {
   for (const FaultCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     const Outcome out = RunLibrary(kGangBuild, c);
