@@ -480,9 +480,11 @@ int32_t Write_Step() {
     A().verifySums(&summed);
     okAll &= summed;
   }
-  // A target that failed makes the line say so; the others go on.
+  // A target that failed makes the line say so; the others go on. The
+  // single target has no others: its failure is the step's.
   Done(result == 1 && okAll == started);
   if (result == 1) Pass(kStepWrite, okAll);
+  if (result == 1 && !g_gang && okAll != started) result = 0;
   return result;
 }
 
@@ -755,8 +757,11 @@ int32_t Auto_Program() {
       }
     }
   }
+  // The finish forgets the lock step; a gang target that failed it stays
+  // failed in the results the caller reads.
+  const int32_t lockStep = g_gang ? LockStepRan : 0;
   result = Finish(result | kWholeAutoProgram);
-  if (result == 1) result = Form_Results(LockStepRan) != 0 ? 1 : 0;
+  if (result == 1) result = Form_Results(lockStep) != 0 ? 1 : 0;
   AutoProgramRunning = 0;
   return result;
 }
