@@ -281,7 +281,7 @@ int32_t ReadCodeFile(CodeRead mode, const std::string& path) {
 
 int32_t ReadCodeFile(CodeRead mode) {
   // A copy: a read of a file the user opened that succeeds sets the names.
-  const std::string path = PurposeOf(mode).slave ? g_slaveCodeFileName : g_codeFileName;
+  const std::string path = Code_Read_Slave(mode) ? g_slaveCodeFileName : g_codeFileName;
   return ReadCodeFile(mode, path);
 }
 

@@ -17,6 +17,11 @@ enum class CodeRead : int32_t {
   kSlaveReload = 18,  // AUTO PROGRAM's reload of the slave file
 };
 
+// Whether `mode` reads the slave MCU's file.
+constexpr bool Code_Read_Slave(CodeRead mode) {
+  return mode == CodeRead::kSlave || mode == CodeRead::kSlaveReload;
+}
+
 // The slave code file named last, and the main code file's folder.
 extern std::string g_slaveCodeFileName;
 extern std::string g_slaveCodeFileTitle;

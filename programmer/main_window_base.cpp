@@ -202,8 +202,7 @@ int32_t MainWindowBase::LoadSetupFile(const std::string& path, int32_t flags) {
 }
 
 int32_t MainWindowBase::ReadCodeFile(CodeRead mode) {
-  const bool slave = mode == CodeRead::kSlave || mode == CodeRead::kSlaveReload;
-  return ReadCodeFileAt(mode, slave ? g_slaveCodeFileName : g_codeFileName);
+  return ReadCodeFileAt(mode, Code_Read_Slave(mode) ? g_slaveCodeFileName : g_codeFileName);
 }
 
 int32_t MainWindowBase::ReadCodeFileAt(CodeRead mode, const std::string& path) {
