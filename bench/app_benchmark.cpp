@@ -201,7 +201,7 @@ Figures AutoProgramOnce(int variant) {
   if (variant == kAutoNoWindow) {
     // The procedure itself on this thread, with no window to update.
     ConnectAdapter();
-    ReadCodeFile(0, file.string());
+    ReadCodeFile(CodeRead::kMain, file.string());
     const double cpu = ProcessCpuMs();
     const double sim = Clock_Ms();
     const int transfers = bench->adapter(0).counters().transfersOut;

@@ -8,12 +8,19 @@
 
 namespace programmer {
 
-// Reader modes.
-inline constexpr int32_t kReadMain = 0;     // opened by the user or at start-up
-inline constexpr int32_t kReadCompare = 1;  // into the write image
-inline constexpr int32_t kReadReload = 2;   // AUTO PROGRAM's reload of the main file
-inline constexpr int32_t kReadSlave = 16;   // the slave MCU's file, opened by the user
-inline constexpr int32_t kReadSlaveReload = 18;
+// What a read is for: which image it fills and what follows a good read.
+enum class CodeRead : int32_t {
+  kMain = 0,          // the main file, opened by the user or at start-up
+  kCompare = 1,       // the second file of a compare, into the write image
+  kReload = 2,        // AUTO PROGRAM's reload of the main file
+  kSlave = 16,        // the slave MCU's file, opened by the user
+  kSlaveReload = 18,  // AUTO PROGRAM's reload of the slave file
+};
+
+// Whether `mode` reads the slave MCU's file.
+constexpr bool Code_Read_Slave(CodeRead mode) {
+  return mode == CodeRead::kSlave || mode == CodeRead::kSlaveReload;
+}
 
 // The slave code file named last, and the main code file's folder.
 extern std::string g_slaveCodeFileName;
@@ -30,12 +37,12 @@ extern std::string g_slaveImagePath;
 // type is unknown, or the reader's error number (also for a file that holds
 // no code). A read that fails leaves the image, the names and their fields
 // as they were and clears the pass mark (a failed load, load_failure.h);
-// the names (mode 0 and 16) are those of `path` only after a good read.
-int32_t ReadCodeFile(int32_t mode, const std::string& path);
+// the names (kMain and kSlave) are those of `path` only after a good read.
+int32_t ReadCodeFile(CodeRead mode, const std::string& path);
 // The same for the file named last for that mode.
-int32_t ReadCodeFile(int32_t mode);
+int32_t ReadCodeFile(CodeRead mode);
 // The same, as the menu and file dialogs call it.
-int32_t Read_Code_File_Path(int32_t mode, const std::string& path);
+int32_t Read_Code_File_Path(CodeRead mode, const std::string& path);
 
 // The next write asks again about code that exceeds the target's flash
 // (a code file or a device was chosen).

@@ -165,6 +165,8 @@ const MainWindowIds kSingleIds = [] {
   t.modelText = ids::kModelText;
   t.codeFileName = ids::kCodeFileName;
   t.codeFolder = ids::kCodeFolder;
+  t.slaveCodeName = ids::kSlaveCodeName;
+  t.codeSum = ids::kCodeSum;
   t.reportBox = ids::kReportBox;
   t.progressBar = ids::kProgressBar;
   t.adapterLabel = ids::kAdapterLabel;
@@ -222,8 +224,8 @@ StatusLampRow CVELDRANDlg::Lamp(int row) const {
 
 // ---------------------------------------------------------------- start-up
 
-int32_t CVELDRANDlg::SetupReadCodeFile(int32_t mode) {
-  if (mode == 0) return ReadCodeFile(0);
+int32_t CVELDRANDlg::SetupReadCodeFile(CodeRead mode) {
+  if (mode == CodeRead::kMain) return ReadCodeFile(CodeRead::kMain);
   return Read_Code_File_Path(mode, g_slaveCodeFileName);
 }
 
@@ -472,7 +474,7 @@ bool CVELDRANDlg::OnWindowCommand(int id, Notify code) {
       }
       return true;
     case ids::kSlaveCodeFile:
-      OpenCodeFile(16);
+      OpenCodeFile(CodeRead::kSlave);
       return true;
     default:
       return false;

@@ -90,7 +90,7 @@ class CVELDRANDlg final : public MainWindowBase {
   void SerialPrepareNext() override;
 
   // SetupHost.
-  int32_t SetupReadCodeFile(int32_t mode) override;
+  int32_t SetupReadCodeFile(CodeRead mode) override;
 
   // RunWindow.
   void ShowChecksumCaption(int32_t mode) override { SetChecksumCaption(mode); }

@@ -201,14 +201,14 @@ int32_t MainWindowBase::LoadSetupFile(const std::string& path, int32_t flags) {
   return result;
 }
 
-int32_t MainWindowBase::ReadCodeFile(int32_t mode) {
-  return ReadCodeFileAt(mode, (mode & 0x10) != 0 ? g_slaveCodeFileName : g_codeFileName);
+int32_t MainWindowBase::ReadCodeFile(CodeRead mode) {
+  return ReadCodeFileAt(mode, Code_Read_Slave(mode) ? g_slaveCodeFileName : g_codeFileName);
 }
 
-int32_t MainWindowBase::ReadCodeFileAt(int32_t mode, const std::string& path) {
-  // A copy: a good read in mode 0 replaces the names.
+int32_t MainWindowBase::ReadCodeFileAt(CodeRead mode, const std::string& path) {
+  // A copy: a good read of the main file replaces the names.
   const int32_t result = programmer::ReadCodeFile(mode, std::string(path));
-  if (mode == 0 && !g_codeFileName.empty()) {
+  if (mode == CodeRead::kMain && !g_codeFileName.empty()) {
     SetText(ids_.codeFileName, g_codeFileTitle);
     if (ids_.codeFolder != 0) {
       SetText(ids_.codeFolder,
@@ -753,7 +753,7 @@ void MainWindowBase::OnCommand(int id, Notify code) {
   } else if (id == ids_.total) {
     if (code == Notify::kChanged) OnTotalChanged();
   } else if (id == ids_.openCodeFile) {
-    OpenCodeFile(0);
+    OpenCodeFile(CodeRead::kMain);
   } else if (id == ids_.listFileButton) {
     OpenListFile();
   }
@@ -803,7 +803,7 @@ void MainWindowBase::OnTotalChanged() {
   SetText(ids_.balance, Printf("%1.1i", balanceCount_));
 }
 
-void MainWindowBase::OpenCodeFile(int32_t mode) {
+void MainWindowBase::OpenCodeFile(CodeRead mode) {
   platform::ui::FileDialogRequest request;
   request.title = "Open Code File";
   request.filter = Code_File_Filter(0);
@@ -814,9 +814,9 @@ void MainWindowBase::OpenCodeFile(int32_t mode) {
     path = platform::ui::ModalDoor::FileDialog(request, this);
   }
   if (!path) return;
-  if (mode == 0) {
+  if (mode == CodeRead::kMain) {
     // The names follow only a file that was read.
-    ReadCodeFileAt(0, *path);
+    ReadCodeFileAt(CodeRead::kMain, *path);
   } else {
     Read_Code_File_Path(mode, *path);
   }
@@ -891,7 +891,7 @@ void MainWindowBase::RunMenuCommand(int id) {
       UpdateControlState();
       return;
     case ids::kMenuOpenCode:
-      OpenCodeFile(0);
+      OpenCodeFile(CodeRead::kMain);
       return;
     case ids::kMenuCombine:
       if (Combine_Code_Files_Dialog() != 1) return;
@@ -937,7 +937,7 @@ void MainWindowBase::RunMenuCommand(int id) {
       request.filter = Code_File_Filter(0);
       const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
       if (!path) return;
-      Read_Code_File_Path(1, *path);
+      Read_Code_File_Path(CodeRead::kCompare, *path);
       Compare_Two_Code_Files_View();
       return;
     }

@@ -66,6 +66,8 @@ struct MainWindowIds {
   int modelText = 0;
   int codeFileName = 0;
   int codeFolder = 0;
+  int slaveCodeName = 0;
+  int codeSum = 0;
   int reportBox = 0;
   int progressBar = 0;
   int adapterLabel = 0;
@@ -151,9 +153,11 @@ class MainWindowBase : public platform::ui::Dialog,
   void PreferencesLoad() override;
   int32_t OpenProject(const std::string& path) override;
   int32_t LoadSetupFile(const std::string& path, int32_t flags) override;
-  int32_t ReadCodeFile(int32_t mode) override;
+  int32_t ReadCodeFile(CodeRead mode) override;
+  // The window's controls by role.
+  const MainWindowIds& Ids() const { return ids_; }
   // Reads `path` in `mode` and shows the code file's name and folder.
-  int32_t ReadCodeFileAt(int32_t mode, const std::string& path);
+  int32_t ReadCodeFileAt(CodeRead mode, const std::string& path);
   void SetScriptButtonCaption(const std::string& caption) override;
   int32_t ScriptFileLoad() override;
   void RefreshSetupState() override;
@@ -283,7 +287,7 @@ class MainWindowBase : public platform::ui::Dialog,
   virtual void SupplyShown() {}
 
   void RunMenuCommand(int id);
-  void OpenCodeFile(int32_t mode);
+  void OpenCodeFile(CodeRead mode);
   void WriteField(int id, const std::string& text);
   void SetProtectionRow(int row, std::string shortText, std::string longText);
   int LampIndex(int controlId) const;

@@ -198,7 +198,7 @@ int32_t RunAutoProgram() {
   int32_t r = StartProcedure();
   if (r == 1) {
     if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
-      int32_t reload = ReadCodeFile(kReadReload);
+      int32_t reload = ReadCodeFile(CodeRead::kReload);
       if (reload == -1) {
         // The name is a project's: the code already loaded is programmed.
         g_setup.CodeFileReload = 0;
@@ -207,7 +207,7 @@ int32_t RunAutoProgram() {
         }
         reload = 1;
       }
-      if (pair) ReadCodeFile(kReadSlaveReload);
+      if (pair) ReadCodeFile(CodeRead::kSlaveReload);
       if (reload != 1) r = reload == 0 ? 0 : reload;
     } else if (g_code.loaded != 1) {
       if (Open_Code_File_For_Run() == 1) {
@@ -382,7 +382,7 @@ int32_t Read_Copy_Open_Saved(std::span<const int> codeBoxes) {
   if (g_mainDialog != nullptr) {
     for (int id : codeBoxes) g_mainDialog->Window().SetCheck(id, false);
   }
-  if (ReadCodeFile(kReadMain, g_copyFilePath) != 1) return 0;
+  if (ReadCodeFile(CodeRead::kMain, g_copyFilePath) != 1) return 0;
   g_setup.FlashEraseModeIndex = 1;
   const bool serial = g_setup.SerializationEnable != 0;
   const bool model = g_setup.ModelTextEnable != 0;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <optional>
 
 #include "engine/code/code_file.h"
 #include "engine/util/files.h"
@@ -373,218 +374,276 @@ std::string Project_Terminated(const std::string& first) {
   return first + "\r\n\r\nProject terminated.";
 }
 
-int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const ProjectReadHooks& hooks,
-                           ProjectContent& content) {
+namespace {
+
+// The content of a parse, in the room of the last one: its image cleared
+// over the span it holds, its setup lines lent to this parse's.
+void ReuseContent(ProjectContent& content) {
   std::unique_ptr<CodeImage> image = std::move(content.code);
   if (image) {
     Code_Image_Clear(*image);
   } else {
     image = Code_Image_New();
   }
-  // The setup lines of the last parse lend their room to this one's; the
-  // lines left over are kept aside, empty, for the next parse.
   std::vector<std::string> lines = std::move(content.setupLines);
   std::vector<std::string> spare = std::move(content.spareLines);
   content = ProjectContent{};
   content.code = std::move(image);
   content.setupLines = std::move(lines);
   content.spareLines = std::move(spare);
-  struct SetupLines {
-    ProjectContent& content;
-    size_t count = 0;
-    void Add(std::string_view line) {
-      std::vector<std::string>& lines = content.setupLines;
-      if (count == lines.size()) {
-        std::vector<std::string>& spare = content.spareLines;
-        lines.emplace_back();
-        if (!spare.empty()) {
-          lines.back().swap(spare.back());
-          spare.pop_back();
-        }
-      }
-      lines[count++].assign(line);
-    }
-    ~SetupLines() {
-      std::vector<std::string>& lines = content.setupLines;
-      for (size_t k = count; k < lines.size(); ++k) {
-        lines[k].clear();
-        content.spareLines.emplace_back().swap(lines[k]);
-      }
-      lines.resize(count);
-    }
-  } setupLines{content};
+}
 
-  const std::string kw = Keyword8(keyword);
-  auto fail = [&](const std::string& text) {
-    if (hooks.showError) hooks.showError(text);
+// The setup lines of a parse: each takes the room of a line of the last
+// parse (or of a spare one); the lines left over are kept aside, empty,
+// for the next parse.
+class SetupLineStore {
+ public:
+  explicit SetupLineStore(ProjectContent& content) : content_(content) {}
+  ~SetupLineStore() {
+    std::vector<std::string>& lines = content_.setupLines;
+    for (size_t k = count_; k < lines.size(); ++k) {
+      lines[k].clear();
+      content_.spareLines.emplace_back().swap(lines[k]);
+    }
+    lines.resize(count_);
+  }
+  SetupLineStore(const SetupLineStore&) = delete;
+  SetupLineStore& operator=(const SetupLineStore&) = delete;
+
+  void Add(std::string_view line) {
+    std::vector<std::string>& lines = content_.setupLines;
+    if (count_ == lines.size()) {
+      std::vector<std::string>& spare = content_.spareLines;
+      lines.emplace_back();
+      if (!spare.empty()) {
+        lines.back().swap(spare.back());
+        spare.pop_back();
+      }
+    }
+    lines[count_++].assign(line);
+  }
+
+ private:
+  ProjectContent& content_;
+  size_t count_ = 0;
+};
+
+// Reads a project line by line. Each step gives the parse's result once
+// it has one (0 failed, 1 every check passed), nothing while it goes on.
+class ProjectParser {
+ public:
+  ProjectParser(std::string_view keyword, const ProjectReadHooks& hooks, ProjectContent& content)
+      : keyword_(Keyword8(keyword)), hooks_(hooks), content_(content), setupLines_(content) {
+    code_.into = content.code.get();
+  }
+  ~ProjectParser() { Wipe_Secret(projectKey_); }
+  ProjectParser(const ProjectParser&) = delete;
+  ProjectParser& operator=(const ProjectParser&) = delete;
+
+  int32_t Parse(std::FILE* file) {
+    Line_Reader_Reset();
+    for (;;) {
+      const int length = Line_Read(0, file);
+      if (length <= 0) break;
+      const std::optional<int32_t> result = Line(length);
+      if (result) return *result;
+    }
+    return *Fail(Project_Terminated("Corrupted project file.   "));
+  }
+
+ private:
+  using Result = std::optional<int32_t>;
+
+  Result Fail(const std::string& text) const {
+    if (hooks_.showError) hooks_.showError(text);
     return 0;
-  };
-  auto wrongKey = [&]() {
-    if (content.mode == kProjectPassword) {
-      return fail(Project_Terminated("Password is incorrect."));
+  }
+
+  // A line that the right key would have made plain.
+  Result WrongKey() const {
+    if (content_.mode == kProjectPassword)
+      return Fail(Project_Terminated("Password is incorrect."));
+    if (content_.mode == kProjectThisPc) {
+      return Fail(
+          Project_Terminated("The PC 'Hardware Fingerprint' number is incorrect.\r\n"
+                             "Project has not been created for this PC."));
     }
-    if (content.mode == kProjectThisPc) {
-      return fail(Project_Terminated(
-          "The PC 'Hardware Fingerprint' number is incorrect.\r\n"
-          "Project has not been created for this PC."));
-    }
-    return fail(Project_Terminated("Decryption error."));
-  };
+    return Fail(Project_Terminated("Decryption error."));
+  }
 
-  ScramblingSession session(ProjectCrcMode::kOutput);
-  std::string projectKey;
-  struct KeyWiper {
-    std::string& key;
-    ~KeyWiper() { Wipe_Secret(key); }
-  } wiper{projectKey};
-
-  Line_Reader_Reset();
-  int lineNo = 0;
-  bool codePart = false;
-  bool codeEnded = false;
-  bool checksumNext = false;
-  uint32_t expected = 0;
-  CodeParseState code;
-  code.into = content.code.get();
-  char text[kLineMax + 1];
-  char lowered[kLineMax + 1];
-
-  for (;;) {
-    const int length = Line_Read(0, file);
-    if (length <= 0) break;
-    ++lineNo;
+  // The line reader's current line of `length` characters.
+  Result Line(int length) {
+    ++lineNo_;
     const std::string_view raw(g_lineBuffer, static_cast<size_t>(length));
     // The writer never leaves a control character in a project; one here
     // was put in afterwards, where the checksum does not see it.
-    if (HasControlCharacter(raw)) {
-      return fail(Project_Terminated("Project file checksum error."));
+    if (HasControlCharacter(raw)) return Fail(Project_Terminated("Project file checksum error."));
+    if (lineNo_ == 3) {
+      // The unlock marker counts scrambled and stays so.
+      content_.unlockMarker = std::string(raw.substr(0, kProjectMarkerMax));
+      g_projectCrcMode = ProjectCrcMode::kPlainInput;
+      ScrambleInto(raw, text_);
+      g_projectCrcMode = ProjectCrcMode::kOutput;
+      return std::nullopt;
     }
-    if (lineNo == 1) {
+    if (lineNo_ == 1) {
       Project_Crc_Init();
       Project_Scramble_Key("", "");
-    } else if (lineNo == 2) {
-      Project_Scramble_Key("", kw);
-    } else if (lineNo == 3) {
-      content.unlockMarker = std::string(raw.substr(0, kProjectMarkerMax));
-      g_projectCrcMode = ProjectCrcMode::kPlainInput;
-      ScrambleInto(raw, text);
-      g_projectCrcMode = ProjectCrcMode::kOutput;
-      continue;
-    } else if (lineNo == 4) {
-      Project_Scramble_Key(projectKey, kw);
+    } else if (lineNo_ == 2) {
+      Project_Scramble_Key("", keyword_);
+    } else if (lineNo_ == 4) {
+      Project_Scramble_Key(projectKey_, keyword_);
     }
-    ScrambleInto(raw, text);
-    text[raw.size()] = 0;
-    const int left = Text_Skip_Separators(-1, text);
-    const std::string_view line(text, static_cast<size_t>(std::max(left, 0)));
-
-    switch (lineNo) {
-      case 1: {
-        if (!StartsWith(line, "DestinationTarget")) {
-          return fail("Project File format error.\r\nProject terminated.");
-        }
-        const LineTokens tokens = Tokens(line);
-        if (tokens.count < 2 || !StartsWith(tokens.first[1], kw) || kw.empty()) {
-          if (tokens.count < 3) return fail("Project File format error.\r\nProject terminated.");
-          const std::string program(tokens.first[2]);
-          return fail("Project File format is OK, but created for the\r\n" + program +
-                      " programming software.\r\nPlease use the " + program + " software." +
-                      "\r\n\r\n\r\nProject terminated.");
-        }
-        continue;
-      }
-      case 2: {
-        const LineTokens tokens = Tokens(line);
-        if (tokens.count < 2 || tokens.first[0] != "ProjectMode" ||
-            !AllDigits(tokens.first[1], false) || tokens.first[1].size() > 3) {
-          return fail(Project_Terminated("Project File contents error."));
-        }
-        content.mode = std::stoi(std::string(tokens.first[1]));
-        if (content.mode == kProjectAnyPc) {
-          projectKey.clear();
-        } else if (content.mode == kProjectPassword) {
-          std::string password;
-          const int32_t answer =
-              hooks.askPassword ? hooks.askPassword("Enter project file's password.", password) : 0;
-          projectKey = password;
-          Wipe_Secret(password);
-          if (answer != 1) return 0;
-        } else if (content.mode == kProjectThisPc) {
-          projectKey = Pc_Fingerprint_Text(hooks.fingerprint);
-        } else {
-          return fail(Project_Terminated("Project mode contents error."));
-        }
-        continue;
-      }
+    ScrambleInto(raw, text_);
+    text_[raw.size()] = 0;
+    const int left = Text_Skip_Separators(-1, text_);
+    const std::string_view line(text_, static_cast<size_t>(std::max(left, 0)));
+    switch (lineNo_) {
+      case 1:
+        return Destination(line);
+      case 2:
+        return Mode(line);
       case 4:
-        if (!StartsWith(line, kProjectMakerLine)) return wrongKey();
-        continue;
+        return StartsWith(line, kProjectMakerLine) ? std::nullopt : WrongKey();
       case 5:
-        if (!StartsWith(line, kProjectTitleLine)) return wrongKey();
-        continue;
-      case 6: {
-        if (!StartsWith(line, "ProjectLockOptions")) return wrongKey();
-        const LineTokens tokens = Tokens(line);
-        if (tokens.count < 2 || Hex_Digit(static_cast<unsigned char>(tokens.first[1][0])) > 15) {
-          return fail(Project_Terminated("Project Lock mode contents error."));
-        }
-        // The token ends at a blank, a tab or the line's end: no hexadecimal digit.
-        content.lockOptions =
-            static_cast<int32_t>(Hex_To_U32(tokens.first[1].data())) & kLockStoredBits;
-        continue;
-      }
+        return StartsWith(line, kProjectTitleLine) ? std::nullopt : WrongKey();
+      case 6:
+        return LockOptions(line);
       default:
-        break;
+        return Body(line, length);
     }
+  }
 
-    if (line.empty()) continue;
-    if (checksumNext) {
-      const LineTokens tokens = Tokens(line);
-      if (tokens.count != 1 || tokens.first[0].size() != 8 || !AllDigits(tokens.first[0], true) ||
-          Hex_To_U32(tokens.first[0].data()) != expected) {
-        return fail(Project_Terminated("Project file checksum error."));
-      }
-      // A project ends with its checksum; the code must have ended before.
-      if (!codeEnded) break;
-      return 1;
+  // Line 1: the program the project was made for.
+  Result Destination(std::string_view line) const {
+    if (!StartsWith(line, "DestinationTarget")) {
+      return Fail("Project File format error.\r\nProject terminated.");
     }
+    const LineTokens tokens = Tokens(line);
+    if (tokens.count >= 2 && StartsWith(tokens.first[1], keyword_) && !keyword_.empty()) {
+      return std::nullopt;
+    }
+    if (tokens.count < 3) return Fail("Project File format error.\r\nProject terminated.");
+    const std::string program(tokens.first[2]);
+    return Fail("Project File format is OK, but created for the\r\n" + program +
+                " programming software.\r\nPlease use the " + program + " software." +
+                "\r\n\r\n\r\nProject terminated.");
+  }
+
+  // Line 2: the mode, and with it the key of the lines from 4 on.
+  Result Mode(std::string_view line) {
+    const LineTokens tokens = Tokens(line);
+    if (tokens.count < 2 || tokens.first[0] != "ProjectMode" ||
+        !AllDigits(tokens.first[1], false) || tokens.first[1].size() > 3) {
+      return Fail(Project_Terminated("Project File contents error."));
+    }
+    content_.mode = std::stoi(std::string(tokens.first[1]));
+    if (content_.mode == kProjectAnyPc) {
+      projectKey_.clear();
+    } else if (content_.mode == kProjectPassword) {
+      std::string password;
+      const int32_t answer =
+          hooks_.askPassword ? hooks_.askPassword("Enter project file's password.", password) : 0;
+      projectKey_ = password;
+      Wipe_Secret(password);
+      if (answer != 1) return 0;
+    } else if (content_.mode == kProjectThisPc) {
+      projectKey_ = Pc_Fingerprint_Text(hooks_.fingerprint);
+    } else {
+      return Fail(Project_Terminated("Project mode contents error."));
+    }
+    return std::nullopt;
+  }
+
+  // Line 6: the lock options.
+  Result LockOptions(std::string_view line) {
+    if (!StartsWith(line, "ProjectLockOptions")) return WrongKey();
+    const LineTokens tokens = Tokens(line);
+    if (tokens.count < 2 || Hex_Digit(static_cast<unsigned char>(tokens.first[1][0])) > 15) {
+      return Fail(Project_Terminated("Project Lock mode contents error."));
+    }
+    // The token ends at a blank, a tab or the line's end: no hexadecimal digit.
+    content_.lockOptions =
+        static_cast<int32_t>(Hex_To_U32(tokens.first[1].data())) & kLockStoredBits;
+    return std::nullopt;
+  }
+
+  // The lines from 7 on: setup lines, the code, the checksum.
+  Result Body(std::string_view line, int length) {
+    if (line.empty()) return std::nullopt;
+    if (checksumNext_) return Checksum(line);
     // Only a line that begins with '[' can be a section line: the others
     // are not compared with their names.
     const bool section = line[0] == '[';
     if (section && StartsWith(line, "[ProjectCheckSum]")) {
-      expected = g_projectCrc;
-      checksumNext = true;
-      continue;
+      expected_ = g_projectCrc;
+      checksumNext_ = true;
+      return std::nullopt;
     }
-    if (!codePart) {
+    if (!codePart_) {
       if (section &&
           (StartsWith(line, "[CodeContents]") || StartsWith(line, "[EndOfConfiguration]"))) {
-        codePart = true;
+        codePart_ = true;
       } else {
-        setupLines.Add(line);
+        setupLines_.Add(line);
       }
-      continue;
+      return std::nullopt;
     }
-    if (codeEnded) continue;
+    if (codeEnded_) return std::nullopt;
     for (size_t k = 0; k < line.size(); ++k) {
-      lowered[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[k])));
+      lowered_[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(line[k])));
     }
-    lowered[line.size()] = 0;
-    const int32_t r = Code_Parse_Line(kCodeFileIntelHex, code, lowered, line.size(),
+    lowered_[line.size()] = 0;
+    const int32_t r = Code_Parse_Line(kCodeFileIntelHex, code_, lowered_, line.size(),
                                       length >= static_cast<int>(kLineMax));
-    content.codeWritten = code.stored;
-    if (r == kCodeLineError) return fail(Project_Terminated("HEX Code contents error."));
-    if (r == kCodeLineEnd) codeEnded = true;
+    content_.codeWritten = code_.stored;
+    if (r == kCodeLineError) return Fail(Project_Terminated("HEX Code contents error."));
+    if (r == kCodeLineEnd) codeEnded_ = true;
+    return std::nullopt;
   }
-  return fail(Project_Terminated("Corrupted project file.   "));
+
+  // The line after [ProjectCheckSum]: the CRC of every line before.
+  Result Checksum(std::string_view line) const {
+    const LineTokens tokens = Tokens(line);
+    if (tokens.count != 1 || tokens.first[0].size() != 8 || !AllDigits(tokens.first[0], true) ||
+        Hex_To_U32(tokens.first[0].data()) != expected_) {
+      return Fail(Project_Terminated("Project file checksum error."));
+    }
+    // A project ends with its checksum; the code must have ended before.
+    if (!codeEnded_) return Fail(Project_Terminated("Corrupted project file.   "));
+    return 1;
+  }
+
+  const std::string keyword_;
+  const ProjectReadHooks& hooks_;
+  ProjectContent& content_;
+  SetupLineStore setupLines_;
+  std::string projectKey_;
+  int lineNo_ = 0;
+  bool codePart_ = false;
+  bool codeEnded_ = false;
+  bool checksumNext_ = false;
+  uint32_t expected_ = 0;
+  CodeParseState code_;
+  char text_[kLineMax + 1];
+  char lowered_[kLineMax + 1];
+};
+
+}  // namespace
+
+int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const ProjectReadHooks& hooks,
+                           ProjectContent& content) {
+  ReuseContent(content);
+  ScramblingSession session(ProjectCrcMode::kOutput);
+  ProjectParser parser(keyword, hooks, content);
+  return parser.Parse(file);
 }
 
 void Project_Apply(const ProjectContent& content, const std::string& file) {
   g_projectMode = content.mode;
   g_projectLockOptions = content.lockOptions;
   g_unlockMarker = content.unlockMarker;
-  g_loadedProtected =
-      (content.lockOptions & kLockProject) != 0 || content.mode != kProjectAnyPc;
+  g_loadedProtected = (content.lockOptions & kLockProject) != 0 || content.mode != kProjectAnyPc;
   for (const std::string& line : content.setupLines) {
     std::strncpy(g_lineBuffer, line.c_str(), kLineMax);
     g_lineBuffer[kLineMax] = 0;

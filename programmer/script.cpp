@@ -547,7 +547,7 @@ int32_t ExecuteLoad(int32_t code, const std::string& path) {
     LoadSetupFile(path, kSetupFlagsBase | kSetupAlsoCode | kSetupFreshStart, 1);
   } else if (code == kLoadCode) {
     // Without a name there is no file to read either.
-    if (Read_Code_File_Path(kReadReload, path) != 1 && Load_Failure().empty()) {
+    if (Read_Code_File_Path(CodeRead::kReload, path) != 1 && Load_Failure().empty()) {
       Load_Failed("Open File or Read File Error\r\n\r\n" + path);
     }
   } else if (auto* window = dynamic_cast<StartupActions*>(g_mainDialog)) {

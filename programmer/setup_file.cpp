@@ -23,10 +23,10 @@
 #include "programmer/app_state.h"
 #include "programmer/code_file_read.h"
 #include "programmer/edition.h"
+#include "programmer/file_view.h"
 #include "programmer/frame.h"
 #include "programmer/ieee_sn_list.h"
 #include "programmer/load_failure.h"
-#include "programmer/main_dialog_ids.h"
 #include "programmer/message_box.h"
 #include "programmer/pending.h"
 #include "programmer/preferences.h"
@@ -56,10 +56,6 @@ SetupHost* Host() {
   return dynamic_cast<SetupHost*>(g_mainDialog);
 }
 
-void SetField(int id, const std::string& text) {
-  if (platform::ui::Dialog* w = Window()) w->SetText(id, text);
-}
-
 void ErrorBox(const std::string& text) {
   if (g_noDisplay != 0 && Answers_Automatically()) {
     // A script answers the box itself; without a display nobody would
@@ -81,9 +77,9 @@ void TrimRight(std::string& text) {
 
 // The code-file fields of the window show the name and its folder.
 void ShowCodeFields() {
-  SetField(ids::kCodeFileName, g_codeFileTitle);
-  SetField(ids::kCodeFolder,
-           g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size()));
+  Show_File_Field(job::FieldRole::kCodeFileName, g_codeFileTitle);
+  Show_File_Field(job::FieldRole::kCodeFolder,
+                  g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size()));
 }
 
 int32_t LastDeviceIndex() {
@@ -95,7 +91,7 @@ int32_t LastDeviceIndex() {
 void SetScript(const std::string& path) {
   g_scriptFileName = path;
   g_scriptFileTitle = File_Title(path);
-  SetField(ids::kScriptFile, Script_Button_Caption(g_scriptFileTitle));
+  Show_File_Field(job::FieldRole::kScriptFile, Script_Button_Caption(g_scriptFileTitle));
   g_scriptLoaded = 1;
 }
 
@@ -159,14 +155,12 @@ void UpdateRecentSetups() {
   g_recentSetups[1] = g_recentSetups[0];
   g_recentSetups[0] = g_setupWorkingSlot;
 
-  if (platform::ui::Dialog* w = Window()) {
-    for (int k = 0; k < 4; ++k) {
-      const std::string& name = g_recentSetups[k];
-      w->SetMenuText(ids::kMenuRecent[k], name.empty() ? std::to_string(k + 1) + "."
-                                                       : Recent_Setup_Menu_Text(k + 1, name));
-      w->SetMenuState(ids::kMenuRecent[k], name.empty() ? platform::ui::MenuState::kGrayed
-                                                        : platform::ui::MenuState::kEnabled);
-    }
+  for (int k = 0; k < 4; ++k) {
+    const std::string& name = g_recentSetups[k];
+    Show_File_Menu_Item(
+        Recent_Setup_Role(k),
+        name.empty() ? std::to_string(k + 1) + "." : Recent_Setup_Menu_Text(k + 1, name),
+        !name.empty());
   }
 }
 
@@ -187,8 +181,7 @@ std::string Setup_File_Text(int32_t flags, std::string* error) {
   const bool codeLines = (flags & kSetupFlagsBase) != 0;
   if ((codeLines &&
        (tooLong("code file", g_codeFileName) || tooLong("slave code file", g_slaveCodeFileName))) ||
-      tooLong("script file", g_scriptFileName) ||
-      tooLong("IEEE/SN list file", g_ieeeSnDataFile)) {
+      tooLong("script file", g_scriptFileName) || tooLong("IEEE/SN list file", g_ieeeSnDataFile)) {
     return {};
   }
 
@@ -252,7 +245,8 @@ bool KnownSetupLine(const std::string& line, const std::string& value) {
        ++row) {
     if (Setup_Key_Matches(line, row->name)) return true;
   }
-  const bool hexValue = value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+  const bool hexValue =
+      value.size() >= 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
   for (const SetupHexKeyRow* row = tables.hexKeys; row != nullptr && row->setting != nullptr;
        ++row) {
     if (hexValue && Setup_Key_Matches(line, row->name)) return true;
@@ -274,8 +268,8 @@ bool UsableSetupLine(const std::string& line, int32_t flags) {
   const std::optional<std::string> value = Setup_Line_Rest(line.c_str());
   if (!value) return false;
   if (RecentLine(line, flags)) return true;
-  if ((flags & kSetupFlagsBase) != 0 && (Setup_Key_Matches(line, "CodeFileName") ||
-                                         Setup_Key_Matches(line, "SlaveCodeFileName"))) {
+  if ((flags & kSetupFlagsBase) != 0 &&
+      (Setup_Key_Matches(line, "CodeFileName") || Setup_Key_Matches(line, "SlaveCodeFileName"))) {
     return true;
   }
   return Setup_Key_Matches(line, "ScriptFileName") || KnownSetupLine(line, *value);
@@ -310,14 +304,43 @@ std::optional<std::vector<std::string>> ReadSetupLines(const std::string& path, 
     return std::nullopt;
   }
   if (!usable) {
-    why = cannotRead + (lines.empty() ? "\r\n\r\nThe file is empty."
-                                      : "\r\n\r\nThe file holds no setup line.");
+    why = cannotRead +
+          (lines.empty() ? "\r\n\r\nThe file is empty." : "\r\n\r\nThe file holds no setup line.");
     return std::nullopt;
   }
   return lines;
 }
 
+// Sorts one line into `read` by what it names; a line that names a file
+// but holds no value is dropped.
+void SortSetupLine(const std::string& line, int32_t flags, SetupFileLines& read) {
+  const std::optional<std::string> rest = Setup_Line_Rest(line.c_str());
+  std::optional<std::string>* name = nullptr;
+  if (RecentLine(line, flags)) {
+    name = &read.recent[static_cast<size_t>(line[10] - '1')];
+  } else if ((flags & kSetupFlagsBase) != 0 && Setup_Key_Matches(line, "CodeFileName")) {
+    name = &read.codeFile;
+  } else if ((flags & kSetupFlagsBase) != 0 && Setup_Key_Matches(line, "SlaveCodeFileName")) {
+    name = &read.slaveCodeFile;
+  } else if (Setup_Key_Matches(line, "ScriptFileName")) {
+    name = &read.scriptFile;
+  } else {
+    read.keyLines.push_back(line);
+    return;
+  }
+  if (rest) *name = *rest;
+}
+
 }  // namespace
+
+std::optional<SetupFileLines> Setup_File_Read(const std::string& path, int32_t flags,
+                                              std::string& why) {
+  std::optional<std::vector<std::string>> lines = ReadSetupLines(path, flags, why);
+  if (!lines) return std::nullopt;
+  SetupFileLines read;
+  for (const std::string& line : *lines) SortSetupLine(line, flags, read);
+  return read;
+}
 
 bool Config_Ini_Kept() {
   return g_configIniKept;
@@ -327,84 +350,58 @@ void Config_Ini_Kept_Reset() {
   g_configIniKept = false;
 }
 
-int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) {
-  // A pass earned with the old setup says nothing about this one; a code
-  // file read below marks its own result.
-  g_codeValid = 0;
+namespace {
 
-  // The file is read whole and judged before anything changes: a file that
-  // cannot be read or holds no setup line leaves the setup as it was.
-  std::vector<std::string> lines;
-  struct stat st {};
-  // A config.ini that does not exist yet is a first start, not an error:
-  // nothing is read, and the defaults are applied as they stand.
-  const bool firstStart = (flags & (kSetupNoFile | kSetupConfigIni)) == kSetupConfigIni &&
-                          stat(path.c_str(), &st) != 0 && errno == ENOENT;
-  const bool fileRead = (flags & kSetupNoFile) == 0 && !firstStart;
-  if (fileRead) {
-    std::string why;
-    std::optional<std::vector<std::string>> read = ReadSetupLines(path, flags, why);
-    if (!read) {
-      if ((flags & kSetupConfigIni) != 0) {
-        // Written back at the close, it would lose whatever the file holds.
-        g_configIniKept = true;
-        why += "\r\n\r\nThe program starts with the default setup and leaves the file as it is.";
-      }
-      ErrorBox(why);
-      Load_Failed(why);
-      return 0;
-    }
-    lines = std::move(*read);
-    if ((flags & kSetupFreshStart) != 0) NewSetup(keepLock);
+// A file that could not be loaded: said, and kept as the failed load.
+void LoadFailed(std::string why, int32_t flags) {
+  if ((flags & kSetupConfigIni) != 0) {
+    // Written back at the close, it would lose whatever the file holds.
+    g_configIniKept = true;
+    why += "\r\n\r\nThe program starts with the default setup and leaves the file as it is.";
   }
+  ErrorBox(why);
+  Load_Failed(why);
+}
 
-  SetupHost* host = Host();
-  SetField(ids::kCodeFileName, "");
-  SetField(ids::kCodeFolder, "");
-  bool codeLinesRead = false;
-  std::string scriptRead;
-  if ((flags & kSetupNoFile) == 0) {
-    g_codeFileName.clear();
-    g_codeFileTitle.clear();
-    g_slaveCodeFileName.clear();
-    g_slaveCodeFileTitle.clear();
-  }
-  if (fileRead) {
-    g_setupWorkingSlot = path;
-    UpdateRecentSetups();
-    Code_Clear_Main_Image();
-    for (const std::string& text : lines) {
-      std::strncpy(g_lineBuffer, text.c_str(), kLineMax);
-      g_lineBuffer[kLineMax] = 0;
-      g_lineLength = static_cast<int>(std::strlen(g_lineBuffer));
-      const char* line = g_lineBuffer;
-      const std::optional<std::string> rest = Setup_Line_Rest(line);
-      if (RecentLine(text, flags)) {
-        if (rest) g_recentSetups[line[10] - '1'] = *rest;
-      } else if ((flags & kSetupFlagsBase) != 0 && Setup_Key_Matches(line, "CodeFileName")) {
-        if (rest) {
-          Code_File_Set_Names(*rest);
-          codeLinesRead = true;
-        }
-      } else if ((flags & kSetupFlagsBase) != 0 && Setup_Key_Matches(line, "SlaveCodeFileName")) {
-        if (rest) {
-          g_slaveCodeFileName = *rest;
-          g_slaveCodeFileTitle = File_Title(*rest);
-          codeLinesRead = true;
-        }
-      } else if (Setup_Key_Matches(line, "ScriptFileName")) {
-        // A running script keeps its name and its lines: the Script File
-        // procedure's, and the one -rf runs while that procedure is idle.
-        if (rest && g_scriptRunning.load() == 0 && !Script_In_Run()) {
-          SetScript(*rest);
-          scriptRead = *rest;
-        }
-      } else {
-        Setup_Parse_Line(path);
-      }
-    }
-  }
+// What a file's lines named that the load goes on with.
+struct NamesTaken {
+  bool codeNamed = false;  // a code file line held a name
+  std::string script;      // the script taken, empty for none
+};
 
+// Takes the lines of a file read: the recent setups, the code files' and
+// the script's names, every key line.
+NamesTaken TakeSetupLines(const SetupFileLines& read, const std::string& path) {
+  NamesTaken taken;
+  for (size_t k = 0; k < read.recent.size(); ++k) {
+    if (read.recent[k]) g_recentSetups[k] = *read.recent[k];
+  }
+  if (read.codeFile) Code_File_Set_Names(*read.codeFile);
+  if (read.slaveCodeFile) {
+    g_slaveCodeFileName = *read.slaveCodeFile;
+    g_slaveCodeFileTitle = File_Title(*read.slaveCodeFile);
+  }
+  // A running script keeps its name and its lines: the Script File
+  // procedure's, and the one -rf runs while that procedure is idle.
+  if (read.scriptFile && g_scriptRunning.load() == 0 && !Script_In_Run()) {
+    SetScript(*read.scriptFile);
+    taken.script = *read.scriptFile;
+  }
+  for (const std::string& text : read.keyLines) {
+    std::strncpy(g_lineBuffer, text.c_str(), kLineMax);
+    g_lineBuffer[kLineMax] = 0;
+    g_lineLength = static_cast<int>(std::strlen(g_lineBuffer));
+    Setup_Parse_Line(path);
+  }
+  taken.codeNamed = read.codeFile || read.slaveCodeFile;
+  return taken;
+}
+
+// Brings the settings a file may leave out of range into it. A serial
+// number format that its memory form cannot hold (read from a file) would
+// be written wrong on every chip: serialization goes off, and the result
+// says why; empty otherwise.
+std::string SettleSettings(bool fileRead) {
   // The device index names a record of the table.
   g_setup.SelectedProcessorIndex = std::min(g_setup.SelectedProcessorIndex, LastDeviceIndex());
   Setup_Vcc_Agree(Setup_Key_Tables());
@@ -416,60 +413,112 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
                         &g_setup.EraseFlashStop3, &g_setup.EraseFlashStop4}) {
     if (*stop > kTopAddress || *stop < 0) *stop = kTopAddress;
   }
-  // A serial number format that its memory form cannot hold would be
-  // written wrong on every chip: such a setup comes with serialization off.
   std::string why;
   if (fileRead && g_setup.SerializationEnable == 1 &&
       Sn_Format_Check(g_setup.SNDispFormatIndex, g_setup.SNMemFormatIndex, &why) == 0) {
     g_setup.SerializationEnable = 0;
-    ErrorBox(why + "\r\n\r\nSerialization has been disabled.\r\n\r\n" + path);
+    return why + "\r\n\r\nSerialization has been disabled.";
   }
+  return {};
+}
+
+// The window and the run state follow the applied setup.
+void ShowAppliedSetup(SetupHost* host) {
   g_reportHistoryEnabled = g_setup.ReportHistory;
-  if (platform::ui::Dialog* w = Window()) {
-    w->SetCheck(ids::kPowerEnable, g_setup.PowerFromPODEnable != 0);
-    w->Enable(ids::kPowerOnOff, true);
-  }
+  Check_File_Control(FileControlRole::kPowerFromAdapter, g_setup.PowerFromPODEnable != 0);
+  Enable_File_Control(FileControlRole::kPowerSwitch, true);
   Serial_Prepare_Next();
   Ieee_Sn_List_Read(g_ieeeSnDataFile);
-  SetField(ids::kListFileName, g_ieeeSnDataFile);
+  Show_File_Field(job::FieldRole::kListFileName, g_ieeeSnDataFile);
   if (CurrentEdition().hooks != nullptr) CurrentEdition().hooks->SetupAfterRead();
   if (host != nullptr) host->SetupApplied();
   g_setupWorkingSlot = g_recentSetups[0];
   UpdateRecentSetups();
+}
 
-  if (!scriptRead.empty()) {
+// The code files a loaded setup names, read (flag 0x02), and the lock
+// question: never at start-up or in a script run, where the setup is
+// unlocked without one (the Lock/Unlock command decides).
+void FinishFileLoad(SetupHost* host, int32_t flags, bool codeNamed) {
+  if ((flags & kSetupAlsoCode) != 0 && codeNamed) {
+    if (!g_codeFileName.empty()) {
+      if (host != nullptr) {
+        host->SetupReadCodeFile(CodeRead::kMain);
+      } else {
+        ReadCodeFile(CodeRead::kMain);
+      }
+    }
+    if (!g_slaveCodeFileName.empty()) {
+      if (host != nullptr) {
+        host->SetupReadCodeFile(CodeRead::kSlave);
+      } else {
+        Read_Code_File_Path(CodeRead::kSlave, g_slaveCodeFileName);
+      }
+    }
+  }
+  if ((g_projectLockOptions & kLockAfterStartup) == 0 && (flags & kSetupConfigIni) == 0 &&
+      host != nullptr) {
+    host->SetupLockCommand();
+  }
+}
+
+}  // namespace
+
+int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) {
+  // A pass earned with the old setup says nothing about this one; a code
+  // file read below marks its own result.
+  g_codeValid = 0;
+
+  // The file is read whole and judged before anything changes: a file that
+  // cannot be read or holds no setup line leaves the setup as it was.
+  std::optional<SetupFileLines> read;
+  struct stat st {};
+  // A config.ini that does not exist yet is a first start, not an error:
+  // nothing is read, and the defaults are applied as they stand.
+  const bool firstStart = (flags & (kSetupNoFile | kSetupConfigIni)) == kSetupConfigIni &&
+                          stat(path.c_str(), &st) != 0 && errno == ENOENT;
+  const bool fileRead = (flags & kSetupNoFile) == 0 && !firstStart;
+  if (fileRead) {
+    std::string why;
+    read = Setup_File_Read(path, flags, why);
+    if (!read) {
+      LoadFailed(why, flags);
+      return 0;
+    }
+    if ((flags & kSetupFreshStart) != 0) NewSetup(keepLock);
+  }
+
+  SetupHost* host = Host();
+  Show_File_Field(job::FieldRole::kCodeFileName, "");
+  Show_File_Field(job::FieldRole::kCodeFolder, "");
+  if ((flags & kSetupNoFile) == 0) {
+    g_codeFileName.clear();
+    g_codeFileTitle.clear();
+    g_slaveCodeFileName.clear();
+    g_slaveCodeFileTitle.clear();
+  }
+  NamesTaken taken;
+  if (fileRead) {
+    g_setupWorkingSlot = path;
+    UpdateRecentSetups();
+    Code_Clear_Main_Image();
+    taken = TakeSetupLines(*read, path);
+  }
+  const std::string warning = SettleSettings(fileRead);
+  if (!warning.empty()) ErrorBox(warning + "\r\n\r\n" + path);
+  ShowAppliedSetup(host);
+
+  if (!taken.script.empty()) {
     g_scriptLoaded = 1;
     Script_File_Load();
     if (host != nullptr) host->SetupStateRefresh();
   }
-
   if ((flags & kSetupNoFile) != 0) {
     ShowCodeFields();
     if (keepLock == 0) g_setupUnlock = (g_projectLockOptions & 0x01) != 0 ? 0 : 255;
     if (host != nullptr) host->SetupStateRefresh();
   } else {
-    if ((flags & kSetupAlsoCode) != 0 && codeLinesRead) {
-      if (!g_codeFileName.empty()) {
-        if (host != nullptr) {
-          host->SetupReadCodeFile(0);
-        } else {
-          ReadCodeFile(0);
-        }
-      }
-      if (!g_slaveCodeFileName.empty()) {
-        if (host != nullptr) {
-          host->SetupReadCodeFile(16);
-        } else {
-          Read_Code_File_Path(16, g_slaveCodeFileName);
-        }
-      }
-    }
-    // The lock question: never at start-up or in a script run, where the
-    // setup is unlocked without one (the Lock/Unlock command decides).
-    if ((g_projectLockOptions & kLockAfterStartup) == 0 && (flags & kSetupConfigIni) == 0 &&
-        host != nullptr) {
-      host->SetupLockCommand();
-    }
+    FinishFileLoad(host, flags, taken.codeNamed);
   }
   if (host != nullptr) host->SetupShowOptions();
   return firstStart ? 0 : 1;
@@ -528,52 +577,53 @@ void NewSetup(int32_t keepLock) {
 
 // ------------------------------------------------------------------- menu
 
-void Setup_Menu_Command(int menuId) {
+namespace {
+
+platform::ui::FileDialogRequest SetupFileRequest() {
   platform::ui::FileDialogRequest request;
   request.filter = kSetupFilter;
   request.start = g_setupWorkingSlot;
-  auto saveAs = [&] {
-    request.save = true;
-    request.title = "Save Setup as..";
-    request.defaultExtension = "cfg";
-    const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, Window());
-    if (!path) return;
-    g_setupFileName = *path;
-    WriteSetupFile(*path, kSetupFlagsBase);
-  };
-  switch (menuId) {
-    case ids::kMenuNewSetup:
-      NewSetup(0);
-      return;
-    case ids::kMenuLoadSetup: {
-      request.title = "Load Setup";
-      const std::optional<std::string> path =
-          platform::ui::ModalDoor::FileDialog(request, Window());
-      if (!path) return;
-      LoadSetupFile(*path, kSetupFlagsBase | kSetupAlsoCode | kSetupFreshStart);
-      return;
-    }
-    case ids::kMenuSaveSetup:
-      if (g_setupFileName.empty()) {
-        saveAs();
-      } else {
-        WriteSetupFile(g_setupFileName, kSetupFlagsBase);
-      }
-      return;
-    case ids::kMenuSaveSetupAs:
-      saveAs();
-      return;
-    default:
-      break;
+  return request;
+}
+
+}  // namespace
+
+void Setup_Menu_New() {
+  NewSetup(0);
+}
+
+void Setup_Menu_Load() {
+  platform::ui::FileDialogRequest request = SetupFileRequest();
+  request.title = "Load Setup";
+  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, Window());
+  if (!path) return;
+  LoadSetupFile(*path, kSetupFlagsBase | kSetupAlsoCode | kSetupFreshStart);
+}
+
+void Setup_Menu_Save() {
+  if (g_setupFileName.empty()) {
+    Setup_Menu_Save_As();
+  } else {
+    WriteSetupFile(g_setupFileName, kSetupFlagsBase);
   }
-  for (int k = 0; k < 4; ++k) {
-    if (menuId != ids::kMenuRecent[k]) continue;
-    // A setup that loads becomes the first entry; one that fails leaves
-    // the list as it was.
-    const std::string chosen = g_recentSetups[k];
-    if (!chosen.empty()) LoadSetupFile(chosen, kSetupFlagsBase | kSetupAlsoCode);
-    return;
-  }
+}
+
+void Setup_Menu_Save_As() {
+  platform::ui::FileDialogRequest request = SetupFileRequest();
+  request.save = true;
+  request.title = "Save Setup as..";
+  request.defaultExtension = "cfg";
+  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, Window());
+  if (!path) return;
+  g_setupFileName = *path;
+  WriteSetupFile(*path, kSetupFlagsBase);
+}
+
+void Setup_Menu_Recent(int k) {
+  // A setup that loads becomes the first entry; one that fails leaves the
+  // list as it was.
+  const std::string chosen = g_recentSetups[static_cast<size_t>(k)];
+  if (!chosen.empty()) LoadSetupFile(chosen, kSetupFlagsBase | kSetupAlsoCode);
 }
 
 }  // namespace programmer

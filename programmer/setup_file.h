@@ -14,9 +14,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/setup/setup_line.h"
+#include "programmer/code_file_read.h"
 
 namespace platform::ui {
 class Dialog;
@@ -57,9 +60,9 @@ class SetupHost {
   // New Setup: code fields, report box, repeat action, progress, device
   // lists and counters to their empty state.
   virtual void SetupControlsCleared() = 0;
-  // Reads the code file (mode 0, g_codeFileName) or the slave code file
-  // (mode 16, g_slaveCodeFileName) and shows its name.
-  virtual int32_t SetupReadCodeFile(int32_t mode) = 0;
+  // Reads the code file (CodeRead::kMain, g_codeFileName) or the slave
+  // code file (CodeRead::kSlave, g_slaveCodeFileName) and shows its name.
+  virtual int32_t SetupReadCodeFile(CodeRead mode) = 0;
   // The Lock/Unlock Setup command.
   virtual void SetupLockCommand() = 0;
   // The controls and menus that depend on the lock.
@@ -72,6 +75,23 @@ class SetupHost {
 // the setup default of ReportHistory), and the dialog refreshed.
 // keepLock 0 unlocks the setup and clears the project lock options.
 void NewSetup(int32_t keepLock);
+
+// A setup file as read, its lines sorted by what they name; nothing is
+// applied. Of several lines naming the same file the last counts.
+struct SetupFileLines {
+  std::array<std::optional<std::string>, 4> recent;  // config.ini's SetupFileX1 .. 4
+  std::optional<std::string> codeFile;               // with flag 0x01
+  std::optional<std::string> slaveCodeFile;          // with flag 0x01
+  std::optional<std::string> scriptFile;
+  // Every other line, from its first token on, in the file's order.
+  std::vector<std::string> keyLines;
+};
+
+// Reads the setup file `path` whole under `flags` (0x01, 0x10). Nothing
+// when it cannot be read or holds no line the loader takes; `why` then
+// holds the error box's text.
+std::optional<SetupFileLines> Setup_File_Read(const std::string& path, int32_t flags,
+                                              std::string& why);
 
 // Reads the setup file `path` (see the flags above; keepLock goes to New
 // Setup with 0x200 and decides the lock with 0x100). The file is read whole
@@ -104,8 +124,16 @@ void UpdateRecentSetups();
 // name of 36 characters or more; empty for an empty name.
 std::string Recent_Setup_Menu_Text(int k, const std::string& name);
 
-// The File menu's setup commands: New Setup, Load Setup, Save Setup, Save
-// Setup as.. and the four recent setups.
+// The File menu's setup commands: New Setup, Load Setup (a file dialog),
+// Save Setup (to the name saved last, else as Save Setup as..), Save Setup
+// as.. (a file dialog) and the recent setup `k` (0 to 3).
+void Setup_Menu_New();
+void Setup_Menu_Load();
+void Setup_Menu_Save();
+void Setup_Menu_Save_As();
+void Setup_Menu_Recent(int k);
+// The same by the single window's menu ids (as the main windows' menu
+// commands arrive); other ids do nothing.
 void Setup_Menu_Command(int menuId);
 
 // The current line of the line reader as a setup line of `file`: the key

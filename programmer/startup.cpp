@@ -107,7 +107,7 @@ StartupResult ApplyCommandLine(StartupActions& actions, const Edition& edition) 
       g_codeFileTitle = File_Title(codeFile);
     }
     // A -cf file that cannot be read leaves the setup's code file named.
-    if (actions.ReadCodeFile(0) != 1 && codeGiven) {
+    if (actions.ReadCodeFile(CodeRead::kMain) != 1 && codeGiven) {
       g_codeFileName = setupCode;
       g_codeFileTitle = File_Title(setupCode);
     }

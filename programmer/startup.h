@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "programmer/code_file_read.h"
+
 namespace programmer {
 
 struct Edition;
@@ -40,7 +42,7 @@ class StartupActions {
   virtual int32_t LoadSetupFile(const std::string& path, int32_t flags) = 0;
   // Reads the current code file (g_codeFileName); an empty name returns at
   // once.
-  virtual int32_t ReadCodeFile(int32_t mode) = 0;
+  virtual int32_t ReadCodeFile(CodeRead mode) = 0;
   virtual int32_t OpenIeeeSnListFile(const std::string& path) = 0;
   virtual void SetScriptButtonCaption(const std::string& caption) = 0;
   // Loads g_scriptFileName; 1 on success.

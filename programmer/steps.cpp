@@ -120,7 +120,7 @@ int32_t Open_Code_File_For_Run() {
   ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
   const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, owner);
   if (!path) return 0;
-  return ReadCodeFile(kReadMain, *path) == 1 ? 1 : 0;
+  return ReadCodeFile(CodeRead::kMain, *path) == 1 ? 1 : 0;
 }
 
 // ------------------------------------------------------------------- IEEE

@@ -54,8 +54,8 @@ struct ConfigValue {
 };
 // The library's setup for a self-test, in the order it is set.
 constexpr ConfigValue kDefaultConfig[] = {
-    {1, 0},  {2, 0},  {3, 1},  {4, 0},  {5, 10}, {6, 10}, {7, 100}, {8, 0},  {9, 0},   {10, 1},
-    {11, 0}, {12, 0}, {13, 1}, {14, 0}, {15, 2}, {16, 0}, {17, 0},   {18, 0}, {19, 5}, {20, 63},
+    {1, 0},  {2, 0},  {3, 1},  {4, 0},  {5, 10}, {6, 10}, {7, 100}, {8, 0},  {9, 0},  {10, 1},
+    {11, 0}, {12, 0}, {13, 1}, {14, 0}, {15, 2}, {16, 0}, {17, 0},  {18, 0}, {19, 5}, {20, 63},
 };
 
 std::string VFormat(const char* format, va_list args) {
@@ -101,7 +101,10 @@ bool SelfTest::RandomUntouched() {
 const char* const SelfTest::kInterfaceNames[2] = {"3 Mb/s", "1 Mb/s"};
 
 SelfTest::SelfTest(const YqdSelCalls& calls)
-    : sel_(calls), pattern_(kAddressSpace), readBack_(kAddressSpace), expected_(kAddressSpace),
+    : sel_(calls),
+      pattern_(kAddressSpace),
+      readBack_(kAddressSpace),
+      expected_(kAddressSpace),
       block_(kAddressSpace) {}
 
 void SelfTest::Append(const std::string& text) {
@@ -250,7 +253,8 @@ void SelfTest::ApplyTestSetup() {
 // ------------------------------------------------------------- helpers --
 
 void SelfTest::BeginTestStep() {
-  Append(Format("\r\n\r\n**************   T E S T   #  %1.1i  **************\r\n\r\n", testNumber_));
+  Append(
+      Format("\r\n\r\n**************   T E S T   #  %1.1i  **************\r\n\r\n", testNumber_));
 }
 
 void SelfTest::RecordTestResult(int32_t value) {
@@ -258,7 +262,8 @@ void SelfTest::RecordTestResult(int32_t value) {
     Append(Format("... >>>>   OK   <<<<    test# %1.1i\r\n", testNumber_));
   } else {
     ++errors_;
-    Append(Format("... >>>> failed <<<<    test# %1.1i    ERROR# %1.1i \r\n", testNumber_, errors_));
+    Append(
+        Format("... >>>> failed <<<<    test# %1.1i    ERROR# %1.1i \r\n", testNumber_, errors_));
   }
   ++testNumber_;
 }
@@ -267,7 +272,8 @@ void SelfTest::ReportResponse(int32_t value) {
   if (value < 0) {
     Append(Format(" Response => (minus) %1.1i\r\n", value));
   } else {
-    Append(Format(" Response => hex 0x%4.4X,  decimal %4.1i\r\n", static_cast<unsigned>(value), value));
+    Append(Format(" Response => hex 0x%4.4X,  decimal %4.1i\r\n", static_cast<unsigned>(value),
+                  value));
   }
   char message[kReportMessageSize] = {};
   sel_.F_ReportMessage(message);
@@ -439,8 +445,10 @@ void SelfTest::RunSelfTest() {
     Append(Format("\r\n=== Selected MCU name ->  %s \r\n", device_.name));
     Append(Format("  Main Flash Address      ->  0x%4.4X to 0x%4.4X\r\n",
                   static_cast<unsigned>(device_.start), static_cast<unsigned>(device_.end)));
-    Append(Format("  Flash Segment Size      ->  0x%4.4X\r\n", static_cast<unsigned>(device_.segment)));
-    Append(Format("  MCU ID                  ->  0x%2.2X\r\n", static_cast<unsigned>(device_.mcuId)));
+    Append(Format("  Flash Segment Size      ->  0x%4.4X\r\n",
+                  static_cast<unsigned>(device_.segment)));
+    Append(
+        Format("  MCU ID                  ->  0x%2.2X\r\n", static_cast<unsigned>(device_.mcuId)));
     Append(Format("  No of breaks            ->  0x%1i\r\n", device_.breakpoints));
     Append(Format("  RAM size                ->  %4.1i bytes\r\n", device_.ramSize));
     if (supplyChoice != kSupplyExternal) SupplyCheck();
@@ -480,7 +488,81 @@ void SelfTest::SupplyCheck() {
   sel_.F_Power_Target(0);
 }
 
+// ------------------------------------------------------ interface test --
+
+// One step of an interface run: whether it opens a numbered test, the
+// heading shown before its call, the call, and how its result is judged.
+struct SelfTest::InterfaceStep {
+  enum class Judge : uint8_t {
+    kNone,          // the call says what it did itself, or nothing
+    kRecord,        // recorded: 1 passes
+    kResult,        // recorded, and the response and report message shown
+    kResultOrStop,  // the same; the run ends with the target closed unless 1
+  };
+  bool newTest;
+  const char* heading;  // null: none
+  int32_t (*call)(SelfTest&);
+  Judge judge;
+};
+
+std::span<const SelfTest::InterfaceStep> SelfTest::InterfaceSteps() {
+  using J = InterfaceStep::Judge;
+  static const InterfaceStep kSteps[] = {
+      // The code buffer.
+      {true, "\r\n=== F_Clr_Code_Buffer() ====\r\n",
+       [](SelfTest& t) { return t.sel_.F_Clr_Code_Buffer(); }, J::kResult},
+      {false, nullptr, [](SelfTest& t) { return t.FillCodeBuffer(); }, J::kNone},
+      {true,
+       "\r\n=== read and verify data in code buffer ====\r\n"
+       "===  for(addr..){ data[addr] = F_Get_Byte_from_Code_Buffer(addr)} ====",
+       [](SelfTest& t) { return t.CodeBufferHoldsPattern(); }, J::kRecord},
+      // Whole-flash operations.
+      {false, "\r\n\r\n===  E N C A P S U L A T E D   F U N C T I O N S   ===\r\n\r\n", nullptr,
+       J::kNone},
+      {true, "\r\n=== F_SetConfig( CFG_VERIFYMODE, VERIFY_FAST_INDEX )====\r\n",
+       [](SelfTest& t) { return t.sel_.F_SetConfig(kCfgVerifyMode, kVerifyFast); }, J::kNone},
+      {false, "\r\n===  F_AutoProgram( 0 ) ====",
+       [](SelfTest& t) { return t.sel_.F_AutoProgram(0); }, J::kResultOrStop},
+      {true, "\r\n=== F_Memory_Erase(0) ====", [](SelfTest& t) { return t.sel_.F_Memory_Erase(0); },
+       J::kResultOrStop},
+      {true, "\r\n=== F_Memory_Blank_Check() ====",
+       [](SelfTest& t) { return t.sel_.F_Memory_Blank_Check(); }, J::kResult},
+      {true, "\r\n=== F_SetConfig( CFG_VERIFYMODE, VERIFY_STD_INDEX )====\r\n",
+       [](SelfTest& t) { return t.sel_.F_SetConfig(kCfgVerifyMode, kVerifyStd); }, J::kNone},
+      {false, "\r\n===  F_AutoProgram( 0 ) ====",
+       [](SelfTest& t) { return t.sel_.F_AutoProgram(0); }, J::kResult},
+      {true, "\r\n===  F_Memory_Verify( 0 ) ====",
+       [](SelfTest& t) { return t.sel_.F_Memory_Verify(0); }, J::kResult},
+      {true, "\r\n===  Expected data in FLASH  ====\r\n",
+       [](SelfTest& t) { return t.ShowExpectedFlash(); }, J::kNone},
+      {false, "\r\n===  F_Memory_Read() ====", [](SelfTest& t) { return t.sel_.F_Memory_Read(); },
+       J::kResult},
+      {false, "\r\n=== for(addr...){ data[addr] = F_Get_Byte_from_Buffer( addr ) } ====\r\n",
+       [](SelfTest& t) { return t.CheckFlashRead(); }, J::kNone},
+      // The target held open.
+      {false, "\r\n\r\n=== S E Q U E N T I A L   F U N C T I O N S ====\r\n\r\n", nullptr,
+       J::kNone},
+      {true, "\r\n===  F_Open_Target_Device() ====",
+       [](SelfTest& t) { return t.sel_.F_Open_Target_Device(); }, J::kResultOrStop},
+      {false, "\r\n\r\n=== F L A S H   W R I T E  /  R E A D  ====\r\n\r\n",
+       [](SelfTest& t) { return t.EraseSecondPage(); }, J::kNone},
+      {false, nullptr, [](SelfTest& t) { return t.ReadAroundSecondPage(); }, J::kNone},
+      {false, nullptr, [](SelfTest& t) { return t.WritePartsOfSecondPage(); }, J::kNone},
+      {false, nullptr, [](SelfTest& t) { return t.EraseSecondPage(); }, J::kNone},
+      {false, nullptr, [](SelfTest& t) { return t.RewriteSecondPage(); }, J::kNone},
+      // XRAM and direct RAM, a byte each, then blocks.
+      {false, "\r\n\r\n=== W R I T E  / R E A D   B Y T E  to/from XRAM ====\r\n\r\n",
+       [](SelfTest& t) { return t.WriteReadRamByte(true); }, J::kNone},
+      {false, "\r\n\r\n=== W R I T E  / R E A D   B Y T E  to/from direct RAM ====\r\n\r\n",
+       [](SelfTest& t) { return t.WriteReadRamByte(false); }, J::kNone},
+      {false, nullptr, [](SelfTest& t) { return t.ReadRamBlocks(true); }, J::kNone},
+      {false, nullptr, [](SelfTest& t) { return t.ReadRamBlocks(false); }, J::kNone},
+  };
+  return kSteps;
+}
+
 void SelfTest::RunInterfaceTest(int interface) {
+  using J = InterfaceStep::Judge;
   interfaceUnderTest = interface;
   DrawTestPattern();
   ApplyDefaultConfig();
@@ -490,105 +572,88 @@ void SelfTest::RunInterfaceTest(int interface) {
   Append(kInterfaceNames[interface]);
   Append("\r\n***********************************************************\r\n");
   ShowInterface(kInterfaceNames[interface]);
+  for (const InterfaceStep& step : InterfaceSteps()) {
+    if (step.newTest) BeginTestStep();
+    if (step.heading != nullptr) Append(step.heading);
+    if (step.call == nullptr) continue;
+    const int32_t value = step.call(*this);
+    if (step.judge == J::kRecord) RecordTestResult(value);
+    if (step.judge == J::kResult || step.judge == J::kResultOrStop) Result(value);
+    if (step.judge == J::kResultOrStop && value != 1) break;
+  }
+  EndInterfaceRun();
+}
+
+int32_t SelfTest::FillCodeBuffer() {
   const int32_t start = device_.start;
   const int32_t end = device_.end;
-  const bool flash = FlashValid();
-
-  // Code buffer.
-  BeginTestStep();
-  Append("\r\n=== F_Clr_Code_Buffer() ====\r\n");
-  Result(sel_.F_Clr_Code_Buffer());
   Append("\r\n=== generate random data code ====\r\n");
   Append(Format("  Start Address - 0x%4.4X\r\n", static_cast<unsigned>(start)));
   Append(Format("  Stop  Address - 0x%4.4X\r\n", static_cast<unsigned>(end)));
   Append("=== F_Put_Byte_to_Code_Buffer(addr,data) ====\r\n");
-  if (flash) {
+  if (FlashValid()) {
     for (int32_t a = start; a <= end; ++a) sel_.F_Put_Byte_to_Code_Buffer(a, pattern_[a]);
   }
-  BeginTestStep();
-  Append("\r\n=== read and verify data in code buffer ====\r\n");
-  Append("===  for(addr..){ data[addr] = F_Get_Byte_from_Code_Buffer(addr)} ====");
-  bool same = flash;
-  if (flash) {
-    for (int32_t a = start; a <= end; ++a) {
+  return 1;
+}
+
+int32_t SelfTest::CodeBufferHoldsPattern() {
+  bool same = FlashValid();
+  if (same) {
+    for (int32_t a = device_.start; a <= device_.end; ++a) {
       same = same && (sel_.F_Get_Byte_from_Code_Buffer(a) & 0xFF) == pattern_[a];
     }
   }
-  RecordTestResult(same ? 1 : 0);
+  return same ? 1 : 0;
+}
 
-  // Whole-flash operations.
-  Append("\r\n\r\n===  E N C A P S U L A T E D   F U N C T I O N S   ===\r\n\r\n");
-  BeginTestStep();
-  Append("\r\n=== F_SetConfig( CFG_VERIFYMODE, VERIFY_FAST_INDEX )====\r\n");
-  sel_.F_SetConfig(kCfgVerifyMode, kVerifyFast);
-  Append("\r\n===  F_AutoProgram( 0 ) ====");
-  int32_t r = sel_.F_AutoProgram(0);
-  Result(r);
-  if (r != 1) return EndInterfaceRun();
-  BeginTestStep();
-  Append("\r\n=== F_Memory_Erase(0) ====");
-  r = sel_.F_Memory_Erase(0);
-  Result(r);
-  if (r != 1) return EndInterfaceRun();
-  BeginTestStep();
-  Append("\r\n=== F_Memory_Blank_Check() ====");
-  Result(sel_.F_Memory_Blank_Check());
-  BeginTestStep();
-  Append("\r\n=== F_SetConfig( CFG_VERIFYMODE, VERIFY_STD_INDEX )====\r\n");
-  sel_.F_SetConfig(kCfgVerifyMode, kVerifyStd);
-  Append("\r\n===  F_AutoProgram( 0 ) ====");
-  Result(sel_.F_AutoProgram(0));
-  BeginTestStep();
-  Append("\r\n===  F_Memory_Verify( 0 ) ====");
-  Result(sel_.F_Memory_Verify(0));
-
+int32_t SelfTest::ShowExpectedFlash() {
   std::fill(readBack_.begin(), readBack_.end(), 0);
-  BeginTestStep();
-  Append("\r\n===  Expected data in FLASH  ====\r\n");
-  if (flash) DumpBytes(start, std::min(100, end - start + 1), &pattern_[start]);
-  Append("\r\n===  F_Memory_Read() ====");
-  Result(sel_.F_Memory_Read());
-  Append("\r\n=== for(addr...){ data[addr] = F_Get_Byte_from_Buffer( addr ) } ====\r\n");
-  if (flash) {
-    for (int32_t a = start; a <= end; ++a) readBack_[a] = sel_.F_Get_Byte_from_Buffer(a);
-    DumpBytes(start, std::min(100, end - start + 1), &readBack_[start]);
-    VerifyBytes(start, start, end, readBack_.data(), pattern_.data());
-  } else {
+  const int32_t start = device_.start;
+  if (FlashValid()) DumpBytes(start, std::min(100, device_.end - start + 1), &pattern_[start]);
+  return 1;
+}
+
+int32_t SelfTest::CheckFlashRead() {
+  const int32_t start = device_.start;
+  const int32_t end = device_.end;
+  if (!FlashValid()) {
     Append("===  verifying wr and rd data => 0x0000 to 0x0000 ====");
     SkippedResult();
+    return 0;
   }
+  for (int32_t a = start; a <= end; ++a) readBack_[a] = sel_.F_Get_Byte_from_Buffer(a);
+  DumpBytes(start, std::min(100, end - start + 1), &readBack_[start]);
+  VerifyBytes(start, start, end, readBack_.data(), pattern_.data());
+  return 1;
+}
 
-  // Target held open.
-  Append("\r\n\r\n=== S E Q U E N T I A L   F U N C T I O N S ====\r\n\r\n");
-  BeginTestStep();
-  Append("\r\n===  F_Open_Target_Device() ====");
-  r = sel_.F_Open_Target_Device();
-  Result(r);
-  if (r != 1) return EndInterfaceRun();
-
+// The page at the segment size's address (the second page) erased and
+// checked blank.
+int32_t SelfTest::EraseSecondPage() {
   const int32_t s = device_.segment;
-  Append("\r\n\r\n=== F L A S H   W R I T E  /  R E A D  ====\r\n\r\n");
-  const auto erasePage = [&] {
-    const bool fits = FitsFlash(s, s);
-    BeginTestStep();
-    Append(Format("\r\n===  F_Segment_Erase( 0x%4.4X ) ====", static_cast<unsigned>(s)));
-    if (fits) {
-      Result(sel_.F_Segment_Erase(s));
-    } else {
-      SkippedResult();
-    }
-    BeginTestStep();
-    Append(Format("\r\n===  F_Sectors_Blank_Check( 0x%4.4X, 0x%4.4X ) ====", static_cast<unsigned>(s),
-                  static_cast<unsigned>(2 * s - 1)));
-    if (fits) {
-      Result(sel_.F_Sectors_Blank_Check(s, 2 * s - 1));
-    } else {
-      SkippedResult();
-    }
-  };
-  erasePage();
+  const bool fits = FitsFlash(s, s);
+  BeginTestStep();
+  Append(Format("\r\n===  F_Segment_Erase( 0x%4.4X ) ====", static_cast<unsigned>(s)));
+  if (fits) {
+    Result(sel_.F_Segment_Erase(s));
+  } else {
+    SkippedResult();
+  }
+  BeginTestStep();
+  Append(Format("\r\n===  F_Sectors_Blank_Check( 0x%4.4X, 0x%4.4X ) ====", static_cast<unsigned>(s),
+                static_cast<unsigned>(2 * s - 1)));
+  if (fits) {
+    Result(sel_.F_Sectors_Blank_Check(s, 2 * s - 1));
+  } else {
+    SkippedResult();
+  }
+  return 1;
+}
 
-  // Boundary reads around the erased page.
+// The bytes around both ends of the erased page, then the page itself.
+int32_t SelfTest::ReadAroundSecondPage() {
+  const int32_t s = device_.segment;
   const char* const kBoundary[2] = {
       "\r\n===  Read boundary byte in the previous FLASH sector ===\r\n",
       "\r\n===  Read boundary byte in the next FLASH sector ===\r\n"};
@@ -603,15 +668,16 @@ void SelfTest::RunInterfaceTest(int interface) {
     }
     ReadFlashBlock(a, 8);
   }
-
-  // The whole erased page.
   BeginTestStep();
   Append("\r\n===  Read results from FLASH before modification ===\r\n");
-  const int32_t pageBytes = std::clamp(s, 0, kAddressSpace);
-  std::fill(expected_.begin(), expected_.begin() + pageBytes, 0xFF);
+  std::fill(expected_.begin(), expected_.begin() + std::clamp(s, 0, kAddressSpace), 0xFF);
   ReadFlashBlock(s, s);
+  return 1;
+}
 
-  // Partial writes into the erased page: 4, 16 and 64 bytes, back to back.
+// Partial writes into the erased page: 4, 16 and 64 bytes, back to back.
+int32_t SelfTest::WritePartsOfSecondPage() {
+  const int32_t s = device_.segment;
   int32_t b = s;
   int32_t n = 4;
   for (int m = 0; m < 3 && static_cast<int64_t>(b) + n - 1 <= 2 * static_cast<int64_t>(s) - 1;
@@ -625,7 +691,8 @@ void SelfTest::RunInterfaceTest(int interface) {
       for (int32_t k = 0; k < n; ++k) sel_.F_Put_Byte_to_Buffer(b + k, expected_[k]);
     }
     Append("\r\n==== for(addr...) { F_Put_Byte_to_Buffer( addr, data_wr[addr] ); } ======");
-    Append(Format("\r\n===  F_Copy_Buffer_to_Flash( 0x%4.4X, %1.1i )===", static_cast<unsigned>(b), n));
+    Append(Format("\r\n===  F_Copy_Buffer_to_Flash( 0x%4.4X, %1.1i )===", static_cast<unsigned>(b),
+                  n));
     if (fits) {
       Result(sel_.F_Copy_Buffer_to_Flash(b, n));
     } else {
@@ -634,12 +701,17 @@ void SelfTest::RunInterfaceTest(int interface) {
     Append("\r\n===  Read results from FLASH after modification ===\r\n");
     ReadFlashBlock(b, n);
   }
+  return 1;
+}
 
-  // The page written again whole, from the data buffer.
-  erasePage();
+// The erased page written again whole from the data buffer (the bytes the
+// last partial write expected, 0xFF beyond them) and read back.
+int32_t SelfTest::RewriteSecondPage() {
+  const int32_t s = device_.segment;
   BeginTestStep();
   Append("\r\n===  Writing to FLASH  ===\r\n");
   const bool pageFits = FitsFlash(s, s);
+  const int32_t pageBytes = std::clamp(s, 0, kAddressSpace);
   if (pageBytes > 0) DumpBytes(s, pageBytes, expected_.data());
   if (pageFits) {
     for (int32_t k = 0; k < s; ++k) sel_.F_Put_Byte_to_Buffer(s + k, expected_[k]);
@@ -666,42 +738,40 @@ void SelfTest::RunInterfaceTest(int interface) {
     DumpBytes(s, s, block_.data());
     VerifyBytes(s, 0, s - 1, block_.data(), expected_.data());
   } else {
-    Append(Format("===  verifying wr and rd data => 0x%4.4X to 0x%4.4X ====", static_cast<unsigned>(s),
-                  static_cast<unsigned>(2 * s - 1)));
+    Append(Format("===  verifying wr and rd data => 0x%4.4X to 0x%4.4X ====",
+                  static_cast<unsigned>(s), static_cast<unsigned>(2 * s - 1)));
     SkippedResult();
   }
+  return 1;
+}
 
-  // XRAM and direct RAM, a byte each.
-  const int32_t xram = XramBase();
-  Append("\r\n\r\n=== W R I T E  / R E A D   B Y T E  to/from XRAM ====\r\n\r\n");
+// One byte written to XRAM (0x14) or direct RAM (0x93) and read back.
+int32_t SelfTest::WriteReadRamByte(bool xram) {
+  const unsigned at = static_cast<unsigned>(xram ? XramBase() : kDirectRam);
+  const uint8_t data = xram ? 0x14 : 0x93;
   BeginTestStep();
-  Append(Format("\r\n==== F_Write_Byte_to_XRAM( 0x%4.4X, 0x%2.2X ) ======", static_cast<unsigned>(xram),
-                0x14u));
-  Result(sel_.F_Write_Byte_to_XRAM(xram, 0x14));
-  Append(Format("\r\n==== F_Read_Byte_from_XRAM( 0x%4.4X ) ======", static_cast<unsigned>(xram)));
-  int32_t v = sel_.F_Read_Byte_from_XRAM(xram);
-  RecordTestResult(v == 0x14 ? 1 : 0);
-  Append(Format("  0x%4.4X : 0x%2.2X\r\n", static_cast<unsigned>(xram), static_cast<unsigned>(v)));
-
-  Append("\r\n\r\n=== W R I T E  / R E A D   B Y T E  to/from direct RAM ====\r\n\r\n");
-  BeginTestStep();
-  Append(Format("\r\n==== F_Write_Byte_to_direct_RAM( 0x%2.2X, 0x%2.2X ) ======",
-                static_cast<unsigned>(kDirectRam), 0x93u));
-  Result(sel_.F_Write_Byte_to_direct_RAM(kDirectRam, 0x93));
-  Append(Format("\r\n==== F_Read_Byte_from_direct_RAM( 0x%2.2X ) ======", static_cast<unsigned>(kDirectRam)));
-  v = sel_.F_Read_Byte_from_direct_RAM(kDirectRam);
-  RecordTestResult(v == 0x93 ? 1 : 0);
-  Append(Format("  0x%2.2X : 0x%2.2X\r\n", static_cast<unsigned>(kDirectRam), static_cast<unsigned>(v)));
-
-  ReadRamBlocks(true);
-  ReadRamBlocks(false);
-  EndInterfaceRun();
+  int32_t v = 0;
+  if (xram) {
+    Append(Format("\r\n==== F_Write_Byte_to_XRAM( 0x%4.4X, 0x%2.2X ) ======", at, 0x14u));
+    Result(sel_.F_Write_Byte_to_XRAM(static_cast<int32_t>(at), data));
+    Append(Format("\r\n==== F_Read_Byte_from_XRAM( 0x%4.4X ) ======", at));
+    v = sel_.F_Read_Byte_from_XRAM(static_cast<int32_t>(at));
+  } else {
+    Append(Format("\r\n==== F_Write_Byte_to_direct_RAM( 0x%2.2X, 0x%2.2X ) ======", at, 0x93u));
+    Result(sel_.F_Write_Byte_to_direct_RAM(static_cast<int32_t>(at), data));
+    Append(Format("\r\n==== F_Read_Byte_from_direct_RAM( 0x%2.2X ) ======", at));
+    v = sel_.F_Read_Byte_from_direct_RAM(static_cast<int32_t>(at));
+  }
+  RecordTestResult(v == data ? 1 : 0);
+  Append(Format(xram ? "  0x%4.4X : 0x%2.2X\r\n" : "  0x%2.2X : 0x%2.2X\r\n", at,
+                static_cast<unsigned>(v)));
+  return 1;
 }
 
 void SelfTest::ReadFlashBlock(int32_t address, int32_t count) {
   const bool fits = FitsFlash(address, count);
-  Append(Format("\r\n===  F_Copy_Flash_to_Buffer( 0x%4.4X, %1.1i )===", static_cast<unsigned>(address),
-                count));
+  Append(Format("\r\n===  F_Copy_Flash_to_Buffer( 0x%4.4X, %1.1i )===",
+                static_cast<unsigned>(address), count));
   if (fits) {
     Result(sel_.F_Copy_Flash_to_Buffer(address, count));
   } else {
@@ -720,7 +790,7 @@ void SelfTest::ReadFlashBlock(int32_t address, int32_t count) {
   }
 }
 
-void SelfTest::ReadRamBlocks(bool xram) {
+int32_t SelfTest::ReadRamBlocks(bool xram) {
   const int32_t base = xram ? XramBase() : kDirectRam;
   const int growth = xram ? 4 : 2;
   Append(xram ? "\r\n\r\n=== X R A M    W R I T E  /  R E A D  ====\r\n\r\n"
@@ -736,14 +806,18 @@ void SelfTest::ReadRamBlocks(bool xram) {
     Append(Format("\r\n==== for(k...) { F_Put_Byte_to_Buffer( 0x%4.4X+k, data_wr[k] ); } ======",
                   static_cast<unsigned>(b)));
     if (xram) {
-      Append(Format("\r\n===  F_Copy_Buffer_to_XRAM( 0x%4.4X, %1.1i )===", static_cast<unsigned>(b), n));
+      Append(Format("\r\n===  F_Copy_Buffer_to_XRAM( 0x%4.4X, %1.1i )===", static_cast<unsigned>(b),
+                    n));
       Result(sel_.F_Copy_Buffer_to_XRAM(b, n));
-      Append(Format("\r\n===  F_Copy_XRAM_to_Buffer( 0x%4.4X, %1.1i )===", static_cast<unsigned>(b), n));
+      Append(Format("\r\n===  F_Copy_XRAM_to_Buffer( 0x%4.4X, %1.1i )===", static_cast<unsigned>(b),
+                    n));
       Result(sel_.F_Copy_XRAM_to_Buffer(b, n));
     } else {
-      Append(Format("\r\n===  F_Copy_Buffer_to_direct_RAM( 0x%4.4X, %1.1i )===", static_cast<unsigned>(b), n));
+      Append(Format("\r\n===  F_Copy_Buffer_to_direct_RAM( 0x%4.4X, %1.1i )===",
+                    static_cast<unsigned>(b), n));
       Result(sel_.F_Copy_Buffer_to_direct_RAM(b, n));
-      Append(Format("\r\n===  F_Copy_direct_RAM_to_Buffer( 0x%4.4X, %1.1i )===", static_cast<unsigned>(b), n));
+      Append(Format("\r\n===  F_Copy_direct_RAM_to_Buffer( 0x%4.4X, %1.1i )===",
+                    static_cast<unsigned>(b), n));
       Result(sel_.F_Copy_direct_RAM_to_Buffer(b, n));
     }
     Append("\r\n=== for(addr..) { data[addr] = F_Get_Byte_from_Buffer( addr )===\r\n");
@@ -751,6 +825,7 @@ void SelfTest::ReadRamBlocks(bool xram) {
     DumpBytes(b, n, block_.data());
     VerifyBytes(b, 0, n - 1, block_.data(), expected_.data());
   }
+  return 1;
 }
 
 void SelfTest::EndInterfaceRun() {

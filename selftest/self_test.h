@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -133,8 +134,23 @@ class SelfTest {
   // One read of `count` flash bytes at `address` into block_, compared
   // with expected_ (steps 12, 13 and the reads of 14).
   void ReadFlashBlock(int32_t address, int32_t count);
-  void ReadRamBlocks(bool xram);
   void EndInterfaceRun();
+
+  // The interface run's steps, in order, and the calls of those that say
+  // what they did themselves (each gives 1, or 0 for a check that could
+  // not run).
+  struct InterfaceStep;
+  static std::span<const InterfaceStep> InterfaceSteps();
+  int32_t FillCodeBuffer();
+  int32_t CodeBufferHoldsPattern();
+  int32_t ShowExpectedFlash();
+  int32_t CheckFlashRead();
+  int32_t EraseSecondPage();
+  int32_t ReadAroundSecondPage();
+  int32_t WritePartsOfSecondPage();
+  int32_t RewriteSecondPage();
+  int32_t WriteReadRamByte(bool xram);
+  int32_t ReadRamBlocks(bool xram);
 
   const YqdSelCalls& sel_;
   std::string report_;

@@ -108,7 +108,7 @@ std::string IeeeText(uint64_t value) {
 // is checked, asked for when none is loaded.
 int32_t CodeFileForRun() {
   if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
-    int32_t reload = programmer::ReadCodeFile(programmer::kReadReload);
+    int32_t reload = programmer::ReadCodeFile(programmer::CodeRead::kReload);
     if (reload == -1) {
       // The name is a project's: the code already loaded is programmed.
       g_setup.CodeFileReload = 0;

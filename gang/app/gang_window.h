@@ -35,7 +35,7 @@ class GangWindow final : public programmer::MainWindowBase {
   void SerialPrepareNext() override { NumberNextValues(); }
 
   // SetupHost.
-  int32_t SetupReadCodeFile(int32_t mode) override { return ReadCodeFile(mode); }
+  int32_t SetupReadCodeFile(programmer::CodeRead mode) override { return ReadCodeFile(mode); }
 
   // RunWindow: the per-target fields' edit states; the edit flags are the
   // gang serialization's (g_gangSerial).

@@ -168,7 +168,7 @@ TEST_F(GangMends, ASingleBuildProjectIsRefusedWithItsProgramsName) {
 TEST_F(GangMends, AProjectIsNeverReadAsACodeFile) {
   for (const char* name : {"job.TXCCprj", "job.txccprj", "job.QVCCprj", "job.prj"}) {
     WriteWhole(File(name), "DestinationTarget TXChipcon Tervanx-CC\r\n");
-    EXPECT_EQ(programmer::ReadCodeFile(programmer::kReadMain, File(name)), -1) << name;
+    EXPECT_EQ(programmer::ReadCodeFile(programmer::CodeRead::kMain, File(name)), -1) << name;
   }
   EXPECT_TRUE(ui_.MessageBoxes().empty());
 }
@@ -179,7 +179,7 @@ struct CodeCase {
   const char* name;
   const char* file;     // created in the folder unless empty
   const char* content;  // null: not created
-  int32_t mode;
+  programmer::CodeRead mode;
   const char* boxText;
 };
 
@@ -202,12 +202,14 @@ TEST_P(GangCodeFile, AFileThatCannotBeReadFailsTheRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gang, GangCodeFile,
-    ::testing::Values(
-        CodeCase{"Missing", "gone.hex", nullptr, programmer::kReadMain, "Open File or Read File"},
-        CodeCase{"ReloadOfAVanishedFile", "gone.hex", nullptr, programmer::kReadReload,
-                 "Open File or Read File"},
-        CodeCase{"UnknownType", "code.bin7", "x", programmer::kReadMain, "not a valid Code File"},
-        CodeCase{"Broken", "bad.hex", ":10000000ZZ\r\n", programmer::kReadMain, "is invalid"}),
+    ::testing::Values(CodeCase{"Missing", "gone.hex", nullptr, programmer::CodeRead::kMain,
+                               "Open File or Read File"},
+                      CodeCase{"ReloadOfAVanishedFile", "gone.hex", nullptr,
+                               programmer::CodeRead::kReload, "Open File or Read File"},
+                      CodeCase{"UnknownType", "code.bin7", "x", programmer::CodeRead::kMain,
+                               "not a valid Code File"},
+                      CodeCase{"Broken", "bad.hex", ":10000000ZZ\r\n", programmer::CodeRead::kMain,
+                               "is invalid"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- setup files

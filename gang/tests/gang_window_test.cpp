@@ -278,6 +278,27 @@ TEST_F(GangWindowTest, EnableBoxesAndTargetsEnableMaskGoBothWays) {
   EXPECT_FALSE(W().IsEnabled(ids::kEnableBox[0]));
 }
 
+TEST_F(GangWindowTest, TheRecentSetupsAreNamedInTheGangsOwnMenuItems) {
+  Open();
+  for (std::string& name : programmer::g_recentSetups) name.clear();
+  programmer::g_setupWorkingSlot.clear();
+  ASSERT_EQ(programmer::WriteSetupFile("recent-a.cfg", programmer::kSetupFlagsBase), 1);
+  ASSERT_EQ(programmer::WriteSetupFile("recent-b.cfg", programmer::kSetupFlagsBase), 1);
+  const std::string expected[4] = {programmer::Recent_Setup_Menu_Text(1, "recent-b.cfg"),
+                                   programmer::Recent_Setup_Menu_Text(2, "recent-a.cfg"), "3.",
+                                   "4."};
+  for (size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(W().MenuText(ids::kMenuRecent[k]), expected[k]) << k;
+    EXPECT_EQ(W().GetMenuState(ids::kMenuRecent[k]),
+              k < 2 ? ui::MenuState::kEnabled : ui::MenuState::kGrayed)
+        << k;
+  }
+  for (std::string& name : programmer::g_recentSetups) name.clear();
+  programmer::g_setupWorkingSlot.clear();
+  std::filesystem::remove("recent-a.cfg");
+  std::filesystem::remove("recent-b.cfg");
+}
+
 TEST_F(GangWindowTest, TheLockQuestionDecidesTheLockBox) {
   Open();
   ui_.AnswerMessageBox(ui::IDNO, "When the Debug Lock option is enabled");

@@ -116,7 +116,7 @@ TEST_F(AutoProgramBench, ProgramsACc85xxMasterAndSlavePairEndToEnd) {
   const std::string masterFile = BootCodeFile("master.hex", 0x3000, 7, &master);
   const std::string slaveFile = BootCodeFile("slave.hex", 0x2400, 13, &slave);
   Open(masterFile);
-  ASSERT_EQ(Read_Code_File_Path(16, slaveFile), 1);
+  ASSERT_EQ(Read_Code_File_Path(CodeRead::kSlave, slaveFile), 1);
   Press(ids::kAutoProgram);
 
   sim::SpiPort& port = bench_->adapter(0).Part<sim::SpiPort>();

@@ -156,17 +156,17 @@ TEST_F(FrameBench, TheCodeFileReaderRefusesWhatItCannotRead) {
   StartCc1110();
   const std::string good = Path("code.hex");
   // A project is no code: nothing is touched.
-  EXPECT_EQ(ReadCodeFile(kReadMain, Path("setup.QVCCprj")), -1);
+  EXPECT_EQ(ReadCodeFile(CodeRead::kMain, Path("setup.QVCCprj")), -1);
   EXPECT_EQ(g_codeFileName, good);
   EXPECT_EQ(g_code.loaded, 1);
 
   // A file that is gone, and one of an unknown type: the read fails.
   ui_.AnswerMessageBox(ui::IDOK, "Open File or Read File Error");
-  EXPECT_EQ(ReadCodeFile(kReadMain, Path("gone.hex")), 0);
+  EXPECT_EQ(ReadCodeFile(CodeRead::kMain, Path("gone.hex")), 0);
   EXPECT_EQ(g_codeValid.load(), 0);
   std::ofstream(Path("code.bin")) << "x";
   ui_.AnswerMessageBox(ui::IDOK, "This in not a valid Code File");
-  EXPECT_EQ(ReadCodeFile(kReadMain, Path("code.bin")), 0);
+  EXPECT_EQ(ReadCodeFile(CodeRead::kMain, Path("code.bin")), 0);
 
   // A broken file under a long path: the box shows its start and its name.
   const std::string folder = Path("a-folder-name-long-enough-to-be-cut");
@@ -175,21 +175,21 @@ TEST_F(FrameBench, TheCodeFileReaderRefusesWhatItCannotRead) {
   std::ofstream(broken) << ":10000000zz\n";
   const std::string shown = broken.substr(0, 35) + "..../broken.hex";
   ui_.AnswerMessageBox(ui::IDOK, shown);
-  EXPECT_NE(ReadCodeFile(kReadMain, broken), 1);
+  EXPECT_NE(ReadCodeFile(CodeRead::kMain, broken), 1);
   // A read that failed leaves the code read before.
   EXPECT_EQ(g_code.loaded, 1);
   EXPECT_EQ(g_codeFileName, good);
   EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
 
-  ASSERT_EQ(ReadCodeFile(kReadMain, good), 1);
+  ASSERT_EQ(ReadCodeFile(CodeRead::kMain, good), 1);
   EXPECT_EQ(g_codeValid.load(), 1);
   EXPECT_EQ(g_codeFileName, good);
 
   // The second file of a compare goes into the write image alone.
   const std::string other = CodeFile("other.hex", 1.0, 77, 0, 0x800);
-  ASSERT_EQ(ReadCodeFile(kReadMain, good), 1);
+  ASSERT_EQ(ReadCodeFile(CodeRead::kMain, good), 1);
   const uint8_t mainByte = g_code.image.data[0x10];
-  ASSERT_EQ(ReadCodeFile(kReadCompare, other), 1);
+  ASSERT_EQ(ReadCodeFile(CodeRead::kCompare, other), 1);
   EXPECT_EQ(g_code.writeImage.data[0x10], image_[0x10]);
   EXPECT_EQ(g_code.writeImage.defined[0x900], 0);
   EXPECT_EQ(g_code.image.data[0x10], mainByte);

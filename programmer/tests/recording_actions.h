@@ -40,8 +40,8 @@ class RecordingActions final : public StartupActions {
     Loaded();
     return 1;
   }
-  int32_t ReadCodeFile(int32_t mode) override {
-    Note("ReadCodeFile " + std::to_string(mode));
+  int32_t ReadCodeFile(CodeRead mode) override {
+    Note("ReadCodeFile " + std::to_string(static_cast<int32_t>(mode)));
     return 1;
   }
   int32_t OpenIeeeSnListFile(const std::string& path) override {

@@ -265,6 +265,83 @@ TEST_F(SetupFile, AValueBroughtIntoRangeIsNamedOnTheStandardErrorOnly) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+// The reader sorts a file's lines by what they name and applies nothing.
+TEST_F(SetupFile, TheReaderSortsTheLinesByWhatTheyNameAndAppliesNothing) {
+  struct Case {
+    const char* name;
+    int32_t flags;
+    const char* text;
+    std::vector<std::string> recent;  // "" for none
+    const char* code;                 // null for none
+    const char* slave;
+    const char* script;
+    std::vector<std::string> keyLines;
+  };
+  const std::vector<Case> cases = {
+      {"ConfigIni",
+       kSetupFlagsBase | kSetupConfigIni,
+       "SetupFileX2\t\tb.cfg\r\nSetupFileX4\t\td.cfg\r\nResetPulseTime 5\r\n",
+       {"", "b.cfg", "", "d.cfg"},
+       nullptr,
+       nullptr,
+       nullptr,
+       {"ResetPulseTime 5"}},
+      {"RecentLinesOutsideConfigIniAreKeyLines",
+       kSetupFlagsBase,
+       "SetupFileX2 b.cfg\r\nScriptFileName  s.txt\r\n",
+       {"", "", "", ""},
+       nullptr,
+       nullptr,
+       "s.txt",
+       {"SetupFileX2 b.cfg"}},
+      {"CodeLinesTheLastCounts",
+       kSetupFlagsBase,
+       "CodeFileName\t\ta.hex\r\nCodeFileName\t\tb.hex\r\nSlaveCodeFileName\t\tc.hex\r\n",
+       {"", "", "", ""},
+       "b.hex",
+       "c.hex",
+       nullptr,
+       {}},
+      {"CodeLinesWithoutTheirFlagAreKeyLines",
+       kSetupConfigIni,
+       "CodeFileName a.hex\r\nScriptFileName  s.txt\r\n",
+       {"", "", "", ""},
+       nullptr,
+       nullptr,
+       "s.txt",
+       {"CodeFileName a.hex"}},
+      {"ANameLineWithoutAValueIsDropped",
+       kSetupFlagsBase,
+       "CodeFileName\r\nScriptFileName\r\nResetPulseTime 5\r\n",
+       {"", "", "", ""},
+       nullptr,
+       nullptr,
+       nullptr,
+       {"ResetPulseTime 5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = File(std::string(c.name) + ".cfg");
+    WriteWhole(path, c.text);
+    std::string why;
+    const std::optional<SetupFileLines> read = Setup_File_Read(path, c.flags, why);
+    ASSERT_TRUE(read.has_value()) << why;
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(read->recent[k].value_or(""), c.recent[k]) << k;
+    }
+    auto name = [](const std::optional<std::string>& n) { return n ? *n : std::string("-"); };
+    EXPECT_EQ(name(read->codeFile), c.code != nullptr ? c.code : "-");
+    EXPECT_EQ(name(read->slaveCodeFile), c.slave != nullptr ? c.slave : "-");
+    EXPECT_EQ(name(read->scriptFile), c.script != nullptr ? c.script : "-");
+    EXPECT_EQ(read->keyLines, c.keyLines);
+  }
+  // Nothing was applied.
+  EXPECT_EQ(g_setup.ResetPulseTime, ::Setup{}.ResetPulseTime);
+  EXPECT_EQ(g_recentSetups[1], "");
+  EXPECT_EQ(g_codeFileName, "");
+  EXPECT_TRUE(ui_.MessageBoxes().empty());
+}
+
 TEST_F(SetupFile, AMissingFileShowsTheErrorBoxAndKeepsTheSettings) {
   g_setup.ResetPulseTime = 77;
   const std::string path = File("nowhere.cfg");

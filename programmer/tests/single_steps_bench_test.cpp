@@ -83,18 +83,18 @@ TEST_F(StepsBench, EachEraseModeKeepsAndErasesWhatItShould) {
       g_setup.RetainStartAddr = 0x1000;
       g_setup.RetainStopAddr = 0x10FF;
       code_ = CodeFile("user.hex", 1.0, 9, 0x2000, kCodeEnd);
-      ASSERT_EQ(ReadCodeFile(0, code_), 1);
+      ASSERT_EQ(ReadCodeFile(CodeRead::kMain, code_), 1);
       Fill(0x1000, 0x1100, 0x5A);
       Fill(0x4800, 0x4900, 0x33);  // in the erased range, beyond the code
     } else if (c.mode == 0) {
       // Appending needs the code's own bytes blank.
       code_ = CodeFile("append.hex", 1.0, 9, 0x2000, kCodeEnd);
-      ASSERT_EQ(ReadCodeFile(0, code_), 1);
+      ASSERT_EQ(ReadCodeFile(CodeRead::kMain, code_), 1);
       Fill(0x1000, 0x1100, 0x5A);
     } else {
       // The code's last page holds old bytes beyond the code.
       code_ = CodeFile("short.hex", 1.0, 9, 0x2000, 0x3C00);
-      ASSERT_EQ(ReadCodeFile(0, code_), 1);
+      ASSERT_EQ(ReadCodeFile(CodeRead::kMain, code_), 1);
       Fill(0x3E00, 0x3F00, 0x33);
     }
     Fill(0x6000, 0x6800, 0xA5);  // far from the code

@@ -124,7 +124,7 @@ TEST_F(WindowFaults, TheSlaveCodeFileNameShowsInTheWindow) {
   const std::string slave = BootCodeFile("slave.hex", 0x0800, 13);
   Open(master);
   EXPECT_EQ(Dlg().Text(ids::kSlaveCodeName), "");
-  ASSERT_EQ(Read_Code_File_Path(16, slave), 1);
+  ASSERT_EQ(Read_Code_File_Path(CodeRead::kSlave, slave), 1);
   EXPECT_EQ(Dlg().Text(ids::kSlaveCodeName), "slave.hex");
   EXPECT_EQ(Dlg().Text(ids::kCodeFileName), "master.hex");
 }
