@@ -503,15 +503,7 @@ void OptionsDlg::StoreSettings() {
 
 void OptionsDlg::OnCommand(int id, ui::Notify code) {
   if (code == ui::Notify::kChanged) {
-    const auto value = [&] { return Edit_Number(Text(id), kAddressChars); };
-    for (int n = 0; n < 4; ++n) {
-      if (id == kEraseStart[n]) erase_[n].start = value();
-      if (id == kEraseStop[n]) erase_[n].stop = value();
-      if (id == kReadStart[n]) read_[n].start = value();
-      if (id == kReadStop[n]) read_[n].stop = value();
-    }
-    if (id == kRetainStart) retainStart_ = value();
-    if (id == kRetainStop) retainStop_ = value();
+    OnEdited(id);
     return;
   }
   if (code == ui::Notify::kSelChange && id == kWriteProtect) {
@@ -520,74 +512,81 @@ void OptionsDlg::OnCommand(int id, ui::Notify code) {
     UpdateControls();
     return;
   }
-  if (code != ui::Notify::kClicked) return;
+  if (code == ui::Notify::kClicked && OnClicked(id)) UpdateControls();
+}
+
+void OptionsDlg::OnEdited(int id) {
+  const auto value = [&] { return Edit_Number(Text(id), kAddressChars); };
+  for (int n = 0; n < 4; ++n) {
+    if (id == kEraseStart[n]) erase_[n].start = value();
+    if (id == kEraseStop[n]) erase_[n].stop = value();
+    if (id == kReadStart[n]) read_[n].start = value();
+    if (id == kReadStop[n]) read_[n].stop = value();
+  }
+  if (id == kRetainStart) retainStart_ = value();
+  if (id == kRetainStop) retainStop_ = value();
+}
+
+bool OptionsDlg::OnClicked(int id) {
+  // The radio buttons: the choice each sets.
+  struct Choice {
+    int id;
+    int32_t OptionsDlg::*setting;
+    int32_t value;
+  };
+  static constexpr Choice kChoices[] = {
+      {kEraseAppend, &OptionsDlg::eraseMode_, 0}, {kEraseAll, &OptionsDlg::eraseMode_, 1},
+      {kEraseUsed, &OptionsDlg::eraseMode_, 2},   {kEraseUser, &OptionsDlg::eraseMode_, 3},
+      {kVerifyNone, &OptionsDlg::verifyMode_, 0}, {kVerifyStandard, &OptionsDlg::verifyMode_, 1},
+      {kVerifyFast, &OptionsDlg::verifyMode_, 2}, {kReadAll, &OptionsDlg::readMode_, 0},
+      {kReadUser, &OptionsDlg::readMode_, 3},
+  };
+  // The check boxes that are settings of their own.
+  struct Box {
+    int id;
+    int32_t OptionsDlg::*setting;
+  };
+  static constexpr Box kBoxes[] = {
+      {kInfoRead, &OptionsDlg::infoRead_},
+      {kRetainEnable, &OptionsDlg::retainEnable_},
+      {kUnblock, &OptionsDlg::unblock_},
+  };
   const bool checked = IsChecked(id);
   for (int n = 0; n < 4; ++n) {
     if (id == kEraseEnable[n]) erase_[n].enable = checked ? 1 : 0;
     if (id == kReadEnable[n]) read_[n].enable = checked ? 1 : 0;
   }
+  for (const Choice& choice : kChoices) {
+    if (id == choice.id) this->*choice.setting = choice.value;
+  }
+  for (const Box& box : kBoxes) {
+    if (id == box.id) this->*box.setting = checked ? 1 : 0;
+  }
   switch (id) {
-    case kEraseAppend:
-      eraseMode_ = 0;
-      break;
-    case kEraseAll:
-      eraseMode_ = 1;
-      break;
-    case kEraseUsed:
-      eraseMode_ = 2;
-      break;
-    case kEraseUser:
-      eraseMode_ = 3;
-      break;
-    case kVerifyNone:
-      verifyMode_ = 0;
-      break;
-    case kVerifyStandard:
-      verifyMode_ = 1;
-      break;
-    case kVerifyFast:
-      verifyMode_ = 2;
-      break;
-    case kReadAll:
-      readMode_ = 0;
-      break;
-    case kReadUser:
-      readMode_ = 3;
-      break;
-    case kInfoRead:
-      infoRead_ = checked ? 1 : 0;
-      break;
-    case kRetainEnable:
-      retainEnable_ = checked ? 1 : 0;
-      break;
-    case kUnblock:
-      unblock_ = checked ? 1 : 0;
-      break;
     case kBootProtect:
       protectionBits_ = checked ? (protectionBits_ & ~0x10) : (protectionBits_ | 0x10);
-      break;
+      return true;
     case kBlockDebug:
       protectionBits_ = checked ? (protectionBits_ & ~0x01) : (protectionBits_ | 0x01);
-      break;
+      return true;
     case kLockFromCode:
       lockFromCode_ = checked ? 1 : 0;
       ShowLockBits();
-      return;
+      return false;
     case kReadLockBits:
       ReadLockBitsFromCode();
-      return;
+      return false;
     case kOk:
-      if (CheckRanges() != 1) return;
+      if (CheckRanges() != 1) return false;
       StoreSettings();
       EndDialog(ui::IDOK);
-      return;
+      return false;
     case kCancel:
       EndDialog(ui::IDCANCEL);
-      return;
+      return false;
     default:
-      break;
+      return true;
   }
-  UpdateControls();
 }
 
 void Memory_Options_Dialog() {

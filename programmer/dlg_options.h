@@ -71,6 +71,10 @@ class OptionsDlg final : public platform::ui::Dialog {
  protected:
   void OnInit() override;
   void OnCommand(int id, platform::ui::Notify code) override;
+  // An address field typed into.
+  void OnEdited(int id);
+  // A button or box clicked: true when the controls are shown again.
+  bool OnClicked(int id);
   // Enter does nothing; only the button with id 11 stores.
   void OnOk() override {}
 

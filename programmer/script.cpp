@@ -560,6 +560,45 @@ int32_t ExecuteLoad(int32_t code, const std::string& path) {
   return Load_Failure().empty() ? kScriptContinue : kScriptLoadFailed;
 }
 
+int32_t Return() {
+  if (g_script.callDepth <= 0) return kScriptReturnWithoutCall;
+  g_script.line = g_script.callStack[static_cast<size_t>(--g_script.callDepth)];
+  return kScriptContinue;
+}
+
+void Trace(bool on) {
+  if (on) {
+    Script_Trace_Start();
+    Script_Trace_Line("---------------- TRACE ON --------------------");
+    return;
+  }
+  Script_Trace_Line("---------------- TRACE OFF -------------------");
+  g_script.traceOn = 0;
+}
+
+// GUIMSGBOX ENABLE|DISABLE: boxes shown for real; IFGUIMSGBOXPRESS
+// CANCEL|OK: the answer a box gets.
+void BoxSetting(int32_t code, ScriptTokens& tokens) {
+  const std::string word = tokens.Next() ? Upper(tokens.Token()) : std::string();
+  if (code == kGuiMsgBox) {
+    if (word == "ENABLE") g_forceRealBox = 1;
+    if (word == "DISABLE") g_forceRealBox = 0;
+    return;
+  }
+  if (word == "CANCEL") g_negativeAnswers = 1;
+  if (word == "OK") g_negativeAnswers = 0;
+}
+
+void VccOff() {
+  // Checked without a box: the POWER button's command checks the adapter
+  // and says so, once.
+  if (Adapter_Ready()) {
+    Adapter_Release_Pins(g_setup.ReleaseIOstate);
+    Tgt_Reset_Assert();
+  }
+  SupplyButton(0);
+}
+
 }  // namespace
 
 int32_t ExecuteScriptLine(int32_t code) {
@@ -578,16 +617,10 @@ int32_t ExecuteScriptLine(int32_t code) {
     case kEnd:
       return kScriptEnd;
     case kReturn:
-      if (g_script.callDepth <= 0) return kScriptReturnWithoutCall;
-      g_script.line = g_script.callStack[static_cast<size_t>(--g_script.callDepth)];
-      return kScriptContinue;
+      return Return();
     case kTraceOn:
-      Script_Trace_Start();
-      Script_Trace_Line("---------------- TRACE ON --------------------");
-      return kScriptContinue;
     case kTraceOff:
-      Script_Trace_Line("---------------- TRACE OFF -------------------");
-      g_script.traceOn = 0;
+      Trace(code == kTraceOn);
       return kScriptContinue;
     case kPause:
       return ExecutePause(tokens);
@@ -606,26 +639,12 @@ int32_t ExecuteScriptLine(int32_t code) {
     case kAppendReport:
       Script_Write_Text_File(code, tokens.Next() ? tokens.Token() : std::string());
       return kScriptContinue;
-    case kGuiMsgBox: {
-      const std::string word = tokens.Next() ? Upper(tokens.Token()) : std::string();
-      if (word == "ENABLE") g_forceRealBox = 1;
-      if (word == "DISABLE") g_forceRealBox = 0;
+    case kGuiMsgBox:
+    case kIfGuiMsgBoxPress:
+      BoxSetting(code, tokens);
       return kScriptContinue;
-    }
-    case kIfGuiMsgBoxPress: {
-      const std::string word = tokens.Next() ? Upper(tokens.Token()) : std::string();
-      if (word == "CANCEL") g_negativeAnswers = 1;
-      if (word == "OK") g_negativeAnswers = 0;
-      return kScriptContinue;
-    }
     case kVccOff:
-      // Checked without a box: the POWER button's command checks the
-      // adapter and says so, once.
-      if (Adapter_Ready()) {
-        Adapter_Release_Pins(g_setup.ReleaseIOstate);
-        Tgt_Reset_Assert();
-      }
-      SupplyButton(0);
+      VccOff();
       return kScriptContinue;
     case kVccOn:
       SupplyButton(1);
