@@ -81,7 +81,6 @@ class GangWindow final : public programmer::MainWindowBase {
   bool OnWindowCommand(int id, platform::ui::Notify code) override;
   void ListFileChosen(const std::string& path) override;
   void ReadListFile(int32_t mode) override;
-  int MenuCommand(int id) const override;
   void CompareCodeAndFlash() override;
   void MemoryOptionsDialog() override;
   void SpeedDialog() override;
