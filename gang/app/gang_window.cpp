@@ -222,6 +222,16 @@ const programmer::MainWindowIds kGangIds = [] {
 
 }  // namespace
 
+// What a run locks in dialog 107.
+constexpr int kRunGreyedMenus[] = {ids::kMenuAbout, ids::kMenuSerialReport, ids::kMenuPendingView,
+                                   ids::kMenuPendingList, ids::kMenuMcuList};
+const programmer::RunLockIds kTervanxRunLock = {.greyedMenus = kRunGreyedMenus,
+                                                .totalField = ids::kTotal,
+                                                .resetButton = ids::kReset,
+                                                .lockSetupMenu = ids::kMenuLockSetup,
+                                                .readIeeeCode = 13,
+                                                .writeIeeeCode = 14};
+
 const programmer::MainWindowIds& Gang_Window_Ids() {
   return kGangIds;
 }
