@@ -94,8 +94,8 @@ yqd_arrows(uvdriver/harness    platform/hosts engine/code platform/os platform/u
 yqd_arrows(controlsample)
 
 # ---- around the suite -----------------------------------------------------
-yqd_arrows(bench               engine gang/engine protocol platform sim programmer apilib)   # benchmarks
-yqd_arrows(examples            ${above_engine} programmer platform/ui platform/ui/qt)
+yqd_arrows(bench               engine gang/engine protocol platform sim job programmer apilib)   # benchmarks
+yqd_arrows(examples            ${above_engine} job programmer platform/ui platform/ui/qt)
 # What tests share: it includes what tests include; no arrow leads to it, so
 # only tests include it.
 yqd_arrows(testsupport         engine gang/engine sim platform protocol)

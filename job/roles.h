@@ -5,6 +5,7 @@
 // steps), and the libraries, which have no window, take only the report.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace job {
@@ -26,6 +27,7 @@ enum class LampRole : uint8_t {
   kLock,
   kClock,
 };
+inline constexpr size_t kLampRoleCount = static_cast<size_t>(LampRole::kClock) + 1;
 
 // What a lamp shows.
 enum class LampState : uint8_t {
@@ -38,6 +40,7 @@ enum class LampState : uint8_t {
   kPartly,   // not blank, but blank wherever the code goes
   kWritten,  // erased or written, not yet checked
 };
+inline constexpr size_t kLampStateCount = static_cast<size_t>(LampState::kWritten) + 1;
 
 // The run's banner.
 enum class BannerState : uint8_t {
@@ -47,6 +50,8 @@ enum class BannerState : uint8_t {
   kFailed,
   kPassedSomeNotLocked,  // passed, but a target failed its lock step
 };
+inline constexpr size_t kBannerStateCount =
+    static_cast<size_t>(BannerState::kPassedSomeNotLocked) + 1;
 
 // A field by what it shows.
 enum class FieldRole : uint8_t {
@@ -66,6 +71,8 @@ enum class FieldRole : uint8_t {
   kScriptFile,
   kListFileName,
   kAdapterLabel,
+  kAdapterSerial,   // the adapter's serial number while several are plugged in
 };
+inline constexpr size_t kFieldRoleCount = static_cast<size_t>(FieldRole::kAdapterSerial) + 1;
 
 }  // namespace job

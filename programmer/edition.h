@@ -112,7 +112,7 @@ struct Edition {
   // The main window the application runs; null: the programmer's own
   // window for dialog 23.
   std::unique_ptr<platform::ui::Dialog> (*makeMainWindow)(const Edition&) = nullptr;
-  // Null: the single window's.
+  // Null: a run locks no menu item and no control beyond the buttons.
   const RunLockIds* runLock = nullptr;
   // FlashEraseModeIndex of the memory options' four erase choices: Append
   // Only, All Memory, Used by Code File, User Defined.
@@ -134,8 +134,9 @@ struct Edition {
       "Excess data will be ignored.";
 };
 
-// The single-target programmer.
+// The single-target programmer, and what a run locks in its window.
 extern const Edition kQuelvaneEdition;
+extern const RunLockIds kQuelvaneRunLock;
 
 // The edition this program runs; kQuelvaneEdition unless another was
 // installed.

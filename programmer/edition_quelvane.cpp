@@ -36,6 +36,7 @@ const Edition kQuelvaneEdition = {
     .barcodeInput = true,
     .saveReadBackMemory = true,
     .procedures = kQuelvaneProcedures,
+    .runLock = &kQuelvaneRunLock,
 };
 
 const Edition& CurrentEdition() {

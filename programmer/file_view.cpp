@@ -16,23 +16,9 @@ const MainWindowIds& Ids() {
 }
 
 int FieldControl(job::FieldRole role) {
-  const MainWindowIds& t = Ids();
-  switch (role) {
-    case job::FieldRole::kCodeFileName:
-      return t.codeFileName;
-    case job::FieldRole::kCodeFolder:
-      return t.codeFolder;
-    case job::FieldRole::kSlaveCodeName:
-      return t.slaveCodeName;
-    case job::FieldRole::kScriptFile:
-      return t.scriptFile;
-    case job::FieldRole::kListFileName:
-      return t.listFileName;
-    case job::FieldRole::kChecksum:
-      return t.codeSum;
-    default:
-      return 0;
-  }
+  // The script button shows the script's name; it is no field of the run.
+  if (role == job::FieldRole::kScriptFile) return Ids().scriptFile;
+  return Ids().Field(role);
 }
 
 int Control(FileControlRole role) {
@@ -43,8 +29,9 @@ int Control(FileControlRole role) {
     case FileControlRole::kPowerSwitch:
       return t.powerOnOff;
     default:
-      return t.menuRecent[static_cast<size_t>(role) -
-                          static_cast<size_t>(FileControlRole::kRecentSetup1)];
+      return t.Menu(static_cast<CommandRole>(
+          static_cast<int>(CommandRole::kRecent1) + static_cast<int>(role) -
+          static_cast<int>(FileControlRole::kRecentSetup1)));
   }
 }
 
@@ -85,20 +72,34 @@ void Show_File_Menu_Item(FileControlRole role, const std::string& text, bool ena
                   enabled ? platform::ui::MenuState::kEnabled : platform::ui::MenuState::kGrayed);
 }
 
+void Setup_Menu_Command(CommandRole command) {
+  switch (command) {
+    case CommandRole::kNewSetup:
+      Setup_Menu_New();
+      return;
+    case CommandRole::kLoadSetup:
+      Setup_Menu_Load();
+      return;
+    case CommandRole::kSaveSetup:
+      Setup_Menu_Save();
+      return;
+    case CommandRole::kSaveSetupAs:
+      Setup_Menu_Save_As();
+      return;
+    case CommandRole::kRecent1:
+    case CommandRole::kRecent2:
+    case CommandRole::kRecent3:
+    case CommandRole::kRecent4:
+      Setup_Menu_Recent(static_cast<int>(command) - static_cast<int>(CommandRole::kRecent1));
+      return;
+    default:
+      return;
+  }
+}
+
 void Setup_Menu_Command(int menuId) {
-  const MainWindowIds& t = Single_Window_Ids();
-  if (menuId == t.menuNewSetup) {
-    Setup_Menu_New();
-  } else if (menuId == t.menuLoadSetup) {
-    Setup_Menu_Load();
-  } else if (menuId == t.menuSaveSetup) {
-    Setup_Menu_Save();
-  } else if (menuId == t.menuSaveSetupAs) {
-    Setup_Menu_Save_As();
-  } else {
-    for (size_t k = 0; k < t.menuRecent.size(); ++k) {
-      if (menuId == t.menuRecent[k]) Setup_Menu_Recent(static_cast<int>(k));
-    }
+  if (const MenuItemRole* item = Single_Window_Ids().MenuItem(menuId)) {
+    Setup_Menu_Command(item->command);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <string>
 
 #include "engine/adapter/adapter.h"
@@ -21,27 +22,30 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
+#include "programmer/adapter_selector.h"
 #include "programmer/app_state.h"
 #include "programmer/command_line.h"
 #include "programmer/exit_status.h"
-#include "programmer/main_dialog_ids.h"
-#include "programmer/pending.h"
-#include "programmer/views.h"
-#include "programmer/adapter_selector.h"
+#include "programmer/ieee_sn_list.h"
 #include "programmer/log_file.h"
+#include "programmer/pending.h"
+#include "programmer/report.h"
 #include "programmer/result_sound.h"
+#include "programmer/run_text.h"
 #include "programmer/serial_dialogs.h"
 #include "programmer/serial_number.h"
-#include "programmer/ieee_sn_list.h"
-#include "programmer/report.h"
-#include "programmer/run_text.h"
 #include "programmer/steps.h"
+#include "programmer/views.h"
 #include "programmer/worker.h"
 #include "protocol/cc85xx.h"
 
 namespace programmer {
 
 namespace ui = platform::ui;
+using job::BannerState;
+using job::FieldRole;
+using job::LampRole;
+using job::LampState;
 
 double g_runStartMs = 0;
 int32_t g_runClockStarted = 0;
@@ -55,16 +59,12 @@ int32_t g_snPrepared = 0;
 
 namespace {
 
-// Control ids of the run's fields.
-constexpr int kFrequencyField = 1164;
-constexpr int kTargetNameField = 1016;
-constexpr int kTargetIdField = 1017;
-
 // Step lamps that a connection moves on from "pending".
-constexpr int kStepLamps[] = {lamp::kBlank,    lamp::kErase,  lamp::kWrite, lamp::kVerify,
-                              lamp::kChecksum, lamp::kSerial, lamp::kRead};
-constexpr int kSlaveStepLamps[] = {lamp::kSlaveErase, lamp::kSlaveBlank, lamp::kSlaveWrite,
-                                   lamp::kSlaveVerify};
+constexpr LampRole kStepLamps[] = {LampRole::kBlank,  LampRole::kErase,    LampRole::kWrite,
+                                   LampRole::kVerify, LampRole::kChecksum, LampRole::kSerial,
+                                   LampRole::kRead};
+constexpr LampRole kSlaveStepLamps[] = {LampRole::kErase, LampRole::kBlank, LampRole::kWrite,
+                                        LampRole::kVerify};
 
 constexpr uint32_t kRunTimeCapMs = 999999;
 
@@ -92,6 +92,48 @@ void NoteRunStart() {
   g_targetIdentified = 0;
 }
 
+// The lamps of `roles` on `target` that still wait move on to `state`.
+void MovePending(std::span<const LampRole> roles, int target, LampState state) {
+  for (LampRole role : roles) {
+    if (Lamp_Shown(role, target) == LampState::kPending) Set_Lamp(role, target, state);
+  }
+}
+
+// Waits for the target supply to settle, asking for an external supply
+// to be switched on while it does not: 1 settled, 15 cancelled, else 0.
+int32_t AwaitSupply() {
+  for (int attempt = 0;; ++attempt) {
+    for (int i = 0; i < 20; ++i) {
+      Measure();
+      if (SupplySettled() || Run_Stopping()) break;
+      Delay_Ms(20);
+    }
+    Delay_Ms(50);
+    Measure();
+    if (SupplySettled()) return 1;
+    if (Run_Stopping()) return 0;
+    if (g_setup.PowerFromPODEnable == 1) {
+      Ask("Device is not powered up !\r\n\r\nPower up the device and try again.", "Warning",
+          ui::MB_OK | ui::MB_ICONWARNING);
+      return 0;
+    }
+    // Nobody can switch an external supply on in a run that answers
+    // its own boxes: after a few prompts the run gives up.
+    if (Answers_Automatically() && attempt >= kUnattendedSupplyPrompts) {
+      Say("Target's DC Voltage is still below 2.0 V...\t failed\r\n");
+      return 0;
+    }
+    std::string text = attempt == 0 ? "Turn DC Power ON now.\r\n\r\n"
+                                    : "Target's DC Voltage is still below 2.0 V\r\n\r\n"
+                                      "Turn DC Power ON once again.\r\n\r\n";
+    text +=
+        "Please press:\r\n\r\n"
+        "OK         -> when power is turned ON.        \r\n\r\n"
+        "CANCEL -> terminate this action.";
+    if (Ask(text, "Warning", ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) return 15;
+  }
+}
+
 // The box of a failed adapter connection.
 void AdapterBox(const std::string& text, const std::string& caption, uint32_t icon) {
   Ask(text, caption, ui::MB_OK | icon);
@@ -112,14 +154,35 @@ bool Pair_Mode() {
   return g_setup.TwoMCUEnable == 1 && Boot_Device();
 }
 
-void Set_Lamp(int controlId, int picture) {
-  if (Run_Stopping()) return;
-  if (RunWindow* w = Run_Window()) w->SetLampPicture(controlId, picture);
+void Set_Lamp(LampRole role, LampState state) {
+  Set_Lamp(role, kMasterTarget, state);
 }
 
-int Lamp_Shown(int controlId) {
+void Set_Lamp(LampRole role, int target, LampState state) {
+  if (Run_Stopping()) return;
+  if (RunWindow* w = Run_Window()) w->ShowLamp(role, target, state);
+}
+
+void Set_Run_Lamps(LampRole role, LampState state) {
+  Set_Lamp(role, kMasterTarget, state);
+  if (Pair_Mode()) Set_Lamp(role, kSlaveTarget, state);
+}
+
+void Pair_Lamps(LampRole role, int32_t result) {
+  const bool master = result == 1 || result == 16;
+  const bool slave = result == 1 || result == 32;
+  Set_Lamp(role, kMasterTarget, master ? LampState::kPassed : LampState::kFailed);
+  Set_Lamp(role, kSlaveTarget, slave ? LampState::kPassed : LampState::kFailed);
+}
+
+LampState Lamp_Shown(LampRole role, int target) {
   RunWindow* w = Run_Window();
-  return w != nullptr ? w->LampPicture(controlId) : 0;
+  return w != nullptr ? w->LampShown(role, target) : LampState::kOff;
+}
+
+void Set_Banner(BannerState state) {
+  if (Run_Stopping()) return;
+  if (RunWindow* w = Run_Window()) w->ShowBanner(state);
 }
 
 void Redraw_Lamps() {
@@ -127,19 +190,27 @@ void Redraw_Lamps() {
   if (RunWindow* w = Run_Window()) w->RedrawLamps();
 }
 
+void Set_Field(FieldRole role, const std::string& text) {
+  if (Run_Stopping()) return;
+  if (RunWindow* w = Run_Window()) w->ShowField(role, text);
+}
+
+std::string Field_Text(FieldRole role, size_t max) {
+  RunWindow* w = Run_Window();
+  return w != nullptr ? w->FieldShown(role).substr(0, max) : std::string();
+}
+
+void Set_Box(BoxRole role, bool checked) {
+  if (RunWindow* w = Run_Window()) w->SetBox(role, checked);
+}
+
 void Set_Field(int id, const std::string& text) {
   if (Run_Stopping() || g_mainDialog == nullptr) return;
-  if (id == ids::kSnField || id == ids::kIeeeField) {
-    if (RunWindow* w = Run_Window()) {
-      w->WriteProgramField(id, text);
-      return;
-    }
-  }
   g_mainDialog->Window().SetText(id, text);
 }
 
 void Step_Text(const std::string& text) {
-  Set_Field(kStepTextField, text);
+  Set_Field(FieldRole::kStepText, text);
 }
 
 bool Answers_Automatically() {
@@ -188,57 +259,63 @@ void Frame_State_Reset() {
 
 // ---------------------------------------------------------------- adapter
 
+namespace {
+
+// Why the adapter asked for by its serial number cannot be used.
+std::string WantedAdapterMissing(int32_t wanted) {
+  bool any = false;
+  bool listed = false;
+  for (const AdapterEntry& entry : g_adapterList) {
+    any = any || entry.present != 0;
+    listed = listed || (entry.present != 0 && entry.serial == wanted);
+  }
+  if (!any) return "YQD Adapter has not been found.";
+  if (!listed) return Format("Cannot find YQD Adapter SN: %8.8li", static_cast<long>(wanted));
+  return Format("YQD Adapter SN: %8.8li has been detected, but adapter is invalid.",
+                static_cast<long>(wanted));
+}
+
+// One of `count` adapters chosen in the selection list.
+void ChooseAdapter(int32_t count) {
+  if (!ui::ModalDoor::NobodyAnswers()) {
+    Show_Adapter_Selector();
+    return;
+  }
+  // Nobody can answer the selection list: the first adapter is used, and
+  // the standard error says how to choose another.
+  for (int32_t i = 0; i < kAdapterListSize; ++i) {
+    if (g_adapterList[i].present != 0) {
+      g_selectedAdapter = i;
+      break;
+    }
+  }
+  const std::string note = Format(
+      "%li YQD Adapters found, no display to choose one: the first is used "
+      "(-yqd <serial number> selects another).",
+      static_cast<long>(count));
+  std::fprintf(stderr, "%s\n", note.c_str());
+}
+
+}  // namespace
+
 int32_t ConnectAdapter() {
   const int32_t count = Adapter_Enumerate();
   int32_t wanted = 0;
   if (Command_Line_Find_Option("-yqd") == 1) wanted = std::atoi(g_switchArgument.c_str());
   auto showSerial = [&](bool connected) {
-    if (g_mainDialog == nullptr) return;
-    g_mainDialog->Window().SetText(
-        ids::kAdapterSerialText,
-        connected && count > 1
-            ? Format("YQD:SN %8.8li", static_cast<long>(g_adapterIdentity.serial))
-            : std::string());
+    Set_Field(FieldRole::kAdapterSerial,
+              connected && count > 1
+                  ? Format("YQD:SN %8.8li", static_cast<long>(g_adapterIdentity.serial))
+                  : std::string());
   };
   if (wanted > 0) {
     if (Adapter_Select_By_Serial(wanted) != 1) {
-      bool any = false;
-      bool listed = false;
-      for (const AdapterEntry& entry : g_adapterList) {
-        any = any || entry.present != 0;
-        listed = listed || (entry.present != 0 && entry.serial == wanted);
-      }
-      std::string text;
-      if (!any) {
-        text = "YQD Adapter has not been found.";
-      } else if (!listed) {
-        text = Format("Cannot find YQD Adapter SN: %8.8li", static_cast<long>(wanted));
-      } else {
-        text = Format("YQD Adapter SN: %8.8li has been detected, but adapter is invalid.",
-                      static_cast<long>(wanted));
-      }
-      AdapterBox(text, "Warning", ui::MB_ICONERROR);
+      AdapterBox(WantedAdapterMissing(wanted), "Warning", ui::MB_ICONERROR);
       showSerial(false);
       return 0;
     }
   } else if (count > 1) {
-    if (ui::ModalDoor::NobodyAnswers()) {
-      // Nobody can answer the selection list: the first adapter is used,
-      // and the standard error says how to choose another.
-      for (int32_t i = 0; i < kAdapterListSize; ++i) {
-        if (g_adapterList[i].present != 0) {
-          g_selectedAdapter = i;
-          break;
-        }
-      }
-      const std::string note = Format(
-          "%li YQD Adapters found, no display to choose one: the first is used "
-          "(-yqd <serial number> selects another).",
-          static_cast<long>(count));
-      std::fprintf(stderr, "%s\n", note.c_str());
-    } else {
-      Show_Adapter_Selector();
-    }
+    ChooseAdapter(count);
   }
   int32_t connected = 0;
   for (int attempt = 0; attempt < 2 && connected == 0; ++attempt) {
@@ -273,10 +350,8 @@ int32_t ConnectAdapter() {
     }
     g_adapterIdentity = AdapterIdentity{};
     Adapter_Identify();
-    if (g_mainDialog != nullptr) {
-      g_mainDialog->Window().SetText(ids::kAdapterLabel,
-                                     std::string("YQD Adapter: ") + g_adapterIdentity.versionText);
-    }
+    Set_Field(FieldRole::kAdapterLabel,
+              std::string("YQD Adapter: ") + g_adapterIdentity.versionText);
     Adapter_Init_Port();
     // The adapter the user works with: the runs find it again by this text.
     char serial[sizeof g_link.serialText] = {};
@@ -313,13 +388,12 @@ int32_t CheckAdapter() {
 // ------------------------------------------------------------------ start
 
 int32_t StartProcedure() {
-  if (g_mainDialog != nullptr) {
-    platform::ui::Dialog& window = g_mainDialog->Window();
-    std::string sn = window.Text(ids::kSnField).substr(0, 260);
+  if (Run_Window() != nullptr) {
+    std::string sn = Field_Text(FieldRole::kSerial, 260);
     Sn_Clean_Input(sn);
-    Set_Field(ids::kSnField, sn);
-    const std::string ieee = window.Text(ids::kIeeeField).substr(0, 40);
-    if (!Pair_Mode()) Set_Field(ids::kIeeeField, Hex64_To_Text(1, Ieee_Addr_From_Text(1, ieee)));
+    Set_Field(FieldRole::kSerial, sn);
+    const std::string ieee = Field_Text(FieldRole::kIeee, 40);
+    if (!Pair_Mode()) Set_Field(FieldRole::kIeee, Hex64_To_Text(1, Ieee_Addr_From_Text(1, ieee)));
   }
   Report_Begin_Run();
   Say("=====================================\r\n");
@@ -327,17 +401,17 @@ int32_t StartProcedure() {
 }
 
 int32_t InitAdapterForRun() {
-  Set_Field(kFrequencyField, "");
+  Set_Field(FieldRole::kFrequency, "");
   const int32_t firmware = Adapter_Check_Firmware();
   if (firmware != 1) {
     Ok(firmware);
-    Set_Lamp(ids::kLampBanner, ids::kBannerFailed);
+    Set_Banner(BannerState::kFailed);
     Redraw_Lamps();
     return firmware;
   }
   if (CheckAdapter() != 1) {
     Say("...\t failed\r\n");
-    Set_Lamp(ids::kLampBanner, ids::kBannerFailed);
+    Set_Banner(BannerState::kFailed);
     Redraw_Lamps();
     return 0;
   }
@@ -345,8 +419,8 @@ int32_t InitAdapterForRun() {
     if (!Run_Stopping()) w->ShowSpeedAndMemoryOption();
   }
   Adapter_Init_Port();
-  Set_Lamp(ids::kLampBanner, ids::kBannerBusy);
-  Set_Lamp(lamp::kConnect, ids::kPicBusy);
+  Set_Banner(BannerState::kBusy);
+  Set_Lamp(LampRole::kConnect, LampState::kRunning);
   Redraw_Lamps();
   Step_Text("");
   g_targetModelText.clear();
@@ -362,49 +436,13 @@ int32_t InitAdapterForRun() {
   }
   if (result == 1) {
     Tgt_Power(1);
-    for (int attempt = 0;; ++attempt) {
-      for (int i = 0; i < 20; ++i) {
-        Measure();
-        if (SupplySettled() || Run_Stopping()) break;
-        Delay_Ms(20);
-      }
-      Delay_Ms(50);
-      Measure();
-      if (SupplySettled()) {
-        NoteRunStart();
-        return 1;
-      }
-      if (Run_Stopping()) {
-        result = 0;
-        break;
-      }
-      if (g_setup.PowerFromPODEnable == 1) {
-        Ask("Device is not powered up !\r\n\r\nPower up the device and try again.", "Warning",
-            ui::MB_OK | ui::MB_ICONWARNING);
-        result = 0;
-        break;
-      }
-      // Nobody can switch an external supply on in a run that answers
-      // its own boxes: after a few prompts the run gives up.
-      if (Answers_Automatically() && attempt >= kUnattendedSupplyPrompts) {
-        Say("Target's DC Voltage is still below 2.0 V...\t failed\r\n");
-        result = 0;
-        break;
-      }
-      std::string text = attempt == 0 ? "Turn DC Power ON now.\r\n\r\n"
-                                      : "Target's DC Voltage is still below 2.0 V\r\n\r\n"
-                                        "Turn DC Power ON once again.\r\n\r\n";
-      text +=
-          "Please press:\r\n\r\n"
-          "OK         -> when power is turned ON.        \r\n\r\n"
-          "CANCEL -> terminate this action.";
-      if (Ask(text, "Warning", ui::MB_OKCANCEL | ui::MB_ICONWARNING) != ui::IDOK) {
-        result = 15;
-        break;
-      }
+    result = AwaitSupply();
+    if (result == 1) {
+      NoteRunStart();
+      return 1;
     }
   }
-  Set_Lamp(ids::kLampBanner, ids::kBannerFailed);
+  Set_Banner(BannerState::kFailed);
   Redraw_Lamps();
   NoteRunStart();
   return result;
@@ -426,11 +464,11 @@ int32_t InitTargetCommunication() {
   Progress(0);
   int32_t result = Tgt_Connect();
   Ok(result);
-  Set_Field(kFrequencyField, Format("%6.2f", g_clockKhz / 1000.0));
+  Set_Field(FieldRole::kFrequency, Format("%6.2f", g_clockKhz / 1000.0));
   if (g_targetIdentified == 1) return result;
 
-  Set_Field(kTargetNameField, "");
-  Set_Field(kTargetIdField, "");
+  Set_Field(FieldRole::kTargetName, "");
+  Set_Field(FieldRole::kTargetId, "");
   const bool boot = Boot_Device();
   std::string masterText;
   std::string slaveText;
@@ -439,8 +477,8 @@ int32_t InitTargetCommunication() {
         Format("Master ID %4.4X-%4.4X", g_bootMasterIdWord >> 16, g_bootMasterIdWord & 0xFFFF);
     slaveText = Format("Slave %4.4X-%4.4X P:%4.4X-%4.4X", g_bootSlaveIdWord >> 16,
                        g_bootSlaveIdWord & 0xFFFF, g_bootPairingId >> 16, g_bootPairingId & 0xFFFF);
-    Set_Field(kReadIeeeField, "");
-    Set_Field(ids::kIeeeField, "");
+    Set_Field(FieldRole::kReadIeee, "");
+    Set_Field(FieldRole::kIeee, "");
   }
   g_targetIdentified = 1;
   g_targetAccessBlocked = 0;
@@ -448,39 +486,36 @@ int32_t InitTargetCommunication() {
   const unsigned masterVersion = g_bootInfo[0][protocol::cc85xx::kInfoRevision];
   const unsigned slaveVersion = g_bootInfo[1][protocol::cc85xx::kInfoRevision];
   if (g_debugAccess == 2 && !boot) {
-    Set_Lamp(lamp::kConnect, ids::kPicNotDone);
-    if (pair) Set_Lamp(lamp::kSlaveConnect, ids::kPicNotDone);
+    Set_Lamp(LampRole::kConnect, LampState::kNotDone);
+    if (pair) Set_Lamp(LampRole::kConnect, kSlaveTarget, LampState::kNotDone);
     g_targetAccessBlocked = 1;
     result = 0;
   } else if (pair) {
     if (result == 1) {
-      Set_Lamp(lamp::kConnect, ids::kPicPass);
-      Set_Lamp(lamp::kSlaveConnect, ids::kPicPass);
-      Set_Field(kReadIeeeField, masterText);
-      Set_Field(ids::kIeeeField, slaveText);
-      Set_Field(kTargetIdField, Format("%4.4X, %4.4X", masterVersion, slaveVersion));
+      Pair_Lamps(LampRole::kConnect, 1);
+      Set_Field(FieldRole::kReadIeee, masterText);
+      Set_Field(FieldRole::kIeee, slaveText);
+      Set_Field(FieldRole::kTargetId, Format("%4.4X, %4.4X", masterVersion, slaveVersion));
     } else if (result < 500) {
       const bool master = (result & kBootMasterOk) != 0;
       const bool slave = (result & kBootSlaveOk) != 0;
-      Set_Lamp(lamp::kConnect, master ? ids::kPicPass : ids::kPicFail);
-      Set_Lamp(lamp::kSlaveConnect, slave ? ids::kPicPass : ids::kPicFail);
+      Pair_Lamps(LampRole::kConnect, master && slave ? 1 : master ? 16 : slave ? 32 : 0);
       if (master) {
-        Set_Field(kReadIeeeField, masterText);
-        Set_Field(kTargetIdField, Format("%4.4X, ----", masterVersion));
+        Set_Field(FieldRole::kReadIeee, masterText);
+        Set_Field(FieldRole::kTargetId, Format("%4.4X, ----", masterVersion));
       }
       if (slave) {
-        Set_Field(ids::kIeeeField, slaveText);
-        Set_Field(kTargetIdField, Format("----, %4.4X", slaveVersion));
+        Set_Field(FieldRole::kIeee, slaveText);
+        Set_Field(FieldRole::kTargetId, Format("----, %4.4X", slaveVersion));
       }
     } else {
-      Set_Lamp(lamp::kConnect, ids::kPicFail);
-      Set_Lamp(lamp::kSlaveConnect, ids::kPicFail);
+      Pair_Lamps(LampRole::kConnect, 0);
     }
   } else if (result == 1) {
-    Set_Lamp(lamp::kConnect, ids::kPicPass);
-    if (boot) Set_Field(kTargetIdField, Format("%4.4X", masterVersion));
+    Set_Lamp(LampRole::kConnect, LampState::kPassed);
+    if (boot) Set_Field(FieldRole::kTargetId, Format("%4.4X", masterVersion));
   } else {
-    Set_Lamp(lamp::kConnect, ids::kPicFail);
+    Set_Lamp(LampRole::kConnect, LampState::kFailed);
   }
   return ShowTargetResult(result);
 }
@@ -490,7 +525,7 @@ int32_t ShowTargetResult(int32_t result) {
     if (!Run_Stopping()) w->ShowDeviceInfoLine();
   }
   const bool boot = Boot_Device();
-  if (boot && result >= 1 && result <= 499) Set_Field(kTargetNameField, g_targetName);
+  if (boot && result >= 1 && result <= 499) Set_Field(FieldRole::kTargetName, g_targetName);
   if (result == 1) {
     if (g_autoProgramMode == 1 && g_chipMatch == 0) {
       const std::string text =
@@ -502,25 +537,15 @@ int32_t ShowTargetResult(int32_t result) {
       if (Ask(text, "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) return 0;
     }
     Progress(100);
-    Set_Field(kTargetNameField, g_targetName);
-    if (!boot) Set_Field(kTargetIdField, g_chipIdText);
-    for (int id : kStepLamps) {
-      if (Lamp_Shown(id) == ids::kPicPending) Set_Lamp(id, ids::kPicBusy);
-    }
-    if (Pair_Mode()) {
-      for (int id : kSlaveStepLamps) {
-        if (Lamp_Shown(id) == ids::kPicPending) Set_Lamp(id, ids::kPicBusy);
-      }
-    }
+    Set_Field(FieldRole::kTargetName, g_targetName);
+    if (!boot) Set_Field(FieldRole::kTargetId, g_chipIdText);
+    MovePending(kStepLamps, kMasterTarget, LampState::kRunning);
+    if (Pair_Mode()) MovePending(kSlaveStepLamps, kSlaveTarget, LampState::kRunning);
     Redraw_Lamps();
     return result;
   }
-  for (int id : kStepLamps) {
-    if (Lamp_Shown(id) == ids::kPicPending) Set_Lamp(id, ids::kPicNotDone);
-  }
-  for (int id : kSlaveStepLamps) {
-    if (Lamp_Shown(id) == ids::kPicPending) Set_Lamp(id, ids::kPicNotDone);
-  }
+  MovePending(kStepLamps, kMasterTarget, LampState::kNotDone);
+  MovePending(kSlaveStepLamps, kSlaveTarget, LampState::kNotDone);
   Redraw_Lamps();
   if (g_targetAccessBlocked == 1) {
     Ask(" Access to target devices is blocked !!! \r\n\r\n"
@@ -538,6 +563,48 @@ int32_t ShowTargetResult(int32_t result) {
 }
 
 // ----------------------------------------------------------------- finish
+
+namespace {
+
+// After a run that passed: the target reset as the setup asks, and its
+// application run for the setup's time (or left running).
+void StartApplication() {
+  if (g_setup.ApplicationStartEnable == 2) {
+    Tgt_Power(1);
+    Say(" --- Toggling Vcc and Reset --- \r\n");
+    Tgt_Vcc_Toggle_Reset();
+  } else if (g_setup.ApplicationStartEnable == 3) {
+    Say(" --- Soft Reset ---.........................");
+    Done(Tgt_Soft_Reset());
+  } else {
+    Tgt_Power(1);
+    Say(" --- Resetting Target device --- \r\n");
+    Tgt_Reset_Pulse();
+  }
+  if (g_setup.ApplProgramRunTime <= 0) {
+    Say(" --- Start application program ---\r\n");
+    return;
+  }
+  Step_Text("Running application program");
+  Say(" --- Start application program ---\r\n");
+  Progress(0);
+  const double start = Clock_Ms();
+  const double total = g_setup.ApplProgramRunTime * 1000.0;
+  for (;;) {
+    const double elapsed = Clock_Ms() - start;
+    if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
+    Progress(static_cast<int32_t>(elapsed / (10.0 * g_setup.ApplProgramRunTime)));
+    Delay_Ms(200);
+  }
+  Progress(100);
+  Step_Text("");
+  Say(" --- Stop application program ---\r\n");
+  Adapter_Release_Pins(g_setup.ReleaseIOstate);
+  Tgt_Reset_Assert();
+  Tgt_Power(0);
+}
+
+}  // namespace
 
 int32_t FinishProcedure(int32_t result) {
   // A stopped run ends with the stop sequence alone.
@@ -567,52 +634,18 @@ int32_t FinishProcedure(int32_t result) {
   }
   g_codeValid = r == 1 ? 1 : 0;
   if (r == 1) {
-    Set_Lamp(ids::kLampBanner, ids::kBannerPassed);
+    Set_Banner(BannerState::kPassed);
     Redraw_Lamps();
     Say(Format(" -------- D O N E --- ( run time =%6.1f sec.)\r\n", runMs / 1000.0));
-    if (g_setup.ApplicationStartEnable != 0 && allowStart) {
-      if (g_setup.ApplicationStartEnable == 2) {
-        Tgt_Power(1);
-        Say(" --- Toggling Vcc and Reset --- \r\n");
-        Tgt_Vcc_Toggle_Reset();
-      } else if (g_setup.ApplicationStartEnable == 3) {
-        Say(" --- Soft Reset ---.........................");
-        Done(Tgt_Soft_Reset());
-      } else {
-        Tgt_Power(1);
-        Say(" --- Resetting Target device --- \r\n");
-        Tgt_Reset_Pulse();
-      }
-      if (g_setup.ApplProgramRunTime > 0) {
-        Step_Text("Running application program");
-        Say(" --- Start application program ---\r\n");
-        Progress(0);
-        const double start = Clock_Ms();
-        const double total = g_setup.ApplProgramRunTime * 1000.0;
-        for (;;) {
-          const double elapsed = Clock_Ms() - start;
-          if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
-          Progress(static_cast<int32_t>(elapsed / (10.0 * g_setup.ApplProgramRunTime)));
-          Delay_Ms(200);
-        }
-        Progress(100);
-        Step_Text("");
-        Say(" --- Stop application program ---\r\n");
-        Adapter_Release_Pins(g_setup.ReleaseIOstate);
-        Tgt_Reset_Assert();
-        Tgt_Power(0);
-      } else {
-        Say(" --- Start application program ---\r\n");
-      }
-    }
+    if (g_setup.ApplicationStartEnable != 0 && allowStart) StartApplication();
   } else if (r == 15) {
-    Set_Lamp(ids::kLampBanner, ids::kBannerIdle);
+    Set_Banner(BannerState::kIdle);
     Say("  ---------- TERMINATED BY USER ------------\r\n");
   } else if (r == 31) {
-    Set_Lamp(ids::kLampBanner, ids::kBannerIdle);
+    Set_Banner(BannerState::kIdle);
     Say("  ------------ TERMINATED ----------------\r\n");
   } else {
-    Set_Lamp(ids::kLampBanner, ids::kBannerFailed);
+    Set_Banner(BannerState::kFailed);
     Say(" --------------- FAILED !!! -----------------\r\n");
     Play_Run_Sound(2);
   }

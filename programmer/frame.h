@@ -10,17 +10,35 @@
 #include <cstdint>
 #include <string>
 
+#include "job/roles.h"
+
 namespace programmer {
 
-// What the procedures need of the main window beyond its controls: the
-// status lamps by control id, the refreshes of the window that
-// follow a run, and the serialization fields' edit state. The main dialog
-// implements it; without one (tests of the frame alone) these do nothing.
+// A check box that a run sets back.
+enum class BoxRole : uint8_t {
+  kCodeFileReload,
+  kBankedCode,
+  kTwoMcu,
+};
+
+// The lamp targets of the single programmer: the target, or the master of
+// a pair, and the pair's slave.
+inline constexpr int kMasterTarget = 0;
+inline constexpr int kSlaveTarget = 1;
+
+// What the procedures need of the main window: the status lamps, the
+// banner, the fields and boxes by role (each window maps a role to its own
+// control and a state to its own picture), the refreshes of the window
+// that follow a run, and the serialization fields' edit state. The main
+// dialog implements it; without one (tests of the frame alone) these do
+// nothing.
 class RunWindow {
  public:
   virtual ~RunWindow() = default;
-  virtual void SetLampPicture(int controlId, int picture) = 0;
-  virtual int LampPicture(int controlId) const = 0;
+  virtual void ShowLamp(job::LampRole role, int target, job::LampState state) = 0;
+  // The state a lamp shows; kOff for a lamp the window does not have.
+  virtual job::LampState LampShown(job::LampRole role, int target) const = 0;
+  virtual void ShowBanner(job::BannerState state) = 0;
   virtual void RedrawLamps() = 0;
   virtual void ResetLamps() = 0;
   // Once a run has ended: a lamp still showing its step under way or
@@ -32,8 +50,12 @@ class RunWindow {
   virtual void RefreshStatusPanel() = 0;
   // Shows the next serial number and IEEE address after they were computed.
   virtual void ShowNextSerialValues() { RefreshStatusPanel(); }
-  // Writes a field that the user may also type into (the SN and IEEE
-  // fields) without counting it as the user's edit.
+  // Writes a field without counting it as the user's edit (the user may
+  // type into the SN and IEEE fields), and reads one back.
+  virtual void ShowField(job::FieldRole role, const std::string& text) = 0;
+  virtual std::string FieldShown(job::FieldRole role) const = 0;
+  virtual void SetBox(BoxRole role, bool checked) = 0;
+  // The same for a control by id (the gang run's per-target fields).
   virtual void WriteProgramField(int id, const std::string& text) = 0;
   virtual bool SnEdited() const = 0;
   virtual bool IeeeEdited() const = 0;
@@ -90,11 +112,25 @@ bool Pair_Mode();
 // The selected device is of the boot-command family.
 bool Boot_Device();
 
-// Window helpers of the procedures: a lamp by control id, every lamp
-// redrawn, a field's text, the step text field.
-void Set_Lamp(int controlId, int picture);
-int Lamp_Shown(int controlId);
+// Window helpers of the procedures: a lamp by role (target 0 unless
+// named), the lamp of target 0 and, in pair mode, of target 1, the two
+// lamps of a pair by a step's result, the banner, every lamp redrawn, a
+// field by role, a box, the step text field.
+void Set_Lamp(job::LampRole role, job::LampState state);
+void Set_Lamp(job::LampRole role, int target, job::LampState state);
+void Set_Run_Lamps(job::LampRole role, job::LampState state);
+// Both pass on 1, the master's alone on 16, the slave's alone on 32, both
+// fail otherwise.
+void Pair_Lamps(job::LampRole role, int32_t result);
+job::LampState Lamp_Shown(job::LampRole role, int target = kMasterTarget);
+void Set_Banner(job::BannerState state);
 void Redraw_Lamps();
+void Set_Field(job::FieldRole role, const std::string& text);
+// A field's text, at most `max` characters ("" without a window).
+std::string Field_Text(job::FieldRole role, size_t max);
+void Set_Box(BoxRole role, bool checked);
+// A field by control id, for the readers that still name the single
+// window's controls.
 void Set_Field(int id, const std::string& text);
 void Step_Text(const std::string& text);
 // True while boxes are answered without being shown.

@@ -17,20 +17,20 @@
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
 #include "programmer/code_file_read.h"
-#include "programmer/documents.h"
-#include "programmer/edition.h"
 #include "programmer/dlg_about.h"
 #include "programmer/dlg_checksum.h"
 #include "programmer/dlg_combine.h"
 #include "programmer/dlg_options.h"
 #include "programmer/dlg_reset.h"
 #include "programmer/dlg_speed.h"
+#include "programmer/documents.h"
+#include "programmer/edition.h"
 #include "programmer/frame.h"
+#include "programmer/ieee_sn_list.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/message_box.h"
 #include "programmer/number_text.h"
 #include "programmer/pending.h"
-#include "programmer/ieee_sn_list.h"
 #include "programmer/preferences.h"
 #include "programmer/preferences_dialog.h"
 #include "programmer/procedures_single.h"
@@ -45,6 +45,10 @@
 
 namespace programmer {
 
+using job::BannerState;
+using job::FieldRole;
+using job::LampRole;
+using job::LampState;
 using platform::ui::KeyEvent;
 using platform::ui::MenuState;
 using platform::ui::Notify;
@@ -109,22 +113,50 @@ platform::ui::DialogSpec Spec_With_Pictures() {
 }
 
 // The single window's controls by role.
-constexpr int kUnlockedControls[] = {
-    ids::kOpenCodeFile, ids::kEraseFlash,    ids::kVerifyLockBits,    ids::kWriteFlash,
-    ids::kBlankCheck,   ids::kReadIeee,      ids::kBlankCheckEnable,  ids::kDeviceList,
-    ids::kPowerEnable,  ids::kCodeFileReload, ids::kBankedCode};
-constexpr int kUnlockedMenus[] = {
-    ids::kMenuOpenProject, ids::kMenuSaveProject, ids::kMenuSaveSetup,   ids::kMenuSaveSetupAs,
-    ids::kMenuOpenScript,  ids::kMenuOpenCode,    ids::kMenuCombine,     ids::kMenuSaveCode,
-    ids::kMenuSaveMemory,  ids::kMenuCodeView,    ids::kMenuCompareFiles, ids::kMenuPreferences};
-constexpr int kDeviceMenus[] = {
-    ids::kMenuFlashView,   ids::kMenuPendingView,     ids::kMenuCompareFlash,
-    ids::kMenuMemoryOptions, ids::kMenuChecksumOptions, ids::kMenuSpeed,
-    ids::kMenuDeviceReset, ids::kMenuSerialSetup,     ids::kMenuSerialReport};
-// The serialization setup and its report until the command line is
-// applied; the pending-list items until a list is in use.
-constexpr int kGreyedAtStart[] = {ids::kMenuSerialSetup, ids::kMenuSerialReport,
-                                  ids::kMenuPendingList, ids::kMenuPendingView};
+constexpr int kUnlockedControls[] = {ids::kOpenCodeFile,     ids::kEraseFlash, ids::kVerifyLockBits,
+                                     ids::kWriteFlash,       ids::kBlankCheck, ids::kReadIeee,
+                                     ids::kBlankCheckEnable, ids::kDeviceList, ids::kPowerEnable,
+                                     ids::kCodeFileReload,   ids::kBankedCode};
+// Menu 117: each item's command.
+constexpr MenuItemRole kMenus[] = {
+    {ids::kMenuOpenProject, CommandRole::kOpenProject},
+    {ids::kMenuSaveProject, CommandRole::kSaveProject},
+    {ids::kMenuNewSetup, CommandRole::kNewSetup},
+    {ids::kMenuLoadSetup, CommandRole::kLoadSetup},
+    {ids::kMenuSaveSetup, CommandRole::kSaveSetup},
+    {ids::kMenuSaveSetupAs, CommandRole::kSaveSetupAs},
+    {ids::kMenuRecent[0], CommandRole::kRecent1},
+    {ids::kMenuRecent[1], CommandRole::kRecent2},
+    {ids::kMenuRecent[2], CommandRole::kRecent3},
+    {ids::kMenuRecent[3], CommandRole::kRecent4},
+    {ids::kMenuOpenScript, CommandRole::kOpenScript},
+    {ids::kMenuOpenCode, CommandRole::kOpenCode},
+    {ids::kMenuCombine, CommandRole::kCombine},
+    {ids::kMenuSaveCode, CommandRole::kSaveCode},
+    {ids::kMenuSaveMemory, CommandRole::kSaveMemory},
+    {ids::kMenuExit, CommandRole::kExit},
+    {ids::kMenuCodeView, CommandRole::kCodeView},
+    {ids::kMenuSlaveCodeView, CommandRole::kSlaveCodeView},
+    {ids::kMenuFlashView, CommandRole::kFlashView},
+    {ids::kMenuPendingView, CommandRole::kPendingView},
+    {ids::kMenuCompareFlash, CommandRole::kCompareFlash},
+    {ids::kMenuCompareFiles, CommandRole::kCompareFiles},
+    {ids::kMenuMcuList, CommandRole::kMcuList},
+    {ids::kMenuLockSetup, CommandRole::kLockSetup},
+    {ids::kMenuMemoryOptions, CommandRole::kMemoryOptions},
+    {ids::kMenuChecksumOptions, CommandRole::kChecksumOptions},
+    {ids::kMenuSpeed, CommandRole::kSpeed},
+    {ids::kMenuDeviceReset, CommandRole::kDeviceReset},
+    {ids::kMenuPreferences, CommandRole::kPreferences},
+    {ids::kMenuSerialSetup, CommandRole::kSerialSetup},
+    {ids::kMenuSerialReport, CommandRole::kSerialReport},
+    {ids::kMenuPendingList, CommandRole::kPendingList},
+    {ids::kMenuAbout, CommandRole::kAbout},
+    {ids::kMenuGuide, CommandRole::kGuide},
+    {ids::kMenuFingerprint, CommandRole::kFingerprint},
+    {ids::kMenuSupport, CommandRole::kSupport},
+    {ids::kMenuWeb, CommandRole::kWeb},
+};
 constexpr int kSetupFields[] = {ids::kCodeFileName, ids::kCodeFolder, ids::kSnField,
                                 ids::kIeeeField, ids::kReportBox};
 // The supply lamp (row 0) and row 9 stay as they are when the lamps are
@@ -152,6 +184,7 @@ const MainWindowIds kSingleIds = [] {
   t.codeFileReload = ids::kCodeFileReload;
   t.blankCheckEnable = ids::kBlankCheckEnable;
   t.bankedCode = ids::kBankedCode;
+  t.twoMcu = ids::kTwoMcu;
   t.deviceList = ids::kDeviceList;
   t.vccList = ids::kVccList;
   t.ieeeOptionList = ids::kIeeeOptionList;
@@ -161,47 +194,66 @@ const MainWindowIds kSingleIds = [] {
   t.balance = ids::kBalance;
   t.listCount = ids::kPendingCount;
   t.listKind = ids::kListKind;
-  t.listFileName = ids::kListFileName;
   t.modelText = ids::kModelText;
-  t.codeFileName = ids::kCodeFileName;
-  t.codeFolder = ids::kCodeFolder;
-  t.slaveCodeName = ids::kSlaveCodeName;
-  t.codeSum = ids::kCodeSum;
   t.reportBox = ids::kReportBox;
   t.progressBar = ids::kProgressBar;
-  t.adapterLabel = ids::kAdapterLabel;
   t.deviceInfo = ids::kDeviceInfo;
   t.deviceInfoTitle = ids::kDeviceInfoTitle;
   t.memoryOption = ids::kMemoryOption;
   t.protectPages = ids::kProtectPages;
   t.protectDebug = ids::kProtectDebug;
   t.protectBoot = ids::kProtectBoot;
-  t.menuOpenProject = ids::kMenuOpenProject;
-  t.menuNewSetup = ids::kMenuNewSetup;
-  t.menuLoadSetup = ids::kMenuLoadSetup;
-  t.menuSaveSetup = ids::kMenuSaveSetup;
-  t.menuSaveSetupAs = ids::kMenuSaveSetupAs;
-  t.menuRecent = {ids::kMenuRecent[0], ids::kMenuRecent[1], ids::kMenuRecent[2],
-                  ids::kMenuRecent[3]};
-  t.menuLockSetup = ids::kMenuLockSetup;
-  t.menuCodeView = ids::kMenuCodeView;
-  t.menuFlashView = ids::kMenuFlashView;
-  t.menuCompareFlash = ids::kMenuCompareFlash;
-  t.menuCompareFiles = ids::kMenuCompareFiles;
-  t.menuSerialSetup = ids::kMenuSerialSetup;
-  t.menuSerialReport = ids::kMenuSerialReport;
-  t.menuPendingList = ids::kMenuPendingList;
-  t.menuPendingView = ids::kMenuPendingView;
+  t.fields = Field_Table({{FieldRole::kStepText, ids::kStepText},
+                          {FieldRole::kSerial, ids::kSnField},
+                          {FieldRole::kIeee, ids::kIeeeField},
+                          {FieldRole::kReadIeee, ids::kReadIeee2},
+                          {FieldRole::kChecksum, ids::kCodeSum},
+                          {FieldRole::kFlashChecksum, ids::kFlashSum},
+                          {FieldRole::kTargetName, ids::kTargetName},
+                          {FieldRole::kTargetId, ids::kTargetId},
+                          {FieldRole::kFrequency, ids::kMcuClock},
+                          {FieldRole::kCodeFileName, ids::kCodeFileName},
+                          {FieldRole::kCodeFolder, ids::kCodeFolder},
+                          {FieldRole::kSlaveCodeName, ids::kSlaveCodeName},
+                          {FieldRole::kListFileName, ids::kListFileName},
+                          {FieldRole::kAdapterLabel, ids::kAdapterLabel},
+                          {FieldRole::kAdapterSerial, ids::kAdapterSerialText}});
+  t.menus = kMenus;
   t.lamps = ids::kLampIds;
+  // A lamp per step, and for the steps of a master and slave pair a
+  // second one for the slave.
+  auto roleLamp = [&t](LampRole role, int master, int slave = 0) {
+    t.roleLamps[static_cast<size_t>(role)] = {master, slave};
+  };
+  roleLamp(LampRole::kOverAll, lamp::kAuto, lamp::kSlaveAuto);
+  roleLamp(LampRole::kConnect, lamp::kConnect, lamp::kSlaveConnect);
+  roleLamp(LampRole::kErase, lamp::kErase, lamp::kSlaveErase);
+  roleLamp(LampRole::kBlank, lamp::kBlank, lamp::kSlaveBlank);
+  roleLamp(LampRole::kWrite, lamp::kWrite, lamp::kSlaveWrite);
+  roleLamp(LampRole::kVerify, lamp::kVerify, lamp::kSlaveVerify);
+  roleLamp(LampRole::kRead, lamp::kRead);
+  roleLamp(LampRole::kSerial, lamp::kSerial);
+  roleLamp(LampRole::kIeee, lamp::kIeee);
+  roleLamp(LampRole::kChecksum, lamp::kChecksum);
+  roleLamp(LampRole::kLock, lamp::kLock);
+  roleLamp(LampRole::kClock, lamp::kClock);
+  t.lampPictures = Lamp_Picture_Table({{LampState::kOff, ids::kPicOff},
+                                       {LampState::kPending, ids::kPicPending},
+                                       {LampState::kRunning, ids::kPicBusy},
+                                       {LampState::kPassed, ids::kPicPass},
+                                       {LampState::kFailed, ids::kPicFail},
+                                       {LampState::kNotDone, ids::kPicNotDone},
+                                       {LampState::kPartly, ids::kPicBlank}});
+  t.bannerPictures = Banner_Picture_Table({{BannerState::kIdle, ids::kBannerIdle},
+                                           {BannerState::kBusy, ids::kBannerBusy},
+                                           {BannerState::kPassed, ids::kBannerPassed},
+                                           {BannerState::kFailed, ids::kBannerFailed}});
   t.bannerLamp = 19;
   t.supplyLamp = 0;
   t.lampsKeptOnReset = kLampsKept;
   t.unfinishedPictures = kUnfinishedPictures;
   t.notDonePicture = ids::kPicNotDone;
-  t.greyedAtStart = kGreyedAtStart;
   t.unlockedControls = kUnlockedControls;
-  t.unlockedMenus = kUnlockedMenus;
-  t.deviceMenus = kDeviceMenus;
   t.setupFields = kSetupFields;
   t.memoryOptionTexts = kMemoryOptions;
   return t;
@@ -209,6 +261,15 @@ const MainWindowIds kSingleIds = [] {
 
 }  // namespace
 
+// What a run locks in dialog 23.
+constexpr int kRunGreyedMenus[] = {ids::kMenuAbout, ids::kMenuSerialReport, ids::kMenuPendingList,
+                                   ids::kMenuPendingView, ids::kMenuMcuList};
+const RunLockIds kQuelvaneRunLock = {.greyedMenus = kRunGreyedMenus,
+                                     .totalField = ids::kTotal,
+                                     .resetButton = ids::kReset,
+                                     .lockSetupMenu = ids::kMenuLockSetup,
+                                     .readIeeeCode = 14,
+                                     .writeIeeeCode = 13};
 
 const MainWindowIds& Single_Window_Ids() {
   return kSingleIds;

@@ -146,3 +146,29 @@ inline constexpr int kMenuSupport = 227;
 inline constexpr int kMenuWeb = 229;
 
 }  // namespace programmer::ids
+
+namespace programmer {
+
+// The status lamps by control id.
+namespace lamp {
+inline constexpr int kAuto = 1485;
+inline constexpr int kConnect = 1486;
+inline constexpr int kErase = 1487;
+inline constexpr int kBlank = 1488;
+inline constexpr int kWrite = 1489;
+inline constexpr int kVerify = 1490;
+inline constexpr int kRead = 1491;
+inline constexpr int kSerial = 1492;
+inline constexpr int kIeee = 1493;
+inline constexpr int kChecksum = 1494;
+inline constexpr int kLock = 1495;
+inline constexpr int kClock = 1496;
+inline constexpr int kSlaveAuto = 1499;
+inline constexpr int kSlaveConnect = 1504;
+inline constexpr int kSlaveErase = 1500;
+inline constexpr int kSlaveBlank = 1501;
+inline constexpr int kSlaveWrite = 1502;
+inline constexpr int kSlaveVerify = 1503;
+}  // namespace lamp
+
+}  // namespace programmer

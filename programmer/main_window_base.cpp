@@ -1,4 +1,5 @@
 #include "programmer/main_window_base.h"
+#include "programmer/file_view.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,32 +86,52 @@ std::vector<int> Window_Ids_Missing(const MainWindowIds& t, const platform::ui::
       missing.push_back(id);
     }
   };
-  for (int id : {t.powerOnOff,     t.reset,           t.powerEnable,    t.lockEnable,
-                 t.writeLockBits,  t.verifyLockBits,  t.readCopy,       t.readSn,
-                 t.next,           t.repeatAction,    t.scriptFile,     t.openCodeFile,
-                 t.listFileButton, t.codeFileReload,  t.blankCheckEnable, t.bankedCode,
-                 t.deviceList,     t.vccList,         t.ieeeOptionList, t.voltage,
-                 t.current,        t.total,           t.balance,        t.listCount,
-                 t.listKind,       t.listFileName,    t.modelText,      t.codeFileName,
-                 t.codeFolder,     t.reportBox,       t.progressBar,    t.adapterLabel,
-                 t.deviceInfo,     t.deviceInfoTitle, t.memoryOption,   t.protectPages,
-                 t.protectDebug,   t.protectBoot}) {
+  for (int id :
+       {t.powerOnOff,      t.reset,        t.powerEnable,    t.lockEnable,     t.writeLockBits,
+        t.verifyLockBits,  t.readCopy,     t.readSn,         t.next,           t.repeatAction,
+        t.scriptFile,      t.openCodeFile, t.listFileButton, t.codeFileReload, t.blankCheckEnable,
+        t.bankedCode,      t.twoMcu,       t.deviceList,     t.vccList,        t.ieeeOptionList,
+        t.voltage,         t.current,      t.total,          t.balance,        t.listCount,
+        t.listKind,        t.modelText,    t.reportBox,      t.progressBar,    t.deviceInfo,
+        t.deviceInfoTitle, t.memoryOption, t.protectPages,   t.protectDebug,   t.protectBoot}) {
     check(controls, id);
   }
-  for (std::span<const int> list : {t.lamps, t.unlockedControls, t.setupFields}) {
+  for (std::span<const int> list :
+       {t.lamps, t.unlockedControls, t.setupFields, std::span<const int>(t.fields)}) {
     for (int id : list) check(controls, id);
   }
-  for (int id : {t.menuOpenProject, t.menuNewSetup, t.menuLoadSetup, t.menuSaveSetup,
-                 t.menuSaveSetupAs, t.menuLockSetup, t.menuCodeView, t.menuFlashView,
-                 t.menuCompareFlash, t.menuCompareFiles, t.menuSerialSetup, t.menuSerialReport,
-                 t.menuPendingList, t.menuPendingView}) {
-    check(menus, id);
+  const std::vector<int> lamps(t.lamps.begin(), t.lamps.end());
+  for (const std::array<int, kLampTargets>& targets : t.roleLamps) {
+    for (int id : targets) check(lamps, id);
   }
-  for (int id : t.menuRecent) check(menus, id);
-  for (std::span<const int> list : {t.greyedAtStart, t.unlockedMenus, t.deviceMenus}) {
-    for (int id : list) check(menus, id);
-  }
+  for (const MenuItemRole& item : t.menus) check(menus, item.id);
   return missing;
+}
+
+namespace {
+
+template <size_t N, typename Role>
+std::array<int, N> RoleTable(std::initializer_list<std::pair<Role, int>> rows) {
+  std::array<int, N> table{};
+  for (const auto& [role, id] : rows) table[static_cast<size_t>(role)] = id;
+  return table;
+}
+
+}  // namespace
+
+std::array<int, kFieldRoleCount> Field_Table(
+    std::initializer_list<std::pair<job::FieldRole, int>> rows) {
+  return RoleTable<kFieldRoleCount>(rows);
+}
+
+std::array<int, kLampStateCount> Lamp_Picture_Table(
+    std::initializer_list<std::pair<job::LampState, int>> rows) {
+  return RoleTable<kLampStateCount>(rows);
+}
+
+std::array<int, kBannerStateCount> Banner_Picture_Table(
+    std::initializer_list<std::pair<job::BannerState, int>> rows) {
+  return RoleTable<kBannerStateCount>(rows);
 }
 
 std::string MainWindowBase::Printf(const char* format, int value) {
@@ -132,9 +153,9 @@ MainWindowBase::MainWindowBase(platform::ui::DialogSpec spec, const Edition& edi
     : Dialog(std::move(spec)),
       edition_(edition),
       ids_(ids),
-      wanted_(ids.lamps.size(), ids::kPicOff),
+      wanted_(ids.lamps.size(), ids.Picture(job::LampState::kOff)),
       shown_(ids.lamps.size(), 0) {
-  wanted_[static_cast<size_t>(ids_.bannerLamp)] = ids::kBannerIdle;
+  wanted_[static_cast<size_t>(ids_.bannerLamp)] = ids_.Banner(job::BannerState::kIdle);
   for (int row = 0; row < 8; ++row) protection_[static_cast<size_t>(row)].code = row * 2;
   protection_[7].longText = "No protection";
   protection_[7].shortText = "None";
@@ -167,7 +188,9 @@ void MainWindowBase::PrepareControls() {
   forceLamps_ = true;
   FillDeviceLists();
   SetupProtectionTable();
-  for (int id : ids_.greyedAtStart) SetMenuState(id, MenuState::kGrayed);
+  for (const CommandRow& row : Commands()) {
+    if (row.greyedAtStart) SetMenuState(ids_.Menu(row.command), MenuState::kGrayed);
+  }
 }
 
 void MainWindowBase::ShowSplash() {
@@ -209,10 +232,10 @@ int32_t MainWindowBase::ReadCodeFileAt(CodeRead mode, const std::string& path) {
   // A copy: a good read of the main file replaces the names.
   const int32_t result = programmer::ReadCodeFile(mode, std::string(path));
   if (mode == CodeRead::kMain && !g_codeFileName.empty()) {
-    SetText(ids_.codeFileName, g_codeFileTitle);
-    if (ids_.codeFolder != 0) {
-      SetText(ids_.codeFolder,
-              g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size()));
+    SetText(ids_.Field(job::FieldRole::kCodeFileName), g_codeFileTitle);
+    const int folder = ids_.Field(job::FieldRole::kCodeFolder);
+    if (folder != 0) {
+      SetText(folder, g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size()));
     }
   }
   return result;
@@ -277,17 +300,18 @@ void MainWindowBase::SetupControlsCleared() {
 void MainWindowBase::RefreshSetupState() {
   if (g_controlsReady != 1) return;
   UpdateOptionControls();
-  for (int id : {ids_.menuLoadSetup, ids_.menuSaveSetup, ids_.menuSaveSetupAs}) {
-    SetMenuState(id, MenuState::kEnabled);
+  for (CommandRole command :
+       {CommandRole::kLoadSetup, CommandRole::kSaveSetup, CommandRole::kSaveSetupAs}) {
+    SetMenu(command, true);
   }
   if (!Busy()) {
-    SetMenuState(ids_.menuSerialSetup, MenuState::kEnabled);
-    if (g_setup.SerializationEnable == 1) SetMenuState(ids_.menuSerialReport, MenuState::kEnabled);
+    SetMenu(CommandRole::kSerialSetup, true);
+    if (g_setup.SerializationEnable == 1) SetMenu(CommandRole::kSerialReport, true);
   }
-  if (ids_.adapterLabel != 0) {
-    std::string label = "YQD Adapter: ";
-    label += AdapterOpen() ? std::string(g_link.serialText) : std::string("not connected");
-    SetText(ids_.adapterLabel, label);
+  if (const int label = ids_.Field(job::FieldRole::kAdapterLabel); label != 0) {
+    std::string text = "YQD Adapter: ";
+    text += AdapterOpen() ? std::string(g_link.serialText) : std::string("not connected");
+    SetText(label, text);
   }
   ShowInterface();
   UpdateControlState();
@@ -310,37 +334,24 @@ void MainWindowBase::UpdateControlState() {
          u && g_setup.SerializationEnable != 0 && g_setup.SNDispFormatIndex == 7);
   Enable(ids_.scriptFile, u || g_scriptLoaded != 0);
 
-  auto menu = [this](int id, bool enabled) {
-    SetMenuState(id, enabled ? MenuState::kEnabled : MenuState::kGrayed);
-  };
-  for (int id : ids_.unlockedMenus) menu(id, u);
-  // A recent-setup item without a name stays grey.
-  for (size_t k = 0; k < ids_.menuRecent.size(); ++k) {
-    menu(ids_.menuRecent[k], u && !g_recentSetups[k].empty());
-  }
-  // Lock/Unlock stays open while locked, so that the setup can be
-  // unlocked again (below: unless the lock forbids it).
-  menu(ids_.menuLockSetup, true);
   const bool busy = Busy();
-  menu(ids_.menuNewSetup, !busy);
-  menu(ids_.menuLoadSetup, !busy);
-  for (int id : ids_.deviceMenus) menu(id, u && !boot);
+  ApplyMenuRules(u, busy, boot);
 
   if (u || busy) {
-    if (g_setup.SerializationEnable != 1) menu(ids_.menuSerialReport, false);
+    if (g_setup.SerializationEnable != 1) SetMenu(CommandRole::kSerialReport, false);
   } else {
     SetRepeatAction(1, "");
-    menu(ids_.menuSerialReport, g_setup.SerializationEnable == 1);
+    SetMenu(CommandRole::kSerialReport, g_setup.SerializationEnable == 1);
     const int32_t lock = g_projectLockOptions;
     if ((lock & 0x01) != 0) {
-      menu(ids_.menuOpenProject, false);
+      SetMenu(CommandRole::kOpenProject, false);
       Enable(ids_.readCopy, false);
     }
-    if (LockCommandClosed(lock)) menu(ids_.menuLockSetup, false);
+    if (LockCommandClosed(lock)) SetMenu(CommandRole::kLockSetup, false);
     if ((lock & (0x20 | 0x10)) != 0 || ((lock & 0x01) != 0 && (lock & 0x02) == 0)) {
-      for (int id :
-           {ids_.menuCodeView, ids_.menuFlashView, ids_.menuCompareFlash, ids_.menuCompareFiles}) {
-        menu(id, false);
+      for (CommandRole command : {CommandRole::kCodeView, CommandRole::kFlashView,
+                                  CommandRole::kCompareFlash, CommandRole::kCompareFiles}) {
+        SetMenu(command, false);
       }
       Enable(ids_.readCopy, true);
     }
@@ -373,20 +384,18 @@ void MainWindowBase::ShowListState(bool inUse, const char* unknownKind) {
     const int kind = Pending_List_Kind();
     SetText(ids_.listKind, kind >= 0 && kind <= 3 ? kKinds[kind] : unknownKind);
     if (!Busy()) {
-      SetMenuState(ids_.menuPendingList, MenuState::kEnabled);
-      SetMenuState(ids_.menuPendingView, MenuState::kEnabled);
+      SetMenu(CommandRole::kPendingList, true);
+      SetMenu(CommandRole::kPendingView, true);
     }
   } else {
-    SetMenuState(ids_.menuPendingList, MenuState::kGrayed);
-    SetMenuState(ids_.menuPendingView, MenuState::kGrayed);
+    SetMenu(CommandRole::kPendingList, false);
+    SetMenu(CommandRole::kPendingView, false);
   }
 }
 
 void MainWindowBase::FinishStatusPanel() {
   if (!Busy()) Enable(ids_.readSn, g_setup.SerializationEnable != 0);
-  SetMenuState(ids_.menuSerialReport, g_setup.SerializationEnable == 1 && !Busy()
-                                          ? MenuState::kEnabled
-                                          : MenuState::kGrayed);
+  SetMenu(CommandRole::kSerialReport, g_setup.SerializationEnable == 1 && !Busy());
   ShowProtectionTexts();
 }
 
@@ -540,9 +549,10 @@ int32_t MainWindowBase::ShowVccAndCurrent() {
   SetText(ids_.current,
           g_link.hwVersion >= 16 ? Fixed_Text(g_targetCurrentMa, 5, 2) + " mA" : std::string());
   SupplyShown();
-  wanted_[static_cast<size_t>(ids_.supplyLamp)] = v10mV > 200    ? ids::kPicPending
-                                                  : v10mV <= 100 ? ids::kPicOff
-                                                                 : ids::kPicNotDone;
+  wanted_[static_cast<size_t>(ids_.supplyLamp)] =
+      ids_.Picture(v10mV > 200    ? job::LampState::kPending
+                   : v10mV <= 100 ? job::LampState::kOff
+                                  : job::LampState::kNotDone);
   RefreshStatusLamps();
   return 1;
 }
@@ -613,14 +623,40 @@ int MainWindowBase::LampIndex(int controlId) const {
   return -1;
 }
 
-void MainWindowBase::SetLampPicture(int controlId, int picture) {
-  const int lamp = LampIndex(controlId);
-  if (lamp >= 0) wanted_[static_cast<size_t>(lamp)] = picture;
+void MainWindowBase::ShowLamp(job::LampRole role, int target, job::LampState state) {
+  const int lamp = LampIndex(ids_.LampControl(role, target));
+  if (lamp >= 0) wanted_[static_cast<size_t>(lamp)] = ids_.Picture(state);
 }
 
-int MainWindowBase::LampPicture(int controlId) const {
-  const int lamp = LampIndex(controlId);
-  return lamp >= 0 ? wanted_[static_cast<size_t>(lamp)] : 0;
+job::LampState MainWindowBase::LampShown(job::LampRole role, int target) const {
+  const int lamp = LampIndex(ids_.LampControl(role, target));
+  if (lamp < 0) return job::LampState::kOff;
+  const int picture = wanted_[static_cast<size_t>(lamp)];
+  for (size_t state = 0; state < kLampStateCount; ++state) {
+    if (ids_.lampPictures[state] == picture) return static_cast<job::LampState>(state);
+  }
+  return job::LampState::kOff;
+}
+
+void MainWindowBase::ShowBanner(job::BannerState state) {
+  wanted_[static_cast<size_t>(ids_.bannerLamp)] = ids_.Banner(state);
+}
+
+void MainWindowBase::ShowField(job::FieldRole role, const std::string& text) {
+  const int id = ids_.Field(role);
+  if (id != 0) WriteField(id, text);
+}
+
+std::string MainWindowBase::FieldShown(job::FieldRole role) const {
+  const int id = ids_.Field(role);
+  return id != 0 ? Text(id) : std::string();
+}
+
+void MainWindowBase::SetBox(BoxRole role, bool checked) {
+  const int id = role == BoxRole::kCodeFileReload ? ids_.codeFileReload
+                 : role == BoxRole::kBankedCode   ? ids_.bankedCode
+                                                  : ids_.twoMcu;
+  if (id != 0) SetCheck(id, checked);
 }
 
 void MainWindowBase::ResetLamps() {
@@ -628,10 +664,10 @@ void MainWindowBase::ResetLamps() {
     const int place = static_cast<int>(lamp);
     if (std::find(ids_.lampsKeptOnReset.begin(), ids_.lampsKeptOnReset.end(), place) ==
         ids_.lampsKeptOnReset.end()) {
-      wanted_[lamp] = ids::kPicOff;
+      wanted_[lamp] = ids_.Picture(job::LampState::kOff);
     }
   }
-  wanted_[static_cast<size_t>(ids_.bannerLamp)] = ids::kBannerIdle;
+  wanted_[static_cast<size_t>(ids_.bannerLamp)] = ids_.Banner(job::BannerState::kIdle);
 }
 
 void MainWindowBase::EndUnfinishedLamps() {
@@ -648,7 +684,7 @@ void MainWindowBase::EndUnfinishedLamps() {
 
 void MainWindowBase::ShowFailedResult() {
   EndUnfinishedLamps();
-  wanted_[static_cast<size_t>(ids_.bannerLamp)] = ids::kBannerFailed;
+  wanted_[static_cast<size_t>(ids_.bannerLamp)] = ids_.Banner(job::BannerState::kFailed);
   forceLamps_ = true;
   RefreshStatusLamps();
 }
@@ -713,8 +749,7 @@ bool MainWindowBase::OnKey(const platform::ui::KeyEvent& key) {
 
 void MainWindowBase::OnCommand(int id, Notify code) {
   if (code == Notify::kMenu) {
-    const int command = MenuCommand(id);
-    if (command != 0) RunMenuCommand(command);
+    RunMenuCommand(id);
     return;
   }
   // The start-up command is the edition's (19 in the gang build, where 21
@@ -833,7 +868,7 @@ void MainWindowBase::OpenListFile() {
   if (Ieee_Sn_List_Open_Check(*path) != 1) return;
   g_codeValid = 0;
   g_ieeeSnDataFile = *path;
-  SetText(ids_.listFileName, *path);
+  SetText(ids_.Field(job::FieldRole::kListFileName), *path);
   ListFileChosen(*path);
 }
 
@@ -859,146 +894,268 @@ void MainWindowBase::OnLockSetup() {
 
 void MainWindowBase::ShowCodeFileName(const std::string& path) {
   const std::string title = File_Title(path);
-  SetText(ids_.codeFileName, title);
-  if (ids_.codeFolder != 0) SetText(ids_.codeFolder, path.substr(0, path.size() - title.size()));
+  SetText(ids_.Field(job::FieldRole::kCodeFileName), title);
+  const int folder = ids_.Field(job::FieldRole::kCodeFolder);
+  if (folder != 0) SetText(folder, path.substr(0, path.size() - title.size()));
 }
 
-// The menu commands, by the single build's ids.
-void MainWindowBase::RunMenuCommand(int id) {
-  switch (id) {
-    case ids::kMenuOpenProject:
-      Open_Project_Dialog();
-      SelectDeviceEntry(g_setup.SelectedProcessorIndex);
-      RefreshSetupState();
-      return;
-    case ids::kMenuSaveProject:
-      Save_Project_As_Dialog();
-      return;
-    case ids::kMenuNewSetup:
-    case ids::kMenuLoadSetup:
-    case ids::kMenuSaveSetup:
-    case ids::kMenuSaveSetupAs:
-    case ids::kMenuRecent[0]:
-    case ids::kMenuRecent[1]:
-    case ids::kMenuRecent[2]:
-    case ids::kMenuRecent[3]:
-      Setup_Menu_Command(id);
-      SelectDeviceEntry(g_setup.SelectedProcessorIndex);
-      RefreshSetupState();
-      return;
-    case ids::kMenuOpenScript:
-      Open_Script_File_Dialog();
-      UpdateControlState();
-      return;
-    case ids::kMenuOpenCode:
-      OpenCodeFile(CodeRead::kMain);
-      return;
-    case ids::kMenuCombine:
-      if (Combine_Code_Files_Dialog() != 1) return;
-      g_codeFileName.clear();
-      g_codeFileTitle.clear();
-      SetText(ids_.codeFileName, "");
-      if (ids_.codeFolder != 0) SetText(ids_.codeFolder, "");
-      if (Message_Box_Auto("Combined Code Data Block is completed\r\n\r\n"
-                           "Would you like to save the Combined Code Data File ??\r\n\r\n",
-                           "Save Combine Code Files",
-                           platform::ui::MB_YESNO | platform::ui::MB_ICONQUESTION) ==
-          platform::ui::IDYES) {
-        RunMenuCommand(ids::kMenuSaveCode);
-      }
-      Code_View(0);
-      return;
-    case ids::kMenuSaveCode: {
-      const std::string path = Code_Save_As_Dialog();
-      if (!path.empty()) ShowCodeFileName(path);
-      return;
-    }
-    case ids::kMenuSaveMemory:
-      Memory_Save_As_Dialog();
-      return;
-    case ids::kMenuExit:
-      Exit();
-      return;
-    case ids::kMenuCodeView:
-      Code_View(0);
-      return;
-    case ids::kMenuSlaveCodeView:
-      Code_View(1);
-      return;
-    case ids::kMenuFlashView:
-      Flash_View();
-      return;
-    case ids::kMenuCompareFlash:
-      CompareCodeAndFlash();
-      return;
-    case ids::kMenuCompareFiles: {
-      platform::ui::FileDialogRequest request;
-      request.title = "Compare Two Code Files";
-      request.filter = Code_File_Filter(0);
-      const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
-      if (!path) return;
-      Read_Code_File_Path(CodeRead::kCompare, *path);
-      Compare_Two_Code_Files_View();
-      return;
-    }
-    case ids::kMenuPendingList:
-    case ids::kMenuPendingView:
-      Pending_List_View();
-      return;
-    case ids::kMenuMcuList:
-      Devtable_Show_List();
-      return;
-    case ids::kMenuLockSetup:
-      OnLockSetup();
-      return;
-    case ids::kMenuMemoryOptions:
-      Devtable_Apply_Target();
-      MemoryOptionsDialog();
-      ShowMemoryOption();
-      return;
-    case ids::kMenuChecksumOptions:
-      Checksum_Options_Dialog();
-      return;
-    case ids::kMenuSpeed:
-      SpeedDialog();
-      return;
-    case ids::kMenuDeviceReset:
-      DeviceResetDialog();
-      return;
-    case ids::kMenuPreferences:
-      Preferences_Dialog();
-      return;
-    case ids::kMenuSerialSetup:
-    case ids::kMenuSerialReport:
-      if (id == ids::kMenuSerialSetup) {
-        Serialization_Setup_Dialog();
-      } else {
-        Serialization_Report_Dialog();
-      }
-      Report_Set_Used_Entries("");
-      SerialPrepareNext();
-      ReadListFile(0);
-      SetText(ids_.listFileName, g_ieeeSnDataFile);
-      UpdatePanel(id == ids::kMenuSerialSetup ? 1 : 0, true);
-      return;
-    case ids::kMenuAbout:
-      About_Dialog(edition_);
-      return;
-    case ids::kMenuGuide:
-      Open_Document(ManualPath());
-      return;
-    case ids::kMenuFingerprint:
-      Fingerprint_Dialog();
-      return;
-    case ids::kMenuSupport:
-      Open_Web_Page(false);
-      return;
-    case ids::kMenuWeb:
-      Open_Web_Page(true);
-      return;
-    default:
-      return;
+// ------------------------------------------------------------ menu table
+
+int MainWindowIds::Menu(CommandRole command) const {
+  for (const MenuItemRole& item : menus) {
+    if (item.command == command) return item.id;
   }
+  return 0;
+}
+
+const MenuItemRole* MainWindowIds::MenuItem(int id) const {
+  for (const MenuItemRole& item : menus) {
+    if (item.id == id) return &item;
+  }
+  return nullptr;
+}
+
+std::span<const MainWindowBase::CommandRow> MainWindowBase::Commands() {
+  using C = CommandRole;
+  using R = MenuRule;
+  using W = MainWindowBase;
+  static constexpr CommandRow kRows[] = {
+      {C::kOpenProject, &W::MenuOpenProject, R::kUnlocked, false},
+      {C::kSaveProject, &W::MenuSaveProject, R::kUnlocked, false},
+      {C::kNewSetup, &W::MenuSetup, R::kNotBusy, false},
+      {C::kLoadSetup, &W::MenuSetup, R::kNotBusy, false},
+      {C::kSaveSetup, &W::MenuSetup, R::kUnlocked, false},
+      {C::kSaveSetupAs, &W::MenuSetup, R::kUnlocked, false},
+      {C::kRecent1, &W::MenuSetup, R::kRecent, false},
+      {C::kRecent2, &W::MenuSetup, R::kRecent, false},
+      {C::kRecent3, &W::MenuSetup, R::kRecent, false},
+      {C::kRecent4, &W::MenuSetup, R::kRecent, false},
+      {C::kOpenScript, &W::MenuOpenScript, R::kUnlocked, false},
+      {C::kOpenCode, &W::MenuOpenCode, R::kUnlocked, false},
+      {C::kCombine, &W::MenuCombine, R::kUnlocked, false},
+      {C::kSaveCode, &W::MenuSaveCode, R::kUnlocked, false},
+      {C::kSaveMemory, &W::MenuSaveMemory, R::kUnlocked, false},
+      {C::kExit, &W::MenuExit, R::kNone, false},
+      {C::kCodeView, &W::MenuCodeView, R::kUnlocked, false},
+      {C::kSlaveCodeView, &W::MenuCodeView, R::kNone, false},
+      {C::kFlashView, &W::MenuFlashView, R::kDevice, false},
+      {C::kPendingView, &W::MenuPendingList, R::kDevice, true},
+      {C::kCompareFlash, &W::MenuCompareFlash, R::kDevice, false},
+      {C::kCompareFiles, &W::MenuCompareFiles, R::kUnlocked, false},
+      {C::kMcuList, &W::MenuMcuList, R::kNone, false},
+      {C::kLockSetup, &W::MenuLockSetup, R::kOpen, false},
+      {C::kMemoryOptions, &W::MenuMemoryOptions, R::kDevice, false},
+      {C::kChecksumOptions, &W::MenuChecksumOptions, R::kDevice, false},
+      {C::kSpeed, &W::MenuSpeed, R::kDevice, false},
+      {C::kDeviceReset, &W::MenuDeviceReset, R::kDevice, false},
+      {C::kPreferences, &W::MenuPreferences, R::kUnlocked, false},
+      {C::kSerialSetup, &W::MenuSerial, R::kDevice, true},
+      {C::kSerialReport, &W::MenuSerial, R::kDevice, true},
+      {C::kPendingList, &W::MenuPendingList, R::kNone, true},
+      {C::kAbout, &W::MenuAbout, R::kNone, false},
+      {C::kGuide, &W::MenuGuide, R::kNone, false},
+      {C::kFingerprint, &W::MenuFingerprint, R::kNone, false},
+      {C::kSupport, &W::MenuWeb, R::kNone, false},
+      {C::kWeb, &W::MenuWeb, R::kNone, false},
+  };
+  return kRows;
+}
+
+const MainWindowBase::CommandRow* MainWindowBase::FindCommand(CommandRole command) {
+  for (const CommandRow& row : Commands()) {
+    if (row.command == command) return &row;
+  }
+  return nullptr;
+}
+
+MenuRule MainWindowBase::RuleOf(const MenuItemRole& item) {
+  if (item.rule != MenuRule::kCommand) return item.rule;
+  const CommandRow* row = FindCommand(item.command);
+  return row != nullptr ? row->rule : MenuRule::kNone;
+}
+
+void MainWindowBase::SetMenu(CommandRole command, bool enabled) {
+  SetMenuState(ids_.Menu(command), enabled ? MenuState::kEnabled : MenuState::kGrayed);
+}
+
+void MainWindowBase::ApplyMenuRules(bool unlocked, bool busy, bool boot) {
+  for (const MenuItemRole& item : ids_.menus) {
+    bool enabled = false;
+    switch (RuleOf(item)) {
+      case MenuRule::kUnlocked:
+        enabled = unlocked;
+        break;
+      case MenuRule::kRecent: {
+        // A recent-setup item without a name stays grey.
+        const auto k =
+            static_cast<size_t>(item.command) - static_cast<size_t>(CommandRole::kRecent1);
+        enabled = unlocked && !g_recentSetups[k].empty();
+        break;
+      }
+      case MenuRule::kOpen:
+        // Lock/Unlock stays open while locked, so that the setup can be
+        // unlocked again (unless the lock forbids it, see the caller).
+        enabled = true;
+        break;
+      case MenuRule::kNotBusy:
+        enabled = !busy;
+        break;
+      case MenuRule::kDevice:
+        enabled = unlocked && !boot;
+        break;
+      case MenuRule::kCommand:
+      case MenuRule::kNone:
+        continue;
+    }
+    SetMenuState(item.id, enabled ? MenuState::kEnabled : MenuState::kGrayed);
+  }
+}
+
+// The menu item's command by the window's menu map, then its handler.
+void MainWindowBase::RunMenuCommand(int id) {
+  const MenuItemRole* item = ids_.MenuItem(id);
+  if (item == nullptr) return;
+  if (const CommandRow* row = FindCommand(item->command)) (this->*row->run)(item->command);
+}
+
+void MainWindowBase::MenuOpenProject(CommandRole /*command*/) {
+  Open_Project_Dialog();
+  SelectDeviceEntry(g_setup.SelectedProcessorIndex);
+  RefreshSetupState();
+}
+
+void MainWindowBase::MenuSaveProject(CommandRole /*command*/) {
+  Save_Project_As_Dialog();
+}
+
+void MainWindowBase::MenuSetup(CommandRole command) {
+  Setup_Menu_Command(command);
+  SelectDeviceEntry(g_setup.SelectedProcessorIndex);
+  RefreshSetupState();
+}
+
+void MainWindowBase::MenuOpenScript(CommandRole /*command*/) {
+  Open_Script_File_Dialog();
+  UpdateControlState();
+}
+
+void MainWindowBase::MenuOpenCode(CommandRole /*command*/) {
+  OpenCodeFile(CodeRead::kMain);
+}
+
+void MainWindowBase::MenuCombine(CommandRole /*command*/) {
+  if (Combine_Code_Files_Dialog() != 1) return;
+  g_codeFileName.clear();
+  g_codeFileTitle.clear();
+  SetText(ids_.Field(job::FieldRole::kCodeFileName), "");
+  const int folder = ids_.Field(job::FieldRole::kCodeFolder);
+  if (folder != 0) SetText(folder, "");
+  if (Message_Box_Auto("Combined Code Data Block is completed\r\n\r\n"
+                       "Would you like to save the Combined Code Data File ??\r\n\r\n",
+                       "Save Combine Code Files",
+                       platform::ui::MB_YESNO | platform::ui::MB_ICONQUESTION) ==
+      platform::ui::IDYES) {
+    MenuSaveCode(CommandRole::kSaveCode);
+  }
+  Code_View(0);
+}
+
+void MainWindowBase::MenuSaveCode(CommandRole /*command*/) {
+  const std::string path = Code_Save_As_Dialog();
+  if (!path.empty()) ShowCodeFileName(path);
+}
+
+void MainWindowBase::MenuSaveMemory(CommandRole /*command*/) {
+  Memory_Save_As_Dialog();
+}
+
+void MainWindowBase::MenuExit(CommandRole /*command*/) {
+  Exit();
+}
+
+void MainWindowBase::MenuCodeView(CommandRole command) {
+  Code_View(command == CommandRole::kSlaveCodeView ? 1 : 0);
+}
+
+void MainWindowBase::MenuFlashView(CommandRole /*command*/) {
+  Flash_View();
+}
+
+void MainWindowBase::MenuCompareFlash(CommandRole /*command*/) {
+  CompareCodeAndFlash();
+}
+
+void MainWindowBase::MenuCompareFiles(CommandRole /*command*/) {
+  platform::ui::FileDialogRequest request;
+  request.title = "Compare Two Code Files";
+  request.filter = Code_File_Filter(0);
+  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
+  if (!path) return;
+  Read_Code_File_Path(CodeRead::kCompare, *path);
+  Compare_Two_Code_Files_View();
+}
+
+void MainWindowBase::MenuPendingList(CommandRole /*command*/) {
+  Pending_List_View();
+}
+
+void MainWindowBase::MenuMcuList(CommandRole /*command*/) {
+  Devtable_Show_List();
+}
+
+void MainWindowBase::MenuLockSetup(CommandRole /*command*/) {
+  OnLockSetup();
+}
+
+void MainWindowBase::MenuMemoryOptions(CommandRole /*command*/) {
+  Devtable_Apply_Target();
+  MemoryOptionsDialog();
+  ShowMemoryOption();
+}
+
+void MainWindowBase::MenuChecksumOptions(CommandRole /*command*/) {
+  Checksum_Options_Dialog();
+}
+
+void MainWindowBase::MenuSpeed(CommandRole /*command*/) {
+  SpeedDialog();
+}
+
+void MainWindowBase::MenuDeviceReset(CommandRole /*command*/) {
+  DeviceResetDialog();
+}
+
+void MainWindowBase::MenuPreferences(CommandRole /*command*/) {
+  Preferences_Dialog();
+}
+
+void MainWindowBase::MenuSerial(CommandRole command) {
+  if (command == CommandRole::kSerialSetup) {
+    Serialization_Setup_Dialog();
+  } else {
+    Serialization_Report_Dialog();
+  }
+  Report_Set_Used_Entries("");
+  SerialPrepareNext();
+  ReadListFile(0);
+  SetText(ids_.Field(job::FieldRole::kListFileName), g_ieeeSnDataFile);
+  UpdatePanel(command == CommandRole::kSerialSetup ? 1 : 0, true);
+}
+
+void MainWindowBase::MenuAbout(CommandRole /*command*/) {
+  About_Dialog(edition_);
+}
+
+void MainWindowBase::MenuGuide(CommandRole /*command*/) {
+  Open_Document(ManualPath());
+}
+
+void MainWindowBase::MenuFingerprint(CommandRole /*command*/) {
+  Fingerprint_Dialog();
+}
+
+void MainWindowBase::MenuWeb(CommandRole command) {
+  Open_Web_Page(command == CommandRole::kWeb);
 }
 
 }  // namespace programmer

@@ -8,10 +8,13 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "job/roles.h"
 #include "platform/ui/dialog.h"
 #include "programmer/app_state.h"
 #include "programmer/frame.h"
@@ -31,9 +34,78 @@ struct ProtectionChoice {
   std::string shortText;
 };
 
+// The window's menu commands by role; each window maps its own menu ids to
+// them (MainWindowIds::menus), and one table gives each command its handler
+// and the rule that enables it.
+enum class CommandRole : uint8_t {
+  kOpenProject,
+  kSaveProject,
+  kNewSetup,
+  kLoadSetup,
+  kSaveSetup,
+  kSaveSetupAs,
+  kRecent1,
+  kRecent2,
+  kRecent3,
+  kRecent4,
+  kOpenScript,
+  kOpenCode,
+  kCombine,
+  kSaveCode,
+  kSaveMemory,
+  kExit,
+  kCodeView,
+  kSlaveCodeView,
+  kFlashView,
+  kPendingView,
+  kCompareFlash,
+  kCompareFiles,
+  kMcuList,
+  kLockSetup,
+  kMemoryOptions,
+  kChecksumOptions,
+  kSpeed,
+  kDeviceReset,
+  kPreferences,
+  kSerialSetup,
+  kSerialReport,
+  kPendingList,
+  kAbout,
+  kGuide,
+  kFingerprint,
+  kSupport,
+  kWeb,
+};
+
+// When the control refresh enables a menu command.
+enum class MenuRule : uint8_t {
+  kCommand,   // (in a window's menu map) the command's own rule
+  kNone,      // the refresh leaves it alone
+  kUnlocked,  // while the setup is unlocked
+  kRecent,    // while unlocked, and its recent setup has a name
+  kOpen,      // always (Lock/Unlock, closed afterwards by the lock rules)
+  kNotBusy,   // while no procedure runs
+  kDevice,    // while unlocked and the device is not of the boot family
+};
+
+// A menu item of a window: its id, the command it gives, and its enable
+// rule where it differs from the command's.
+struct MenuItemRole {
+  int id = 0;
+  CommandRole command = CommandRole::kExit;
+  MenuRule rule = MenuRule::kCommand;
+};
+
+using job::kBannerStateCount;
+using job::kFieldRoleCount;
+using job::kLampRoleCount;
+using job::kLampStateCount;
+// The lamps of a role: target 0 (the single target, a pair's master) and
+// target 1 (a pair's slave).
+inline constexpr int kLampTargets = 2;
+
 // The control and menu ids a main window gives each role; 0 where the
-// window has no such control. Menu ids are the window's own (the menu
-// commands themselves are run by the single build's ids, see MenuCommand).
+// window has no such control.
 struct MainWindowIds {
   // Buttons and boxes.
   int powerOnOff = 0;
@@ -52,6 +124,7 @@ struct MainWindowIds {
   int codeFileReload = 0;
   int blankCheckEnable = 0;
   int bankedCode = 0;
+  int twoMcu = 0;
   // Lists and fields.
   int deviceList = 0;
   int vccList = 0;
@@ -62,37 +135,19 @@ struct MainWindowIds {
   int balance = 0;
   int listCount = 0;
   int listKind = 0;
-  int listFileName = 0;
   int modelText = 0;
-  int codeFileName = 0;
-  int codeFolder = 0;
-  int slaveCodeName = 0;
-  int codeSum = 0;
   int reportBox = 0;
   int progressBar = 0;
-  int adapterLabel = 0;
   int deviceInfo = 0;
   int deviceInfoTitle = 0;
   int memoryOption = 0;
   int protectPages = 0;
   int protectDebug = 0;
   int protectBoot = 0;
-  // Menu items.
-  int menuOpenProject = 0;
-  int menuNewSetup = 0;
-  int menuLoadSetup = 0;
-  int menuSaveSetup = 0;
-  int menuSaveSetupAs = 0;
-  std::array<int, 4> menuRecent{};
-  int menuLockSetup = 0;
-  int menuCodeView = 0;
-  int menuFlashView = 0;
-  int menuCompareFlash = 0;
-  int menuCompareFiles = 0;
-  int menuSerialSetup = 0;
-  int menuSerialReport = 0;
-  int menuPendingList = 0;
-  int menuPendingView = 0;
+  // The fields a run fills, by role.
+  std::array<int, kFieldRoleCount> fields{};
+  // The menu items and the commands they give.
+  std::span<const MenuItemRole> menus;
 
   // The lamps' controls in lamp order, the banner's and the supply lamp's
   // places in it, and the places a lamp reset leaves as they are.
@@ -100,27 +155,49 @@ struct MainWindowIds {
   int bannerLamp = 0;
   int supplyLamp = 0;
   std::span<const int> lampsKeptOnReset;
+  // The lamp control of each role per target (0: none), the picture of
+  // each lamp state and of each banner state.
+  std::array<std::array<int, kLampTargets>, kLampRoleCount> roleLamps{};
+  std::array<int, kLampStateCount> lampPictures{};
+  std::array<int, kBannerStateCount> bannerPictures{};
+  // Where a window shows a role as a row of lamps, one per target: the
+  // row's first lamp place (0: no such row).
+  std::array<int, kLampRoleCount> lampRows{};
   // The pictures of a step under way or waiting, and the one such a lamp
   // shows once its run has ended (0: the lamps stay as the run left them).
   std::span<const int> unfinishedPictures;
   int notDonePicture = 0;
 
-  // Greyed when the controls are prepared.
-  std::span<const int> greyedAtStart;
   // Enabled only while the setup is unlocked.
   std::span<const int> unlockedControls;
-  std::span<const int> unlockedMenus;
-  // Enabled while the setup is unlocked and the device is not of the boot
-  // family.
-  std::span<const int> deviceMenus;
   // Emptied with the setup.
   std::span<const int> setupFields;
   // The memory option text by FlashEraseModeIndex.
   std::span<const char* const> memoryOptionTexts;
+
+  int Field(job::FieldRole role) const { return fields[static_cast<size_t>(role)]; }
+  int LampControl(job::LampRole role, int target) const {
+    return roleLamps[static_cast<size_t>(role)][static_cast<size_t>(target)];
+  }
+  int Picture(job::LampState state) const { return lampPictures[static_cast<size_t>(state)]; }
+  int Banner(job::BannerState state) const { return bannerPictures[static_cast<size_t>(state)]; }
+  int LampRow(job::LampRole role) const { return lampRows[static_cast<size_t>(role)]; }
+  // The window's menu id of `command`, 0 when its menu lacks it.
+  int Menu(CommandRole command) const;
+  // The menu item of `id`, nullptr when it is none of the window's.
+  const MenuItemRole* MenuItem(int id) const;
 };
 
+// Tables by role from (role, id) rows; a role left out gets 0.
+std::array<int, kFieldRoleCount> Field_Table(
+    std::initializer_list<std::pair<job::FieldRole, int>> rows);
+std::array<int, kLampStateCount> Lamp_Picture_Table(
+    std::initializer_list<std::pair<job::LampState, int>> rows);
+std::array<int, kBannerStateCount> Banner_Picture_Table(
+    std::initializer_list<std::pair<job::BannerState, int>> rows);
+
 // The ids of `ids` that `spec` lacks: control roles missing from its
-// controls, menu roles missing from its menu (0 stands for no control).
+// controls, menu items missing from its menu (0 stands for no control).
 std::vector<int> Window_Ids_Missing(const MainWindowIds& ids, const platform::ui::DialogSpec& spec);
 
 class MainWindowBase : public platform::ui::Dialog,
@@ -131,8 +208,7 @@ class MainWindowBase : public platform::ui::Dialog,
                        public ScriptHost,
                        public RunWindow {
  public:
-  MainWindowBase(platform::ui::DialogSpec spec, const Edition& edition,
-                 const MainWindowIds& ids);
+  MainWindowBase(platform::ui::DialogSpec spec, const Edition& edition, const MainWindowIds& ids);
   ~MainWindowBase() override;
 
   // MainDialog.
@@ -185,9 +261,14 @@ class MainWindowBase : public platform::ui::Dialog,
   void ScriptResetButton() override { OnResetButton(); }
   void ScriptResetLamps() override { ResetLamps(); }
 
-  // RunWindow: lamps by control id.
-  void SetLampPicture(int controlId, int picture) override;
-  int LampPicture(int controlId) const override;
+  // RunWindow: lamps, banner, fields and boxes by role.
+  void ShowLamp(job::LampRole role, int target, job::LampState state) override;
+  job::LampState LampShown(job::LampRole role, int target) const override;
+  void ShowBanner(job::BannerState state) override;
+  void ShowField(job::FieldRole role, const std::string& text) override;
+  std::string FieldShown(job::FieldRole role) const override;
+  void SetBox(BoxRole role, bool checked) override;
+  void WriteProgramField(int id, const std::string& text) override { WriteField(id, text); }
   void RedrawLamps() override { RefreshStatusLamps(); }
   void ResetLamps() override;
   void EndUnfinishedLamps() override;
@@ -195,7 +276,6 @@ class MainWindowBase : public platform::ui::Dialog,
   void ShowSpeedAndMemoryOption() override { ShowInterface(); }
   void RefreshStatusPanel() override { UpdatePanel(2, true); }
   void ShowNextSerialValues() override { UpdatePanel(1, true); }
-  void WriteProgramField(int id, const std::string& text) override { WriteField(id, text); }
   void CountDeviceDone() override { CountDevicesDone(1); }
   void SetRepeat(int32_t code, const std::string& text) override { SetRepeatAction(code, text); }
 
@@ -273,8 +353,6 @@ class MainWindowBase : public platform::ui::Dialog,
   virtual void ListFileChosen(const std::string& path) = 0;
   // The list file read again after the serialization dialogs.
   virtual void ReadListFile(int32_t mode) = 0;
-  // The window's menu id as the single build's command id, 0 for none.
-  virtual int MenuCommand(int id) const { return id; }
   // Menu commands that open the window's own dialogs.
   virtual void CompareCodeAndFlash() = 0;
   virtual void MemoryOptionsDialog() = 0;
@@ -286,6 +364,7 @@ class MainWindowBase : public platform::ui::Dialog,
   // After the supply texts, before the supply lamp.
   virtual void SupplyShown() {}
 
+  // The command of menu item `id`, by the command table.
   void RunMenuCommand(int id);
   void OpenCodeFile(CodeRead mode);
   void WriteField(int id, const std::string& text);
@@ -327,6 +406,50 @@ class MainWindowBase : public platform::ui::Dialog,
   void OnTotalChanged();
   void OpenListFile();
   void OnLockSetup();
+
+  // The command table: each command's handler, the rule that enables its
+  // menu item and whether the item is grey until the start-up has run.
+  struct CommandRow {
+    CommandRole command;
+    void (MainWindowBase::*run)(CommandRole);
+    MenuRule rule;
+    bool greyedAtStart;
+  };
+  static std::span<const CommandRow> Commands();
+  static const CommandRow* FindCommand(CommandRole command);
+  // The rule that enables the menu item `item`.
+  static MenuRule RuleOf(const MenuItemRole& item);
+  void SetMenu(CommandRole command, bool enabled);
+  // The menu items' states by their rules.
+  void ApplyMenuRules(bool unlocked, bool busy, bool boot);
+
+  // The commands' handlers.
+  void MenuOpenProject(CommandRole command);
+  void MenuSaveProject(CommandRole command);
+  void MenuSetup(CommandRole command);
+  void MenuOpenScript(CommandRole command);
+  void MenuOpenCode(CommandRole command);
+  void MenuCombine(CommandRole command);
+  void MenuSaveCode(CommandRole command);
+  void MenuSaveMemory(CommandRole command);
+  void MenuExit(CommandRole command);
+  void MenuCodeView(CommandRole command);
+  void MenuFlashView(CommandRole command);
+  void MenuCompareFlash(CommandRole command);
+  void MenuCompareFiles(CommandRole command);
+  void MenuPendingList(CommandRole command);
+  void MenuMcuList(CommandRole command);
+  void MenuLockSetup(CommandRole command);
+  void MenuMemoryOptions(CommandRole command);
+  void MenuChecksumOptions(CommandRole command);
+  void MenuSpeed(CommandRole command);
+  void MenuDeviceReset(CommandRole command);
+  void MenuPreferences(CommandRole command);
+  void MenuSerial(CommandRole command);
+  void MenuAbout(CommandRole command);
+  void MenuGuide(CommandRole command);
+  void MenuFingerprint(CommandRole command);
+  void MenuWeb(CommandRole command);
 
   bool shutDown_ = false;
   int32_t vccMin_ = 2200;

@@ -10,23 +10,22 @@
 #include "engine/target/target_state.h"
 #include "engine/util/timing.h"
 #include "platform/ui/types.h"
+#include "programmer/adapter_selector.h"
 #include "programmer/app_state.h"
 #include "programmer/code_file_read.h"
 #include "programmer/edition.h"
 #include "programmer/frame.h"
+#include "programmer/ieee_sn_list.h"
+#include "programmer/log_file.h"
 #include "programmer/main_dialog.h"
-#include "programmer/main_dialog_ids.h"
 #include "programmer/pending.h"
 #include "programmer/procedure_questions.h"
-#include "programmer/views.h"
-#include "programmer/adapter_selector.h"
-#include "programmer/log_file.h"
 #include "programmer/result_sound.h"
+#include "programmer/run_text.h"
 #include "programmer/serial_dialogs.h"
 #include "programmer/serial_number.h"
-#include "programmer/ieee_sn_list.h"
-#include "programmer/run_text.h"
 #include "programmer/steps.h"
+#include "programmer/views.h"
 #include "programmer/worker.h"
 
 namespace programmer {
@@ -34,6 +33,8 @@ namespace programmer {
 namespace {
 
 namespace ui = platform::ui;
+using job::LampRole;
+using job::LampState;
 
 int32_t g_lastRunResult = 0;
 
@@ -90,8 +91,7 @@ void RefreshPanel() {
 // clock), so the banner, the sound and a script's FAILED still tell the
 // outcome as they do for any other end.
 int32_t EndAutoEarly(int32_t result) {
-  Set_Lamp(lamp::kAuto, ids::kPicFail);
-  if (Pair_Mode()) Set_Lamp(lamp::kSlaveAuto, ids::kPicFail);
+  Set_Run_Lamps(LampRole::kOverAll, LampState::kFailed);
   g_autoProgramMode = 0;
   g_unblockPermission = 0;
   g_overlapAnswered = 0;
@@ -104,7 +104,7 @@ int32_t WriteReachesFlash() {
   Code_Build_Write_Image(1, 0);
   if (Code_Write_Reaches_Flash()) return 1;
   Say(kNoByteInFlashLine);
-  Set_Lamp(lamp::kErase, ids::kPicFail);
+  Set_Lamp(LampRole::kErase, LampState::kFailed);
   Ask(kNoByteInFlashText, "Error", ui::MB_OK | ui::MB_ICONERROR);
   return 0;
 }
@@ -116,6 +116,180 @@ int32_t Last_Run_Result() {
 }
 
 // ------------------------------------------------------------ AUTO PROGRAM
+
+namespace {
+
+// The checks that end AUTO PROGRAM before its start: 1 to go on, else the
+// result it ends with.
+int32_t AutoProgramMayStart(bool snEdited) {
+  if (CheckIeeeSnListNotEmpty(1) == 0) return 15;
+  // A serial number that no longer fits its format is never written: the
+  // run would give a number that repeats or reads back as erased.
+  if (!snEdited && g_barcodeStart == 0 && Sn_Check_Next(1) == 0) return 0;
+  if (Used_List_Check() == 0) return 0;
+
+  Devtable_Apply_Target();
+  if (Code_Build_Masks(1, 1) != 1) {
+    Say("Serial Number or Model Text is defined\r\n"
+        " in the active code space.\r\n"
+        " Please check the serialization setup.\r\n");
+    // Unattended, the overlap is never accepted: the image would lose code.
+    const bool accepted =
+        !Answers_Automatically() && Ask("Serial Number or Model Text location\r\n"
+                                        "overlaps active code space.\r\n\r\n"
+                                        "Please check the serialization setup.\r\n\r\n"
+                                        "Would you like to continue writing process anyway?",
+                                        "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
+    if (!accepted) return Answers_Automatically() ? 0 : 15;
+    Code_Build_Masks(1, 0);
+    g_overlapAnswered = 1;
+    Say(" Writing procedure continue anyway .......\r\n");
+  }
+  if (Code_Check_Retain_Overlap() != 1) {
+    const std::string lines =
+        "The IEEE address, Serial Number or Model Data location\r\n"
+        "is specified in the selected Retain Data space.\r\n"
+        "Please disable serialization first..\r\n";
+    Say(lines);
+    Ask("The IEEE address, Serial Number or Model Data location\r\n"
+        "is specified in the selected Retain Data space.\r\n\r\n"
+        "Please disable serialization first..\r\n\r\n",
+        "Error", ui::MB_OK | ui::MB_ICONWARNING);
+    return 15;
+  }
+  if (Code_Check_Retain_Code() != 1) {
+    const std::string lines =
+        "Code data is located in the Retain Data space.\r\n"
+        "Code data from the Retain Data space will be removed.\r\n";
+    Say(lines);
+    if (Ask(lines + "Would you like to continue writing process anyway?", "Error",
+            ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES) {
+      return 15;
+    }
+  }
+  return 1;
+}
+
+// The lamps of the steps AUTO PROGRAM is to run, waiting.
+void ShowAutoProgramSteps(bool pair) {
+  if (g_setup.EnableBlankCheck != 0) Set_Lamp(LampRole::kBlank, LampState::kPending);
+  for (LampRole role : {LampRole::kErase, LampRole::kConnect, LampRole::kWrite, LampRole::kVerify,
+                        LampRole::kChecksum}) {
+    Set_Lamp(role, LampState::kPending);
+  }
+  if (g_setup.SerializationEnable != 0 || g_setup.ModelTextEnable != 0)
+    Set_Lamp(LampRole::kSerial, LampState::kPending);
+  if (pair) {
+    Set_Lamp(LampRole::kBlank, LampState::kPending);
+    for (LampRole role :
+         {LampRole::kErase, LampRole::kBlank, LampRole::kWrite, LampRole::kVerify}) {
+      Set_Lamp(role, kSlaveTarget, LampState::kPending);
+    }
+  }
+  Redraw_Lamps();
+}
+
+// The start of the run, then the code file: read again when the setup
+// asks for it, or asked for when none is loaded.
+int32_t StartWithCode(bool pair) {
+  int32_t r = StartProcedure();
+  if (r != 1) return r;
+  if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
+    int32_t reload = ReadCodeFile(CodeRead::kReload);
+    if (reload == -1) {
+      // The name is a project's: the code already loaded is programmed.
+      g_setup.CodeFileReload = 0;
+      if (!Run_Stopping()) Set_Box(BoxRole::kCodeFileReload, false);
+      reload = 1;
+    }
+    if (pair) ReadCodeFile(CodeRead::kSlaveReload);
+    if (reload != 1) r = reload == 0 ? 0 : reload;
+  } else if (g_code.loaded != 1) {
+    if (Open_Code_File_For_Run() == 1) {
+      g_runStartMs = Clock_Ms();
+      g_runClockStarted = 1;
+      g_pausedMs = 0;
+    } else {
+      r = 0;
+    }
+  }
+  return r;
+}
+
+// What reached the chip, for a run that is stopped on the way.
+struct ChipWrites {
+  bool writeRan = false;
+  bool writeEnded = false;
+  bool ieeeWritten = false;
+};
+
+// The steps of AUTO PROGRAM after a start that gave `r`.
+int32_t AutoProgramSteps(int32_t r, ChipWrites& writes) {
+  if (r == 1) r = ReadIeeeAddress(0);
+  if (r == 1) r = SerialNumberStep(0);
+  if (r == 1) r = WriteReachesFlash();
+  if (r == 1) r = EraseStep(g_setup.FlashEraseModeIndex == 1 ? 1 : 0);
+  if (r == 1) r = BlankCheckStep(0);
+  if (r == 1) {
+    writes.writeRan = true;
+    r = WriteCodeStep();
+    writes.writeEnded = r == 1;
+  }
+  if (r == 1) {
+    r = WriteIeeeStep(0);
+    writes.ieeeWritten = r == 1;
+  }
+  if (r == 1) r = VerifyStep();
+  if (r == 1) r = ReadIeeeAddress(0);
+
+  Redraw_Lamps();
+  if (r == 1) {
+    ReadBackTargetLabel();
+    // A chip that was to be protected passes only when it is.
+    r = WriteLockBitsStep();
+  }
+  return r;
+}
+
+// The log entry of a chip (of a pair) that AUTO PROGRAM ended with `result`.
+void LogAutoProgram(int32_t result, bool pair) {
+  Note_Log_Result(result);
+  if (pair) {
+    const uint32_t masterSum = Code_Checksum_Main(0);
+    const uint32_t slaveSum = Code_Checksum_Main(1);
+    Log_Write_Pair_Result(std::string(CurrentEdition().programName), result, masterSum, slaveSum,
+                          Code_Count_Defined(0), Code_Count_Defined(1), g_targetName,
+                          g_bootMasterIdWord, g_bootSlaveIdWord, g_bootPairingId, g_mainImagePath,
+                          g_slaveImagePath);
+    return;
+  }
+  const std::string model =
+      g_setup.SerializationEnable == 1 && g_setup.ModelTextEnable == 1
+          ? Model_Bytes_To_Text(g_setup.ModelDataType == 1, g_setup.ModelTextSize, g_modelReadBytes)
+          : std::string();
+  Log_Write_Result(std::string(CurrentEdition().programName), result, Code_Checksum_Main(0),
+                   Code_Count_Defined(0), g_targetName, g_snReadText, g_runIeeeAddress, model,
+                   g_mainImagePath);
+}
+
+// After the log entry: a chip that passed is counted and its serial
+// values used up; the next chip's values start as new ones, whatever the
+// editor chose for this chip.
+void AfterAutoProgram(int32_t result, RunWindow* window) {
+  if (result == 1) {
+    Play_Run_Sound(1);
+    if (window != nullptr) window->CountDeviceDone();
+    Serial_Device_Passed();
+    if (window != nullptr) window->ClearEditFlags();
+    RefreshPanel();
+    CheckIeeeSnListNotEmpty(0);
+  }
+  if (window != nullptr) window->SetEditStates(2);
+  g_snSource = 2;
+  g_ieeeSource = 2;
+}
+
+}  // namespace
 
 int32_t RunAutoProgram() {
   BeginRun();
@@ -131,124 +305,18 @@ int32_t RunAutoProgram() {
     CheckIeeeSnListNotEmpty(0);
   }
   ResetLamps();
-  Set_Lamp(lamp::kAuto, ids::kPicBusy);
-  if (pair) Set_Lamp(lamp::kSlaveAuto, ids::kPicBusy);
+  Set_Run_Lamps(LampRole::kOverAll, LampState::kRunning);
   g_unblockPermission = 1;
   g_autoProgramMode = 1;
   Repeat(1, "AUTO PROGRAM");
-  if (CheckIeeeSnListNotEmpty(1) == 0) return EndAutoEarly(15);
-  // A serial number that no longer fits its format is never written: the
-  // run would give a number that repeats or reads back as erased.
-  if (!snEdited && g_barcodeStart == 0 && Sn_Check_Next(1) == 0) return EndAutoEarly(0);
-  if (Used_List_Check() == 0) return EndAutoEarly(0);
+  if (const int32_t go = AutoProgramMayStart(snEdited); go != 1) return EndAutoEarly(go);
+  ShowAutoProgramSteps(pair);
 
-  Devtable_Apply_Target();
-  if (Code_Build_Masks(1, 1) != 1) {
-    Say("Serial Number or Model Text is defined\r\n"
-        " in the active code space.\r\n"
-        " Please check the serialization setup.\r\n");
-    // Unattended, the overlap is never accepted: the image would lose code.
-    const bool accepted =
-        !Answers_Automatically() && Ask("Serial Number or Model Text location\r\n"
-                                        "overlaps active code space.\r\n\r\n"
-                                        "Please check the serialization setup.\r\n\r\n"
-                                        "Would you like to continue writing process anyway?",
-                                        "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
-    if (!accepted) return EndAutoEarly(Answers_Automatically() ? 0 : 15);
-    Code_Build_Masks(1, 0);
-    g_overlapAnswered = 1;
-    Say(" Writing procedure continue anyway .......\r\n");
-  }
-  if (Code_Check_Retain_Overlap() != 1) {
-    const std::string lines =
-        "The IEEE address, Serial Number or Model Data location\r\n"
-        "is specified in the selected Retain Data space.\r\n"
-        "Please disable serialization first..\r\n";
-    Say(lines);
-    Ask("The IEEE address, Serial Number or Model Data location\r\n"
-        "is specified in the selected Retain Data space.\r\n\r\n"
-        "Please disable serialization first..\r\n\r\n",
-        "Error", ui::MB_OK | ui::MB_ICONWARNING);
-    return EndAutoEarly(15);
-  }
-  if (Code_Check_Retain_Code() != 1) {
-    const std::string lines =
-        "Code data is located in the Retain Data space.\r\n"
-        "Code data from the Retain Data space will be removed.\r\n";
-    Say(lines);
-    if (Ask(lines + "Would you like to continue writing process anyway?", "Error",
-            ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES) {
-      return EndAutoEarly(15);
-    }
-  }
-  if (g_setup.EnableBlankCheck != 0) Set_Lamp(lamp::kBlank, ids::kPicPending);
-  for (int id : {lamp::kErase, lamp::kConnect, lamp::kWrite, lamp::kVerify, lamp::kChecksum}) {
-    Set_Lamp(id, ids::kPicPending);
-  }
-  if (g_setup.SerializationEnable != 0 || g_setup.ModelTextEnable != 0)
-    Set_Lamp(lamp::kSerial, ids::kPicPending);
-  if (pair) {
-    Set_Lamp(lamp::kBlank, ids::kPicPending);
-    for (int id : {lamp::kSlaveErase, lamp::kSlaveBlank, lamp::kSlaveWrite, lamp::kSlaveVerify}) {
-      Set_Lamp(id, ids::kPicPending);
-    }
-  }
-  Redraw_Lamps();
-
-  int32_t r = StartProcedure();
-  if (r == 1) {
-    if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
-      int32_t reload = ReadCodeFile(CodeRead::kReload);
-      if (reload == -1) {
-        // The name is a project's: the code already loaded is programmed.
-        g_setup.CodeFileReload = 0;
-        if (g_mainDialog != nullptr && !Run_Stopping()) {
-          g_mainDialog->Window().SetCheck(ids::kCodeFileReload, false);
-        }
-        reload = 1;
-      }
-      if (pair) ReadCodeFile(CodeRead::kSlaveReload);
-      if (reload != 1) r = reload == 0 ? 0 : reload;
-    } else if (g_code.loaded != 1) {
-      if (Open_Code_File_For_Run() == 1) {
-        g_runStartMs = Clock_Ms();
-        g_runClockStarted = 1;
-        g_pausedMs = 0;
-      } else {
-        r = 0;
-      }
-    }
-  }
-  if (r == 1) r = ReadIeeeAddress(0);
-  if (r == 1) r = SerialNumberStep(0);
-  if (r == 1) r = WriteReachesFlash();
-  if (r == 1) r = EraseStep(g_setup.FlashEraseModeIndex == 1 ? 1 : 0);
-  if (r == 1) r = BlankCheckStep(0);
-  // What reached the chip, for a run that is stopped on the way.
-  bool writeRan = false;
-  bool writeEnded = false;
-  bool ieeeWritten = false;
-  if (r == 1) {
-    writeRan = true;
-    r = WriteCodeStep();
-    writeEnded = r == 1;
-  }
-  if (r == 1) {
-    r = WriteIeeeStep(0);
-    ieeeWritten = r == 1;
-  }
-  if (r == 1) r = VerifyStep();
-  if (r == 1) r = ReadIeeeAddress(0);
-
-  Redraw_Lamps();
-  if (r == 1) {
-    ReadBackTargetLabel();
-    // A chip that was to be protected passes only when it is.
-    r = WriteLockBitsStep();
-  }
-  const int auto_picture = r == 1 ? ids::kPicPass : ids::kPicFail;
-  Set_Lamp(lamp::kAuto, auto_picture);
-  if (pair) Set_Lamp(lamp::kSlaveAuto, auto_picture);
+  ChipWrites writes;
+  const int32_t r = AutoProgramSteps(StartWithCode(pair), writes);
+  const LampState overall = r == 1 ? LampState::kPassed : LampState::kFailed;
+  Set_Lamp(LampRole::kOverAll, overall);
+  if (pair) Set_Lamp(LampRole::kOverAll, kSlaveTarget, overall);
   Redraw_Lamps();
 
   Finish(r | kAllowStart);
@@ -259,43 +327,14 @@ int32_t RunAutoProgram() {
     // A stopped chip that already holds its serial number or IEEE address
     // keeps them to itself: they are recorded so no later chip gets them.
     const bool snWritten =
-        g_snPrepared == 1 && writeRan &&
-        Serial_Range_Written(g_setup.SNStartAddress, g_code.serialCount, writeEnded);
-    Serial_Device_Stopped(snWritten, ieeeWritten);
+        g_snPrepared == 1 && writes.writeRan &&
+        Serial_Range_Written(g_setup.SNStartAddress, g_code.serialCount, writes.writeEnded);
+    Serial_Device_Stopped(snWritten, writes.ieeeWritten);
     return r;
   }
-
   const int32_t result = r & 0x3FFF;
-  Note_Log_Result(result);
-  if (pair) {
-    const uint32_t masterSum = Code_Checksum_Main(0);
-    const uint32_t slaveSum = Code_Checksum_Main(1);
-    Log_Write_Pair_Result(std::string(CurrentEdition().programName), result, masterSum, slaveSum,
-                          Code_Count_Defined(0), Code_Count_Defined(1), g_targetName,
-                          g_bootMasterIdWord, g_bootSlaveIdWord, g_bootPairingId, g_mainImagePath,
-                          g_slaveImagePath);
-  } else {
-    const std::string model = g_setup.SerializationEnable == 1 && g_setup.ModelTextEnable == 1
-                                  ? Model_Bytes_To_Text(g_setup.ModelDataType == 1,
-                                                        g_setup.ModelTextSize, g_modelReadBytes)
-                                  : std::string();
-    Log_Write_Result(std::string(CurrentEdition().programName), result, Code_Checksum_Main(0),
-                     Code_Count_Defined(0), g_targetName, g_snReadText, g_runIeeeAddress, model,
-                     g_mainImagePath);
-  }
-  if (result == 1) {
-    Play_Run_Sound(1);
-    if (window != nullptr) window->CountDeviceDone();
-    Serial_Device_Passed();
-    if (window != nullptr) window->ClearEditFlags();
-    RefreshPanel();
-    CheckIeeeSnListNotEmpty(0);
-  }
-  if (window != nullptr) window->SetEditStates(2);
-  // The next chip's values start as new ones, whatever the editor chose
-  // for this chip.
-  g_snSource = 2;
-  g_ieeeSource = 2;
+  LogAutoProgram(result, pair);
+  AfterAutoProgram(result, window);
   return result;
 }
 
@@ -303,11 +342,9 @@ int32_t RunAutoProgram() {
 
 int32_t RunEraseFlash() {
   BeginRun();
-  const bool pair = Pair_Mode();
   ResetLamps();
   Repeat(3, "ERASE FLASH");
-  Set_Lamp(lamp::kErase, ids::kPicPending);
-  if (pair) Set_Lamp(lamp::kSlaveErase, ids::kPicPending);
+  Set_Run_Lamps(LampRole::kErase, LampState::kPending);
   int32_t all = 0;
   if (g_scriptLoaded == 0) {
     if (g_setup.FlashEraseModeIndex != 1 || g_setup.SerializationEnable != 0 ||
@@ -346,8 +383,7 @@ int32_t RunBlankCheck() {
   BeginRun();
   ResetLamps();
   Repeat(4, "BLANK CHECK");
-  Set_Lamp(lamp::kBlank, ids::kPicPending);
-  if (Pair_Mode()) Set_Lamp(lamp::kSlaveBlank, ids::kPicPending);
+  Set_Run_Lamps(LampRole::kBlank, LampState::kPending);
   PrepareDevice();
   return RunStep([] { return BlankCheckStep(1); });
 }
@@ -357,8 +393,7 @@ int32_t RunWriteFlash() {
   if (!Ask_Write_Again(1)) return 0;
   ResetLamps();
   Repeat(5, "WRITE FLASH");
-  Set_Lamp(lamp::kWrite, ids::kPicPending);
-  if (Pair_Mode()) Set_Lamp(lamp::kSlaveWrite, ids::kPicPending);
+  Set_Run_Lamps(LampRole::kWrite, LampState::kPending);
   PrepareDevice();
   return RunStep([] { return WriteCodeStep(); });
 }
@@ -367,21 +402,18 @@ int32_t RunVerifyFlash() {
   BeginRun();
   ResetLamps();
   Repeat(7, "VERIFY FLASH");
-  Set_Lamp(lamp::kVerify, ids::kPicPending);
-  Set_Lamp(lamp::kChecksum, ids::kPicPending);
-  if (Pair_Mode()) Set_Lamp(lamp::kSlaveVerify, ids::kPicPending);
+  Set_Run_Lamps(LampRole::kVerify, LampState::kPending);
+  Set_Lamp(LampRole::kChecksum, LampState::kPending);
   PrepareDevice();
   return RunStep([] { return VerifyStep(); });
 }
 
-int32_t Read_Copy_Open_Saved(std::span<const int> codeBoxes) {
+int32_t Read_Copy_Open_Saved(std::span<const BoxRole> codeBoxes) {
   Flash_View(true);
   if (g_copyFilePath.empty()) return 0;
   g_setup.BankedPlacementCode = 0;
   g_setup.TwoMCUEnable = 0;
-  if (g_mainDialog != nullptr) {
-    for (int id : codeBoxes) g_mainDialog->Window().SetCheck(id, false);
-  }
+  for (BoxRole box : codeBoxes) Set_Box(box, false);
   if (ReadCodeFile(CodeRead::kMain, g_copyFilePath) != 1) return 0;
   g_setup.FlashEraseModeIndex = 1;
   const bool serial = g_setup.SerializationEnable != 0;
@@ -409,12 +441,12 @@ int32_t RunReadCopy() {
   BeginRun();
   ResetLamps();
   Repeat(8, "READ / COPY");
-  Set_Lamp(lamp::kRead, ids::kPicPending);
+  Set_Lamp(LampRole::kRead, LampState::kPending);
   Devtable_Apply_Target();
   const int32_t all = Ask_Read_All_Memory();
   const int32_t result = RunStep([all] { return ReadMemoryStep(all); });
   if (result != 1 || Run_Stopping()) return result;
-  constexpr int kCodeBoxes[] = {ids::kBankedCode, ids::kTwoMcu};
+  constexpr BoxRole kCodeBoxes[] = {BoxRole::kBankedCode, BoxRole::kTwoMcu};
   Read_Copy_Open_Saved(kCodeBoxes);
   return result;
 }
@@ -425,7 +457,7 @@ int32_t RunWriteSn() {
   ResetLamps();
   Devtable_Apply_Target();
   Repeat(6, "WRITE SN/Model");
-  Set_Lamp(lamp::kSerial, ids::kPicPending);
+  Set_Lamp(LampRole::kSerial, LampState::kPending);
   RunWindow* window = Run_Window();
   const bool snEdited = window != nullptr && window->SnEdited();
   if (!snEdited && g_barcodeStart == 0 && Sn_Check_Next(1) == 0) return 0;
@@ -442,7 +474,7 @@ int32_t RunReadSn() {
 int32_t RunReadIeee() {
   BeginRun();
   Devtable_Apply_Target();
-  Set_Lamp(lamp::kIeee, ids::kPicBusy);
+  Set_Lamp(LampRole::kIeee, LampState::kRunning);
   return RunStep([] { return ReadIeeeAddress(1); });
 }
 
@@ -451,7 +483,7 @@ int32_t RunWriteIeee() {
   const int32_t option = g_setup.IEEEAddressOption;
   g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
   Devtable_Apply_Target();
-  Set_Lamp(lamp::kIeee, ids::kPicBusy);
+  Set_Lamp(LampRole::kIeee, LampState::kRunning);
   const int32_t result = RunStep([] { return WriteIeeeStep(1); });
   g_setup.IEEEAddressOption = option;
   return result;
@@ -502,7 +534,7 @@ void OnCompareCodeAndFlash() {
           ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES) {
     BeginRun();
     ResetLamps();
-    Set_Lamp(lamp::kRead, ids::kPicPending);
+    Set_Lamp(LampRole::kRead, LampState::kPending);
     Devtable_Apply_Target();
     RunStep([] { return ReadMemoryStep(1); });
   }

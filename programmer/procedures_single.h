@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "programmer/frame.h"
+
 namespace programmer {
 
 int32_t RunAutoProgram();
@@ -26,7 +28,7 @@ int32_t RunNext();
 // saved there is opened as the code file (the window's boxes in
 // `codeBoxes`, Banked code and the like, cleared with their settings) and
 // the "Copy Flash" box says so. 1 when a copy was opened.
-int32_t Read_Copy_Open_Saved(std::span<const int> codeBoxes);
+int32_t Read_Copy_Open_Saved(std::span<const BoxRole> codeBoxes);
 // Menu command 214, on the GUI thread.
 void OnCompareCodeAndFlash();
 

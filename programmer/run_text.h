@@ -14,9 +14,6 @@ namespace programmer {
 // again): from then on it reports, asks and shows nothing.
 bool Run_Stopping();
 
-// The step-text field above the report.
-inline constexpr int kStepTextField = 1063;
-
 void Say(std::string_view text);
 // The step suffixes ("...\t done" / "...\t OK" / "...\t failed" with the
 // engine's text); result `code`.

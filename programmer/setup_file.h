@@ -132,8 +132,7 @@ void Setup_Menu_Load();
 void Setup_Menu_Save();
 void Setup_Menu_Save_As();
 void Setup_Menu_Recent(int k);
-// The same by the single window's menu ids (as the main windows' menu
-// commands arrive); other ids do nothing.
+// The same by the single window's menu ids; other ids do nothing.
 void Setup_Menu_Command(int menuId);
 
 // The current line of the line reader as a setup line of `file`: the key

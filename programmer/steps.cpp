@@ -20,20 +20,19 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
+#include "programmer/adapter_selector.h"
 #include "programmer/app_state.h"
 #include "programmer/code_file_read.h"
 #include "programmer/frame.h"
-#include "programmer/main_dialog.h"
-#include "programmer/main_dialog_ids.h"
-#include "programmer/pending.h"
-#include "programmer/views.h"
-#include "programmer/adapter_selector.h"
+#include "programmer/ieee_sn_list.h"
 #include "programmer/log_file.h"
+#include "programmer/main_dialog.h"
+#include "programmer/pending.h"
 #include "programmer/result_sound.h"
+#include "programmer/run_text.h"
 #include "programmer/serial_dialogs.h"
 #include "programmer/serial_number.h"
-#include "programmer/ieee_sn_list.h"
-#include "programmer/run_text.h"
+#include "programmer/views.h"
 #include "programmer/worker.h"
 
 namespace programmer {
@@ -49,13 +48,11 @@ int32_t g_ieeeUsed = 0;
 namespace {
 
 namespace ui = platform::ui;
+using job::FieldRole;
+using job::LampRole;
+using job::LampState;
 
 constexpr uint64_t kAllOnes = ~uint64_t{0};
-
-std::string FieldText(int id, size_t max) {
-  if (g_mainDialog == nullptr) return {};
-  return g_mainDialog->Window().Text(id).substr(0, max);
-}
 
 bool FamilyDebug() {
   return g_targetFamily == kFamilyDebug || g_targetFamily == kFamilyNone;
@@ -84,7 +81,7 @@ int32_t PageProgress(int32_t k, int32_t n) {
 
 void ShowReadIeee(const std::string& text) {
   g_readIeeeText = text;
-  Set_Field(kReadIeeeField, text);
+  Set_Field(FieldRole::kReadIeee, text);
 }
 
 // A question whose Yes accepts an image or a read with parts missing. An
@@ -104,11 +101,6 @@ void Steps_State_Reset() {
   g_snRunText.clear();
   g_snUsed = 0;
   g_ieeeUsed = 0;
-}
-
-void Pair_Lamps(int masterLamp, int slaveLamp, int32_t result) {
-  Set_Lamp(masterLamp, result == 1 || result == 16 ? ids::kPicPass : ids::kPicFail);
-  Set_Lamp(slaveLamp, result == 1 || result == 32 ? ids::kPicPass : ids::kPicFail);
 }
 
 int32_t Open_Code_File_For_Run() {
@@ -140,14 +132,14 @@ int32_t ReadIeeeAddress(int32_t force) {
   if (r == 1) {
     if (boot) {
       ShowReadIeee(PairMasterText());
-      if (Pair_Mode()) Set_Field(ids::kIeeeField, PairSlaveText());
+      if (Pair_Mode()) Set_Field(FieldRole::kIeee, PairSlaveText());
     } else {
       ShowReadIeee(Hex64_To_Text(1, g_targetIeeeAddress));
     }
-    Set_Lamp(lamp::kIeee, ids::kPicPass);
+    Set_Lamp(LampRole::kIeee, LampState::kPassed);
   } else {
     ShowReadIeee("????");
-    Set_Lamp(lamp::kIeee, ids::kPicFail);
+    Set_Lamp(LampRole::kIeee, LampState::kFailed);
   }
   return r;
 }
@@ -159,7 +151,7 @@ void CheckIeeeEdit() {
     if (window != nullptr) window->ClearIeeeEdit();
     return;
   }
-  g_runIeeeAddress = Ieee_Addr_From_Text(true, FieldText(ids::kIeeeField, 40));
+  g_runIeeeAddress = Ieee_Addr_From_Text(true, Field_Text(FieldRole::kIeee, 40));
   const uint64_t next = g_nextIeeeAddress;
   if (window != nullptr && window->IeeeEdited() && g_runIeeeAddress != next) g_ieeeUsed = 1;
   if (Used_List_Has_Ieee(g_runIeeeAddress)) g_ieeeUsed = 1;
@@ -170,7 +162,7 @@ void CheckIeeeEdit() {
   if (window != nullptr) window->ClearIeeeEdit();
   if (g_ieeeUsed == 0) {
     g_runIeeeAddress = next;
-    Set_Field(ids::kIeeeField, Hex64_To_Text(1, next));
+    Set_Field(FieldRole::kIeee, Hex64_To_Text(1, next));
   }
 }
 
@@ -184,16 +176,16 @@ int32_t WriteIeeeStep(int32_t force) {
     low = g_bootMasterIdWord;
   } else {
     if (force != 1 && (g_setup.IEEEAddressOption == 0 || g_setup.IEEEAddressOption == 3)) return 1;
-    std::string text = FieldText(ids::kIeeeField, 38);
+    std::string text = Field_Text(FieldRole::kIeee, 38);
     if (g_setup.IEEEAddressOption == 4) text = g_readIeeeText;
     g_runIeeeAddress = Ieee_Addr_From_Text(1, text);
-    Set_Field(ids::kIeeeField, Hex64_To_Text(true, g_runIeeeAddress));
+    Set_Field(FieldRole::kIeee, Hex64_To_Text(true, g_runIeeeAddress));
     low = static_cast<uint32_t>(g_runIeeeAddress);
     high = static_cast<uint32_t>(g_runIeeeAddress >> 32);
   }
   int32_t r = InitTarget();
   if (r != 1) {
-    Set_Lamp(lamp::kIeee, ids::kPicFail);
+    Set_Lamp(LampRole::kIeee, LampState::kFailed);
     return r;
   }
   Step_Text("Writing IEEE address");
@@ -232,7 +224,7 @@ int32_t WriteIeeeStep(int32_t force) {
       ReadIeeeAddress(1);
     }
   }
-  Set_Lamp(lamp::kIeee, r == 1 ? ids::kPicPass : ids::kPicFail);
+  Set_Lamp(LampRole::kIeee, r == 1 ? LampState::kPassed : LampState::kFailed);
   return r;
 }
 
@@ -280,8 +272,8 @@ int32_t SerialNumberStep(int32_t write) {
   RunWindow* window = Run_Window();
   if (g_setup.SerializationEnable == 0) return 1;
   if (Boot_Device()) return 1;
-  if (g_barcodeStart != 0) Set_Field(ids::kSnField, g_barcodeText);
-  g_snRunText = FieldText(ids::kSnField, 256);
+  if (g_barcodeStart != 0) Set_Field(FieldRole::kSerial, g_barcodeText);
+  g_snRunText = Field_Text(FieldRole::kSerial, 256);
   const bool edited = window != nullptr && window->SnEdited();
   if (edited && Used_List_Has_Sn(g_snRunText)) g_snUsed = 1;
   const int32_t label = ReadTargetLabel();
@@ -299,12 +291,12 @@ int32_t SerialNumberStep(int32_t write) {
     g_snRunText = g_snEditText;
     if (write == 0) {
       g_runIeeeAddress = g_ieeeWriteAddress;
-      Set_Field(ids::kIeeeField, Hex64_To_Text(1, g_runIeeeAddress));
+      Set_Field(FieldRole::kIeee, Hex64_To_Text(1, g_runIeeeAddress));
     }
-    Set_Field(ids::kSnField, g_snRunText);
+    Set_Field(FieldRole::kSerial, g_snRunText);
   }
   g_snPrepared = 1;
-  Sn_Parse_Text(FieldText(ids::kSnField, 260));
+  Sn_Parse_Text(Field_Text(FieldRole::kSerial, 260));
   if (write == 0) return label & 1;
 
   Step_Text("Writing Serial Number");
@@ -318,11 +310,11 @@ int32_t SerialNumberStep(int32_t write) {
   Done(r);
   ReadBackTargetLabel();
   if (r == 1) {
-    Set_Lamp(lamp::kSerial, ids::kPicPass);
+    Set_Lamp(LampRole::kSerial, LampState::kPassed);
     Serial_Device_Passed();
     if (window != nullptr && !Run_Stopping()) window->ShowNextSerialValues();
   } else {
-    Set_Lamp(lamp::kSerial, ids::kPicFail);
+    Set_Lamp(LampRole::kSerial, LampState::kFailed);
   }
   return r;
 }
@@ -348,7 +340,7 @@ int32_t RestoreRetainData() {
 
 int32_t EraseStep(int32_t all) {
   if (ReadRetainData() != 1) {
-    Set_Lamp(lamp::kErase, ids::kPicFail);
+    Set_Lamp(LampRole::kErase, LampState::kFailed);
     return 0;
   }
   Progress(0);
@@ -357,23 +349,22 @@ int32_t EraseStep(int32_t all) {
   const bool pair = Pair_Mode();
   int32_t r = InitTarget();
   if (r == 1) {
-    Set_Lamp(lamp::kErase, ids::kPicBusy);
-    if (pair) Set_Lamp(lamp::kSlaveErase, ids::kPicBusy);
+    Set_Run_Lamps(LampRole::kErase, LampState::kRunning);
     Step_Text("Erasing Memory");
     Say("Erasing memory ............................");
     r = all == 1 ? Tgt_Erase_All() : Tgt_Erase_Pages();
     Done(r);
   }
   if (pair) {
-    Pair_Lamps(lamp::kErase, lamp::kSlaveErase, r);
+    Pair_Lamps(LampRole::kErase, r);
   } else if (r == 1) {
-    Set_Lamp(lamp::kErase, ids::kPicPass);
-  } else if (Lamp_Shown(lamp::kErase) != ids::kPicNotDone) {
-    Set_Lamp(lamp::kErase, ids::kPicFail);
+    Set_Lamp(LampRole::kErase, LampState::kPassed);
+  } else if (Lamp_Shown(LampRole::kErase) != LampState::kNotDone) {
+    Set_Lamp(LampRole::kErase, LampState::kFailed);
   }
   Progress(100);
   const int32_t restore = RestoreRetainData();
-  if (restore != 1) Set_Lamp(lamp::kErase, ids::kPicFail);
+  if (restore != 1) Set_Lamp(LampRole::kErase, LampState::kFailed);
   // The next step connects again.
   g_targetInitialised = 0;
   if (r != 1) return r;
@@ -384,7 +375,7 @@ int32_t BlankCheckStep(int32_t arg) {
   if (g_autoProgramMode == 1 && g_setup.EnableBlankCheck == 0) return 1;
   int32_t r = InitTarget();
   if (r != 1) {
-    Set_Lamp(lamp::kBlank, ids::kPicFail);
+    Set_Lamp(LampRole::kBlank, LampState::kFailed);
     return r;
   }
   Step_Text("All Memory Blank checking");
@@ -399,15 +390,15 @@ int32_t BlankCheckStep(int32_t arg) {
   }
   int32_t result = r;
   if (Pair_Mode()) {
-    Pair_Lamps(lamp::kBlank, lamp::kSlaveBlank, r);
+    Pair_Lamps(LampRole::kBlank, r);
   } else if (r == 1) {
-    Set_Lamp(lamp::kBlank, ids::kPicPass);
+    Set_Lamp(LampRole::kBlank, LampState::kPassed);
   } else if (used == 1) {
     // Not blank, but blank wherever the code goes.
-    Set_Lamp(lamp::kBlank, ids::kPicBlank);
+    Set_Lamp(LampRole::kBlank, LampState::kPartly);
     result = 1;
   } else {
-    Set_Lamp(lamp::kBlank, ids::kPicFail);
+    Set_Lamp(LampRole::kBlank, LampState::kFailed);
     if (used != 0) result = used;
   }
   if (result == 1) Progress(100);
@@ -416,19 +407,18 @@ int32_t BlankCheckStep(int32_t arg) {
 
 // ------------------------------------------------------------------ write
 
-int32_t WriteCodeStep() {
-  if (g_code.loaded == 0 && Open_Code_File_For_Run() != 1) return 0;
-  if (g_code.loaded == 0) return 0;
-  if (InitTarget() != 1) return 0;
-  Set_Field(kFlashChecksumField, "");
-  const bool pair = Pair_Mode();
+namespace {
 
+// The image checked against the chip before it is written: a part beyond
+// the flash or serial values over the code go on only when the user says
+// so. 1 to write, 15 declined, else 0.
+int32_t ImageFitsForWrite() {
   Code_Build_Masks(1, 0);
   if (Code_Check_Write_In_Flash(nullptr) != 1) {
     Say(" WARNING!! Code size (including Serial Number\r\n"
         "  and Model Text) is exceeding the Target\r\n"
         "  Microcontroller Flash Memory space.\r\n");
-    Set_Lamp(lamp::kWrite, ids::kPicFail);
+    Set_Lamp(LampRole::kWrite, LampState::kFailed);
     const std::string question =
         "Code size ( including Serial Number and Model Text )\r\n\r\n"
         "exceeds the Target Microcontroller Flash Memory space.\r\n\r\n"
@@ -469,20 +459,12 @@ int32_t WriteCodeStep() {
     Say(" Writing procedure continue anyway .......\r\n");
   }
   g_overlapAnswered = 0;
+  return 1;
+}
 
-  Progress(0);
-  if (FamilyDebug()) {
-    Tgt_Dbg_Load_Flash_Routine();
-    Set_Field(1164, Format("%6.2f", g_clockKhz / 1000.0));
-    if (g_clockMeasured == 0) {
-      Set_Lamp(lamp::kClock, ids::kPicFail);
-      Set_Lamp(lamp::kWrite, ids::kPicFail);
-      return 0;
-    }
-    Set_Lamp(lamp::kClock, ids::kPicPass);
-  }
-  Step_Text("Flash programming");
-  Say("Flash programming .................");
+// The pages flagged for writing, in order, with the progress bar; the
+// first that fails ends the write with its error box.
+int32_t WriteFlaggedPages() {
   const int32_t pages = FlaggedPages(false);
   int32_t r = 1;
   for (int32_t i = 0, k = 0; i < g_code.pageCount && r == 1; ++i) {
@@ -501,21 +483,48 @@ int32_t WriteCodeStep() {
     g_writtenSinceErase |= 1;
     Progress(PageProgress(++k, pages));
   }
+  return r;
+}
+
+}  // namespace
+
+int32_t WriteCodeStep() {
+  if (g_code.loaded == 0 && Open_Code_File_For_Run() != 1) return 0;
+  if (g_code.loaded == 0) return 0;
+  if (InitTarget() != 1) return 0;
+  Set_Field(FieldRole::kFlashChecksum, "");
+  const bool pair = Pair_Mode();
+  if (const int32_t fits = ImageFitsForWrite(); fits != 1) return fits;
+
+  Progress(0);
+  if (FamilyDebug()) {
+    Tgt_Dbg_Load_Flash_Routine();
+    Set_Field(FieldRole::kFrequency, Format("%6.2f", g_clockKhz / 1000.0));
+    if (g_clockMeasured == 0) {
+      Set_Lamp(LampRole::kClock, LampState::kFailed);
+      Set_Lamp(LampRole::kWrite, LampState::kFailed);
+      return 0;
+    }
+    Set_Lamp(LampRole::kClock, LampState::kPassed);
+  }
+  Step_Text("Flash programming");
+  Say("Flash programming .................");
+  const int32_t r = WriteFlaggedPages();
   Delay_Ms(20);
   Done(r);
   if (pair) {
-    Pair_Lamps(lamp::kWrite, lamp::kSlaveWrite, r);
+    Pair_Lamps(LampRole::kWrite, r);
   } else {
-    Set_Lamp(lamp::kWrite, r == 1 ? ids::kPicPass : ids::kPicFail);
+    Set_Lamp(LampRole::kWrite, r == 1 ? LampState::kPassed : LampState::kFailed);
   }
   if (r == 1) Progress(100);
   if (g_snPrepared == 1) {
     if (r == 1) {
       Say("Writing SN - " + g_snRunText + " .................");
       Say("...\t done\r\n");
-      Set_Lamp(lamp::kSerial, ids::kPicPass);
+      Set_Lamp(LampRole::kSerial, LampState::kPassed);
     } else {
-      Set_Lamp(lamp::kSerial, ids::kPicFail);
+      Set_Lamp(LampRole::kSerial, LampState::kFailed);
     }
   }
   return r;
@@ -526,7 +535,7 @@ int32_t WriteCodeStep() {
 int32_t VerifyStep() {
   int32_t r = InitTarget();
   if (r != 1) {
-    Set_Lamp(lamp::kVerify, ids::kPicFail);
+    Set_Lamp(LampRole::kVerify, LampState::kFailed);
     return r;
   }
   if (RunWindow* w = Run_Window()) {
@@ -536,8 +545,8 @@ int32_t VerifyStep() {
   }
   Code_Word_Sum_Verify_Mask();
   const uint32_t expected = g_code.expectedSum;
-  Set_Field(kChecksumField, Format("0x%8.8X", expected));
-  Set_Field(kFlashChecksumField, "");
+  Set_Field(FieldRole::kChecksum, Format("0x%8.8X", expected));
+  Set_Field(FieldRole::kFlashChecksum, "");
   const bool boot = Boot_Device();
   int32_t mode = g_setup.VerifyModeIndex;
   if (boot && mode != 0) mode = 2;
@@ -576,18 +585,19 @@ int32_t VerifyStep() {
     } else if (r != 1) {
       target = Code_Word_Sum(g_code.readBack, g_code.verifyMask, 0, g_flashEnd | 1);
     }
-    Set_Field(kFlashChecksumField, Format("0x%8.8X", target));
-    Set_Lamp(lamp::kChecksum, target == expected && r == 1 ? ids::kPicPass : ids::kPicFail);
+    Set_Field(FieldRole::kFlashChecksum, Format("0x%8.8X", target));
+    Set_Lamp(LampRole::kChecksum,
+             target == expected && r == 1 ? LampState::kPassed : LampState::kFailed);
   }
   if (Pair_Mode()) {
     Say(Format("... Master CS -> 0x%8.8X\r\n", g_bootTargetCrc[0]));
     Say(Format("... Slave CS   -> 0x%8.8X\r\n", g_bootTargetCrc[1]));
-    Pair_Lamps(lamp::kVerify, lamp::kSlaveVerify, r);
+    Pair_Lamps(LampRole::kVerify, r);
   } else if (r == 1) {
-    Set_Lamp(lamp::kVerify, ids::kPicPass);
+    Set_Lamp(LampRole::kVerify, LampState::kPassed);
     Progress(100);
   } else {
-    Set_Lamp(lamp::kVerify, ids::kPicFail);
+    Set_Lamp(LampRole::kVerify, LampState::kFailed);
   }
   return r;
 }
@@ -603,7 +613,7 @@ int32_t WriteLockBitsStep() {
   // reporting itself locked).
   if (r == 1 && g_lockVerified != 1) r = 0;
   Done(r);
-  Set_Lamp(lamp::kLock, r == 1 ? ids::kPicPass : ids::kPicFail);
+  Set_Lamp(LampRole::kLock, r == 1 ? LampState::kPassed : LampState::kFailed);
   Progress(100);
   return r == 1 || r >= 500 ? r : 0;
 }
@@ -622,7 +632,7 @@ int32_t ConnectAndReportLockBits(int32_t report) {
 
 int32_t ReadMemoryStep(int32_t all) {
   if (InitTarget() != 1) return 0;
-  Set_Lamp(lamp::kRead, ids::kPicBusy);
+  Set_Lamp(LampRole::kRead, LampState::kRunning);
   ReadTargetLabel();
   Code_Build_Read_Mask(all);
   int64_t total = 2;
@@ -657,10 +667,10 @@ int32_t ReadMemoryStep(int32_t all) {
   }
   Done(r);
   if (r == 1) {
-    Set_Lamp(lamp::kRead, ids::kPicPass);
+    Set_Lamp(LampRole::kRead, LampState::kPassed);
     Progress(100);
   } else {
-    Set_Lamp(lamp::kRead, ids::kPicFail);
+    Set_Lamp(LampRole::kRead, LampState::kFailed);
   }
   return r;
 }

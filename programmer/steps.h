@@ -10,33 +10,6 @@
 
 namespace programmer {
 
-// Lamps by control id.
-namespace lamp {
-inline constexpr int kAuto = 1485;
-inline constexpr int kConnect = 1486;
-inline constexpr int kErase = 1487;
-inline constexpr int kBlank = 1488;
-inline constexpr int kWrite = 1489;
-inline constexpr int kVerify = 1490;
-inline constexpr int kRead = 1491;
-inline constexpr int kSerial = 1492;
-inline constexpr int kIeee = 1493;
-inline constexpr int kChecksum = 1494;
-inline constexpr int kLock = 1495;
-inline constexpr int kClock = 1496;
-inline constexpr int kSlaveAuto = 1499;
-inline constexpr int kSlaveConnect = 1504;
-inline constexpr int kSlaveErase = 1500;
-inline constexpr int kSlaveBlank = 1501;
-inline constexpr int kSlaveWrite = 1502;
-inline constexpr int kSlaveVerify = 1503;
-}  // namespace lamp
-
-// Fields the steps fill.
-inline constexpr int kReadIeeeField = 1159;
-inline constexpr int kChecksumField = 1136;
-inline constexpr int kFlashChecksumField = 1137;
-
 // The run's serialization values: the IEEE address to write, the text of
 // the IEEE address read from the target ("????" after a failed read), the
 // SN text, and the marks that the value is already in use.
@@ -49,10 +22,6 @@ extern std::string g_readIeeeText;
 extern std::string g_snRunText;
 extern int32_t g_snUsed;
 extern int32_t g_ieeeUsed;
-
-// Two lamps of a step in pair mode: both pass on 1, the master's alone on
-// 16, the slave's alone on 32, both fail otherwise.
-void Pair_Lamps(int masterLamp, int slaveLamp, int32_t result);
 
 int32_t ReadIeeeAddress(int32_t force);
 int32_t SerialNumberStep(int32_t write);

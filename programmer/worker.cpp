@@ -13,7 +13,6 @@
 #include "platform/ui/gui_call.h"
 #include "programmer/app_state.h"
 #include "programmer/edition.h"
-#include "programmer/main_dialog_ids.h"
 #include "programmer/procedure.h"
 #include "programmer/report.h"
 
@@ -25,20 +24,11 @@ namespace {
 
 using platform::ui::MenuState;
 
-// Controls and menu items of the main dialog that a procedure run locks.
-constexpr int kSingleRunGreyedMenus[] = {ids::kMenuAbout, ids::kMenuSerialReport,
-                                         ids::kMenuPendingList, ids::kMenuPendingView,
-                                         ids::kMenuMcuList};
-constexpr RunLockIds kSingleRunLock = {.greyedMenus = kSingleRunGreyedMenus,
-                                       .totalField = ids::kTotal,
-                                       .resetButton = ids::kReset,
-                                       .lockSetupMenu = ids::kMenuLockSetup,
-                                       .readIeeeCode = 14,
-                                       .writeIeeeCode = 13};
-
+// The controls and menu items of the edition's window that a run locks.
 const RunLockIds& Lock() {
+  static const RunLockIds kNone;
   const RunLockIds* lock = CurrentEdition().runLock;
-  return lock != nullptr ? *lock : kSingleRunLock;
+  return lock != nullptr ? *lock : kNone;
 }
 
 // Procedure codes whose buttons follow the serialization settings.
@@ -59,9 +49,9 @@ constexpr uint64_t kStopPollUs = 50000;
 // what the two threads share.
 platform::os::WorkerThread g_worker;
 std::atomic<int32_t> g_busy{0};
-std::atomic<bool> g_active{false};    // a worker runs whose controls are not back yet
-std::atomic<bool> g_cancel{false};    // the running worker is being stopped
-std::atomic<bool> g_ended{true};      // the worker's body has returned
+std::atomic<bool> g_active{false};  // a worker runs whose controls are not back yet
+std::atomic<bool> g_cancel{false};  // the running worker is being stopped
+std::atomic<bool> g_ended{true};    // the worker's body has returned
 // The worker's time when its body returned after a stop was asked.
 std::atomic<uint64_t> g_endedAtUs{0};
 std::atomic<bool> g_draining{false};  // a stopped worker unwinds on its own

@@ -4,7 +4,6 @@
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_line.h"
 #include "gang/app/gang_dialog_spec.h"
-#include "gang/app/gang_ids.h"
 #include "gang/app/gang_procedures.h"
 #include "gang/app/gang_serial.h"
 #include "gang/app/gang_setup.h"
@@ -17,16 +16,6 @@ namespace gang {
 namespace {
 
 GangEditionHooks g_hooks;
-
-// What a run locks in dialog 107.
-constexpr int kRunGreyedMenus[] = {ids::kMenuAbout, ids::kMenuSerialReport, ids::kMenuPendingView,
-                                   ids::kMenuPendingList, ids::kMenuMcuList};
-constexpr programmer::RunLockIds kRunLock = {.greyedMenus = kRunGreyedMenus,
-                                             .totalField = ids::kTotal,
-                                             .resetButton = ids::kReset,
-                                             .lockSetupMenu = ids::kMenuLockSetup,
-                                             .readIeeeCode = 13,
-                                             .writeIeeeCode = 14};
 
 }  // namespace
 
@@ -79,7 +68,7 @@ const programmer::Edition kTervanxEdition = {
     .dialogSpec = Gang_Dialog_Spec,
     .registerPictures = Gang_Register_Pictures,
     .makeMainWindow = Make_Gang_Window,
-    .runLock = &kRunLock,
+    .runLock = &kTervanxRunLock,
     .eraseModeValues = {0, 1, 3, 4},
     .viewTargets = &kGangViewTargets,
     .progressCappedWithSupply = false,

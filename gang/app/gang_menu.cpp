@@ -81,11 +81,4 @@ std::vector<platform::ui::MenuSpec> Gang_Menu_Spec() {
   return Rewrite(programmer::Main_Menu_Spec());
 }
 
-int Gang_Menu_To_Single(int gangId) {
-  for (const MenuChange& c : kChanges) {
-    if (c.gang == gangId) return c.single;
-  }
-  return BySingle(gangId) != nullptr ? 0 : gangId;
-}
-
 }  // namespace gang

@@ -1,7 +1,7 @@
 // Menu 117 of the gang programmer: the programmer's menu table with the
 // gang's differences applied as data (its own command ids, two captions,
-// and the two entries the gang build lacks), and the way back from a gang
-// command id to the programmer's command it stands for.
+// and the two entries the gang build lacks). The gang window maps its own
+// ids to the commands (Gang_Window_Ids).
 #pragma once
 
 #include <span>
@@ -24,10 +24,5 @@ std::span<const MenuChange> Gang_Menu_Changes();
 
 // The programmer's menu table rewritten by the changes.
 std::vector<platform::ui::MenuSpec> Gang_Menu_Spec();
-
-// The programmer's command for gang menu command `gangId`: the changed
-// ones by the table, the others unchanged; 0 for an id that the gang menu
-// does not have (a programmer command the gang renumbered or dropped).
-int Gang_Menu_To_Single(int gangId);
 
 }  // namespace gang

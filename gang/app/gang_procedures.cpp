@@ -9,13 +9,14 @@
 #include "engine/device/device_table.h"
 #include "engine/device/families.h"
 #include "engine/setup/setup_keys.h"
-#include "gang/app/gang_ids.h"
+#include "gang/app/gang_dialog_spec.h"
 #include "gang/app/gang_run.h"
 #include "gang/app/gang_serial.h"
 #include "gang/app/gang_setup.h"
 #include "gang/app/gang_views.h"
 #include "gang/app/gang_window.h"
 #include "gang/engine/gang_state.h"
+#include "job/roles.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
@@ -79,10 +80,12 @@ void Prepare(int32_t check) {
   Code_Build_Masks(check, 0);
 }
 
-void Pending(int row) {
+// Every lamp off, then the row of `role` waiting.
+void Pending(job::LampRole role) {
   GangRun& run = Gang_Current_Run();
   run.lamps.ResetAll();
-  run.Row(row, ids::kPicPending);
+  const programmer::MainWindowIds& window = Gang_Window_Ids();
+  run.Row(window.LampRow(role), window.Picture(job::LampState::kPending));
 }
 
 // The log entry of every enabled target after AUTO PROGRAM: a pass only
@@ -123,33 +126,33 @@ int32_t Gang_Count_Passed(int32_t passed) {
 namespace {
 
 // Where a gang row differs from the single row it comes from: the row's
-// code, the single row's code, the button (0: the same), the resource
-// caption (empty: the same) and the run function.
+// code, the single row's code, the resource caption (empty: the same) and
+// the run function. The buttons are the gang window's
+// (Gang_Procedure_Button).
 struct GangRow {
   int32_t code;
   int32_t singleCode;
-  int32_t buttonId;
   std::string_view caption;
   programmer::ProcedureFn run;
 };
 
 constexpr std::array<GangRow, 14> kGangRows = {{
-    {1, 1, ids::kWriteLockBits, {}, RunGangWriteLockBits},
-    {2, 2, 0, "AUTO PROG.", RunGangAutoProgram},
-    {3, 3, 0, {}, RunGangVerifyLockBits},
-    {4, 4, 0, {}, RunGangEraseFlash},
-    {5, 5, 0, {}, RunGangBlankCheck},
-    {6, 6, 0, {}, RunGangWriteFlash},
-    {7, 7, 0, {}, RunGangWriteSn},
-    {8, 8, 0, {}, RunGangVerifyFlash},
-    {9, 9, 0, {}, RunGangReadCopy},
-    {10, 10, ids::kScriptFile, {}, programmer::RunScript},
-    {11, 11, ids::kNext, {}, programmer::RunNext},
-    {12, 12, 0, {}, RunGangReadSn},
+    {1, 1, {}, RunGangWriteLockBits},
+    {2, 2, "AUTO PROG.", RunGangAutoProgram},
+    {3, 3, {}, RunGangVerifyLockBits},
+    {4, 4, {}, RunGangEraseFlash},
+    {5, 5, {}, RunGangBlankCheck},
+    {6, 6, {}, RunGangWriteFlash},
+    {7, 7, {}, RunGangWriteSn},
+    {8, 8, {}, RunGangVerifyFlash},
+    {9, 9, {}, RunGangReadCopy},
+    {10, 10, {}, programmer::RunScript},
+    {11, 11, {}, programmer::RunNext},
+    {12, 12, {}, RunGangReadSn},
     // The captions restored after these runs are the single rows'
     // ("Read IEEE", "Write IEEE").
-    {13, 14, ids::kReadIeee, "Read IEEE Addr.", RunGangReadIeee},
-    {14, 13, ids::kWriteIeee, "Write IEEE Addr.", RunGangWriteIeee},
+    {13, 14, "Read IEEE Addr.", RunGangReadIeee},
+    {14, 13, "Write IEEE Addr.", RunGangWriteIeee},
 }};
 
 constexpr std::array<programmer::ProcedureRow, 14> Derive_Gang_Rows() {
@@ -161,7 +164,7 @@ constexpr std::array<programmer::ProcedureRow, 14> Derive_Gang_Rows() {
     }
     rows[i].code = gang.code;
     rows[i].run = gang.run;
-    if (gang.buttonId != 0) rows[i].buttonId = gang.buttonId;
+    if (const int button = Gang_Procedure_Button(gang.code); button != 0) rows[i].buttonId = button;
     if (!gang.caption.empty()) rows[i].caption = gang.caption;
   }
   return rows;
@@ -208,7 +211,7 @@ int32_t RunGangAutoProgram() {
 int32_t RunGangEraseFlash() {
   BeginRun();
   Repeat(3, "ERASE FLASH");
-  Pending(ids::kRowEraseBlank);
+  Pending(job::LampRole::kErase);
   int32_t all = 0;
   if (programmer::g_scriptLoaded == 0) {
     if (g_setup.FlashEraseModeIndex != 1 || g_setup.SerializationEnable != 0 ||
@@ -249,7 +252,7 @@ int32_t RunGangEraseFlash() {
 int32_t RunGangBlankCheck() {
   BeginRun();
   Repeat(4, "BLANK CHECK");
-  Pending(ids::kRowEraseBlank);
+  Pending(job::LampRole::kErase);
   Prepare(0);
   return RunStep([](GangRun& run) { return run.BlankCheck(true); });
 }
@@ -258,7 +261,7 @@ int32_t RunGangWriteFlash() {
   BeginRun();
   if (!programmer::Ask_Write_Again(1)) return 0;
   Repeat(5, "WRITE FLASH");
-  Pending(ids::kRowProgramVerify);
+  Pending(job::LampRole::kWrite);
   Prepare(1);
   return RunStep([](GangRun& run) { return run.Write(); });
 }
@@ -285,7 +288,7 @@ int32_t RunGangWriteSn() {
 int32_t RunGangVerifyFlash() {
   BeginRun();
   Repeat(7, "VERIFY FLASH");
-  Pending(ids::kRowProgramVerify);
+  Pending(job::LampRole::kWrite);
   Prepare(1);
   return RunStep([](GangRun& run) { return run.Verify(); });
 }
@@ -303,7 +306,7 @@ int32_t RunGangReadCopy() {
   if (result != 1 || Run_Stopping()) return result;
   // The flash view shows one target at a time ("#1".."#6"): its "Copy"
   // saves the selected target's memory, which then becomes the code file.
-  constexpr int kCodeBoxes[] = {ids::kBankedCode};
+  constexpr programmer::BoxRole kCodeBoxes[] = {programmer::BoxRole::kBankedCode};
   if (programmer::Read_Copy_Open_Saved(kCodeBoxes) == 1 && !Run_Stopping()) {
     if (programmer::RunWindow* w = programmer::Run_Window()) w->ShowSpeedAndMemoryOption();
   }
@@ -347,7 +350,7 @@ int32_t RunGangWriteLockBits() {
   BeginRun();
   if (programmer::Boot_Device()) return 0;
   if (!programmer::Ask_Debug_Lock()) return 0;
-  Pending(ids::kRowLock);
+  Pending(job::LampRole::kLock);
   Prepare(0);
   return RunStep([](GangRun& run) { return run.WriteLock(); });
 }

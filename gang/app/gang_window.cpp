@@ -53,6 +53,10 @@
 
 namespace gang {
 
+using job::BannerState;
+using job::FieldRole;
+using job::LampRole;
+using job::LampState;
 using platform::ui::Notify;
 
 namespace {
@@ -80,20 +84,51 @@ constexpr std::array<int, ids::kLampCount> kLamps = [] {
 // The supply lamp belongs to the supply display.
 constexpr int kLampsKept[] = {1};
 constexpr int kUnlockedControls[] = {
-    ids::kOpenCodeFile,  ids::kVccOnOff,    ids::kEraseFlash,      ids::kVerifyLockBits,
-    ids::kWriteFlash,    ids::kBlankCheck,  ids::kCodeFileReload,  ids::kSnFileReload,
-    ids::kPowerEnable,   ids::kBankedCode,  ids::kBlankCheckEnable, ids::kDeviceList,
+    ids::kOpenCodeFile,  ids::kVccOnOff,   ids::kEraseFlash,       ids::kVerifyLockBits,
+    ids::kWriteFlash,    ids::kBlankCheck, ids::kCodeFileReload,   ids::kSnFileReload,
+    ids::kPowerEnable,   ids::kBankedCode, ids::kBlankCheckEnable, ids::kDeviceList,
     ids::kIeeeOptionList};
-constexpr int kUnlockedMenus[] = {
-    ids::kMenuOpenProject, ids::kMenuSaveProject, ids::kMenuSaveSetup, ids::kMenuSaveSetupAs,
-    ids::kMenuOpenScript,  ids::kMenuOpenCode,    ids::kMenuCombine,   ids::kMenuSaveCode,
-    ids::kMenuCodeView,    ids::kMenuCompareFiles, ids::kMenuPreferences};
-constexpr int kDeviceMenus[] = {ids::kMenuFlashView,        ids::kMenuCompareFlash,
-                                ids::kMenuMemoryOptions,    ids::kMenuChecksumOptions,
-                                ids::kMenuSpeed,            ids::kMenuDeviceReset,
-                                ids::kMenuSerialSetup,      ids::kMenuSerialReport};
-constexpr int kGreyedAtStart[] = {ids::kMenuSerialSetup, ids::kMenuSerialReport,
-                                  ids::kMenuPendingList, ids::kMenuPendingView};
+using programmer::CommandRole;
+using programmer::MenuRule;
+// Menu 117 of the gang build: each item's command. The pending-list view
+// follows the list alone, whatever the device.
+constexpr programmer::MenuItemRole kMenus[] = {
+    {ids::kMenuOpenProject, CommandRole::kOpenProject},
+    {ids::kMenuSaveProject, CommandRole::kSaveProject},
+    {ids::kMenuOpenScript, CommandRole::kOpenScript},
+    {ids::kMenuNewSetup, CommandRole::kNewSetup},
+    {ids::kMenuLoadSetup, CommandRole::kLoadSetup},
+    {ids::kMenuSaveSetup, CommandRole::kSaveSetup},
+    {ids::kMenuSaveSetupAs, CommandRole::kSaveSetupAs},
+    {ids::kMenuOpenCode, CommandRole::kOpenCode},
+    {ids::kMenuCombine, CommandRole::kCombine},
+    {ids::kMenuSaveCode, CommandRole::kSaveCode},
+    {ids::kMenuExit, CommandRole::kExit},
+    {ids::kMenuRecent[0], CommandRole::kRecent1},
+    {ids::kMenuRecent[1], CommandRole::kRecent2},
+    {ids::kMenuRecent[2], CommandRole::kRecent3},
+    {ids::kMenuRecent[3], CommandRole::kRecent4},
+    {ids::kMenuCodeView, CommandRole::kCodeView},
+    {ids::kMenuFlashView, CommandRole::kFlashView},
+    {ids::kMenuPendingView, CommandRole::kPendingView, MenuRule::kNone},
+    {ids::kMenuCompareFlash, CommandRole::kCompareFlash},
+    {ids::kMenuCompareFiles, CommandRole::kCompareFiles},
+    {ids::kMenuMcuList, CommandRole::kMcuList},
+    {ids::kMenuLockSetup, CommandRole::kLockSetup},
+    {ids::kMenuMemoryOptions, CommandRole::kMemoryOptions},
+    {ids::kMenuChecksumOptions, CommandRole::kChecksumOptions},
+    {ids::kMenuSpeed, CommandRole::kSpeed},
+    {ids::kMenuDeviceReset, CommandRole::kDeviceReset},
+    {ids::kMenuPreferences, CommandRole::kPreferences},
+    {ids::kMenuSerialSetup, CommandRole::kSerialSetup},
+    {ids::kMenuSerialReport, CommandRole::kSerialReport},
+    {ids::kMenuPendingList, CommandRole::kPendingList},
+    {ids::kMenuAbout, CommandRole::kAbout},
+    {ids::kMenuGuide, CommandRole::kGuide},
+    {ids::kMenuFingerprint, CommandRole::kFingerprint},
+    {ids::kMenuSupport, CommandRole::kSupport},
+    {ids::kMenuWeb, CommandRole::kWeb},
+};
 constexpr std::array<int, 2 + 4 * kGangTargets> kSetupFields = [] {
   std::array<int, 2 + 4 * kGangTargets> fields{ids::kCodeFileName, ids::kReportBox};
   size_t next = 2;
@@ -135,9 +170,7 @@ const programmer::MainWindowIds kGangIds = [] {
   t.balance = ids::kBalance;
   t.listCount = ids::kListCount;
   t.listKind = ids::kListCaption;
-  t.listFileName = ids::kListFileName;
   t.modelText = ids::kModelText;
-  t.codeFileName = ids::kCodeFileName;
   t.reportBox = ids::kReportBox;
   t.progressBar = ids::kProgressBar;
   t.deviceInfo = ids::kDeviceInfo;
@@ -145,35 +178,59 @@ const programmer::MainWindowIds kGangIds = [] {
   t.protectPages = ids::kProtectPages;
   t.protectDebug = ids::kProtectDebug;
   t.protectBoot = ids::kProtectBoot;
-  t.menuOpenProject = ids::kMenuOpenProject;
-  t.menuNewSetup = ids::kMenuNewSetup;
-  t.menuLoadSetup = ids::kMenuLoadSetup;
-  t.menuSaveSetup = ids::kMenuSaveSetup;
-  t.menuSaveSetupAs = ids::kMenuSaveSetupAs;
-  t.menuRecent = ids::kMenuRecent;
-  t.menuLockSetup = ids::kMenuLockSetup;
-  t.menuCodeView = ids::kMenuCodeView;
-  t.menuFlashView = ids::kMenuFlashView;
-  t.menuCompareFlash = ids::kMenuCompareFlash;
-  t.menuCompareFiles = ids::kMenuCompareFiles;
-  t.menuSerialSetup = ids::kMenuSerialSetup;
-  t.menuSerialReport = ids::kMenuSerialReport;
-  t.menuPendingList = ids::kMenuPendingList;
-  t.menuPendingView = ids::kMenuPendingView;
+  // The run's fields that the window has once for all targets; the
+  // per-target fields and the lamps are the gang run's.
+  t.fields = programmer::Field_Table({{FieldRole::kStepText, ids::kStepText},
+                                      {FieldRole::kTargetName, ids::kTargetName},
+                                      {FieldRole::kTargetId, ids::kChipId},
+                                      {FieldRole::kFrequency, ids::kMcuFreq},
+                                      {FieldRole::kCodeFileName, ids::kCodeFileName},
+                                      {FieldRole::kListFileName, ids::kListFileName}});
+  t.menus = kMenus;
   t.lamps = kLamps;
+  // A row of six lamps, one per target, for each group of steps.
+  auto row = [&t](std::initializer_list<LampRole> roles, int first) {
+    for (LampRole role : roles) t.lampRows[static_cast<size_t>(role)] = first;
+  };
+  row({LampRole::kOverAll}, ids::kRowOverAll);
+  row({LampRole::kConnect}, ids::kRowConnect);
+  row({LampRole::kErase, LampRole::kBlank}, ids::kRowEraseBlank);
+  row({LampRole::kWrite, LampRole::kVerify}, ids::kRowProgramVerify);
+  row({LampRole::kLock}, ids::kRowLock);
+  t.lampPictures = programmer::Lamp_Picture_Table({{LampState::kOff, ids::kPicOff},
+                                                   {LampState::kPending, ids::kPicPending},
+                                                   {LampState::kRunning, ids::kPicRunning},
+                                                   {LampState::kPassed, ids::kPicPassed},
+                                                   {LampState::kFailed, ids::kPicFailed},
+                                                   {LampState::kNotDone, ids::kPicLocked},
+                                                   {LampState::kPartly, ids::kPicPartly},
+                                                   {LampState::kWritten, ids::kPicWritten}});
+  t.bannerPictures =
+      programmer::Banner_Picture_Table({{BannerState::kIdle, ids::kBannerIdle},
+                                        {BannerState::kBusy, ids::kBannerActive},
+                                        {BannerState::kPassed, ids::kBannerPass},
+                                        {BannerState::kFailed, ids::kBannerFail},
+                                        {BannerState::kPassedSomeNotLocked, ids::kBannerPassFail}});
   t.bannerLamp = 0;
   t.supplyLamp = 1;
   t.lampsKeptOnReset = kLampsKept;
-  t.greyedAtStart = kGreyedAtStart;
   t.unlockedControls = kUnlockedControls;
-  t.unlockedMenus = kUnlockedMenus;
-  t.deviceMenus = kDeviceMenus;
   t.setupFields = kSetupFields;
   t.memoryOptionTexts = kMemoryOptions;
   return t;
 }();
 
 }  // namespace
+
+// What a run locks in dialog 107.
+constexpr int kRunGreyedMenus[] = {ids::kMenuAbout, ids::kMenuSerialReport, ids::kMenuPendingView,
+                                   ids::kMenuPendingList, ids::kMenuMcuList};
+const programmer::RunLockIds kTervanxRunLock = {.greyedMenus = kRunGreyedMenus,
+                                                .totalField = ids::kTotal,
+                                                .resetButton = ids::kReset,
+                                                .lockSetupMenu = ids::kMenuLockSetup,
+                                                .readIeeeCode = 13,
+                                                .writeIeeeCode = 14};
 
 const programmer::MainWindowIds& Gang_Window_Ids() {
   return kGangIds;
@@ -296,9 +353,11 @@ void GangWindow::FillProtectionRows() {
     if (bytes < 1024) {
       SetProtectionRow(row, "512 b", "Upper 512 bytes");
     } else if (bytes >= 10 * 1024) {
-      SetProtectionRow(row, Printf("%2.2i kB", bytes / 1024), Printf("Upper %2.2i kB", bytes / 1024));
+      SetProtectionRow(row, Printf("%2.2i kB", bytes / 1024),
+                       Printf("Upper %2.2i kB", bytes / 1024));
     } else {
-      SetProtectionRow(row, Printf("%1.1i kB", bytes / 1024), Printf("Upper %1.1i kB", bytes / 1024));
+      SetProtectionRow(row, Printf("%1.1i kB", bytes / 1024),
+                       Printf("Upper %1.1i kB", bytes / 1024));
     }
   }
 }
@@ -364,7 +423,7 @@ void GangWindow::ShowLamps(const GangLamps& lamps) {
 }
 
 void GangWindow::LampsWithoutAdapter() {
-  wanted_[1] = ids::kPicOff;
+  wanted_[1] = kGangIds.Picture(LampState::kOff);
 }
 
 // ---------------------------------------------------------------- commands
@@ -409,10 +468,6 @@ void GangWindow::ListFileChosen(const std::string& path) {
 
 void GangWindow::ReadListFile(int32_t mode) {
   Read_Ieee_Sn_Data_File_Gang(mode);
-}
-
-int GangWindow::MenuCommand(int id) const {
-  return Gang_Menu_To_Single(id);
 }
 
 void GangWindow::CompareCodeAndFlash() {

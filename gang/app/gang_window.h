@@ -17,6 +17,7 @@
 #include "gang/app/gang_ids.h"
 #include "gang/app/gang_lamps.h"
 #include "platform/ui/dialog.h"
+#include "programmer/edition.h"
 #include "programmer/main_window_base.h"
 
 namespace programmer {
@@ -81,7 +82,6 @@ class GangWindow final : public programmer::MainWindowBase {
   bool OnWindowCommand(int id, platform::ui::Notify code) override;
   void ListFileChosen(const std::string& path) override;
   void ReadListFile(int32_t mode) override;
-  int MenuCommand(int id) const override;
   void CompareCodeAndFlash() override;
   void MemoryOptionsDialog() override;
   void SpeedDialog() override;
@@ -98,8 +98,9 @@ class GangWindow final : public programmer::MainWindowBase {
   std::array<int32_t, 6> ieeeState_{};
 };
 
-// Dialog 107's controls by role.
+// Dialog 107's controls by role, and what a run locks in it.
 const programmer::MainWindowIds& Gang_Window_Ids();
+extern const programmer::RunLockIds kTervanxRunLock;
 
 // The gang window of the running program, or nullptr.
 GangWindow* Gang_Window();

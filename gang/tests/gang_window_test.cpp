@@ -32,6 +32,7 @@
 #include "programmer/command_line.h"
 #include "programmer/dlg_about.h"
 #include "programmer/edition.h"
+#include "programmer/frame.h"
 #include "programmer/main_dialog.h"
 #include "programmer/main_dialog_ids.h"
 #include "programmer/report.h"
@@ -139,12 +140,23 @@ TEST(GangMenu, EveryGangCommandLeadsToTheProgrammersCommand) {
       {181, single::kMenuSpeed},       {153, single::kMenuLoadSetup},
       {128, single::kMenuExit},        {125, single::kMenuAbout},
   };
-  for (const auto& c : cases) EXPECT_EQ(Gang_Menu_To_Single(c.gang), c.single) << c.gang;
+  // Each window maps its own menu ids to the commands: a gang item gives
+  // the command of the programmer's item it stands for.
+  const programmer::MainWindowIds& gangIds = Gang_Window_Ids();
+  const programmer::MainWindowIds& singleWindow = programmer::Single_Window_Ids();
+  auto command = [](const programmer::MainWindowIds& ids, int id) {
+    const programmer::MenuItemRole* item = ids.MenuItem(id);
+    return item != nullptr ? static_cast<int>(item->command) : -1;
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(command(singleWindow, c.single), -1) << c.single;
+    EXPECT_EQ(command(gangIds, c.gang), command(singleWindow, c.single)) << c.gang;
+  }
   // Programmer commands that the gang renumbered or lacks are no gang
   // commands: 26 (Open Project), 225 is the gang's Preferences, not Save
   // Memory; 1505 and 207 do not exist.
-  for (int id : {26, 1505, 207, 236, 237}) EXPECT_EQ(Gang_Menu_To_Single(id), 0) << id;
-  EXPECT_NE(Gang_Menu_To_Single(225), single::kMenuSaveMemory);
+  for (int id : {26, 1505, 207, 236, 237}) EXPECT_EQ(command(gangIds, id), -1) << id;
+  EXPECT_NE(command(gangIds, 225), command(singleWindow, single::kMenuSaveMemory));
   // Each change names a command of the programmer's menu.
   std::vector<const ui::MenuSpec*> all;
   const std::vector<ui::MenuSpec> singleMenu = programmer::Main_Menu_Spec();
@@ -390,6 +402,18 @@ TEST_F(GangWindowTest, StartUpCommandIs19AndMenuCommand21OpensAProject) {
   ASSERT_EQ(ui_.FileDialogs().size(), 1u);
   EXPECT_NE(ui_.FileDialogs()[0].request.filter.find("TXCCprj"), std::string::npos);
   EXPECT_EQ(kTervanxEdition.startupCommand, 19);
+}
+
+// The adapter's label is a field of the single window alone: connecting
+// the adapter at start-up writes it into no control of the gang window
+// (it once landed in the gang's progress bar, which has the label's id).
+TEST_F(GangWindowTest, TheAdapterLabelGoesToNoGangControl) {
+  Open();
+  ASSERT_TRUE(programmer::Adapter_Ready());
+  EXPECT_EQ(W().Text(ids::kProgressBar), "");
+  EXPECT_EQ(programmer::Single_Window_Ids().Field(job::FieldRole::kAdapterLabel),
+            ids::kProgressBar);
+  EXPECT_EQ(Gang_Window_Ids().Field(job::FieldRole::kAdapterLabel), 0);
 }
 
 TEST_F(GangWindowTest, ARunLocksTheGangsControlsAndGivesThemBack) {

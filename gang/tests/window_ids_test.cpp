@@ -5,6 +5,7 @@
 // edition's lamps.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,46 @@ TEST(WindowIds, EveryRoleNamesAControlOfItsDialog) {
   }
 }
 
+void MenuIds(const std::vector<platform::ui::MenuSpec>& menu, std::vector<int>& ids) {
+  for (const platform::ui::MenuSpec& item : menu) {
+    if (item.id != 0) ids.push_back(item.id);
+    MenuIds(item.items, ids);
+  }
+}
+
+// The other way round: every item of a window's menu gives a command, and
+// each command is given by one item.
+TEST(WindowIds, EveryMenuItemGivesOneCommand) {
+  const WindowCase cases[] = {
+      {"single", programmer::Single_Window_Ids(), programmer::Main_Dialog_Spec(),
+       programmer::kQuelvaneEdition},
+      {"gang", Gang_Window_Ids(), Gang_Dialog_Spec(), kTervanxEdition},
+  };
+  for (const WindowCase& c : cases) {
+    std::vector<int> items;
+    MenuIds(c.spec.menu, items);
+    std::set<programmer::CommandRole> commands;
+    for (int id : items) {
+      const programmer::MenuItemRole* item = c.ids.MenuItem(id);
+      ASSERT_NE(item, nullptr) << c.name << " " << id;
+      EXPECT_TRUE(commands.insert(item->command).second) << c.name << " " << id;
+      EXPECT_EQ(c.ids.Menu(item->command), id) << c.name;
+    }
+    EXPECT_EQ(items.size(), c.ids.menus.size()) << c.name;
+  }
+}
+
 // A table entry that names no control is found.
 TEST(WindowIds, AnIdTheDialogLacksIsReported) {
   programmer::MainWindowIds ids = Gang_Window_Ids();
   ids.reset = 4242;
-  ids.menuLockSetup = 4243;
-  EXPECT_EQ(programmer::Window_Ids_Missing(ids, Gang_Dialog_Spec()), (std::vector<int>{4242, 4243}));
+  std::vector<programmer::MenuItemRole> menus(ids.menus.begin(), ids.menus.end());
+  for (programmer::MenuItemRole& item : menus) {
+    if (item.command == programmer::CommandRole::kLockSetup) item.id = 4243;
+  }
+  ids.menus = menus;
+  EXPECT_EQ(programmer::Window_Ids_Missing(ids, Gang_Dialog_Spec()),
+            (std::vector<int>{4242, 4243}));
 }
 
 }  // namespace
