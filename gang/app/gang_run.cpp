@@ -27,6 +27,7 @@
 #include "gang/engine/gang_pins.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/transfer.h"
+#include "job/gang_rows.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
@@ -124,6 +125,46 @@ int32_t CodeFileForRun() {
   return 1;
 }
 
+// The gang's targets as the run reaches them: the gang engine's rows, with
+// the programmer's pins, entry and IEEE read. The targets taking part are
+// the enabled ones whose lines are active.
+uint8_t Taking_Part() {
+  uint8_t targets = 0;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (Gang_Active(t)) targets |= 1 << t;
+  }
+  return targets;
+}
+
+void Init_Port() {
+  Adapter_Init_Port(kGangPins);
+}
+
+void Release_Pins() {
+  Adapter_Release_Pins(g_setup.ReleaseIOstate, kGangPins);
+}
+
+int32_t Enter(uint8_t states[6]) {
+  const int32_t r = Tgt_Connect(kGangAccess);
+  std::copy(g_gangState.connect, g_gangState.connect + kGangTargets, states);
+  return r;
+}
+
+int32_t Read_Ieee(uint64_t values[6]) {
+  const int32_t r = Tgt_Ieee_Read(kGangAccess);
+  std::copy(g_gangDebug.ieeeRead, g_gangDebug.ieeeRead + kGangTargets, values);
+  return r == 1 ? 1 : 4;
+}
+
+const job::Access kGangProgrammerAccess =
+    job::gang::Table({Taking_Part, Init_Port, Release_Pins, Enter, Read_Ieee});
+
+// The gang programmer's words: its step lines end " done" (checks too), and
+// its lines about one target name it.
+constexpr job::Texts kGangTexts = {
+    " done\r\n", " done\r\n", " failed\r\n", "All Memory Blank checking..........", true, "Error"};
+constexpr job::Rules kGangRules = {};
+
 }  // namespace
 
 GangRun& Gang_Current_Run() {
@@ -131,10 +172,30 @@ GangRun& Gang_Current_Run() {
   return run;
 }
 
-void GangRun::Line(const std::string& text) {
+GangRun::GangRun() : job::Run(kGangProgrammerAccess, *this, kGangTexts, kGangRules) {}
+
+void GangRun::Line(std::string_view text) {
   if (Run_Stopping()) return;
   report += text;
-  programmer::Say(text);
+  programmer::Say(std::string(text));
+}
+
+job::Answer GangRun::Ask(const job::Question& question) {
+  uint32_t type =
+      question.severity == job::Severity::kError ? ui::MB_ICONERROR : ui::MB_ICONWARNING;
+  if (question.answers == job::Answers::kYesNo) type |= ui::MB_YESNO;
+  if (question.answers == job::Answers::kOkCancel) type |= ui::MB_OKCANCEL;
+  const int32_t answer = Box(std::string(question.text), std::string(question.caption), type);
+  switch (answer) {
+    case ui::IDYES:
+      return job::Answer::kYes;
+    case ui::IDNO:
+      return job::Answer::kNo;
+    case ui::IDCANCEL:
+      return job::Answer::kCancel;
+    default:
+      return job::Answer::kOk;
+  }
 }
 
 int32_t GangRun::Box(const std::string& text, const std::string& caption, uint32_t type) {
@@ -224,7 +285,7 @@ int32_t GangRun::InitAdapter() {
   Gang_State_Start_Run();
   for (int id : ids::kResultField) SetField(id, "");
   Status("");
-  Adapter_Init_Port(kGangPins);
+  Targets().initPort();
   Adapter_Set_Target_Mask(lines);
   lamps.wanted[0] = ids::kBannerActive;
   Show();
@@ -297,7 +358,8 @@ int32_t GangRun::Connect() {
   if (identified_) return 1;
   Line("SoC communication initialization.");
   programmer::Progress(0);
-  const int32_t r = Tgt_Connect(kGangAccess);
+  uint8_t states[6] = {};
+  const int32_t r = Targets().enter(states);
   Done(r == 1);
   bool anyConnected = false;
   bool anyLocked = false;
@@ -391,14 +453,6 @@ int32_t GangRun::Connect() {
 
 // ------------------------------------------------------------------ steps
 
-int32_t GangRun::ReadRetain() {
-  if (Connect() != 1) return 0;
-  Line("Reading Retain Data.................");
-  const int32_t r = Tgt_Read_Retain_Data(kGangAccess);
-  Done(r == 1);
-  return r;
-}
-
 int32_t GangRun::RestoreRetain() {
   if (Connect() != 1) return 0;
   Line("Restoring Retain Data.................");
@@ -455,7 +509,7 @@ int32_t GangRun::Erase(int32_t all) {
   return r == 1 && restored == 1 ? 1 : 0;
 }
 
-int32_t GangRun::BlankCheck(bool procedure) {
+int32_t GangRun::BlankCheck(int32_t procedure) {
   if (!procedure && g_setup.EnableBlankCheck == 0) return 1;
   if (Connect() != 1) return 0;
   auto every = [](bool bitZero) {
@@ -519,9 +573,10 @@ int32_t GangRun::Write() {
   };
   Code_Build_Masks(1, 0);
   if (Code_Check_Write_In_Flash(nullptr) != 1) {
-    Line(" WARNING!! Code size (including Serial Number\r\n"
-         "  and Model Text) is exceeding the Target\r\n"
-         "  Microcontroller Flash Memory space.\r\n");
+    Line(
+        " WARNING!! Code size (including Serial Number\r\n"
+        "  and Model Text) is exceeding the Target\r\n"
+        "  Microcontroller Flash Memory space.\r\n");
     Row(ids::kRowProgramVerify, ids::kPicFailed);
     // An unattended run never writes a part of the image.
     bool goOn = !programmer::Answers_Automatically();
@@ -538,9 +593,10 @@ int32_t GangRun::Write() {
     Line("  Writing procedure continue anyway.\r\n");
   }
   if (Code_Build_Masks(1, 1) != 1) {
-    Line("Serial Number or Model Text is defined\r\n"
-         " on the active code space.\r\n"
-         " Please check the serialization setup.\r\n");
+    Line(
+        "Serial Number or Model Text is defined\r\n"
+        " on the active code space.\r\n"
+        " Please check the serialization setup.\r\n");
     // AUTO PROGRAM asked before its start; unattended, never accepted.
     if (programmer::g_overlapAnswered == 0 &&
         (programmer::Answers_Automatically() ||
@@ -588,8 +644,8 @@ int32_t GangRun::Write() {
   Show();
   Done(r == 1);
   if (r != 1 && r != 16) {
-    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", failedPage),
-        "Error", ui::MB_OK | ui::MB_ICONERROR);
+    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", failedPage), "Error",
+        ui::MB_OK | ui::MB_ICONERROR);
   }
   return r == 1 || (r == 16 && any) ? 1 : 0;
 }
@@ -734,22 +790,7 @@ int32_t GangRun::WriteIeee(int32_t force) {
     }
     return r;
   }
-  switch (r) {
-    case 16:
-      Line(" -- Read IEEE address error. \r\n");
-      break;
-    case 20:
-      Line(" -- Write IEEE address error.\r\n");
-      break;
-    case 22:
-      Line(" -- Verification IEEE address error. \r\n");
-      break;
-    case 18:
-      Line(" -- Flash is not blank in the IEEE address location.\r\n");
-      break;
-    default:
-      break;
-  }
+  SayIeeeError(r);
   ReadIeee(1);
   return r;
 }
@@ -771,13 +812,8 @@ int32_t GangRun::WriteLock() {
 int32_t GangRun::ReportLockBits() {
   if (Connect() != 1) return 0;
   if (programmer::Boot_Device()) return 1;
-  GangByteRecord bytes{};
-  const int32_t r = Tgt_Dbg_Read_Lock_Bits(bytes, kGangAccess);
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Active(t)) continue;
-    Line(Format(" Target %1.1i: Lock Bits = 0x%2.2X\r\n", t + 1, bytes[static_cast<size_t>(t)]));
-  }
-  return r;
+  std::array<uint8_t, job::kMaxTargets> bytes{};
+  return job::Run::ReportLockBits(bytes);
 }
 
 int32_t GangRun::ReadFlash(int32_t all) {
@@ -834,7 +870,7 @@ int32_t GangRun::Finish(int32_t code) {
   }
   const bool keepRunning = result == 1 && g_setup.ApplicationStartEnable == 3 && allowStart;
   if (!keepRunning) {
-    Adapter_Release_Pins(g_setup.ReleaseIOstate, kGangPins);
+    Targets().releasePins();
     Tgt_Power(0, kGangPins);
     Tgt_Reset_Assert();
   }
@@ -863,7 +899,7 @@ int32_t GangRun::Finish(int32_t code) {
   int32_t passed = 0;
   if (banner == ids::kBannerPass || banner == ids::kBannerPassFail) {
     passed = 1;
-    Line(Format(" -------- D O N E --- ( run time =%6.1f sec.)\r\n", runMs / 1000.0));
+    SayEnd(job::End::kDone, runMs);
     if (g_setup.ApplicationStartEnable != 0 && allowStart) {
       if (g_setup.ApplicationStartEnable == 2) {
         Tgt_Power(1, kGangPins);
@@ -895,7 +931,7 @@ int32_t GangRun::Finish(int32_t code) {
         programmer::Progress(100);
         Status("");
         Line(" --- Stop application program ---\r\n");
-        Adapter_Release_Pins(g_setup.ReleaseIOstate, kGangPins);
+        Targets().releasePins();
         Tgt_Reset_Assert();
         Tgt_Power(0, kGangPins);
       } else {
@@ -903,11 +939,11 @@ int32_t GangRun::Finish(int32_t code) {
       }
     }
   } else if (result == 15) {
-    Line("  ---------- TERMINATED BY USER ------------\r\n");
+    SayEnd(job::End::kTerminatedByUser, 0);
   } else if (result == 31) {
-    Line("  ------------ TERMINATED ----------------\r\n");
+    SayEnd(job::End::kTerminated, 0);
   } else {
-    Line(" --------------- FAILED !!! -----------------\r\n");
+    SayEnd(job::End::kFailed, 0);
     if (!Run_Stopping()) programmer::Play_Run_Sound(programmer::kSoundFailed);
   }
   Show();
@@ -1000,28 +1036,41 @@ int32_t GangRun::AutoProgram() {
     if (!Run_Stopping()) programmer::Report_End_Run();
     return 0;
   }
-  r = CodeFileForRun();
-  if (r == 1) r = ReadIeee(0);
-  if (r == 1) {
-    r = PrepareSnGang(0);
-    ShowSerialFields();
-  }
-  if (r == 1) r = WriteReachesFlash();
-  if (r == 1) r = Erase(0);
-  if (r == 1) r = BlankCheck(false);
-  if (r == 1) r = Gang_Write_Sn();
-  if (r == 1) r = Write();
-  if (r == 1) r = WriteIeee(0);
-  if (r == 1) r = Verify();
-  if (r == 1) r = ReadIeee(3);
-  if (r == 1) {
-    overall = Gang_Overall_Results(0);
-    ReadLabels(0);
-    if ((overall & 15) != 0 && g_setup.LockSecurityBitsEnable != 0) WriteLock();
-  }
+  r = Ladder();
   // The overlap accepted above holds for this run's write only.
   programmer::g_overlapAnswered = 0;
   return Finish(r | 0x4000);
+}
+
+int32_t GangRun::Climb(job::Rung rung) {
+  switch (rung) {
+    case job::Rung::kCodeFile:
+      return CodeFileForRun();
+    case job::Rung::kSerial: {
+      const int32_t r = PrepareSnGang(0);
+      ShowSerialFields();
+      return r;
+    }
+    case job::Rung::kReachesFlash:
+      return WriteReachesFlash();
+    case job::Rung::kWriteSerial:
+      return Gang_Write_Sn();
+    default:
+      return job::Run::Climb(rung);
+  }
+}
+
+job::TargetMask GangRun::PassedSoFar() {
+  overall = Gang_Overall_Results(0);
+  job::TargetMask passed = 0;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (g_gangState.overall[t] == 1) passed |= 1 << t;
+  }
+  return passed;
+}
+
+void GangRun::LadderEnd() {
+  ReadLabels(0);
 }
 
 }  // namespace gang
