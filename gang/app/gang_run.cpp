@@ -299,6 +299,19 @@ int32_t GangRun::InitAdapter() {
     return 0;
   }
   Tgt_Power(1, kGangPins);
+  const int32_t result = AwaitSupply();
+  if (result != 1) {
+    lamps.wanted[0] = ids::kBannerFail;
+    Show();
+  }
+  programmer::g_runStartMs = Clock_Ms();
+  programmer::g_runClockStarted = 1;
+  programmer::g_pausedMs = 0;
+  g_gangRun.firstConnect = 0;
+  return result;
+}
+
+int32_t GangRun::AwaitSupply() {
   int32_t result = 1;
   for (int attempt = 0;; ++attempt) {
     bool up = false;
@@ -341,14 +354,6 @@ int32_t GangRun::InitAdapter() {
       break;
     }
   }
-  if (result != 1) {
-    lamps.wanted[0] = ids::kBannerFail;
-    Show();
-  }
-  programmer::g_runStartMs = Clock_Ms();
-  programmer::g_runClockStarted = 1;
-  programmer::g_pausedMs = 0;
-  g_gangRun.firstConnect = 0;
   return result;
 }
 
@@ -379,75 +384,83 @@ int32_t GangRun::Connect() {
     // A target dropped from the lines (its RAM, another chip) is not done.
     Done(g_gangState.connect[t] == 1 && Target_Line_Active(t) == 1);
   }
-  auto laterOff = [&](int t) {
-    for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify, ids::kRowLock})
-      lamps.SetGroup(1, row + t, kNoFilter, ids::kPicOff);
-  };
   g_gangRun.debugBlocked = anyLocked && !anyConnected ? 1 : 0;
   if (r != 1) {
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (!Gang_Active(t)) continue;
-      lamps.SetGroup(1, ids::kRowConnect + t, kNoFilter,
-                     g_gangState.connect[t] == 2 ? ids::kPicLocked : ids::kPicFailed);
-      laterOff(t);
-      g_gangState.retain[t] = g_gangState.verify[t] = g_gangState.program[t] = 0;
-      g_gangState.blank[t] = g_gangState.erase[t] = 0;
-    }
-    if (!anyConnected) {
-      // No target connected: the whole row says no target can be entered.
-      lamps.SetGroup(kGangTargets, ids::kRowConnect, kNoFilter, ids::kPicLocked);
-      for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify})
-        lamps.SetGroup(kGangTargets, row, ids::kPicPending, ids::kPicLocked);
-      lamps.SetGroup(kGangTargets, ids::kRowLock, ids::kPicPending, ids::kPicOff);
-    }
-    Show();
-    if (g_gangRun.debugBlocked == 1) {
-      Box("Debug Communication is blocked (debug protection bit is clear) !!! \r\n\r\n"
-          "Access to the target device via SoC debug interface is denied.\r\n\r\n",
-          "Error", ui::MB_OK | ui::MB_ICONERROR);
-    } else {
-      Line("  Target device is not responding.\r\n");
-      Box("Target device is not responding!!! \r\n\r\n"
-          "Please check the connection between the adapter and target device.",
-          "Error", ui::MB_OK | ui::MB_ICONERROR);
-    }
+    ConnectFailed(anyConnected);
     return 0;
   }
-  if (g_gangRun.firstConnect == 0) {
-    g_gangRun.firstConnect = 1;
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.enable[t] != 1) continue;
-      if (g_gangState.connect[t] == 1 && Target_Line_Active(t) == 1) {
-        lamps.SetGroup(1, ids::kRowConnect + t, kNoFilter, ids::kPicPassed);
-      } else {
-        // A debug-locked target shows the no-entry lamp and keeps it.
-        lamps.wanted[static_cast<size_t>(ids::kRowConnect + t)] =
-            g_gangState.connect[t] == 2 ? ids::kPicLocked : ids::kPicFailed;
-        if (g_gangState.connect[t] != 2) lamps.failureShown = true;
-        laterOff(t);
-      }
-    }
-    Show();
-    // The chips against the selection, as AUTO PROGRAM checks them.
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (!Gang_Active(t) || g_gangState.connect[t] != 1) continue;
-      Devtable_Match_Chip(g_gangDebug.ids[t], g_gangDebug.ramSize[t], g_gangDebug.flashSize[t]);
-      if (g_gangRun.runningProcedure == kRunningAutoProgram && g_chipMatch == 0) {
-        const std::string text = std::string(
-                                     "The target device type does not match selection:\r\n\r\n"
-                                     "Selected device type: ") +
-                                 g_selectedDevice.name +
-                                 "\r\n\r\nTarget device type:     " + g_targetName +
-                                 "\r\n\r\nWould you like to continue anyway?";
-        if (Box(text, "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) return 0;
-      }
-      SetField(ids::kTargetName, g_targetName);
-      SetField(ids::kChipId, Format("%4.4X", g_gangDebug.ids[t]));
-      break;
-    }
-  }
+  if (g_gangRun.firstConnect == 0 && FirstConnect() != 1) return 0;
   programmer::Progress(100);
   identified_ = true;
+  return 1;
+}
+
+void GangRun::LaterLampsOff(int t) {
+  for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify, ids::kRowLock})
+    lamps.SetGroup(1, row + t, kNoFilter, ids::kPicOff);
+}
+
+void GangRun::ConnectFailed(bool anyConnected) {
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (!Gang_Active(t)) continue;
+    lamps.SetGroup(1, ids::kRowConnect + t, kNoFilter,
+                   g_gangState.connect[t] == 2 ? ids::kPicLocked : ids::kPicFailed);
+    LaterLampsOff(t);
+    g_gangState.retain[t] = g_gangState.verify[t] = g_gangState.program[t] = 0;
+    g_gangState.blank[t] = g_gangState.erase[t] = 0;
+  }
+  if (!anyConnected) {
+    // No target connected: the whole row says no target can be entered.
+    lamps.SetGroup(kGangTargets, ids::kRowConnect, kNoFilter, ids::kPicLocked);
+    for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify})
+      lamps.SetGroup(kGangTargets, row, ids::kPicPending, ids::kPicLocked);
+    lamps.SetGroup(kGangTargets, ids::kRowLock, ids::kPicPending, ids::kPicOff);
+  }
+  Show();
+  if (g_gangRun.debugBlocked == 1) {
+    Box("Debug Communication is blocked (debug protection bit is clear) !!! \r\n\r\n"
+        "Access to the target device via SoC debug interface is denied.\r\n\r\n",
+        "Error", ui::MB_OK | ui::MB_ICONERROR);
+  } else {
+    Line("  Target device is not responding.\r\n");
+    Box("Target device is not responding!!! \r\n\r\n"
+        "Please check the connection between the adapter and target device.",
+        "Error", ui::MB_OK | ui::MB_ICONERROR);
+  }
+}
+
+int32_t GangRun::FirstConnect() {
+  g_gangRun.firstConnect = 1;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (g_gangState.enable[t] != 1) continue;
+    if (g_gangState.connect[t] == 1 && Target_Line_Active(t) == 1) {
+      lamps.SetGroup(1, ids::kRowConnect + t, kNoFilter, ids::kPicPassed);
+    } else {
+      // A debug-locked target shows the no-entry lamp and keeps it.
+      lamps.wanted[static_cast<size_t>(ids::kRowConnect + t)] =
+          g_gangState.connect[t] == 2 ? ids::kPicLocked : ids::kPicFailed;
+      if (g_gangState.connect[t] != 2) lamps.failureShown = true;
+      LaterLampsOff(t);
+    }
+  }
+  Show();
+  // The chips against the selection, as AUTO PROGRAM checks them.
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (!Gang_Active(t) || g_gangState.connect[t] != 1) continue;
+    Devtable_Match_Chip(g_gangDebug.ids[t], g_gangDebug.ramSize[t], g_gangDebug.flashSize[t]);
+    if (g_gangRun.runningProcedure == kRunningAutoProgram && g_chipMatch == 0) {
+      const std::string text = std::string(
+                                   "The target device type does not match selection:\r\n\r\n"
+                                   "Selected device type: ") +
+                               g_selectedDevice.name +
+                               "\r\n\r\nTarget device type:     " + g_targetName +
+                               "\r\n\r\nWould you like to continue anyway?";
+      if (Box(text, "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) return 0;
+    }
+    SetField(ids::kTargetName, g_targetName);
+    SetField(ids::kChipId, Format("%4.4X", g_gangDebug.ids[t]));
+    break;
+  }
   return 1;
 }
 
@@ -559,12 +572,9 @@ int32_t GangRun::WriteReachesFlash() {
   return 0;
 }
 
-int32_t GangRun::Write() {
-  // Without code there is nothing to write: asked for, and still none
-  // fails the step.
-  if (g_code.loaded == 0 && programmer::Open_Code_File_For_Run() != 1) return 0;
-  if (g_code.loaded == 0) return 0;
-  if (Connect() != 1) return 0;
+// The code against the flash and the serialization against the code,
+// with their questions: 1 to write, else the step's result.
+int32_t GangRun::WriteChecks() {
   auto terminated = [&](int32_t result) {
     Line("  Writing procedure terminated .........");
     Done(false);
@@ -611,6 +621,17 @@ int32_t GangRun::Write() {
     Code_Build_Masks(1, 0);
     Line(" Writing procedure continue anyway .......\r\n");
   }
+  return 1;
+}
+
+int32_t GangRun::Write() {
+  // Without code there is nothing to write: asked for, and still none
+  // fails the step.
+  if (g_code.loaded == 0 && programmer::Open_Code_File_For_Run() != 1) return 0;
+  if (g_code.loaded == 0) return 0;
+  if (Connect() != 1) return 0;
+  const int32_t checked = WriteChecks();
+  if (checked != 1) return checked;
   programmer::g_overlapAnswered = 0;
   Status("Flash programming");
   Line("Flash programming .................");
@@ -900,44 +921,7 @@ int32_t GangRun::Finish(int32_t code) {
   if (banner == ids::kBannerPass || banner == ids::kBannerPassFail) {
     passed = 1;
     SayEnd(job::End::kDone, runMs);
-    if (g_setup.ApplicationStartEnable != 0 && allowStart) {
-      if (g_setup.ApplicationStartEnable == 2) {
-        Tgt_Power(1, kGangPins);
-        Line(" --- Toggling Vcc and Reset --- \r\n");
-        Tgt_Power(0, kGangPins);
-        Delay_Ms(100);
-        Tgt_Power(1, kGangPins);
-        Tgt_Reset_Pulse();
-      } else if (g_setup.ApplicationStartEnable == 3) {
-        Line(" --- Soft Reset ---.........................");
-        Done(Tgt_Soft_Reset() == 1);
-      } else {
-        Tgt_Power(1, kGangPins);
-        Line(" --- Resetting Target device --- \r\n");
-        Tgt_Reset_Pulse();
-      }
-      if (g_setup.ApplProgramRunTime > 0) {
-        Status("Running application program");
-        Line(" --- Start application program ---\r\n");
-        programmer::Progress(0);
-        const double start = Clock_Ms();
-        const double total = g_setup.ApplProgramRunTime * 1000.0;
-        for (;;) {
-          const double elapsed = Clock_Ms() - start;
-          if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
-          programmer::Progress(static_cast<int32_t>(elapsed * 100 / total));
-          Delay_Ms(200);
-        }
-        programmer::Progress(100);
-        Status("");
-        Line(" --- Stop application program ---\r\n");
-        Targets().releasePins();
-        Tgt_Reset_Assert();
-        Tgt_Power(0, kGangPins);
-      } else {
-        Line(" --- Start application program ---\r\n");
-      }
-    }
+    if (g_setup.ApplicationStartEnable != 0 && allowStart) StartApplication();
   } else if (result == 15) {
     SayEnd(job::End::kTerminatedByUser, 0);
   } else if (result == 31) {
@@ -957,6 +941,45 @@ int32_t GangRun::Finish(int32_t code) {
   g_gangRun.lockStep = 0;
   programmer::g_runClockStarted = 0;
   return passed;
+}
+
+void GangRun::StartApplication() {
+  if (g_setup.ApplicationStartEnable == 2) {
+    Tgt_Power(1, kGangPins);
+    Line(" --- Toggling Vcc and Reset --- \r\n");
+    Tgt_Power(0, kGangPins);
+    Delay_Ms(100);
+    Tgt_Power(1, kGangPins);
+    Tgt_Reset_Pulse();
+  } else if (g_setup.ApplicationStartEnable == 3) {
+    Line(" --- Soft Reset ---.........................");
+    Done(Tgt_Soft_Reset() == 1);
+  } else {
+    Tgt_Power(1, kGangPins);
+    Line(" --- Resetting Target device --- \r\n");
+    Tgt_Reset_Pulse();
+  }
+  if (g_setup.ApplProgramRunTime > 0) {
+    Status("Running application program");
+    Line(" --- Start application program ---\r\n");
+    programmer::Progress(0);
+    const double start = Clock_Ms();
+    const double total = g_setup.ApplProgramRunTime * 1000.0;
+    for (;;) {
+      const double elapsed = Clock_Ms() - start;
+      if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
+      programmer::Progress(static_cast<int32_t>(elapsed * 100 / total));
+      Delay_Ms(200);
+    }
+    programmer::Progress(100);
+    Status("");
+    Line(" --- Stop application program ---\r\n");
+    Targets().releasePins();
+    Tgt_Reset_Assert();
+    Tgt_Power(0, kGangPins);
+  } else {
+    Line(" --- Start application program ---\r\n");
+  }
 }
 
 // ------------------------------------------------------------ AUTO PROGRAM

@@ -106,6 +106,18 @@ class GangRun final : public job::Run, private job::Observer {
   int32_t Box(const std::string& text, const std::string& caption, uint32_t type);
   void Status(const std::string& text);
   int32_t EndEarly();
+  // The start's wait for the target supply, with its prompts.
+  int32_t AwaitSupply();
+  // The lamps and boxes of a connection that failed.
+  void ConnectFailed(bool anyConnected);
+  // The first connection of a run: the connect lamps, the chips against
+  // the selection. 0 when the user declined a chip that does not match.
+  int32_t FirstConnect();
+  // The lamps of the steps after the connection go off for target t.
+  void LaterLampsOff(int t);
+  int32_t WriteChecks();
+  // The application started after a passed run.
+  void StartApplication();
   bool identified_ = false;
   bool endedEarly_ = false;
   bool ieeeSent_ = false;
