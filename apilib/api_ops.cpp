@@ -29,10 +29,6 @@
 #include "job/run.h"
 #include "protocol/opcodes.h"
 
-int32_t CommInitialized = 0;
-int32_t FirstConnectDone = 0;
-int32_t AutoProgramRunning = 0;
-int32_t UnblockMode = 0;
 uint8_t g_apiDebugState[6] = {};
 
 namespace {
@@ -42,8 +38,6 @@ bool g_gang = true;
 #else
 bool g_gang = false;
 #endif
-
-double g_startMs = 0;
 
 constexpr int32_t kWholeAutoProgram = 0x4000;
 constexpr int32_t kTerminatedByUser = 15;
@@ -117,8 +111,17 @@ class ApiRun final : public job::Run {
     ieeeRead = g_apiIeeeRead;
     ieeeToWrite = g_apiIeeeToWrite;
   }
+
+  // The targets are entered and identified; the next step goes on
+  // without entering again.
+  bool connected = false;
+  // The first connection since the open was tried (its failure and the
+  // chip's mismatch are told once).
+  bool triedConnect = false;
+  bool autoProgram = false;
+  double startMs = 0;
   int32_t Connect() override { return ::Connect(); }
-  void ForgetConnection() override { CommInitialized = 0; }
+  void ForgetConnection() override { connected = false; }
   void ExpectedSum() override { Api_Expected_Sum(); }
   int32_t IeeeLocationCheck() override { return Api_Ieee_Location_Check(); }
   void MasksForTarget() override { Build_Masks_For_Target(); }
@@ -142,7 +145,7 @@ ApiRun& The_Run() {
 // ---- adapter, supply and reset ---------------------------------------------
 
 void Reset_Assert() {
-  CommInitialized = 0;
+  The_Run().connected = false;
   g_ramRoutine = 0;
   g_targetInitialised = 0;
   Link_Add_Command({protocol::ADP_RESET_ACTIVE});
@@ -152,7 +155,7 @@ void Reset_Assert() {
 
 void Power(int32_t on) {
   on &= 1;
-  CommInitialized = 0;
+  The_Run().connected = false;
   g_ramRoutine = 0;
   Reset_Assert();
   // The supply level the setting stands for, an index beyond the levels
@@ -207,7 +210,6 @@ int32_t Measure_Supply() {
 int32_t Open() {
   Say("=====================================\r\n");
   TargetActiveFlag = 0;
-  UnblockMode = 1;
   g_setup.SerializationEnable = 0;
   g_setup.ModelTextEnable = 0;
   The_Run().tally.Clear();
@@ -229,15 +231,15 @@ int32_t Open() {
   OpenTargetsMask = kAllTargets;
   A().initPort();
   A().setActive(A().enabled());
-  g_startMs = Clock_Ms();
+  The_Run().startMs = Clock_Ms();
   Reset_Assert();
   Power(1);
   Delay_Ms(100);
   int32_t supply = -1;
   for (int i = 0; i < 5 && supply <= 200; ++i) supply = Measure_Supply();
-  FirstConnectDone = 0;
+  The_Run().triedConnect = false;
   if (supply > 200) {
-    g_startMs = Clock_Ms();
+    The_Run().startMs = Clock_Ms();
     TargetActiveFlag = 1;
     return 1;
   }
@@ -263,7 +265,7 @@ void Not_Connected_Report(bool blocked) {
 
 int32_t Connect() {
   Measure_Supply();
-  if (CommInitialized == 1) return 1;
+  if (The_Run().connected) return 1;
   Say("SoC communication initialization.");
   uint8_t states[6] = {};
   const int32_t entered = A().enter(states);
@@ -276,14 +278,14 @@ int32_t Connect() {
     connected |= states[t] == 1;
   }
   if (entered != 1) {
-    if (FirstConnectDone == 0) Not_Connected_Report(blocked && !connected);
-    FirstConnectDone = 1;
+    if (!The_Run().triedConnect) Not_Connected_Report(blocked && !connected);
+    The_Run().triedConnect = true;
     return 0;
   }
-  CommInitialized = 1;
-  if (FirstConnectDone == 1) return 1;
-  FirstConnectDone = 1;
-  if (AutoProgramRunning == 1 && g_chipMatch == 0) {
+  The_Run().connected = true;
+  if (The_Run().triedConnect) return 1;
+  The_Run().triedConnect = true;
+  if (The_Run().autoProgram && g_chipMatch == 0) {
     std::string text = "The target microcontroller type does not match selection:\r\n\r\n";
     text += "Selected device type: ";
     text += g_selectedDevice.name;
@@ -323,7 +325,7 @@ int32_t Finish(int32_t code) {
   const int32_t passed = Form_Results(The_Run().lockStepRan);
   const bool keep = step == 1 && g_setup.ApplicationStartEnable == 3 && whole;
   if (!keep) Shut_Down();
-  const double runMs = std::min(Clock_Ms() - g_startMs, 999999.0);
+  const double runMs = std::min(Clock_Ms() - The_Run().startMs, 999999.0);
   int32_t result = 0;
   if (step == 1 && (!The_Run().Rule().doneNeedsPassedTarget || passed != 0)) {
     The_Run().SayEnd(job::End::kDone, runMs);
@@ -366,14 +368,14 @@ int32_t Finish(int32_t code) {
 
 // Before the open: the selected device's masks and page flags.
 void Build_Masks() {
-  Api_Build_Masks(AutoProgramRunning == 1 ? 1 : 0);
+  Api_Build_Masks(The_Run().autoProgram ? 1 : 0);
   Code_Update_Page_Flags();
 }
 
 // After the connect: the same masks over the map of the chip found, which
 // selecting the device again would replace.
 void Build_Masks_For_Target() {
-  Code_Build_Masks(AutoProgramRunning == 1 ? 1 : 0, 0);
+  Code_Build_Masks(The_Run().autoProgram ? 1 : 0, 0);
   Code_Update_Page_Flags();
 }
 
@@ -407,7 +409,7 @@ uint16_t Auto_Program_Plan() {
 
 int32_t Auto_Program() {
   Say(" == Auto Program ===\r\n");
-  AutoProgramRunning = 1;
+  The_Run().autoProgram = true;
   The_Run().tally.SetPlan(Auto_Program_Plan());
   Build_Masks();
   int32_t result = 0;
@@ -420,7 +422,7 @@ int32_t Auto_Program() {
                    "is specified in the selected Retain Data space.\r\n\r\n"
                    "Please disable serialization first..\r\n\r\n");
     Finish(kTerminatedByUser);
-    AutoProgramRunning = 0;
+    The_Run().autoProgram = false;
     return 0;
   }
   if (Code_In_Retain()) {
@@ -430,7 +432,7 @@ int32_t Auto_Program() {
                    "Code data is located in the Retain Data space.\r\n"
                    "Code data from the Retain Data space will be removed.\r\n\r\n");
     Finish(kTerminatedByUser);
-    AutoProgramRunning = 0;
+    The_Run().autoProgram = false;
     return 0;
   }
   result = Open();
@@ -440,7 +442,7 @@ int32_t Auto_Program() {
   }
   result = Finish(result | kWholeAutoProgram);
   if (result == 1) result = Form_Results(The_Run().lockStepRan) != 0 ? 1 : 0;
-  AutoProgramRunning = 0;
+  The_Run().autoProgram = false;
   return result;
 }
 
@@ -637,7 +639,7 @@ int32_t Api_Segment_Erase(int32_t address) {
   // An address outside the chip's flash names no page of it.
   if (r == 1 && (address < g_flashStart || address > g_flashEnd)) r = 0;
   if (r == 1) r = A().erasePage(address);
-  CommInitialized = 0;
+  The_Run().connected = false;
   Done(r == 1);
   return r;
 }
@@ -761,7 +763,7 @@ int32_t Api_Set_Pc_And_Run(int32_t bankFlag, int32_t address) {
     Tgt_Dbg_Run_From(bankFlag, address);
     Link_Flush(1);
     // The targets run their own code now: the next step enters again.
-    CommInitialized = 0;
+    The_Run().connected = false;
   }
   Done(r == 1);
   return r;

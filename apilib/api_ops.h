@@ -65,10 +65,6 @@ int32_t Api_Set_Pc_And_Run(int32_t bankFlag, int32_t address);
 // target (single: target 0); -1 for other types. 1, or 0.
 int32_t Api_Mcu_Data(int32_t type);
 
-// Operation state beside the engine's.
-extern int32_t CommInitialized;
-extern int32_t FirstConnectDone;
-extern int32_t AutoProgramRunning;
-extern int32_t UnblockMode;
+// Operation state beside the engine's (the rest is the library's run's).
 // Per target: 0 not connected, 1 connected, 2 debug access blocked.
 extern uint8_t g_apiDebugState[6];
