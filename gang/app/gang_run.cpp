@@ -56,6 +56,14 @@ namespace {
 
 constexpr uint32_t kRunTimeCapMs = 999999;
 
+using Role = job::LampRole;
+using State = job::LampState;
+constexpr job::TargetMask kAll = 0x3F;
+
+job::TargetMask Bit(int t) {
+  return static_cast<job::TargetMask>(1 << t);
+}
+
 bool GangWindow() {
   return programmer::g_mainDialog != nullptr &&
          programmer::CurrentEdition().mainDialogId == ids::kGangDialog;
@@ -232,6 +240,42 @@ void GangRun::Row(int row, int picture) {
   Show();
 }
 
+// The gang window's lamps: a row of six per group of steps (erase and
+// blank check, write and verify); all six targets at once set the row
+// (by the enabled targets), one target its own lamp (by its line).
+void GangRun::Lamp(Role role, job::TargetMask targets, State state) {
+  static constexpr int kPicture[] = {ids::kPicOff,    ids::kPicPending, ids::kPicRunning,
+                                     ids::kPicPassed, ids::kPicFailed,  ids::kPicLocked,
+                                     ids::kPicPartly, ids::kPicWritten};
+  const int picture = kPicture[static_cast<size_t>(state)];
+  int row = ids::kRowOverAll;
+  switch (role) {
+    case Role::kConnect:
+      row = ids::kRowConnect;
+      break;
+    case Role::kErase:
+    case Role::kBlank:
+      row = ids::kRowEraseBlank;
+      break;
+    case Role::kWrite:
+    case Role::kVerify:
+      row = ids::kRowProgramVerify;
+      break;
+    case Role::kLock:
+      row = ids::kRowLock;
+      break;
+    default:
+      break;
+  }
+  if (targets == kAll) {
+    lamps.SetGroup(kGangTargets, row, kNoFilter, picture);
+    return;
+  }
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (targets & Bit(t)) lamps.SetGroup(1, row + t, kNoFilter, picture);
+  }
+}
+
 // ------------------------------------------------------------------ start
 
 int32_t GangRun::Start() {
@@ -396,22 +440,20 @@ int32_t GangRun::Connect() {
 }
 
 void GangRun::LaterLampsOff(int t) {
-  for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify, ids::kRowLock})
-    lamps.SetGroup(1, row + t, kNoFilter, ids::kPicOff);
+  for (Role role : {Role::kErase, Role::kWrite, Role::kLock}) Lamp(role, Bit(t), State::kOff);
 }
 
 void GangRun::ConnectFailed(bool anyConnected) {
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Gang_Active(t)) continue;
-    lamps.SetGroup(1, ids::kRowConnect + t, kNoFilter,
-                   g_gangState.connect[t] == 2 ? ids::kPicLocked : ids::kPicFailed);
+    Lamp(Role::kConnect, Bit(t), g_gangState.connect[t] == 2 ? State::kNotDone : State::kFailed);
     LaterLampsOff(t);
     g_gangState.retain[t] = g_gangState.verify[t] = g_gangState.program[t] = 0;
     g_gangState.blank[t] = g_gangState.erase[t] = 0;
   }
   if (!anyConnected) {
     // No target connected: the whole row says no target can be entered.
-    lamps.SetGroup(kGangTargets, ids::kRowConnect, kNoFilter, ids::kPicLocked);
+    Lamp(Role::kConnect, kAll, State::kNotDone);
     for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify})
       lamps.SetGroup(kGangTargets, row, ids::kPicPending, ids::kPicLocked);
     lamps.SetGroup(kGangTargets, ids::kRowLock, ids::kPicPending, ids::kPicOff);
@@ -434,7 +476,7 @@ int32_t GangRun::FirstConnect() {
   for (int t = 0; t < kGangTargets; ++t) {
     if (g_gangState.enable[t] != 1) continue;
     if (g_gangState.connect[t] == 1 && Target_Line_Active(t) == 1) {
-      lamps.SetGroup(1, ids::kRowConnect + t, kNoFilter, ids::kPicPassed);
+      Lamp(Role::kConnect, Bit(t), State::kPassed);
     } else {
       // A debug-locked target shows the no-entry lamp and keeps it.
       lamps.wanted[static_cast<size_t>(ids::kRowConnect + t)] =
@@ -475,8 +517,7 @@ int32_t GangRun::RestoreRetain() {
     if (!Gang_Active(t)) continue;
     const bool kept = g_gangState.retain[t] == 1;
     any = any || kept;
-    lamps.SetGroup(1, ids::kRowProgramVerify + t, kNoFilter,
-                   kept ? ids::kPicPassed : ids::kPicFailed);
+    Lamp(Role::kVerify, Bit(t), kept ? State::kPassed : State::kFailed);
   }
   Show();
   Done(any);
@@ -487,8 +528,7 @@ int32_t GangRun::Erase(int32_t all) {
   const bool retaining = g_setup.RetainFlashDataEn == 1;
   auto enabledFailed = [&] {
     for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.enable[t] == 1)
-        lamps.SetGroup(1, ids::kRowEraseBlank + t, kNoFilter, ids::kPicFailed);
+      if (g_gangState.enable[t] == 1) Lamp(Role::kErase, Bit(t), State::kFailed);
     }
     Show();
   };
@@ -502,15 +542,15 @@ int32_t GangRun::Erase(int32_t all) {
     return 0;
   }
   Line("Erasing memory ............................");
-  Row(ids::kRowEraseBlank, ids::kPicRunning);
+  Lamp(Role::kErase, kAll, State::kRunning);
+  Show();
   const bool chip = all == 1 || programmer::Boot_Device() ||
                     Engine_Erase_Kind(g_setup.FlashEraseModeIndex) == EraseKind::kAll;
   const int32_t r = chip ? Tgt_Erase_All(kGangAccess) : Tgt_Erase_Pages(kGangAccess);
   for (int t = 0; t < kGangTargets; ++t) g_gangState.erase[t] = r == 1 ? 1 : 0;
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Gang_Active(t)) continue;
-    lamps.SetGroup(1, ids::kRowEraseBlank + t, kNoFilter,
-                   r == 1 ? ids::kPicWritten : ids::kPicFailed);
+    Lamp(Role::kErase, Bit(t), r == 1 ? State::kWritten : State::kFailed);
   }
   Show();
   Done(r == 1);
@@ -551,10 +591,7 @@ int32_t GangRun::BlankCheck(int32_t procedure) {
   }
   for (int t = 0; t < kGangTargets; ++t) {
     const uint8_t b = g_gangState.blank[t];
-    lamps.SetGroup(1, ids::kRowEraseBlank + t, kNoFilter,
-                   b == 1   ? ids::kPicPassed
-                   : b == 3 ? ids::kPicPartly
-                            : ids::kPicFailed);
+    Lamp(Role::kBlank, Bit(t), b == 1 ? State::kPassed : b == 3 ? State::kPartly : State::kFailed);
   }
   Show();
   programmer::Progress(100);
@@ -567,7 +604,8 @@ int32_t GangRun::WriteReachesFlash() {
   Code_Build_Write_Image(1, 0);
   if (Code_Write_Reaches_Flash()) return 1;
   Line(programmer::kNoByteInFlashLine);
-  Row(ids::kRowEraseBlank, ids::kPicFailed);
+  Lamp(Role::kErase, kAll, State::kFailed);
+  Show();
   Box(programmer::kNoByteInFlashText, "Error", ui::MB_OK | ui::MB_ICONERROR);
   return 0;
 }
@@ -587,7 +625,8 @@ int32_t GangRun::WriteChecks() {
         " WARNING!! Code size (including Serial Number\r\n"
         "  and Model Text) is exceeding the Target\r\n"
         "  Microcontroller Flash Memory space.\r\n");
-    Row(ids::kRowProgramVerify, ids::kPicFailed);
+    Lamp(Role::kWrite, kAll, State::kFailed);
+    Show();
     // An unattended run never writes a part of the image.
     bool goOn = !programmer::Answers_Automatically();
     bool declined = false;
@@ -615,7 +654,8 @@ int32_t GangRun::WriteChecks() {
              "Please check the serialization setup.\r\n\r\n"
              "Would you like to continue writing process anyway?",
              "Error", ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES)) {
-      Row(ids::kRowProgramVerify, ids::kPicFailed);
+      Lamp(Role::kWrite, kAll, State::kFailed);
+      Show();
       return terminated(0);
     }
     Code_Build_Masks(1, 0);
@@ -635,7 +675,8 @@ int32_t GangRun::Write() {
   programmer::g_overlapAnswered = 0;
   Status("Flash programming");
   Line("Flash programming .................");
-  Row(ids::kRowProgramVerify, ids::kPicRunning);
+  Lamp(Role::kWrite, kAll, State::kRunning);
+  Show();
   // Page by page, up to the first page that fails: the error names it.
   int32_t r = 1;
   int32_t failedPage = -1;
@@ -659,8 +700,7 @@ int32_t GangRun::Write() {
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Gang_Active(t)) continue;
     any = any || g_gangState.program[t] == 1;
-    lamps.SetGroup(1, ids::kRowProgramVerify + t, kNoFilter,
-                   g_gangState.program[t] == 1 ? ids::kPicWritten : ids::kPicFailed);
+    Lamp(Role::kWrite, Bit(t), g_gangState.program[t] == 1 ? State::kWritten : State::kFailed);
   }
   Show();
   Done(r == 1);
@@ -674,7 +714,8 @@ int32_t GangRun::Write() {
 int32_t GangRun::Verify() {
   if (Connect() != 1) return 0;
   std::memset(g_gangTargetSums, 0, sizeof g_gangTargetSums);
-  Row(ids::kRowProgramVerify, ids::kPicRunning);
+  Lamp(Role::kVerify, kAll, State::kRunning);
+  Show();
   if (g_setup.VerifyModeIndex == 2 || (g_setup.VerifyModeIndex != 0 && programmer::Boot_Device())) {
     Status("Verifying check sum");
     Line("Verifying check sum ......................");
@@ -695,10 +736,10 @@ int32_t GangRun::Verify() {
     const bool retained = g_gangState.retain[t] == 1;
     every = every && verified && retained;
     any = any || (verified && retained);
-    lamps.SetGroup(1, ids::kRowProgramVerify + t, kNoFilter,
-                   !verified  ? ids::kPicFailed
-                   : retained ? ids::kPicPassed
-                              : ids::kPicPartly);
+    Lamp(Role::kVerify, Bit(t),
+         !verified  ? State::kFailed
+         : retained ? State::kPassed
+                    : State::kPartly);
   }
   Show();
   if (g_setup.VerifyModeIndex != 0) Done(every);
@@ -884,9 +925,9 @@ int32_t GangRun::Finish(int32_t code) {
   if (g_gangRun.lockStep == 1) {
     for (int t = 0; t < kGangTargets; ++t) {
       if (g_gangState.enable[t] != 1) continue;
-      lamps.SetGroup(1, ids::kRowLock + t, kNoFilter,
-                     Target_Line_Active(t) == 1 && g_gangState.lock[t] == 1 ? ids::kPicPassed
-                                                                            : ids::kPicFailed);
+      Lamp(
+          Role::kLock, Bit(t),
+          Target_Line_Active(t) == 1 && g_gangState.lock[t] == 1 ? State::kPassed : State::kFailed);
     }
   }
   const bool keepRunning = result == 1 && g_setup.ApplicationStartEnable == 3 && allowStart;
@@ -903,7 +944,7 @@ int32_t GangRun::Finish(int32_t code) {
   }
   for (int t = 0; t < kGangTargets; ++t) {
     const bool pass = result == 1 && g_gangState.overall[t] == 1;
-    lamps.SetGroup(1, ids::kRowOverAll + t, kNoFilter, pass ? ids::kPicPassed : ids::kPicFailed);
+    Lamp(Role::kOverAll, Bit(t), pass ? State::kPassed : State::kFailed);
   }
   // The procedure passed only when every enabled target did.
   ProcedureEnd end = programmer::Procedure_End_Of(result);
@@ -1001,7 +1042,7 @@ int32_t GangRun::AutoProgram() {
   ieeeSent_ = false;
   endedEarly_ = false;
   lamps.ResetAll();
-  lamps.SetGroup(kGangTargets, ids::kRowConnect, kNoFilter, ids::kPicRunning);
+  Lamp(Role::kConnect, kAll, State::kRunning);
   Show();
   g_gangRun.runningProcedure = kRunningAutoProgram;
   Devtable_Apply_Target();
@@ -1045,10 +1086,8 @@ int32_t GangRun::AutoProgram() {
       return EndEarly();
     }
   }
-  for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify, ids::kRowOverAll})
-    lamps.SetGroup(kGangTargets, row, kNoFilter, ids::kPicPending);
-  lamps.SetGroup(kGangTargets, ids::kRowLock, kNoFilter,
-                 g_setup.LockSecurityBitsEnable != 0 ? ids::kPicPending : ids::kPicOff);
+  for (Role role : {Role::kErase, Role::kWrite, Role::kOverAll}) Lamp(role, kAll, State::kPending);
+  Lamp(Role::kLock, kAll, g_setup.LockSecurityBitsEnable != 0 ? State::kPending : State::kOff);
   Show();
   r = Start();
   if (r != 1) {
