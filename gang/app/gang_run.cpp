@@ -90,6 +90,34 @@ std::string FieldText(int id) {
   return programmer::g_mainDialog->Window().Text(id);
 }
 
+// The gang window's field of a role: one per target for the serial
+// numbers, the IEEE addresses and the labels read; one for the rest.
+int FieldId(job::FieldRole role, int target) {
+  const size_t t = static_cast<size_t>(target < 0 ? 0 : target);
+  switch (role) {
+    case job::FieldRole::kSerial:
+      return ids::kSerialField[t];
+    case job::FieldRole::kIeee:
+      return ids::kIeeeField[t];
+    case job::FieldRole::kReadIeee:
+      return ids::kIeeeReadField[t];
+    case job::FieldRole::kResult:
+      return ids::kResultField[t];
+    case job::FieldRole::kFrequency:
+      return ids::kMcuFreq;
+    case job::FieldRole::kTargetName:
+      return ids::kTargetName;
+    case job::FieldRole::kTargetId:
+      return ids::kChipId;
+    default:
+      return ids::kStepText;
+  }
+}
+
+std::string FieldText(job::FieldRole role, int target) {
+  return FieldText(FieldId(role, target));
+}
+
 // The supply as the window's display routine measures it.
 int32_t Measured_mV() {
   if (programmer::g_mainDialog != nullptr && !Run_Stopping()) {
@@ -211,7 +239,11 @@ int32_t GangRun::Box(const std::string& text, const std::string& caption, uint32
 }
 
 void GangRun::Status(const std::string& text) {
-  SetField(ids::kStepText, text);
+  Field(job::FieldRole::kStepText, -1, text);
+}
+
+void GangRun::Field(job::FieldRole role, int target, std::string_view text) {
+  SetField(FieldId(role, target), std::string(text));
 }
 
 void GangRun::Show() {
@@ -228,9 +260,9 @@ void GangRun::ShowSerialFields() {
   for (int t = 0; t < kGangTargets; ++t) {
     if (g_gangState.enable[t] != 1) continue;
     const size_t i = static_cast<size_t>(t);
-    if (g_setup.SerializationEnable == 1) SetField(ids::kSerialField[i], g_gangSerial.snText[i]);
+    if (g_setup.SerializationEnable == 1) Field(job::FieldRole::kSerial, i, g_gangSerial.snText[i]);
     if (g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6) {
-      SetField(ids::kIeeeField[i], programmer::Hex64_To_Text(true, g_gangSerial.ieeeWrite[i]));
+      Field(job::FieldRole::kIeee, i, programmer::Hex64_To_Text(true, g_gangSerial.ieeeWrite[i]));
     }
   }
 }
@@ -282,9 +314,9 @@ int32_t GangRun::Start() {
   report.clear();
   if (GangWindow() && !Run_Stopping()) {
     for (int t = 0; t < kGangTargets; ++t) {
-      std::string sn = FieldText(ids::kSerialField[static_cast<size_t>(t)]).substr(0, 260);
+      std::string sn = FieldText(job::FieldRole::kSerial, t).substr(0, 260);
       programmer::Sn_Clean_Input(sn);
-      SetField(ids::kSerialField[static_cast<size_t>(t)], sn);
+      Field(job::FieldRole::kSerial, t, sn);
       // A hand edit is written as the filter left it.
       if (g_gangSerial.snEdited != 0) g_gangSerial.snText[static_cast<size_t>(t)] = sn;
     }
@@ -300,7 +332,7 @@ int32_t GangRun::InitAdapter() {
   if (programmer::RunWindow* w = programmer::Run_Window(); w != nullptr && !Run_Stopping()) {
     w->ShowSpeedAndMemoryOption();
   }
-  SetField(ids::kMcuFreq, "");
+  Field(job::FieldRole::kFrequency, -1, "");
   // An adapter the gang does not drive gets no firmware and no supply.
   if (Engine_Supports_Adapter(g_adapterType) != 1) {
     Box("Connected programming adapter is not supported.\r\n"
@@ -327,7 +359,7 @@ int32_t GangRun::InitAdapter() {
     if (g_gangState.enable[t] == 1) lines |= g_targetLineBits.lineBit[t];
   }
   Gang_State_Start_Run();
-  for (int id : ids::kResultField) SetField(id, "");
+  for (int t = 0; t < kGangTargets; ++t) Field(job::FieldRole::kResult, t, "");
   Status("");
   Targets().initPort();
   Adapter_Set_Target_Mask(lines);
@@ -420,8 +452,9 @@ int32_t GangRun::Connect() {
   // The clocks as measured: a clock out of range is flashed with 16 MHz
   // timing, but the range shows what the targets run at.
   const bool measured = g_gangDebug.clockMin <= g_gangDebug.clockMax;
-  SetField(ids::kMcuFreq, Format("%6.2f to %6.2f", measured ? g_gangDebug.clockMin / 1000.0 : 0.0,
-                                 measured ? g_gangDebug.clockMax / 1000.0 : 0.0));
+  Field(job::FieldRole::kFrequency, -1,
+        Format("%6.2f to %6.2f", measured ? g_gangDebug.clockMin / 1000.0 : 0.0,
+               measured ? g_gangDebug.clockMax / 1000.0 : 0.0));
   for (int t = 0; t < kGangTargets; ++t) {
     if (g_gangState.enable[t] != 1) continue;
     Line(Format("   Target # %1.1i .....", t + 1));
@@ -499,8 +532,8 @@ int32_t GangRun::FirstConnect() {
                                "\r\n\r\nWould you like to continue anyway?";
       if (Box(text, "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) return 0;
     }
-    SetField(ids::kTargetName, g_targetName);
-    SetField(ids::kChipId, Format("%4.4X", g_gangDebug.ids[t]));
+    Field(job::FieldRole::kTargetName, -1, g_targetName);
+    Field(job::FieldRole::kTargetId, -1, Format("%4.4X", g_gangDebug.ids[t]));
     break;
   }
   return 1;
@@ -759,8 +792,8 @@ int32_t GangRun::ReadLabels(int32_t editor) {
     return r;
   }
   for (int t = 0; t < kGangTargets; ++t) {
-    SetField(ids::kResultField[static_cast<size_t>(t)],
-             g_gangState.enable[t] == 1 ? Gang_Label_Text(t) : std::string());
+    Field(job::FieldRole::kResult, t,
+          g_gangState.enable[t] == 1 ? Gang_Label_Text(t) : std::string());
   }
   Done((r & 1) != 0);
   if (editor == 1) Gang_Sn_Editor();
@@ -768,7 +801,7 @@ int32_t GangRun::ReadLabels(int32_t editor) {
 }
 
 int32_t GangRun::ReadIeee(int32_t flags) {
-  for (int id : ids::kIeeeReadField) SetField(id, "");
+  for (int t = 0; t < kGangTargets; ++t) Field(job::FieldRole::kReadIeee, t, "");
   g_gangIeeeRead.fill(0);
   const bool verify = (flags & 2) != 0;
   const int32_t option = g_setup.IEEEAddressOption;
@@ -785,7 +818,7 @@ int32_t GangRun::ReadIeee(int32_t flags) {
   for (int t = 0; t < kGangTargets; ++t) {
     if (g_gangState.enable[t] != 1) continue;
     g_gangIeeeRead[static_cast<size_t>(t)] = g_gangDebug.ieeeRead[t];
-    SetField(ids::kIeeeReadField[static_cast<size_t>(t)], IeeeText(g_gangDebug.ieeeRead[t]));
+    Field(job::FieldRole::kReadIeee, t, IeeeText(g_gangDebug.ieeeRead[t]));
   }
   if (verify && option >= 3 && option <= 6) {
     for (int t = 0; t < kGangTargets; ++t) {
@@ -813,17 +846,18 @@ int32_t GangRun::WriteIeee(int32_t force) {
   if (force == 0 && (option == 0 || option == 3)) return 1;
   if (GangWindow()) {
     for (int t = 0; t < kGangTargets; ++t) {
-      const int id = ids::kIeeeField[static_cast<size_t>(t)];
       const bool enabled = g_gangState.enable[t] == 1;
       if (option == 4) {
-        SetField(id, enabled ? IeeeText(g_gangIeeeRead[static_cast<size_t>(t)]) : std::string());
+        Field(job::FieldRole::kIeee, t,
+              enabled ? IeeeText(g_gangIeeeRead[static_cast<size_t>(t)]) : std::string());
       }
       if (!enabled) {
         g_gangSerial.ieeeWrite[static_cast<size_t>(t)] = 0;
         continue;
       }
-      const uint64_t value = programmer::Ieee_Addr_From_Text(true, FieldText(id).substr(0, 38));
-      SetField(id, programmer::Hex64_To_Text(true, value));
+      const uint64_t value =
+          programmer::Ieee_Addr_From_Text(true, FieldText(job::FieldRole::kIeee, t).substr(0, 38));
+      Field(job::FieldRole::kIeee, t, programmer::Hex64_To_Text(true, value));
       g_gangSerial.ieeeWrite[static_cast<size_t>(t)] = value;
     }
   } else {
@@ -847,8 +881,7 @@ int32_t GangRun::WriteIeee(int32_t force) {
   Done(r == 1);
   if (r == 1) {
     for (int t = 0; t < kGangTargets; ++t) {
-      SetField(ids::kIeeeReadField[static_cast<size_t>(t)],
-               FieldText(ids::kIeeeField[static_cast<size_t>(t)]));
+      Field(job::FieldRole::kReadIeee, t, FieldText(job::FieldRole::kIeee, t));
     }
     return r;
   }
