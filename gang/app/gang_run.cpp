@@ -242,6 +242,12 @@ void GangRun::Status(const std::string& text) {
   Field(job::FieldRole::kStepText, -1, text);
 }
 
+void GangRun::Banner(job::BannerState state) {
+  static constexpr int kPicture[] = {ids::kBannerIdle, ids::kBannerActive, ids::kBannerPass,
+                                     ids::kBannerFail, ids::kBannerPassFail};
+  lamps.wanted[0] = kPicture[static_cast<size_t>(state)];
+}
+
 void GangRun::Field(job::FieldRole role, int target, std::string_view text) {
   SetField(FieldId(role, target), std::string(text));
 }
@@ -339,7 +345,7 @@ int32_t GangRun::InitAdapter() {
         "or programming adapter is not connected.    \r\n\r\n"
         "Procedure terminated !\r\n\r\n",
         "Error", ui::MB_OK | ui::MB_ICONERROR);
-    lamps.wanted[0] = ids::kBannerFail;
+    Banner(job::BannerState::kFailed);
     Show();
     return 0;
   }
@@ -350,7 +356,7 @@ int32_t GangRun::InitAdapter() {
     const std::string suffix = programmer::Report_Suffix(firmware, true);
     report += suffix;
     programmer::Ok(firmware);
-    lamps.wanted[0] = ids::kBannerFail;
+    Banner(job::BannerState::kFailed);
     Show();
     return 0;
   }
@@ -363,21 +369,21 @@ int32_t GangRun::InitAdapter() {
   Status("");
   Targets().initPort();
   Adapter_Set_Target_Mask(lines);
-  lamps.wanted[0] = ids::kBannerActive;
+  Banner(job::BannerState::kBusy);
   Show();
   Tgt_Reset_Assert();
   if (g_link.openFlag == 0) {
     Box("Programming adapter is not present.\r\n\r\n"
         "Check cable connection or parallel port setup.\r\n",
         "Error", ui::MB_OK | ui::MB_ICONERROR);
-    lamps.wanted[0] = ids::kBannerFail;
+    Banner(job::BannerState::kFailed);
     Show();
     return 0;
   }
   Tgt_Power(1, kGangPins);
   const int32_t result = AwaitSupply();
   if (result != 1) {
-    lamps.wanted[0] = ids::kBannerFail;
+    Banner(job::BannerState::kFailed);
     Show();
   }
   programmer::g_runStartMs = Clock_Ms();

@@ -105,6 +105,7 @@ class GangRun final : public job::Run, private job::Observer {
   job::Answer Ask(const job::Question& question) override;
   void Lamp(job::LampRole role, job::TargetMask targets, job::LampState state) override;
   void Field(job::FieldRole role, int target, std::string_view text) override;
+  void Banner(job::BannerState state) override;
   int32_t Box(const std::string& text, const std::string& caption, uint32_t type);
   void Status(const std::string& text);
   int32_t EndEarly();
