@@ -102,6 +102,10 @@ ReportObserver g_observer;
 int32_t Connect();
 int32_t Form_Results(bool lockStep);
 void Build_Masks_For_Target();
+void Power(int32_t on);
+void Reset_Pulse();
+void Vcc_Toggle();
+void Reset_Assert();
 
 class ApiRun final : public job::Run {
  public:
@@ -125,6 +129,21 @@ class ApiRun final : public job::Run {
   void ExpectedSum() override { Api_Expected_Sum(); }
   int32_t IeeeLocationCheck() override { return Api_Ieee_Location_Check(); }
   void MasksForTarget() override { Build_Masks_For_Target(); }
+  // The application's start: the library's supply and reset; its soft
+  // reset is only said.
+  void SupplyOn() override { Power(1); }
+  void ToggleSupply() override { Vcc_Toggle(); }
+  void ResetPulse() override { Reset_Pulse(); }
+  int32_t ApplicationSeconds() const override { return Api_Run_Time_Seconds(); }
+  void LetApplicationRun(double totalMs) override {
+    const double until = Clock_Ms() + totalMs;
+    while (Clock_Ms() < until) Delay_Ms(200);
+  }
+  void SwitchOff() override {
+    Targets().releasePins();
+    Reset_Assert();
+    Power(0);
+  }
   job::TargetMask PassedSoFar() override {
     if (Form_Results(false) == 0) return 0;
     job::TargetMask passed = 0;
@@ -306,18 +325,6 @@ int32_t Form_Results(bool lockStep) {
   return out.passed == 0 ? 0 : out.passed | (out.lockOnly ? 16 : 0);
 }
 
-void Run_Application() {
-  Say(" --- Start application program ---\r\n");
-  const int32_t seconds = Api_Run_Time_Seconds();
-  if (seconds == 0) return;
-  const double until = Clock_Ms() + seconds * 1000.0;
-  while (Clock_Ms() < until) Delay_Ms(200);
-  Say(" --- Stop application program ---\r\n");
-  A().releasePins();
-  Reset_Assert();
-  Power(0);
-}
-
 int32_t Finish(int32_t code) {
   const bool whole = (code & kWholeAutoProgram) != 0;
   const int32_t step = code & 0x3FFF;
@@ -330,29 +337,7 @@ int32_t Finish(int32_t code) {
   if (step == 1 && (!The_Run().Rule().doneNeedsPassedTarget || passed != 0)) {
     The_Run().SayEnd(job::End::kDone, runMs);
     result = 1;
-    if (whole) {
-      switch (g_setup.ApplicationStartEnable) {
-        case 0:
-          break;
-        case 2:
-          Power(1);
-          Say(" --- Toggling Vcc and Reset --- \r\n");
-          Vcc_Toggle();
-          Run_Application();
-          break;
-        case 3:
-          Say(" --- Soft Reset ---.........................");
-          Say("...\t done\r\n");
-          Run_Application();
-          break;
-        default:
-          Power(1);
-          Say(" --- Resetting Target device --- \r\n");
-          Reset_Pulse();
-          Run_Application();
-          break;
-      }
-    }
+    if (whole) The_Run().StartApplication();
   } else {
     The_Run().SayEnd(step == kTerminatedByUser ? job::End::kTerminatedByUser
                      : step == kTerminated     ? job::End::kTerminated

@@ -7,6 +7,7 @@
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/util/timing.h"
 
 namespace job {
 
@@ -452,6 +453,47 @@ void Run::SayEnd(End end, double runMs) {
       Say(" --------------- FAILED !!! -----------------\r\n");
       break;
   }
+}
+
+int32_t Run::ApplicationSeconds() const {
+  return g_setup.ApplProgramRunTime;
+}
+
+void Run::LetApplicationRun(double totalMs) {
+  observer_->Progress(0);
+  const double start = Clock_Ms();
+  for (;;) {
+    const double elapsed = Clock_Ms() - start;
+    if (elapsed >= totalMs || elapsed < 0 || Stopping()) break;
+    observer_->Progress(static_cast<int32_t>(elapsed * 100 / totalMs));
+    Delay_Ms(200);
+  }
+  observer_->Progress(100);
+}
+
+void Run::StartApplication() {
+  const int32_t mode = g_setup.ApplicationStartEnable;
+  if (mode == 0) return;
+  if (mode == 2) {
+    SupplyOn();
+    Say(" --- Toggling Vcc and Reset --- \r\n");
+    ToggleSupply();
+  } else if (mode == 3) {
+    Say(" --- Soft Reset ---.........................");
+    Done(SoftReset());
+  } else {
+    SupplyOn();
+    Say(" --- Resetting Target device --- \r\n");
+    ResetPulse();
+  }
+  const int32_t seconds = ApplicationSeconds();
+  if (seconds > 0) observer_->Field(FieldRole::kStepText, -1, "Running application program");
+  Say(" --- Start application program ---\r\n");
+  if (seconds <= 0) return;
+  LetApplicationRun(seconds * 1000.0);
+  observer_->Field(FieldRole::kStepText, -1, "");
+  Say(" --- Stop application program ---\r\n");
+  SwitchOff();
 }
 
 }  // namespace job

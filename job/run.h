@@ -108,6 +108,11 @@ class Run {
 
   // The run's last line.
   void SayEnd(End end, double runMs);
+  // After a passed AUTO PROGRAM: the targets' application started as the
+  // setup says (ApplicationStartEnable 0 not at all, 2 the supply toggled,
+  // 3 a soft reset, else a reset pulse) and, for the setup's run time,
+  // left running before the targets are switched off.
+  void StartApplication();
 
   // ---- state
   Tally tally;
@@ -120,6 +125,20 @@ class Run {
   bool lockStepRan = false;
 
  protected:
+  // ---- the edition's ways of starting the application
+  virtual void SupplyOn() {}
+  virtual void ToggleSupply() {}
+  virtual void ResetPulse() {}
+  virtual bool SoftReset() { return true; }
+  // The time the application runs, in seconds (0: it is left running).
+  virtual int32_t ApplicationSeconds() const;
+  // The run is being stopped: the application's time ends early.
+  virtual bool Stopping() const { return false; }
+  // Lets the application run for `totalMs`, showing the progress.
+  virtual void LetApplicationRun(double totalMs);
+  // Pins released, reset held, supply off.
+  virtual void SwitchOff() {}
+
   void Say(const char* text) const;
   void Done(bool ok) const { Say(ok ? texts_->done : texts_->failed); }
   void Ok(bool ok) const { Say(ok ? texts_->ok : texts_->failed); }

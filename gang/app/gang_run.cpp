@@ -242,6 +242,10 @@ void GangRun::Status(const std::string& text) {
   Field(job::FieldRole::kStepText, -1, text);
 }
 
+void GangRun::Progress(int32_t percent) {
+  programmer::Progress(percent);
+}
+
 void GangRun::Banner(job::BannerState state) {
   static constexpr int kPicture[] = {ids::kBannerIdle, ids::kBannerActive, ids::kBannerPass,
                                      ids::kBannerFail, ids::kBannerPassFail};
@@ -1001,7 +1005,7 @@ int32_t GangRun::Finish(int32_t code) {
   if (banner == ids::kBannerPass || banner == ids::kBannerPassFail) {
     passed = 1;
     SayEnd(job::End::kDone, runMs);
-    if (g_setup.ApplicationStartEnable != 0 && allowStart) StartApplication();
+    if (allowStart) StartApplication();
   } else if (result == 15) {
     SayEnd(job::End::kTerminatedByUser, 0);
   } else if (result == 31) {
@@ -1023,43 +1027,33 @@ int32_t GangRun::Finish(int32_t code) {
   return passed;
 }
 
-void GangRun::StartApplication() {
-  if (g_setup.ApplicationStartEnable == 2) {
-    Tgt_Power(1, kGangPins);
-    Line(" --- Toggling Vcc and Reset --- \r\n");
-    Tgt_Power(0, kGangPins);
-    Delay_Ms(100);
-    Tgt_Power(1, kGangPins);
-    Tgt_Reset_Pulse();
-  } else if (g_setup.ApplicationStartEnable == 3) {
-    Line(" --- Soft Reset ---.........................");
-    Done(Tgt_Soft_Reset() == 1);
-  } else {
-    Tgt_Power(1, kGangPins);
-    Line(" --- Resetting Target device --- \r\n");
-    Tgt_Reset_Pulse();
-  }
-  if (g_setup.ApplProgramRunTime > 0) {
-    Status("Running application program");
-    Line(" --- Start application program ---\r\n");
-    programmer::Progress(0);
-    const double start = Clock_Ms();
-    const double total = g_setup.ApplProgramRunTime * 1000.0;
-    for (;;) {
-      const double elapsed = Clock_Ms() - start;
-      if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
-      programmer::Progress(static_cast<int32_t>(elapsed * 100 / total));
-      Delay_Ms(200);
-    }
-    programmer::Progress(100);
-    Status("");
-    Line(" --- Stop application program ---\r\n");
-    Targets().releasePins();
-    Tgt_Reset_Assert();
-    Tgt_Power(0, kGangPins);
-  } else {
-    Line(" --- Start application program ---\r\n");
-  }
+void GangRun::SupplyOn() {
+  Tgt_Power(1, kGangPins);
+}
+
+void GangRun::ToggleSupply() {
+  Tgt_Power(0, kGangPins);
+  Delay_Ms(100);
+  Tgt_Power(1, kGangPins);
+  Tgt_Reset_Pulse();
+}
+
+void GangRun::ResetPulse() {
+  Tgt_Reset_Pulse();
+}
+
+bool GangRun::SoftReset() {
+  return Tgt_Soft_Reset() == 1;
+}
+
+bool GangRun::Stopping() const {
+  return Run_Stopping();
+}
+
+void GangRun::SwitchOff() {
+  Targets().releasePins();
+  Tgt_Reset_Assert();
+  Tgt_Power(0, kGangPins);
 }
 
 // ------------------------------------------------------------ AUTO PROGRAM

@@ -106,6 +106,7 @@ class GangRun final : public job::Run, private job::Observer {
   void Lamp(job::LampRole role, job::TargetMask targets, job::LampState state) override;
   void Field(job::FieldRole role, int target, std::string_view text) override;
   void Banner(job::BannerState state) override;
+  void Progress(int32_t percent) override;
   int32_t Box(const std::string& text, const std::string& caption, uint32_t type);
   void Status(const std::string& text);
   int32_t EndEarly();
@@ -119,8 +120,13 @@ class GangRun final : public job::Run, private job::Observer {
   // The lamps of the steps after the connection go off for target t.
   void LaterLampsOff(int t);
   int32_t WriteChecks();
-  // The application started after a passed run.
-  void StartApplication();
+  // The application's start on the gang's targets.
+  void SupplyOn() override;
+  void ToggleSupply() override;
+  void ResetPulse() override;
+  bool SoftReset() override;
+  bool Stopping() const override;
+  void SwitchOff() override;
   bool identified_ = false;
   bool endedEarly_ = false;
   bool ieeeSent_ = false;

@@ -161,6 +161,19 @@ class FakeRun final : public job::Run {
     }
     return passed;
   }
+  // The application's start, recorded.
+  std::vector<std::string> started;
+  void SupplyOn() override { started.push_back("supply on"); }
+  void ToggleSupply() override { started.push_back("toggle"); }
+  void ResetPulse() override { started.push_back("reset"); }
+  bool SoftReset() override {
+    started.push_back("soft reset");
+    return false;
+  }
+  void LetApplicationRun(double totalMs) override {
+    started.push_back("run " + std::to_string(static_cast<int>(totalMs)));
+  }
+  void SwitchOff() override { started.push_back("off"); }
   job::Outcome Outcome() const {
     return tally.Form(TargetCount(), Targets().enabled(), g_t.active, lockStepRan);
   }
@@ -349,6 +362,45 @@ TEST_F(JobRun, AFailedIeeeWriteReadsTheAddressesBackWithoutCountingThem) {
   EXPECT_NE(recorder.said.find(" -- Flash is not blank in the IEEE address location.\r\n"),
             std::string::npos);
   EXPECT_EQ(run.tally.Passed(0), 0);
+}
+
+// The application starts as the setup says, runs its time and is switched
+// off; with no run time it is left running.
+TEST_F(JobRun, TheApplicationStartsAsTheSetupSays) {
+  struct Case {
+    int32_t mode;
+    int32_t seconds;
+    std::vector<std::string> started;
+    const char* said;
+  };
+  const Case cases[] = {
+      {0, 5, {}, ""},
+      {1,
+       0,
+       {"supply on", "reset"},
+       " --- Resetting Target device --- \r\n --- Start application program ---\r\n"},
+      {2,
+       2,
+       {"supply on", "toggle", "run 2000", "off"},
+       " --- Toggling Vcc and Reset --- \r\n --- Start application program ---\r\n"
+       " --- Stop application program ---\r\n"},
+      {3,
+       0,
+       {"soft reset"},
+       " --- Soft Reset ---............................\t failed\r\n"
+       " --- Start application program ---\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    g_setup.ApplicationStartEnable = c.mode;
+    g_setup.ApplProgramRunTime = c.seconds;
+    Recorder recorder;
+    job::Rules rules;
+    FakeRun run(recorder, rules, 1);
+    run.StartApplication();
+    EXPECT_EQ(run.started, c.started);
+    EXPECT_EQ(recorder.said, c.said);
+  }
 }
 
 }  // namespace
