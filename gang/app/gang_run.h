@@ -33,7 +33,8 @@ extern std::array<uint64_t, kGangTargets> g_gangIeeeRead;
 // active (its part of the read-back image holds data).
 extern std::array<uint8_t, kGangTargets> g_gangReadTargets;
 
-class GangRun final : public job::Run, private job::Observer {
+// The observer comes first: it is whole before the run is handed it.
+class GangRun final : private job::Observer, public job::Run {
  public:
   GangRun();
 
