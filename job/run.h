@@ -5,8 +5,11 @@
 // retained data), each written once, and the AUTO PROGRAM ladder.
 //
 // An edition derives its run from this one: it connects the targets its
-// own way, and may climb a rung of the ladder its own way (a step it
-// alone has, or one that it words or drives differently).
+// own way, climbs the rungs only it has (its code file, its serial
+// numbers), and overrides a step where it drives the targets differently
+// on the wire or shows the step its own way; the ladder then climbs the
+// edition's step. A pair of targets (a master and its slave) is a run
+// over two targets, 0 and 1.
 #pragma once
 
 #include <array>
