@@ -1,7 +1,10 @@
-// The gang build's target access (kApiGangAccess in api_ops_access.h).
+// The gang build's target access: the gang engine's bit-parallel
+// operations on up to six targets.
 #pragma once
 
-#include "apilib/api_ops_access.h"
+#include "job/access.h"
+
+extern const job::Access kApiGangAccess;
 
 // The gang engine in its library edition, with the debug-interface family.
 void Api_Gang_Init();

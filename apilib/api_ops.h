@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "apilib/api_ops_access.h"
+#include "job/access.h"
 
 // Operation codes.
 inline constexpr int32_t kOpAutoProgram = 1;
@@ -24,7 +24,7 @@ inline constexpr int32_t kOpFinish = 12;
 // Which build's targets the operations drive; set when the library loads.
 void Api_Ops_Use(bool gang);
 bool Api_Ops_Gang();
-const ApiAccess& Api_Access();
+const job::Access& Api_Access();
 
 // Runs operation `code` (OperationMode holds its mode); the operation's
 // own result: 1, 0, or 32 when the supply stayed at or below 2.00 V.
@@ -65,11 +65,6 @@ int32_t Api_Set_Pc_And_Run(int32_t bankFlag, int32_t address);
 // target (single: target 0); -1 for other types. 1, or 0.
 int32_t Api_Mcu_Data(int32_t type);
 
-// Operation state beside the engine's.
-extern int32_t CommInitialized;
-extern int32_t FirstConnectDone;
-extern int32_t LockStepRan;
-extern int32_t AutoProgramRunning;
-extern int32_t UnblockMode;
+// Operation state beside the engine's (the rest is the library's run's).
 // Per target: 0 not connected, 1 connected, 2 debug access blocked.
 extern uint8_t g_apiDebugState[6];

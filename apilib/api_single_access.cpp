@@ -154,11 +154,20 @@ uint8_t BadClock() {
   return 0;
 }
 
+uint8_t Enabled() {
+  return 1;
+}
+
+void ClearReadBack() {
+  std::memset(g_code.readBack, 0xFF, kImageSize);
+}
+
 }  // namespace
 
-const ApiAccess kApiSingleAccess = {
-    1,           Active,    SetActive,  CheckFirmware, InitPort,   ReleasePins,
-    Enter,       MassErase, ErasePage,  BlankRange,    WriteRange, VerifySums,
-    VerifyPiece, ReadPiece, ReadBack,   ReadCode,      ReadLock,   WriteLock,
-    IeeeRead,    IeeeWrite, RetainRead, RetainRestore, WriteFlash, BadClock,
+const job::Access kApiSingleAccess = {
+    1,           Active,        SetActive,  CheckFirmware, InitPort,   ReleasePins,
+    Enter,       MassErase,     ErasePage,  BlankRange,    WriteRange, VerifySums,
+    VerifyPiece, ReadPiece,     ReadBack,   ReadCode,      ReadLock,   WriteLock,
+    IeeeRead,    IeeeWrite,     RetainRead, RetainRestore, WriteFlash, BadClock,
+    Enabled,     ClearReadBack,
 };

@@ -1,5 +1,7 @@
-// The single-target build's target access (kApiSingleAccess in
-// api_ops_access.h).
+// The single-target build's target access: the engine's debug-interface
+// family on the one target, its outcome standing for target 0.
 #pragma once
 
-#include "apilib/api_ops_access.h"
+#include "job/access.h"
+
+extern const job::Access kApiSingleAccess;

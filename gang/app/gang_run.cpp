@@ -27,6 +27,7 @@
 #include "gang/engine/gang_pins.h"
 #include "gang/engine/gang_state.h"
 #include "gang/engine/transfer.h"
+#include "job/gang_rows.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
@@ -55,6 +56,14 @@ namespace {
 
 constexpr uint32_t kRunTimeCapMs = 999999;
 
+using Role = job::LampRole;
+using State = job::LampState;
+constexpr job::TargetMask kAll = 0x3F;
+
+job::TargetMask Bit(int t) {
+  return static_cast<job::TargetMask>(1 << t);
+}
+
 bool GangWindow() {
   return programmer::g_mainDialog != nullptr &&
          programmer::CurrentEdition().mainDialogId == ids::kGangDialog;
@@ -79,6 +88,34 @@ void SetFieldCheck(int id, bool on) {
 std::string FieldText(int id) {
   if (!GangWindow()) return {};
   return programmer::g_mainDialog->Window().Text(id);
+}
+
+// The gang window's field of a role: one per target for the serial
+// numbers, the IEEE addresses and the labels read; one for the rest.
+int FieldId(job::FieldRole role, int target) {
+  const size_t t = static_cast<size_t>(target < 0 ? 0 : target);
+  switch (role) {
+    case job::FieldRole::kSerial:
+      return ids::kSerialField[t];
+    case job::FieldRole::kIeee:
+      return ids::kIeeeField[t];
+    case job::FieldRole::kReadIeee:
+      return ids::kIeeeReadField[t];
+    case job::FieldRole::kResult:
+      return ids::kResultField[t];
+    case job::FieldRole::kFrequency:
+      return ids::kMcuFreq;
+    case job::FieldRole::kTargetName:
+      return ids::kTargetName;
+    case job::FieldRole::kTargetId:
+      return ids::kChipId;
+    default:
+      return ids::kStepText;
+  }
+}
+
+std::string FieldText(job::FieldRole role, int target) {
+  return FieldText(FieldId(role, target));
 }
 
 // The supply as the window's display routine measures it.
@@ -124,6 +161,46 @@ int32_t CodeFileForRun() {
   return 1;
 }
 
+// The gang's targets as the run reaches them: the gang engine's rows, with
+// the programmer's pins, entry and IEEE read. The targets taking part are
+// the enabled ones whose lines are active.
+uint8_t Taking_Part() {
+  uint8_t targets = 0;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (Gang_Active(t)) targets |= 1 << t;
+  }
+  return targets;
+}
+
+void Init_Port() {
+  Adapter_Init_Port(kGangPins);
+}
+
+void Release_Pins() {
+  Adapter_Release_Pins(g_setup.ReleaseIOstate, kGangPins);
+}
+
+int32_t Enter(uint8_t states[6]) {
+  const int32_t r = Tgt_Connect(kGangAccess);
+  std::copy(g_gangState.connect, g_gangState.connect + kGangTargets, states);
+  return r;
+}
+
+int32_t Read_Ieee(uint64_t values[6]) {
+  const int32_t r = Tgt_Ieee_Read(kGangAccess);
+  std::copy(g_gangDebug.ieeeRead, g_gangDebug.ieeeRead + kGangTargets, values);
+  return r == 1 ? 1 : 4;
+}
+
+const job::Access kGangProgrammerAccess =
+    job::gang::Table({Taking_Part, Init_Port, Release_Pins, Enter, Read_Ieee});
+
+// The gang programmer's words: its step lines end " done" (checks too), and
+// its lines about one target name it.
+constexpr job::Texts kGangTexts = {
+    " done\r\n", " done\r\n", " failed\r\n", "All Memory Blank checking..........", true, "Error"};
+constexpr job::Rules kGangRules = {};
+
 }  // namespace
 
 GangRun& Gang_Current_Run() {
@@ -131,10 +208,30 @@ GangRun& Gang_Current_Run() {
   return run;
 }
 
-void GangRun::Line(const std::string& text) {
+GangRun::GangRun() : job::Run(kGangProgrammerAccess, *this, kGangTexts, kGangRules) {}
+
+void GangRun::Line(std::string_view text) {
   if (Run_Stopping()) return;
   report += text;
-  programmer::Say(text);
+  programmer::Say(std::string(text));
+}
+
+job::Answer GangRun::Ask(const job::Question& question) {
+  uint32_t type =
+      question.severity == job::Severity::kError ? ui::MB_ICONERROR : ui::MB_ICONWARNING;
+  if (question.answers == job::Answers::kYesNo) type |= ui::MB_YESNO;
+  if (question.answers == job::Answers::kOkCancel) type |= ui::MB_OKCANCEL;
+  const int32_t answer = Box(std::string(question.text), std::string(question.caption), type);
+  switch (answer) {
+    case ui::IDYES:
+      return job::Answer::kYes;
+    case ui::IDNO:
+      return job::Answer::kNo;
+    case ui::IDCANCEL:
+      return job::Answer::kCancel;
+    default:
+      return job::Answer::kOk;
+  }
 }
 
 int32_t GangRun::Box(const std::string& text, const std::string& caption, uint32_t type) {
@@ -142,7 +239,21 @@ int32_t GangRun::Box(const std::string& text, const std::string& caption, uint32
 }
 
 void GangRun::Status(const std::string& text) {
-  SetField(ids::kStepText, text);
+  Field(job::FieldRole::kStepText, -1, text);
+}
+
+void GangRun::Progress(int32_t percent) {
+  programmer::Progress(percent);
+}
+
+void GangRun::Banner(job::BannerState state) {
+  static constexpr int kPicture[] = {ids::kBannerIdle, ids::kBannerActive, ids::kBannerPass,
+                                     ids::kBannerFail, ids::kBannerPassFail};
+  lamps.wanted[0] = kPicture[static_cast<size_t>(state)];
+}
+
+void GangRun::Field(job::FieldRole role, int target, std::string_view text) {
+  SetField(FieldId(role, target), std::string(text));
 }
 
 void GangRun::Show() {
@@ -159,9 +270,9 @@ void GangRun::ShowSerialFields() {
   for (int t = 0; t < kGangTargets; ++t) {
     if (g_gangState.enable[t] != 1) continue;
     const size_t i = static_cast<size_t>(t);
-    if (g_setup.SerializationEnable == 1) SetField(ids::kSerialField[i], g_gangSerial.snText[i]);
+    if (g_setup.SerializationEnable == 1) Field(job::FieldRole::kSerial, i, g_gangSerial.snText[i]);
     if (g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6) {
-      SetField(ids::kIeeeField[i], programmer::Hex64_To_Text(true, g_gangSerial.ieeeWrite[i]));
+      Field(job::FieldRole::kIeee, i, programmer::Hex64_To_Text(true, g_gangSerial.ieeeWrite[i]));
     }
   }
 }
@@ -171,15 +282,51 @@ void GangRun::Row(int row, int picture) {
   Show();
 }
 
+// The gang window's lamps: a row of six per group of steps (erase and
+// blank check, write and verify); all six targets at once set the row
+// (by the enabled targets), one target its own lamp (by its line).
+void GangRun::Lamp(Role role, job::TargetMask targets, State state) {
+  static constexpr int kPicture[] = {ids::kPicOff,    ids::kPicPending, ids::kPicRunning,
+                                     ids::kPicPassed, ids::kPicFailed,  ids::kPicLocked,
+                                     ids::kPicPartly, ids::kPicWritten};
+  const int picture = kPicture[static_cast<size_t>(state)];
+  int row = ids::kRowOverAll;
+  switch (role) {
+    case Role::kConnect:
+      row = ids::kRowConnect;
+      break;
+    case Role::kErase:
+    case Role::kBlank:
+      row = ids::kRowEraseBlank;
+      break;
+    case Role::kWrite:
+    case Role::kVerify:
+      row = ids::kRowProgramVerify;
+      break;
+    case Role::kLock:
+      row = ids::kRowLock;
+      break;
+    default:
+      break;
+  }
+  if (targets == kAll) {
+    lamps.SetGroup(kGangTargets, row, kNoFilter, picture);
+    return;
+  }
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (targets & Bit(t)) lamps.SetGroup(1, row + t, kNoFilter, picture);
+  }
+}
+
 // ------------------------------------------------------------------ start
 
 int32_t GangRun::Start() {
   report.clear();
   if (GangWindow() && !Run_Stopping()) {
     for (int t = 0; t < kGangTargets; ++t) {
-      std::string sn = FieldText(ids::kSerialField[static_cast<size_t>(t)]).substr(0, 260);
+      std::string sn = FieldText(job::FieldRole::kSerial, t).substr(0, 260);
       programmer::Sn_Clean_Input(sn);
-      SetField(ids::kSerialField[static_cast<size_t>(t)], sn);
+      Field(job::FieldRole::kSerial, t, sn);
       // A hand edit is written as the filter left it.
       if (g_gangSerial.snEdited != 0) g_gangSerial.snText[static_cast<size_t>(t)] = sn;
     }
@@ -195,14 +342,14 @@ int32_t GangRun::InitAdapter() {
   if (programmer::RunWindow* w = programmer::Run_Window(); w != nullptr && !Run_Stopping()) {
     w->ShowSpeedAndMemoryOption();
   }
-  SetField(ids::kMcuFreq, "");
+  Field(job::FieldRole::kFrequency, -1, "");
   // An adapter the gang does not drive gets no firmware and no supply.
   if (Engine_Supports_Adapter(g_adapterType) != 1) {
     Box("Connected programming adapter is not supported.\r\n"
         "or programming adapter is not connected.    \r\n\r\n"
         "Procedure terminated !\r\n\r\n",
         "Error", ui::MB_OK | ui::MB_ICONERROR);
-    lamps.wanted[0] = ids::kBannerFail;
+    Banner(job::BannerState::kFailed);
     Show();
     return 0;
   }
@@ -213,7 +360,7 @@ int32_t GangRun::InitAdapter() {
     const std::string suffix = programmer::Report_Suffix(firmware, true);
     report += suffix;
     programmer::Ok(firmware);
-    lamps.wanted[0] = ids::kBannerFail;
+    Banner(job::BannerState::kFailed);
     Show();
     return 0;
   }
@@ -222,22 +369,35 @@ int32_t GangRun::InitAdapter() {
     if (g_gangState.enable[t] == 1) lines |= g_targetLineBits.lineBit[t];
   }
   Gang_State_Start_Run();
-  for (int id : ids::kResultField) SetField(id, "");
+  for (int t = 0; t < kGangTargets; ++t) Field(job::FieldRole::kResult, t, "");
   Status("");
-  Adapter_Init_Port(kGangPins);
+  Targets().initPort();
   Adapter_Set_Target_Mask(lines);
-  lamps.wanted[0] = ids::kBannerActive;
+  Banner(job::BannerState::kBusy);
   Show();
   Tgt_Reset_Assert();
   if (g_link.openFlag == 0) {
     Box("Programming adapter is not present.\r\n\r\n"
         "Check cable connection or parallel port setup.\r\n",
         "Error", ui::MB_OK | ui::MB_ICONERROR);
-    lamps.wanted[0] = ids::kBannerFail;
+    Banner(job::BannerState::kFailed);
     Show();
     return 0;
   }
   Tgt_Power(1, kGangPins);
+  const int32_t result = AwaitSupply();
+  if (result != 1) {
+    Banner(job::BannerState::kFailed);
+    Show();
+  }
+  programmer::g_runStartMs = Clock_Ms();
+  programmer::g_runClockStarted = 1;
+  programmer::g_pausedMs = 0;
+  g_gangRun.firstConnect = 0;
+  return result;
+}
+
+int32_t GangRun::AwaitSupply() {
   int32_t result = 1;
   for (int attempt = 0;; ++attempt) {
     bool up = false;
@@ -280,14 +440,6 @@ int32_t GangRun::InitAdapter() {
       break;
     }
   }
-  if (result != 1) {
-    lamps.wanted[0] = ids::kBannerFail;
-    Show();
-  }
-  programmer::g_runStartMs = Clock_Ms();
-  programmer::g_runClockStarted = 1;
-  programmer::g_pausedMs = 0;
-  g_gangRun.firstConnect = 0;
   return result;
 }
 
@@ -297,7 +449,8 @@ int32_t GangRun::Connect() {
   if (identified_) return 1;
   Line("SoC communication initialization.");
   programmer::Progress(0);
-  const int32_t r = Tgt_Connect(kGangAccess);
+  uint8_t states[6] = {};
+  const int32_t r = Targets().enter(states);
   Done(r == 1);
   bool anyConnected = false;
   bool anyLocked = false;
@@ -309,95 +462,94 @@ int32_t GangRun::Connect() {
   // The clocks as measured: a clock out of range is flashed with 16 MHz
   // timing, but the range shows what the targets run at.
   const bool measured = g_gangDebug.clockMin <= g_gangDebug.clockMax;
-  SetField(ids::kMcuFreq, Format("%6.2f to %6.2f", measured ? g_gangDebug.clockMin / 1000.0 : 0.0,
-                                 measured ? g_gangDebug.clockMax / 1000.0 : 0.0));
+  Field(job::FieldRole::kFrequency, -1,
+        Format("%6.2f to %6.2f", measured ? g_gangDebug.clockMin / 1000.0 : 0.0,
+               measured ? g_gangDebug.clockMax / 1000.0 : 0.0));
   for (int t = 0; t < kGangTargets; ++t) {
     if (g_gangState.enable[t] != 1) continue;
     Line(Format("   Target # %1.1i .....", t + 1));
     // A target dropped from the lines (its RAM, another chip) is not done.
     Done(g_gangState.connect[t] == 1 && Target_Line_Active(t) == 1);
   }
-  auto laterOff = [&](int t) {
-    for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify, ids::kRowLock})
-      lamps.SetGroup(1, row + t, kNoFilter, ids::kPicOff);
-  };
   g_gangRun.debugBlocked = anyLocked && !anyConnected ? 1 : 0;
   if (r != 1) {
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (!Gang_Active(t)) continue;
-      lamps.SetGroup(1, ids::kRowConnect + t, kNoFilter,
-                     g_gangState.connect[t] == 2 ? ids::kPicLocked : ids::kPicFailed);
-      laterOff(t);
-      g_gangState.retain[t] = g_gangState.verify[t] = g_gangState.program[t] = 0;
-      g_gangState.blank[t] = g_gangState.erase[t] = 0;
-    }
-    if (!anyConnected) {
-      // No target connected: the whole row says no target can be entered.
-      lamps.SetGroup(kGangTargets, ids::kRowConnect, kNoFilter, ids::kPicLocked);
-      for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify})
-        lamps.SetGroup(kGangTargets, row, ids::kPicPending, ids::kPicLocked);
-      lamps.SetGroup(kGangTargets, ids::kRowLock, ids::kPicPending, ids::kPicOff);
-    }
-    Show();
-    if (g_gangRun.debugBlocked == 1) {
-      Box("Debug Communication is blocked (debug protection bit is clear) !!! \r\n\r\n"
-          "Access to the target device via SoC debug interface is denied.\r\n\r\n",
-          "Error", ui::MB_OK | ui::MB_ICONERROR);
-    } else {
-      Line("  Target device is not responding.\r\n");
-      Box("Target device is not responding!!! \r\n\r\n"
-          "Please check the connection between the adapter and target device.",
-          "Error", ui::MB_OK | ui::MB_ICONERROR);
-    }
+    ConnectFailed(anyConnected);
     return 0;
   }
-  if (g_gangRun.firstConnect == 0) {
-    g_gangRun.firstConnect = 1;
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.enable[t] != 1) continue;
-      if (g_gangState.connect[t] == 1 && Target_Line_Active(t) == 1) {
-        lamps.SetGroup(1, ids::kRowConnect + t, kNoFilter, ids::kPicPassed);
-      } else {
-        // A debug-locked target shows the no-entry lamp and keeps it.
-        lamps.wanted[static_cast<size_t>(ids::kRowConnect + t)] =
-            g_gangState.connect[t] == 2 ? ids::kPicLocked : ids::kPicFailed;
-        if (g_gangState.connect[t] != 2) lamps.failureShown = true;
-        laterOff(t);
-      }
-    }
-    Show();
-    // The chips against the selection, as AUTO PROGRAM checks them.
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (!Gang_Active(t) || g_gangState.connect[t] != 1) continue;
-      Devtable_Match_Chip(g_gangDebug.ids[t], g_gangDebug.ramSize[t], g_gangDebug.flashSize[t]);
-      if (g_gangRun.runningProcedure == kRunningAutoProgram && g_chipMatch == 0) {
-        const std::string text = std::string(
-                                     "The target device type does not match selection:\r\n\r\n"
-                                     "Selected device type: ") +
-                                 g_selectedDevice.name +
-                                 "\r\n\r\nTarget device type:     " + g_targetName +
-                                 "\r\n\r\nWould you like to continue anyway?";
-        if (Box(text, "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) return 0;
-      }
-      SetField(ids::kTargetName, g_targetName);
-      SetField(ids::kChipId, Format("%4.4X", g_gangDebug.ids[t]));
-      break;
-    }
-  }
+  if (g_gangRun.firstConnect == 0 && FirstConnect() != 1) return 0;
   programmer::Progress(100);
   identified_ = true;
   return 1;
 }
 
-// ------------------------------------------------------------------ steps
-
-int32_t GangRun::ReadRetain() {
-  if (Connect() != 1) return 0;
-  Line("Reading Retain Data.................");
-  const int32_t r = Tgt_Read_Retain_Data(kGangAccess);
-  Done(r == 1);
-  return r;
+void GangRun::LaterLampsOff(int t) {
+  for (Role role : {Role::kErase, Role::kWrite, Role::kLock}) Lamp(role, Bit(t), State::kOff);
 }
+
+void GangRun::ConnectFailed(bool anyConnected) {
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (!Gang_Active(t)) continue;
+    Lamp(Role::kConnect, Bit(t), g_gangState.connect[t] == 2 ? State::kNotDone : State::kFailed);
+    LaterLampsOff(t);
+    g_gangState.retain[t] = g_gangState.verify[t] = g_gangState.program[t] = 0;
+    g_gangState.blank[t] = g_gangState.erase[t] = 0;
+  }
+  if (!anyConnected) {
+    // No target connected: the whole row says no target can be entered.
+    Lamp(Role::kConnect, kAll, State::kNotDone);
+    for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify})
+      lamps.SetGroup(kGangTargets, row, ids::kPicPending, ids::kPicLocked);
+    lamps.SetGroup(kGangTargets, ids::kRowLock, ids::kPicPending, ids::kPicOff);
+  }
+  Show();
+  if (g_gangRun.debugBlocked == 1) {
+    Box("Debug Communication is blocked (debug protection bit is clear) !!! \r\n\r\n"
+        "Access to the target device via SoC debug interface is denied.\r\n\r\n",
+        "Error", ui::MB_OK | ui::MB_ICONERROR);
+  } else {
+    Line("  Target device is not responding.\r\n");
+    Box("Target device is not responding!!! \r\n\r\n"
+        "Please check the connection between the adapter and target device.",
+        "Error", ui::MB_OK | ui::MB_ICONERROR);
+  }
+}
+
+int32_t GangRun::FirstConnect() {
+  g_gangRun.firstConnect = 1;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (g_gangState.enable[t] != 1) continue;
+    if (g_gangState.connect[t] == 1 && Target_Line_Active(t) == 1) {
+      Lamp(Role::kConnect, Bit(t), State::kPassed);
+    } else {
+      // A debug-locked target shows the no-entry lamp and keeps it.
+      lamps.wanted[static_cast<size_t>(ids::kRowConnect + t)] =
+          g_gangState.connect[t] == 2 ? ids::kPicLocked : ids::kPicFailed;
+      if (g_gangState.connect[t] != 2) lamps.failureShown = true;
+      LaterLampsOff(t);
+    }
+  }
+  Show();
+  // The chips against the selection, as AUTO PROGRAM checks them.
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (!Gang_Active(t) || g_gangState.connect[t] != 1) continue;
+    Devtable_Match_Chip(g_gangDebug.ids[t], g_gangDebug.ramSize[t], g_gangDebug.flashSize[t]);
+    if (g_gangRun.runningProcedure == kRunningAutoProgram && g_chipMatch == 0) {
+      const std::string text = std::string(
+                                   "The target device type does not match selection:\r\n\r\n"
+                                   "Selected device type: ") +
+                               g_selectedDevice.name +
+                               "\r\n\r\nTarget device type:     " + g_targetName +
+                               "\r\n\r\nWould you like to continue anyway?";
+      if (Box(text, "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) return 0;
+    }
+    Field(job::FieldRole::kTargetName, -1, g_targetName);
+    Field(job::FieldRole::kTargetId, -1, Format("%4.4X", g_gangDebug.ids[t]));
+    break;
+  }
+  return 1;
+}
+
+// ------------------------------------------------------------------ steps
 
 int32_t GangRun::RestoreRetain() {
   if (Connect() != 1) return 0;
@@ -408,8 +560,7 @@ int32_t GangRun::RestoreRetain() {
     if (!Gang_Active(t)) continue;
     const bool kept = g_gangState.retain[t] == 1;
     any = any || kept;
-    lamps.SetGroup(1, ids::kRowProgramVerify + t, kNoFilter,
-                   kept ? ids::kPicPassed : ids::kPicFailed);
+    Lamp(Role::kVerify, Bit(t), kept ? State::kPassed : State::kFailed);
   }
   Show();
   Done(any);
@@ -420,8 +571,7 @@ int32_t GangRun::Erase(int32_t all) {
   const bool retaining = g_setup.RetainFlashDataEn == 1;
   auto enabledFailed = [&] {
     for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.enable[t] == 1)
-        lamps.SetGroup(1, ids::kRowEraseBlank + t, kNoFilter, ids::kPicFailed);
+      if (g_gangState.enable[t] == 1) Lamp(Role::kErase, Bit(t), State::kFailed);
     }
     Show();
   };
@@ -435,15 +585,15 @@ int32_t GangRun::Erase(int32_t all) {
     return 0;
   }
   Line("Erasing memory ............................");
-  Row(ids::kRowEraseBlank, ids::kPicRunning);
+  Lamp(Role::kErase, kAll, State::kRunning);
+  Show();
   const bool chip = all == 1 || programmer::Boot_Device() ||
                     Engine_Erase_Kind(g_setup.FlashEraseModeIndex) == EraseKind::kAll;
   const int32_t r = chip ? Tgt_Erase_All(kGangAccess) : Tgt_Erase_Pages(kGangAccess);
   for (int t = 0; t < kGangTargets; ++t) g_gangState.erase[t] = r == 1 ? 1 : 0;
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Gang_Active(t)) continue;
-    lamps.SetGroup(1, ids::kRowEraseBlank + t, kNoFilter,
-                   r == 1 ? ids::kPicWritten : ids::kPicFailed);
+    Lamp(Role::kErase, Bit(t), r == 1 ? State::kWritten : State::kFailed);
   }
   Show();
   Done(r == 1);
@@ -455,7 +605,7 @@ int32_t GangRun::Erase(int32_t all) {
   return r == 1 && restored == 1 ? 1 : 0;
 }
 
-int32_t GangRun::BlankCheck(bool procedure) {
+int32_t GangRun::BlankCheck(int32_t procedure) {
   if (!procedure && g_setup.EnableBlankCheck == 0) return 1;
   if (Connect() != 1) return 0;
   auto every = [](bool bitZero) {
@@ -484,10 +634,7 @@ int32_t GangRun::BlankCheck(bool procedure) {
   }
   for (int t = 0; t < kGangTargets; ++t) {
     const uint8_t b = g_gangState.blank[t];
-    lamps.SetGroup(1, ids::kRowEraseBlank + t, kNoFilter,
-                   b == 1   ? ids::kPicPassed
-                   : b == 3 ? ids::kPicPartly
-                            : ids::kPicFailed);
+    Lamp(Role::kBlank, Bit(t), b == 1 ? State::kPassed : b == 3 ? State::kPartly : State::kFailed);
   }
   Show();
   programmer::Progress(100);
@@ -500,17 +647,15 @@ int32_t GangRun::WriteReachesFlash() {
   Code_Build_Write_Image(1, 0);
   if (Code_Write_Reaches_Flash()) return 1;
   Line(programmer::kNoByteInFlashLine);
-  Row(ids::kRowEraseBlank, ids::kPicFailed);
+  Lamp(Role::kErase, kAll, State::kFailed);
+  Show();
   Box(programmer::kNoByteInFlashText, "Error", ui::MB_OK | ui::MB_ICONERROR);
   return 0;
 }
 
-int32_t GangRun::Write() {
-  // Without code there is nothing to write: asked for, and still none
-  // fails the step.
-  if (g_code.loaded == 0 && programmer::Open_Code_File_For_Run() != 1) return 0;
-  if (g_code.loaded == 0) return 0;
-  if (Connect() != 1) return 0;
+// The code against the flash and the serialization against the code,
+// with their questions: 1 to write, else the step's result.
+int32_t GangRun::WriteChecks() {
   auto terminated = [&](int32_t result) {
     Line("  Writing procedure terminated .........");
     Done(false);
@@ -519,10 +664,12 @@ int32_t GangRun::Write() {
   };
   Code_Build_Masks(1, 0);
   if (Code_Check_Write_In_Flash(nullptr) != 1) {
-    Line(" WARNING!! Code size (including Serial Number\r\n"
-         "  and Model Text) is exceeding the Target\r\n"
-         "  Microcontroller Flash Memory space.\r\n");
-    Row(ids::kRowProgramVerify, ids::kPicFailed);
+    Line(
+        " WARNING!! Code size (including Serial Number\r\n"
+        "  and Model Text) is exceeding the Target\r\n"
+        "  Microcontroller Flash Memory space.\r\n");
+    Lamp(Role::kWrite, kAll, State::kFailed);
+    Show();
     // An unattended run never writes a part of the image.
     bool goOn = !programmer::Answers_Automatically();
     bool declined = false;
@@ -538,9 +685,10 @@ int32_t GangRun::Write() {
     Line("  Writing procedure continue anyway.\r\n");
   }
   if (Code_Build_Masks(1, 1) != 1) {
-    Line("Serial Number or Model Text is defined\r\n"
-         " on the active code space.\r\n"
-         " Please check the serialization setup.\r\n");
+    Line(
+        "Serial Number or Model Text is defined\r\n"
+        " on the active code space.\r\n"
+        " Please check the serialization setup.\r\n");
     // AUTO PROGRAM asked before its start; unattended, never accepted.
     if (programmer::g_overlapAnswered == 0 &&
         (programmer::Answers_Automatically() ||
@@ -549,16 +697,29 @@ int32_t GangRun::Write() {
              "Please check the serialization setup.\r\n\r\n"
              "Would you like to continue writing process anyway?",
              "Error", ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES)) {
-      Row(ids::kRowProgramVerify, ids::kPicFailed);
+      Lamp(Role::kWrite, kAll, State::kFailed);
+      Show();
       return terminated(0);
     }
     Code_Build_Masks(1, 0);
     Line(" Writing procedure continue anyway .......\r\n");
   }
+  return 1;
+}
+
+int32_t GangRun::Write() {
+  // Without code there is nothing to write: asked for, and still none
+  // fails the step.
+  if (g_code.loaded == 0 && programmer::Open_Code_File_For_Run() != 1) return 0;
+  if (g_code.loaded == 0) return 0;
+  if (Connect() != 1) return 0;
+  const int32_t checked = WriteChecks();
+  if (checked != 1) return checked;
   programmer::g_overlapAnswered = 0;
   Status("Flash programming");
   Line("Flash programming .................");
-  Row(ids::kRowProgramVerify, ids::kPicRunning);
+  Lamp(Role::kWrite, kAll, State::kRunning);
+  Show();
   // Page by page, up to the first page that fails: the error names it.
   int32_t r = 1;
   int32_t failedPage = -1;
@@ -582,14 +743,13 @@ int32_t GangRun::Write() {
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Gang_Active(t)) continue;
     any = any || g_gangState.program[t] == 1;
-    lamps.SetGroup(1, ids::kRowProgramVerify + t, kNoFilter,
-                   g_gangState.program[t] == 1 ? ids::kPicWritten : ids::kPicFailed);
+    Lamp(Role::kWrite, Bit(t), g_gangState.program[t] == 1 ? State::kWritten : State::kFailed);
   }
   Show();
   Done(r == 1);
   if (r != 1 && r != 16) {
-    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", failedPage),
-        "Error", ui::MB_OK | ui::MB_ICONERROR);
+    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", failedPage), "Error",
+        ui::MB_OK | ui::MB_ICONERROR);
   }
   return r == 1 || (r == 16 && any) ? 1 : 0;
 }
@@ -597,7 +757,8 @@ int32_t GangRun::Write() {
 int32_t GangRun::Verify() {
   if (Connect() != 1) return 0;
   std::memset(g_gangTargetSums, 0, sizeof g_gangTargetSums);
-  Row(ids::kRowProgramVerify, ids::kPicRunning);
+  Lamp(Role::kVerify, kAll, State::kRunning);
+  Show();
   if (g_setup.VerifyModeIndex == 2 || (g_setup.VerifyModeIndex != 0 && programmer::Boot_Device())) {
     Status("Verifying check sum");
     Line("Verifying check sum ......................");
@@ -618,10 +779,10 @@ int32_t GangRun::Verify() {
     const bool retained = g_gangState.retain[t] == 1;
     every = every && verified && retained;
     any = any || (verified && retained);
-    lamps.SetGroup(1, ids::kRowProgramVerify + t, kNoFilter,
-                   !verified  ? ids::kPicFailed
-                   : retained ? ids::kPicPassed
-                              : ids::kPicPartly);
+    Lamp(Role::kVerify, Bit(t),
+         !verified  ? State::kFailed
+         : retained ? State::kPassed
+                    : State::kPartly);
   }
   Show();
   if (g_setup.VerifyModeIndex != 0) Done(every);
@@ -641,8 +802,8 @@ int32_t GangRun::ReadLabels(int32_t editor) {
     return r;
   }
   for (int t = 0; t < kGangTargets; ++t) {
-    SetField(ids::kResultField[static_cast<size_t>(t)],
-             g_gangState.enable[t] == 1 ? Gang_Label_Text(t) : std::string());
+    Field(job::FieldRole::kResult, t,
+          g_gangState.enable[t] == 1 ? Gang_Label_Text(t) : std::string());
   }
   Done((r & 1) != 0);
   if (editor == 1) Gang_Sn_Editor();
@@ -650,7 +811,7 @@ int32_t GangRun::ReadLabels(int32_t editor) {
 }
 
 int32_t GangRun::ReadIeee(int32_t flags) {
-  for (int id : ids::kIeeeReadField) SetField(id, "");
+  for (int t = 0; t < kGangTargets; ++t) Field(job::FieldRole::kReadIeee, t, "");
   g_gangIeeeRead.fill(0);
   const bool verify = (flags & 2) != 0;
   const int32_t option = g_setup.IEEEAddressOption;
@@ -667,7 +828,7 @@ int32_t GangRun::ReadIeee(int32_t flags) {
   for (int t = 0; t < kGangTargets; ++t) {
     if (g_gangState.enable[t] != 1) continue;
     g_gangIeeeRead[static_cast<size_t>(t)] = g_gangDebug.ieeeRead[t];
-    SetField(ids::kIeeeReadField[static_cast<size_t>(t)], IeeeText(g_gangDebug.ieeeRead[t]));
+    Field(job::FieldRole::kReadIeee, t, IeeeText(g_gangDebug.ieeeRead[t]));
   }
   if (verify && option >= 3 && option <= 6) {
     for (int t = 0; t < kGangTargets; ++t) {
@@ -695,17 +856,18 @@ int32_t GangRun::WriteIeee(int32_t force) {
   if (force == 0 && (option == 0 || option == 3)) return 1;
   if (GangWindow()) {
     for (int t = 0; t < kGangTargets; ++t) {
-      const int id = ids::kIeeeField[static_cast<size_t>(t)];
       const bool enabled = g_gangState.enable[t] == 1;
       if (option == 4) {
-        SetField(id, enabled ? IeeeText(g_gangIeeeRead[static_cast<size_t>(t)]) : std::string());
+        Field(job::FieldRole::kIeee, t,
+              enabled ? IeeeText(g_gangIeeeRead[static_cast<size_t>(t)]) : std::string());
       }
       if (!enabled) {
         g_gangSerial.ieeeWrite[static_cast<size_t>(t)] = 0;
         continue;
       }
-      const uint64_t value = programmer::Ieee_Addr_From_Text(true, FieldText(id).substr(0, 38));
-      SetField(id, programmer::Hex64_To_Text(true, value));
+      const uint64_t value =
+          programmer::Ieee_Addr_From_Text(true, FieldText(job::FieldRole::kIeee, t).substr(0, 38));
+      Field(job::FieldRole::kIeee, t, programmer::Hex64_To_Text(true, value));
       g_gangSerial.ieeeWrite[static_cast<size_t>(t)] = value;
     }
   } else {
@@ -729,27 +891,11 @@ int32_t GangRun::WriteIeee(int32_t force) {
   Done(r == 1);
   if (r == 1) {
     for (int t = 0; t < kGangTargets; ++t) {
-      SetField(ids::kIeeeReadField[static_cast<size_t>(t)],
-               FieldText(ids::kIeeeField[static_cast<size_t>(t)]));
+      Field(job::FieldRole::kReadIeee, t, FieldText(job::FieldRole::kIeee, t));
     }
     return r;
   }
-  switch (r) {
-    case 16:
-      Line(" -- Read IEEE address error. \r\n");
-      break;
-    case 20:
-      Line(" -- Write IEEE address error.\r\n");
-      break;
-    case 22:
-      Line(" -- Verification IEEE address error. \r\n");
-      break;
-    case 18:
-      Line(" -- Flash is not blank in the IEEE address location.\r\n");
-      break;
-    default:
-      break;
-  }
+  SayIeeeError(r);
   ReadIeee(1);
   return r;
 }
@@ -771,13 +917,8 @@ int32_t GangRun::WriteLock() {
 int32_t GangRun::ReportLockBits() {
   if (Connect() != 1) return 0;
   if (programmer::Boot_Device()) return 1;
-  GangByteRecord bytes{};
-  const int32_t r = Tgt_Dbg_Read_Lock_Bits(bytes, kGangAccess);
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Active(t)) continue;
-    Line(Format(" Target %1.1i: Lock Bits = 0x%2.2X\r\n", t + 1, bytes[static_cast<size_t>(t)]));
-  }
-  return r;
+  std::array<uint8_t, job::kMaxTargets> bytes{};
+  return job::Run::ReportLockBits(bytes);
 }
 
 int32_t GangRun::ReadFlash(int32_t all) {
@@ -827,14 +968,14 @@ int32_t GangRun::Finish(int32_t code) {
   if (g_gangRun.lockStep == 1) {
     for (int t = 0; t < kGangTargets; ++t) {
       if (g_gangState.enable[t] != 1) continue;
-      lamps.SetGroup(1, ids::kRowLock + t, kNoFilter,
-                     Target_Line_Active(t) == 1 && g_gangState.lock[t] == 1 ? ids::kPicPassed
-                                                                            : ids::kPicFailed);
+      Lamp(
+          Role::kLock, Bit(t),
+          Target_Line_Active(t) == 1 && g_gangState.lock[t] == 1 ? State::kPassed : State::kFailed);
     }
   }
   const bool keepRunning = result == 1 && g_setup.ApplicationStartEnable == 3 && allowStart;
   if (!keepRunning) {
-    Adapter_Release_Pins(g_setup.ReleaseIOstate, kGangPins);
+    Targets().releasePins();
     Tgt_Power(0, kGangPins);
     Tgt_Reset_Assert();
   }
@@ -846,7 +987,7 @@ int32_t GangRun::Finish(int32_t code) {
   }
   for (int t = 0; t < kGangTargets; ++t) {
     const bool pass = result == 1 && g_gangState.overall[t] == 1;
-    lamps.SetGroup(1, ids::kRowOverAll + t, kNoFilter, pass ? ids::kPicPassed : ids::kPicFailed);
+    Lamp(Role::kOverAll, Bit(t), pass ? State::kPassed : State::kFailed);
   }
   // The procedure passed only when every enabled target did.
   ProcedureEnd end = programmer::Procedure_End_Of(result);
@@ -863,51 +1004,14 @@ int32_t GangRun::Finish(int32_t code) {
   int32_t passed = 0;
   if (banner == ids::kBannerPass || banner == ids::kBannerPassFail) {
     passed = 1;
-    Line(Format(" -------- D O N E --- ( run time =%6.1f sec.)\r\n", runMs / 1000.0));
-    if (g_setup.ApplicationStartEnable != 0 && allowStart) {
-      if (g_setup.ApplicationStartEnable == 2) {
-        Tgt_Power(1, kGangPins);
-        Line(" --- Toggling Vcc and Reset --- \r\n");
-        Tgt_Power(0, kGangPins);
-        Delay_Ms(100);
-        Tgt_Power(1, kGangPins);
-        Tgt_Reset_Pulse();
-      } else if (g_setup.ApplicationStartEnable == 3) {
-        Line(" --- Soft Reset ---.........................");
-        Done(Tgt_Soft_Reset() == 1);
-      } else {
-        Tgt_Power(1, kGangPins);
-        Line(" --- Resetting Target device --- \r\n");
-        Tgt_Reset_Pulse();
-      }
-      if (g_setup.ApplProgramRunTime > 0) {
-        Status("Running application program");
-        Line(" --- Start application program ---\r\n");
-        programmer::Progress(0);
-        const double start = Clock_Ms();
-        const double total = g_setup.ApplProgramRunTime * 1000.0;
-        for (;;) {
-          const double elapsed = Clock_Ms() - start;
-          if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
-          programmer::Progress(static_cast<int32_t>(elapsed * 100 / total));
-          Delay_Ms(200);
-        }
-        programmer::Progress(100);
-        Status("");
-        Line(" --- Stop application program ---\r\n");
-        Adapter_Release_Pins(g_setup.ReleaseIOstate, kGangPins);
-        Tgt_Reset_Assert();
-        Tgt_Power(0, kGangPins);
-      } else {
-        Line(" --- Start application program ---\r\n");
-      }
-    }
+    SayEnd(job::End::kDone, runMs);
+    if (allowStart) StartApplication();
   } else if (result == 15) {
-    Line("  ---------- TERMINATED BY USER ------------\r\n");
+    SayEnd(job::End::kTerminatedByUser, 0);
   } else if (result == 31) {
-    Line("  ------------ TERMINATED ----------------\r\n");
+    SayEnd(job::End::kTerminated, 0);
   } else {
-    Line(" --------------- FAILED !!! -----------------\r\n");
+    SayEnd(job::End::kFailed, 0);
     if (!Run_Stopping()) programmer::Play_Run_Sound(programmer::kSoundFailed);
   }
   Show();
@@ -921,6 +1025,35 @@ int32_t GangRun::Finish(int32_t code) {
   g_gangRun.lockStep = 0;
   programmer::g_runClockStarted = 0;
   return passed;
+}
+
+void GangRun::SupplyOn() {
+  Tgt_Power(1, kGangPins);
+}
+
+void GangRun::ToggleSupply() {
+  Tgt_Power(0, kGangPins);
+  Delay_Ms(100);
+  Tgt_Power(1, kGangPins);
+  Tgt_Reset_Pulse();
+}
+
+void GangRun::ResetPulse() {
+  Tgt_Reset_Pulse();
+}
+
+bool GangRun::SoftReset() {
+  return Tgt_Soft_Reset() == 1;
+}
+
+bool GangRun::Stopping() const {
+  return Run_Stopping();
+}
+
+void GangRun::SwitchOff() {
+  Targets().releasePins();
+  Tgt_Reset_Assert();
+  Tgt_Power(0, kGangPins);
 }
 
 // ------------------------------------------------------------ AUTO PROGRAM
@@ -942,7 +1075,7 @@ int32_t GangRun::AutoProgram() {
   ieeeSent_ = false;
   endedEarly_ = false;
   lamps.ResetAll();
-  lamps.SetGroup(kGangTargets, ids::kRowConnect, kNoFilter, ids::kPicRunning);
+  Lamp(Role::kConnect, kAll, State::kRunning);
   Show();
   g_gangRun.runningProcedure = kRunningAutoProgram;
   Devtable_Apply_Target();
@@ -986,10 +1119,8 @@ int32_t GangRun::AutoProgram() {
       return EndEarly();
     }
   }
-  for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify, ids::kRowOverAll})
-    lamps.SetGroup(kGangTargets, row, kNoFilter, ids::kPicPending);
-  lamps.SetGroup(kGangTargets, ids::kRowLock, kNoFilter,
-                 g_setup.LockSecurityBitsEnable != 0 ? ids::kPicPending : ids::kPicOff);
+  for (Role role : {Role::kErase, Role::kWrite, Role::kOverAll}) Lamp(role, kAll, State::kPending);
+  Lamp(Role::kLock, kAll, g_setup.LockSecurityBitsEnable != 0 ? State::kPending : State::kOff);
   Show();
   r = Start();
   if (r != 1) {
@@ -1000,28 +1131,41 @@ int32_t GangRun::AutoProgram() {
     if (!Run_Stopping()) programmer::Report_End_Run();
     return 0;
   }
-  r = CodeFileForRun();
-  if (r == 1) r = ReadIeee(0);
-  if (r == 1) {
-    r = PrepareSnGang(0);
-    ShowSerialFields();
-  }
-  if (r == 1) r = WriteReachesFlash();
-  if (r == 1) r = Erase(0);
-  if (r == 1) r = BlankCheck(false);
-  if (r == 1) r = Gang_Write_Sn();
-  if (r == 1) r = Write();
-  if (r == 1) r = WriteIeee(0);
-  if (r == 1) r = Verify();
-  if (r == 1) r = ReadIeee(3);
-  if (r == 1) {
-    overall = Gang_Overall_Results(0);
-    ReadLabels(0);
-    if ((overall & 15) != 0 && g_setup.LockSecurityBitsEnable != 0) WriteLock();
-  }
+  r = Ladder();
   // The overlap accepted above holds for this run's write only.
   programmer::g_overlapAnswered = 0;
   return Finish(r | 0x4000);
+}
+
+int32_t GangRun::Climb(job::Rung rung) {
+  switch (rung) {
+    case job::Rung::kCodeFile:
+      return CodeFileForRun();
+    case job::Rung::kSerial: {
+      const int32_t r = PrepareSnGang(0);
+      ShowSerialFields();
+      return r;
+    }
+    case job::Rung::kReachesFlash:
+      return WriteReachesFlash();
+    case job::Rung::kWriteSerial:
+      return Gang_Write_Sn();
+    default:
+      return job::Run::Climb(rung);
+  }
+}
+
+job::TargetMask GangRun::PassedSoFar() {
+  overall = Gang_Overall_Results(0);
+  job::TargetMask passed = 0;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (g_gangState.overall[t] == 1) passed |= 1 << t;
+  }
+  return passed;
+}
+
+void GangRun::LadderEnd() {
+  ReadLabels(0);
 }
 
 }  // namespace gang

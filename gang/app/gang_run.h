@@ -8,7 +8,11 @@
 // The report goes to the programmer's report and into `report` (what this
 // run said); the lamps into `lamps`, which are shown in the gang window
 // when one is open. Boxes go through the programmer's boxes (answered by
-// themselves while a script runs).
+// themselves while a script runs). The run is the job's run (job/run.h)
+// over the gang's targets, and watches itself: what it says goes to the
+// report, what it asks to the programmer's boxes. Its steps drive the gang
+// engine their own way; the AUTO PROGRAM ladder, the lock-bit report and
+// the run's last lines are the job's.
 #pragma once
 
 #include <array>
@@ -17,6 +21,7 @@
 
 #include "gang/app/gang_lamps.h"
 #include "gang/engine/gang_state.h"
+#include "job/run.h"
 
 namespace gang {
 
@@ -28,8 +33,11 @@ extern std::array<uint64_t, kGangTargets> g_gangIeeeRead;
 // active (its part of the read-back image holds data).
 extern std::array<uint8_t, kGangTargets> g_gangReadTargets;
 
-class GangRun {
+// The observer comes first: it is whole before the run is handed it.
+class GangRun final : private job::Observer, public job::Run {
  public:
+  GangRun();
+
   GangLamps lamps;
   std::string report;
   int32_t overall = 0;  // Gang_Overall_Results of the last run end
@@ -40,27 +48,26 @@ class GangRun {
   int32_t Start();
   int32_t InitAdapter();
   // Connects the enabled targets once per run: 1 when any connected.
-  int32_t Connect();
+  int32_t Connect() override;
 
   // Steps. `all` erases all memory, else by FlashEraseModeIndex.
-  int32_t Erase(int32_t all = 0);
+  int32_t Erase(int32_t all = 0) override;
   // `procedure`: the BLANK CHECK procedure (all memory first); else the
   // step inside AUTO PROGRAM.
-  int32_t BlankCheck(bool procedure);
+  int32_t BlankCheck(int32_t procedure) override;
   // Fails (before any erase) when the write image holds no byte inside
   // the chips' flash.
   int32_t WriteReachesFlash();
-  int32_t Write();
-  int32_t Verify();
+  int32_t Write() override;
+  int32_t Verify() override;
   // Label read; `editor` opens the serial-number editor afterwards.
   int32_t ReadLabels(int32_t editor);
   // flags: bit 0 asked for by the procedure, bit 1 verify against the
   // values written.
-  int32_t ReadIeee(int32_t flags);
-  int32_t WriteIeee(int32_t force);
-  int32_t WriteLock();
+  int32_t ReadIeee(int32_t flags) override;
+  int32_t WriteIeee(int32_t force) override;
+  int32_t WriteLock() override;
   int32_t ReportLockBits();
-  int32_t ReadRetain();
   int32_t RestoreRetain();
   // Reads all memory (all 1) or the user read space into the per-target
   // read-back image.
@@ -89,11 +96,38 @@ class GangRun {
   bool EndedEarly() const { return endedEarly_; }
 
  private:
-  void Line(const std::string& text);
-  void Done(bool ok) { Line(ok ? " done\r\n" : " failed\r\n"); }
+  // The ladder's rungs as the gang climbs them.
+  int32_t Climb(job::Rung rung) override;
+  job::TargetMask PassedSoFar() override;
+  void LadderEnd() override;
+  void ForgetConnection() override { identified_ = false; }
+  // What the run says goes to the report and into `report`.
+  void Line(std::string_view text) override;
+  job::Answer Ask(const job::Question& question) override;
+  void Lamp(job::LampRole role, job::TargetMask targets, job::LampState state) override;
+  void Field(job::FieldRole role, int target, std::string_view text) override;
+  void Banner(job::BannerState state) override;
+  void Progress(int32_t percent) override;
   int32_t Box(const std::string& text, const std::string& caption, uint32_t type);
   void Status(const std::string& text);
   int32_t EndEarly();
+  // The start's wait for the target supply, with its prompts.
+  int32_t AwaitSupply();
+  // The lamps and boxes of a connection that failed.
+  void ConnectFailed(bool anyConnected);
+  // The first connection of a run: the connect lamps, the chips against
+  // the selection. 0 when the user declined a chip that does not match.
+  int32_t FirstConnect();
+  // The lamps of the steps after the connection go off for target t.
+  void LaterLampsOff(int t);
+  int32_t WriteChecks();
+  // The application's start on the gang's targets.
+  void SupplyOn() override;
+  void ToggleSupply() override;
+  void ResetPulse() override;
+  bool SoftReset() override;
+  bool Stopping() const override;
+  void SwitchOff() override;
   bool identified_ = false;
   bool endedEarly_ = false;
   bool ieeeSent_ = false;

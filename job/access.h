@@ -1,7 +1,8 @@
-// What the target operations ask of the targets: one table for the gang
-// build (six targets through the bit-parallel transfers) and one for the
-// single-target build. Targets are numbered 0..5; the single-target table
-// knows target 0 only. Masks are TargetMasks (bit t: target t + 1).
+// What a run's steps ask of the targets: one table per way of reaching
+// them (the gang library's six targets through the bit-parallel transfers,
+// the single-target library's one). Targets are numbered 0..5; a
+// single-target table knows target 0 only. Masks are TargetMasks (bit t:
+// target t + 1).
 //
 // A call that forms a per-target outcome puts the targets that passed into
 // *ok; a failure that cannot be told per target leaves *ok at 0.
@@ -9,7 +10,9 @@
 
 #include <cstdint>
 
-struct ApiAccess {
+namespace job {
+
+struct Access {
   int32_t targets;  // 6 or 1
   // The targets still taking part (their lines active, the target open).
   uint8_t (*active)();
@@ -58,7 +61,10 @@ struct ApiAccess {
   int32_t (*writeFlash)(int32_t addr, const uint8_t* data, int32_t len);
   // The measured clock is not usable on these targets.
   uint8_t (*badClock)();
+  // The targets the user enabled (a single target: 1).
+  uint8_t (*enabled)();
+  // Empties the read-back image before a read or a read-back verify.
+  void (*clearReadBack)();
 };
 
-extern const ApiAccess kApiGangAccess;
-extern const ApiAccess kApiSingleAccess;
+}  // namespace job

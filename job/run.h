@@ -1,0 +1,167 @@
+// A programming run over one target or six: the targets' access, what the
+// run says and to whom, the edition's words and rules, each target's
+// result step by step; and the steps themselves (erase, blank check,
+// write, verify, read, IEEE address read, write and check, lock bits,
+// retained data), each written once, and the AUTO PROGRAM ladder.
+//
+// An edition derives its run from this one: it connects the targets its
+// own way, climbs the rungs only it has (its code file, its serial
+// numbers), and overrides a step where it drives the targets differently
+// on the wire or shows the step its own way; the ladder then climbs the
+// edition's step. A pair of targets (a master and its slave) is a run
+// over two targets, 0 and 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "job/access.h"
+#include "job/observer.h"
+#include "job/rules.h"
+#include "job/tally.h"
+#include "job/texts.h"
+
+namespace job {
+
+// The rungs of AUTO PROGRAM, in their order.
+enum class Rung : uint8_t {
+  kCodeFile,      // code to write is at hand
+  kReadIeee,      // the IEEE addresses before the erase
+  kSerial,        // the serial numbers chosen
+  kReachesFlash,  // the code reaches the flash
+  kErase,
+  kBlank,
+  kWriteSerial,
+  kWrite,
+  kWriteIeee,
+  kVerify,
+  kVerifyIeee,
+  kLock,  // after the rungs, when a target passed and the setup locks
+};
+
+// How a run ended, for its last line.
+enum class End : uint8_t { kDone, kTerminatedByUser, kTerminated, kFailed };
+
+class Run {
+ public:
+  Run(const Access& access, Observer& observer, const Texts& texts, const Rules& rules)
+      : access_(&access), observer_(&observer), texts_(&texts), rules_(&rules) {}
+  virtual ~Run() = default;
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  // Another access, words and rules (a library learns its build when it
+  // loads).
+  void Use(const Access& access, const Texts& texts, const Rules& rules) {
+    access_ = &access;
+    texts_ = &texts;
+    rules_ = &rules;
+  }
+  const Access& Targets() const { return *access_; }
+  Observer& Watcher() const { return *observer_; }
+  const Texts& Words() const { return *texts_; }
+  const Rules& Rule() const { return *rules_; }
+
+  // ---- the edition's parts
+  // Connects the targets (once until ForgetConnection): 1 when connected.
+  virtual int32_t Connect() = 0;
+  // The next step connects again (the targets were erased or set running).
+  virtual void ForgetConnection() {}
+  // Prepares the code image's sum that a verification by sums compares.
+  virtual void ExpectedSum() {}
+  // 1 when the IEEE address may be written where the setup puts it.
+  virtual int32_t IeeeLocationCheck() { return 1; }
+  // The write masks over the map of the chip found.
+  virtual void MasksForTarget() {}
+  // The targets that passed every step so far (AUTO PROGRAM's lock bits go
+  // to them).
+  virtual TargetMask PassedSoFar() = 0;
+  // After the ladder's last rung, before its lock bits.
+  virtual void LadderEnd() {}
+
+  // ---- steps: 1 passed, else failed. An edition that drives a step its
+  // own way on the wire (or shows it its own way) overrides it; the
+  // ladder climbs the edition's step.
+  // mode 1 erases the whole flash whatever the setup says.
+  virtual int32_t Erase(int32_t mode);
+  // form 1 (the BLANK CHECK procedure): all memory first, the used memory
+  // when it is not all blank; form 0 (AUTO PROGRAM): the used memory.
+  virtual int32_t BlankCheck(int32_t form);
+  virtual int32_t Write();
+  virtual int32_t Verify();
+  int32_t Read();
+  // form: bit 0 report the read (asked for by the procedure), bit 1
+  // verify against what was written.
+  virtual int32_t ReadIeee(int32_t form);
+  // form 1: written even when the setup leaves the address alone.
+  virtual int32_t WriteIeee(int32_t form);
+  virtual int32_t WriteLock();
+  // The lock bytes of the targets taking part, one line each.
+  int32_t ReportLockBits(std::array<uint8_t, kMaxTargets>& bytes);
+  int32_t ReadRetain();
+  // The targets that hold their retained bytes again.
+  TargetMask RestoreRetain();
+
+  // AUTO PROGRAM's rungs, then its lock bits: the first rung that fails
+  // ends the ladder with its result.
+  int32_t Ladder();
+  // One rung: the run's step for it; an edition climbs the rungs only it
+  // has (code file, serial numbers...), which the run passes by.
+  virtual int32_t Climb(Rung rung);
+
+  // The run's last line.
+  void SayEnd(End end, double runMs);
+  // After a passed AUTO PROGRAM: the targets' application started as the
+  // setup says (ApplicationStartEnable 0 not at all, 2 the supply toggled,
+  // 3 a soft reset, else a reset pulse) and, for the setup's run time,
+  // left running before the targets are switched off.
+  void StartApplication();
+
+  // ---- state
+  Tally tally;
+  // The IEEE addresses read from each target, and the ones to write.
+  uint64_t* ieeeRead = nullptr;
+  const uint64_t* ieeeToWrite = nullptr;
+  // What the IEEE step wrote, which its check compares with.
+  std::array<uint64_t, kMaxTargets> ieeeWritten{};
+  // The lock bits were written in this run.
+  bool lockStepRan = false;
+
+ protected:
+  // ---- the edition's ways of starting the application
+  virtual void SupplyOn() {}
+  virtual void ToggleSupply() {}
+  virtual void ResetPulse() {}
+  virtual bool SoftReset() { return true; }
+  // The time the application runs, in seconds (0: it is left running).
+  virtual int32_t ApplicationSeconds() const;
+  // The run is being stopped: the application's time ends early.
+  virtual bool Stopping() const { return false; }
+  // Lets the application run for `totalMs`, showing the progress.
+  virtual void LetApplicationRun(double totalMs);
+  // Pins released, reset held, supply off.
+  virtual void SwitchOff() {}
+
+  void Say(const char* text) const;
+  void Done(bool ok) const { Say(ok ? texts_->done : texts_->failed); }
+  void Ok(bool ok) const { Say(ok ? texts_->ok : texts_->failed); }
+  Answer Box(const char* caption, const char* text, Answers answers = Answers::kOk) const;
+  // " Target n:" or " ", as the edition begins a line about one target.
+  void SayAboutTarget(int target, const char* rest) const;
+  // The line that tells why an IEEE address write failed (its result 16,
+  // 18, 20 or 22).
+  void SayIeeeError(int32_t code) const;
+  int32_t TargetCount() const { return access_->targets; }
+
+ private:
+  int32_t VerifyOnce();
+  TargetMask UsedBlank(TargetMask targets);
+  bool ImageBeyondFlash() const;
+
+  const Access* access_;
+  Observer* observer_;
+  const Texts* texts_;
+  const Rules* rules_;
+};
+
+}  // namespace job

@@ -1,0 +1,406 @@
+// The job's steps and ladder on a scripted access: which calls reach the
+// targets, what the run says, each target's outcome, and what each named
+// rule changes.
+#include "job/run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/setup/setup_keys.h"
+
+namespace {
+
+using job::TargetMask;
+
+// The targets behind the fake access: which of them fail which call.
+struct Targets {
+  int count = 6;
+  TargetMask active = 0x3F;
+  TargetMask eraseFails = 0;
+  TargetMask notBlank = 0;
+  TargetMask writeFails = 0;
+  TargetMask differs = 0;  // their flash sums and read-back differ
+  int differsOnce = 0;     // they differ in the first this many checks only
+  TargetMask lockFails = 0;
+  std::vector<std::string> calls;
+  std::vector<TargetMask> narrowed;  // each setActive
+};
+
+Targets g_t;
+
+TargetMask Active() {
+  return g_t.active;
+}
+void SetActive(uint8_t m) {
+  g_t.narrowed.push_back(m);
+  g_t.active = m;
+}
+TargetMask Differing() {
+  if (g_t.differsOnce == 0) return g_t.differs;
+  --g_t.differsOnce;
+  return g_t.differs;
+}
+int32_t Note(const char* call, int32_t r) {
+  g_t.calls.push_back(call);
+  return r;
+}
+int32_t One() {
+  return 1;
+}
+void Nothing() {}
+int32_t Enter(uint8_t*) {
+  return 1;
+}
+int32_t MassErase(uint8_t* ok) {
+  *ok = static_cast<uint8_t>(g_t.active & ~g_t.eraseFails);
+  return Note("erase", g_t.eraseFails == 0 ? 1 : 0);
+}
+int32_t ErasePage(int32_t) {
+  return Note("erase page", 1);
+}
+int32_t BlankRange(int32_t, int32_t, uint8_t* blank) {
+  *blank = static_cast<uint8_t>(g_t.active & ~g_t.notBlank);
+  return Note("blank", 1);
+}
+int32_t WriteRange(int32_t, int32_t, uint8_t* ok) {
+  *ok = static_cast<uint8_t>(g_t.active & ~g_t.writeFails);
+  return Note("write", 1);
+}
+int32_t VerifySums(uint8_t* ok) {
+  *ok = static_cast<uint8_t>(g_t.active & ~Differing());
+  return Note("sums", *ok == g_t.active ? 1 : 0);
+}
+int32_t VerifyPiece(int32_t, int32_t, uint8_t* ok) {
+  *ok = static_cast<uint8_t>(g_t.active & ~Differing());
+  return Note("compare", *ok == g_t.active ? 1 : 0);
+}
+int32_t ReadPiece(int32_t, int32_t) {
+  return Note("read", 1);
+}
+uint8_t ReadBack(int32_t, int32_t) {
+  return 0xFF;
+}
+int32_t ReadCode(int32_t, uint8_t*, int32_t) {
+  return 1;
+}
+int32_t ReadLock(uint8_t bytes[6]) {
+  for (int t = 0; t < 6; ++t) bytes[t] = static_cast<uint8_t>(0xF0 + t);
+  return Note("read lock", 1);
+}
+int32_t WriteLock(uint8_t* ok) {
+  *ok = static_cast<uint8_t>(g_t.active & ~g_t.lockFails);
+  return Note("lock", *ok == g_t.active ? 1 : 0);
+}
+int32_t IeeeRead(uint64_t values[6]) {
+  for (int t = 0; t < 6; ++t) values[t] = 0x1000 + static_cast<uint64_t>(t);
+  return Note("read ieee", 1);
+}
+int32_t IeeeWrite(const uint64_t*, bool) {
+  return Note("write ieee", 1);
+}
+int32_t RetainRestore(uint8_t* ok) {
+  *ok = g_t.active;
+  return 1;
+}
+int32_t WriteFlash(int32_t, const uint8_t*, int32_t) {
+  return 1;
+}
+uint8_t NoTargets() {
+  return 0;
+}
+uint8_t Enabled() {
+  return static_cast<uint8_t>((1 << g_t.count) - 1);
+}
+
+const job::Access& Fake(int count) {
+  static job::Access access = {6,          Active,        SetActive,   One,       Nothing,
+                               Nothing,    Enter,         MassErase,   ErasePage, BlankRange,
+                               WriteRange, VerifySums,    VerifyPiece, ReadPiece, ReadBack,
+                               ReadCode,   ReadLock,      WriteLock,   IeeeRead,  IeeeWrite,
+                               One,        RetainRestore, WriteFlash,  NoTargets, Enabled,
+                               Nothing};
+  access.targets = count;
+  return access;
+}
+
+class Recorder final : public job::Observer {
+ public:
+  std::string said;
+  int asked = 0;
+  void Line(std::string_view text) override { said += text; }
+  job::Answer Ask(const job::Question&) override {
+    ++asked;
+    return job::Answer::kOk;
+  }
+};
+
+constexpr job::Texts kTexts = {"...\t done\r\n",
+                               "...\t OK\r\n",
+                               "...\t failed\r\n",
+                               "All memory Blank checking..........",
+                               true,
+                               "Warning"};
+
+class FakeRun final : public job::Run {
+ public:
+  FakeRun(Recorder& recorder, const job::Rules& rules, int count)
+      : job::Run(Fake(count), recorder, kTexts, rules) {
+    ieeeRead = read;
+    ieeeToWrite = toWrite;
+  }
+  int32_t Connect() override { return 1; }
+  TargetMask PassedSoFar() override {
+    const job::Outcome out = tally.Form(TargetCount(), Targets().enabled(), g_t.active, false);
+    TargetMask passed = 0;
+    for (int t = 0; t < job::kMaxTargets; ++t) {
+      if (out.result[static_cast<size_t>(t)] == 1) passed |= 1 << t;
+    }
+    return passed;
+  }
+  // The application's start, recorded.
+  std::vector<std::string> started;
+  void SupplyOn() override { started.push_back("supply on"); }
+  void ToggleSupply() override { started.push_back("toggle"); }
+  void ResetPulse() override { started.push_back("reset"); }
+  bool SoftReset() override {
+    started.push_back("soft reset");
+    return false;
+  }
+  void LetApplicationRun(double totalMs) override {
+    started.push_back("run " + std::to_string(static_cast<int>(totalMs)));
+  }
+  void SwitchOff() override { started.push_back("off"); }
+  job::Outcome Outcome() const {
+    return tally.Form(TargetCount(), Targets().enabled(), g_t.active, lockStepRan);
+  }
+  uint64_t read[6] = {};
+  uint64_t toWrite[6] = {};
+};
+
+constexpr uint16_t kPlan = job::kStepErase | job::kStepBlank | job::kStepWrite | job::kStepVerify |
+                           job::kStepIeeeRead | job::kStepIeeeWrite | job::kStepLock;
+
+class JobRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_t = Targets{};
+    g_setup = Setup_Defaults();
+    g_setup.FlashEraseModeIndex = 1;
+    g_setup.VerifyModeIndex = 2;
+    g_setup.IEEEAddressOption = 0;
+    g_setup.LockSecurityBitsEnable = 1;
+    g_setup.RetainFlashDataEn = 0;
+    Code_Clear_Write_Image();
+    std::fill(g_code.verifyMask, g_code.verifyMask + kImageSize, 0);
+    g_code.loaded = 1;
+    g_code.pageCount = 1;
+    g_code.pages[0] = {0, 0x3FF, 0x400, 1, 0, 0, 1, 1, 1};
+    std::fill(g_code.verifyMask, g_code.verifyMask + 0x400, 1);
+    g_flashEnd = 0x7FFF;
+  }
+};
+
+// The ladder climbs while the rungs pass; a step that fails as a whole
+// ends it there, a target that fails a step fails only itself.
+TEST_F(JobRun, LadderStopsAtTheFirstFailingStepAndFailsOnlyTheFailingTargets) {
+  struct Case {
+    const char* name;
+    void (*fault)();
+    int32_t result;
+    std::vector<std::string> calls;
+    std::array<int32_t, 6> outcome;
+  };
+  const std::vector<Case> cases = {
+      {"no fault",
+       [] {},
+       1,
+       {"erase", "blank", "write", "sums", "sums", "lock"},
+       {1, 1, 1, 1, 1, 1}},
+      {"erase fails", [] { g_t.eraseFails = 0x3F; }, 0, {"erase"}, {0, 0, 0, 0, 0, 0}},
+      {"one target not blank fails the run",
+       [] { g_t.notBlank = 0x10; },
+       0,
+       {"erase", "blank"},
+       {0, 0, 0, 0, 0, 0}},
+      {"target 3 fails its write",
+       [] { g_t.writeFails = 0x04; },
+       1,
+       {"erase", "blank", "write", "sums", "sums", "lock"},
+       {1, 1, 0, 1, 1, 1}},
+      {"target 6 fails its lock bits",
+       [] { g_t.lockFails = 0x20; },
+       1,
+       {"erase", "blank", "write", "sums", "sums", "lock"},
+       {1, 1, 1, 1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.fault();
+    Recorder recorder;
+    job::Rules rules;
+    rules.lockOnlyPassed = true;
+    FakeRun run(recorder, rules, 6);
+    run.tally.SetPlan(kPlan);
+    EXPECT_EQ(run.Ladder(), c.result);
+    EXPECT_EQ(g_t.calls, c.calls);
+    const job::Outcome out = run.Outcome();
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(out.result[static_cast<size_t>(t)], c.outcome[t]) << t;
+  }
+}
+
+TEST_F(JobRun, TheLockBitsGoOnlyToTargetsThatPassedAndNotBeingLockedIsTold) {
+  g_t.writeFails = 0x02;
+  g_t.lockFails = 0x01;
+  Recorder recorder;
+  job::Rules rules;
+  rules.lockOnlyPassed = true;
+  FakeRun run(recorder, rules, 6);
+  run.tally.SetPlan(kPlan);
+  ASSERT_EQ(run.Ladder(), 1);
+  EXPECT_EQ(g_t.narrowed, std::vector<TargetMask>{0x3D});
+  const job::Outcome out = run.Outcome();
+  EXPECT_EQ(out.passed, 4);
+  EXPECT_TRUE(out.lockOnly);
+  EXPECT_NE(recorder.said.find("Writing Lock bits ...................\t failed\r\n"),
+            std::string::npos);
+}
+
+// Each named rule, on and off, changes what it names and nothing else.
+TEST_F(JobRun, EachRuleChangesWhatItSays) {
+  struct Case {
+    const char* name;
+    void (*setRule)(job::Rules&);
+    void (*arrange)();
+    int32_t (*act)(FakeRun&);
+    std::vector<std::string> callsOff;
+    std::vector<std::string> callsOn;
+  };
+  const std::vector<Case> cases = {
+      {"a failed verification runs once more",
+       [](job::Rules& r) { r.verifyAgain = true; },
+       [] {
+         g_t.differs = 0x01;
+         g_t.differsOnce = 1;
+       },
+       [](FakeRun& run) { return run.Verify(); },
+       {"sums"},
+       {"sums", "sums"}},
+      {"a target that differs leaves the comparison",
+       [](job::Rules& r) { r.verifyDropsDiffering = true; },
+       [] {
+         g_setup.VerifyModeIndex = 1;
+         g_code.pages[0] = {0, 0x7FF, 0x800, 1, 0, 0, 1, 1, 1};
+         std::fill(g_code.verifyMask, g_code.verifyMask + 0x800, 1);
+         g_t.differs = 0x02;
+         g_t.differsOnce = 1;
+       },
+       [](FakeRun& run) { return run.Verify(); },
+       {"compare", "compare"},
+       {"compare", "compare"}},
+      {"the lock switch counts only at 1",
+       [](job::Rules& r) { r.lockSwitchOnlyAtOne = true; },
+       [] { g_setup.LockSecurityBitsEnable = 2; },
+       [](FakeRun& run) { return run.Ladder(); },
+       {"erase", "blank", "write", "sums", "sums", "lock"},
+       {"erase", "blank", "write", "sums", "sums"}},
+  };
+  for (const Case& c : cases) {
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (on ? " (on)" : " (off)"));
+      SetUp();
+      c.arrange();
+      job::Rules rules;
+      if (on) c.setRule(rules);
+      Recorder recorder;
+      FakeRun run(recorder, rules, 6);
+      run.tally.SetPlan(kPlan);
+      c.act(run);
+      EXPECT_EQ(g_t.calls, on ? c.callsOn : c.callsOff);
+      if (std::string(c.name).find("leaves") != std::string::npos) {
+        // Dropped: the second piece is compared without target 2.
+        EXPECT_EQ(g_t.narrowed, on ? std::vector<TargetMask>{0x3D} : std::vector<TargetMask>{});
+      }
+    }
+  }
+}
+
+// A line about one target names it where the edition has several.
+TEST_F(JobRun, LinesAboutATargetNameItOnlyWhereThereAreSeveral) {
+  for (bool names : {true, false}) {
+    job::Texts texts = kTexts;
+    texts.namesTarget = names;
+    Recorder recorder;
+    job::Rules rules;
+    FakeRun run(recorder, rules, names ? 6 : 1);
+    run.Use(Fake(names ? 6 : 1), texts, rules);
+    g_t.active = names ? 0x05 : 0x01;
+    std::array<uint8_t, job::kMaxTargets> bytes{};
+    run.ReportLockBits(bytes);
+    EXPECT_EQ(recorder.said, names
+                                 ? " Target 1: Lock Bits = 0xF0\r\n Target 3: Lock Bits = 0xF2\r\n"
+                                 : "  Lock Bits = 0xF0\r\n");
+  }
+}
+
+TEST_F(JobRun, AFailedIeeeWriteReadsTheAddressesBackWithoutCountingThem) {
+  g_setup.IEEEAddressOption = 1;
+  Recorder recorder;
+  job::Rules rules;
+  FakeRun run(recorder, rules, 6);
+  const job::Access& fake = Fake(6);
+  job::Access failing = fake;
+  failing.ieeeWrite = [](const uint64_t*, bool) { return Note("write ieee", 18); };
+  run.Use(failing, kTexts, rules);
+  run.tally.SetPlan(job::kStepIeeeWrite | job::kStepIeeeRead);
+  EXPECT_EQ(run.WriteIeee(1), 0);
+  EXPECT_EQ(g_t.calls, (std::vector<std::string>{"write ieee", "read ieee"}));
+  EXPECT_NE(recorder.said.find(" -- Flash is not blank in the IEEE address location.\r\n"),
+            std::string::npos);
+  EXPECT_EQ(run.tally.Passed(0), 0);
+}
+
+// The application starts as the setup says, runs its time and is switched
+// off; with no run time it is left running.
+TEST_F(JobRun, TheApplicationStartsAsTheSetupSays) {
+  struct Case {
+    int32_t mode;
+    int32_t seconds;
+    std::vector<std::string> started;
+    const char* said;
+  };
+  const Case cases[] = {
+      {0, 5, {}, ""},
+      {1,
+       0,
+       {"supply on", "reset"},
+       " --- Resetting Target device --- \r\n --- Start application program ---\r\n"},
+      {2,
+       2,
+       {"supply on", "toggle", "run 2000", "off"},
+       " --- Toggling Vcc and Reset --- \r\n --- Start application program ---\r\n"
+       " --- Stop application program ---\r\n"},
+      {3,
+       0,
+       {"soft reset"},
+       " --- Soft Reset ---............................\t failed\r\n"
+       " --- Start application program ---\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    g_setup.ApplicationStartEnable = c.mode;
+    g_setup.ApplProgramRunTime = c.seconds;
+    Recorder recorder;
+    job::Rules rules;
+    FakeRun run(recorder, rules, 1);
+    run.StartApplication();
+    EXPECT_EQ(run.started, c.started);
+    EXPECT_EQ(recorder.said, c.said);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// The words of a run that differ between the editions; each edition has
+// one table of them, as it has always worded them.
+#pragma once
+
+namespace job {
+
+struct Texts {
+  // The endings of a step's line.
+  const char* done;    // the step ran
+  const char* ok;      // a check passed
+  const char* failed;  // the step or check failed
+  // The whole-flash blank check's line.
+  const char* allBlank;
+  // Lines about one target of several begin " Target n:"; a one-target
+  // edition's begin with a blank.
+  bool namesTarget;
+  // The caption of the box that tells of a flash read that failed.
+  const char* readErrorCaption;
+};
+
+}  // namespace job
