@@ -275,12 +275,13 @@ int32_t RunAutoProgram() {
                           g_bootMasterIdWord, g_bootSlaveIdWord, g_bootPairingId, g_mainImagePath,
                           g_slaveImagePath);
   } else {
+    const SerialNumbering& serial = Current_Serial();
     const std::string model = g_setup.SerializationEnable == 1 && g_setup.ModelTextEnable == 1
                                   ? Model_Bytes_To_Text(g_setup.ModelDataType == 1,
-                                                        g_setup.ModelTextSize, g_modelReadBytes)
+                                                        g_setup.ModelTextSize, serial.modelReadBytes)
                                   : std::string();
     Log_Write_Result(std::string(CurrentEdition().programName), result, Code_Checksum_Main(0),
-                     Code_Count_Defined(0), g_targetName, g_snReadText, g_runIeeeAddress, model,
+                     Code_Count_Defined(0), g_targetName, serial.readText, serial.runIeee, model,
                      g_mainImagePath);
   }
   if (result == 1) {
@@ -294,8 +295,8 @@ int32_t RunAutoProgram() {
   if (window != nullptr) window->SetEditStates(2);
   // The next chip's values start as new ones, whatever the editor chose
   // for this chip.
-  g_snSource = 2;
-  g_ieeeSource = 2;
+  Current_Serial().snSource = 2;
+  Current_Serial().ieeeSource = 2;
   return result;
 }
 

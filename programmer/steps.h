@@ -37,19 +37,6 @@ inline constexpr int kReadIeeeField = 1159;
 inline constexpr int kChecksumField = 1136;
 inline constexpr int kFlashChecksumField = 1137;
 
-// The run's serialization values: the IEEE address to write, the text of
-// the IEEE address read from the target ("????" after a failed read), the
-// SN text, and the marks that the value is already in use.
-extern uint64_t g_runIeeeAddress;
-// The label read from the target: its model text and its SN text ("????"
-// when it holds none).
-extern std::string g_targetModelText;
-extern std::string g_targetSnText;
-extern std::string g_readIeeeText;
-extern std::string g_snRunText;
-extern int32_t g_snUsed;
-extern int32_t g_ieeeUsed;
-
 // Two lamps of a step in pair mode: both pass on 1, the master's alone on
 // 16, the slave's alone on 32, both fail otherwise.
 void Pair_Lamps(int masterLamp, int slaveLamp, int32_t result);
@@ -78,7 +65,8 @@ int32_t ConnectAndReportLockBits(int32_t report);
 // read.
 int32_t Open_Code_File_For_Run();
 
-// Clears the run values above (tests and program start).
+// Clears the run's serialization values of the current series (tests and
+// program start).
 void Steps_State_Reset();
 
 }  // namespace programmer

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "gang/engine/gang_state.h"
+#include "programmer/serial_number.h"
 
 namespace gang {
 
@@ -64,6 +65,10 @@ struct GangSerialState {
   int32_t ieeeConflict = 0;
   // 1 until the editor's OK applied a choice.
   int32_t editCancelled = 1;
+
+  // Each target's serial-number series: the first numbers the run, every
+  // one encodes its own serial number and writes its own used-list line.
+  std::array<programmer::SerialNumbering, kGangTargets> series{};
 };
 extern GangSerialState g_gangSerial;
 // The serial-number memory bytes to write, interleaved (byte i of target t
