@@ -456,6 +456,93 @@ int32_t SerialNumbering::ParseCustom(const std::string& given, std::string* why)
   return 1;
 }
 
+namespace {
+
+// The parts of a typed serial number: its date fields, the count, the date
+// part the memory form carries and, for the plain format, the whole number.
+struct SnParts {
+  uint64_t year = 0, month = 1, day = 1, yday = 1, count = 0;
+  int32_t datePart = 0;
+  uint64_t whole = 0;
+};
+
+// Reads the digits of a serial number of `format` from `pos` on; false when
+// the text does not have the format's shape.
+bool TakeSnParts(int32_t format, size_t countDigits, const std::string& given, size_t& pos,
+                 SnParts& p) {
+  bool ok = true;
+  switch (format) {
+    case kSnYear:
+      ok = TakeDigits(given, pos, 4, p.year) && TakeDigits(given, pos, countDigits, p.count);
+      p.datePart = static_cast<int32_t>(p.year);
+      break;
+    case kSnYearMonth:
+      ok = TakeDigits(given, pos, 2, p.year) && TakeDigits(given, pos, 2, p.month) &&
+           TakeDigits(given, pos, countDigits, p.count);
+      p.datePart = static_cast<int32_t>(p.year * 100 + p.month);
+      break;
+    case kSnPlain: {
+      size_t digits = 0;
+      while (pos + digits < given.size() && digits < 11 &&
+             std::isdigit(static_cast<unsigned char>(given[pos + digits]))) {
+        ++digits;
+      }
+      if (digits < 8 || digits > 10) return false;
+      TakeDigits(given, pos, digits, p.whole);
+      p.count = p.whole;
+      break;
+    }
+    case kSnCount:
+      ok = TakeDigits(given, pos, countDigits, p.count);
+      break;
+    case kSnYearDay:
+      ok = TakeDigits(given, pos, 2, p.year) && TakeDigits(given, pos, 3, p.yday) &&
+           TakeDigits(given, pos, countDigits, p.count);
+      p.datePart = static_cast<int32_t>(p.year * 512 + p.yday);
+      break;
+    case kSnDate:
+      ok = TakeDigits(given, pos, 2, p.year) && TakeDigits(given, pos, 2, p.month) &&
+           TakeDigits(given, pos, 2, p.day) && TakeDigits(given, pos, 4, p.count);
+      p.datePart = static_cast<int32_t>(p.year * 512 + p.month * 32 + p.day);
+      break;
+    default:
+      return false;
+  }
+  return ok && RestBlank(given, pos);
+}
+
+bool TwoDigitYear(int32_t format) {
+  return format == kSnYearMonth || format == kSnYearDay || format == kSnDate;
+}
+
+// Why the parts read do not make a serial number of the format and memory
+// form; empty when they do.
+std::string SnPartsProblem(int32_t format, int32_t form, const SnParts& p) {
+  const int32_t fullYear = TwoDigitYear(format) ? 2000 + static_cast<int32_t>(p.year) : 0;
+  if ((format == kSnYearMonth || format == kSnDate) && (p.month < 1 || p.month > 12)) {
+    return Printf("The month %02llu is not valid.", static_cast<unsigned long long>(p.month));
+  }
+  if (format == kSnDate &&
+      (p.day < 1 ||
+       static_cast<int32_t>(p.day) > DaysInMonth(fullYear, static_cast<int32_t>(p.month)))) {
+    return Printf("The day %02llu is not valid.", static_cast<unsigned long long>(p.day));
+  }
+  if (format == kSnYearDay && (p.yday < 1 || p.yday > (IsLeap(fullYear) ? 366u : 365u))) {
+    return Printf("The day of the year %03llu is not valid.",
+                  static_cast<unsigned long long>(p.yday));
+  }
+  if ((format == kSnYearDay || format == kSnDate) && form == kMemBcd && p.year > 31) {
+    return "The BCD memory format holds the years 2000 to 2031 only.";
+  }
+  if (p.count > Sn_Count_Limit(format, form)) {
+    return Printf("The serial number count is above %llu, the largest of this format.",
+                  static_cast<unsigned long long>(Sn_Count_Limit(format, form)));
+  }
+  return {};
+}
+
+}  // namespace
+
 int32_t SerialNumbering::ParseText(const std::string& given, std::string* why) {
   const int32_t format = Format();
   const int32_t form = Form();
@@ -472,88 +559,36 @@ int32_t SerialNumbering::ParseText(const std::string& given, std::string* why) {
     if (why) *why = reason;
     return 0;
   };
-  const std::string shape = "The serial number does not match the " + Sn_Format_Caption() + ".";
+  if (format < kSnYear || format > kSnDate) {
+    return refuse("The serial number display format is not valid.");
+  }
   const size_t start = pos;
-  uint64_t y = 0, mo = 1, d = 1, yday = 1, n = 0;
-  int32_t datePart = 0;
-  uint64_t whole = 0;
-  bool ok = true;
-  switch (format) {
-    case kSnYear:
-      ok = TakeDigits(given, pos, 4, y) && TakeDigits(given, pos, countDigits, n);
-      datePart = static_cast<int32_t>(y);
-      break;
-    case kSnYearMonth:
-      ok = TakeDigits(given, pos, 2, y) && TakeDigits(given, pos, 2, mo) &&
-           TakeDigits(given, pos, countDigits, n);
-      datePart = static_cast<int32_t>(y * 100 + mo);
-      break;
-    case kSnPlain: {
-      size_t digits = 0;
-      while (pos + digits < given.size() && digits < 11 &&
-             std::isdigit(static_cast<unsigned char>(given[pos + digits]))) {
-        ++digits;
-      }
-      if (digits < 8 || digits > 10) return refuse(shape);
-      TakeDigits(given, pos, digits, whole);
-      n = whole;
-      break;
-    }
-    case kSnCount:
-      ok = TakeDigits(given, pos, countDigits, n);
-      break;
-    case kSnYearDay:
-      ok = TakeDigits(given, pos, 2, y) && TakeDigits(given, pos, 3, yday) &&
-           TakeDigits(given, pos, countDigits, n);
-      datePart = static_cast<int32_t>(y * 512 + yday);
-      break;
-    case kSnDate:
-      ok = TakeDigits(given, pos, 2, y) && TakeDigits(given, pos, 2, mo) &&
-           TakeDigits(given, pos, 2, d) && TakeDigits(given, pos, 4, n);
-      datePart = static_cast<int32_t>(y * 512 + mo * 32 + d);
-      break;
-    default:
-      return refuse("The serial number display format is not valid.");
+  SnParts p;
+  if (!TakeSnParts(format, countDigits, given, pos, p)) {
+    return refuse("The serial number does not match the " + Sn_Format_Caption() + ".");
   }
-  if (!ok || !RestBlank(given, pos)) return refuse(shape);
-  const bool twoDigitYear = format == kSnYearMonth || format == kSnYearDay || format == kSnDate;
-  const int32_t fullYear = twoDigitYear ? 2000 + static_cast<int32_t>(y) : 0;
-  if ((format == kSnYearMonth || format == kSnDate) && (mo < 1 || mo > 12)) {
-    return refuse(Printf("The month %02llu is not valid.", static_cast<unsigned long long>(mo)));
-  }
-  if (format == kSnDate &&
-      (d < 1 || static_cast<int32_t>(d) > DaysInMonth(fullYear, static_cast<int32_t>(mo)))) {
-    return refuse(Printf("The day %02llu is not valid.", static_cast<unsigned long long>(d)));
-  }
-  if (format == kSnYearDay && (yday < 1 || yday > (IsLeap(fullYear) ? 366u : 365u))) {
-    return refuse(
-        Printf("The day of the year %03llu is not valid.", static_cast<unsigned long long>(yday)));
-  }
-  if ((format == kSnYearDay || format == kSnDate) && form == kMemBcd && y > 31) {
-    return refuse("The BCD memory format holds the years 2000 to 2031 only.");
-  }
-  if (n > Sn_Count_Limit(format, form)) {
-    return refuse(Printf("The serial number count is above %llu, the largest of this format.",
-                         static_cast<unsigned long long>(Sn_Count_Limit(format, form))));
-  }
+  const std::string problem = SnPartsProblem(format, form, p);
+  if (!problem.empty()) return refuse(problem);
 
   text = given.substr(start, pos - start);
+  uint64_t n = p.count;
+  int32_t datePart = p.datePart;
   if (format == kSnPlain) {
-    count = static_cast<uint32_t>(whole);
-    datePart = static_cast<int32_t>(whole >> 16);
-    n = whole & 0xFFFF;
+    count = static_cast<uint32_t>(p.whole);
+    datePart = static_cast<int32_t>(p.whole >> 16);
+    n = p.whole & 0xFFFF;
   } else {
     count = static_cast<uint32_t>(n);
   }
   if (format == kSnYear) {
-    year = static_cast<int32_t>(y);
+    year = static_cast<int32_t>(p.year);
     year2 = year - 2000;
-  } else if (twoDigitYear) {
-    year2 = static_cast<int32_t>(y);
-    year = fullYear;
-    if (format != kSnYearDay) month = static_cast<int32_t>(mo);
-    if (format == kSnDate) day = static_cast<int32_t>(d);
-    if (format == kSnYearDay) dayOfYear = static_cast<int32_t>(yday);
+  } else if (TwoDigitYear(format)) {
+    year2 = static_cast<int32_t>(p.year);
+    year = 2000 + static_cast<int32_t>(p.year);
+    if (format != kSnYearDay) month = static_cast<int32_t>(p.month);
+    if (format == kSnDate) day = static_cast<int32_t>(p.day);
+    if (format == kSnYearDay) dayOfYear = static_cast<int32_t>(p.yday);
   }
   EncodeMemory(datePart, static_cast<int32_t>(n));
   return 1;
@@ -715,6 +750,51 @@ bool SerialNumbering::TakeDate() {
   return now.valid;
 }
 
+uint64_t SerialNumbering::LargestUsedCount(int32_t format, int32_t form, bool& found) {
+  const std::string prefix[] = {Printf("%4.4i", year), Printf("%2.2i%2.2i", year2, month),
+                                Printf("%2.2i%3.3i", year2, dayOfYear),
+                                Printf("%2.2i%2.2i%2.2i", year2, month, day)};
+  auto prefixOf = [&](int32_t f) -> const std::string* {
+    switch (f) {
+      case kSnYear:
+        return &prefix[0];
+      case kSnYearMonth:
+        return &prefix[1];
+      case kSnYearDay:
+        return &prefix[2];
+      case kSnDate:
+        return &prefix[3];
+      default:
+        return nullptr;
+    }
+  };
+  found = false;
+  uint64_t largest = 0;
+  const std::string formatToken = Printf("F%i", format);
+  for (const std::vector<std::string>& tokens : Used_List_Lines()) {
+    if (tokens.size() < 3) continue;
+    if (strcasecmp(tokens[1].c_str(), formatToken.c_str()) != 0) continue;
+    const std::string& sn = tokens[2];
+    if (format == kSnCustom) {
+      const int32_t size = CustomSize();
+      readText = sn.substr(0, static_cast<size_t>(size));
+      MemoryCount() = Sn_Hex_Form(form) ? size / 2 : size;
+      continue;
+    }
+    size_t skip = 0;
+    if (const std::string* p = prefixOf(format)) {
+      if (sn.size() < p->size() || strncasecmp(sn.c_str(), p->c_str(), p->size()) != 0) continue;
+      skip = p->size();
+    }
+    const std::string digits = sn.substr(skip);
+    if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits[0]))) continue;
+    const uint64_t value = std::strtoull(digits.c_str(), nullptr, 10);
+    if (!found || value > largest) largest = value;
+    found = true;
+  }
+  return largest;
+}
+
 int32_t SerialNumbering::NextNumber() {
   if (g_setup.SerializationEnable != 1) return 0;
   nextProblem_.clear();
@@ -741,47 +821,8 @@ int32_t SerialNumbering::NextNumber() {
     text.clear();
     return -1;
   }
-  const std::string prefix[] = {Printf("%4.4i", year), Printf("%2.2i%2.2i", year2, month),
-                                Printf("%2.2i%3.3i", year2, dayOfYear),
-                                Printf("%2.2i%2.2i%2.2i", year2, month, day)};
-  auto prefixOf = [&](int32_t f) -> const std::string* {
-    switch (f) {
-      case kSnYear:
-        return &prefix[0];
-      case kSnYearMonth:
-        return &prefix[1];
-      case kSnYearDay:
-        return &prefix[2];
-      case kSnDate:
-        return &prefix[3];
-      default:
-        return nullptr;
-    }
-  };
   bool found = false;
-  uint64_t largest = 0;
-  const std::string formatToken = Printf("F%i", format);
-  for (const std::vector<std::string>& tokens : Used_List_Lines()) {
-    if (tokens.size() < 3) continue;
-    if (strcasecmp(tokens[1].c_str(), formatToken.c_str()) != 0) continue;
-    const std::string& sn = tokens[2];
-    if (format == kSnCustom) {
-      const int32_t size = CustomSize();
-      readText = sn.substr(0, static_cast<size_t>(size));
-      MemoryCount() = Sn_Hex_Form(form) ? size / 2 : size;
-      continue;
-    }
-    size_t skip = 0;
-    if (const std::string* p = prefixOf(format)) {
-      if (sn.size() < p->size() || strncasecmp(sn.c_str(), p->c_str(), p->size()) != 0) continue;
-      skip = p->size();
-    }
-    const std::string digits = sn.substr(skip);
-    if (digits.empty() || !std::isdigit(static_cast<unsigned char>(digits[0]))) continue;
-    const uint64_t value = std::strtoull(digits.c_str(), nullptr, 10);
-    if (!found || value > largest) largest = value;
-    found = true;
-  }
+  const uint64_t largest = LargestUsedCount(format, form, found);
   if (format == kSnCustom) return 1;
   const uint64_t increment = static_cast<uint32_t>(g_setup.SN_increment);
   uint64_t next = found ? largest + increment : increment - 1;

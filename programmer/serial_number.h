@@ -183,6 +183,10 @@ class SerialNumbering {
  private:
   int32_t ParseCustom(const std::string& text, std::string* why);
   int32_t CurrentDatePart(int32_t format) const;
+  // The largest count of the used list's lines of `format` with today's
+  // date part (`found` false when none); a custom format takes the last
+  // line's text as readText instead.
+  uint64_t LargestUsedCount(int32_t format, int32_t form, bool& found);
 
   Bytes bytes_;
   uint8_t ownBytes_[kSerialBytesMax];
