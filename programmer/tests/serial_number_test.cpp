@@ -84,6 +84,42 @@ struct BytesCase {
 };
 
 // The byte layouts of the memory forms, on 17 December 2026 (day 351).
+// A series of its own keeps its number, texts and bytes apart from the
+// current one, whose bytes are the write image's: parsing, numbering and
+// reading a label in one never reaches the other.
+TEST_F(SerialNumberTest, EachSeriesKeepsItsNumberAndBytesToItself) {
+  struct Case {
+    int32_t format, form;
+    const char* own;
+    const char* current;
+    std::vector<uint8_t> ownBytes;
+  };
+  const Case cases[] = {
+      {kSnCount, kMemHexMsbFirst, "00258", "00007", {0x01, 0x02}},
+      {kSnYear, kMemBcd, "20260042", "20260001", {0x20, 0x26, 0x00, 0x42}},
+      {kSnCustom, kMemAscii, "ab12", "ZZ99", {'a', 'b', '1', '2'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.own);
+    g_setup.SNDispFormatIndex = c.format;
+    g_setup.SNMemFormatIndex = c.form;
+    g_setup.Custom_SN_size = 4;
+    SerialNumbering own;
+    ASSERT_EQ(Sn_Parse_Text(c.current), 1);
+    const std::vector<uint8_t> current = SerialBytes();
+    ASSERT_EQ(own.ParseText(c.own), 1);
+    EXPECT_EQ(std::vector<uint8_t>(own.MemoryBytes(), own.MemoryBytes() + own.MemoryCount()),
+              c.ownBytes);
+    EXPECT_NE(own.MemoryBytes(), g_code.serialBytes);
+    EXPECT_EQ(SerialBytes(), current);
+    EXPECT_EQ(Current_Serial().text, c.current);
+    own.count = 500;
+    own.readText = "theirs";
+    EXPECT_NE(Current_Serial().count, 500u);
+    EXPECT_EQ(Current_Serial().readText, "");
+  }
+}
+
 TEST_F(SerialNumberTest, MemoryFormsLayTheBytesOutAsDocumented) {
   const std::vector<BytesCase> cases = {
       {kSnYear, kMemHexMswFirst, 5, "202600005", {0xEA, 0x07, 0x05, 0x00}},
