@@ -5,7 +5,8 @@
 // target's serial number is written and read back on its own, and every
 // passed target gets its own used-list line. Formats, list syntax and the
 // used list itself are the single programmer's (serial_number.h,
-// ieee_sn_list.h); this file spreads them over six targets.
+// ieee_sn_list.h); each target has a series of its own
+// (GangSerialState::series) and this file spreads the values over them.
 #pragma once
 
 #include <array>
