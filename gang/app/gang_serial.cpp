@@ -32,7 +32,6 @@
 namespace gang {
 
 GangSerialState g_gangSerial;
-uint8_t g_gangSnWriteBytes[kGangSnBytes * kGangTargets];
 
 namespace {
 
@@ -378,7 +377,7 @@ int32_t Label_Read_Gang() {
 
 int32_t Gang_Sn_Encode_Targets() {
   GangSerialState& s = g_gangSerial;
-  std::fill(std::begin(g_gangSnWriteBytes), std::end(g_gangSnWriteBytes), uint8_t{0xFF});
+  s.snWriteBytes.fill(0xFF);
   s.snMemSize = programmer::Sn_Memory_Size(g_setup.SNDispFormatIndex, g_setup.SNMemFormatIndex);
   int32_t result = 1;
   for (int t = 0; t < kGangTargets; ++t) {
@@ -395,7 +394,7 @@ int32_t Gang_Sn_Encode_Targets() {
     s.snText[t] = series.text;
     s.snMemSize = series.MemoryCount();
     for (int32_t i = 0; i < std::min(series.MemoryCount(), kGangSnBytes); ++i)
-      g_gangSnWriteBytes[Gang_Index(i, t)] = series.MemoryBytes()[i];
+      s.snWriteBytes[Gang_Index(i, t)] = series.MemoryBytes()[i];
   }
   return result;
 }
@@ -410,7 +409,7 @@ int32_t Gang_Write_Sn() {
   int32_t readBack = 0;
   std::vector<uint8_t> back(static_cast<size_t>(kGangSnBytes) * kGangTargets, 0xFF);
   if (size > 0 && addr >= 0 && addr + size <= ReadEnd()) {
-    Tgt_Dbg_Write_Flash_Each(addr, 0, g_gangSnWriteBytes, size, kGangAccess);
+    Tgt_Dbg_Write_Flash_Each(addr, 0, s.snWriteBytes.data(), size, kGangAccess);
     readBack = Tgt_Read_Block(addr, back.data(), size, kGangAccess);
   }
   bool any = false;
@@ -419,7 +418,7 @@ int32_t Gang_Write_Sn() {
     // An unread location is not known to hold the serial number.
     bool same = readBack == kResultOk;
     for (int32_t i = 0; i < size && same; ++i)
-      same = back[Gang_Index(i, t)] == g_gangSnWriteBytes[Gang_Index(i, t)];
+      same = back[Gang_Index(i, t)] == s.snWriteBytes[Gang_Index(i, t)];
     if (!same) g_gangState.serial[t] = 0;
     s.snWritten[t] = same ? 1 : 0;
     std::string field = s.snText[t];

@@ -39,7 +39,10 @@ struct GangSerialState {
   // the IEEE entry fields.
   std::array<std::string, kGangTargets> snText{};
   std::array<uint64_t, kGangTargets> ieeeWrite{};
-  // The count of serial-number memory bytes (g_gangSnWriteBytes) to write.
+  // The serial-number memory bytes to write, interleaved (byte i of
+  // target t at i * 6 + t); Gang_Sn_Encode_Targets fills them. snMemSize of
+  // them are written.
+  std::array<uint8_t, kGangSnBytes * kGangTargets> snWriteBytes{};
   int32_t snMemSize = 0;
   // 1 for a target whose serial number the last Write SN read back good.
   std::array<uint8_t, kGangTargets> snWritten{};
@@ -72,9 +75,6 @@ struct GangSerialState {
   std::array<programmer::SerialNumbering, kGangTargets> series{};
 };
 extern GangSerialState g_gangSerial;
-// The serial-number memory bytes to write, interleaved (byte i of target t
-// at i * 6 + t); Gang_Sn_Encode_Targets fills them.
-extern uint8_t g_gangSnWriteBytes[kGangSnBytes * kGangTargets];
 
 // Forgets every value above (tests and a new setup).
 void Gang_Serial_Reset();

@@ -329,8 +329,8 @@ TEST_F(GangSerialTest, TheTargetsSeriesLeaveTheSingleSeriesAlone) {
     EXPECT_NE(file.find(sn), std::string::npos) << file;
     if (!Gang_Enabled(t)) continue;
     const std::array<uint8_t, 4> written = {
-        g_gangSnWriteBytes[Gang_Index(0, t)], g_gangSnWriteBytes[Gang_Index(1, t)],
-        g_gangSnWriteBytes[Gang_Index(2, t)], g_gangSnWriteBytes[Gang_Index(3, t)]};
+        g_gangSerial.snWriteBytes[Gang_Index(0, t)], g_gangSerial.snWriteBytes[Gang_Index(1, t)],
+        g_gangSerial.snWriteBytes[Gang_Index(2, t)], g_gangSerial.snWriteBytes[Gang_Index(3, t)]};
     EXPECT_EQ(written,
               (std::array<uint8_t, 4>{0x20, 0x26, 0x00,
                                       static_cast<uint8_t>(counts[t] / 10 * 16 + counts[t] % 10)}));
