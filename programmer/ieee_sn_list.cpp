@@ -34,11 +34,12 @@
 
 namespace programmer {
 
-PendingList g_pendingList;
+SerialRecords& Serial_Records() {
+  static SerialRecords records;
+  return records;
+}
 
 namespace {
-
-std::vector<std::string> g_unsaved;
 
 // Every line of a file, read upper-cased; false when it cannot be opened.
 bool ReadUpperLines(const std::string& path, std::vector<std::string>& lines) {
@@ -87,7 +88,7 @@ int32_t Used_List_Load(int32_t view) {
   std::string text = Used_List_Entries(lines, view);
   // Lines the file did not take stay known for the rest of the run.
   if (view == 0) {
-    for (const std::string& line : g_unsaved) text += line;
+    for (const std::string& line : Serial_Records().unsaved) text += line;
   }
   Report_Set_Used_Entries(text);
   return read ? 1 : 0;
@@ -248,12 +249,12 @@ int32_t SerialNumbering::UsedListAppend(uint64_t ieeeAddress) {
   if (writable && !g_ieeeSnFileName.empty()) {
     written = platform::os::AppendRecord(g_ieeeSnFileName, line);
   }
-  if (!written) g_unsaved.push_back(entry);
+  if (!written) Serial_Records().unsaved.push_back(entry);
   std::string entries = Report_Used_Entries();
   if (entries.empty()) entries = " ";
   Report_Set_Used_Entries(entries + entry);
   Pending_List_Mark_Used(ieee, g_setup.SerializationEnable == 1 ? text : std::string());
-  g_pendingList.pending = Pending_List_Count();
+  Serial_Records().pending.pending = Pending_List_Count();
   return written ? 1 : 0;
 }
 
@@ -262,17 +263,17 @@ int32_t Used_List_Append() {
 }
 
 const std::vector<std::string>& Used_List_Unsaved() {
-  return g_unsaved;
+  return Serial_Records().unsaved;
 }
 
 // ---------------------------------------------------------------- list file
 
 int32_t Ieee_Sn_List_Parse(const std::vector<std::string>& lines) {
-  return Pending_List_Parse(lines, Report_Used_Entries(), g_pendingList);
+  return Pending_List_Parse(lines, Report_Used_Entries(), Serial_Records().pending);
 }
 
 int32_t Ieee_Sn_List_Read(const std::string& file) {
-  g_pendingList = PendingList{};
+  Serial_Records().pending = PendingList{};
   Used_List_Load(0);
   std::vector<std::string> lines;
   if (!ReadUpperLines(file, lines)) return -1;
@@ -313,17 +314,17 @@ int32_t Ieee_Sn_List_Open_Check(const std::string& file) {
 }
 
 int32_t Ieee_Sn_List_Load(const std::string& file) {
-  g_pendingList = PendingList{};
+  Serial_Records().pending = PendingList{};
   if (!ListInUse()) return 0;
   return Ieee_Sn_List_Read(file);
 }
 
 std::vector<std::string> Pending_List_Lines() {
-  return Pending_Text_Lines(g_pendingList.text);
+  return Pending_Text_Lines(Serial_Records().pending.text);
 }
 
 int32_t SerialNumbering::PendingNextIeee() {
-  const int32_t kind = g_pendingList.kind;
+  const int32_t kind = Serial_Records().pending.kind;
   if (kind != 2 && kind != 3) return 0;
   nextIeee = 0;
   const std::vector<std::string> lines = Pending_List_Lines();
@@ -339,7 +340,7 @@ int32_t Pending_List_Next_Ieee() {
 }
 
 int32_t SerialNumbering::PendingNextSn() {
-  const int32_t kind = g_pendingList.kind;
+  const int32_t kind = Serial_Records().pending.kind;
   if (kind != 1 && kind != 3) return 0;
   readText.clear();
   const std::vector<std::string> lines = Pending_List_Lines();
@@ -356,7 +357,7 @@ int32_t Pending_List_Next_Sn() {
 }
 
 int32_t Pending_List_Mark_Used(const std::string& ieee, const std::string& sn) {
-  PendingList& p = g_pendingList;
+  PendingList& p = Serial_Records().pending;
   if (p.kind < 1 || p.kind > 3 ||
       (g_setup.IEEEAddressOption != 6 && g_setup.SNDispFormatIndex != 7))
     return 0;
@@ -395,20 +396,22 @@ int32_t Pending_List_Mark_Used(const std::string& ieee, const std::string& sn) {
 void Pending_List_Compact() {
   std::string text;
   for (const std::string& line : Pending_List_Lines()) text += line + "\r\n";
-  g_pendingList.text = text;
-  g_pendingList.readPos = 0;
+  PendingList& p = Serial_Records().pending;
+  p.text = text;
+  p.readPos = 0;
 }
 
 int Pending_List_Count() {
-  if (g_pendingList.kind == 0) return 0;
-  const size_t all = Text_Lines(g_pendingList.text).size();
+  const PendingList& p = Serial_Records().pending;
+  if (p.kind == 0) return 0;
+  const size_t all = Text_Lines(p.text).size();
   const size_t open = Pending_List_Lines().size();
   if (all - open > 20) Pending_List_Compact();
   return static_cast<int>(open);
 }
 
 int Pending_List_Kind() {
-  return g_pendingList.kind;
+  return Serial_Records().pending.kind;
 }
 
 int32_t CheckIeeeSnListNotEmpty(int32_t terminate) {
@@ -432,7 +435,7 @@ int32_t Read_Ieee_Sn_Data_File(int32_t mode) {
     AppendReport("...\t failed\r\n");
     return result;
   }
-  const PendingList& p = g_pendingList;
+  const PendingList& p = Serial_Records().pending;
   AppendReport("...\t OK\r\n");
   // "removed" counts the entries found in the used list: the size errors
   // have lines of their own below and are not counted twice.
@@ -504,8 +507,7 @@ bool Serial_Range_Written(int32_t addr, int32_t len, bool writeEnded) {
 }
 
 void Ieee_Sn_State_Reset() {
-  g_pendingList = PendingList{};
-  g_unsaved.clear();
+  Serial_Records() = SerialRecords{};
   g_ieeeSnDataFile.clear();
 }
 

@@ -207,7 +207,7 @@ int32_t Open_Sn_Editor() {
 // ---------------------------------------------------------------- IeeeSnListView
 
 void Pending_List_Texts(std::string* displayText, std::string* listText) {
-  const PendingList& p = g_pendingList;
+  const PendingList& p = Serial_Records().pending;
   std::string display, list;
   if (p.accepted >= 1) {
     if (p.kind == 1) list = Printf("#SN_LIST\r\n#SN_SIZE %1.1i\r\n", g_setup.Custom_SN_size);
@@ -258,7 +258,7 @@ IeeeSnListView::IeeeSnListView(platform::ui::Dialog* parent) : Dialog(Spec(), pa
 void IeeeSnListView::OnInit() {
   std::string display;
   Pending_List_Texts(&display, &listText_);
-  const PendingList& p = g_pendingList;
+  const PendingList& p = Serial_Records().pending;
   if (p.accepted >= 1 && p.ieeeSizeErrors + p.snSizeErrors > 0) Play_Result_Sound(4);
   SetText(serial_ids::kListText, display);
 }

@@ -248,7 +248,7 @@ int32_t Read_Ieee_Sn_Data_File_Gang(int32_t mode) {
     Say(Report_Suffix(0, false));
     return result;
   }
-  const programmer::PendingList& p = programmer::g_pendingList;
+  const programmer::PendingList& p = programmer::Serial_Records().pending;
   Say(Report_Suffix(1, true));
   Say(Printf(".. %3.1i - IEEE/SN used (removed)\r\n",
              p.rejected - p.ieeeSizeErrors - p.snSizeErrors));

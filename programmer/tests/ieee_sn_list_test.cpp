@@ -125,7 +125,7 @@ TEST_F(IeeeSnListTest, AListFileWithEveryKeyword) {
   EXPECT_EQ(Ieee_Sn_List_Read(list), 3);
   EXPECT_EQ(g_setup.Custom_SN_size, 8);
   EXPECT_EQ(g_setup.SNMemFormatIndex, kMemAscii);
-  const PendingList& p = g_pendingList;
+  const PendingList& p = Serial_Records().pending;
   EXPECT_EQ(p.kind, 3);
   EXPECT_EQ(p.rejected, 5);
   EXPECT_EQ(p.ieeeSizeErrors, 1);
@@ -183,19 +183,19 @@ TEST_F(IeeeSnListTest, PendingEntriesAreUsedInOrderAndCompacted) {
     ASSERT_EQ(Used_List_Append(), 1);
     EXPECT_EQ(Pending_List_Count(), 30 - i);
     if (i == 1) {
-      EXPECT_EQ(g_pendingList.text.substr(0, 9), "; \"S,0101");
+      EXPECT_EQ(Serial_Records().pending.text.substr(0, 9), "; \"S,0101");
     }
   }
   // Rebuilt after the 21st: no leading blanks, one used line since.
-  EXPECT_EQ(g_pendingList.text.find("  "), std::string::npos);
-  EXPECT_EQ(g_pendingList.text.substr(0, 1), ";");
+  EXPECT_EQ(Serial_Records().pending.text.find("  "), std::string::npos);
+  EXPECT_EQ(Serial_Records().pending.text.substr(0, 1), ";");
   EXPECT_EQ(Pending_List_Lines().front(), "\"S,0123\"");
   ASSERT_EQ(Sn_Next_Number(), 1);
   EXPECT_EQ(Current_Serial().listText, "S,0123");
   // The values read back from the used list: the list refuses them now.
   Reload();
   ASSERT_EQ(Ieee_Sn_List_Read(folder_ + "/list.txt"), 8);
-  EXPECT_EQ(g_pendingList.rejected, 22);
+  EXPECT_EQ(Serial_Records().pending.rejected, 22);
 }
 
 TEST_F(IeeeSnListTest, AnEmptyListSaysSoAndTerminates) {

@@ -490,11 +490,11 @@ TEST_F(SerialDialogsTest, TheListViewShowsThePendingEntriesAsAListFile) {
   Pending_List_View();
   // What the view wrote reads back as the same pending entries.
   const std::string written = Read_File(folder_ + "/IEEESNList.txt");
-  const std::string before = g_pendingList.text;
+  const std::string before = Serial_Records().pending.text;
   ASSERT_EQ(Ieee_Sn_List_Read(folder_ + "/IEEESNList.txt"), 2);
-  EXPECT_EQ(g_pendingList.text, before);
+  EXPECT_EQ(Serial_Records().pending.text, before);
 
-  g_pendingList = PendingList{};
+  Serial_Records().pending = PendingList{};
   ui_.OnModal(233, [&](ui::Dialog& d) {
     EXPECT_EQ(d.Text(ids::kListText), "");
     ui_.Click(d, ids::kPasteToNotepad);
