@@ -423,8 +423,8 @@ int32_t InitAdapterForRun() {
   Set_Lamp(LampRole::kConnect, LampState::kRunning);
   Redraw_Lamps();
   Step_Text("");
-  g_targetModelText.clear();
-  g_targetSnText.clear();
+  Current_Serial().targetModelText.clear();
+  Current_Serial().targetSnText.clear();
   g_snPrepared = 0;
   Tgt_Reset_Assert();
   int32_t result = 1;

@@ -15,8 +15,8 @@
 #include "engine/setup/setup_keys.h"
 #include "engine/target/loops.h"
 #include "engine/target/target_state.h"
-#include "engine/util/numbers.h"
 #include "engine/util/files.h"
+#include "engine/util/numbers.h"
 #include "engine/util/text.h"
 #include "platform/os/local_time.h"
 #include "platform/os/whole_file.h"
@@ -34,11 +34,12 @@
 
 namespace programmer {
 
-PendingList g_pendingList;
+SerialRecords& Serial_Records() {
+  static SerialRecords records;
+  return records;
+}
 
 namespace {
-
-std::vector<std::string> g_unsaved;
 
 // Every line of a file, read upper-cased; false when it cannot be opened.
 bool ReadUpperLines(const std::string& path, std::vector<std::string>& lines) {
@@ -87,7 +88,7 @@ int32_t Used_List_Load(int32_t view) {
   std::string text = Used_List_Entries(lines, view);
   // Lines the file did not take stay known for the rest of the run.
   if (view == 0) {
-    for (const std::string& line : g_unsaved) text += line;
+    for (const std::string& line : Serial_Records().unsaved) text += line;
   }
   Report_Set_Used_Entries(text);
   return read ? 1 : 0;
@@ -147,41 +148,45 @@ char Used_List_Status_Char(int32_t status) {
 
 namespace {
 
-std::string IeeeField() {
+std::string IeeeField(uint64_t ieee) {
   const DeviceRecord* device = Devtable_Record(g_setup.SelectedProcessorIndex);
   const bool deviceIeee = device != nullptr && device->ieeeSize != 0;
   if (g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6 ||
       (g_setup.IEEEAddressOption == 0 && deviceIeee)) {
-    return Hex64_To_Text(false, g_targetIeeeAddress);
+    return Hex64_To_Text(false, ieee);
   }
   return "0000000000000000";
 }
 
-std::string SnField() {
+std::string SnField(const SerialNumbering& serial) {
   return g_setup.SerializationEnable == 1
-             ? Printf("F%1.1i \t", g_setup.SNDispFormatIndex) + List_Quote(g_snText)
+             ? Printf("F%1.1i \t", g_setup.SNDispFormatIndex) + List_Quote(serial.text)
              : std::string("F_ \t00000000");
 }
 
-std::string StatusField() {
-  return {Used_List_Status_Char(g_ieeeStatus), Used_List_Status_Char(g_snStatus)};
+std::string StatusField(const SerialNumbering& serial) {
+  return {Used_List_Status_Char(serial.ieeeStatus), Used_List_Status_Char(serial.snStatus)};
 }
 
 }  // namespace
 
-std::string Used_List_Line() {
+std::string SerialNumbering::UsedListLine(uint64_t ieee) const {
   static const char* const kDays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   const platform::os::LocalTime now = platform::os::LocalNow();
-  const int month = std::clamp(now.month, 1, 12);
-  std::string line = IeeeField() + " \t" + SnField() + " \t" + StatusField();
-  line += Printf(" \t( %s, %s %02d,%d, %02d:%02d ) \t", kDays[Weekday(now.year, month, now.day)],
-                 kMonths[month - 1], now.day, now.year, now.hour, now.minute);
+  const int nowMonth = std::clamp(now.month, 1, 12);
+  std::string line = IeeeField(ieee) + " \t" + SnField(*this) + " \t" + StatusField(*this);
+  line += Printf(" \t( %s, %s %02d,%d, %02d:%02d ) \t", kDays[Weekday(now.year, nowMonth, now.day)],
+                 kMonths[nowMonth - 1], now.day, now.year, now.hour, now.minute);
   line += List_Quote(g_codeFileTitle);
   if (g_setup.ModelTextEnable == 1 && g_setup.SerializationEnable == 1)
     line += " \t" + Model_Text();
   return line + "\r\n";
+}
+
+std::string Used_List_Line() {
+  return Current_Serial().UsedListLine(g_targetIeeeAddress);
 }
 
 namespace {
@@ -233,38 +238,42 @@ int32_t Used_List_Check() {
   return 0;
 }
 
-int32_t Used_List_Append() {
+int32_t SerialNumbering::UsedListAppend(uint64_t ieeeAddress) {
   if (!UsedListInUse()) return 1;
   std::string why;
   const bool writable = UsedListWritable(&why);
-  const std::string line = Used_List_Line();
-  const std::string ieee = IeeeField();
-  const std::string entry = ieee + " \t" + SnField() + " \t" + StatusField() + "\r\n";
+  const std::string line = UsedListLine(ieeeAddress);
+  const std::string ieee = IeeeField(ieeeAddress);
+  const std::string entry = ieee + " \t" + SnField(*this) + " \t" + StatusField(*this) + "\r\n";
   bool written = false;
   if (writable && !g_ieeeSnFileName.empty()) {
     written = platform::os::AppendRecord(g_ieeeSnFileName, line);
   }
-  if (!written) g_unsaved.push_back(entry);
-  std::string text = Report_Used_Entries();
-  if (text.empty()) text = " ";
-  Report_Set_Used_Entries(text + entry);
-  Pending_List_Mark_Used(ieee, g_setup.SerializationEnable == 1 ? g_snText : std::string());
-  g_pendingList.pending = Pending_List_Count();
+  if (!written) Serial_Records().unsaved.push_back(entry);
+  std::string entries = Report_Used_Entries();
+  if (entries.empty()) entries = " ";
+  Report_Set_Used_Entries(entries + entry);
+  Pending_List_Mark_Used(ieee, g_setup.SerializationEnable == 1 ? text : std::string());
+  Serial_Records().pending.pending = Pending_List_Count();
   return written ? 1 : 0;
 }
 
+int32_t Used_List_Append() {
+  return Current_Serial().UsedListAppend(g_targetIeeeAddress);
+}
+
 const std::vector<std::string>& Used_List_Unsaved() {
-  return g_unsaved;
+  return Serial_Records().unsaved;
 }
 
 // ---------------------------------------------------------------- list file
 
 int32_t Ieee_Sn_List_Parse(const std::vector<std::string>& lines) {
-  return Pending_List_Parse(lines, Report_Used_Entries(), g_pendingList);
+  return Pending_List_Parse(lines, Report_Used_Entries(), Serial_Records().pending);
 }
 
 int32_t Ieee_Sn_List_Read(const std::string& file) {
-  g_pendingList = PendingList{};
+  Serial_Records().pending = PendingList{};
   Used_List_Load(0);
   std::vector<std::string> lines;
   if (!ReadUpperLines(file, lines)) return -1;
@@ -305,42 +314,50 @@ int32_t Ieee_Sn_List_Open_Check(const std::string& file) {
 }
 
 int32_t Ieee_Sn_List_Load(const std::string& file) {
-  g_pendingList = PendingList{};
+  Serial_Records().pending = PendingList{};
   if (!ListInUse()) return 0;
   return Ieee_Sn_List_Read(file);
 }
 
 std::vector<std::string> Pending_List_Lines() {
-  return Pending_Text_Lines(g_pendingList.text);
+  return Pending_Text_Lines(Serial_Records().pending.text);
 }
 
-int32_t Pending_List_Next_Ieee() {
-  const int32_t kind = g_pendingList.kind;
+int32_t SerialNumbering::PendingNextIeee() {
+  const int32_t kind = Serial_Records().pending.kind;
   if (kind != 2 && kind != 3) return 0;
-  g_nextIeeeAddress = 0;
+  nextIeee = 0;
   const std::vector<std::string> lines = Pending_List_Lines();
   if (!lines.empty()) {
     const std::vector<std::string> tokens = List_Tokens(lines.front());
-    if (!tokens.empty()) g_nextIeeeAddress = Ieee_Addr_From_Text(false, tokens[0].substr(0, 16));
+    if (!tokens.empty()) nextIeee = Ieee_Addr_From_Text(false, tokens[0].substr(0, 16));
   }
   return 1;
 }
 
-int32_t Pending_List_Next_Sn() {
-  const int32_t kind = g_pendingList.kind;
+int32_t Pending_List_Next_Ieee() {
+  return Current_Serial().PendingNextIeee();
+}
+
+int32_t SerialNumbering::PendingNextSn() {
+  const int32_t kind = Serial_Records().pending.kind;
   if (kind != 1 && kind != 3) return 0;
-  g_snReadText.clear();
+  readText.clear();
   const std::vector<std::string> lines = Pending_List_Lines();
   if (lines.empty()) return 1;
   const std::vector<std::string> tokens = List_Tokens(lines.front());
   const size_t index = kind == 1 ? 0 : 1;
   if (tokens.size() <= index) return 0;
-  g_snListText = tokens[index].substr(0, static_cast<size_t>(CustomSize()));
+  listText = tokens[index].substr(0, static_cast<size_t>(CustomSize()));
   return 1;
 }
 
+int32_t Pending_List_Next_Sn() {
+  return Current_Serial().PendingNextSn();
+}
+
 int32_t Pending_List_Mark_Used(const std::string& ieee, const std::string& sn) {
-  PendingList& p = g_pendingList;
+  PendingList& p = Serial_Records().pending;
   if (p.kind < 1 || p.kind > 3 ||
       (g_setup.IEEEAddressOption != 6 && g_setup.SNDispFormatIndex != 7))
     return 0;
@@ -349,8 +366,9 @@ int32_t Pending_List_Mark_Used(const std::string& ieee, const std::string& sn) {
   // The serial number is taken whole: a list may give one with commas.
   const size_t first = sn.find_first_not_of(' ');
   const size_t last = sn.find_last_not_of(' ');
-  const std::string snText =
-      first == std::string::npos ? std::string() : sn.substr(first, last - first + 1).substr(0, 769);
+  const std::string snText = first == std::string::npos
+                                 ? std::string()
+                                 : sn.substr(first, last - first + 1).substr(0, 769);
   size_t pos = 0;
   while (pos < p.text.size()) {
     const size_t end = std::min(p.text.find("\r\n", pos), p.text.size());
@@ -378,20 +396,22 @@ int32_t Pending_List_Mark_Used(const std::string& ieee, const std::string& sn) {
 void Pending_List_Compact() {
   std::string text;
   for (const std::string& line : Pending_List_Lines()) text += line + "\r\n";
-  g_pendingList.text = text;
-  g_pendingList.readPos = 0;
+  PendingList& p = Serial_Records().pending;
+  p.text = text;
+  p.readPos = 0;
 }
 
 int Pending_List_Count() {
-  if (g_pendingList.kind == 0) return 0;
-  const size_t all = Text_Lines(g_pendingList.text).size();
+  const PendingList& p = Serial_Records().pending;
+  if (p.kind == 0) return 0;
+  const size_t all = Text_Lines(p.text).size();
   const size_t open = Pending_List_Lines().size();
   if (all - open > 20) Pending_List_Compact();
   return static_cast<int>(open);
 }
 
 int Pending_List_Kind() {
-  return g_pendingList.kind;
+  return Serial_Records().pending.kind;
 }
 
 int32_t CheckIeeeSnListNotEmpty(int32_t terminate) {
@@ -409,17 +429,18 @@ int32_t CheckIeeeSnListNotEmpty(int32_t terminate) {
 int32_t Read_Ieee_Sn_Data_File(int32_t mode) {
   if (!ListInUse()) return 0;
   AppendReport("Reading IEEE/SN Data File ...........");
-  const int32_t result = mode == 1 ? Ieee_Sn_List_Read(g_ieeeSnDataFile)
-                                   : Ieee_Sn_List_Load(g_ieeeSnDataFile);
+  const int32_t result =
+      mode == 1 ? Ieee_Sn_List_Read(g_ieeeSnDataFile) : Ieee_Sn_List_Load(g_ieeeSnDataFile);
   if (result < 0) {
     AppendReport("...\t failed\r\n");
     return result;
   }
-  const PendingList& p = g_pendingList;
+  const PendingList& p = Serial_Records().pending;
   AppendReport("...\t OK\r\n");
   // "removed" counts the entries found in the used list: the size errors
   // have lines of their own below and are not counted twice.
-  AppendReport(Printf(".. %3.1i - IEEE/SN removed\r\n", p.rejected - p.ieeeSizeErrors - p.snSizeErrors));
+  AppendReport(
+      Printf(".. %3.1i - IEEE/SN removed\r\n", p.rejected - p.ieeeSizeErrors - p.snSizeErrors));
   AppendReport(Printf(".. %3.1i - IEEE/SN accepted\r\n", p.accepted));
   AppendReport(Printf(".. %3.1i - IEEE size error..............", p.ieeeSizeErrors) +
                Report_Suffix(p.ieeeSizeErrors == 0 ? 1 : 0, true));
@@ -435,20 +456,20 @@ int32_t OpenIeeeSnListFile(const std::string& path) {
   if (Ieee_Sn_List_Open_Check(path) != 1) return -1;
   g_ieeeSnDataFile = path;
   const int32_t result = Read_Ieee_Sn_Data_File(1);
-  g_snEdited = 0;
-  g_ieeeEdited = 0;
-  Sn_Next_Number();
-  Ieee_Next_Address();
+  SerialNumbering& serial = Current_Serial();
+  serial.snEdited = 0;
+  serial.ieeeEdited = 0;
+  serial.NextNumber();
+  serial.NextIeee();
   return result;
 }
 
 // ---------------------------------------------------------------- a device's end
 
-int32_t Serial_Device_Passed() {
-  const int32_t result = Used_List_Append();
+int32_t SerialNumbering::DevicePassed(uint64_t ieee) {
+  const int32_t result = UsedListAppend(ieee);
   if (result == 0) {
-    const std::string name =
-        g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
+    const std::string name = g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
     AppendReport("  The IEEE/SN record file could not be written:\r\n  " + name +
                  "\r\n  This device is not recorded in it.\r\n");
     Message_Box_Auto("The IEEE/SN record file could not be written:\r\n" + name +
@@ -456,20 +477,28 @@ int32_t Serial_Device_Passed() {
                          "recorded in it.\r\nThe next device still gets new values.",
                      "Error", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
   }
-  g_snEdited = 0;
-  g_ieeeEdited = 0;
-  Sn_Next_Number();
-  Ieee_Next_Address();
-  if (g_setup.SerializationEnable == 1 && g_setup.SNDispFormatIndex != 7) Sn_Encode_Current();
+  snEdited = 0;
+  ieeeEdited = 0;
+  NextNumber();
+  NextIeee();
+  if (g_setup.SerializationEnable == 1 && g_setup.SNDispFormatIndex != 7) EncodeCurrent();
   return result;
 }
 
-int32_t Serial_Device_Stopped(bool snWritten, bool ieeeWritten) {
+int32_t Serial_Device_Passed() {
+  return Current_Serial().DevicePassed(g_targetIeeeAddress);
+}
+
+int32_t SerialNumbering::DeviceStopped(bool snWritten, bool ieeeWritten, uint64_t address) {
   const bool sn = snWritten && g_setup.SerializationEnable == 1;
   const bool ieee =
       ieeeWritten && (g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6);
   if (!sn && !ieee) return 0;
-  return Serial_Device_Passed() == 1 ? 1 : -1;
+  return DevicePassed(address) == 1 ? 1 : -1;
+}
+
+int32_t Serial_Device_Stopped(bool snWritten, bool ieeeWritten) {
+  return Current_Serial().DeviceStopped(snWritten, ieeeWritten, g_targetIeeeAddress);
 }
 
 bool Serial_Range_Written(int32_t addr, int32_t len, bool writeEnded) {
@@ -478,8 +507,7 @@ bool Serial_Range_Written(int32_t addr, int32_t len, bool writeEnded) {
 }
 
 void Ieee_Sn_State_Reset() {
-  g_pendingList = PendingList{};
-  g_unsaved.clear();
+  Serial_Records() = SerialRecords{};
   g_ieeeSnDataFile.clear();
 }
 

@@ -24,8 +24,14 @@ namespace programmer {
 
 // The IEEE/SN list file (IEEE_SN_DataFile).
 
-// The pending list of the last reading.
-extern PendingList g_pendingList;
+// The records every series of the application shares: the pending list of
+// the last reading of the list file, and the used-list lines appended in
+// this run that the file did not take.
+struct SerialRecords {
+  PendingList pending;
+  std::vector<std::string> unsaved;
+};
+SerialRecords& Serial_Records();
 
 // Reads the list only when one is in use (IEEEAddressOption 6, or
 // serialization with display format 7): accepted count, -1 when the file
@@ -106,8 +112,8 @@ int32_t Serial_Device_Stopped(bool snWritten, bool ieeeWritten);
 // ended well (writeEnded) or stopped beyond that range.
 bool Serial_Range_Written(int32_t addr, int32_t len, bool writeEnded);
 
-// Forgets the pending list, the unsaved lines and the list file name;
-// tests use it.
+// Forgets the records (the pending list, the unsaved lines) and the list
+// file name; tests use it.
 void Ieee_Sn_State_Reset();
 
 }  // namespace programmer

@@ -263,12 +263,13 @@ void LogAutoProgram(int32_t result, bool pair) {
                           g_slaveImagePath);
     return;
   }
-  const std::string model =
-      g_setup.SerializationEnable == 1 && g_setup.ModelTextEnable == 1
-          ? Model_Bytes_To_Text(g_setup.ModelDataType == 1, g_setup.ModelTextSize, g_modelReadBytes)
-          : std::string();
+  const SerialNumbering& serial = Current_Serial();
+  const std::string model = g_setup.SerializationEnable == 1 && g_setup.ModelTextEnable == 1
+                                ? Model_Bytes_To_Text(g_setup.ModelDataType == 1,
+                                                      g_setup.ModelTextSize, serial.modelReadBytes)
+                                : std::string();
   Log_Write_Result(std::string(CurrentEdition().programName), result, Code_Checksum_Main(0),
-                   Code_Count_Defined(0), g_targetName, g_snReadText, g_runIeeeAddress, model,
+                   Code_Count_Defined(0), g_targetName, serial.readText, serial.runIeee, model,
                    g_mainImagePath);
 }
 
@@ -285,8 +286,8 @@ void AfterAutoProgram(int32_t result, RunWindow* window) {
     CheckIeeeSnListNotEmpty(0);
   }
   if (window != nullptr) window->SetEditStates(2);
-  g_snSource = 2;
-  g_ieeeSource = 2;
+  Current_Serial().snSource = 2;
+  Current_Serial().ieeeSource = 2;
 }
 
 }  // namespace

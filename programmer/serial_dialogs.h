@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
+#include "programmer/serial_number.h"
 
 namespace programmer {
 
@@ -20,17 +21,9 @@ void Serialization_Report_Dialog();
 // Menus 236 and 238: the pending list.
 void Pending_List_View();
 
-// The editor's inputs and results. The serial-number step sets the
-// conflict marks (the SN, the IEEE address or both are in use or differ
-// from the target's) and the address it means to write; OK sets the
-// chosen serial number text, the address to write and the statuses.
-extern int32_t g_snConflict;
-extern int32_t g_ieeeConflict;
-extern uint64_t g_ieeeWriteAddress;
-extern std::string g_snEditText;
-extern int32_t g_snEditCancelled;  // 1 cancelled (also before it opens), 0 applied
-// Opens the editor modally; from the worker the call is carried to the
-// GUI thread. 1 when the user cancelled, 0 when a choice was applied.
+// Opens the editor on the current series (its inputs and results are the
+// series' editor fields) modally; from the worker the call is carried to
+// the GUI thread. 1 when the user cancelled, 0 when a choice was applied.
 int32_t Open_Sn_Editor();
 
 namespace serial_ids {
@@ -150,7 +143,9 @@ int32_t Used_List_Delete_Line(const std::string& file, int32_t number, std::stri
 
 class SnEditDlg final : public platform::ui::Dialog {
  public:
-  explicit SnEditDlg(platform::ui::Dialog* parent = nullptr);
+  // The editor of `serial`'s conflict: it shows and sets that series.
+  explicit SnEditDlg(platform::ui::Dialog* parent = nullptr,
+                     SerialNumbering& serial = Current_Serial());
   static platform::ui::DialogSpec Spec();
 
  protected:
@@ -161,6 +156,8 @@ class SnEditDlg final : public platform::ui::Dialog {
  private:
   void Verify();
   void Apply();
+
+  SerialNumbering& serial_;
 };
 
 // ---------------------------------------------------------------- IeeeSnListView

@@ -22,29 +22,7 @@
 
 namespace programmer {
 
-uint32_t g_snCount = 0;
-int32_t g_snYear = 0;
-int32_t g_snYear2 = 0;
-int32_t g_snMonth = 1;
-int32_t g_snDay = 1;
-int32_t g_snDayOfYear = 1;
-std::string g_snText;
-std::string g_snReadText;
-std::string g_snListText;
-uint8_t g_snReadBytes[kSnReadSize];
-uint8_t g_modelReadBytes[33];
-uint64_t g_nextIeeeAddress = 0;
-int32_t g_snEdited = 0;
-int32_t g_ieeeEdited = 0;
-int32_t g_snSource = 2;
-int32_t g_ieeeSource = 2;
-int32_t g_snStatus = 0;
-int32_t g_ieeeStatus = 0;
-int32_t g_snFormatLength = 10;
-
 namespace {
-
-std::string g_nextProblem;
 
 int32_t Format() {
   return g_setup.SNDispFormatIndex;
@@ -78,24 +56,6 @@ int32_t DaysInMonth(int32_t year, int32_t month) {
   return kDays[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
 }
 
-// The date part of the current date fields for a display format.
-int32_t CurrentDatePart(int32_t format) {
-  switch (format) {
-    case kSnYearMonth:
-      return g_snYear2 * 100 + g_snMonth;
-    case kSnPlain:
-      return static_cast<int32_t>(g_snCount >> 16);
-    case kSnCount:
-      return 0;
-    case kSnYearDay:
-      return g_snYear2 * 512 + g_snDayOfYear;
-    case kSnDate:
-      return g_snYear2 * 512 + g_snMonth * 32 + g_snDay;
-    default:
-      return g_snYear;
-  }
-}
-
 }  // namespace
 
 const char* Sn_Memory_Format_Name(int32_t form) {
@@ -119,61 +79,121 @@ bool Sn_Hex_Form(int32_t form) {
   return form == kMemHexMswFirst || form == kMemHexLsbFirst || form == kMemHexMsbFirst;
 }
 
+SerialNumbering::SerialNumbering(Bytes bytes) : bytes_(bytes) {
+  Reset();
+}
+
+void SerialNumbering::Reset() {
+  count = 0;
+  year = 0;
+  year2 = 0;
+  month = 1;
+  day = 1;
+  dayOfYear = 1;
+  text.clear();
+  readText.clear();
+  listText.clear();
+  std::memset(readBytes, 0xFF, sizeof readBytes);
+  std::memset(modelReadBytes, 0, sizeof modelReadBytes);
+  nextIeee = 0;
+  snEdited = 0;
+  ieeeEdited = 0;
+  snSource = 2;
+  ieeeSource = 2;
+  snStatus = 0;
+  ieeeStatus = 0;
+  ResetRun();
+  snConflict = 0;
+  ieeeConflict = 0;
+  editIeee = 0;
+  editText.clear();
+  editCancelled = 1;
+  std::memset(ownBytes_, 0, sizeof ownBytes_);
+  ownCount_ = 0;
+  nextProblem_.clear();
+}
+
+void SerialNumbering::ResetRun() {
+  runIeee = 0;
+  targetModelText.clear();
+  targetSnText.clear();
+  readIeeeText.clear();
+  runText.clear();
+  snUsed = 0;
+  ieeeUsed = 0;
+}
+
+uint8_t* SerialNumbering::MemoryBytes() {
+  return bytes_ == Bytes::kWriteImage ? g_code.serialBytes : ownBytes_;
+}
+
+int32_t& SerialNumbering::MemoryCount() {
+  return bytes_ == Bytes::kWriteImage ? g_code.serialCount : ownCount_;
+}
+
+// The date part of the current date fields for a display format.
+int32_t SerialNumbering::CurrentDatePart(int32_t format) const {
+  switch (format) {
+    case kSnYearMonth:
+      return year2 * 100 + month;
+    case kSnPlain:
+      return static_cast<int32_t>(count >> 16);
+    case kSnCount:
+      return 0;
+    case kSnYearDay:
+      return year2 * 512 + dayOfYear;
+    case kSnDate:
+      return year2 * 512 + month * 32 + day;
+    default:
+      return year;
+  }
+}
+
+SerialNumbering& Current_Serial() {
+  static SerialNumbering single(SerialNumbering::Bytes::kWriteImage);
+  return single;
+}
+
 void Serial_State_Reset() {
-  g_snCount = 0;
-  g_snYear = 0;
-  g_snYear2 = 0;
-  g_snMonth = 1;
-  g_snDay = 1;
-  g_snDayOfYear = 1;
-  g_snText.clear();
-  g_snReadText.clear();
-  g_snListText.clear();
-  std::memset(g_snReadBytes, 0xFF, sizeof g_snReadBytes);
-  std::memset(g_modelReadBytes, 0, sizeof g_modelReadBytes);
-  g_nextIeeeAddress = 0;
-  g_snEdited = 0;
-  g_ieeeEdited = 0;
-  g_snSource = 2;
-  g_ieeeSource = 2;
-  g_snStatus = 0;
-  g_ieeeStatus = 0;
-  g_snFormatLength = 10;
+  Current_Serial().Reset();
   g_ieeeSnFileName.clear();
   g_setup.Starting_IEEE_Address = 0;
   g_setup.Increment_IEEE_Address = 1;
-  g_nextProblem.clear();
 }
 
 // ---------------------------------------------------------------- texts
 
-std::string Sn_Format_Text() {
+std::string SerialNumbering::FormatText() const {
   const bool hex = Sn_Hex_Form(Form());
-  const uint32_t low = g_snCount & 0xFFFF;
+  const uint32_t low = count & 0xFFFF;
   const long c4 = static_cast<long>(std::min<uint32_t>(low, 9999));
   const long c5 = static_cast<long>(low);
   switch (Format()) {
     case kSnYear:
-      return hex ? Printf("%4.4i%5.5li", g_snYear, c5) : Printf("%4.4i%4.4li", g_snYear, c4);
+      return hex ? Printf("%4.4i%5.5li", year, c5) : Printf("%4.4i%4.4li", year, c4);
     case kSnYearMonth:
-      return hex ? Printf("%2.2i%2.2i%5.5li", g_snYear2, g_snMonth, c5)
-                 : Printf("%2.2i%2.2i%4.4li", g_snYear2, g_snMonth, c4);
+      return hex ? Printf("%2.2i%2.2i%5.5li", year2, month, c5)
+                 : Printf("%2.2i%2.2i%4.4li", year2, month, c4);
     case kSnPlain:
-      return Printf("%10.8llu", static_cast<unsigned long long>(g_snCount));
+      return Printf("%10.8llu", static_cast<unsigned long long>(count));
     case kSnCount:
       return hex ? Printf("%5.5li", c5) : Printf("%4.4li", c4);
     case kSnYearDay:
-      return hex ? Printf("%2.2i%3.3i%5.5li", g_snYear2, g_snDayOfYear, c5)
-                 : Printf("%2.2i%3.3i%4.4li", g_snYear2, g_snDayOfYear, c4);
+      return hex ? Printf("%2.2i%3.3i%5.5li", year2, dayOfYear, c5)
+                 : Printf("%2.2i%3.3i%4.4li", year2, dayOfYear, c4);
     case kSnDate:
-      return Printf("%2.2i%2.2i%2.2i%4.4li", g_snYear2, g_snMonth, g_snDay, c4);
+      return Printf("%2.2i%2.2i%2.2i%4.4li", year2, month, day, c4);
     case kSnCustom:
-      return g_snReadText;
+      return readText;
     case kSnFromFile:
-      return g_snListText;
+      return listText;
     default:
       return {};
   }
+}
+
+std::string Sn_Format_Text() {
+  return Current_Serial().FormatText();
 }
 
 std::string Sn_Format_Caption() {
@@ -202,19 +222,15 @@ std::string Sn_Format_Caption() {
 int Sn_Format_Length() {
   switch (Format()) {
     case kSnCount:
-      g_snFormatLength = 5;
-      break;
+      return 5;
     case kSnDate:
-      g_snFormatLength = 11;
-      break;
+      return 11;
     case kSnCustom:
     case kSnFromFile:
-      g_snFormatLength = CustomSize();
-      break;
+      return CustomSize();
     default:
-      g_snFormatLength = 10;
+      return 10;
   }
-  return g_snFormatLength;
 }
 
 void Sn_Clean_Input(std::string& text) {
@@ -299,10 +315,10 @@ int32_t Sn_Format_Check(int32_t format, int32_t form, std::string* why) {
 
 // ---------------------------------------------------------------- encoding
 
-void Sn_Encode_Memory(int32_t a, int32_t c) {
+void SerialNumbering::EncodeMemory(int32_t a, int32_t c) {
   const int32_t format = Format();
   const int32_t form = Form();
-  uint8_t* m = g_code.serialBytes;
+  uint8_t* m = MemoryBytes();
   auto lo = [](int32_t v) { return static_cast<uint8_t>(v & 0xFF); };
   auto hi = [](int32_t v) { return static_cast<uint8_t>((v >> 8) & 0xFF); };
   int32_t n = 0;
@@ -333,8 +349,8 @@ void Sn_Encode_Memory(int32_t a, int32_t c) {
       } else if (format == kSnYearDay) {
         const int32_t yy = (a / 512) & 0x1F;
         const int32_t ddd = a & 0x1FF;
-        const uint8_t b0 = static_cast<uint8_t>(((yy % 10) << 4) | (((yy / 10) & 3) << 2) |
-                                                ((ddd / 100) & 3));
+        const uint8_t b0 =
+            static_cast<uint8_t>(((yy % 10) << 4) | (((yy / 10) & 3) << 2) | ((ddd / 100) & 3));
         const uint8_t b1 = static_cast<uint8_t>((((ddd / 10) % 10) << 4) | (ddd % 10));
         put({b0, b1, c1, c2});
       } else if (format == kSnDate) {
@@ -346,36 +362,44 @@ void Sn_Encode_Memory(int32_t a, int32_t c) {
              static_cast<uint8_t>(nibble(2) << 4 | nibble(3)), c1, c2});
       }
     } else {
-      std::string text;
+      std::string ascii;
       if (format == kSnCount) {
-        text = Printf("%4.4i", cc);
+        ascii = Printf("%4.4i", cc);
       } else if (format == kSnYearDay) {
-        text = Printf("%2.2i%3.3i%4.4i", a / 512, a & 0x1FF, cc);
+        ascii = Printf("%2.2i%3.3i%4.4i", a / 512, a & 0x1FF, cc);
       } else if (format == kSnDate) {
-        text = Printf("%2.2i%2.2i%2.2i%4.4i", (a >> 9) & 0x7F, (a >> 5) & 0xF, a & 0x1F, cc);
+        ascii = Printf("%2.2i%2.2i%2.2i%4.4i", (a >> 9) & 0x7F, (a >> 5) & 0xF, a & 0x1F, cc);
       } else {
-        text = Printf("%4.4i%4.4i", a, cc);
+        ascii = Printf("%4.4i%4.4i", a, cc);
       }
-      for (char ch : text) {
+      for (char ch : ascii) {
         if (n < kSerialBytesMax) m[n++] = static_cast<uint8_t>(ch);
       }
     }
   }
-  g_code.serialCount = n;
+  MemoryCount() = n;
 }
 
-void Sn_Encode_Current() {
+void Sn_Encode_Memory(int32_t datePart, int32_t count) {
+  Current_Serial().EncodeMemory(datePart, count);
+}
+
+void SerialNumbering::EncodeCurrent() {
   const int32_t format = Format();
   if (format == kSnCustom || format == kSnFromFile) {
-    const std::string text = Sn_Format_Text();
-    if (Sn_Parse_Text(text) == 0) {
-      g_code.serialCount = 0;
-      g_snText.clear();
+    const std::string custom = FormatText();
+    if (ParseText(custom) == 0) {
+      MemoryCount() = 0;
+      text.clear();
     }
     return;
   }
-  Sn_Encode_Memory(CurrentDatePart(format), static_cast<int32_t>(g_snCount & 0xFFFF));
-  g_snText = Trim(Sn_Format_Text());
+  EncodeMemory(CurrentDatePart(format), static_cast<int32_t>(count & 0xFFFF));
+  text = Trim(FormatText());
+}
+
+void Sn_Encode_Current() {
+  Current_Serial().EncodeCurrent();
 }
 
 // ---------------------------------------------------------------- parsing
@@ -397,10 +421,12 @@ bool RestBlank(const std::string& text, size_t pos) {
   return text.find_first_not_of(' ', pos) == std::string::npos;
 }
 
-int32_t ParseCustom(const std::string& text, std::string* why) {
+}  // namespace
+
+int32_t SerialNumbering::ParseCustom(const std::string& given, std::string* why) {
   const int32_t size = CustomSize();
   const int32_t form = Form();
-  const std::string t = Trim(text);
+  const std::string t = Trim(given);
   if (Sn_Hex_Form(form)) {
     const int32_t bytes = size / 2;
     if (static_cast<int32_t>(t.size()) != bytes * 2 || bytes == 0) {
@@ -416,130 +442,173 @@ int32_t ParseCustom(const std::string& text, std::string* why) {
       }
       out[form == kMemHexLsbFirst ? bytes - 1 - i : i] = static_cast<uint8_t>(v);
     }
-    std::memcpy(g_code.serialBytes, out, static_cast<size_t>(bytes));
-    g_code.serialCount = bytes;
+    std::memcpy(MemoryBytes(), out, static_cast<size_t>(bytes));
+    MemoryCount() = bytes;
   } else {
     if (static_cast<int32_t>(t.size()) != size || size == 0) {
       if (why) *why = Printf("The serial number must be %i characters long.", size);
       return 0;
     }
-    std::memcpy(g_code.serialBytes, t.data(), t.size());
-    g_code.serialCount = size;
+    std::memcpy(MemoryBytes(), t.data(), t.size());
+    MemoryCount() = size;
   }
-  g_snText = t;
+  text = t;
   return 1;
+}
+
+namespace {
+
+// The parts of a typed serial number: its date fields, the count, the date
+// part the memory form carries and, for the plain format, the whole number.
+struct SnParts {
+  uint64_t year = 0, month = 1, day = 1, yday = 1, count = 0;
+  int32_t datePart = 0;
+  uint64_t whole = 0;
+};
+
+// Reads the digits of a serial number of `format` from `pos` on; false when
+// the text does not have the format's shape.
+bool TakeSnParts(int32_t format, size_t countDigits, const std::string& given, size_t& pos,
+                 SnParts& p) {
+  bool ok = true;
+  switch (format) {
+    case kSnYear:
+      ok = TakeDigits(given, pos, 4, p.year) && TakeDigits(given, pos, countDigits, p.count);
+      p.datePart = static_cast<int32_t>(p.year);
+      break;
+    case kSnYearMonth:
+      ok = TakeDigits(given, pos, 2, p.year) && TakeDigits(given, pos, 2, p.month) &&
+           TakeDigits(given, pos, countDigits, p.count);
+      p.datePart = static_cast<int32_t>(p.year * 100 + p.month);
+      break;
+    case kSnPlain: {
+      size_t digits = 0;
+      while (pos + digits < given.size() && digits < 11 &&
+             std::isdigit(static_cast<unsigned char>(given[pos + digits]))) {
+        ++digits;
+      }
+      if (digits < 8 || digits > 10) return false;
+      TakeDigits(given, pos, digits, p.whole);
+      p.count = p.whole;
+      break;
+    }
+    case kSnCount:
+      ok = TakeDigits(given, pos, countDigits, p.count);
+      break;
+    case kSnYearDay:
+      ok = TakeDigits(given, pos, 2, p.year) && TakeDigits(given, pos, 3, p.yday) &&
+           TakeDigits(given, pos, countDigits, p.count);
+      p.datePart = static_cast<int32_t>(p.year * 512 + p.yday);
+      break;
+    case kSnDate:
+      ok = TakeDigits(given, pos, 2, p.year) && TakeDigits(given, pos, 2, p.month) &&
+           TakeDigits(given, pos, 2, p.day) && TakeDigits(given, pos, 4, p.count);
+      p.datePart = static_cast<int32_t>(p.year * 512 + p.month * 32 + p.day);
+      break;
+    default:
+      return false;
+  }
+  return ok && RestBlank(given, pos);
+}
+
+bool TwoDigitYear(int32_t format) {
+  return format == kSnYearMonth || format == kSnYearDay || format == kSnDate;
+}
+
+// Why the parts read do not make a serial number of the format and memory
+// form; empty when they do.
+std::string SnPartsProblem(int32_t format, int32_t form, const SnParts& p) {
+  const int32_t fullYear = TwoDigitYear(format) ? 2000 + static_cast<int32_t>(p.year) : 0;
+  if ((format == kSnYearMonth || format == kSnDate) && (p.month < 1 || p.month > 12)) {
+    return Printf("The month %02llu is not valid.", static_cast<unsigned long long>(p.month));
+  }
+  if (format == kSnDate &&
+      (p.day < 1 ||
+       static_cast<int32_t>(p.day) > DaysInMonth(fullYear, static_cast<int32_t>(p.month)))) {
+    return Printf("The day %02llu is not valid.", static_cast<unsigned long long>(p.day));
+  }
+  if (format == kSnYearDay && (p.yday < 1 || p.yday > (IsLeap(fullYear) ? 366u : 365u))) {
+    return Printf("The day of the year %03llu is not valid.",
+                  static_cast<unsigned long long>(p.yday));
+  }
+  if ((format == kSnYearDay || format == kSnDate) && form == kMemBcd && p.year > 31) {
+    return "The BCD memory format holds the years 2000 to 2031 only.";
+  }
+  if (p.count > Sn_Count_Limit(format, form)) {
+    return Printf("The serial number count is above %llu, the largest of this format.",
+                  static_cast<unsigned long long>(Sn_Count_Limit(format, form)));
+  }
+  return {};
 }
 
 }  // namespace
 
-int32_t Sn_Parse_Text(const std::string& text, std::string* why) {
+int32_t SerialNumbering::ParseText(const std::string& given, std::string* why) {
   const int32_t format = Format();
   const int32_t form = Form();
-  if (format == kSnCustom || format == kSnFromFile) return ParseCustom(text, why);
+  if (format == kSnCustom || format == kSnFromFile) return ParseCustom(given, why);
   if (Sn_Format_Check(format, form, why) == 0) return 0;
 
   const bool hex = Sn_Hex_Form(form);
   const size_t countDigits = (hex && format != kSnDate) ? 5 : 4;
   size_t pos = 0;
-  while (pos < text.size() && pos < 10 && !std::isdigit(static_cast<unsigned char>(text[pos]))) {
+  while (pos < given.size() && pos < 10 && !std::isdigit(static_cast<unsigned char>(given[pos]))) {
     ++pos;
   }
   auto refuse = [&](const std::string& reason) {
     if (why) *why = reason;
     return 0;
   };
-  const std::string shape = "The serial number does not match the " + Sn_Format_Caption() + ".";
+  if (format < kSnYear || format > kSnDate) {
+    return refuse("The serial number display format is not valid.");
+  }
   const size_t start = pos;
-  uint64_t year = 0, month = 1, day = 1, yday = 1, count = 0;
-  int32_t datePart = 0;
-  uint64_t whole = 0;
-  bool ok = true;
-  switch (format) {
-    case kSnYear:
-      ok = TakeDigits(text, pos, 4, year) && TakeDigits(text, pos, countDigits, count);
-      datePart = static_cast<int32_t>(year);
-      break;
-    case kSnYearMonth:
-      ok = TakeDigits(text, pos, 2, year) && TakeDigits(text, pos, 2, month) &&
-           TakeDigits(text, pos, countDigits, count);
-      datePart = static_cast<int32_t>(year * 100 + month);
-      break;
-    case kSnPlain: {
-      size_t digits = 0;
-      while (pos + digits < text.size() && digits < 11 &&
-             std::isdigit(static_cast<unsigned char>(text[pos + digits]))) {
-        ++digits;
-      }
-      if (digits < 8 || digits > 10) return refuse(shape);
-      TakeDigits(text, pos, digits, whole);
-      count = whole;
-      break;
-    }
-    case kSnCount:
-      ok = TakeDigits(text, pos, countDigits, count);
-      break;
-    case kSnYearDay:
-      ok = TakeDigits(text, pos, 2, year) && TakeDigits(text, pos, 3, yday) &&
-           TakeDigits(text, pos, countDigits, count);
-      datePart = static_cast<int32_t>(year * 512 + yday);
-      break;
-    case kSnDate:
-      ok = TakeDigits(text, pos, 2, year) && TakeDigits(text, pos, 2, month) &&
-           TakeDigits(text, pos, 2, day) && TakeDigits(text, pos, 4, count);
-      datePart = static_cast<int32_t>(year * 512 + month * 32 + day);
-      break;
-    default:
-      return refuse("The serial number display format is not valid.");
+  SnParts p;
+  if (!TakeSnParts(format, countDigits, given, pos, p)) {
+    return refuse("The serial number does not match the " + Sn_Format_Caption() + ".");
   }
-  if (!ok || !RestBlank(text, pos)) return refuse(shape);
-  const bool twoDigitYear = format == kSnYearMonth || format == kSnYearDay || format == kSnDate;
-  const int32_t fullYear = twoDigitYear ? 2000 + static_cast<int32_t>(year) : 0;
-  if ((format == kSnYearMonth || format == kSnDate) && (month < 1 || month > 12)) {
-    return refuse(Printf("The month %02llu is not valid.", static_cast<unsigned long long>(month)));
-  }
-  if (format == kSnDate && (day < 1 || static_cast<int32_t>(day) > DaysInMonth(fullYear, static_cast<int32_t>(month)))) {
-    return refuse(Printf("The day %02llu is not valid.", static_cast<unsigned long long>(day)));
-  }
-  if (format == kSnYearDay && (yday < 1 || yday > (IsLeap(fullYear) ? 366u : 365u))) {
-    return refuse(Printf("The day of the year %03llu is not valid.", static_cast<unsigned long long>(yday)));
-  }
-  if ((format == kSnYearDay || format == kSnDate) && form == kMemBcd && year > 31) {
-    return refuse("The BCD memory format holds the years 2000 to 2031 only.");
-  }
-  if (count > Sn_Count_Limit(format, form)) {
-    return refuse(Printf("The serial number count is above %llu, the largest of this format.",
-                         static_cast<unsigned long long>(Sn_Count_Limit(format, form))));
-  }
+  const std::string problem = SnPartsProblem(format, form, p);
+  if (!problem.empty()) return refuse(problem);
 
-  g_snText = text.substr(start, pos - start);
+  text = given.substr(start, pos - start);
+  uint64_t n = p.count;
+  int32_t datePart = p.datePart;
   if (format == kSnPlain) {
-    g_snCount = static_cast<uint32_t>(whole);
-    datePart = static_cast<int32_t>(whole >> 16);
-    count = whole & 0xFFFF;
+    count = static_cast<uint32_t>(p.whole);
+    datePart = static_cast<int32_t>(p.whole >> 16);
+    n = p.whole & 0xFFFF;
   } else {
-    g_snCount = static_cast<uint32_t>(count);
+    count = static_cast<uint32_t>(n);
   }
   if (format == kSnYear) {
-    g_snYear = static_cast<int32_t>(year);
-    g_snYear2 = g_snYear - 2000;
-  } else if (twoDigitYear) {
-    g_snYear2 = static_cast<int32_t>(year);
-    g_snYear = fullYear;
-    if (format != kSnYearDay) g_snMonth = static_cast<int32_t>(month);
-    if (format == kSnDate) g_snDay = static_cast<int32_t>(day);
-    if (format == kSnYearDay) g_snDayOfYear = static_cast<int32_t>(yday);
+    year = static_cast<int32_t>(p.year);
+    year2 = year - 2000;
+  } else if (TwoDigitYear(format)) {
+    year2 = static_cast<int32_t>(p.year);
+    year = 2000 + static_cast<int32_t>(p.year);
+    if (format != kSnYearDay) month = static_cast<int32_t>(p.month);
+    if (format == kSnDate) day = static_cast<int32_t>(p.day);
+    if (format == kSnYearDay) dayOfYear = static_cast<int32_t>(p.yday);
   }
-  Sn_Encode_Memory(datePart, static_cast<int32_t>(count));
+  EncodeMemory(datePart, static_cast<int32_t>(n));
   return 1;
+}
+
+int32_t Sn_Parse_Text(const std::string& text, std::string* why) {
+  return Current_Serial().ParseText(text, why);
 }
 
 // ---------------------------------------------------------------- decoding
 
-int32_t Sn_Decode_Memory() {
-  g_snReadText.clear();
+int32_t SerialNumbering::DecodeMemory() {
+  readText.clear();
   const int32_t addr = g_setup.SNStartAddress;
   if (addr < 0 || addr >= kImageSize) return 0;
-  return Sn_Decode_Bytes(g_code.readBack + addr, kImageSize - addr, g_snReadText);
+  return Sn_Decode_Bytes(g_code.readBack + addr, kImageSize - addr, readText);
+}
+
+int32_t Sn_Decode_Memory() {
+  return Current_Serial().DecodeMemory();
 }
 
 int32_t Sn_Decode_Bytes(const uint8_t* m, int32_t available, std::string& out) {
@@ -568,7 +637,7 @@ int32_t Sn_Decode_Bytes(const uint8_t* m, int32_t available, std::string& out) {
   } else if (form == kMemBcd) {
     std::vector<int> nibbles;
     if (format == kSnYearDay) {
-      nibbles = {(m[0] >> 2) & 3, m[0] >> 4, m[0] & 3, m[1] >> 4, m[1] & 0xF,
+      nibbles = {(m[0] >> 2) & 3, m[0] >> 4,  m[0] & 3,  m[1] >> 4, m[1] & 0xF,
                  m[2] >> 4,       m[2] & 0xF, m[3] >> 4, m[3] & 0xF};
     } else {
       for (int32_t i = 0; i < size; ++i) {
@@ -582,9 +651,7 @@ int32_t Sn_Decode_Bytes(const uint8_t* m, int32_t available, std::string& out) {
     }
   } else {
     const bool bigEndian = form == kMemHexMsbFirst && (format == kSnPlain || format == kSnCount);
-    auto word = [&](int i) {
-      return bigEndian ? (m[i] << 8 | m[i + 1]) : (m[i + 1] << 8 | m[i]);
-    };
+    auto word = [&](int i) { return bigEndian ? (m[i] << 8 | m[i + 1]) : (m[i + 1] << 8 | m[i]); };
     if (format == kSnCount) {
       text = Printf("%5.5i", word(0));
     } else {
@@ -612,9 +679,9 @@ int32_t Sn_Decode_Bytes(const uint8_t* m, int32_t available, std::string& out) {
   return 1;
 }
 
-int32_t Target_Read_Sn_Model() {
-  g_snReadText.clear();
-  std::memset(g_modelReadBytes, 0, sizeof g_modelReadBytes);
+int32_t SerialNumbering::ReadLabel() {
+  readText.clear();
+  std::memset(modelReadBytes, 0, sizeof modelReadBytes);
   int32_t result = 0;
   if (g_setup.ModelTextEnable == 1) {
     g_setup.ModelTextSize = std::clamp(g_setup.ModelTextSize, 2, 32);
@@ -625,15 +692,15 @@ int32_t Target_Read_Sn_Model() {
       // A chip that does not answer is a read error, never a blank label.
       const int32_t r = Tgt_Read_Range(addr, g_setup.ModelTextSize);
       if (r != kResultOk) return kErrDataRead;
-      std::memcpy(g_modelReadBytes, g_code.readBack + addr,
+      std::memcpy(modelReadBytes, g_code.readBack + addr,
                   static_cast<size_t>(g_setup.ModelTextSize));
       for (int32_t i = 0; i < g_setup.ModelTextSize; ++i) {
-        if (g_modelReadBytes[i] != 0xFF) result = 32;
+        if (modelReadBytes[i] != 0xFF) result = 32;
       }
     }
   }
   if (g_setup.SerializationEnable == 1) {
-    std::memset(g_snReadBytes, 0xFF, sizeof g_snReadBytes);
+    std::memset(readBytes, 0xFF, sizeof readBytes);
     const int32_t addr = g_setup.SNStartAddress;
     const int32_t size = Sn_Memory_Size(Format(), Form());
     bool read = false;
@@ -648,70 +715,45 @@ int32_t Target_Read_Sn_Model() {
         std::memset(g_code.readBack + addr, 0xFF, static_cast<size_t>(n));
         return kErrDataRead;
       }
-      std::memcpy(g_snReadBytes, g_code.readBack + addr, static_cast<size_t>(n));
+      std::memcpy(readBytes, g_code.readBack + addr, static_cast<size_t>(n));
       read = true;
     }
     if (read) {
       for (int32_t i = 0; i < std::min(size, kSnReadSize); ++i) {
-        if (g_snReadBytes[i] != 0xFF) {
+        if (readBytes[i] != 0xFF) {
           result = 32;
-          g_snSource = 1;
-          g_snStatus |= 8;
+          snSource = 1;
+          snStatus |= 8;
           break;
         }
       }
-      result |= Sn_Decode_Memory();
+      result |= DecodeMemory();
     }
   }
   return result;
 }
 
+int32_t Target_Read_Sn_Model() {
+  return Current_Serial().ReadLabel();
+}
+
 // ---------------------------------------------------------------- next values
 
-bool Sn_Take_Date() {
+bool SerialNumbering::TakeDate() {
   const platform::os::LocalTime now = platform::os::LocalNow();
   static const int32_t kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-  g_snYear = now.valid ? now.year : 0;
-  g_snMonth = std::clamp(now.month, 1, 12);
-  g_snDay = std::clamp(now.day, 1, 31);
-  g_snYear2 = g_snYear - 2000;
-  g_snDayOfYear = g_snDay + kBefore[g_snMonth - 1] + (IsLeap(g_snYear) && g_snMonth > 2 ? 1 : 0);
+  year = now.valid ? now.year : 0;
+  month = std::clamp(now.month, 1, 12);
+  day = std::clamp(now.day, 1, 31);
+  year2 = year - 2000;
+  dayOfYear = day + kBefore[month - 1] + (IsLeap(year) && month > 2 ? 1 : 0);
   return now.valid;
 }
 
-const std::string& Sn_Next_Problem() {
-  return g_nextProblem;
-}
-
-int32_t Sn_Next_Number() {
-  if (g_setup.SerializationEnable != 1) return 0;
-  g_nextProblem.clear();
-  const int32_t format = Format();
-  const int32_t form = Form();
-  if (format == kSnFromFile) {
-    Pending_List_Next_Sn();
-    return 1;
-  }
-  Used_List_Load(0);
-  if (g_snEdited != 0) return 1;
-  if (Sn_Format_Check(format, form, &g_nextProblem) == 0) {
-    g_snText.clear();
-    return -1;
-  }
-  // Without a date a dated number would carry year -2000 (and overrun its
-  // place in memory): no such number is formed.
-  const bool dated =
-      format == kSnYear || format == kSnYearMonth || format == kSnYearDay || format == kSnDate;
-  if (!Sn_Take_Date() && dated) {
-    g_nextProblem =
-        "The date cannot be read from the system clock:\r\n"
-        "a serial number with the date cannot be formed.";
-    g_snText.clear();
-    return -1;
-  }
-  const std::string prefix[] = {Printf("%4.4i", g_snYear), Printf("%2.2i%2.2i", g_snYear2, g_snMonth),
-                                Printf("%2.2i%3.3i", g_snYear2, g_snDayOfYear),
-                                Printf("%2.2i%2.2i%2.2i", g_snYear2, g_snMonth, g_snDay)};
+uint64_t SerialNumbering::LargestUsedCount(int32_t format, int32_t form, bool& found) {
+  const std::string prefix[] = {Printf("%4.4i", year), Printf("%2.2i%2.2i", year2, month),
+                                Printf("%2.2i%3.3i", year2, dayOfYear),
+                                Printf("%2.2i%2.2i%2.2i", year2, month, day)};
   auto prefixOf = [&](int32_t f) -> const std::string* {
     switch (f) {
       case kSnYear:
@@ -726,7 +768,7 @@ int32_t Sn_Next_Number() {
         return nullptr;
     }
   };
-  bool found = false;
+  found = false;
   uint64_t largest = 0;
   const std::string formatToken = Printf("F%i", format);
   for (const std::vector<std::string>& tokens : Used_List_Lines()) {
@@ -735,8 +777,8 @@ int32_t Sn_Next_Number() {
     const std::string& sn = tokens[2];
     if (format == kSnCustom) {
       const int32_t size = CustomSize();
-      g_snReadText = sn.substr(0, static_cast<size_t>(size));
-      g_code.serialCount = Sn_Hex_Form(form) ? size / 2 : size;
+      readText = sn.substr(0, static_cast<size_t>(size));
+      MemoryCount() = Sn_Hex_Form(form) ? size / 2 : size;
       continue;
     }
     size_t skip = 0;
@@ -750,6 +792,37 @@ int32_t Sn_Next_Number() {
     if (!found || value > largest) largest = value;
     found = true;
   }
+  return largest;
+}
+
+int32_t SerialNumbering::NextNumber() {
+  if (g_setup.SerializationEnable != 1) return 0;
+  nextProblem_.clear();
+  const int32_t format = Format();
+  const int32_t form = Form();
+  if (format == kSnFromFile) {
+    PendingNextSn();
+    return 1;
+  }
+  Used_List_Load(0);
+  if (snEdited != 0) return 1;
+  if (Sn_Format_Check(format, form, &nextProblem_) == 0) {
+    text.clear();
+    return -1;
+  }
+  // Without a date a dated number would carry year -2000 (and overrun its
+  // place in memory): no such number is formed.
+  const bool dated =
+      format == kSnYear || format == kSnYearMonth || format == kSnYearDay || format == kSnDate;
+  if (!TakeDate() && dated) {
+    nextProblem_ =
+        "The date cannot be read from the system clock:\r\n"
+        "a serial number with the date cannot be formed.";
+    text.clear();
+    return -1;
+  }
+  bool found = false;
+  const uint64_t largest = LargestUsedCount(format, form, found);
   if (format == kSnCustom) return 1;
   const uint64_t increment = static_cast<uint32_t>(g_setup.SN_increment);
   uint64_t next = found ? largest + increment : increment - 1;
@@ -758,24 +831,24 @@ int32_t Sn_Next_Number() {
     next = static_cast<uint32_t>(g_setup.Starting_SN);
   const uint64_t limit = Sn_Count_Limit(format, form);
   if (next > limit) {
-    g_nextProblem = Printf(
+    nextProblem_ = Printf(
         "The next serial number (count %llu) does not fit the format %s\r\n"
         "with the %s memory format: the largest count is %llu.\r\n\r\n"
         "No serial number is written twice: please select another\r\n"
         "serial number format, or start a new series.",
         static_cast<unsigned long long>(next), Sn_Format_Caption().substr(8).c_str(),
         Sn_Memory_Format_Name(form), static_cast<unsigned long long>(limit));
-    g_snText.clear();
+    text.clear();
     return -1;
   }
-  g_snCount = static_cast<uint32_t>(next);
-  g_snText = Trim(Sn_Format_Text());
+  count = static_cast<uint32_t>(next);
+  text = Trim(FormatText());
   return 1;
 }
 
-int32_t Ieee_Next_Address() {
-  if (g_setup.IEEEAddressOption == 6) return Pending_List_Next_Ieee();
-  if (g_setup.IEEEAddressOption != 5 || g_ieeeEdited != 0) return 0;
+int32_t SerialNumbering::NextIeee() {
+  if (g_setup.IEEEAddressOption == 6) return PendingNextIeee();
+  if (g_setup.IEEEAddressOption != 5 || ieeeEdited != 0) return 0;
   Used_List_Load(0);
   uint64_t largest = 0;
   for (const std::vector<std::string>& tokens : Used_List_Lines()) {
@@ -784,20 +857,19 @@ int32_t Ieee_Next_Address() {
     if (value != ~0ull && value > largest) largest = value;
   }
   if (g_setup.Increment_IEEE_Address == 0) g_setup.Increment_IEEE_Address = 1;
-  g_nextIeeeAddress = largest + g_setup.Increment_IEEE_Address;
-  if (g_nextIeeeAddress < g_setup.Starting_IEEE_Address)
-    g_nextIeeeAddress = g_setup.Starting_IEEE_Address;
+  nextIeee = largest + g_setup.Increment_IEEE_Address;
+  if (nextIeee < g_setup.Starting_IEEE_Address) nextIeee = g_setup.Starting_IEEE_Address;
   return 1;
 }
 
-int32_t Sn_Check_Next(int32_t terminate) {
-  if (g_setup.SerializationEnable != 1 || g_nextProblem.empty()) return 1;
-  std::string text = g_nextProblem + "\r\n";
+int32_t SerialNumbering::CheckNext(int32_t terminate) const {
+  if (g_setup.SerializationEnable != 1 || nextProblem_.empty()) return 1;
+  std::string box = nextProblem_ + "\r\n";
   if (terminate == 1) {
-    text += "\r\nProcedure terminated.\r\n";
+    box += "\r\nProcedure terminated.\r\n";
     // Why the run stops, for an unattended run's caller too.
     std::string why;
-    for (const char c : g_nextProblem) {
+    for (const char c : nextProblem_) {
       if (c != '\r' && c != '\n') {
         why += c;
       } else if (!why.empty() && why.back() != ' ') {
@@ -806,21 +878,45 @@ int32_t Sn_Check_Next(int32_t terminate) {
     }
     std::fprintf(stderr, "serial number: %s\n", why.c_str());
   }
-  Message_Box_Auto(text, "Serial Number", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+  Message_Box_Auto(box, "Serial Number", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
   return 0;
 }
 
-void Serial_Prepare_Next() {
+void SerialNumbering::PrepareNext() {
   Report_Set_Used_Entries("");
-  g_snEdited = 0;
-  g_ieeeEdited = 0;
-  const int32_t next = Sn_Next_Number();
-  Ieee_Next_Address();
+  snEdited = 0;
+  ieeeEdited = 0;
+  const int32_t next = NextNumber();
+  NextIeee();
   if (next == -1) {
-    Sn_Check_Next(0);
+    CheckNext(0);
   } else if (g_setup.SerializationEnable == 1) {
-    Sn_Encode_Current();
+    EncodeCurrent();
   }
+}
+
+bool Sn_Take_Date() {
+  return Current_Serial().TakeDate();
+}
+
+const std::string& Sn_Next_Problem() {
+  return Current_Serial().NextProblem();
+}
+
+int32_t Sn_Next_Number() {
+  return Current_Serial().NextNumber();
+}
+
+int32_t Ieee_Next_Address() {
+  return Current_Serial().NextIeee();
+}
+
+int32_t Sn_Check_Next(int32_t terminate) {
+  return Current_Serial().CheckNext(terminate);
+}
+
+void Serial_Prepare_Next() {
+  Current_Serial().PrepareNext();
 }
 
 // ---------------------------------------------------------------- IEEE and model texts
@@ -859,8 +955,24 @@ uint64_t Ieee_Addr_From_Text(bool spaced, const std::string& text) {
   return value;
 }
 
+std::string SerialNumbering::NextIeeeText() const {
+  return Hex64_To_Text(true, nextIeee);
+}
+
+void SerialNumbering::ContinueFrom(const SerialNumbering& first, uint32_t n) {
+  year = first.year;
+  year2 = first.year2;
+  month = first.month;
+  day = first.day;
+  dayOfYear = first.dayOfYear;
+  readText = first.readText;
+  listText = first.listText;
+  count = n;
+  text = Trim(FormatText());
+}
+
 std::string Ieee_Next_Text() {
-  return Hex64_To_Text(true, g_nextIeeeAddress);
+  return Current_Serial().NextIeeeText();
 }
 
 std::string Model_Bytes_To_Text(bool hex, int32_t count, const uint8_t* bytes) {

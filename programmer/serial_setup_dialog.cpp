@@ -499,8 +499,8 @@ void SerialDlg::OnCommand(int id, Notify code) {
       g_setup.Increment_IEEE_Address = v_.ieeeIncrement;
       std::memcpy(g_code.modelBytes, v_.model, sizeof v_.model);
       g_ieeeSnFileName = v_.usedListFile;
-      g_nextIeeeAddress = 0;
-      g_snCount = 0;
+      Current_Serial().nextIeee = 0;
+      Current_Serial().count = 0;
       EndDialog(platform::ui::IDOK);
       return;
     case ids::kCancel:

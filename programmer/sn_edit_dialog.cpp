@@ -22,12 +22,6 @@
 
 namespace programmer {
 
-int32_t g_snConflict = 0;
-int32_t g_ieeeConflict = 0;
-uint64_t g_ieeeWriteAddress = 0;
-std::string g_snEditText;
-int32_t g_snEditCancelled = 1;
-
 namespace {
 
 namespace ids = serial_ids;
@@ -55,7 +49,9 @@ platform::ui::DialogSpec SnEditDlg::Spec() {
   namespace ui = platform::ui;
   std::vector<ControlSpec> c;
   auto add = [&](int id, K kind, const char* caption, int x, int y, int w, int h,
-                 uint32_t style = 0) { c.push_back({id, kind, caption, {x, y, w, h}, style}); };
+                 uint32_t style = 0) {
+    c.push_back({id, kind, caption, {x, y, w, h}, style});
+  };
   add(kFrameSn, K::kGroupBox, "Serial Number", 10, 6, 660, 176);
   add(ids::kSnTargetRadio, K::kRadio, "Target's SN", 24, 30, 170, 22, ui::kGroup);
   add(ids::kTargetSn, K::kEdit, "", 200, 28, 340, 24, ui::kReadOnly);
@@ -82,32 +78,34 @@ platform::ui::DialogSpec SnEditDlg::Spec() {
   return {231, "IEEE Address & Serial Number Editor", 680, 370, c};
 }
 
-SnEditDlg::SnEditDlg(platform::ui::Dialog* parent) : Dialog(Spec(), parent) {}
+SnEditDlg::SnEditDlg(platform::ui::Dialog* parent, SerialNumbering& serial)
+    : Dialog(Spec(), parent), serial_(serial) {}
 
 void SnEditDlg::OnInit() {
-  g_snEditCancelled = 1;
+  serial_.editCancelled = 1;
   SetText(ids::kTargetIeee, Hex64_To_Text(true, g_targetIeeeAddress));
-  SetText(ids::kNewIeee, Hex64_To_Text(true, g_nextIeeeAddress));
-  SetText(ids::kWriteIeee, Hex64_To_Text(true, g_ieeeWriteAddress));
+  SetText(ids::kNewIeee, Hex64_To_Text(true, serial_.nextIeee));
+  SetText(ids::kWriteIeee, Hex64_To_Text(true, serial_.editIeee));
   const bool hex = g_setup.ModelDataType == 1;
-  SetText(ids::kTargetModel, Model_Bytes_To_Text(hex, g_setup.ModelTextSize, g_modelReadBytes));
+  SetText(ids::kTargetModel,
+          Model_Bytes_To_Text(hex, g_setup.ModelTextSize, serial_.modelReadBytes));
   SetText(ids::kWriteModel, Model_Bytes_To_Text(hex, g_setup.ModelTextSize, g_code.modelBytes));
-  SetText(ids::kTargetSn, g_snReadText);
-  SetText(ids::kNewSn, Sn_Format_Text());
-  SetText(ids::kEditedSn, g_snEditText);
-  SetCheck(g_snSource == 1   ? ids::kSnTargetRadio
-           : g_snSource == 3 ? ids::kSnEditedRadio
-                             : ids::kSnNewRadio,
+  SetText(ids::kTargetSn, serial_.readText);
+  SetText(ids::kNewSn, serial_.FormatText());
+  SetText(ids::kEditedSn, serial_.editText);
+  SetCheck(serial_.snSource == 1   ? ids::kSnTargetRadio
+           : serial_.snSource == 3 ? ids::kSnEditedRadio
+                                   : ids::kSnNewRadio,
            true);
-  SetCheck(g_ieeeSource == 1   ? ids::kIeeeTargetRadio
-           : g_ieeeSource == 3 ? ids::kIeeeEditedRadio
-                               : ids::kIeeeNewRadio,
+  SetCheck(serial_.ieeeSource == 1   ? ids::kIeeeTargetRadio
+           : serial_.ieeeSource == 3 ? ids::kIeeeEditedRadio
+                                     : ids::kIeeeNewRadio,
            true);
   Verify();
 }
 
 void SnEditDlg::Verify() {
-  if (g_snConflict == 0 && g_ieeeConflict == 0) return;
+  if (serial_.snConflict == 0 && serial_.ieeeConflict == 0) return;
   const bool snUsed = Used_List_Has_Sn(Text(ids::kEditedSn));
   const bool ieeeUsed = Used_List_Has_Ieee(Ieee_Addr_From_Text(true, Text(ids::kWriteIeee)));
   SetText(ids::kSnVerdict, snUsed ? "used" : "OK");
@@ -116,37 +114,37 @@ void SnEditDlg::Verify() {
 }
 
 void SnEditDlg::Apply() {
-  if (g_snConflict == 0 && g_ieeeConflict == 0) {
+  if (serial_.snConflict == 0 && serial_.ieeeConflict == 0) {
     EndDialog(platform::ui::IDOK);
     return;
   }
   std::string sn;
-  if (g_snSource == 1) {
-    g_snStatus = 4;
+  if (serial_.snSource == 1) {
+    serial_.snStatus = 4;
     sn = Text(ids::kTargetSn);
-  } else if (g_snSource == 3) {
+  } else if (serial_.snSource == 3) {
     // The mark of a chip that held a number stays: the used list tells
     // "entered by hand" from "entered by hand over the chip's own".
-    g_snStatus = (g_snStatus & 8) | 2;
+    serial_.snStatus = (serial_.snStatus & 8) | 2;
     sn = Text(ids::kEditedSn);
   } else {
-    g_snStatus = (g_snStatus & 8) != 0 ? 8 : 1;
+    serial_.snStatus = (serial_.snStatus & 8) != 0 ? 8 : 1;
     sn = Text(ids::kNewSn);
   }
-  g_snEditText = sn.substr(0, 256);
+  serial_.editText = sn.substr(0, 256);
   std::string ieee;
-  if (g_ieeeSource == 1) {
-    g_ieeeStatus = 4;
+  if (serial_.ieeeSource == 1) {
+    serial_.ieeeStatus = 4;
     ieee = Text(ids::kTargetIeee);
-  } else if (g_ieeeSource == 3) {
-    g_ieeeStatus = (g_ieeeStatus & ~8) | 2;
+  } else if (serial_.ieeeSource == 3) {
+    serial_.ieeeStatus = (serial_.ieeeStatus & ~8) | 2;
     ieee = Text(ids::kWriteIeee);
   } else {
-    g_ieeeStatus = (g_ieeeStatus & ~8) | 1;
+    serial_.ieeeStatus = (serial_.ieeeStatus & ~8) | 1;
     ieee = Text(ids::kNewIeee);
   }
-  g_ieeeWriteAddress = Ieee_Addr_From_Text(true, ieee);
-  g_snEditCancelled = 0;
+  serial_.editIeee = Ieee_Addr_From_Text(true, ieee);
+  serial_.editCancelled = 0;
   EndDialog(platform::ui::IDOK);
 }
 
@@ -154,22 +152,22 @@ void SnEditDlg::OnCommand(int id, Notify code) {
   if (code != Notify::kClicked) return;
   switch (id) {
     case ids::kSnTargetRadio:
-      g_snSource = 1;
+      serial_.snSource = 1;
       break;
     case ids::kSnNewRadio:
-      g_snSource = 2;
+      serial_.snSource = 2;
       break;
     case ids::kSnEditedRadio:
-      g_snSource = 3;
+      serial_.snSource = 3;
       break;
     case ids::kIeeeTargetRadio:
-      g_ieeeSource = 1;
+      serial_.ieeeSource = 1;
       break;
     case ids::kIeeeNewRadio:
-      g_ieeeSource = 2;
+      serial_.ieeeSource = 2;
       break;
     case ids::kIeeeEditedRadio:
-      g_ieeeSource = 3;
+      serial_.ieeeSource = 3;
       break;
     case ids::kVerify:
       Verify();
@@ -178,7 +176,7 @@ void SnEditDlg::OnCommand(int id, Notify code) {
       Apply();
       break;
     case ids::kEditCancel:
-      g_snEditCancelled = 1;
+      serial_.editCancelled = 1;
       EndDialog(platform::ui::IDCANCEL);
       break;
     default:
@@ -187,7 +185,8 @@ void SnEditDlg::OnCommand(int id, Notify code) {
 }
 
 int32_t Open_Sn_Editor() {
-  g_snEditCancelled = 1;
+  SerialNumbering& serial = Current_Serial();
+  serial.editCancelled = 1;
   const double start = Clock_Ms();
   auto run = [] {
     SnEditDlg dialog(MainWindow());
@@ -202,13 +201,13 @@ int32_t Open_Sn_Editor() {
   // The time the editor stays open is not run time.
   const double open = Clock_Ms() - start;
   if (open > 0) g_pausedMs += static_cast<int64_t>(open);
-  return g_snEditCancelled;
+  return serial.editCancelled;
 }
 
 // ---------------------------------------------------------------- IeeeSnListView
 
 void Pending_List_Texts(std::string* displayText, std::string* listText) {
-  const PendingList& p = g_pendingList;
+  const PendingList& p = Serial_Records().pending;
   std::string display, list;
   if (p.accepted >= 1) {
     if (p.kind == 1) list = Printf("#SN_LIST\r\n#SN_SIZE %1.1i\r\n", g_setup.Custom_SN_size);
@@ -220,8 +219,8 @@ void Pending_List_Texts(std::string* displayText, std::string* listText) {
     display += Printf("; %3.1i - Number of the IEEE/SN found in the data base\r\n",
                       p.rejected - p.ieeeSizeErrors - p.snSizeErrors);
     display += ";          (removed from the list)\r\n";
-    display += Printf("; %3.1i - Number of the IEEE addresses with incorrect size\r\n",
-                      p.ieeeSizeErrors);
+    display +=
+        Printf("; %3.1i - Number of the IEEE addresses with incorrect size\r\n", p.ieeeSizeErrors);
     display += ";    (should be 16 char)(removed from the list)\r\n";
     display += Printf("; %3.1i - Number of the SN numbers with incorrect size\r\n", p.snSizeErrors);
     display += Printf(";          (current setup size - %1.1i char)(removed from the list)\r\n",
@@ -244,7 +243,10 @@ platform::ui::DialogSpec IeeeSnListView::Spec() {
   using K = ControlKind;
   namespace ui = platform::ui;
   std::vector<ControlSpec> c;
-  c.push_back({ids::kListText, K::kEdit, "", {10, 10, 680, 440},
+  c.push_back({ids::kListText,
+               K::kEdit,
+               "",
+               {10, 10, 680, 440},
                ui::kMultiLine | ui::kReadOnly | ui::kVScroll});
   c.push_back({ids::kPasteToNotepad, K::kButton, "Paste to Notepad", {10, 462, 200, 34}});
   c.push_back({ids::kListExit, K::kButton, "Exit", {490, 462, 200, 34}});
@@ -256,7 +258,7 @@ IeeeSnListView::IeeeSnListView(platform::ui::Dialog* parent) : Dialog(Spec(), pa
 void IeeeSnListView::OnInit() {
   std::string display;
   Pending_List_Texts(&display, &listText_);
-  const PendingList& p = g_pendingList;
+  const PendingList& p = Serial_Records().pending;
   if (p.accepted >= 1 && p.ieeeSizeErrors + p.snSizeErrors > 0) Play_Result_Sound(4);
   SetText(serial_ids::kListText, display);
 }

@@ -37,14 +37,6 @@
 
 namespace programmer {
 
-uint64_t g_runIeeeAddress = 0;
-std::string g_targetModelText;
-std::string g_targetSnText;
-std::string g_readIeeeText;
-std::string g_snRunText;
-int32_t g_snUsed = 0;
-int32_t g_ieeeUsed = 0;
-
 namespace {
 
 namespace ui = platform::ui;
@@ -80,7 +72,7 @@ int32_t PageProgress(int32_t k, int32_t n) {
 }
 
 void ShowReadIeee(const std::string& text) {
-  g_readIeeeText = text;
+  Current_Serial().readIeeeText = text;
   Set_Field(FieldRole::kReadIeee, text);
 }
 
@@ -94,13 +86,7 @@ bool AcceptIncomplete(const std::string& text, const std::string& caption, uint3
 }  // namespace
 
 void Steps_State_Reset() {
-  g_runIeeeAddress = 0;
-  g_targetModelText.clear();
-  g_targetSnText.clear();
-  g_readIeeeText.clear();
-  g_snRunText.clear();
-  g_snUsed = 0;
-  g_ieeeUsed = 0;
+  Current_Serial().ResetRun();
 }
 
 int32_t Open_Code_File_For_Run() {
@@ -145,28 +131,30 @@ int32_t ReadIeeeAddress(int32_t force) {
 }
 
 void CheckIeeeEdit() {
-  g_ieeeUsed = 0;
+  SerialNumbering& serial = Current_Serial();
+  serial.ieeeUsed = 0;
   RunWindow* window = Run_Window();
   if (g_setup.IEEEAddressOption != 5 && g_setup.IEEEAddressOption != 6) {
     if (window != nullptr) window->ClearIeeeEdit();
     return;
   }
-  g_runIeeeAddress = Ieee_Addr_From_Text(true, Field_Text(FieldRole::kIeee, 40));
-  const uint64_t next = g_nextIeeeAddress;
-  if (window != nullptr && window->IeeeEdited() && g_runIeeeAddress != next) g_ieeeUsed = 1;
-  if (Used_List_Has_Ieee(g_runIeeeAddress)) g_ieeeUsed = 1;
+  serial.runIeee = Ieee_Addr_From_Text(true, Field_Text(FieldRole::kIeee, 40));
+  const uint64_t next = serial.nextIeee;
+  if (window != nullptr && window->IeeeEdited() && serial.runIeee != next) serial.ieeeUsed = 1;
+  if (Used_List_Has_Ieee(serial.runIeee)) serial.ieeeUsed = 1;
   if (g_targetIeeeAddress != kAllOnes &&
-      (g_targetIeeeAddress != g_runIeeeAddress || g_targetIeeeAddress != next)) {
-    g_ieeeUsed = 1;
+      (g_targetIeeeAddress != serial.runIeee || g_targetIeeeAddress != next)) {
+    serial.ieeeUsed = 1;
   }
   if (window != nullptr) window->ClearIeeeEdit();
-  if (g_ieeeUsed == 0) {
-    g_runIeeeAddress = next;
+  if (serial.ieeeUsed == 0) {
+    serial.runIeee = next;
     Set_Field(FieldRole::kIeee, Hex64_To_Text(1, next));
   }
 }
 
 int32_t WriteIeeeStep(int32_t force) {
+  SerialNumbering& serial = Current_Serial();
   const bool boot = Boot_Device();
   const bool pair = Pair_Mode();
   uint32_t low = 0;
@@ -177,11 +165,11 @@ int32_t WriteIeeeStep(int32_t force) {
   } else {
     if (force != 1 && (g_setup.IEEEAddressOption == 0 || g_setup.IEEEAddressOption == 3)) return 1;
     std::string text = Field_Text(FieldRole::kIeee, 38);
-    if (g_setup.IEEEAddressOption == 4) text = g_readIeeeText;
-    g_runIeeeAddress = Ieee_Addr_From_Text(1, text);
-    Set_Field(FieldRole::kIeee, Hex64_To_Text(true, g_runIeeeAddress));
-    low = static_cast<uint32_t>(g_runIeeeAddress);
-    high = static_cast<uint32_t>(g_runIeeeAddress >> 32);
+    if (g_setup.IEEEAddressOption == 4) text = serial.readIeeeText;
+    serial.runIeee = Ieee_Addr_From_Text(1, text);
+    Set_Field(FieldRole::kIeee, Hex64_To_Text(true, serial.runIeee));
+    low = static_cast<uint32_t>(serial.runIeee);
+    high = static_cast<uint32_t>(serial.runIeee >> 32);
   }
   int32_t r = InitTarget();
   if (r != 1) {
@@ -196,14 +184,14 @@ int32_t WriteIeeeStep(int32_t force) {
     if (pair) {
       Say(Format("  WR Paired-ID to Slave: %4.4X-%4.4X", low >> 16, low & 0xFFFF));
     } else {
-      Say("WR-IEEE: " + Hex64_To_Text(0, g_runIeeeAddress));
+      Say("WR-IEEE: " + Hex64_To_Text(0, serial.runIeee));
     }
     r = Tgt_Write_Ieee_Address(low, high);
   }
   Ok(r);
   if (!boot) {
     if (r == 1) {
-      ShowReadIeee(Hex64_To_Text(1, g_runIeeeAddress));
+      ShowReadIeee(Hex64_To_Text(1, serial.runIeee));
     } else {
       switch (r) {
         case 634:
@@ -231,24 +219,25 @@ int32_t WriteIeeeStep(int32_t force) {
 // ---------------------------------------------------------- serial number
 
 int32_t ReadTargetLabel() {
-  g_targetModelText.clear();
+  SerialNumbering& serial = Current_Serial();
+  serial.targetModelText.clear();
   if (g_setup.SerializationEnable == 0 && g_setup.ModelTextEnable == 0) return 1;
   if (InitTarget() != 1) return 0;
   Step_Text("Reading Target Label");
   Say("Reading Target Label.................");
-  int32_t r = Target_Read_Sn_Model();
+  int32_t r = serial.ReadLabel();
   if (r == 633) {
     Ask("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
     Done(633);
     return 0;
   }
-  g_targetModelText =
-      Model_Bytes_To_Text(g_setup.ModelDataType == 1, g_setup.ModelTextSize, g_modelReadBytes);
+  serial.targetModelText =
+      Model_Bytes_To_Text(g_setup.ModelDataType == 1, g_setup.ModelTextSize, serial.modelReadBytes);
   if ((r & 1) != 0) {
-    g_targetSnText = g_snReadText;
+    serial.targetSnText = serial.readText;
     r |= 0x10;
   } else {
-    g_targetSnText = "????";
+    serial.targetSnText = "????";
     r |= 1;
   }
   Done(1);
@@ -256,52 +245,54 @@ int32_t ReadTargetLabel() {
 }
 
 int32_t ReadBackTargetLabel() {
-  const int32_t status = g_snStatus;
-  const int32_t source = g_snSource;
+  SerialNumbering& serial = Current_Serial();
+  const int32_t status = serial.snStatus;
+  const int32_t source = serial.snSource;
   const int32_t r = ReadTargetLabel();
-  g_snStatus = status;
-  g_snSource = source;
+  serial.snStatus = status;
+  serial.snSource = source;
   return r;
 }
 
 int32_t SerialNumberStep(int32_t write) {
-  g_snUsed = 0;
+  SerialNumbering& serial = Current_Serial();
+  serial.snUsed = 0;
   // Each chip's record starts from what this chip holds.
-  g_snStatus = 0;
-  g_ieeeStatus = 0;
+  serial.snStatus = 0;
+  serial.ieeeStatus = 0;
   RunWindow* window = Run_Window();
   if (g_setup.SerializationEnable == 0) return 1;
   if (Boot_Device()) return 1;
   if (g_barcodeStart != 0) Set_Field(FieldRole::kSerial, g_barcodeText);
-  g_snRunText = Field_Text(FieldRole::kSerial, 256);
+  serial.runText = Field_Text(FieldRole::kSerial, 256);
   const bool edited = window != nullptr && window->SnEdited();
-  if (edited && Used_List_Has_Sn(g_snRunText)) g_snUsed = 1;
+  if (edited && Used_List_Has_Sn(serial.runText)) serial.snUsed = 1;
   const int32_t label = ReadTargetLabel();
   if (label == 0) return 0;
-  if ((label & 0x30) != 0 || edited) g_snUsed = 1;
+  if ((label & 0x30) != 0 || edited) serial.snUsed = 1;
   if (write == 0) CheckIeeeEdit();
-  if (g_snUsed != 0 || g_ieeeUsed != 0) {
+  if (serial.snUsed != 0 || serial.ieeeUsed != 0) {
     // The editor shows what is in conflict; the operator's choice is what
     // this chip gets.
-    g_snConflict = g_snUsed;
-    g_ieeeConflict = g_ieeeUsed;
-    g_snEditText = g_snRunText;
-    g_ieeeWriteAddress = g_runIeeeAddress;
+    serial.snConflict = serial.snUsed;
+    serial.ieeeConflict = serial.ieeeUsed;
+    serial.editText = serial.runText;
+    serial.editIeee = serial.runIeee;
     if (Open_Sn_Editor() != 0) return 15;
-    g_snRunText = g_snEditText;
+    serial.runText = serial.editText;
     if (write == 0) {
-      g_runIeeeAddress = g_ieeeWriteAddress;
-      Set_Field(FieldRole::kIeee, Hex64_To_Text(1, g_runIeeeAddress));
+      serial.runIeee = serial.editIeee;
+      Set_Field(FieldRole::kIeee, Hex64_To_Text(1, serial.runIeee));
     }
-    Set_Field(FieldRole::kSerial, g_snRunText);
+    Set_Field(FieldRole::kSerial, serial.runText);
   }
   g_snPrepared = 1;
-  Sn_Parse_Text(Field_Text(FieldRole::kSerial, 260));
+  serial.ParseText(Field_Text(FieldRole::kSerial, 260));
   if (write == 0) return label & 1;
 
   Step_Text("Writing Serial Number");
-  Say("Writing Serial Number - " + g_snRunText);
-  int32_t r = Tgt_Write_Block(g_setup.SNStartAddress, g_code.serialBytes, g_code.serialCount);
+  Say("Writing Serial Number - " + serial.runText);
+  int32_t r = Tgt_Write_Block(g_setup.SNStartAddress, serial.MemoryBytes(), serial.MemoryCount());
   if (r == 1 && g_setup.ModelTextEnable == 1) {
     r = Tgt_Write_Block(g_setup.ModelTextStartAddr, g_code.modelBytes,
                         std::clamp(g_setup.ModelTextSize, 0, 32));
@@ -311,7 +302,7 @@ int32_t SerialNumberStep(int32_t write) {
   ReadBackTargetLabel();
   if (r == 1) {
     Set_Lamp(LampRole::kSerial, LampState::kPassed);
-    Serial_Device_Passed();
+    serial.DevicePassed(g_targetIeeeAddress);
     if (window != nullptr && !Run_Stopping()) window->ShowNextSerialValues();
   } else {
     Set_Lamp(LampRole::kSerial, LampState::kFailed);
@@ -520,7 +511,7 @@ int32_t WriteCodeStep() {
   if (r == 1) Progress(100);
   if (g_snPrepared == 1) {
     if (r == 1) {
-      Say("Writing SN - " + g_snRunText + " .................");
+      Say("Writing SN - " + Current_Serial().runText + " .................");
       Say("...\t done\r\n");
       Set_Lamp(LampRole::kSerial, LampState::kPassed);
     } else {

@@ -10,19 +10,6 @@
 
 namespace programmer {
 
-// The run's serialization values: the IEEE address to write, the text of
-// the IEEE address read from the target ("????" after a failed read), the
-// SN text, and the marks that the value is already in use.
-extern uint64_t g_runIeeeAddress;
-// The label read from the target: its model text and its SN text ("????"
-// when it holds none).
-extern std::string g_targetModelText;
-extern std::string g_targetSnText;
-extern std::string g_readIeeeText;
-extern std::string g_snRunText;
-extern int32_t g_snUsed;
-extern int32_t g_ieeeUsed;
-
 int32_t ReadIeeeAddress(int32_t force);
 int32_t SerialNumberStep(int32_t write);
 void CheckIeeeEdit();
@@ -47,7 +34,8 @@ int32_t ConnectAndReportLockBits(int32_t report);
 // read.
 int32_t Open_Code_File_For_Run();
 
-// Clears the run values above (tests and program start).
+// Clears the run's serialization values of the current series (tests and
+// program start).
 void Steps_State_Reset();
 
 }  // namespace programmer

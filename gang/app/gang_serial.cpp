@@ -32,7 +32,6 @@
 namespace gang {
 
 GangSerialState g_gangSerial;
-uint8_t g_gangSnWriteBytes[kGangSnBytes * kGangTargets];
 
 namespace {
 
@@ -58,62 +57,11 @@ int EnabledCount() {
   return n;
 }
 
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // One past the last address a label read may reach: the flash end, and
 // never beyond the image.
 int32_t ReadEnd() {
   return std::clamp(g_flashEnd + 1, 0, kImageSize);
 }
-
-// The single programmer's serial-number state, kept across the work that
-// borrows it for one target.
-class SavedSerialGlobals {
- public:
-  SavedSerialGlobals()
-      : count_(programmer::g_snCount),
-        year_(programmer::g_snYear),
-        year2_(programmer::g_snYear2),
-        month_(programmer::g_snMonth),
-        day_(programmer::g_snDay),
-        dayOfYear_(programmer::g_snDayOfYear),
-        text_(programmer::g_snText),
-        snStatus_(programmer::g_snStatus),
-        ieeeStatus_(programmer::g_ieeeStatus),
-        ieee_(g_targetIeeeAddress),
-        serialCount_(g_code.serialCount) {
-    std::memcpy(serialBytes_, g_code.serialBytes, sizeof serialBytes_);
-  }
-  ~SavedSerialGlobals() {
-    programmer::g_snCount = count_;
-    programmer::g_snYear = year_;
-    programmer::g_snYear2 = year2_;
-    programmer::g_snMonth = month_;
-    programmer::g_snDay = day_;
-    programmer::g_snDayOfYear = dayOfYear_;
-    programmer::g_snText = text_;
-    programmer::g_snStatus = snStatus_;
-    programmer::g_ieeeStatus = ieeeStatus_;
-    g_targetIeeeAddress = ieee_;
-    g_code.serialCount = serialCount_;
-    std::memcpy(g_code.serialBytes, serialBytes_, sizeof serialBytes_);
-  }
-  SavedSerialGlobals(const SavedSerialGlobals&) = delete;
-  SavedSerialGlobals& operator=(const SavedSerialGlobals&) = delete;
-
- private:
-  uint32_t count_;
-  int32_t year_, year2_, month_, day_, dayOfYear_;
-  std::string text_;
-  int32_t snStatus_, ieeeStatus_;
-  uint64_t ieee_;
-  int32_t serialCount_;
-  uint8_t serialBytes_[kSerialBytesMax];
-};
 
 }  // namespace
 
@@ -187,20 +135,20 @@ int32_t Sn_Next_Number_Gang() {
   }
   g_problem.clear();
   if (s.snEdited != 0) return 1;
-  // The single programmer numbers the first value; the gang goes on from
-  // it target by target. Kept: numbering follows the used list's highest
-  // number, so a failed target's number before a passed one stays a gap.
-  const int32_t savedEdit = programmer::g_snEdited;
-  programmer::g_snEdited = 0;
-  const int32_t first = programmer::Sn_Next_Number();
-  programmer::g_snEdited = savedEdit;
-  if (first == -1) g_problem = programmer::Sn_Next_Problem();
+  // The first target's series numbers the first value; the gang goes on
+  // from it target by target. Kept: numbering follows the used list's
+  // highest number, so a failed target's number before a passed one stays
+  // a gap. The hand edits are the gang's own (snEdited above), never the
+  // series'.
+  programmer::SerialNumbering& head = s.series[0];
+  const int32_t first = head.NextNumber();
+  if (first == -1) g_problem = head.NextProblem();
   if (first != 1) return first;
   const uint32_t step = static_cast<uint32_t>(g_setup.SN_increment);
   const uint64_t limit =
       programmer::Sn_Count_Limit(g_setup.SNDispFormatIndex, g_setup.SNMemFormatIndex);
   const bool counted = g_setup.SNDispFormatIndex != programmer::kSnCustom;
-  uint64_t count = programmer::g_snCount;
+  uint64_t count = head.count;
   uint64_t last = count;
   int lastTarget = 0;
   for (int t = 0; t < kGangTargets; ++t) {
@@ -222,19 +170,17 @@ int32_t Sn_Next_Number_Gang() {
         programmer::Sn_Memory_Format_Name(g_setup.SNMemFormatIndex),
         static_cast<unsigned long long>(limit));
     for (std::string& text : s.nextText) text.clear();
-    programmer::g_snText.clear();
+    head.text.clear();
     return -1;
   }
-  count = programmer::g_snCount;
+  count = head.count;
   for (int t = 0; t < kGangTargets; ++t) {
     s.nextCount[t] = static_cast<uint32_t>(count);
-    programmer::g_snCount = static_cast<uint32_t>(count);
-    s.nextText[t] = Trim(programmer::Sn_Format_Text());
+    s.series[t].ContinueFrom(head, static_cast<uint32_t>(count));
+    s.nextText[t] = s.series[t].text;
     if (Gang_Enabled(t) && counted) count += step;
   }
   s.countAfter = static_cast<uint32_t>(count);
-  programmer::g_snCount = s.nextCount[0];
-  programmer::g_snText = s.nextText[0];
   return 1;
 }
 
@@ -242,12 +188,11 @@ int32_t Ieee_Next_Address_Gang() {
   if (g_setup.IEEEAddressOption == 6) return Pending_List_Next_Ieees_Gang();
   GangSerialState& s = g_gangSerial;
   if (g_setup.IEEEAddressOption != 5 || s.ieeeEdited != 0) return 0;
-  const int32_t savedEdit = programmer::g_ieeeEdited;
-  programmer::g_ieeeEdited = 0;
-  programmer::Ieee_Next_Address();
-  programmer::g_ieeeEdited = savedEdit;
+  // The first target's series numbers from the used list; the gang's hand
+  // edits are its own (ieeeEdited above).
+  s.series[0].NextIeee();
   const uint64_t step = g_setup.Increment_IEEE_Address == 0 ? 1 : g_setup.Increment_IEEE_Address;
-  uint64_t address = programmer::g_nextIeeeAddress;
+  uint64_t address = s.series[0].nextIeee;
   for (int t = 0; t < kGangTargets; ++t) {
     s.nextIeee[t] = address;
     // 64 bits: a carry runs through every byte and wraps past the top.
@@ -303,7 +248,7 @@ int32_t Read_Ieee_Sn_Data_File_Gang(int32_t mode) {
     Say(Report_Suffix(0, false));
     return result;
   }
-  const programmer::PendingList& p = programmer::g_pendingList;
+  const programmer::PendingList& p = programmer::Serial_Records().pending;
   Say(Report_Suffix(1, true));
   Say(Printf(".. %3.1i - IEEE/SN used (removed)\r\n",
              p.rejected - p.ieeeSizeErrors - p.snSizeErrors));
@@ -432,24 +377,24 @@ int32_t Label_Read_Gang() {
 
 int32_t Gang_Sn_Encode_Targets() {
   GangSerialState& s = g_gangSerial;
-  std::fill(std::begin(g_gangSnWriteBytes), std::end(g_gangSnWriteBytes), uint8_t{0xFF});
+  s.snWriteBytes.fill(0xFF);
   s.snMemSize = programmer::Sn_Memory_Size(g_setup.SNDispFormatIndex, g_setup.SNMemFormatIndex);
   int32_t result = 1;
-  SavedSerialGlobals saved;
   for (int t = 0; t < kGangTargets; ++t) {
     if (!Gang_Enabled(t)) continue;
+    programmer::SerialNumbering& series = s.series[t];
     std::string why;
-    if (programmer::Sn_Parse_Text(s.snText[t], &why) != 1) {
+    if (series.ParseText(s.snText[t], &why) != 1) {
       // Nothing is written for a text the format cannot hold.
       g_gangState.serial[t] = 0;
       Say(Printf("   SN of target %1.1i cannot be written: ", t + 1) + why + "\r\n");
       result = 0;
       continue;
     }
-    s.snText[t] = programmer::g_snText;
-    s.snMemSize = g_code.serialCount;
-    for (int32_t i = 0; i < std::min(g_code.serialCount, kGangSnBytes); ++i)
-      g_gangSnWriteBytes[Gang_Index(i, t)] = g_code.serialBytes[i];
+    s.snText[t] = series.text;
+    s.snMemSize = series.MemoryCount();
+    for (int32_t i = 0; i < std::min(series.MemoryCount(), kGangSnBytes); ++i)
+      s.snWriteBytes[Gang_Index(i, t)] = series.MemoryBytes()[i];
   }
   return result;
 }
@@ -464,7 +409,7 @@ int32_t Gang_Write_Sn() {
   int32_t readBack = 0;
   std::vector<uint8_t> back(static_cast<size_t>(kGangSnBytes) * kGangTargets, 0xFF);
   if (size > 0 && addr >= 0 && addr + size <= ReadEnd()) {
-    Tgt_Dbg_Write_Flash_Each(addr, 0, g_gangSnWriteBytes, size, kGangAccess);
+    Tgt_Dbg_Write_Flash_Each(addr, 0, s.snWriteBytes.data(), size, kGangAccess);
     readBack = Tgt_Read_Block(addr, back.data(), size, kGangAccess);
   }
   bool any = false;
@@ -473,7 +418,7 @@ int32_t Gang_Write_Sn() {
     // An unread location is not known to hold the serial number.
     bool same = readBack == kResultOk;
     for (int32_t i = 0; i < size && same; ++i)
-      same = back[Gang_Index(i, t)] == g_gangSnWriteBytes[Gang_Index(i, t)];
+      same = back[Gang_Index(i, t)] == s.snWriteBytes[Gang_Index(i, t)];
     if (!same) g_gangState.serial[t] = 0;
     s.snWritten[t] = same ? 1 : 0;
     std::string field = s.snText[t];
@@ -568,14 +513,14 @@ int32_t Gang_Sn_Prepare(bool write) {
 int32_t Used_List_Append_Gang(int t) {
   if (t < 0 || t >= kGangTargets) return 0;
   GangSerialState& s = g_gangSerial;
-  SavedSerialGlobals saved;
-  programmer::g_snText = s.snText[t];
-  programmer::g_snStatus = s.snFlags[t];
-  programmer::g_ieeeStatus = s.ieeeFlags[t];
-  g_targetIeeeAddress = g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6
+  programmer::SerialNumbering& series = s.series[t];
+  series.text = s.snText[t];
+  series.snStatus = s.snFlags[t];
+  series.ieeeStatus = s.ieeeFlags[t];
+  const uint64_t ieee = g_setup.IEEEAddressOption == 5 || g_setup.IEEEAddressOption == 6
                             ? s.ieeeWrite[t]
                             : g_gangDebug.ieeeRead[t];
-  return programmer::Used_List_Append();
+  return series.UsedListAppend(ieee);
 }
 
 namespace {
@@ -590,8 +535,7 @@ int32_t RecordTargets(const std::array<bool, kGangTargets>& which) {
     if (Used_List_Append_Gang(t) != 1) refused += Printf(" %1.1i", t + 1);
   }
   if (!refused.empty()) {
-    const std::string name =
-        g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
+    const std::string name = g_ieeeSnFileName.empty() ? std::string("(none)") : g_ieeeSnFileName;
     Say("  The IEEE/SN record file could not be written:\r\n  " + name +
         "\r\n  Targets not recorded in it:" + refused + "\r\n");
     programmer::Message_Box_Auto(

@@ -5,7 +5,8 @@
 // target's serial number is written and read back on its own, and every
 // passed target gets its own used-list line. Formats, list syntax and the
 // used list itself are the single programmer's (serial_number.h,
-// ieee_sn_list.h); this file spreads them over six targets.
+// ieee_sn_list.h); each target has a series of its own
+// (GangSerialState::series) and this file spreads the values over them.
 #pragma once
 
 #include <array>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "gang/engine/gang_state.h"
+#include "programmer/serial_number.h"
 
 namespace gang {
 
@@ -37,7 +39,10 @@ struct GangSerialState {
   // the IEEE entry fields.
   std::array<std::string, kGangTargets> snText{};
   std::array<uint64_t, kGangTargets> ieeeWrite{};
-  // The count of serial-number memory bytes (g_gangSnWriteBytes) to write.
+  // The serial-number memory bytes to write, interleaved (byte i of
+  // target t at i * 6 + t); Gang_Sn_Encode_Targets fills them. snMemSize of
+  // them are written.
+  std::array<uint8_t, kGangSnBytes * kGangTargets> snWriteBytes{};
   int32_t snMemSize = 0;
   // 1 for a target whose serial number the last Write SN read back good.
   std::array<uint8_t, kGangTargets> snWritten{};
@@ -64,11 +69,12 @@ struct GangSerialState {
   int32_t ieeeConflict = 0;
   // 1 until the editor's OK applied a choice.
   int32_t editCancelled = 1;
+
+  // Each target's serial-number series: the first numbers the run, every
+  // one encodes its own serial number and writes its own used-list line.
+  std::array<programmer::SerialNumbering, kGangTargets> series{};
 };
 extern GangSerialState g_gangSerial;
-// The serial-number memory bytes to write, interleaved (byte i of target t
-// at i * 6 + t); Gang_Sn_Encode_Targets fills them.
-extern uint8_t g_gangSnWriteBytes[kGangSnBytes * kGangTargets];
 
 // Forgets every value above (tests and a new setup).
 void Gang_Serial_Reset();

@@ -130,8 +130,8 @@ TEST_F(GangRunMends, WriteSnUsesTheSelectedDevicesMap) {
   g_gangSerial.snMemSize = 2;
   for (int t = 0; t < kGangTargets; ++t) {
     g_gangSerial.snText[t] = std::to_string(t + 1);
-    g_gangSnWriteBytes[Gang_Index(0, t)] = static_cast<uint8_t>(0x10 + t);
-    g_gangSnWriteBytes[Gang_Index(1, t)] = 0x00;
+    g_gangSerial.snWriteBytes[Gang_Index(0, t)] = static_cast<uint8_t>(0x10 + t);
+    g_gangSerial.snWriteBytes[Gang_Index(1, t)] = 0x00;
   }
   g_flashEnd = 0x1FFFF;
   EXPECT_EQ(Gang_Write_Sn(), 1) << programmer::Report_Text();

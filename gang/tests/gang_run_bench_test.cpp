@@ -185,7 +185,7 @@ TEST_F(GangAutoProgram, WriteSnChecksEachTargetReadBack) {
   for (int t = 0; t < kGangTargets; ++t) {
     g_gangSerial.snText[t] = programmer::Printf("000%1.1i", t + 1);
     for (int i = 0; i < 4; ++i) {
-      g_gangSnWriteBytes[Gang_Index(i, t)] = static_cast<uint8_t>(0x30 + t + i * 16);
+      g_gangSerial.snWriteBytes[Gang_Index(i, t)] = static_cast<uint8_t>(0x30 + t + i * 16);
     }
   }
   ASSERT_EQ(run_.Start(), 1);

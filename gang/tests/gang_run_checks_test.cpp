@@ -225,7 +225,7 @@ TEST_F(GangChecks, AStoppedRunRecordsTheTargetsThatGotTheirValues) {
   ASSERT_GT(size, 0);
   for (int p : {1, 3}) {
     for (int32_t i = 0; i < size; ++i) {
-      EXPECT_EQ(Flash(p)[0x30000 + i], g_gangSnWriteBytes[Gang_Index(i, p - 1)]) << p << " " << i;
+      EXPECT_EQ(Flash(p)[0x30000 + i], g_gangSerial.snWriteBytes[Gang_Index(i, p - 1)]) << p << " " << i;
     }
   }
   EXPECT_NE(std::memcmp(&Flash(1)[0x30000], &Flash(3)[0x30000], static_cast<size_t>(size)), 0);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/code/code_image.h"
+#include "engine/target/target_state.h"
 #include "gang/engine/gang_state.h"
 #include "platform/ui/headless.h"
 #include "programmer/tests/serial_test_support.h"
@@ -130,9 +132,8 @@ TEST_P(GangIeeeNumbers, StepThroughEnabledTargets) {
   g_setup.IEEEAddressOption = 5;
   g_setup.Increment_IEEE_Address = c.increment;
   g_setup.Starting_IEEE_Address = 0x10;
-  Write_File(
-      g_ieeeSnFileName,
-      std::string(c.usedHighest) + " \tF3 \t00001 \t..\r\nFFFFFFFFFFFFFFFF \tF3 \t00002 \t..\r\n");
+  Write_File(g_ieeeSnFileName, std::string(c.usedHighest) +
+                                   " \tF3 \t00001 \t..\r\nFFFFFFFFFFFFFFFF \tF3 \t00002 \t..\r\n");
   SetEnabled(c.enabled);
   ASSERT_EQ(Ieee_Next_Address_Gang(), 1);
   for (int t = 0; t < kGangTargets; ++t) {
@@ -298,6 +299,49 @@ TEST_F(GangListTest, OnlyPassedTargetsGetUsedListLinesAndMarkTheirEntries) {
   EXPECT_EQ(g_gangSerial.nextText[0], "SN0002");
   EXPECT_EQ(g_gangSerial.nextText[1], "SN0003");
   EXPECT_EQ(g_gangSerial.nextText[2], "SN0006");
+}
+
+// Each target numbers, encodes and records from its own series: the
+// single programmer's series, the write image's serial bytes and the
+// engine's IEEE address are what they were before the gang's work.
+TEST_F(GangSerialTest, TheTargetsSeriesLeaveTheSingleSeriesAlone) {
+  g_setup.SNDispFormatIndex = programmer::kSnYear;
+  g_setup.SNMemFormatIndex = programmer::kMemBcd;
+  g_setup.IEEEAddressOption = 5;
+  g_setup.Starting_IEEE_Address = 0x200;
+  g_setup.Starting_SN = 40;
+  programmer::SerialNumbering& single = programmer::Current_Serial();
+  ASSERT_EQ(programmer::Sn_Parse_Text("20260007"), 1);
+  single.snStatus = 2;
+  single.nextIeee = 0x77;
+  g_targetIeeeAddress = 0x1234;
+  const std::vector<uint8_t> bytes(g_code.serialBytes, g_code.serialBytes + g_code.serialCount);
+  SetEnabled(0x2D);  // targets 1, 3, 4, 6
+  Gang_Serial_Prepare_Next();
+  ASSERT_EQ(Gang_Sn_Encode_Targets(), 1);
+  for (int t = 0; t < kGangTargets; ++t) g_gangState.overall[t] = Gang_Enabled(t) ? 1 : 0;
+  EXPECT_EQ(Gang_Serial_Record_Passed(), 4);
+  const std::string file = Read_File(g_ieeeSnFileName);
+  const std::array<int, 6> counts = {40, 41, 41, 42, 43, 43};
+  for (int t = 0; t < kGangTargets; ++t) {
+    SCOPED_TRACE(t + 1);
+    const std::string sn = programmer::Printf("2026%4.4i", counts[t]);
+    EXPECT_NE(file.find(sn), std::string::npos) << file;
+    if (!Gang_Enabled(t)) continue;
+    const std::array<uint8_t, 4> written = {
+        g_gangSerial.snWriteBytes[Gang_Index(0, t)], g_gangSerial.snWriteBytes[Gang_Index(1, t)],
+        g_gangSerial.snWriteBytes[Gang_Index(2, t)], g_gangSerial.snWriteBytes[Gang_Index(3, t)]};
+    EXPECT_EQ(written,
+              (std::array<uint8_t, 4>{0x20, 0x26, 0x00,
+                                      static_cast<uint8_t>(counts[t] / 10 * 16 + counts[t] % 10)}));
+  }
+  EXPECT_EQ(single.text, "20260007");
+  EXPECT_EQ(single.count, 7u);
+  EXPECT_EQ(single.snStatus, 2);
+  EXPECT_EQ(single.nextIeee, 0x77u);
+  EXPECT_EQ(g_targetIeeeAddress, 0x1234u);
+  EXPECT_EQ(std::vector<uint8_t>(g_code.serialBytes, g_code.serialBytes + g_code.serialCount),
+            bytes);
 }
 
 TEST_F(GangSerialTest, ARefusedRecordFileIsSaidOnceAndTheValuesStayUsed) {

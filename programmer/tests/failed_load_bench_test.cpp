@@ -127,7 +127,7 @@ class FailedLoad : public ProcedureBench, public ::testing::WithParamInterface<C
     s.usedListName = g_ieeeSnFileName;
     s.mainImagePath = g_mainImagePath;
     s.modelBytes.assign(reinterpret_cast<const char*>(g_code.modelBytes), sizeof g_code.modelBytes);
-    s.pending = g_pendingList.text;
+    s.pending = Serial_Records().pending.text;
     s.ieeeStart = g_setup.Starting_IEEE_Address;
     s.ieeeIncrement = g_setup.Increment_IEEE_Address;
     s.recent = g_recentSetups;

@@ -40,15 +40,15 @@ TEST_F(IeeeSnListTest, TheUsedListLineHasItsFieldsInOrder) {
   g_setup.ModelTextSize = 8;
   Model_Text_To_Bytes(false, 8, "Rev A", g_code.modelBytes);
   g_targetIeeeAddress = 0x00124B0001A2B3C4ull;
-  g_snText = "2612170003";
-  g_snStatus = 10;
-  g_ieeeStatus = 4;
+  Current_Serial().text = "2612170003";
+  Current_Serial().snStatus = 10;
+  Current_Serial().ieeeStatus = 4;
   g_codeFileTitle = "my app.hex";
   EXPECT_EQ(Used_List_Line(),
             "00124B0001A2B3C4 \tF5 \t2612170003 \tun \t( Thu, Dec 17,2026, 14:20 ) \t"
             "\"my app.hex\" \tRev A\r\n");
   g_setup.SerializationEnable = 0;
-  g_snStatus = 1;
+  Current_Serial().snStatus = 1;
   EXPECT_EQ(Used_List_Line(),
             "00124B0001A2B3C4 \tF_ \t00000000 \tu. \t( Thu, Dec 17,2026, 14:20 ) \t"
             "\"my app.hex\"\r\n");
@@ -125,7 +125,7 @@ TEST_F(IeeeSnListTest, AListFileWithEveryKeyword) {
   EXPECT_EQ(Ieee_Sn_List_Read(list), 3);
   EXPECT_EQ(g_setup.Custom_SN_size, 8);
   EXPECT_EQ(g_setup.SNMemFormatIndex, kMemAscii);
-  const PendingList& p = g_pendingList;
+  const PendingList& p = Serial_Records().pending;
   EXPECT_EQ(p.kind, 3);
   EXPECT_EQ(p.rejected, 5);
   EXPECT_EQ(p.ieeeSizeErrors, 1);
@@ -137,8 +137,8 @@ TEST_F(IeeeSnListTest, AListFileWithEveryKeyword) {
 
   ASSERT_EQ(Pending_List_Next_Sn(), 1);
   ASSERT_EQ(Pending_List_Next_Ieee(), 1);
-  EXPECT_EQ(g_snListText, "SNAB0001");
-  EXPECT_EQ(g_nextIeeeAddress, 0x00124B0000000001ull);
+  EXPECT_EQ(Current_Serial().listText, "SNAB0001");
+  EXPECT_EQ(Current_Serial().nextIeee, 0x00124B0000000001ull);
 
   // Keywords count from the list keyword on; "#SN_SIZE 4" and 256 are taken.
   Write_File(list, "#SN_LIST\n#SN_SIZE 4\nab12\n#IEEE_PREFIX 11\nabc\n");
@@ -178,24 +178,24 @@ TEST_F(IeeeSnListTest, PendingEntriesAreUsedInOrderAndCompacted) {
   ASSERT_EQ(Ieee_Sn_List_Read(folder_ + "/list.txt"), 30);
   for (int i = 1; i <= 22; ++i) {
     ASSERT_EQ(Sn_Next_Number(), 1);
-    EXPECT_EQ(g_snListText, "S,0" + std::to_string(100 + i));
+    EXPECT_EQ(Current_Serial().listText, "S,0" + std::to_string(100 + i));
     ASSERT_EQ(Sn_Parse_Text(Sn_Format_Text()), 1);
     ASSERT_EQ(Used_List_Append(), 1);
     EXPECT_EQ(Pending_List_Count(), 30 - i);
     if (i == 1) {
-      EXPECT_EQ(g_pendingList.text.substr(0, 9), "; \"S,0101");
+      EXPECT_EQ(Serial_Records().pending.text.substr(0, 9), "; \"S,0101");
     }
   }
   // Rebuilt after the 21st: no leading blanks, one used line since.
-  EXPECT_EQ(g_pendingList.text.find("  "), std::string::npos);
-  EXPECT_EQ(g_pendingList.text.substr(0, 1), ";");
+  EXPECT_EQ(Serial_Records().pending.text.find("  "), std::string::npos);
+  EXPECT_EQ(Serial_Records().pending.text.substr(0, 1), ";");
   EXPECT_EQ(Pending_List_Lines().front(), "\"S,0123\"");
   ASSERT_EQ(Sn_Next_Number(), 1);
-  EXPECT_EQ(g_snListText, "S,0123");
+  EXPECT_EQ(Current_Serial().listText, "S,0123");
   // The values read back from the used list: the list refuses them now.
   Reload();
   ASSERT_EQ(Ieee_Sn_List_Read(folder_ + "/list.txt"), 8);
-  EXPECT_EQ(g_pendingList.rejected, 22);
+  EXPECT_EQ(Serial_Records().pending.rejected, 22);
 }
 
 TEST_F(IeeeSnListTest, AnEmptyListSaysSoAndTerminates) {
@@ -235,19 +235,19 @@ TEST_F(IeeeSnListTest, AFailedAppendIsReportedAndTheValuesStillAdvance) {
   g_setup.IEEEAddressOption = 5;
   g_setup.Starting_IEEE_Address = 0x100;
   Serial_Prepare_Next();
-  ASSERT_EQ(g_snCount, 0u);
-  ASSERT_EQ(g_nextIeeeAddress, 0x100u);
-  g_targetIeeeAddress = g_nextIeeeAddress;
+  ASSERT_EQ(Current_Serial().count, 0u);
+  ASSERT_EQ(Current_Serial().nextIeee, 0x100u);
+  g_targetIeeeAddress = Current_Serial().nextIeee;
   ui.AnswerMessageBox(platform::ui::IDOK, "could not be written");
   EXPECT_EQ(Serial_Device_Passed(), 0);
-  EXPECT_EQ(g_snCount, 1u);
-  EXPECT_EQ(g_nextIeeeAddress, 0x101u);
+  EXPECT_EQ(Current_Serial().count, 1u);
+  EXPECT_EQ(Current_Serial().nextIeee, 0x101u);
   EXPECT_NE(Report_Text().find("could not be written"), std::string::npos);
   ASSERT_EQ(ui.MessageBoxes().size(), 1u);
   EXPECT_EQ(ui.MessageBoxes()[0].caption, "Error");
   // Even a fresh start of the series in this run goes past it.
   Serial_Prepare_Next();
-  EXPECT_EQ(g_snCount, 1u);
+  EXPECT_EQ(Current_Serial().count, 1u);
   EXPECT_EQ(Used_List_Unsaved().size(), 1u);
   // Scripts answer the box themselves.
   g_scriptRunning = 1;

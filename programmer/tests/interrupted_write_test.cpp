@@ -230,11 +230,11 @@ class InterruptedWrite : public testing::SetupFixture {
                  [&] {
                    g_ieeeSnFileName = File("used.sn");
                    g_setup.SerializationEnable = 1;
-                   g_snText = "1";
+                   Current_Serial().text = "1";
                    Used_List_Append();
                  },
                  [&] {
-                   g_snText = "2612170002";
+                   Current_Serial().text = "2612170002";
                    return Used_List_Append() == 1;
                  }});
     w.push_back(

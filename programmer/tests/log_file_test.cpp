@@ -41,7 +41,7 @@ class LogFile : public testing::SetupFixture {
   // An AUTO PROGRAM run's entry, as the procedure hands it over: the SN
   // text is what was read back from the target.
   int32_t Passed(uint64_t ieee = 0x00124B0001020304ull) {
-    return Log_Write_Result(kProgram, 1, 0x0001F2E3, 4096, "CC2510F32", g_snReadText, ieee, "QV-1",
+    return Log_Write_Result(kProgram, 1, 0x0001F2E3, 4096, "CC2510F32", Current_Serial().readText, ieee, "QV-1",
                             "/fw/app.hex");
   }
 
@@ -71,10 +71,10 @@ TEST_F(LogFile, FileNamesByDayAndByMonth) {
 
 TEST_F(LogFile, ANewFileGetsTheHeaderAndNumberedEntries) {
   ScopedLocalTime at(MakeLocalTime(2026, 12, 15, 9, 5, 7));
-  g_snReadText = "20260001";
+  Current_Serial().readText = "20260001";
   ASSERT_EQ(Passed(), 1);
   clock_.Advance(61'000'000);
-  g_snReadText.clear();
+  Current_Serial().readText.clear();
   ASSERT_EQ(Log_Write_Result(kProgram, 0, 0x0001F2E3, 4096, "CC2510F32", "", 0, "", "/fw/app.hex"),
             1);
   EXPECT_EQ(ReadWhole(File("line3-2026-12-15.txt")),
@@ -167,7 +167,7 @@ TEST_F(LogFile, LoggingOffWritesNothingAndAFailureIsAWarningInTheReport) {
 // What the end of an AUTO PROGRAM run does with its result: the log entry
 // of the device, then the result sound.
 int32_t EndOfRun(int32_t result) {
-  Log_Write_Result(kProgram, result == 1 ? 1 : 0, 0x00ABCDEF, 512, "CC2530F256", g_snReadText, 0,
+  Log_Write_Result(kProgram, result == 1 ? 1 : 0, 0x00ABCDEF, 512, "CC2530F256", Current_Serial().readText, 0,
                    "", "/fw/app.hex");
   Play_Result_Sound(result == 1 ? kSoundPassed : kSoundFailed);
   return result;
@@ -178,7 +178,7 @@ TEST_F(LogFile, TheEndOfARunLogsThenSoundsAndKeepsItsResult) {
   RecordingSoundPort sounds;
   platform::os::ScopedSoundPort useSounds(sounds);
   ScopedLocalTime at(MakeLocalTime(2026, 12, 15, 11, 0, 0));
-  g_snReadText = "1234";
+  Current_Serial().readText = "1234";
   EXPECT_EQ(EndOfRun(1), 1);
   EXPECT_EQ(EndOfRun(602), 602);
   const std::string text = ReadWhole(File("line3-2026-12-15.txt"));

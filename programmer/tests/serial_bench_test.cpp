@@ -62,8 +62,8 @@ class SerialBench : public SerialTest {
   void TearDown() override {
     Link_Close();
     for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
-    g_snConflict = 0;
-    g_ieeeConflict = 0;
+    Current_Serial().snConflict = 0;
+    Current_Serial().ieeeConflict = 0;
     g_writeFailAddress = -1;
     SerialTest::TearDown();
   }
@@ -80,17 +80,17 @@ class SerialBench : public SerialTest {
   // The serial-number step: read the label; a chip that carries a serial
   // number goes through the editor. Then the bytes of the number to write.
   int32_t SerialNumberStep() {
-    g_snConflict = 0;
+    Current_Serial().snConflict = 0;
     if (Tgt_Connect() != 1) return 0;
     const int32_t label = Target_Read_Sn_Model();
     if (label == 633) return 0;
     std::string text = Sn_Format_Text();
     if (label & 32) {
-      g_snConflict = 1;
-      g_snEditText = text;
-      g_ieeeWriteAddress = g_nextIeeeAddress;
+      Current_Serial().snConflict = 1;
+      Current_Serial().editText = text;
+      Current_Serial().editIeee = Current_Serial().nextIeee;
       if (Open_Sn_Editor() != 0) return 15;
-      text = g_snEditText;
+      text = Current_Serial().editText;
     }
     Sn_Clean_Input(text);
     return Sn_Parse_Text(text);
@@ -99,7 +99,7 @@ class SerialBench : public SerialTest {
   // Erase, write and the IEEE address, then the read-back of the address.
   int32_t WriteSteps() {
     if (ProgramWriteImage() != 1) return 0;
-    const uint64_t ieee = g_nextIeeeAddress;
+    const uint64_t ieee = Current_Serial().nextIeee;
     if (Tgt_Write_Ieee_Address(static_cast<uint32_t>(ieee), static_cast<uint32_t>(ieee >> 32)) != 1) {
       return 0;
     }
@@ -141,7 +141,7 @@ TEST_F(SerialBench, ChipsInARowGetConsecutiveNumbersAndAddresses) {
     SCOPED_TRACE("chip " + std::to_string(k + 1));
     sim::cc::CcChip& chip = NewChip();
     ASSERT_EQ(SerialNumberStep(), 1);
-    EXPECT_EQ(g_snText, "261217000" + std::to_string(k));
+    EXPECT_EQ(Current_Serial().text, "261217000" + std::to_string(k));
     ASSERT_EQ(WriteSteps(), 1);
     EXPECT_EQ(g_targetIeeeAddress, kFirstIeee + static_cast<uint64_t>(k));
     ASSERT_EQ(Serial_Device_Passed(), 1);
@@ -153,8 +153,8 @@ TEST_F(SerialBench, ChipsInARowGetConsecutiveNumbersAndAddresses) {
     EXPECT_EQ(IeeeInFlash(chip), kFirstIeee + static_cast<uint64_t>(k));
     // What the chip holds reads back as its serial number.
     ASSERT_EQ(Target_Read_Sn_Model(), 33);
-    EXPECT_EQ(g_snReadText, "261217000" + std::to_string(k));
-    EXPECT_EQ(Model_Bytes_To_Text(false, 8, g_modelReadBytes), "BENCH-01");
+    EXPECT_EQ(Current_Serial().readText, "261217000" + std::to_string(k));
+    EXPECT_EQ(Model_Bytes_To_Text(false, 8, Current_Serial().modelReadBytes), "BENCH-01");
   }
   const auto lines = UsedFileLines();
   ASSERT_EQ(lines.size(), 3u);
@@ -165,7 +165,7 @@ TEST_F(SerialBench, ChipsInARowGetConsecutiveNumbersAndAddresses) {
     EXPECT_EQ(lines[k].back(), "BENCH-01");
   }
   EXPECT_EQ(Sn_Format_Text(), "2612170003");
-  EXPECT_EQ(g_nextIeeeAddress, kFirstIeee + 3);
+  EXPECT_EQ(Current_Serial().nextIeee, kFirstIeee + 3);
 }
 
 // A chip that carries a serial number opens the editor; the operator takes
@@ -182,7 +182,7 @@ TEST_F(SerialBench, AChipWithASerialNumberGoesThroughTheEditor) {
   ASSERT_EQ(SerialNumberStep(), 1);
   EXPECT_EQ(ui_.ModalsRun(), std::vector<int>{231});
   // A new number over the chip's own: 'o' in the used list.
-  EXPECT_EQ(g_snStatus, 8);
+  EXPECT_EQ(Current_Serial().snStatus, 8);
   ASSERT_EQ(WriteSteps(), 1);
   ASSERT_EQ(Serial_Device_Passed(), 1);
   EXPECT_EQ(FlashAt(chip, kSnAt, 5), (std::vector<uint8_t>{0x26, 0x12, 0x17, 0x00, 0x00}));
@@ -214,7 +214,7 @@ TEST_F(SerialBench, AStoppedChipKeepsItsNumberToItself) {
 
   NewChip();
   ASSERT_EQ(SerialNumberStep(), 1);
-  EXPECT_EQ(g_snText, "2612170001");
+  EXPECT_EQ(Current_Serial().text, "2612170001");
 }
 
 // A label read that fails leaves nothing of the chip before it.
@@ -222,12 +222,12 @@ TEST_F(SerialBench, AFailedLabelReadClearsTheSerialNumber) {
   NewChip({0x26, 0x12, 0x16, 0x00, 0x42});
   ASSERT_EQ(Tgt_Connect(), 1);
   ASSERT_EQ(Target_Read_Sn_Model(), 33);
-  ASSERT_EQ(g_snReadText, "2612160042");
+  ASSERT_EQ(Current_Serial().readText, "2612160042");
   adapter_->Part<sim::TargetPort>().Attach(nullptr);  // the chip is gone
   const int32_t result = Target_Read_Sn_Model();
   EXPECT_EQ(result & 1, 0);
-  EXPECT_EQ(g_snReadText, "");
-  EXPECT_EQ(g_snReadBytes[0], 0xFF);
+  EXPECT_EQ(Current_Serial().readText, "");
+  EXPECT_EQ(Current_Serial().readBytes[0], 0xFF);
 }
 
 }  // namespace

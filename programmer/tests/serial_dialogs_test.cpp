@@ -33,10 +33,10 @@ class SerialDialogsTest : public SerialTest {
   void TearDown() override {
     unsetenv("XDG_PUBLICSHARE_DIR");
     g_textViewer.clear();
-    g_snConflict = 0;
-    g_ieeeConflict = 0;
-    g_snEditText.clear();
-    g_ieeeWriteAddress = 0;
+    Current_Serial().snConflict = 0;
+    Current_Serial().ieeeConflict = 0;
+    Current_Serial().editText.clear();
+    Current_Serial().editIeee = 0;
     SerialTest::TearDown();
   }
   // Runs the setup dialog with `drive` and returns its result.
@@ -203,8 +203,8 @@ TEST_F(SerialDialogsTest, OkRefusesWhatDoesNotFitAndKeepsTheDialogOpen) {
 }
 
 TEST_F(SerialDialogsTest, OkWritesTheCopyBackAndEnterDoesNotClose) {
-  g_snCount = 77;
-  g_nextIeeeAddress = 0x55;
+  Current_Serial().count = 77;
+  Current_Serial().nextIeee = 0x55;
   RunSetup([&](ui::Dialog& d) {
     ui_.Click(d, ids::kDisplayFormat[kSnYearDay]);
     ui_.Click(d, ids::kMemoryFormat[kMemBcd]);
@@ -239,8 +239,8 @@ TEST_F(SerialDialogsTest, OkWritesTheCopyBackAndEnterDoesNotClose) {
   EXPECT_EQ(g_setup.Starting_IEEE_Address, 0x00124B0000001000ull);
   EXPECT_EQ(g_setup.PostAmbleIndex, 5);
   EXPECT_EQ(g_setup.BarCodeReaderEnable, 1);
-  EXPECT_EQ(g_snCount, 0u);
-  EXPECT_EQ(g_nextIeeeAddress, 0u);
+  EXPECT_EQ(Current_Serial().count, 0u);
+  EXPECT_EQ(Current_Serial().nextIeee, 0u);
 }
 
 TEST_F(SerialDialogsTest, BrowseTakesTheChosenRecordFile) {
@@ -403,16 +403,16 @@ TEST_F(SerialDialogsTest, TheEditorAppliesTheChosenValues) {
   g_setup.SNMemFormatIndex = kMemBcd;
   g_setup.IEEEAddressOption = 5;
   Write_File(g_ieeeSnFileName, "0000000000000033 \tF3 \t0042 \t..\r\n");
-  g_snCount = 43;
-  g_snReadText = "0042";
-  g_snEditText = "0042";
+  Current_Serial().count = 43;
+  Current_Serial().readText = "0042";
+  Current_Serial().editText = "0042";
   g_targetIeeeAddress = 0x33;
-  g_nextIeeeAddress = 0x34;
-  g_ieeeWriteAddress = 0x34;
-  g_snConflict = 1;
-  g_snSource = 2;
-  g_ieeeSource = 1;
-  g_snStatus = 8;
+  Current_Serial().nextIeee = 0x34;
+  Current_Serial().editIeee = 0x34;
+  Current_Serial().snConflict = 1;
+  Current_Serial().snSource = 2;
+  Current_Serial().ieeeSource = 1;
+  Current_Serial().snStatus = 8;
   ui_.OnModal(231, [&](ui::Dialog& d) {
     EXPECT_EQ(d.Text(ids::kTargetSn), "0042");
     EXPECT_EQ(d.Text(ids::kNewSn), "0043");
@@ -425,17 +425,17 @@ TEST_F(SerialDialogsTest, TheEditorAppliesTheChosenValues) {
     ui_.Click(d, ids::kVerify);
     EXPECT_EQ(d.Text(ids::kSnVerdict), "OK");
     ui_.Click(d, ids::kSnEditedRadio);
-    EXPECT_EQ(g_snSource, 3);
+    EXPECT_EQ(Current_Serial().snSource, 3);
     ui_.Key(d, {ui::VK_RETURN, 0});
     EXPECT_TRUE(d.IsOpen());
     ui_.Click(d, ids::kEditOk);
   });
   EXPECT_EQ(Open_Sn_Editor(), 0);
-  EXPECT_EQ(g_snEditText, "0050");
+  EXPECT_EQ(Current_Serial().editText, "0050");
   // Entered by hand over the chip's own number: 'n' in the used list.
-  EXPECT_EQ(g_snStatus, 10);
-  EXPECT_EQ(g_ieeeStatus, 4);
-  EXPECT_EQ(g_ieeeWriteAddress, 0x33u);
+  EXPECT_EQ(Current_Serial().snStatus, 10);
+  EXPECT_EQ(Current_Serial().ieeeStatus, 4);
+  EXPECT_EQ(Current_Serial().editIeee, 0x33u);
 
   ui_.OnModal(231, [&](ui::Dialog& d) { ui_.Click(d, ids::kEditCancel); });
   EXPECT_EQ(Open_Sn_Editor(), 1);
@@ -444,8 +444,8 @@ TEST_F(SerialDialogsTest, TheEditorAppliesTheChosenValues) {
 // The worker opens the editor through the dialog layer; the GUI thread runs
 // it while the worker waits.
 TEST_F(SerialDialogsTest, TheWorkerOpensTheEditorOnTheGuiThread) {
-  g_snConflict = 1;
-  g_snReadText = "0001";
+  Current_Serial().snConflict = 1;
+  Current_Serial().readText = "0001";
   std::thread::id ranOn;
   ui_.OnModal(231, [&](ui::Dialog& d) {
     ranOn = std::this_thread::get_id();
@@ -458,8 +458,8 @@ TEST_F(SerialDialogsTest, TheWorkerOpensTheEditorOnTheGuiThread) {
   worker.join();
   EXPECT_EQ(result.load(), 0);
   EXPECT_EQ(ranOn, std::this_thread::get_id());
-  EXPECT_EQ(g_snEditText, "0001");
-  EXPECT_EQ(g_snStatus, 4);
+  EXPECT_EQ(Current_Serial().editText, "0001");
+  EXPECT_EQ(Current_Serial().snStatus, 4);
 }
 
 // ---------------------------------------------------------------- IeeeSnListView
@@ -490,11 +490,11 @@ TEST_F(SerialDialogsTest, TheListViewShowsThePendingEntriesAsAListFile) {
   Pending_List_View();
   // What the view wrote reads back as the same pending entries.
   const std::string written = Read_File(folder_ + "/IEEESNList.txt");
-  const std::string before = g_pendingList.text;
+  const std::string before = Serial_Records().pending.text;
   ASSERT_EQ(Ieee_Sn_List_Read(folder_ + "/IEEESNList.txt"), 2);
-  EXPECT_EQ(g_pendingList.text, before);
+  EXPECT_EQ(Serial_Records().pending.text, before);
 
-  g_pendingList = PendingList{};
+  Serial_Records().pending = PendingList{};
   ui_.OnModal(233, [&](ui::Dialog& d) {
     EXPECT_EQ(d.Text(ids::kListText), "");
     ui_.Click(d, ids::kPasteToNotepad);

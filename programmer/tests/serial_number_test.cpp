@@ -47,30 +47,30 @@ TEST_F(SerialNumberTest, EveryFormatAndFormRoundTripsAtTheLimitsOfItsCount) {
       const uint64_t limit = Sn_Count_Limit(format, form);
       for (uint64_t count : {uint64_t{0}, uint64_t{1}, uint64_t{9}, limit - 1, limit}) {
         SCOPED_TRACE("count " + std::to_string(count));
-        g_snCount = static_cast<uint32_t>(count);
+        Current_Serial().count = static_cast<uint32_t>(count);
         Sn_Encode_Current();
         EXPECT_EQ(g_code.serialCount, Sn_Memory_Size(format, form));
         const std::vector<uint8_t> bytes = SerialBytes();
         const std::string shown = Sn_Format_Text();
         PlaceInReadBack();
         ASSERT_EQ(Sn_Decode_Memory(), 1);
-        EXPECT_EQ(g_snReadText, shown);
+        EXPECT_EQ(Current_Serial().readText, shown);
 
         std::string typed = shown;
         Sn_Clean_Input(typed);
         EXPECT_EQ(static_cast<int>(typed.size()), Sn_Format_Length());
-        g_snCount = 0;
+        Current_Serial().count = 0;
         std::memset(g_code.serialBytes, 0, sizeof g_code.serialBytes);
         std::string why;
         ASSERT_EQ(Sn_Parse_Text(typed, &why), 1) << typed << ": " << why;
         EXPECT_EQ(SerialBytes(), bytes);
-        EXPECT_EQ(g_snCount, count);
+        EXPECT_EQ(Current_Serial().count, count);
       }
       // An erased location is no serial number.
       std::memset(g_code.readBack + g_setup.SNStartAddress, 0xFF, 256);
-      g_snReadText = "old";
+      Current_Serial().readText = "old";
       EXPECT_EQ(Sn_Decode_Memory(), 0);
-      EXPECT_EQ(g_snReadText, "");
+      EXPECT_EQ(Current_Serial().readText, "");
     }
   }
 }
@@ -84,6 +84,42 @@ struct BytesCase {
 };
 
 // The byte layouts of the memory forms, on 17 December 2026 (day 351).
+// A series of its own keeps its number, texts and bytes apart from the
+// current one, whose bytes are the write image's: parsing, numbering and
+// reading a label in one never reaches the other.
+TEST_F(SerialNumberTest, EachSeriesKeepsItsNumberAndBytesToItself) {
+  struct Case {
+    int32_t format, form;
+    const char* own;
+    const char* current;
+    std::vector<uint8_t> ownBytes;
+  };
+  const Case cases[] = {
+      {kSnCount, kMemHexMsbFirst, "00258", "00007", {0x01, 0x02}},
+      {kSnYear, kMemBcd, "20260042", "20260001", {0x20, 0x26, 0x00, 0x42}},
+      {kSnCustom, kMemAscii, "ab12", "ZZ99", {'a', 'b', '1', '2'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.own);
+    g_setup.SNDispFormatIndex = c.format;
+    g_setup.SNMemFormatIndex = c.form;
+    g_setup.Custom_SN_size = 4;
+    SerialNumbering own;
+    ASSERT_EQ(Sn_Parse_Text(c.current), 1);
+    const std::vector<uint8_t> current = SerialBytes();
+    ASSERT_EQ(own.ParseText(c.own), 1);
+    EXPECT_EQ(std::vector<uint8_t>(own.MemoryBytes(), own.MemoryBytes() + own.MemoryCount()),
+              c.ownBytes);
+    EXPECT_NE(own.MemoryBytes(), g_code.serialBytes);
+    EXPECT_EQ(SerialBytes(), current);
+    EXPECT_EQ(Current_Serial().text, c.current);
+    own.count = 500;
+    own.readText = "theirs";
+    EXPECT_NE(Current_Serial().count, 500u);
+    EXPECT_EQ(Current_Serial().readText, "");
+  }
+}
+
 TEST_F(SerialNumberTest, MemoryFormsLayTheBytesOutAsDocumented) {
   const std::vector<BytesCase> cases = {
       {kSnYear, kMemHexMswFirst, 5, "202600005", {0xEA, 0x07, 0x05, 0x00}},
@@ -105,12 +141,12 @@ TEST_F(SerialNumberTest, MemoryFormsLayTheBytesOutAsDocumented) {
       {kSnDate, kMemHexMswFirst, 5, "2612170005", {0x91, 0x35, 0x05, 0x00}},
   };
   Sn_Take_Date();
-  ASSERT_EQ(g_snDayOfYear, 351);
+  ASSERT_EQ(Current_Serial().dayOfYear, 351);
   for (const BytesCase& c : cases) {
     SCOPED_TRACE(c.text);
     g_setup.SNDispFormatIndex = c.format;
     g_setup.SNMemFormatIndex = c.form;
-    g_snCount = c.count;
+    Current_Serial().count = c.count;
     Sn_Encode_Current();
     std::string text = Sn_Format_Text();
     text.erase(0, text.find_first_not_of(' '));
@@ -121,7 +157,7 @@ TEST_F(SerialNumberTest, MemoryFormsLayTheBytesOutAsDocumented) {
 
 TEST_F(SerialNumberTest, CleanInputKeepsTheFormatsCharactersInTheFieldsLength) {
   g_setup.SNDispFormatIndex = kSnPlain;
-  g_snCount = 12345;
+  Current_Serial().count = 12345;
   EXPECT_EQ(Sn_Format_Text(), "  00012345");
   std::string typed = Sn_Format_Text();
   Sn_Clean_Input(typed);
@@ -177,7 +213,7 @@ TEST_F(SerialNumberTest, TextsThatDoNotFitTheFormatAreRefused) {
     std::string why;
     EXPECT_EQ(Sn_Parse_Text(c.text, &why), 0);
     EXPECT_NE(why.find(c.reason), std::string::npos) << why;
-    EXPECT_EQ(g_snText, "0042");
+    EXPECT_EQ(Current_Serial().text, "0042");
     EXPECT_EQ(SerialBytes(), before);
   }
   // A leap year has its 29 February and its day 366.
@@ -195,13 +231,13 @@ TEST_F(SerialNumberTest, CustomTextsBecomeBytesInTheirForm) {
   EXPECT_EQ(SerialBytes(), (std::vector<uint8_t>{0xA1, 0xB2, 0xC3, 0xD4}));
   PlaceInReadBack();
   ASSERT_EQ(Sn_Decode_Memory(), 1);
-  EXPECT_EQ(g_snReadText, "A1B2C3D4");
+  EXPECT_EQ(Current_Serial().readText, "A1B2C3D4");
   g_setup.SNMemFormatIndex = kMemHexLsbFirst;
   ASSERT_EQ(Sn_Parse_Text("a1b2c3d4"), 1);
   EXPECT_EQ(SerialBytes(), (std::vector<uint8_t>{0xD4, 0xC3, 0xB2, 0xA1}));
   PlaceInReadBack();
   ASSERT_EQ(Sn_Decode_Memory(), 1);
-  EXPECT_EQ(g_snReadText, "A1B2C3D4");
+  EXPECT_EQ(Current_Serial().readText, "A1B2C3D4");
   g_setup.SNMemFormatIndex = kMemAscii;
   ASSERT_EQ(Sn_Parse_Text("ab-12;xy"), 1);
   EXPECT_EQ(SerialBytes(), (std::vector<uint8_t>{'a', 'b', '-', '1', '2', ';', 'x', 'y'}));
@@ -220,7 +256,7 @@ TEST_F(SerialNumberTest, DecodingNeverReadsBeyondTheImage) {
   g_setup.SNStartAddress = kImageSize - 10;
   std::memset(g_code.readBack + g_setup.SNStartAddress, '1', 10);
   EXPECT_EQ(Sn_Decode_Memory(), 1);
-  EXPECT_EQ(g_snReadText, "1111111111");
+  EXPECT_EQ(Current_Serial().readText, "1111111111");
 }
 
 // 0xFFFF is a real count beside a date part; alone it is erased flash.
@@ -230,7 +266,7 @@ TEST_F(SerialNumberTest, ErasedFlashAndTheLargestCountStayApart) {
   ASSERT_EQ(Sn_Parse_Text("202665535"), 1);
   PlaceInReadBack();
   ASSERT_EQ(Sn_Decode_Memory(), 1);
-  EXPECT_EQ(g_snReadText, "202665535");
+  EXPECT_EQ(Current_Serial().readText, "202665535");
   g_setup.SNDispFormatIndex = kSnCount;
   EXPECT_EQ(Sn_Count_Limit(kSnCount, kMemHexLsbFirst), 0xFFFEu);
   EXPECT_EQ(Sn_Count_Limit(kSnPlain, kMemHexMswFirst), 0xFFFFFFFEu);
@@ -242,9 +278,9 @@ TEST_F(SerialNumberTest, DateFormatsCountWithinTheirDayAndStartAgainOnTheNext) {
   g_setup.SNDispFormatIndex = kSnDate;
   g_setup.SNMemFormatIndex = kMemBcd;
   Serial_Prepare_Next();
-  EXPECT_EQ(g_snCount, 0u);
+  EXPECT_EQ(Current_Serial().count, 0u);
   EXPECT_EQ(Sn_Format_Text(), "2612170000");
-  g_snText = Sn_Format_Text();
+  Current_Serial().text = Sn_Format_Text();
   ASSERT_EQ(Used_List_Append(), 1);
   ASSERT_EQ(Sn_Next_Number(), 1);
   EXPECT_EQ(Sn_Format_Text(), "2612170001");
@@ -284,11 +320,11 @@ TEST_F(SerialNumberTest, ACountBeyondTheFormatStopsTheSeries) {
   Serial_Prepare_Next();
   EXPECT_EQ(Sn_Format_Text(), "9999");
   EXPECT_EQ(Sn_Next_Problem(), "");
-  g_snText = "9999";
+  Current_Serial().text = "9999";
   ASSERT_EQ(Used_List_Append(), 1);
   EXPECT_EQ(Sn_Next_Number(), -1);
   EXPECT_NE(Sn_Next_Problem().find("largest count is 9999"), std::string::npos);
-  EXPECT_EQ(g_snText, "");
+  EXPECT_EQ(Current_Serial().text, "");
 
   g_setup.SNDispFormatIndex = kSnPlain;
   g_setup.SNMemFormatIndex = kMemHexMswFirst;
@@ -321,20 +357,20 @@ TEST_F(SerialNumberTest, NextIeeeAddressFollowsTheLargestUsedOne) {
              "FFFFFFFFFFFFFFFF \tF_ \t00000000 \t..\r\n"
              "0000000000000004 \tF_ \t00000000 \t..\r\n");
   Serial_Prepare_Next();
-  EXPECT_EQ(g_nextIeeeAddress, 0x11u);
+  EXPECT_EQ(Current_Serial().nextIeee, 0x11u);
   EXPECT_EQ(Ieee_Next_Text(), "00 00 00 00 00 00 00 11 ");
   g_setup.Starting_IEEE_Address = 0x00124B0000001000ull;
   Serial_Prepare_Next();
-  EXPECT_EQ(g_nextIeeeAddress, 0x00124B0000001000ull);
+  EXPECT_EQ(Current_Serial().nextIeee, 0x00124B0000001000ull);
   g_setup.Increment_IEEE_Address = 0;  // taken as 1
   g_setup.Starting_IEEE_Address = 0;
   Serial_Prepare_Next();
   EXPECT_EQ(g_setup.Increment_IEEE_Address, 1u);
-  EXPECT_EQ(g_nextIeeeAddress, 0x11u);
-  g_ieeeEdited = 1;
-  g_nextIeeeAddress = 0x99;
+  EXPECT_EQ(Current_Serial().nextIeee, 0x11u);
+  Current_Serial().ieeeEdited = 1;
+  Current_Serial().nextIeee = 0x99;
   EXPECT_EQ(Ieee_Next_Address(), 0);
-  EXPECT_EQ(g_nextIeeeAddress, 0x99u);
+  EXPECT_EQ(Current_Serial().nextIeee, 0x99u);
 }
 
 // ---------------------------------------------------------------- texts

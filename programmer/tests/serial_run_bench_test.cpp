@@ -114,7 +114,7 @@ TEST_F(SerialRunBench, ThreeChipsInARowGetConsecutiveNumbersAddressesAndRecords)
               (std::vector<uint8_t>{'L', 'I', 'N', 'E', '-', '0', '7'}));
     EXPECT_EQ(IeeeInFlash(chip), kFirstIeee + static_cast<uint64_t>(k));
     // The log entry names the serial number as read back from the chip.
-    EXPECT_EQ(g_snReadText, sn);
+    EXPECT_EQ(Current_Serial().readText, sn);
     EXPECT_EQ(Result_Calls().lastLogResult, 1);
     // The window offers the next chip's values.
     EXPECT_EQ(Dlg().Text(ids::kSnField), "261217000" + std::to_string(k + 1));
@@ -153,8 +153,8 @@ TEST_F(SerialRunBench, AChipWithASerialNumberGoesThroughTheEditor) {
   EXPECT_EQ(ui_.ModalsRun(), std::vector<int>{231});
   EXPECT_EQ(FlashAt(chip, kSnAt, 5), old);
   EXPECT_EQ(UsedFileLines().at(0).at(2), "2612160042");
-  EXPECT_EQ(g_snSource, 2);
-  EXPECT_EQ(g_ieeeSource, 2);
+  EXPECT_EQ(Current_Serial().snSource, 2);
+  EXPECT_EQ(Current_Serial().ieeeSource, 2);
   EXPECT_EQ(UsedFileLines().size(), 1u);
 
   // Cancelled: the run ends as declined, the chip keeps what it had and
@@ -194,7 +194,7 @@ TEST_F(SerialRunBench, AStopAfterTheSerialNumberWasWrittenRecordsTheChip) {
   NewChip();
   Press(ids::kAutoProgram);
   ASSERT_NE(LastReport().find(" -------- D O N E ---"), std::string::npos) << LastReport();
-  EXPECT_EQ(g_snReadText, "2612170001");
+  EXPECT_EQ(Current_Serial().readText, "2612170001");
   ASSERT_EQ(UsedFileLines().size(), 2u);
 }
 

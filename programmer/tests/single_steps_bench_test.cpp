@@ -239,7 +239,7 @@ TEST_F(StepsBench, IeeeAddressReadAndWritten) {
   Start();
   Press(ids::kReadIeee);
   EXPECT_TRUE(Done()) << LastReport();
-  EXPECT_EQ(g_readIeeeText, "00 12 4B 00 01 02 03 04 ");
+  EXPECT_EQ(Current_Serial().readIeeeText, "00 12 4B 00 01 02 03 04 ");
   EXPECT_EQ(LampShown(lamp::kIeee), ids::kPicPass);
 
   // Write IEEE with the manual option: the typed address goes into the
@@ -291,7 +291,7 @@ TEST_F(StepsBench, WriteIeeeByEveryAutoProgramOption) {
       EXPECT_EQ(Flash()[at + 7], 0xA7);
     } else if (c.option == 5) {
       // The address assigned to the run; a pass moves the next one on.
-      EXPECT_EQ(stored + g_setup.Increment_IEEE_Address, g_nextIeeeAddress);
+      EXPECT_EQ(stored + g_setup.Increment_IEEE_Address, Current_Serial().nextIeee);
     } else {
       EXPECT_EQ(stored, 0x0102030405060708ull);
     }

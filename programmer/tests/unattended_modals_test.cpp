@@ -56,7 +56,7 @@ const Kind kKinds[] = {
     {"serial-number editor",
      [] {
        Open_Sn_Editor();
-       return g_snEditCancelled;
+       return Current_Serial().editCancelled;
      },
      1, "Dialog \"IEEE Address & Serial Number Editor\" answered Cancel (no display to show it)"},
     {"project password",

@@ -103,16 +103,16 @@ TEST_F(SerialScreenshots, ReportDialog) {
 
 TEST_F(SerialScreenshots, EditorDialog) {
   Serial_Prepare_Next();
-  g_snReadText = "2612170003";
-  g_snEditText = "2612170003";
-  Model_Text_To_Bytes(false, 32, "Sensor rev B", g_modelReadBytes);
+  Current_Serial().readText = "2612170003";
+  Current_Serial().editText = "2612170003";
+  Model_Text_To_Bytes(false, 32, "Sensor rev B", Current_Serial().modelReadBytes);
   g_targetIeeeAddress = 0x00124B0001A2B304ull;
-  g_ieeeWriteAddress = g_nextIeeeAddress;
-  g_snConflict = 1;
-  g_snSource = 1;
+  Current_Serial().editIeee = Current_Serial().nextIeee;
+  Current_Serial().snConflict = 1;
+  Current_Serial().snSource = 1;
   SnEditDlg dialog;
   Render(*ui_, dialog, "serial_editor.png");
-  g_snConflict = 0;
+  Current_Serial().snConflict = 0;
 }
 
 TEST_F(SerialScreenshots, PendingListView) {
