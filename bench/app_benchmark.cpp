@@ -238,7 +238,7 @@ Figures AutoProgramOnce(int variant) {
     std::filesystem::current_path(caller);
     std::filesystem::remove_all(folder);
   }
-  g_mainDialog = nullptr;
+  g_app.mainDialog = nullptr;
   Link_Close();
   std::filesystem::remove(file);
   g_commandLine.clear();

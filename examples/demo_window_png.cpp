@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  programmer::g_noDisplay = 1;
+  programmer::g_app.noDisplay = 1;
   platform::ui::qt::QtBackend qt;
   PictureBackend backend(qt, argv[1]);
   platform::ui::ScopedBackend use(backend);

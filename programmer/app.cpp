@@ -26,7 +26,7 @@ bool Needs_Offscreen_Platform(const char* display, const char* waylandDisplay,
 }
 
 bool Nothing_To_Run(const Edition& edition, int argc, const char* const* argv) {
-  if (g_noDisplay == 0) return false;
+  if (g_app.noDisplay == 0) return false;
   const std::string kept = g_commandLine;
   g_commandLine = Command_Line_From_Args(argc, argv);
   const bool scripted = Command_Line_Find_Option("-rf") == 1;
@@ -45,7 +45,7 @@ int CVELDRANApp::InitInstance(int argc, const char* const* argv) {
   if (Nothing_To_Run(edition_, argc, argv)) return kExitStartupFailure;
   g_commandLine = Command_Line_From_Args(argc, argv);
   const bool scripted = Command_Line_Find_Option("-rf") == 1;
-  g_programFolder = Program_Folder();
+  g_app.programFolder = Program_Folder();
   Install_Engine_Hooks();
   if (edition_.makeMainWindow != nullptr) {
     const std::unique_ptr<platform::ui::Dialog> window = edition_.makeMainWindow(edition_);

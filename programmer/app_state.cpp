@@ -11,26 +11,7 @@
 
 namespace programmer {
 
-MainDialog* g_mainDialog = nullptr;
-int32_t g_startingUp = 0;
-int32_t g_controlsReady = 0;
-std::atomic<int32_t> g_dialogUp{0};
-int32_t g_scriptLoaded = 0;
-std::atomic<int32_t> g_scriptAutoRun{0};
-int32_t g_noDisplay = 0;
-std::atomic<int32_t> g_scriptRunning{0};
-std::atomic<int32_t> g_forceRealBox{0};
-std::atomic<int32_t> g_negativeAnswers{0};
-int32_t g_writtenSinceErase = 3;
-std::atomic<int64_t> g_pausedMs{0};
-int32_t g_projectLockOptions = 0;
-std::atomic<int32_t> g_setupUnlock{255};
-std::string g_codeFileName;
-std::string g_codeFileTitle;
-std::string g_scriptFileName;
-std::string g_scriptFileTitle;
-std::string g_configIniPath;
-std::string g_programFolder;
+AppState g_app;
 
 std::string Config_Ini_Path() {
   static constexpr char kName[] = "config.ini";
@@ -51,26 +32,26 @@ std::string Program_Folder() {
 }
 
 void App_State_Reset() {
-  g_mainDialog = nullptr;
-  g_startingUp = 0;
-  g_controlsReady = 0;
-  g_dialogUp = 0;
-  g_noDisplay = 0;
-  g_scriptLoaded = 0;
-  g_scriptAutoRun = 0;
-  g_scriptRunning = 0;
-  g_forceRealBox = 0;
-  g_negativeAnswers = 0;
-  g_writtenSinceErase = 3;
-  g_pausedMs = 0;
-  g_projectLockOptions = 0;
-  g_setupUnlock = 255;
-  g_codeFileName.clear();
-  g_codeFileTitle.clear();
-  g_scriptFileName.clear();
-  g_scriptFileTitle.clear();
-  g_configIniPath.clear();
-  g_programFolder.clear();
+  g_app.mainDialog = nullptr;
+  g_app.startingUp = 0;
+  g_app.controlsReady = 0;
+  g_app.dialogUp = 0;
+  g_app.noDisplay = 0;
+  g_app.scriptLoaded = 0;
+  g_app.scriptAutoRun = 0;
+  g_app.scriptRunning = 0;
+  g_app.forceRealBox = 0;
+  g_app.negativeAnswers = 0;
+  g_app.writtenSinceErase = 3;
+  g_app.pausedMs = 0;
+  g_app.projectLockOptions = 0;
+  g_app.setupUnlock = 255;
+  g_app.codeFileName.clear();
+  g_app.codeFileTitle.clear();
+  g_app.scriptFileName.clear();
+  g_app.scriptFileTitle.clear();
+  g_app.configIniPath.clear();
+  g_app.programFolder.clear();
   Exit_Status_Reset();
   Load_Failure_Clear();
   Config_Ini_Kept_Reset();

@@ -238,8 +238,8 @@ void ShowReadFile(const ReadPurpose& purpose, const std::string& path, const std
   }
   if (purpose.compare) return;
   if (purpose.opened) {
-    g_codeFileName = path;
-    g_codeFileTitle = name;
+    g_app.codeFileName = path;
+    g_app.codeFileTitle = name;
     g_codeFolder = path.substr(0, path.size() - name.size());
     ShowField(job::FieldRole::kCodeFileName, name);
     ShowField(job::FieldRole::kCodeFolder, g_codeFolder);
@@ -281,7 +281,7 @@ int32_t ReadCodeFile(CodeRead mode, const std::string& path) {
 
 int32_t ReadCodeFile(CodeRead mode) {
   // A copy: a read of a file the user opened that succeeds sets the names.
-  const std::string path = Code_Read_Slave(mode) ? g_slaveCodeFileName : g_codeFileName;
+  const std::string path = Code_Read_Slave(mode) ? g_slaveCodeFileName : g_app.codeFileName;
   return ReadCodeFile(mode, path);
 }
 

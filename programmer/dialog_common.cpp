@@ -8,7 +8,7 @@
 namespace programmer {
 
 platform::ui::Dialog* Main_Window() {
-  return g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+  return g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
 }
 
 std::string Hex4_Text(int32_t value) {

@@ -170,7 +170,7 @@ void StartUp2View::OnTimer(int id) {
 }
 
 void Show_Splash() {
-  if (g_noDisplay) return;
+  if (g_app.noDisplay) return;
   StartUp2View dialog(Main_Window());
   ui::ModalDoor::Run(dialog);
 }

@@ -127,7 +127,7 @@ void CombineFiles::AddCodeFile() {
   ui::FileDialogRequest request;
   request.title = "Add Code File";
   request.filter = Code_File_Filter(0);
-  if (fileCount_ == 0) request.start = g_codeFileName;
+  if (fileCount_ == 0) request.start = g_app.codeFileName;
   const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, this);
   if (!path) return;
   if (ReadCodeFile(*path) != 1) return;

@@ -591,7 +591,7 @@ bool OptionsDlg::OnClicked(int id) {
 
 void Memory_Options_Dialog() {
   std::array<std::string, 8> texts = Default_Protection_Texts();
-  if (auto* main = dynamic_cast<CVELDRANDlg*>(g_mainDialog)) {
+  if (auto* main = dynamic_cast<CVELDRANDlg*>(g_app.mainDialog)) {
     for (int row = 0; row < 8; ++row) {
       if (!main->Protection(row).longText.empty()) texts[row] = main->Protection(row).longText;
     }

@@ -11,7 +11,8 @@ namespace programmer {
 namespace {
 
 const MainWindowIds& Ids() {
-  if (const auto* window = dynamic_cast<const MainWindowBase*>(g_mainDialog)) return window->Ids();
+  if (const auto* window = dynamic_cast<const MainWindowBase*>(g_app.mainDialog))
+    return window->Ids();
   return Single_Window_Ids();
 }
 
@@ -36,7 +37,7 @@ int Control(FileControlRole role) {
 }
 
 platform::ui::Dialog* Window() {
-  return g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+  return g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ std::mutex g_resultGuard;
 ResultCalls g_resultCalls;
 
 void Measure() {
-  if (g_mainDialog != nullptr) {
-    g_mainDialog->ShowVccAndCurrent();
+  if (g_app.mainDialog != nullptr) {
+    g_app.mainDialog->ShowVccAndCurrent();
   } else {
     Adapter_Measure_Vcc();
   }
@@ -88,7 +88,7 @@ bool SupplySettled() {
 void NoteRunStart() {
   g_runStartMs = Clock_Ms();
   g_runClockStarted = 1;
-  g_pausedMs = 0;
+  g_app.pausedMs = 0;
   g_targetIdentified = 0;
 }
 
@@ -142,7 +142,7 @@ void AdapterBox(const std::string& text, const std::string& caption, uint32_t ic
 }  // namespace
 
 RunWindow* Run_Window() {
-  return dynamic_cast<RunWindow*>(g_mainDialog);
+  return dynamic_cast<RunWindow*>(g_app.mainDialog);
 }
 
 bool Boot_Device() {
@@ -205,8 +205,8 @@ void Set_Box(BoxRole role, bool checked) {
 }
 
 void Set_Field(int id, const std::string& text) {
-  if (Run_Stopping() || g_mainDialog == nullptr) return;
-  g_mainDialog->Window().SetText(id, text);
+  if (Run_Stopping() || g_app.mainDialog == nullptr) return;
+  g_app.mainDialog->Window().SetText(id, text);
 }
 
 void Step_Text(const std::string& text) {
@@ -214,8 +214,8 @@ void Step_Text(const std::string& text) {
 }
 
 bool Answers_Automatically() {
-  const bool scripted = g_scriptAutoRun.load() != 0 || g_scriptRunning.load() != 0;
-  return scripted && g_forceRealBox.load() == 0;
+  const bool scripted = g_app.scriptAutoRun.load() != 0 || g_app.scriptRunning.load() != 0;
+  return scripted && g_app.forceRealBox.load() == 0;
 }
 
 ResultCalls Result_Calls() {
@@ -627,7 +627,7 @@ int32_t FinishProcedure(int32_t result) {
   // A run that never started its clock has no run time.
   uint32_t runMs = 0;
   if (g_runClockStarted == 1) {
-    const double elapsed = Clock_Ms() - g_runStartMs - static_cast<double>(g_pausedMs.load());
+    const double elapsed = Clock_Ms() - g_runStartMs - static_cast<double>(g_app.pausedMs.load());
     const int64_t whole = static_cast<int64_t>(elapsed);
     runMs = static_cast<uint32_t>(whole);
     if (whole < 0 || runMs > kRunTimeCapMs) runMs = kRunTimeCapMs;

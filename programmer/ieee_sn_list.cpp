@@ -179,7 +179,7 @@ std::string SerialNumbering::UsedListLine(uint64_t ieee) const {
   std::string line = IeeeField(ieee) + " \t" + SnField(*this) + " \t" + StatusField(*this);
   line += Printf(" \t( %s, %s %02d,%d, %02d:%02d ) \t", kDays[Weekday(now.year, nowMonth, now.day)],
                  kMonths[nowMonth - 1], now.day, now.year, now.hour, now.minute);
-  line += List_Quote(g_codeFileTitle);
+  line += List_Quote(g_app.codeFileTitle);
   if (g_setup.ModelTextEnable == 1 && g_setup.SerializationEnable == 1)
     line += " \t" + Model_Text();
   return line + "\r\n";

@@ -317,7 +317,7 @@ void CVELDRANDlg::UpdateWindowControls(bool u, bool boot) {
   const bool pair = boot && pairDevice_;
   SetText(ids::kOpenCodeFile,
           g_setup.TwoMCUEnable != 0 && pair ? "Master MCU Code->" : "Open Code File ->");
-  Enable(ids::kPowerOnOff, g_setupUnlock.load() != 0);
+  Enable(ids::kPowerOnOff, g_app.setupUnlock.load() != 0);
   Enable(ids::kSlaveCodeFile, u && g_setup.TwoMCUEnable != 0 && pair);
   Enable(ids::kTwoMcu, u && pair);
   SetMenuState(ids::kMenuSlaveCodeView,
@@ -489,7 +489,7 @@ void CVELDRANDlg::HandleBarcodeKey(int /*key*/) {
   for (KeyEntry& entry : keyHistory_) entry.character = ' ';
   if (g_setup.BarCodeAutoStartEnable == 1) {
     g_barcodeStart = 1;
-    Press_Procedure_Button(g_scriptLoaded != 0 ? ids::kScriptFile : ids::kAutoProgram);
+    Press_Procedure_Button(g_app.scriptLoaded != 0 ? ids::kScriptFile : ids::kAutoProgram);
     g_barcodeStart = 0;
   }
 }
@@ -575,7 +575,7 @@ void CVELDRANDlg::DeviceResetDialog() {
 }
 
 std::string CVELDRANDlg::ManualPath() const {
-  return g_programFolder + std::string(edition_.manualFile);
+  return g_app.programFolder + std::string(edition_.manualFile);
 }
 
 }  // namespace programmer

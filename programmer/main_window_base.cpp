@@ -145,7 +145,7 @@ bool MainWindowBase::AdapterOpen() {
 }
 
 bool MainWindowBase::Unlocked() {
-  return (g_setupUnlock.load() & 1) != 0;
+  return (g_app.setupUnlock.load() & 1) != 0;
 }
 
 MainWindowBase::MainWindowBase(platform::ui::DialogSpec spec, const Edition& edition,
@@ -162,7 +162,7 @@ MainWindowBase::MainWindowBase(platform::ui::DialogSpec spec, const Edition& edi
 }
 
 MainWindowBase::~MainWindowBase() {
-  if (g_mainDialog == this) g_mainDialog = nullptr;
+  if (g_app.mainDialog == this) g_app.mainDialog = nullptr;
 }
 
 bool MainWindowBase::BootFamily() const {
@@ -225,17 +225,18 @@ int32_t MainWindowBase::LoadSetupFile(const std::string& path, int32_t flags) {
 }
 
 int32_t MainWindowBase::ReadCodeFile(CodeRead mode) {
-  return ReadCodeFileAt(mode, Code_Read_Slave(mode) ? g_slaveCodeFileName : g_codeFileName);
+  return ReadCodeFileAt(mode, Code_Read_Slave(mode) ? g_slaveCodeFileName : g_app.codeFileName);
 }
 
 int32_t MainWindowBase::ReadCodeFileAt(CodeRead mode, const std::string& path) {
   // A copy: a good read of the main file replaces the names.
   const int32_t result = programmer::ReadCodeFile(mode, std::string(path));
-  if (mode == CodeRead::kMain && !g_codeFileName.empty()) {
-    SetText(ids_.Field(job::FieldRole::kCodeFileName), g_codeFileTitle);
+  if (mode == CodeRead::kMain && !g_app.codeFileName.empty()) {
+    SetText(ids_.Field(job::FieldRole::kCodeFileName), g_app.codeFileTitle);
     const int folder = ids_.Field(job::FieldRole::kCodeFolder);
     if (folder != 0) {
-      SetText(folder, g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size()));
+      SetText(folder,
+              g_app.codeFileName.substr(0, g_app.codeFileName.size() - g_app.codeFileTitle.size()));
     }
   }
   return result;
@@ -298,7 +299,7 @@ void MainWindowBase::SetupControlsCleared() {
 // ------------------------------------------------------------- refreshing
 
 void MainWindowBase::RefreshSetupState() {
-  if (g_controlsReady != 1) return;
+  if (g_app.controlsReady != 1) return;
   UpdateOptionControls();
   for (CommandRole command :
        {CommandRole::kLoadSetup, CommandRole::kSaveSetup, CommandRole::kSaveSetupAs}) {
@@ -332,7 +333,7 @@ void MainWindowBase::UpdateControlState() {
   Enable(ids_.lockEnable, u && !boot);
   Enable(ids_.listFileButton,
          u && g_setup.SerializationEnable != 0 && g_setup.SNDispFormatIndex == 7);
-  Enable(ids_.scriptFile, u || g_scriptLoaded != 0);
+  Enable(ids_.scriptFile, u || g_app.scriptLoaded != 0);
 
   const bool busy = Busy();
   ApplyMenuRules(u, busy, boot);
@@ -342,7 +343,7 @@ void MainWindowBase::UpdateControlState() {
   } else {
     SetRepeatAction(1, "");
     SetMenu(CommandRole::kSerialReport, g_setup.SerializationEnable == 1);
-    const int32_t lock = g_projectLockOptions;
+    const int32_t lock = g_app.projectLockOptions;
     if ((lock & 0x01) != 0) {
       SetMenu(CommandRole::kOpenProject, false);
       Enable(ids_.readCopy, false);
@@ -842,7 +843,7 @@ void MainWindowBase::OpenCodeFile(CodeRead mode) {
   platform::ui::FileDialogRequest request;
   request.title = "Open Code File";
   request.filter = Code_File_Filter(0);
-  request.start = g_codeFileName;
+  request.start = g_app.codeFileName;
   std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
   if (!path) {
     request.start.clear();
@@ -873,21 +874,22 @@ void MainWindowBase::OpenListFile() {
 }
 
 void MainWindowBase::OnLockSetup() {
-  g_projectLockOptions &= ~0x10;
-  if ((g_projectLockOptions & 0x01) == 0) {
-    if (g_startingUp != 0 || g_scriptAutoRun.load() != 0 || g_scriptRunning.load() != 0) {
-      g_setupUnlock = 255;
+  g_app.projectLockOptions &= ~0x10;
+  if ((g_app.projectLockOptions & 0x01) == 0) {
+    if (g_app.startingUp != 0 || g_app.scriptAutoRun.load() != 0 ||
+        g_app.scriptRunning.load() != 0) {
+      g_app.setupUnlock = 255;
     } else if (Message_Box_Real("Would you like to lock current Setup ?  \r\n\r\n", "Lock Setup",
                                 platform::ui::MB_YESNO | platform::ui::MB_ICONQUESTION) ==
                platform::ui::IDYES) {
-      g_projectLockOptions |= 0x10;
-      g_setupUnlock = 0;
+      g_app.projectLockOptions |= 0x10;
+      g_app.setupUnlock = 0;
     } else {
-      g_setupUnlock = 255;
+      g_app.setupUnlock = 255;
     }
-  } else if ((g_projectLockOptions & 0x04) != 0 && Unlock_Password_Dialog() == 1) {
-    g_projectLockOptions = 8;
-    g_setupUnlock = 255;
+  } else if ((g_app.projectLockOptions & 0x04) != 0 && Unlock_Password_Dialog() == 1) {
+    g_app.projectLockOptions = 8;
+    g_app.setupUnlock = 255;
   }
   RefreshSetupState();
 }
@@ -1045,8 +1047,8 @@ void MainWindowBase::MenuOpenCode(CommandRole /*command*/) {
 
 void MainWindowBase::MenuCombine(CommandRole /*command*/) {
   if (Combine_Code_Files_Dialog() != 1) return;
-  g_codeFileName.clear();
-  g_codeFileTitle.clear();
+  g_app.codeFileName.clear();
+  g_app.codeFileTitle.clear();
   SetText(ids_.Field(job::FieldRole::kCodeFileName), "");
   const int folder = ids_.Field(job::FieldRole::kCodeFolder);
   if (folder != 0) SetText(folder, "");

@@ -30,11 +30,11 @@ int32_t Message_Box_Auto_Answer(uint32_t type, bool negativeAnswers) {
 }
 
 int32_t Message_Box_Real(const std::string& text, const std::string& caption, uint32_t type) {
-  ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+  ui::Dialog* owner = g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
   const double start = Clock_Ms();
   const int answer = ui::ModalDoor::MessageBox(text, caption, type, owner);
   const double open = Clock_Ms() - start;
-  if (open > 0) g_pausedMs += static_cast<int64_t>(open);
+  if (open > 0) g_app.pausedMs += static_cast<int64_t>(open);
   return answer;
 }
 
@@ -67,7 +67,7 @@ void Nobody_Answered(const ui::UnansweredModal& modal) {
     // The script ends after the command that asked.
     Script_Trace_Line(note);
     g_script.stopRequested = 1;
-  } else if (g_dialogUp.load() == 0) {
+  } else if (g_app.dialogUp.load() == 0) {
     // Nobody could acknowledge a fault at start-up.
     Note_Startup_Failure();
   }
@@ -79,7 +79,7 @@ namespace {
 // window is drawn offscreen.
 class Keeper final : public ui::ModalKeeper {
  public:
-  bool NobodyAnswers() const override { return g_noDisplay != 0; }
+  bool NobodyAnswers() const override { return g_app.noDisplay != 0; }
   void Unanswered(const ui::UnansweredModal& modal) override { Nobody_Answered(modal); }
 };
 
@@ -89,9 +89,9 @@ Keeper g_keeper;
 }  // namespace
 
 int32_t Message_Box_Auto(const std::string& text, const std::string& caption, uint32_t type) {
-  const bool scripted = g_scriptAutoRun.load() != 0 || g_scriptRunning.load() != 0;
-  if (!scripted || g_forceRealBox.load() != 0) return Message_Box_Real(text, caption, type);
-  return Message_Box_Auto_Answer(type, g_negativeAnswers.load() == 1);
+  const bool scripted = g_app.scriptAutoRun.load() != 0 || g_app.scriptRunning.load() != 0;
+  if (!scripted || g_app.forceRealBox.load() != 0) return Message_Box_Real(text, caption, type);
+  return Message_Box_Auto_Answer(type, g_app.negativeAnswers.load() == 1);
 }
 
 }  // namespace programmer

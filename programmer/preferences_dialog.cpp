@@ -262,7 +262,7 @@ void PreferencesDlg::OnCommand(int id, Notify code) {
 }
 
 void Preferences_Dialog() {
-  platform::ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+  platform::ui::Dialog* owner = g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
   PreferencesDlg dialog(owner);
   platform::ui::ModalDoor::Run(dialog);
 }

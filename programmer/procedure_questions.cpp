@@ -10,7 +10,7 @@ namespace programmer {
 namespace ui = platform::ui;
 
 bool Ask_Write_Again(int32_t bit) {
-  if ((g_writtenSinceErase & bit) == 0 || g_scriptLoaded != 0) return true;
+  if ((g_app.writtenSinceErase & bit) == 0 || g_app.scriptLoaded != 0) return true;
   return Ask("Please erase flash memory first.\r\n\r\n"
              "It is not recommended to write to the same location of the\r\n"
              "flash memory more then once without erasing the flash.\r\n"

@@ -208,7 +208,7 @@ int32_t StartWithCode(bool pair) {
     if (Open_Code_File_For_Run() == 1) {
       g_runStartMs = Clock_Ms();
       g_runClockStarted = 1;
-      g_pausedMs = 0;
+      g_app.pausedMs = 0;
     } else {
       r = 0;
     }
@@ -347,7 +347,7 @@ int32_t RunEraseFlash() {
   Repeat(3, "ERASE FLASH");
   Set_Run_Lamps(LampRole::kErase, LampState::kPending);
   int32_t all = 0;
-  if (g_scriptLoaded == 0) {
+  if (g_app.scriptLoaded == 0) {
     if (g_setup.FlashEraseModeIndex != 1 || g_setup.SerializationEnable != 0 ||
         g_setup.ModelTextEnable != 0) {
       const int32_t answer =
@@ -519,7 +519,7 @@ int32_t RunVerifyLockBits() {
 }
 
 int32_t RunNext() {
-  ProcedureHost* host = dynamic_cast<ProcedureHost*>(g_mainDialog);
+  ProcedureHost* host = dynamic_cast<ProcedureHost*>(g_app.mainDialog);
   const int32_t code = host != nullptr ? host->RepeatActionCode() : 0;
   // Repeat actions 1 to 8 are the procedure rows that set them (each
   // edition repeats its own procedures); any other code runs nothing.

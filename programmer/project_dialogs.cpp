@@ -40,7 +40,7 @@ constexpr int kLabelUnlockRepeat = 21026;
 ProjectSaveOptions g_saveOptions;
 
 platform::ui::Dialog* MainWindow() {
-  return g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+  return g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
 }
 
 void Limit(platform::ui::Dialog& d, int id, size_t max) {

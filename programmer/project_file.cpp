@@ -641,7 +641,7 @@ int32_t Project_File_Parse(std::FILE* file, std::string_view keyword, const Proj
 
 void Project_Apply(const ProjectContent& content, const std::string& file) {
   g_projectMode = content.mode;
-  g_projectLockOptions = content.lockOptions;
+  g_app.projectLockOptions = content.lockOptions;
   g_unlockMarker = content.unlockMarker;
   g_loadedProtected = (content.lockOptions & kLockProject) != 0 || content.mode != kProjectAnyPc;
   for (const std::string& line : content.setupLines) {

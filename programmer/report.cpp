@@ -62,8 +62,8 @@ void KeepLast(std::string& text, size_t keep) {
 // Shows `text` in the report box with its last line in view. The box
 // takes the text itself: `text` is left with what the box held before.
 void ShowInBox(std::string& text) {
-  if (g_mainDialog == nullptr) return;
-  platform::ui::Dialog& window = g_mainDialog->Window();
+  if (g_app.mainDialog == nullptr) return;
+  platform::ui::Dialog& window = g_app.mainDialog->Window();
   const int box = CurrentEdition().reportBoxId;
   window.SwapText(box, text);
   // To the last line (the box stops there).
@@ -134,13 +134,13 @@ int32_t ReportOk(int32_t code) {
 }
 
 int32_t Report_Text_If_Up(std::string_view text) {
-  if (g_dialogUp.load() == 0 || g_mainDialog == nullptr) return 0;
+  if (g_app.dialogUp.load() == 0 || g_app.mainDialog == nullptr) return 0;
   AppendReport(text);
   return 1;
 }
 
 int32_t Report_Done_If_Up(int32_t code) {
-  if (g_dialogUp.load() == 0 || g_mainDialog == nullptr) return 0;
+  if (g_app.dialogUp.load() == 0 || g_app.mainDialog == nullptr) return 0;
   return ReportDone(code);
 }
 
@@ -217,8 +217,8 @@ int32_t Progress_Show(int32_t percent) {
   if (single) Tgt_Refresh_Throttled();
   const int32_t value = single ? std::clamp<int32_t>(percent, 0, 100) : percent;
   g_progress.store(value);
-  if (g_dialogUp.load() == 0 || g_mainDialog == nullptr) return value;
-  platform::ui::Dialog& window = g_mainDialog->Window();
+  if (g_app.dialogUp.load() == 0 || g_app.mainDialog == nullptr) return value;
+  platform::ui::Dialog& window = g_app.mainDialog->Window();
   const int bar = CurrentEdition().progressBarId;
   window.SetProgress(bar, value);
   return window.Progress(bar);
@@ -229,8 +229,8 @@ int32_t Progress_Value() {
 }
 
 void Refresh_Vcc_Display() {
-  if (g_dialogUp.load() == 0 || g_mainDialog == nullptr) return;
-  g_mainDialog->ShowVccAndCurrent();
+  if (g_app.dialogUp.load() == 0 || g_app.mainDialog == nullptr) return;
+  g_app.mainDialog->ShowVccAndCurrent();
 }
 
 void Install_Engine_Hooks() {

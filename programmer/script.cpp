@@ -131,7 +131,7 @@ void AppendNumbered(std::string& to, int32_t index, const std::string& line, boo
 }
 
 ScriptHost* Host() {
-  return dynamic_cast<ScriptHost*>(g_mainDialog);
+  return dynamic_cast<ScriptHost*>(g_app.mainDialog);
 }
 
 std::string Upper(std::string text) {
@@ -147,9 +147,9 @@ ScriptTokens CurrentTokens() {
 // The folder of the script file, without a trailing '/'; empty when the
 // script path names none.
 std::string ScriptFolder() {
-  const size_t slash = g_scriptFileName.find_last_of('/');
+  const size_t slash = g_app.scriptFileName.find_last_of('/');
   if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : g_scriptFileName.substr(0, slash);
+  return slash == 0 ? "/" : g_app.scriptFileName.substr(0, slash);
 }
 
 // The rest of the line after the keyword: a file name that may hold blanks.
@@ -330,7 +330,7 @@ void ShowTrace(const std::string& path) {
     viewer(path);
     return;
   }
-  if (g_noDisplay != 0) return;  // nobody would see it
+  if (g_app.noDisplay != 0) return;  // nobody would see it
   std::string error;
   if (!platform::os::OpenWithViewer(path, "", &error)) {
     AppendReportHistory("Cannot show " + path + ": " + error + "\r\n");
@@ -345,8 +345,8 @@ void FinishRun() {
     Script_Trace_End();
     ShowTrace(Script_Trace_Path());
   }
-  g_forceRealBox = 0;
-  g_negativeAnswers = 0;
+  g_app.forceRealBox = 0;
+  g_app.negativeAnswers = 0;
 }
 
 }  // namespace
@@ -408,15 +408,15 @@ std::string Script_Line_Place(int32_t at, const std::string& why) {
   }
   // Built in one piece.
   std::string place;
-  place.reserve(g_scriptFileName.size() + std::strlen(number) + line.size() + why.size() + 6);
-  place.append(g_scriptFileName).append(":").append(number).append(": ");
+  place.reserve(g_app.scriptFileName.size() + std::strlen(number) + line.size() + why.size() + 6);
+  place.append(g_app.scriptFileName).append(":").append(number).append(": ");
   place.append(line).append(": ").append(why);
   return place;
 }
 
 int32_t Script_File_Load() {
-  if (g_scriptRunning.load() != 0) return 1;
-  std::FILE* file = std::fopen(g_scriptFileName.c_str(), "rb");
+  if (g_app.scriptRunning.load() != 0) return 1;
+  std::FILE* file = std::fopen(g_app.scriptFileName.c_str(), "rb");
   if (file != nullptr) {
     // The stream's buffer is the loading thread's own, kept for the next load.
     thread_local char buffer[4096];
@@ -428,7 +428,7 @@ int32_t Script_File_Load() {
 }
 
 int32_t Script_Stream_Load(std::FILE* file) {
-  if (g_scriptRunning.load() != 0) return 1;
+  if (g_app.scriptRunning.load() != 0) return 1;
   g_script.lines.clear();
   g_script.fileLines.clear();
   g_script.droppedLines = 0;
@@ -447,7 +447,7 @@ int32_t Script_Stream_Load(std::FILE* file) {
 
 std::string Script_Dropped_Note() {
   if (g_script.droppedLines == 0) return {};
-  return g_scriptFileName + ": only the first " + std::to_string(kScriptLinesMax) +
+  return g_app.scriptFileName + ": only the first " + std::to_string(kScriptLinesMax) +
          " lines of a script are read; the " + std::to_string(g_script.droppedLines) +
          (g_script.droppedLines == 1 ? " line after them is" : " lines after them are") +
          " not run";
@@ -550,7 +550,7 @@ int32_t ExecuteLoad(int32_t code, const std::string& path) {
     if (Read_Code_File_Path(CodeRead::kReload, path) != 1 && Load_Failure().empty()) {
       Load_Failed("Open File or Read File Error\r\n\r\n" + path);
     }
-  } else if (auto* window = dynamic_cast<StartupActions*>(g_mainDialog)) {
+  } else if (auto* window = dynamic_cast<StartupActions*>(g_app.mainDialog)) {
     // As the window's own command: the list's name in its field and the
     // status panel follow the new list.
     window->OpenIeeeSnListFile(path);
@@ -581,12 +581,12 @@ void Trace(bool on) {
 void BoxSetting(int32_t code, ScriptTokens& tokens) {
   const std::string word = tokens.Next() ? Upper(tokens.Token()) : std::string();
   if (code == kGuiMsgBox) {
-    if (word == "ENABLE") g_forceRealBox = 1;
-    if (word == "DISABLE") g_forceRealBox = 0;
+    if (word == "ENABLE") g_app.forceRealBox = 1;
+    if (word == "DISABLE") g_app.forceRealBox = 0;
     return;
   }
-  if (word == "CANCEL") g_negativeAnswers = 1;
-  if (word == "OK") g_negativeAnswers = 0;
+  if (word == "CANCEL") g_app.negativeAnswers = 1;
+  if (word == "OK") g_app.negativeAnswers = 0;
 }
 
 void VccOff() {
@@ -669,7 +669,7 @@ int32_t ExecuteScriptLine(int32_t code) {
 
 int32_t RunScriptFile() {
   // A script that could not be read does not run.
-  if (g_scriptLoaded == 0 || g_script.lines.empty()) return 0;
+  if (g_app.scriptLoaded == 0 || g_script.lines.empty()) return 0;
   g_script.callStack.fill(0);
   g_script.callDepth = 0;
   g_script.line = 0;
@@ -735,41 +735,42 @@ int32_t RunScriptFile() {
 }
 
 int32_t RunScript() {
-  if (g_scriptLoaded == 0) Open_Script_File_Dialog();
-  if (g_scriptLoaded == 0) {
+  if (g_app.scriptLoaded == 0) Open_Script_File_Dialog();
+  if (g_app.scriptLoaded == 0) {
     Message_Box_Real("Script File not present.\r\n\r\n", "Script File",
                      ui::MB_OK | ui::MB_ICONERROR);
-    g_scriptRunning = 0;
+    g_app.scriptRunning = 0;
     return 0;
   }
   // The file is read again, so that a script edited since it was chosen
   // runs as it stands now.
   if (Script_File_Load() != 1) {
-    Message_Box_Real("Script File Open or Read Error\r\n\r\n" + g_scriptFileName, "Error",
+    Message_Box_Real("Script File Open or Read Error\r\n\r\n" + g_app.scriptFileName, "Error",
                      ui::MB_OK | ui::MB_ICONERROR);
     return 0;
   }
-  g_scriptRunning = 1;
+  g_app.scriptRunning = 1;
   const int32_t result = RunScriptFile();
-  g_scriptRunning = 0;
+  g_app.scriptRunning = 0;
   return result;
 }
 
 void Open_Script_File_Dialog() {
-  g_scriptLoaded = 0;
-  g_scriptFileName.clear();
-  g_scriptFileTitle.clear();
+  g_app.scriptLoaded = 0;
+  g_app.scriptFileName.clear();
+  g_app.scriptFileTitle.clear();
   ui::FileDialogRequest request;
   request.filter = "Script File (*.sf)|*.sf|Script File (*.txt)|*.txt|Any (*.*)|*.*|";
-  request.start = g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size());
-  ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+  request.start =
+      g_app.codeFileName.substr(0, g_app.codeFileName.size() - g_app.codeFileTitle.size());
+  ui::Dialog* owner = g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
   const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, owner);
   const int32_t button = CurrentEdition().scriptButtonId;
   if (path) {
-    g_scriptFileName = *path;
-    g_scriptFileTitle = File_Title(*path);
-    g_scriptLoaded = 1;
-    if (owner != nullptr) owner->SetText(button, Script_Button_Caption(g_scriptFileTitle));
+    g_app.scriptFileName = *path;
+    g_app.scriptFileTitle = File_Title(*path);
+    g_app.scriptLoaded = 1;
+    if (owner != nullptr) owner->SetText(button, Script_Button_Caption(g_app.scriptFileTitle));
     Script_File_Load();
   } else if (owner != nullptr) {
     owner->SetText(button, "Script - none");

@@ -405,7 +405,7 @@ void SerStatDlg::OnCommand(int id, Notify code) {
 }
 
 void Serialization_Report_Dialog() {
-  SerStatDlg dialog(g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr);
+  SerStatDlg dialog(g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr);
   platform::ui::ModalDoor::Run(dialog);
   Report_Set_Used_Entries("");
 }

@@ -514,7 +514,7 @@ void SerialDlg::OnCommand(int id, Notify code) {
 }
 
 void Serialization_Setup_Dialog() {
-  SerialDlg dialog(g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr);
+  SerialDlg dialog(g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr);
   platform::ui::ModalDoor::Run(dialog);
 }
 

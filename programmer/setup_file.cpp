@@ -49,15 +49,15 @@ namespace {
 constexpr char kSetupFilter[] = "Config format(*.cfg)|*.cfg||";
 
 platform::ui::Dialog* Window() {
-  return g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+  return g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
 }
 
 SetupHost* Host() {
-  return dynamic_cast<SetupHost*>(g_mainDialog);
+  return dynamic_cast<SetupHost*>(g_app.mainDialog);
 }
 
 void ErrorBox(const std::string& text) {
-  if (g_noDisplay != 0 && Answers_Automatically()) {
+  if (g_app.noDisplay != 0 && Answers_Automatically()) {
     // A script answers the box itself; without a display nobody would
     // even see the error: it goes to the report and to the standard error.
     AppendReport(text + "\r\n");
@@ -77,9 +77,10 @@ void TrimRight(std::string& text) {
 
 // The code-file fields of the window show the name and its folder.
 void ShowCodeFields() {
-  Show_File_Field(job::FieldRole::kCodeFileName, g_codeFileTitle);
-  Show_File_Field(job::FieldRole::kCodeFolder,
-                  g_codeFileName.substr(0, g_codeFileName.size() - g_codeFileTitle.size()));
+  Show_File_Field(job::FieldRole::kCodeFileName, g_app.codeFileTitle);
+  Show_File_Field(
+      job::FieldRole::kCodeFolder,
+      g_app.codeFileName.substr(0, g_app.codeFileName.size() - g_app.codeFileTitle.size()));
 }
 
 int32_t LastDeviceIndex() {
@@ -89,17 +90,17 @@ int32_t LastDeviceIndex() {
 }
 
 void SetScript(const std::string& path) {
-  g_scriptFileName = path;
-  g_scriptFileTitle = File_Title(path);
-  Show_File_Field(job::FieldRole::kScriptFile, Script_Button_Caption(g_scriptFileTitle));
-  g_scriptLoaded = 1;
+  g_app.scriptFileName = path;
+  g_app.scriptFileTitle = File_Title(path);
+  Show_File_Field(job::FieldRole::kScriptFile, Script_Button_Caption(g_app.scriptFileTitle));
+  g_app.scriptLoaded = 1;
 }
 
 }  // namespace
 
 void Code_File_Set_Names(const std::string& path) {
-  g_codeFileName = path;
-  g_codeFileTitle = File_Title(path);
+  g_app.codeFileName = path;
+  g_app.codeFileTitle = File_Title(path);
 }
 
 SetupLineResult Setup_Parse_Line(const std::string& file) {
@@ -179,9 +180,10 @@ std::string Setup_File_Text(int32_t flags, std::string* error) {
     return true;
   };
   const bool codeLines = (flags & kSetupFlagsBase) != 0;
-  if ((codeLines &&
-       (tooLong("code file", g_codeFileName) || tooLong("slave code file", g_slaveCodeFileName))) ||
-      tooLong("script file", g_scriptFileName) || tooLong("IEEE/SN list file", g_ieeeSnDataFile)) {
+  if ((codeLines && (tooLong("code file", g_app.codeFileName) ||
+                     tooLong("slave code file", g_slaveCodeFileName))) ||
+      tooLong("script file", g_app.scriptFileName) ||
+      tooLong("IEEE/SN list file", g_ieeeSnDataFile)) {
     return {};
   }
 
@@ -202,10 +204,10 @@ std::string Setup_File_Text(int32_t flags, std::string* error) {
     // The file last named, whether or not the window's code-file field
     // shows it: a file that could not be read (a drive not mounted yet)
     // is tried again when the setup is loaded. Whole, never cut.
-    line("CodeFileName\t\t" + g_codeFileName);
+    line("CodeFileName\t\t" + g_app.codeFileName);
     if (edition.masterSlavePairs) line("SlaveCodeFileName\t\t" + g_slaveCodeFileName);
   }
-  line("ScriptFileName  " + g_scriptFileName);
+  line("ScriptFileName  " + g_app.scriptFileName);
   Setup_Write_Keys(line);
   return text;
 }
@@ -383,7 +385,7 @@ NamesTaken TakeSetupLines(const SetupFileLines& read, const std::string& path) {
   }
   // A running script keeps its name and its lines: the Script File
   // procedure's, and the one -rf runs while that procedure is idle.
-  if (read.scriptFile && g_scriptRunning.load() == 0 && !Script_In_Run()) {
+  if (read.scriptFile && g_app.scriptRunning.load() == 0 && !Script_In_Run()) {
     SetScript(*read.scriptFile);
     taken.script = *read.scriptFile;
   }
@@ -441,7 +443,7 @@ void ShowAppliedSetup(SetupHost* host) {
 // unlocked without one (the Lock/Unlock command decides).
 void FinishFileLoad(SetupHost* host, int32_t flags, bool codeNamed) {
   if ((flags & kSetupAlsoCode) != 0 && codeNamed) {
-    if (!g_codeFileName.empty()) {
+    if (!g_app.codeFileName.empty()) {
       if (host != nullptr) {
         host->SetupReadCodeFile(CodeRead::kMain);
       } else {
@@ -456,7 +458,7 @@ void FinishFileLoad(SetupHost* host, int32_t flags, bool codeNamed) {
       }
     }
   }
-  if ((g_projectLockOptions & kLockAfterStartup) == 0 && (flags & kSetupConfigIni) == 0 &&
+  if ((g_app.projectLockOptions & kLockAfterStartup) == 0 && (flags & kSetupConfigIni) == 0 &&
       host != nullptr) {
     host->SetupLockCommand();
   }
@@ -492,8 +494,8 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
   Show_File_Field(job::FieldRole::kCodeFileName, "");
   Show_File_Field(job::FieldRole::kCodeFolder, "");
   if ((flags & kSetupNoFile) == 0) {
-    g_codeFileName.clear();
-    g_codeFileTitle.clear();
+    g_app.codeFileName.clear();
+    g_app.codeFileTitle.clear();
     g_slaveCodeFileName.clear();
     g_slaveCodeFileTitle.clear();
   }
@@ -509,13 +511,13 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
   ShowAppliedSetup(host);
 
   if (!taken.script.empty()) {
-    g_scriptLoaded = 1;
+    g_app.scriptLoaded = 1;
     Script_File_Load();
     if (host != nullptr) host->SetupStateRefresh();
   }
   if ((flags & kSetupNoFile) != 0) {
     ShowCodeFields();
-    if (keepLock == 0) g_setupUnlock = (g_projectLockOptions & 0x01) != 0 ? 0 : 255;
+    if (keepLock == 0) g_app.setupUnlock = (g_app.projectLockOptions & 0x01) != 0 ? 0 : 255;
     if (host != nullptr) host->SetupStateRefresh();
   } else {
     FinishFileLoad(host, flags, taken.codeNamed);
@@ -528,8 +530,8 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
 
 void NewSetup(int32_t keepLock) {
   if (keepLock == 0) {
-    g_setupUnlock = 255;
-    g_projectLockOptions = 0;
+    g_app.setupUnlock = 255;
+    g_app.projectLockOptions = 0;
     Project_Forget_Loaded();
   } else {
     // Kept by a run (a script): the window stays busy.
@@ -559,8 +561,8 @@ void NewSetup(int32_t keepLock) {
   // default.
   Preferences_Load();
 
-  g_codeFileName.clear();
-  g_codeFileTitle.clear();
+  g_app.codeFileName.clear();
+  g_app.codeFileTitle.clear();
   g_slaveCodeFileName.clear();
   g_slaveCodeFileTitle.clear();
   g_mainImagePath.clear();

@@ -37,7 +37,7 @@ enum : int {
 };
 
 platform::ui::Dialog* MainWindow() {
-  return g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+  return g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ int32_t Open_Sn_Editor() {
   }
   // The time the editor stays open is not run time.
   const double open = Clock_Ms() - start;
-  if (open > 0) g_pausedMs += static_cast<int64_t>(open);
+  if (open > 0) g_app.pausedMs += static_cast<int64_t>(open);
   return serial.editCancelled;
 }
 

@@ -32,12 +32,12 @@ bool Startup_Shows_Splash() {
 
 void Main_Dialog_Start(StartupActions& actions, MainDialog& dialog, const Edition& edition) {
   actions.PrepareMenus();
-  g_mainDialog = &dialog;
-  g_programFolder = Program_Folder();
+  g_app.mainDialog = &dialog;
+  g_app.programFolder = Program_Folder();
   if (Startup_Shows_Splash()) actions.ShowSplash();
   actions.PrepareControls();
-  g_controlsReady = 0;
-  g_writtenSinceErase = 3;
+  g_app.controlsReady = 0;
+  g_app.writtenSinceErase = 3;
 
   actions.ConnectAdapter();
   ApplyCommandLine(actions, edition);
@@ -52,30 +52,30 @@ void Main_Dialog_Start(StartupActions& actions, MainDialog& dialog, const Editio
     Link_Serial_Text(serial);
   }
 
-  g_controlsReady = 1;
+  g_app.controlsReady = 1;
   actions.RefreshSetupState();
   actions.RefreshStatusLamps();
 
   platform::ui::Dialog& window = dialog.Window();
   window.SetTimer(edition.idleTimerId, edition.idleTimerPeriodMs);
-  g_dialogUp = 1;
+  g_app.dialogUp = 1;
   window.PostCommand(edition.startupCommand);
 }
 
 StartupResult ApplyCommandLine(StartupActions& actions, const Edition& edition) {
   StartupResult result;
   Report_Clear_All();
-  g_startingUp = 1;
+  g_app.startingUp = 1;
 
   actions.NewSetup(0);
   actions.PreferencesLoad();
-  g_configIniPath = Config_Ini_Path();
+  g_app.configIniPath = Config_Ini_Path();
 
   const bool lockRequested = Command_Line_Find_Option("-lock") == 1;
   if (lockRequested) {
-    g_projectLockOptions |= kLockAfterStartup;
+    g_app.projectLockOptions |= kLockAfterStartup;
   } else {
-    g_projectLockOptions &= ~kLockAfterStartup;
+    g_app.projectLockOptions &= ~kLockAfterStartup;
   }
 
   // A command line that is a project path opens it; one that begins with a
@@ -97,31 +97,31 @@ StartupResult ApplyCommandLine(StartupActions& actions, const Edition& edition) 
     if (Command_Line_Find_Option("-sf") == 1) {
       setupFile = g_switchArgument;
     } else {
-      setupFile = g_configIniPath;
+      setupFile = g_app.configIniPath;
       flags |= kSetupConfigIni;
     }
     actions.LoadSetupFile(setupFile, flags);
-    const std::string setupCode = g_codeFileName;
+    const std::string setupCode = g_app.codeFileName;
     if (codeGiven) {
-      g_codeFileName = codeFile;
-      g_codeFileTitle = File_Title(codeFile);
+      g_app.codeFileName = codeFile;
+      g_app.codeFileTitle = File_Title(codeFile);
     }
     // A -cf file that cannot be read leaves the setup's code file named.
     if (actions.ReadCodeFile(CodeRead::kMain) != 1 && codeGiven) {
-      g_codeFileName = setupCode;
-      g_codeFileTitle = File_Title(setupCode);
+      g_app.codeFileName = setupCode;
+      g_app.codeFileTitle = File_Title(setupCode);
     }
   }
 
   if (Command_Line_Find_Option("-nf") == 1) actions.OpenIeeeSnListFile(g_switchArgument);
 
   if (!result.projectOpened && Command_Line_Find_Option("-rf") == 1) {
-    g_scriptFileName = g_switchArgument;
-    g_scriptFileTitle = File_Title(g_scriptFileName);
-    g_scriptLoaded = 1;
-    g_scriptAutoRun = 1;
+    g_app.scriptFileName = g_switchArgument;
+    g_app.scriptFileTitle = File_Title(g_app.scriptFileName);
+    g_app.scriptLoaded = 1;
+    g_app.scriptAutoRun = 1;
     result.scriptLoaded = true;
-    actions.SetScriptButtonCaption(Script_Button_Caption(g_scriptFileTitle));
+    actions.SetScriptButtonCaption(Script_Button_Caption(g_app.scriptFileTitle));
     actions.ScriptFileLoad();
   }
 
@@ -129,23 +129,23 @@ StartupResult ApplyCommandLine(StartupActions& actions, const Edition& edition) 
 
   // A project or setup read above may have replaced the lock options; the
   // switch still asks for the lock.
-  if (lockRequested) g_projectLockOptions |= kLockAfterStartup;
-  if ((g_projectLockOptions & kLockAfterStartup) != 0) {
-    g_setupUnlock = 0;
+  if (lockRequested) g_app.projectLockOptions |= kLockAfterStartup;
+  if ((g_app.projectLockOptions & kLockAfterStartup) != 0) {
+    g_app.setupUnlock = 0;
     result.locked = true;
     actions.RefreshSetupState();
   }
-  g_startingUp = 0;
+  g_app.startingUp = 0;
   return result;
 }
 
 bool OnStartupCommand(StartupActions& actions) {
-  const bool scriptToRun = g_scriptLoaded == 1 && g_scriptAutoRun.load() == 1;
+  const bool scriptToRun = g_app.scriptLoaded == 1 && g_app.scriptAutoRun.load() == 1;
   // Without a display only a script can run (the program does not start
   // without -rf): after a fault at start-up that nobody could acknowledge,
   // or with a project, which runs no script, the program ends at once.
   const bool scriptAsked = Command_Line_Find_Option("-rf") == 1;
-  if (g_noDisplay != 0 && scriptAsked && (!scriptToRun || Startup_Failed())) {
+  if (g_app.noDisplay != 0 && scriptAsked && (!scriptToRun || Startup_Failed())) {
     std::fprintf(stderr, "%s: %s\n", std::string(CurrentEdition().programName).c_str(),
                  Startup_Failed() ? "start-up failed without a display; the script is not run"
                                   : "a project runs no script (-rf), and without a display nothing "
@@ -158,7 +158,7 @@ bool OnStartupCommand(StartupActions& actions) {
   Delay_Ms(100);
   if (actions.ScriptFileLoad() != 1) {
     Note_Script_Error();
-    Message_Box_Real("Script File Open or Read Error\r\n\r\n" + g_scriptFileName, "Error",
+    Message_Box_Real("Script File Open or Read Error\r\n\r\n" + g_app.scriptFileName, "Error",
                      platform::ui::MB_OK | platform::ui::MB_ICONERROR);
   }
   actions.RunScriptFile();
@@ -173,9 +173,9 @@ void ShutDown(StartupActions& actions) {
   // text: the file keeps the setup it had before the project was opened.
   // A config.ini that could not be read at start-up is kept as well.
   if (!Project_Setup_Protected() && !Config_Ini_Kept()) {
-    actions.WriteSetupFile(g_configIniPath, kSetupFlagsBase | kSetupConfigIni);
+    actions.WriteSetupFile(g_app.configIniPath, kSetupFlagsBase | kSetupConfigIni);
   }
-  g_dialogUp = 0;
+  g_app.dialogUp = 0;
 }
 
 }  // namespace programmer

@@ -94,8 +94,8 @@ int32_t Open_Code_File_For_Run() {
   ui::FileDialogRequest request;
   request.title = "Open Code File";
   request.filter = Code_File_Filter(0);
-  request.start = g_codeFileName;
-  ui::Dialog* owner = g_mainDialog != nullptr ? &g_mainDialog->Window() : nullptr;
+  request.start = g_app.codeFileName;
+  ui::Dialog* owner = g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
   const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, owner);
   if (!path) return 0;
   return ReadCodeFile(CodeRead::kMain, *path) == 1 ? 1 : 0;
@@ -297,7 +297,7 @@ int32_t SerialNumberStep(int32_t write) {
     r = Tgt_Write_Block(g_setup.ModelTextStartAddr, g_code.modelBytes,
                         std::clamp(g_setup.ModelTextSize, 0, 32));
   }
-  g_writtenSinceErase |= 2;
+  g_app.writtenSinceErase |= 2;
   Done(r);
   ReadBackTargetLabel();
   if (r == 1) {
@@ -336,7 +336,7 @@ int32_t EraseStep(int32_t all) {
   }
   Progress(0);
   if (all == 1 && InitTargetCommunication() == 0) return 0;
-  g_writtenSinceErase = 0;
+  g_app.writtenSinceErase = 0;
   const bool pair = Pair_Mode();
   int32_t r = InitTarget();
   if (r == 1) {
@@ -471,7 +471,7 @@ int32_t WriteFlaggedPages() {
       if (r == 1 || (r > 1 && r < 500)) r = 0;
       break;
     }
-    g_writtenSinceErase |= 1;
+    g_app.writtenSinceErase |= 1;
     Progress(PageProgress(++k, pages));
   }
   return r;

@@ -426,7 +426,7 @@ void TargetMemViewDlg::Copy() {
   request.save = true;
   request.title = "Copy";
   request.filter = "Texas Instruments format (*.txt)|*.txt||";
-  request.start = g_codeFileName;
+  request.start = g_app.codeFileName;
   request.defaultExtension = "txt";
   const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, this);
   if (!path) return;

@@ -59,17 +59,17 @@ std::atomic<bool> g_draining{false};  // a stopped worker unwinds on its own
 std::map<int32_t, int32_t> g_savedUnlock;
 
 platform::ui::Dialog& Window() {
-  return g_mainDialog->Window();
+  return g_app.mainDialog->Window();
 }
 
 ProcedureHost* Host() {
-  return dynamic_cast<ProcedureHost*>(g_mainDialog);
+  return dynamic_cast<ProcedureHost*>(g_app.mainDialog);
 }
 
 CaptionContext Context() {
   CaptionContext c;
-  c.scriptLoaded = !g_scriptFileTitle.empty();
-  c.scriptTitle = g_scriptFileTitle;
+  c.scriptLoaded = !g_app.scriptFileTitle.empty();
+  c.scriptTitle = g_app.scriptFileTitle;
   const DeviceRecord* device = Devtable_Record(g_setup.SelectedProcessorIndex);
   c.bootFamily = device != nullptr && device->family == kFamilyBoot;
   return c;
@@ -98,7 +98,7 @@ void EnableCode(int32_t code, bool enabled) {
 // The controls of a run, set on the GUI thread before the worker starts,
 // so that no other button can be pressed between the start and the lock.
 void LockForRun(const ProcedureRow& running) {
-  g_setupUnlock = 0;
+  g_app.setupUnlock = 0;
   if (ProcedureHost* host = Host()) host->RefreshSetupState();
   platform::ui::Dialog& w = Window();
   for (int id : Lock().greyedMenus) w.SetMenuState(id, MenuState::kGrayed);
@@ -115,7 +115,7 @@ void LockForRun(const ProcedureRow& running) {
 
 void RestoreProcedureControls(int32_t unlock) {
   g_busy = 0;
-  g_setupUnlock = unlock;
+  g_app.setupUnlock = unlock;
   if (ProcedureHost* host = Host()) host->RefreshSetupState();
   platform::ui::Dialog& w = Window();
   w.Enable(Lock().resetButton, true);
@@ -236,7 +236,7 @@ void CollectWorker() {
 }  // namespace
 
 void Procedure_Button(int32_t buttonId) {
-  if (g_mainDialog == nullptr) return;
+  if (g_app.mainDialog == nullptr) return;
   const ProcedureRow* row = Procedure_For_Button(CurrentEdition(), buttonId);
   if (row == nullptr) return;
   if (g_active.load()) {
@@ -251,7 +251,7 @@ void Procedure_Button(int32_t buttonId) {
   }
   g_busy = 1;
   CollectWorker();
-  const int32_t unlock = g_setupUnlock;
+  const int32_t unlock = g_app.setupUnlock;
   g_savedUnlock[row->code] = unlock;
   ProcedureOpCode = row->code;
   Window().SetText(buttonId, Caption(*row, CaptionPhase::kRunning));

@@ -213,7 +213,7 @@ int32_t RunGangEraseFlash() {
   Repeat(3, "ERASE FLASH");
   Pending(job::LampRole::kErase);
   int32_t all = 0;
-  if (programmer::g_scriptLoaded == 0) {
+  if (programmer::g_app.scriptLoaded == 0) {
     if (g_setup.FlashEraseModeIndex != 1 || g_setup.SerializationEnable != 0 ||
         g_setup.ModelTextEnable != 0) {
       const int32_t answer =
@@ -245,7 +245,7 @@ int32_t RunGangEraseFlash() {
   if (all == 1) g_gangRun.runningProcedure = kRunningEraseAll;
   const int32_t result = RunStep([all](GangRun& run) { return run.Erase(all); });
   g_gangRun.runningProcedure = 0;
-  programmer::g_writtenSinceErase = 0;
+  programmer::g_app.writtenSinceErase = 0;
   return result;
 }
 

@@ -65,7 +65,7 @@ job::TargetMask Bit(int t) {
 }
 
 bool GangWindow() {
-  return programmer::g_mainDialog != nullptr &&
+  return programmer::g_app.mainDialog != nullptr &&
          programmer::CurrentEdition().mainDialogId == ids::kGangDialog;
 }
 
@@ -76,18 +76,18 @@ void SetField(int id, const std::string& text) {
   if (programmer::RunWindow* w = programmer::Run_Window()) {
     w->WriteProgramField(id, text);
   } else {
-    programmer::g_mainDialog->Window().SetText(id, text);
+    programmer::g_app.mainDialog->Window().SetText(id, text);
   }
 }
 
 void SetFieldCheck(int id, bool on) {
   if (Run_Stopping() || !GangWindow()) return;
-  programmer::g_mainDialog->Window().SetCheck(id, on);
+  programmer::g_app.mainDialog->Window().SetCheck(id, on);
 }
 
 std::string FieldText(int id) {
   if (!GangWindow()) return {};
-  return programmer::g_mainDialog->Window().Text(id);
+  return programmer::g_app.mainDialog->Window().Text(id);
 }
 
 // The gang window's field of a role: one per target for the serial
@@ -120,8 +120,8 @@ std::string FieldText(job::FieldRole role, int target) {
 
 // The supply as the window's display routine measures it.
 int32_t Measured_mV() {
-  if (programmer::g_mainDialog != nullptr && !Run_Stopping()) {
-    programmer::g_mainDialog->ShowVccAndCurrent();
+  if (programmer::g_app.mainDialog != nullptr && !Run_Stopping()) {
+    programmer::g_app.mainDialog->ShowVccAndCurrent();
   } else {
     Adapter_Measure_Vcc();
   }
@@ -157,7 +157,7 @@ int32_t CodeFileForRun() {
   if (g_code.loaded == 1) return 1;
   if (programmer::Open_Code_File_For_Run() != 1) return 0;
   programmer::g_runStartMs = Clock_Ms();
-  programmer::g_pausedMs = 0;
+  programmer::g_app.pausedMs = 0;
   return 1;
 }
 
@@ -258,7 +258,7 @@ void GangRun::Field(job::FieldRole role, int target, std::string_view text) {
 
 void GangRun::Show() {
   if (Run_Stopping() || !GangWindow()) return;
-  ui::Dialog& window = programmer::g_mainDialog->Window();
+  ui::Dialog& window = programmer::g_app.mainDialog->Window();
   // Lamp 1 is the supply lamp, which the window's supply display keeps.
   for (int lamp = 0; lamp < ids::kLampCount; ++lamp) {
     if (lamp == 1) continue;
@@ -392,7 +392,7 @@ int32_t GangRun::InitAdapter() {
   }
   programmer::g_runStartMs = Clock_Ms();
   programmer::g_runClockStarted = 1;
-  programmer::g_pausedMs = 0;
+  programmer::g_app.pausedMs = 0;
   g_gangRun.firstConnect = 0;
   return result;
 }
@@ -737,7 +737,7 @@ int32_t GangRun::Write() {
     }
     programmer::Progress(100 * ++written / (toWrite + 1) + 1);
   }
-  programmer::g_writtenSinceErase |= 1;
+  programmer::g_app.writtenSinceErase |= 1;
   // 16: some targets failed; the others go on.
   bool any = false;
   for (int t = 0; t < kGangTargets; ++t) {
@@ -981,8 +981,8 @@ int32_t GangRun::Finish(int32_t code) {
   }
   uint32_t runMs = 0;
   if (programmer::g_runClockStarted == 1) {
-    const double elapsed =
-        Clock_Ms() - programmer::g_runStartMs - static_cast<double>(programmer::g_pausedMs.load());
+    const double elapsed = Clock_Ms() - programmer::g_runStartMs -
+                           static_cast<double>(programmer::g_app.pausedMs.load());
     runMs = elapsed < 0 || elapsed > kRunTimeCapMs ? kRunTimeCapMs : static_cast<uint32_t>(elapsed);
   }
   for (int t = 0; t < kGangTargets; ++t) {

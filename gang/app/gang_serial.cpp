@@ -472,7 +472,7 @@ int32_t Gang_Sn_Prepare(bool write) {
   // Only this preparation marks the serial numbers as written: WRITE SN
   // then asks before writing them again. AUTO PROGRAM's own Write SN step
   // follows an erase and leaves the mark alone.
-  programmer::g_writtenSinceErase |= 2;
+  programmer::g_app.writtenSinceErase |= 2;
   Gang_Write_Sn();
   if (g_setup.ModelTextEnable == 1 && g_familyOps.writeBlock != nullptr) {
     g_familyOps.writeBlock(g_setup.ModelTextStartAddr, g_code.modelBytes,

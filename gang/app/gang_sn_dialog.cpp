@@ -49,7 +49,8 @@ constexpr int kVerdictX = 872;
 constexpr int kRowStep = 30;
 
 platform::ui::Dialog* MainWindow() {
-  return programmer::g_mainDialog != nullptr ? &programmer::g_mainDialog->Window() : nullptr;
+  return programmer::g_app.mainDialog != nullptr ? &programmer::g_app.mainDialog->Window()
+                                                 : nullptr;
 }
 
 struct Group {
@@ -267,7 +268,7 @@ int32_t Gang_Open_Sn_Editor() {
   }
   // The time the editor stays open is not run time.
   const double open = Clock_Ms() - start;
-  if (open > 0) programmer::g_pausedMs += static_cast<int64_t>(open);
+  if (open > 0) programmer::g_app.pausedMs += static_cast<int64_t>(open);
   return g_gangSerial.editCancelled;
 }
 

@@ -245,7 +245,7 @@ std::unique_ptr<platform::ui::Dialog> Make_Gang_Window(const programmer::Edition
 }
 
 std::string Gang_Manual_Path() {
-  const std::string folder = programmer::g_programFolder;
+  const std::string folder = programmer::g_app.programFolder;
   const std::string doubled = folder + std::string(programmer::CurrentEdition().manualFile);
   std::error_code error;
   if (std::filesystem::is_regular_file(doubled, error)) return doubled;

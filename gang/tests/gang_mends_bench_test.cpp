@@ -36,7 +36,7 @@ class GangRunMends : public testing::GangRunBench {
   void SetUp() override { testing::Reset_Run_State(); }
   void TearDown() override {
     GangBench::TearDown();
-    programmer::g_scriptRunning = 0;
+    programmer::g_app.scriptRunning = 0;
     testing::Reset_Run_State();
   }
   void Begin(const std::vector<std::string>& extra = {},
@@ -62,7 +62,7 @@ TEST_F(GangRunMends, ARunThatEndsEarlyClearsThePassMark) {
       {"external supply never up", "adapter serial=20041234 type=8 firmware=gang vtarget=2500",
        [] {
          g_setup.PowerFromPODEnable = 0;
-         programmer::g_scriptRunning = 1;
+         programmer::g_app.scriptRunning = 1;
        }},
   };
   for (const EarlyEnd& c : cases) {
@@ -77,7 +77,7 @@ TEST_F(GangRunMends, ARunThatEndsEarlyClearsThePassMark) {
     EXPECT_EQ(Flash(1), before);
     Stop();
     Setup_Reset_Defaults();
-    programmer::g_scriptRunning = 0;
+    programmer::g_app.scriptRunning = 0;
   }
 }
 
@@ -86,7 +86,7 @@ TEST_F(GangRunMends, ARunThatEndsEarlyClearsThePassMark) {
 TEST_F(GangRunMends, AnUnattendedSupplyWaitEnds) {
   Begin({}, "adapter serial=20041234 type=8 firmware=gang vtarget=2500");
   g_setup.PowerFromPODEnable = 0;
-  programmer::g_scriptRunning = 1;
+  programmer::g_app.scriptRunning = 1;
   EXPECT_EQ(run_.Start(), 0);
   EXPECT_EQ(run_.lamps.wanted[0], ids::kBannerFail);
   EXPECT_TRUE(ui_.MessageBoxes().empty());

@@ -53,8 +53,8 @@ class GangMends : public GangInstalled, public programmer::testing::SetupFixture
   ~GangMends() override {
     programmer::Project_Forget_Loaded();
     programmer::g_commandLine.clear();
-    programmer::g_scriptAutoRun = 0;
-    programmer::g_scriptRunning = 0;
+    programmer::g_app.scriptAutoRun = 0;
+    programmer::g_app.scriptRunning = 0;
   }
   // A gang project of the current setup with a little code.
   void WriteProject(const std::string& path, int32_t mode, int32_t lock,
@@ -260,7 +260,7 @@ TEST_F(GangMends, ASetupThatCannotBeWrittenLeavesTheOldFile) {
 // While a script runs, a question answers itself; a box that must reach a
 // person still does when there is a display.
 TEST_F(GangMends, ScriptRunsAnswerQuestionsAndRealBoxesStillShow) {
-  programmer::g_scriptRunning = 1;
+  programmer::g_app.scriptRunning = 1;
   EXPECT_EQ(programmer::Message_Box_Auto("Continue?", "Warning", ui::MB_YESNO), ui::IDYES);
   EXPECT_TRUE(ui_.MessageBoxes().empty());
   ui_.AnswerMessageBox(ui::IDOK, "Turn DC Power ON");

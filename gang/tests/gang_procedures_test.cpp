@@ -204,7 +204,7 @@ TEST_F(GangProcedures, ReadCopySavesTheSelectedTargetAndOpensItAsTheCode) {
   EXPECT_EQ(ui_.PendingAnswers(), 0u) << LastReport();
   EXPECT_EQ(selectable, (std::vector<std::string>{"#2", "#5"}));
   EXPECT_FALSE(ReadAll(copy).empty());
-  EXPECT_EQ(programmer::g_codeFileName, copy);
+  EXPECT_EQ(programmer::g_app.codeFileName, copy);
   EXPECT_EQ(g_code.image.data[0x100], 0x55);
   EXPECT_EQ(g_code.image.data[0x1FFFF], 0x5A);
   EXPECT_EQ(g_setup.FlashEraseModeIndex, 1);
@@ -265,7 +265,7 @@ TEST_F(GangProcedures, ErasingAskAndTheWriteTwiceQuestion) {
   g_setup.EraseFlashStop1 = 9 * 2048 - 1;
   for (int p = 1; p <= 6; ++p) Flash(p)[0x10] = Flash(p)[8 * 2048 + 4] = 0x00;
   OpenGang(code_);
-  programmer::g_writtenSinceErase = 3;
+  programmer::g_app.writtenSinceErase = 3;
   // No: the user ranges only.
   ui_.AnswerMessageBox(ui::IDNO, "Would you like to erase all memory contents?");
   Press(ids::kEraseFlash);
@@ -274,10 +274,10 @@ TEST_F(GangProcedures, ErasingAskAndTheWriteTwiceQuestion) {
     EXPECT_EQ(Flash(p)[0x10], 0x00) << p;
     EXPECT_EQ(Shown(ids::kRowEraseBlank, p), ids::kPicWritten) << p;
   }
-  EXPECT_EQ(programmer::g_writtenSinceErase, 0);
+  EXPECT_EQ(programmer::g_app.writtenSinceErase, 0);
   // A write marks the flash written; a second write asks first.
   Press(ids::kWriteFlash);
-  EXPECT_EQ(programmer::g_writtenSinceErase & 1, 1);
+  EXPECT_EQ(programmer::g_app.writtenSinceErase & 1, 1);
   const std::string written = LastReport();
   ui_.AnswerMessageBox(ui::IDCANCEL, "Please erase flash memory first.");
   Press(ids::kWriteFlash);

@@ -313,7 +313,7 @@ TEST_F(GangChecks, WriteSnWritesEachTargetsListNumber) {
   ASSERT_EQ(Dlg().OpenIeeeSnListFile(list), 3);
   EXPECT_EQ(Dlg().Text(ids::kSerialField[0]), "SN0001");
   EXPECT_EQ(Dlg().Text(ids::kSerialField[2]), "SN0002");
-  programmer::g_writtenSinceErase = 0;
+  programmer::g_app.writtenSinceErase = 0;
   Press(ids::kWriteSn);
   const std::string report = LastReport();
   EXPECT_NE(report.find("   Writing SN:  p1  SN0001"), std::string::npos) << report;
@@ -368,18 +368,18 @@ TEST_F(GangChecks, OnlyTheWriteSnProcedureMarksTheSerialNumbersWritten) {
   OpenGang(code_);
   g_ieeeSnFileName = Path("used.txt");
   ASSERT_EQ(Dlg().OpenIeeeSnListFile(list), 6);
-  programmer::g_writtenSinceErase = 0;
+  programmer::g_app.writtenSinceErase = 0;
   Press(ids::kAutoProgram);
   ASSERT_EQ(Shown(0), ids::kBannerPass) << LastReport();
   EXPECT_EQ(std::string(Flash(3).begin() + 0x30000, Flash(3).begin() + 0x30006), "SN0002");
-  EXPECT_EQ(programmer::g_writtenSinceErase, 1);
+  EXPECT_EQ(programmer::g_app.writtenSinceErase, 1);
   // New devices in the sockets: Write SN goes ahead without the question,
   // and marks its writing.
   for (int p = 1; p <= 3; ++p) Flash(p).assign(Flash(p).size(), 0xFF);
   Press(ids::kWriteSn);
   EXPECT_EQ(std::string(Flash(3).begin() + 0x30000, Flash(3).begin() + 0x30006), "SN0004")
       << LastReport();
-  EXPECT_EQ(programmer::g_writtenSinceErase, 3);
+  EXPECT_EQ(programmer::g_app.writtenSinceErase, 3);
   for (const auto& box : ui_.MessageBoxes()) ADD_FAILURE() << box.caption << ": " << box.text;
   // A second Write SN asks first.
   ui_.AnswerMessageBox(ui::IDCANCEL, "Please erase flash memory first.");

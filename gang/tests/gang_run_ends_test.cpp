@@ -164,7 +164,7 @@ TEST_F(GangRunEnds, WriteFlashAsksAboutASerialNumberInTheCode) {
   Six("CC2530F256", {}, 1.0);
   CountedSerialNumbers(0x100);
   OpenGang(code_);
-  programmer::g_writtenSinceErase = 0;
+  programmer::g_app.writtenSinceErase = 0;
   const std::vector<uint8_t> before = Flash(1);
   ui_.AnswerMessageBox(ui::IDNO, "Serial Number or Model Text location\r\n");
   Press(ids::kWriteFlash);
@@ -183,7 +183,7 @@ TEST_F(GangRunEnds, WriteFlashWithoutCodeAsksForItThenFails) {
   Six();
   OpenGang("");
   ASSERT_EQ(g_code.loaded, 0);
-  programmer::g_writtenSinceErase = 0;
+  programmer::g_app.writtenSinceErase = 0;
   ui_.AnswerFileDialog(std::nullopt);
   Press(ids::kWriteFlash);
   EXPECT_EQ(ui_.FileDialogs().size(), 1u);

@@ -162,7 +162,7 @@ TEST(GangUnattendedModals, NoneIsShownAndEachIsAnsweredCancel) {
   programmer::Edition_Install(&kTervanxEdition);
   platform::ui::HeadlessBackend ui;
   platform::ui::ScopedBackend useUi(ui);
-  programmer::g_noDisplay = 1;
+  programmer::g_app.noDisplay = 1;
   const struct {
     const char* name;
     void (*open)();

@@ -32,14 +32,14 @@ class GangWindowBench : public programmer::testing::ProcedureBench {
   ~GangWindowBench() override {
     programmer::Procedure_Shutdown();
     window_.reset();
-    programmer::g_mainDialog = nullptr;
+    programmer::g_app.mainDialog = nullptr;
     TearDownBench();
     Gang_Serial_Reset();
     g_targetLineBits.activeMask = 0x3F;
     g_gangRun = GangRunState{};
     g_setup.TargetsEnableMask = kAllTargets;
     Gang_Enable_Flags_From_Mask();
-    programmer::g_writtenSinceErase = 3;
+    programmer::g_app.writtenSinceErase = 3;
   }
 
   // The gang bench: `adapter` and one line per target; the gang edition

@@ -189,16 +189,16 @@ TEST(GangBanners, CarryTheirWords) {
 }
 
 TEST(GangManual, TheDoubledNameFirstThenThePlainOne) {
-  const std::string saved = programmer::g_programFolder;
+  const std::string saved = programmer::g_app.programFolder;
   const std::filesystem::path folder = std::filesystem::absolute("manual-folder");
   std::filesystem::create_directories(folder);
-  programmer::g_programFolder = folder.string() + "/";
+  programmer::g_app.programFolder = folder.string() + "/";
   Gang_Edition_Install();
   std::filesystem::remove(folder / "Manual-Tervanx-CC.pdf.pdf");
-  EXPECT_EQ(Gang_Manual_Path(), programmer::g_programFolder + "Manual-Tervanx-CC.pdf");
+  EXPECT_EQ(Gang_Manual_Path(), programmer::g_app.programFolder + "Manual-Tervanx-CC.pdf");
   std::ofstream(folder / "Manual-Tervanx-CC.pdf.pdf") << "%PDF";
-  EXPECT_EQ(Gang_Manual_Path(), programmer::g_programFolder + "Manual-Tervanx-CC.pdf.pdf");
-  programmer::g_programFolder = saved;
+  EXPECT_EQ(Gang_Manual_Path(), programmer::g_app.programFolder + "Manual-Tervanx-CC.pdf.pdf");
+  programmer::g_app.programFolder = saved;
 }
 
 TEST(GangProgress, NoCapInTheGangEdition) {
@@ -245,7 +245,7 @@ class GangWindowTest : public ::testing::Test {
     Link_Close();
     scoped_.reset();
     programmer::Set_Procedure_Seam({}, {});
-    programmer::g_setupUnlock = 255;
+    programmer::g_app.setupUnlock = 255;
     g_setup.TargetsEnableMask = 63;
     Gang_Enable_Flags_From_Mask();
     Setup_Reset_Defaults();
@@ -285,7 +285,7 @@ TEST_F(GangWindowTest, EnableBoxesAndTargetsEnableMaskGoBothWays) {
   // A disabled target's fields are disabled with it.
   EXPECT_FALSE(W().IsEnabled(ids::kIeeeField[1]));
   // The boxes follow the setup lock.
-  programmer::g_setupUnlock = 0;
+  programmer::g_app.setupUnlock = 0;
   W().UpdateControlState();
   EXPECT_FALSE(W().IsEnabled(ids::kEnableBox[0]));
 }
@@ -451,7 +451,7 @@ TEST_F(GangWindowTest, StartUpCommand19RunsTheCommandLineScriptAndCloses) {
   EXPECT_NE(text.str().find("gang script ran"), std::string::npos);
   EXPECT_FALSE(W().IsOpen());
   programmer::g_commandLine.clear();
-  programmer::g_scriptLoaded = 0;
+  programmer::g_app.scriptLoaded = 0;
 }
 
 TEST_F(GangWindowTest, ProjectLockOptionsOfALockedSetup) {
@@ -467,8 +467,8 @@ TEST_F(GangWindowTest, ProjectLockOptionsOfALockedSetup) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lock);
-    programmer::g_projectLockOptions = c.lock;
-    programmer::g_setupUnlock = 0;
+    programmer::g_app.projectLockOptions = c.lock;
+    programmer::g_app.setupUnlock = 0;
     W().UpdateControlState();
     auto on = [&](int id) { return W().GetMenuState(id) == ui::MenuState::kEnabled; };
     EXPECT_EQ(on(ids::kMenuLockSetup), c.lockSetup);
@@ -479,7 +479,7 @@ TEST_F(GangWindowTest, ProjectLockOptionsOfALockedSetup) {
       EXPECT_FALSE(on(id)) << id;
     }
   }
-  programmer::g_projectLockOptions = 0;
+  programmer::g_app.projectLockOptions = 0;
 }
 
 TEST_F(GangWindowTest, TheBalanceNeverGoesBelowZero) {

@@ -250,13 +250,13 @@ class FaultTableByEdition : public programmer::testing::ProcedureBench {
   void TearDownGang() {
     programmer::Procedure_Shutdown();
     gangWindow_.reset();
-    programmer::g_mainDialog = nullptr;
+    programmer::g_app.mainDialog = nullptr;
     TearDownBench();
     gang::Gang_Serial_Reset();
     g_targetLineBits.activeMask = 0x3F;
     g_gangRun = GangRunState{};
     g_setup.TargetsEnableMask = kAllTargets;
-    programmer::g_writtenSinceErase = 3;
+    programmer::g_app.writtenSinceErase = 3;
   }
 
   Outcome RunLibrary(const ApiBuild& build, const FaultCase& c) {

@@ -161,11 +161,11 @@ struct Stage {
   // The program's state as -rf leaves it before the script runs.
   void Ready() {
     App_State_Reset();
-    g_mainDialog = &window;
-    g_scriptFileName = scriptPath;
-    g_scriptFileTitle = kScriptName;
-    g_scriptLoaded = 1;
-    g_scriptAutoRun = 1;
+    g_app.mainDialog = &window;
+    g_app.scriptFileName = scriptPath;
+    g_app.scriptFileTitle = kScriptName;
+    g_app.scriptLoaded = 1;
+    g_app.scriptAutoRun = 1;
   }
 };
 

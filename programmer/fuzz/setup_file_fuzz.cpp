@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
-    programmer::g_noDisplay = 1;
+    programmer::g_app.noDisplay = 1;
     return true;
   }();
   (void)ready;

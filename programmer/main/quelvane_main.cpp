@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   const char* platformName = std::getenv("QT_QPA_PLATFORM");
-  programmer::g_noDisplay = platformName != nullptr && std::strcmp(platformName, "offscreen") == 0;
+  programmer::g_app.noDisplay =
+      platformName != nullptr && std::strcmp(platformName, "offscreen") == 0;
   if (programmer::Nothing_To_Run(programmer::kQuelvaneEdition, argc, argv))
     return programmer::kExitStartupFailure;
   platform::ui::qt::QtBackend backend;

@@ -143,7 +143,7 @@ TEST_F(AboutTest, TheSplashClosesItselfAfterOneAndAHalfSeconds) {
   EXPECT_FALSE(openAfter);
   EXPECT_TRUE(ui_.ScriptProblems().empty());
 
-  g_noDisplay = 1;  // drawn offscreen: nobody would see it
+  g_app.noDisplay = 1;  // drawn offscreen: nobody would see it
   Show_Splash();
   EXPECT_EQ(ui_.ModalsRun().size(), 1u);
 }

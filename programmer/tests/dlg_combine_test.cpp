@@ -119,7 +119,7 @@ TEST_F(CombineTest, CodeFilesAndRawContentsAddUp) {
   std::string raw(256, '\0');
   for (int k = 0; k < 256; ++k) raw[k] = static_cast<char>(k);
   const std::string rawPath = Write("table.bin", raw);
-  g_codeFileName = "/fw/current.hex";
+  g_app.codeFileName = "/fw/current.hex";
 
   D& d = Open();
   EXPECT_EQ(d.Caption(), "Combine Files");

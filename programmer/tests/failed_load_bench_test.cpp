@@ -119,10 +119,10 @@ class FailedLoad : public ProcedureBench, public ::testing::WithParamInterface<C
     }
     const DeviceRecord* record = Devtable_Record(g_setup.SelectedProcessorIndex);
     s.deviceName = record != nullptr ? record->name : "";
-    s.codeName = g_codeFileName;
-    s.codeTitle = g_codeFileTitle;
+    s.codeName = g_app.codeFileName;
+    s.codeTitle = g_app.codeFileTitle;
     s.slaveName = g_slaveCodeFileName;
-    s.scriptName = g_scriptFileName;
+    s.scriptName = g_app.scriptFileName;
     s.listName = g_ieeeSnDataFile;
     s.usedListName = g_ieeeSnFileName;
     s.mainImagePath = g_mainImagePath;
@@ -189,9 +189,9 @@ class FailedLoad : public ProcedureBench, public ::testing::WithParamInterface<C
   void SetScript(const std::string& text) {
     const std::string path = Path("run.sf");
     std::ofstream(path, std::ios::binary) << text;
-    g_scriptFileName = path;
-    g_scriptFileTitle = "run.sf";
-    g_scriptLoaded = 1;
+    g_app.scriptFileName = path;
+    g_app.scriptFileTitle = "run.sf";
+    g_app.scriptLoaded = 1;
     g_script.traceFolder = Path("");
     Script_Set_Trace_Viewer([](const std::string&) {});
   }

@@ -87,7 +87,7 @@ TEST_F(FaultTable, EveryFaultEndsFailedAndNoneIsAPass) {
       {"supply never settles, unattended", "", "",
        [](FaultTable&) {
          g_setup.PowerFromPODEnable = 0;
-         g_scriptAutoRun = 1;
+         g_app.scriptAutoRun = 1;
        }},
       {"supply never settles, adapter powered", "", "faults=unpowered",
        [](FaultTable&) { g_setup.PowerFromPODEnable = 1; }},
@@ -201,7 +201,7 @@ TEST_F(FaultTable, AWrongSmallerChipIsNeverAPassWhenTheAnswersAreAutomatic) {
   // whose Yes would write a part of it is answered No.
   Bench("adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F32\n", "CC2530F256");
   Open(CodeFile("big.hex", 1.0, 3, 0, 0x10000));
-  g_scriptAutoRun = 1;
+  g_app.scriptAutoRun = 1;
   Press(ids::kAutoProgram);
   EXPECT_TRUE(Failed()) << LastReport();
   EXPECT_NE(LastReport().find("  Writing procedure terminated ........."), std::string::npos);
@@ -218,7 +218,7 @@ TEST_F(FaultTable, AnSnOverlappingTheCodeIsRefusedWhenTheAnswersAreAutomatic) {
   g_setup.SerializationEnable = 1;
   g_setup.SNStartAddress = 0x100;  // inside the code
   g_code.serialCount = 8;
-  g_scriptAutoRun = 1;
+  g_app.scriptAutoRun = 1;
   Press(ids::kAutoProgram);
   EXPECT_TRUE(Failed()) << LastReport();
   EXPECT_NE(
@@ -228,7 +228,7 @@ TEST_F(FaultTable, AnSnOverlappingTheCodeIsRefusedWhenTheAnswersAreAutomatic) {
   for (int32_t a = 0; a < 0x200; ++a) ASSERT_EQ(Flash()[a], 0xFF) << a;
 
   // Attended, the user may accept it: the code around the SN is written.
-  g_scriptAutoRun = 0;
+  g_app.scriptAutoRun = 0;
   ui_.AnswerMessageBox(ui::IDYES, "overlaps active code space");
   Press(ids::kAutoProgram);
   EXPECT_TRUE(Done()) << LastReport();

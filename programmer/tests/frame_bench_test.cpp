@@ -58,7 +58,7 @@ TEST_F(FrameBench, TheSupplySettlesAbove2VoltsAndWithin300MillivoltsOfTheSetting
     StartCc1110(" vtarget=" + std::to_string(c.targetMv));
     g_setup.Vcc_in_mV = c.settingMv;
     g_setup.PowerFromPODEnable = 0;  // the target's own supply
-    g_scriptAutoRun = 1;     // nobody can switch it on: the prompts give up
+    g_app.scriptAutoRun = 1;         // nobody can switch it on: the prompts give up
     Dlg().Enable(ids::kBlankCheck, true);
     Press(ids::kBlankCheck);
     if (c.settles) {
@@ -88,7 +88,7 @@ TEST_F(FrameBench, TheRunTimeIsCappedAndNeverComesFromAStaleStart) {
     SCOPED_TRACE(c.shown);
     g_runClockStarted = c.started;
     g_runStartMs = Clock_Ms() - c.ago + 20;  // the finish waits 20 ms first
-    g_pausedMs = 0;
+    g_app.pausedMs = 0;
     FinishProcedure(1);
     EXPECT_NE(LastReport().find(c.shown), std::string::npos) << LastReport();
   }
@@ -157,7 +157,7 @@ TEST_F(FrameBench, TheCodeFileReaderRefusesWhatItCannotRead) {
   const std::string good = Path("code.hex");
   // A project is no code: nothing is touched.
   EXPECT_EQ(ReadCodeFile(CodeRead::kMain, Path("setup.QVCCprj")), -1);
-  EXPECT_EQ(g_codeFileName, good);
+  EXPECT_EQ(g_app.codeFileName, good);
   EXPECT_EQ(g_code.loaded, 1);
 
   // A file that is gone, and one of an unknown type: the read fails.
@@ -178,12 +178,12 @@ TEST_F(FrameBench, TheCodeFileReaderRefusesWhatItCannotRead) {
   EXPECT_NE(ReadCodeFile(CodeRead::kMain, broken), 1);
   // A read that failed leaves the code read before.
   EXPECT_EQ(g_code.loaded, 1);
-  EXPECT_EQ(g_codeFileName, good);
+  EXPECT_EQ(g_app.codeFileName, good);
   EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
 
   ASSERT_EQ(ReadCodeFile(CodeRead::kMain, good), 1);
   EXPECT_EQ(g_codeValid.load(), 1);
-  EXPECT_EQ(g_codeFileName, good);
+  EXPECT_EQ(g_app.codeFileName, good);
 
   // The second file of a compare goes into the write image alone.
   const std::string other = CodeFile("other.hex", 1.0, 77, 0, 0x800);
@@ -193,7 +193,7 @@ TEST_F(FrameBench, TheCodeFileReaderRefusesWhatItCannotRead) {
   EXPECT_EQ(g_code.writeImage.data[0x10], image_[0x10]);
   EXPECT_EQ(g_code.writeImage.defined[0x900], 0);
   EXPECT_EQ(g_code.image.data[0x10], mainByte);
-  EXPECT_EQ(g_codeFileName, good);
+  EXPECT_EQ(g_app.codeFileName, good);
 }
 
 TEST_F(FrameBench, AReloadProgramsTheFileAsItIsNowWithItsOwnChecksum) {

@@ -43,7 +43,7 @@ TEST_F(IeeeSnListTest, TheUsedListLineHasItsFieldsInOrder) {
   Current_Serial().text = "2612170003";
   Current_Serial().snStatus = 10;
   Current_Serial().ieeeStatus = 4;
-  g_codeFileTitle = "my app.hex";
+  g_app.codeFileTitle = "my app.hex";
   EXPECT_EQ(Used_List_Line(),
             "00124B0001A2B3C4 \tF5 \t2612170003 \tun \t( Thu, Dec 17,2026, 14:20 ) \t"
             "\"my app.hex\" \tRev A\r\n");
@@ -250,10 +250,10 @@ TEST_F(IeeeSnListTest, AFailedAppendIsReportedAndTheValuesStillAdvance) {
   EXPECT_EQ(Current_Serial().count, 1u);
   EXPECT_EQ(Used_List_Unsaved().size(), 1u);
   // Scripts answer the box themselves.
-  g_scriptRunning = 1;
+  g_app.scriptRunning = 1;
   EXPECT_EQ(Serial_Device_Passed(), 0);
   EXPECT_EQ(ui.MessageBoxes().size(), 1u);
-  g_scriptRunning = 0;
+  g_app.scriptRunning = 0;
 }
 
 TEST_F(IeeeSnListTest, AStoppedDeviceIsRecordedWhenItsSerialNumberWasWritten) {

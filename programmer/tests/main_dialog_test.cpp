@@ -136,7 +136,7 @@ TEST_F(MainDialogBench, ComesUpWithAnAdapter) {
     for (int row = 0; row < 19; ++row) EXPECT_EQ(D().PictureOf(ids::kLampIds[row]), ids::kPicOff);
     EXPECT_EQ(D().PictureOf(ids::kLampBanner), ids::kBannerIdle);
     EXPECT_TRUE(D().HasTimer(ids::kIdleTimer));
-    EXPECT_EQ(g_dialogUp.load(), 1);
+    EXPECT_EQ(g_app.dialogUp.load(), 1);
 
     // With an adapter, a lamp a procedure sets is shown.
     D().SetLamp(3, ids::kPicPass);
@@ -144,7 +144,7 @@ TEST_F(MainDialogBench, ComesUpWithAnAdapter) {
     EXPECT_EQ(D().PictureOf(ids::kLampIds[3]), ids::kPicPass);
 
     ui_.Close(D());
-    EXPECT_EQ(g_dialogUp.load(), 0);
+    EXPECT_EQ(g_app.dialogUp.load(), 0);
     dialog_.reset();
     Link_Close();
     scoped_.reset();
@@ -288,7 +288,7 @@ TEST_F(MainDialogBench, LockedSetupRepeatsAutoProgram) {
   EXPECT_EQ(D().Text(ids::kRepeatAction), "ERASE FLASH");
   EXPECT_EQ(D().RepeatActionCode(), 3);
 
-  g_setupUnlock = 0;
+  g_app.setupUnlock = 0;
   D().RefreshSetupState();
   EXPECT_EQ(D().Text(ids::kRepeatAction), "AUTO PROGRAM");
   EXPECT_EQ(D().RepeatActionCode(), 1);
@@ -307,7 +307,7 @@ TEST_F(MainDialogBench, LockedSetupRepeatsAutoProgram) {
                {0x01, MenuState::kGrayed, true},  {0x05, MenuState::kEnabled, true},
                {0x03, MenuState::kGrayed, false}, {0x20, MenuState::kEnabled, true}};
   for (const Case& c : cases) {
-    g_projectLockOptions = c.options;
+    g_app.projectLockOptions = c.options;
     D().RefreshSetupState();
     EXPECT_EQ(D().GetMenuState(ids::kMenuLockSetup), c.lockMenu) << c.options;
     EXPECT_EQ(D().IsEnabled(ids::kReadCopy), c.readCopy) << c.options;
@@ -315,11 +315,11 @@ TEST_F(MainDialogBench, LockedSetupRepeatsAutoProgram) {
 
   // Locked from the command line or by a procedure: the user's answer No
   // unlocks.
-  g_projectLockOptions = 0;
+  g_app.projectLockOptions = 0;
   D().RefreshSetupState();
   ui_.AnswerMessageBox(platform::ui::IDNO, "lock current Setup");
   ASSERT_TRUE(ui_.Menu(D(), ids::kMenuLockSetup));
-  EXPECT_EQ(g_setupUnlock.load(), 255);
+  EXPECT_EQ(g_app.setupUnlock.load(), 255);
   EXPECT_TRUE(D().IsEnabled(ids::kEraseFlash));
   EXPECT_TRUE(ui_.ScriptProblems().empty());
 }
@@ -357,7 +357,7 @@ TEST_F(MainDialogBench, BarcodeTypedFastStartsItsProcedure) {
     g_setup.BarCodeAutoStartEnable = 1;
     g_setup.SerializationEnable = 1;
     g_setup.PostAmbleIndex = c.postambleIndex;
-    g_scriptLoaded = c.scriptLoaded;
+    g_app.scriptLoaded = c.scriptLoaded;
     const std::string before = D().Text(ids::kSnField);  // the next serial number
     Scan("1234567890", c.gapMs, c.postambleKey);
     EXPECT_EQ(presses_, c.presses);
@@ -420,9 +420,9 @@ TEST_F(MainDialogBench, PaintRedrawsLampsThatAreStale) {
 
 TEST_F(MainDialogBench, StartupCommandAndExit) {
   Open("");
-  EXPECT_EQ(g_dialogUp.load(), 1);
+  EXPECT_EQ(g_app.dialogUp.load(), 1);
   ASSERT_TRUE(ui_.Menu(D(), ids::kMenuExit));
-  EXPECT_EQ(g_dialogUp.load(), 0);
+  EXPECT_EQ(g_app.dialogUp.load(), 0);
   EXPECT_FALSE(D().HasTimer(ids::kIdleTimer));
   EXPECT_FALSE(D().IsOpen());
 }

@@ -126,15 +126,15 @@ TEST_F(MenuDialogs, TheWindowTakesUpWhatTheDialogsStored) {
 }
 
 TEST_F(MenuDialogs, CombineThenOffersToSaveAndShowsTheCode) {
-  g_codeFileName = "/fw/old.hex";
-  g_codeFileTitle = "old.hex";
+  g_app.codeFileName = "/fw/old.hex";
+  g_app.codeFileTitle = "old.hex";
   ui_.OnModal(CombineFiles::kDialogId, [](Dialog& d) { d.UserClick(CombineFiles::kExit); });
   ui_.AnswerMessageBox(platform::ui::IDNO, "Would you like to save the Combined Code Data File");
   ui_.OnModal(MemoryViewDlg::kDialogId, [](Dialog& d) { d.UserClick(MemoryViewDlg::kExit); });
   ASSERT_TRUE(ui_.Menu(*dialog_, ids::kMenuCombine));
   EXPECT_TRUE(Ran(CombineFiles::kDialogId));
   EXPECT_TRUE(Ran(MemoryViewDlg::kDialogId));
-  EXPECT_EQ(g_codeFileName, "");
+  EXPECT_EQ(g_app.codeFileName, "");
   EXPECT_EQ(dialog_->Text(ids::kCodeFileName), "");
   EXPECT_TRUE(ui_.ScriptProblems().empty());
 }

@@ -107,11 +107,11 @@ class MessageBoxAuto : public ::testing::TestWithParam<BoxCase> {
   ~MessageBoxAuto() override { App_State_Reset(); }
 
   static void SetMode(Mode mode) {
-    g_scriptAutoRun = mode == Mode::kAutoRun || mode == Mode::kForcedReal;
-    g_scriptRunning =
+    g_app.scriptAutoRun = mode == Mode::kAutoRun || mode == Mode::kForcedReal;
+    g_app.scriptRunning =
         mode == Mode::kScriptRunning || mode == Mode::kNegative || mode == Mode::kNegativeForced;
-    g_forceRealBox = mode == Mode::kForcedReal || mode == Mode::kNegativeForced;
-    g_negativeAnswers = mode == Mode::kNegative || mode == Mode::kNegativeForced;
+    g_app.forceRealBox = mode == Mode::kForcedReal || mode == Mode::kNegativeForced;
+    g_app.negativeAnswers = mode == Mode::kNegative || mode == Mode::kNegativeForced;
   }
 
   platform::os::VirtualClock clock_;
@@ -124,7 +124,7 @@ class MessageBoxAuto : public ::testing::TestWithParam<BoxCase> {
 TEST_P(MessageBoxAuto, AnswersByModeAndCountsOnlyRealBoxes) {
   const BoxCase& c = GetParam();
   SetMode(c.mode);
-  g_pausedMs = 40;
+  g_app.pausedMs = 40;
   const int lastButton = ui::MessageBoxButtons(c.type).back();
   if (c.real) ui_.AnswerMessageBox(lastButton, "Continue");
 
@@ -136,10 +136,10 @@ TEST_P(MessageBoxAuto, AnswersByModeAndCountsOnlyRealBoxes) {
     EXPECT_EQ(boxes[0].text, "Continue ?");
     EXPECT_EQ(boxes[0].caption, "Warning");
     EXPECT_EQ(boxes[0].flags, c.type);
-    EXPECT_EQ(g_pausedMs.load(), 40 + static_cast<int64_t>(kOpenMs));
+    EXPECT_EQ(g_app.pausedMs.load(), 40 + static_cast<int64_t>(kOpenMs));
   } else {
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(g_pausedMs.load(), 40);
+    EXPECT_EQ(g_app.pausedMs.load(), 40);
   }
   EXPECT_TRUE(ui_.ScriptProblems().empty());
 }
@@ -150,16 +150,16 @@ INSTANTIATE_TEST_SUITE_P(Table, MessageBoxAuto, ::testing::ValuesIn(kBoxCases),
 TEST_F(MessageBoxAuto, ARealBoxBelongsToTheMainDialog) {
   testing::TestMainDialog dialog;
   ui_.Open(dialog);
-  g_mainDialog = &dialog;
+  g_app.mainDialog = &dialog;
   ui_.AnswerMessageBox(ui::IDYES);
   EXPECT_EQ(Message_Box_Auto("Lock ?", "Lock Setup", ui::MB_YESNO), ui::IDYES);
-  EXPECT_EQ(g_pausedMs.load(), static_cast<int64_t>(kOpenMs));
+  EXPECT_EQ(g_app.pausedMs.load(), static_cast<int64_t>(kOpenMs));
 }
 
 TEST_F(MessageBoxAuto, TheWorkersBoxWaitsForTheGuiThreadsAnswer) {
   testing::TestMainDialog dialog;
   ui_.Open(dialog);
-  g_mainDialog = &dialog;
+  g_app.mainDialog = &dialog;
   ui_.AnswerMessageBox(ui::IDNO, "Continue");
   std::atomic<bool> done{false};
   int32_t answer = 0;
@@ -171,7 +171,7 @@ TEST_F(MessageBoxAuto, TheWorkersBoxWaitsForTheGuiThreadsAnswer) {
   worker.join();
   EXPECT_EQ(answer, ui::IDNO);
   EXPECT_EQ(ui_.MessageBoxes().size(), 1u);
-  EXPECT_EQ(g_pausedMs.load(), static_cast<int64_t>(kOpenMs));
+  EXPECT_EQ(g_app.pausedMs.load(), static_cast<int64_t>(kOpenMs));
 }
 
 }  // namespace

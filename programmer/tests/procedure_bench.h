@@ -66,8 +66,8 @@ class ProcedureBench : public ::testing::Test, public testsupport::BenchSession 
     Report_Clear_All();
     Ieee_Sn_State_Reset();  // the used-list lines a run could not save
     g_commandLine.clear();
-    g_codeFileName.clear();
-    g_codeFileTitle.clear();
+    g_app.codeFileName.clear();
+    g_app.codeFileTitle.clear();
     folder_ = std::filesystem::temp_directory_path() /
               ("yqd-proc-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -84,7 +84,7 @@ class ProcedureBench : public ::testing::Test, public testsupport::BenchSession 
   void TearDownBench() {
     Procedure_Shutdown();
     dialog_.reset();
-    g_mainDialog = nullptr;
+    g_app.mainDialog = nullptr;
     Link_Close();
     CheckBreaches();
     DropBench();
@@ -95,8 +95,8 @@ class ProcedureBench : public ::testing::Test, public testsupport::BenchSession 
     Report_Clear_All();
     Ieee_Sn_State_Reset();  // the used-list lines a run could not save
     g_commandLine.clear();
-    g_codeFileName.clear();
-    g_codeFileTitle.clear();
+    g_app.codeFileName.clear();
+    g_app.codeFileTitle.clear();
   }
 
   // The bench from bench-file text; the device record to select.

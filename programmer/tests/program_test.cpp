@@ -48,7 +48,7 @@ TEST(Program, RunsTheMainDialogUntilItIsClosed) {
   int dialogUp = 0;
   ui.OnModal(23, [&](platform::ui::Dialog& dialog) {
     caption = dialog.Caption();
-    dialogUp = g_dialogUp.load();
+    dialogUp = g_app.dialogUp.load();
     ui.Menu(dialog, 128);  // Exit
   });
   // A code file in a folder whose name holds a blank.
@@ -63,8 +63,8 @@ TEST(Program, RunsTheMainDialogUntilItIsClosed) {
   EXPECT_EQ(ui.ModalsRun(), std::vector<int>{23});
   EXPECT_EQ(caption, "Quelvane-CC");
   EXPECT_EQ(dialogUp, 1);
-  EXPECT_EQ(g_dialogUp.load(), 0);  // shut down on Exit
-  EXPECT_EQ(g_codeFileName, code);
+  EXPECT_EQ(g_app.dialogUp.load(), 0);  // shut down on Exit
+  EXPECT_EQ(g_app.codeFileName, code);
   App_State_Reset();
   std::filesystem::remove_all(folder);
 }

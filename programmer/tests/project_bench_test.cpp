@@ -106,7 +106,7 @@ TEST_F(ProjectBench, ALockedProjectNeverReachesConfigIniAndTheNextStartIsUnlocke
   for (const auto& box : ui_.MessageBoxes()) ADD_FAILURE() << box.text;
   EXPECT_EQ(g_setup.ResetPulseTime, 60);
   EXPECT_EQ(Code_Count_Defined(0), 16);
-  EXPECT_EQ(g_setupUnlock.load(), 0);
+  EXPECT_EQ(g_app.setupUnlock.load(), 0);
   EXPECT_EQ(D().GetMenuState(ids::kMenuOpenProject), MenuState::kGrayed);
   EXPECT_EQ(D().GetMenuState(ids::kMenuLockSetup), MenuState::kGrayed);
   D().Exit();
@@ -117,8 +117,8 @@ TEST_F(ProjectBench, ALockedProjectNeverReachesConfigIniAndTheNextStartIsUnlocke
   g_commandLine.clear();
   Open();
   EXPECT_EQ(g_setup.ResetPulseTime, 25);
-  EXPECT_EQ(g_setupUnlock.load(), 255);
-  EXPECT_EQ(g_projectLockOptions, 0);
+  EXPECT_EQ(g_app.setupUnlock.load(), 255);
+  EXPECT_EQ(g_app.projectLockOptions, 0);
   EXPECT_FALSE(Project_Setup_Protected());
   // An ordinary setup is written at the end again.
   g_setup.ResetPulseTime = 30;
@@ -130,7 +130,7 @@ TEST_F(ProjectBench, TheUnlockPasswordOpensTheLockFromTheLockCommand) {
   WriteProject(kLockProject | kLockUnlockWithPassword, "let me in");
   g_commandLine = "job.QVCCprj";  // the whole command line names the project
   Open();
-  ASSERT_EQ(g_setupUnlock.load(), 0);
+  ASSERT_EQ(g_app.setupUnlock.load(), 0);
   ASSERT_EQ(D().GetMenuState(ids::kMenuLockSetup), MenuState::kEnabled);
 
   ui_.OnModal(project_ids::kPasswordDialog, [this](platform::ui::Dialog& d) {
@@ -139,15 +139,15 @@ TEST_F(ProjectBench, TheUnlockPasswordOpensTheLockFromTheLockCommand) {
   });
   ui_.AnswerMessageBox(platform::ui::IDOK, "Wrong Password. ");
   ui_.Menu(D(), ids::kMenuLockSetup);
-  EXPECT_EQ(g_setupUnlock.load(), 0);
+  EXPECT_EQ(g_app.setupUnlock.load(), 0);
 
   ui_.OnModal(project_ids::kPasswordDialog, [this](platform::ui::Dialog& d) {
     ui_.Type(d, project_ids::kPassword, "let me in");
     ui_.Click(d, platform::ui::IDOK);
   });
   ui_.Menu(D(), ids::kMenuLockSetup);
-  EXPECT_EQ(g_setupUnlock.load(), 255);
-  EXPECT_EQ(g_projectLockOptions, 0x08);
+  EXPECT_EQ(g_app.setupUnlock.load(), 255);
+  EXPECT_EQ(g_app.projectLockOptions, 0x08);
   EXPECT_EQ(ui_.PendingAnswers(), 0u);
 }
 

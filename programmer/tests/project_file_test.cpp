@@ -124,7 +124,7 @@ class ProjectFile : public testing::SetupFixture {
     EXPECT_EQ(g_setup.SelectedProcessorIndex, 0);
     EXPECT_EQ(Code_Count_Defined(0), 0);
     EXPECT_EQ(g_code.loaded, 0);
-    EXPECT_EQ(g_projectLockOptions & kLockStoredBits, 0);
+    EXPECT_EQ(g_app.projectLockOptions & kLockStoredBits, 0);
     EXPECT_FALSE(Project_Setup_Protected());
   }
 
@@ -258,12 +258,12 @@ TEST_F(ProjectFile, EveryModeAndLockOptionReadsBackTheSameSetupAndImage) {
     EXPECT_EQ(Code_Count_Defined(0), kImageSize);
     EXPECT_EQ(std::memcmp(g_code.image.data, image.data(), kImageSize), 0);
     EXPECT_EQ(g_code.loaded, 1);
-    EXPECT_EQ(g_projectLockOptions, c.lock);
+    EXPECT_EQ(g_app.projectLockOptions, c.lock);
     EXPECT_EQ(g_projectMode, c.mode);
     EXPECT_EQ(Project_Setup_Protected(), c.mode != kProjectAnyPc || (c.lock & 1) != 0);
     // The project names itself as the code file.
-    EXPECT_EQ(g_codeFileName, path);
-    EXPECT_EQ(g_codeFileTitle, "job.QVCCprj");
+    EXPECT_EQ(g_app.codeFileName, path);
+    EXPECT_EQ(g_app.codeFileTitle, "job.QVCCprj");
   }
 }
 
@@ -478,9 +478,9 @@ TEST_F(ProjectFile, OnlyTheStoredLockBitsReachTheFile) {
   // Run-time bits (unlocked, user lock, -lock) never reach the file.
   ASSERT_EQ(Project_File_Write(path, Request(kProjectAnyPc, 0x05 | 0x08 | 0x10 | 0x20)), 1);
   EXPECT_EQ(Decode(ReadWhole(path), "", "")[5], "ProjectLockOptions 5i ");
-  g_projectLockOptions = 0x20;
+  g_app.projectLockOptions = 0x20;
   EXPECT_EQ(Read(path), 1);
-  EXPECT_EQ(g_projectLockOptions, 0x05);
+  EXPECT_EQ(g_app.projectLockOptions, 0x05);
 }
 
 TEST_F(ProjectFile, TheUnlockPasswordOpensTheMarkerAndNothingElseDoes) {

@@ -69,7 +69,7 @@ class RecordingActions final : public StartupActions {
  private:
   void Note(std::string call) { calls.push_back(std::move(call)); }
   void Loaded() {
-    if (lockOptionsAfterLoad >= 0) g_projectLockOptions = lockOptionsAfterLoad;
+    if (lockOptionsAfterLoad >= 0) g_app.projectLockOptions = lockOptionsAfterLoad;
   }
 };
 

@@ -41,8 +41,8 @@ class Report : public ::testing::Test {
   }
   void Up(TestMainDialog& dialog) {
     ui_.Open(dialog);
-    g_mainDialog = &dialog;
-    g_dialogUp = 1;
+    g_app.mainDialog = &dialog;
+    g_app.dialogUp = 1;
   }
 
   platform::os::VirtualClock clock_;
@@ -167,7 +167,7 @@ TEST(ReportSuffix, EndsEveryStepLine) {
 TEST_F(Report, HooksDoNothingWhileTheDialogIsDown) {
   TestMainDialog dialog;
   ui_.Open(dialog);
-  g_mainDialog = &dialog;
+  g_app.mainDialog = &dialog;
   Install_Engine_Hooks();
   dialog.SetProgress(1038, 7);
 
@@ -180,7 +180,7 @@ TEST_F(Report, HooksDoNothingWhileTheDialogIsDown) {
   EXPECT_EQ(dialog.Progress(1038), 7);
   EXPECT_EQ(dialog.vccShown, 0);
 
-  g_dialogUp = 1;
+  g_app.dialogUp = 1;
   EXPECT_EQ(Report_Text_If_Up("Attempting graceful stop"), 1);
   EXPECT_EQ(Report_Done_If_Up(1), 1);
   EXPECT_EQ(dialog.Text(1042), "Attempting graceful stop...\t done\r\n");

@@ -53,9 +53,9 @@ class RunOutcomeBench : public ProcedureBench {
   void RunScript(const std::string& text) {
     const std::string path = Path("run.sf");
     std::ofstream(path, std::ios::binary) << text;
-    g_scriptFileName = path;
-    g_scriptFileTitle = "run.sf";
-    g_scriptLoaded = 1;
+    g_app.scriptFileName = path;
+    g_app.scriptFileTitle = "run.sf";
+    g_app.scriptLoaded = 1;
     Result_Calls_Reset();
     ASSERT_TRUE(ui_.Click(Dlg(), CurrentEdition().scriptButtonId));
     ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }, 600000));
@@ -123,7 +123,7 @@ TEST_F(RunOutcomeBench, TheLogNamesTheCodeFileAScriptLoaded) {
   EXPECT_NE(log.find("  CodeFileName:   " + other + "\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find(code_), std::string::npos) << log;
   // The window's code-file fields stay as they were.
-  EXPECT_EQ(g_codeFileName, code_);
+  EXPECT_EQ(g_app.codeFileName, code_);
 }
 
 // LOADSNFILE shows the new list in the window as the window's own command

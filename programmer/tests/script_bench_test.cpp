@@ -126,9 +126,9 @@ TEST_F(ScriptBench, TheScriptFileButtonRunsTheScriptOnTheWorker) {
   Open();
   ASSERT_EQ(g_link.openFlag, 1);
   const std::string path = WriteScript("VCCON\r\nBLANKCHECK\r\nRESET\r\n");
-  g_scriptFileName = path;
-  g_scriptFileTitle = "bench.sf";
-  g_scriptLoaded = 1;
+  g_app.scriptFileName = path;
+  g_app.scriptFileTitle = "bench.sf";
+  g_app.scriptLoaded = 1;
   ASSERT_TRUE(ui_.Click(*dialog_, kScriptButton));
   EXPECT_EQ(dialog_->Text(kScriptButton), "CANCEL: bench.sf");
   ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }));
@@ -137,7 +137,7 @@ TEST_F(ScriptBench, TheScriptFileButtonRunsTheScriptOnTheWorker) {
   EXPECT_TRUE(Supply().on());
   EXPECT_NE(Report_History().find(" --- Reset Target Device ---"), std::string::npos);
   EXPECT_EQ(dialog_->Text(kScriptButton), "Script: bench.sf");
-  EXPECT_EQ(g_scriptRunning.load(), 0);
+  EXPECT_EQ(g_app.scriptRunning.load(), 0);
 
   WriteScript("VCCOFF\r\n");
   ASSERT_TRUE(ui_.Click(*dialog_, kScriptButton));
@@ -148,11 +148,11 @@ TEST_F(ScriptBench, TheScriptFileButtonRunsTheScriptOnTheWorker) {
 
 TEST_F(ScriptBench, AMessageBoxOfAScriptOnTheWorkerIsAnsweredInTheWindow) {
   Open();
-  g_scriptFileName = WriteScript(
+  g_app.scriptFileName = WriteScript(
       "MESSAGEBOX YESNO\r\n\"Next board?\"\r\nIF BUTTONYES GOTO yes\r\nEND\r\n>yes\r\n"
       "BLANKCHECK\r\nRETURN\r\n");
-  g_scriptFileTitle = "bench.sf";
-  g_scriptLoaded = 1;
+  g_app.scriptFileTitle = "bench.sf";
+  g_app.scriptLoaded = 1;
   ui_.AnswerMessageBox(platform::ui::IDYES, "Next board?");
   ui_.AnswerMessageBox(platform::ui::IDOK, "return without call");
   ASSERT_TRUE(ui_.Click(*dialog_, kScriptButton));
@@ -173,7 +173,7 @@ TEST_F(ScriptBench, AStartUpScriptRunsOnTheGuiThreadAndClosesTheWindow) {
   EXPECT_EQ(g_procedureThread, std::this_thread::get_id());
   EXPECT_TRUE(Supply().on());
   EXPECT_FALSE(dialog_->IsOpen());
-  EXPECT_EQ(g_dialogUp.load(), 0);
+  EXPECT_EQ(g_app.dialogUp.load(), 0);
 }
 
 // VCCOFF without an adapter: the POWER button's command says the adapter

@@ -156,7 +156,7 @@ class Script : public ::testing::Test {
     g_script.traceFolder = folder_;
     Script_Set_Trace_Viewer([this](const std::string& path) { shown_.push_back(path); });
     ui_.Open(dialog_);
-    g_mainDialog = &dialog_;
+    g_app.mainDialog = &dialog_;
   }
   ~Script() override {
     Script_State_Reset();
@@ -172,9 +172,9 @@ class Script : public ::testing::Test {
   // Writes `text` as a script file and loads it.
   void Load(const std::string& text, const std::string& name = "test.sf") {
     std::ofstream(Path(name), std::ios::binary) << text;
-    g_scriptFileName = Path(name);
-    g_scriptFileTitle = name;
-    g_scriptLoaded = 1;
+    g_app.scriptFileName = Path(name);
+    g_app.scriptFileTitle = name;
+    g_app.scriptLoaded = 1;
     ASSERT_EQ(Script_File_Load(), 1);
   }
   int32_t Run(const std::string& text) {
@@ -582,7 +582,7 @@ TEST_F(Script, ConditionsFollowTheRealBoxAnswers) {
 }
 
 TEST_F(Script, AMessageBoxIsRealEvenWhileAScriptAnswersItsOwnBoxes) {
-  g_scriptAutoRun = 1;  // started by -rf, with a display
+  g_app.scriptAutoRun = 1;  // started by -rf, with a display
   ui_.AnswerMessageBox(ui::IDNO);
   Run("MESSAGEBOX YESNO\r\n\"Go on?\"\r\nIF BUTTONNO GOTO stop\r\nERASEFLASH\r\n>stop\r\n");
   ASSERT_EQ(Boxes().size(), 1u);
@@ -634,7 +634,7 @@ TEST_F(Script, ASetupLoadedByTheRunningScriptLeavesTheScriptInPlace) {
       << "MCU_name\tCC2530F256\r\nScriptFileName  " << Path("other.sf") << "\r\n";
   Run("ERASEFLASH\r\nBLANKCHECK\r\nLOADCFGFILE " + Path("board.cfg") + "\r\nWRITEFLASH\r\n");
   EXPECT_EQ(g_events, (std::vector<std::string>{"procedure 4", "procedure 5", "procedure 6"}));
-  EXPECT_EQ(g_scriptFileName, Path("test.sf"));
+  EXPECT_EQ(g_app.scriptFileName, Path("test.sf"));
   EXPECT_EQ(g_script.lines.size(), 5u);
 }
 
@@ -665,9 +665,9 @@ TEST_F(Script, EachProcedureCommandRunsItsProcedure) {
 
 TEST_F(Script, SupplyAndResetGoThroughTheDialogButtons) {
   Load("VCCON\r\nRESET\r\nVCCOFF\r\nLOCKFLASH\r\n");
-  g_scriptRunning = 1;  // as from the Script File button: the frame's boxes answer themselves
+  g_app.scriptRunning = 1;  // as from the Script File button: the frame's boxes answer themselves
   RunScriptFile();
-  g_scriptRunning = 0;
+  g_app.scriptRunning = 0;
   // The button toggles, so the state before it is the opposite of the one
   // wanted. LOCKFLASH resets the lamps; its run does not start without an
   // adapter.
@@ -879,7 +879,7 @@ TEST_F(Script, AnErrorIsTraced) {
 
 TEST_F(Script, BoxAnswersFollowIfGuiMsgBoxPressAndGuiMsgBox) {
   g_autoAsks = true;
-  g_scriptAutoRun = 1;
+  g_app.scriptAutoRun = 1;
   Run("AUTOPROGRAM\r\nIFGUIMSGBOXPRESS CANCEL\r\nAUTOPROGRAM\r\nIFGUIMSGBOXPRESS OK\r\n"
       "AUTOPROGRAM\r\n");
   EXPECT_EQ(g_events, (std::vector<std::string>{"procedure 2", "answers 6 6", "procedure 2",
@@ -898,8 +898,8 @@ TEST_F(Script, BoxAnswersFollowIfGuiMsgBoxPressAndGuiMsgBox) {
   EXPECT_EQ(Boxes().size(), 2u);
   EXPECT_TRUE(ui_.ScriptProblems().empty());
   // The run's end puts both choices back.
-  EXPECT_EQ(g_forceRealBox.load(), 0);
-  EXPECT_EQ(g_negativeAnswers.load(), 0);
+  EXPECT_EQ(g_app.forceRealBox.load(), 0);
+  EXPECT_EQ(g_app.negativeAnswers.load(), 0);
 }
 
 // A control library that cannot be loaded: the trace says why (and the
@@ -915,8 +915,8 @@ TEST_F(Script, AControlLibraryThatCannotBeLoadedIsExplainedInTheTrace) {
 // ------------------------------------------------------ unattended runs
 
 TEST_F(Script, WithoutADisplayABoxThatWouldWaitEndsTheScript) {
-  g_scriptAutoRun = 1;
-  g_noDisplay = 1;
+  g_app.scriptAutoRun = 1;
+  g_app.noDisplay = 1;
   struct Case {
     std::string script;
     std::string noted;
@@ -956,7 +956,7 @@ TEST_F(Script, WithoutADisplayABoxThatWouldWaitEndsTheScript) {
 TEST_F(Script, AScriptThatCannotBeReadDoesNotRun) {
   Load("ERASEFLASH\r\n");
   for (const std::string& unreadable : {Path("missing.sf"), folder_}) {
-    g_scriptFileName = unreadable;
+    g_app.scriptFileName = unreadable;
     EXPECT_EQ(Script_File_Load(), 0) << unreadable;
     EXPECT_EQ(RunScriptFile(), 0) << unreadable;
   }
@@ -991,11 +991,11 @@ TEST_F(Script, AStreamReadsAsTheFileOfTheSameBytes) {
 
 TEST_F(Script, NothingIsReadAgainWhileAScriptRuns) {
   Load("ERASEFLASH\r\n");
-  g_scriptRunning = 1;
-  g_scriptFileName = Path("missing.sf");
+  g_app.scriptRunning = 1;
+  g_app.scriptFileName = Path("missing.sf");
   EXPECT_EQ(Script_File_Load(), 1);
   EXPECT_EQ(g_script.lines.size(), 2u);
-  g_scriptRunning = 0;
+  g_app.scriptRunning = 0;
 }
 
 TEST_F(Script, EachCommandLineGoesToTheReportHistory) {
@@ -1005,23 +1005,23 @@ TEST_F(Script, EachCommandLineGoesToTheReportHistory) {
 
 TEST_F(Script, OpenScriptFileTakesTheChosenFile) {
   std::ofstream(Path("chosen.sf"), std::ios::binary) << "BLANKCHECK\r\n";
-  g_codeFileName = folder_ + "/code.hex";
-  g_codeFileTitle = "code.hex";
+  g_app.codeFileName = folder_ + "/code.hex";
+  g_app.codeFileTitle = "code.hex";
   ui_.AnswerFileDialog(Path("chosen.sf"));
   Open_Script_File_Dialog();
   ASSERT_EQ(ui_.FileDialogs().size(), 1u);
   EXPECT_EQ(ui_.FileDialogs()[0].request.filter,
             "Script File (*.sf)|*.sf|Script File (*.txt)|*.txt|Any (*.*)|*.*|");
   EXPECT_EQ(ui_.FileDialogs()[0].request.start, folder_ + "/");
-  EXPECT_EQ(g_scriptLoaded, 1);
-  EXPECT_EQ(g_scriptFileTitle, "chosen.sf");
+  EXPECT_EQ(g_app.scriptLoaded, 1);
+  EXPECT_EQ(g_app.scriptFileTitle, "chosen.sf");
   EXPECT_EQ(dialog_.Text(1062), "Script: chosen.sf");
   EXPECT_EQ(g_script.lines, (std::vector<std::string>{"BLANKCHECK", " END"}));
 
   ui_.AnswerFileDialog(std::nullopt);
   Open_Script_File_Dialog();
-  EXPECT_EQ(g_scriptLoaded, 0);
-  EXPECT_EQ(g_scriptFileName, "");
+  EXPECT_EQ(g_app.scriptLoaded, 0);
+  EXPECT_EQ(g_app.scriptFileName, "");
   EXPECT_EQ(dialog_.Text(1062), "Script - none");
 }
 
@@ -1031,13 +1031,13 @@ TEST_F(Script, TheScriptFileProcedureAsksForAScriptWhenNoneIsLoaded) {
   EXPECT_EQ(RunScript(), 0);
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0].caption, "Script File");
-  EXPECT_EQ(g_scriptRunning.load(), 0);
+  EXPECT_EQ(g_app.scriptRunning.load(), 0);
 
   std::ofstream(Path("run.sf"), std::ios::binary) << "ERASEFLASH\r\n";
   ui_.AnswerFileDialog(Path("run.sf"));
   EXPECT_EQ(RunScript(), 1);
   EXPECT_EQ(g_events, std::vector<std::string>{"procedure 4"});
-  EXPECT_EQ(g_scriptRunning.load(), 0);
+  EXPECT_EQ(g_app.scriptRunning.load(), 0);
 }
 
 }  // namespace

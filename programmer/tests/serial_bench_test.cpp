@@ -49,7 +49,7 @@ class SerialBench : public SerialTest {
     // OpenAdapterAndSelect starts from the default setup.
     Set_Serialized_Setup(kSnAt, kModelAt, "BENCH-01", kFirstIeee);
     g_setup.FlashEraseModeIndex = 1;
-    g_codeFileTitle = "app.hex";
+    g_app.codeFileTitle = "app.hex";
     // Code below and above the serial number.
     for (int32_t a : {0x0000, 0x3000}) {
       for (int32_t i = 0; i < 0x800; ++i) {

@@ -89,7 +89,7 @@ TEST_F(SetupDialog, StartReadsConfigIniWithoutAskingAndTheEndWritesIt) {
                                "ResetPulseTime\t\t 25 \r\n");
   Open();
   EXPECT_TRUE(ui_.MessageBoxes().empty());
-  EXPECT_EQ(g_setupUnlock.load(), 255);
+  EXPECT_EQ(g_app.setupUnlock.load(), 255);
   EXPECT_EQ(g_setup.SelectedProcessorIndex, DeviceNamed("CC2510F32"));
   EXPECT_EQ(D().Items(ids::kDeviceList)[D().Selection(ids::kDeviceList)], "CC2510F32");
   EXPECT_EQ(g_setup.ResetPulseTime, 25);
@@ -111,7 +111,7 @@ TEST_F(SetupDialog, ASetupLoadedFromTheMenuAsksWhetherToLockIt) {
   ui_.AnswerMessageBox(platform::ui::IDYES, "lock current Setup");
   ui_.Menu(D(), ids::kMenuLoadSetup);
   EXPECT_EQ(g_setup.ResetIdleTime, 99);
-  EXPECT_EQ(g_setupUnlock.load(), 0);
+  EXPECT_EQ(g_app.setupUnlock.load(), 0);
   EXPECT_EQ(ui_.PendingAnswers(), 0u);
   EXPECT_EQ(g_recentSetups[0], Path("job.cfg"));
   EXPECT_EQ(D().GetMenuState(ids::kMenuRecent[0]), MenuState::kGrayed);  // locked
@@ -120,22 +120,22 @@ TEST_F(SetupDialog, ASetupLoadedFromTheMenuAsksWhetherToLockIt) {
 TEST_F(SetupDialog, AScriptRunLoadsASetupWithoutTheQuestionAndUnlocked) {
   Open();
   WriteWhole("job.cfg", "ResetIdleTime 77\r\nScriptFileName  /scripts/next.sf\r\n");
-  g_setupUnlock = 0;
-  g_scriptRunning = 1;
+  g_app.setupUnlock = 0;
+  g_app.scriptRunning = 1;
   LoadSetupFile(Path("job.cfg"), kSetupFlagsBase | kSetupAlsoCode);
-  g_scriptRunning = 0;
+  g_app.scriptRunning = 0;
   EXPECT_TRUE(ui_.MessageBoxes().empty());
-  EXPECT_EQ(g_setupUnlock.load(), 255);
+  EXPECT_EQ(g_app.setupUnlock.load(), 255);
   EXPECT_EQ(g_setup.ResetIdleTime, 77);
   // A running script keeps its own name.
-  EXPECT_EQ(g_scriptFileName, "");
+  EXPECT_EQ(g_app.scriptFileName, "");
 
   // Outside a script the name is taken and the script loaded, not run.
   ui_.AnswerMessageBox(platform::ui::IDNO, "lock current Setup");
   LoadSetupFile(Path("job.cfg"), kSetupFlagsBase | kSetupAlsoCode);
-  EXPECT_EQ(g_scriptFileName, "/scripts/next.sf");
+  EXPECT_EQ(g_app.scriptFileName, "/scripts/next.sf");
   EXPECT_EQ(D().Text(ids::kScriptFile), "Script: next.sf");
-  EXPECT_EQ(g_setupUnlock.load(), 255);
+  EXPECT_EQ(g_app.setupUnlock.load(), 255);
 }
 
 TEST_F(SetupDialog, ThePreferencesMenuOpensTheDialog) {

@@ -78,7 +78,7 @@ TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
   const std::string longFolder = "/media/line 3/" + std::string(300, 'f') + "/";
   Code_File_Set_Names(longFolder + "firmware v2.hex");
   g_slaveCodeFileName = "/fw/slave.hex";
-  g_scriptFileName = "/scripts/run all.sf";
+  g_app.scriptFileName = "/scripts/run all.sf";
   g_ieeeSnFileName = "/data/used list.txt";
   g_ieeeSnDataFile = "/data/list.txt";
   g_setup.Starting_IEEE_Address = 0x00124B0001020304ull;
@@ -89,7 +89,7 @@ TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
 
   ASSERT_EQ(WriteSetupFile(path, kSetupFlagsBase | kSetupConfigIni), 1);
   testing::ResetSetupState();
-  g_mainDialog = &window_;
+  g_app.mainDialog = &window_;
   ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase | kSetupConfigIni), 1);
 
   for (const SetupIntKeyRow* row = SetupIntKey; row->setting != nullptr; ++row) {
@@ -98,11 +98,11 @@ TEST_F(SetupFile, EverySettingWrittenReadsBackTheSame) {
   for (const SetupHexKeyRow* row = SetupHexKey; row->setting != nullptr; ++row) {
     EXPECT_EQ(g_setup.*row->setting, wanted.*row->setting) << row->name;
   }
-  EXPECT_EQ(g_codeFileName, longFolder + "firmware v2.hex");  // the whole path
-  EXPECT_EQ(g_codeFileTitle, "firmware v2.hex");
+  EXPECT_EQ(g_app.codeFileName, longFolder + "firmware v2.hex");  // the whole path
+  EXPECT_EQ(g_app.codeFileTitle, "firmware v2.hex");
   EXPECT_EQ(g_slaveCodeFileName, "/fw/slave.hex");
-  EXPECT_EQ(g_scriptFileName, "/scripts/run all.sf");
-  EXPECT_EQ(g_scriptLoaded, 1);
+  EXPECT_EQ(g_app.scriptFileName, "/scripts/run all.sf");
+  EXPECT_EQ(g_app.scriptLoaded, 1);
   EXPECT_EQ(g_ieeeSnFileName, "/data/used list.txt");
   EXPECT_EQ(g_ieeeSnDataFile, "/data/list.txt");
   EXPECT_EQ(g_setup.Starting_IEEE_Address, 0x00124B0001020304ull);
@@ -120,7 +120,7 @@ TEST_F(SetupFile, TheLayoutMatchesTheGoldenFileByteForByte) {
   g_setup.EraseFlashStop1 = 0x7FFF;
   g_setup.CS_Polynominal = static_cast<int32_t>(0x04C11DB7);
   Code_File_Set_Names("/home/line/fw/app.hex");
-  g_scriptFileName = "/home/line/run.sf";
+  g_app.scriptFileName = "/home/line/run.sf";
   g_ieeeSnDataFile = "/home/line/list.txt";
   g_setup.Starting_IEEE_Address = 0x00124B0000000001ull;
   g_setup.ModelTextSize = 4;
@@ -143,7 +143,7 @@ TEST_F(SetupFile, ASetupWithoutCodeFileHasAnEmptyCodeLineAndReadsBackWithout) {
   EXPECT_EQ(text.find("SetupFileX"), std::string::npos);  // only in config.ini
   Code_File_Set_Names("/old/code.hex");
   LoadSetupFile(path, kSetupFlagsBase);
-  EXPECT_EQ(g_codeFileName, "");
+  EXPECT_EQ(g_app.codeFileName, "");
 }
 
 TEST_F(SetupFile, LoadingMendsWhatItCannotTake) {
@@ -176,8 +176,8 @@ TEST_F(SetupFile, LoadingMendsWhatItCannotTake) {
   hostile += "b.hex\r\nScriptFileName " + std::string(100 * 1024, 's') + "\r\nResetIdleTime 42\r\n";
   WriteWhole(path, hostile);
   ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase), 1);
-  EXPECT_EQ(g_codeFileName, "/fw/a");
-  EXPECT_LT(g_scriptFileName.size(), 1024u);
+  EXPECT_EQ(g_app.codeFileName, "/fw/a");
+  EXPECT_LT(g_app.scriptFileName.size(), 1024u);
   EXPECT_EQ(g_setup.ResetIdleTime, 42);
 }
 
@@ -250,7 +250,7 @@ TEST_F(SetupFile, AValueBroughtIntoRangeIsNamedOnTheStandardErrorOnly) {
              "SelectedProcessorIndex 99\r\n"
              "SelectedProcessorIndex 500\r\n"
              "SNMemFormatIndex 4\r\n");
-  g_noDisplay = 1;
+  g_app.noDisplay = 1;
   Report_Clear();
   ::testing::internal::CaptureStderr();
   ASSERT_EQ(LoadSetupFile(path, kSetupFlagsBase), 1);
@@ -338,7 +338,7 @@ TEST_F(SetupFile, TheReaderSortsTheLinesByWhatTheyNameAndAppliesNothing) {
   // Nothing was applied.
   EXPECT_EQ(g_setup.ResetPulseTime, ::Setup{}.ResetPulseTime);
   EXPECT_EQ(g_recentSetups[1], "");
-  EXPECT_EQ(g_codeFileName, "");
+  EXPECT_EQ(g_app.codeFileName, "");
   EXPECT_TRUE(ui_.MessageBoxes().empty());
 }
 
@@ -356,7 +356,7 @@ TEST_F(SetupFile, AMissingFileShowsTheErrorBoxAndKeepsTheSettings) {
   EXPECT_EQ(BoxTexts().size(), 1u);
   // Without a display the error goes to the report instead of a box that
   // nobody could answer.
-  g_noDisplay = 1;
+  g_app.noDisplay = 1;
   Report_Clear();
   EXPECT_EQ(LoadSetupFile(path, kSetupFlagsBase), 0);
   EXPECT_EQ(BoxTexts().size(), 1u);
@@ -382,9 +382,9 @@ TEST_F(SetupFile, APathTheReaderCouldNotTakeBackIsRefusedAndTheOldFileKept) {
   // The longest path that fits reads back whole.
   Code_File_Set_Names("/" + std::string(kSetupPathMax - 1, 'p'));
   ASSERT_EQ(WriteSetupFile(path, kSetupFlagsBase), 1);
-  const std::string written = g_codeFileName;
+  const std::string written = g_app.codeFileName;
   LoadSetupFile(path, kSetupFlagsBase);
-  EXPECT_EQ(g_codeFileName, written);
+  EXPECT_EQ(g_app.codeFileName, written);
 }
 
 TEST_F(SetupFile, WritingReplacesTheFileInOneStepAndLeavesNoTemporaryFile) {
@@ -486,25 +486,25 @@ TEST_F(SetupFile, NewSetupUnlocksUnlessTheLockIsKept) {
       {1, 0x00, 255, 255, 0x00},
   };
   for (const Case& c : cases) {
-    g_projectLockOptions = c.lockOptions;
-    g_setupUnlock = c.unlockBefore;
+    g_app.projectLockOptions = c.lockOptions;
+    g_app.setupUnlock = c.unlockBefore;
     Procedure_Set_Busy(0);
     NewSetup(c.keepLock);
-    EXPECT_EQ(g_setupUnlock.load(), c.unlockAfter) << c.keepLock << " " << c.lockOptions;
-    EXPECT_EQ(g_projectLockOptions, c.lockOptionsAfter);
+    EXPECT_EQ(g_app.setupUnlock.load(), c.unlockAfter) << c.keepLock << " " << c.lockOptions;
+    EXPECT_EQ(g_app.projectLockOptions, c.lockOptionsAfter);
     // A run that keeps the lock keeps the window busy.
     EXPECT_EQ(Procedure_Busy(), c.keepLock != 0) << c.keepLock;
   }
   Procedure_Set_Busy(0);
   // Applying a project's settings (no file) locks by its option unless the
   // lock is kept.
-  g_projectLockOptions = 0x01;
-  g_setupUnlock = 255;
+  g_app.projectLockOptions = 0x01;
+  g_app.setupUnlock = 255;
   LoadSetupFile("", kSetupNoFile, 0);
-  EXPECT_EQ(g_setupUnlock.load(), 0);
-  g_setupUnlock = 255;
+  EXPECT_EQ(g_app.setupUnlock.load(), 0);
+  g_app.setupUnlock = 255;
   LoadSetupFile("", kSetupNoFile, 1);
-  EXPECT_EQ(g_setupUnlock.load(), 255);
+  EXPECT_EQ(g_app.setupUnlock.load(), 255);
   EXPECT_TRUE(BoxTexts().empty());  // no file was asked for
 }
 

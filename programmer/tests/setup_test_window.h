@@ -69,7 +69,7 @@ class SetupFixture : public ::testing::Test {
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    g_mainDialog = &window_;
+    g_app.mainDialog = &window_;
     ui_.Open(window_);
   }
   ~SetupFixture() override {

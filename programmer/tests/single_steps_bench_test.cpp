@@ -160,7 +160,7 @@ TEST_F(StepsBench, EraseBlankCheckWriteAndVerifyOneByOne) {
   EXPECT_TRUE(Done()) << LastReport();
   ExpectRange(0, 0x7FF0, 0xFF);
   EXPECT_EQ(LampShown(lamp::kErase), ids::kPicPass);
-  EXPECT_EQ(g_writtenSinceErase, 0);
+  EXPECT_EQ(g_app.writtenSinceErase, 0);
 
   Press(ids::kBlankCheck);
   EXPECT_TRUE(Done()) << LastReport();
@@ -342,7 +342,7 @@ TEST_F(StepsBench, SerialNumberWrittenAndLabelRead) {
   EXPECT_TRUE(Done()) << LastReport();
   for (int i = 0; i < g_code.serialCount; ++i) EXPECT_EQ(Flash()[0x7000 + i], sn[i]) << i;
   EXPECT_EQ(LampShown(lamp::kSerial), ids::kPicPass);
-  EXPECT_EQ(g_writtenSinceErase & 2, 2);
+  EXPECT_EQ(g_app.writtenSinceErase & 2, 2);
 
   Press(ids::kReadSn);
   EXPECT_TRUE(Done()) << LastReport();

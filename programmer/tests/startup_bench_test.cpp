@@ -72,7 +72,7 @@ TEST_F(StartupBench, AnOpenAdapterLeavesTheTargetUnpowered) {
   EXPECT_FALSE(supply.on());
   EXPECT_LT(g_targetVoltage10mV, 20);  // measured after the switch-off
   EXPECT_EQ(std::string(g_link.serialText).find("20041234"), 0u) << g_link.serialText;
-  EXPECT_EQ(g_dialogUp.load(), 1);
+  EXPECT_EQ(g_app.dialogUp.load(), 1);
 }
 
 }  // namespace

@@ -57,13 +57,13 @@ TEST_P(Startup, TakesWhatTheCommandLineNames) {
   EXPECT_EQ(actions.calls, expected);
   EXPECT_EQ(result.projectOpened, c.project);
   EXPECT_EQ(result.scriptLoaded, c.script);
-  EXPECT_EQ(g_scriptLoaded, c.script ? 1 : 0);
-  EXPECT_EQ(g_scriptAutoRun.load(), c.script ? 1 : 0);
+  EXPECT_EQ(g_app.scriptLoaded, c.script ? 1 : 0);
+  EXPECT_EQ(g_app.scriptAutoRun.load(), c.script ? 1 : 0);
   EXPECT_EQ(result.locked, c.locked);
-  EXPECT_EQ(g_setupUnlock.load(), c.locked ? 0 : 255);
-  EXPECT_EQ(g_codeFileName, c.codeFile);
-  EXPECT_EQ(g_startingUp, 0);
-  EXPECT_EQ(g_configIniPath, Ini());
+  EXPECT_EQ(g_app.setupUnlock.load(), c.locked ? 0 : 255);
+  EXPECT_EQ(g_app.codeFileName, c.codeFile);
+  EXPECT_EQ(g_app.startingUp, 0);
+  EXPECT_EQ(g_app.configIniPath, Ini());
 }
 
 const StartupCase kStartupCases[] = {
@@ -148,8 +148,8 @@ TEST_F(Startup, TheCodeFileKeepsItsPathAndName) {
   g_commandLine = "-cf /home/my files/app v2.hex -lock";
   RecordingActions actions;
   ApplyCommandLine(actions, kQuelvaneEdition);
-  EXPECT_EQ(g_codeFileName, "/home/my files/app v2.hex");
-  EXPECT_EQ(g_codeFileTitle, "app v2.hex");
+  EXPECT_EQ(g_app.codeFileName, "/home/my files/app v2.hex");
+  EXPECT_EQ(g_app.codeFileTitle, "app v2.hex");
 }
 
 TEST_F(Startup, LockHoldsEvenWhenTheLoadedSetupClearsTheLockOptions) {
@@ -158,16 +158,16 @@ TEST_F(Startup, LockHoldsEvenWhenTheLoadedSetupClearsTheLockOptions) {
   actions.lockOptionsAfterLoad = 0;
   const StartupResult result = ApplyCommandLine(actions, kQuelvaneEdition);
   EXPECT_TRUE(result.locked);
-  EXPECT_EQ(g_setupUnlock.load(), 0);
-  EXPECT_NE(g_projectLockOptions & kLockAfterStartup, 0);
+  EXPECT_EQ(g_app.setupUnlock.load(), 0);
+  EXPECT_NE(g_app.projectLockOptions & kLockAfterStartup, 0);
 }
 
 TEST_F(Startup, WithoutLockTheBitIsCleared) {
-  g_projectLockOptions = kLockAfterStartup | 0x01;
+  g_app.projectLockOptions = kLockAfterStartup | 0x01;
   g_commandLine = "-sf b.cfg";
   RecordingActions actions;
   EXPECT_FALSE(ApplyCommandLine(actions, kQuelvaneEdition).locked);
-  EXPECT_EQ(g_projectLockOptions, 0x01);
+  EXPECT_EQ(g_app.projectLockOptions, 0x01);
 }
 
 TEST_F(Startup, ReportTextsAreEmptiedFirst) {
@@ -219,10 +219,10 @@ TEST_F(StartupCommand, TheDialogStartRunsInOrderAndPostsTheStartupCommand) {
                                       "NewSetup 0", "PreferencesLoad", "LoadSetupFile b.cfg 3",
                                       "ReadCodeFile 0", "SerialPrepareNext", "FillVccList",
                                       "RefreshSetupState", "RefreshStatusLamps"}));
-  EXPECT_EQ(g_mainDialog, &dialog);
-  EXPECT_EQ(g_controlsReady, 1);
-  EXPECT_EQ(g_dialogUp.load(), 1);
-  EXPECT_EQ(g_writtenSinceErase, 3);
+  EXPECT_EQ(g_app.mainDialog, &dialog);
+  EXPECT_EQ(g_app.controlsReady, 1);
+  EXPECT_EQ(g_app.dialogUp.load(), 1);
+  EXPECT_EQ(g_app.writtenSinceErase, 3);
   ASSERT_TRUE(dialog.HasTimer(5));
   EXPECT_EQ(dialog.Timers().at(5), 1500u);
   EXPECT_TRUE(dialog.commands.empty());  // handled after the start returns
@@ -278,9 +278,9 @@ TEST_F(StartupCommand, AnUnreadableScriptWithoutADisplayIsReportedAndCloses) {
   ApplyCommandLine(actions, kQuelvaneEdition);
   actions.calls.clear();
   actions.scriptLoadResult = 0;
-  g_noDisplay = 1;
+  g_app.noDisplay = 1;
   EXPECT_TRUE(OnStartupCommand(actions));
-  g_noDisplay = 0;
+  g_app.noDisplay = 0;
   EXPECT_TRUE(ui_.MessageBoxes().empty());
   EXPECT_NE(Report_Text().find("Script File Open or Read Error\r\n\r\n/s/missing.sf"),
             std::string::npos);
@@ -304,11 +304,11 @@ TEST_F(StartupCommand, ShutDownWritesConfigIniAndTakesTheDialogDown) {
   RecordingActions actions;
   ApplyCommandLine(actions, kQuelvaneEdition);
   actions.calls.clear();
-  g_dialogUp = 1;
+  g_app.dialogUp = 1;
   ShutDown(actions);
   EXPECT_EQ(actions.calls,
             (std::vector<std::string>{"KillIdleTimer", "WriteSetupFile " + Ini() + " 17"}));
-  EXPECT_EQ(g_dialogUp.load(), 0);
+  EXPECT_EQ(g_app.dialogUp.load(), 0);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ const Kind kKinds[] = {
     {"script file dialog",
      [] {
        Open_Script_File_Dialog();
-       return g_scriptLoaded;
+       return g_app.scriptLoaded;
      },
      0, "File dialog \"Script File (*.sf)\" answered Cancel (no display to show it)\r\n"},
     {"serial-number editor",
@@ -94,7 +94,7 @@ class UnattendedModals : public ::testing::Test {
 };
 
 TEST_F(UnattendedModals, WithoutADisplayNoneIsShownAndEachIsAnsweredCancel) {
-  g_noDisplay = 1;
+  g_app.noDisplay = 1;
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
     Report_Clear_All();
@@ -124,12 +124,12 @@ TEST_F(UnattendedModals, WithADisplayEachIsShown) {
 // In a script run a box nobody can answer ends the script after its
 // command; the script's own questions keep the answers it gives them.
 TEST_F(UnattendedModals, InAScriptOnlyTheBoxesNobodyCanAnswerEndIt) {
-  g_noDisplay = 1;
-  g_scriptAutoRun = 1;
+  g_app.noDisplay = 1;
+  g_app.scriptAutoRun = 1;
   EXPECT_EQ(Message_Box_Auto("Continue?", "Question", ui::MB_YESNO), ui::IDYES);
   EXPECT_EQ(g_script.stopRequested.load(), 0);
   EXPECT_TRUE(Report_Text().empty());
-  g_forceRealBox = 1;  // GUIMSGBOX ENABLE
+  g_app.forceRealBox = 1;  // GUIMSGBOX ENABLE
   EXPECT_EQ(Message_Box_Auto("Continue?", "Question", ui::MB_YESNO), ui::IDNO);
   EXPECT_NE(Report_Text().find("answered No (no display to show it)"), std::string::npos);
   EXPECT_TRUE(ui_.MessageBoxes().empty());

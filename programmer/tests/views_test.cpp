@@ -254,7 +254,7 @@ TEST_F(ViewsTest, CopyWritesTheReadMemoryExactlyWhereTheUserChose) {
   Read(0x4000, 0x08, 0x3C);
   const std::string chosen = viewer_.folder() + "/copies/board 7.txt";
   fs::create_directories(viewer_.folder() + "/copies");
-  g_codeFileName = "/firmware/app.hex";
+  g_app.codeFileName = "/firmware/app.hex";
   ui_.AnswerFileDialog(chosen);
   ui_.OnModal(TargetMemViewDlg::kDialogId, [](Dialog& d) {
     EXPECT_TRUE(d.IsEnabled(TargetMemViewDlg::kCopy));

@@ -153,7 +153,7 @@ TEST_F(WindowFaults, SeveralAdaptersWithoutADisplayTakeTheFirst) {
       "adapter serial=20041234 type=8 vtarget=3300\ntarget chip=CC2530F32\n"
       "adapter serial=20045678 type=8 vtarget=3300\ntarget chip=CC2530F32\n",
       "CC2530F32");
-  g_noDisplay = 1;
+  g_app.noDisplay = 1;
   Open("");
   EXPECT_EQ(Dlg().Text(ids::kAdapterSerialText), "YQD:SN 20041234");
   for (int id : ui_.ModalsRun()) EXPECT_NE(id, 20200) << "the adapter list was shown";

@@ -56,11 +56,11 @@ class ButtonsDialog final : public platform::ui::Dialog, public MainDialog, publ
   int32_t ShowVccAndCurrent() override { return 1; }
 
   void RefreshSetupState() override {
-    for (int id : {1003, 1004, 1005, 1007, 1023}) Enable(id, (g_setupUnlock & 1) != 0);
-    if (g_setupUnlock == 0 && !Procedure_Busy()) SetRepeatAction(1, "");
+    for (int id : {1003, 1004, 1005, 1007, 1023}) Enable(id, (g_app.setupUnlock & 1) != 0);
+    if (g_app.setupUnlock == 0 && !Procedure_Busy()) SetRepeatAction(1, "");
   }
   void SetRepeatAction(int32_t code, const std::string& text) override {
-    if (g_setupUnlock == 0) {
+    if (g_app.setupUnlock == 0) {
       repeatCode = 1;
       repeatText = "AUTO PROGRAM";
     } else {
@@ -148,7 +148,7 @@ class WorkerBench : public ::testing::Test {
     if (bench_) {
       for (const auto& b : bench_->Breaches()) ADD_FAILURE() << b.rule << ": " << b.detail;
     }
-    g_mainDialog = nullptr;
+    g_app.mainDialog = nullptr;
     dialog_.reset();
     scoped_.reset();
     Edition_Install(nullptr);
@@ -168,8 +168,8 @@ class WorkerBench : public ::testing::Test {
     LoadRandomCodeImage(1.0, 3);
     dialog_ = std::make_unique<ButtonsDialog>();
     ui_.Open(*dialog_);
-    g_mainDialog = dialog_.get();
-    g_setupUnlock = 255;
+    g_app.mainDialog = dialog_.get();
+    g_app.setupUnlock = 255;
     dialog_->RefreshSetupState();
   }
 
@@ -196,7 +196,7 @@ class WorkerBench : public ::testing::Test {
     for (int id : {125, 222, 236, 237, 239}) {
       EXPECT_EQ(Dlg().GetMenuState(id), MenuState::kEnabled) << id;
     }
-    EXPECT_EQ(g_setupUnlock.load(), 255);
+    EXPECT_EQ(g_app.setupUnlock.load(), 255);
     EXPECT_FALSE(Procedure_Busy());
     EXPECT_EQ(g_link.stopFlag.load(), 0);
   }
@@ -226,7 +226,7 @@ TEST_F(WorkerBench, APressRunsTheProcedureOnTheWorkerAndGivesTheControlsBack) {
     EXPECT_FALSE(Dlg().IsEnabled(id)) << id;
   }
   for (int id : kMenus) EXPECT_EQ(Dlg().GetMenuState(id), MenuState::kGrayed) << id;
-  EXPECT_EQ(g_setupUnlock.load(), 0);
+  EXPECT_EQ(g_app.setupUnlock.load(), 0);
 
   ASSERT_TRUE(RunToEnd());
   EXPECT_NE(g_runThread, std::this_thread::get_id());
@@ -317,7 +317,7 @@ TEST_F(WorkerBench, AStopThatCannotReachABoundaryInASecondFailsAndTheWorkerUnwin
   EXPECT_EQ(Dlg().Text(kEraseButton), "ERASE FLASH");
   EXPECT_TRUE(Dlg().IsEnabled(kAutoButton));
   EXPECT_EQ(ProcedureOpCode.load(), 0);
-  EXPECT_EQ(g_setupUnlock.load(), 255);
+  EXPECT_EQ(g_app.setupUnlock.load(), 255);
 
   ASSERT_TRUE(ui_.PumpUntil([] { return !Procedure_Busy(); }));
   EXPECT_EQ(g_link.stopFlag.load(), 0);
@@ -346,7 +346,7 @@ struct CaptionCase {
 
 TEST_F(WorkerBench, CaptionsAndRepeatActionFollowTheProcedureThatRan) {
   Start();
-  g_scriptFileTitle = "production-line-script.txt";
+  g_app.scriptFileTitle = "production-line-script.txt";
   const CaptionCase cases[] = {
       {kAutoButton, 255, 0, "***CANCEL***", "AUTO PROG.", 1, "AUTO PROGRAM"},
       {1007, 255, 0, "***CANCEL***", "BLANK CHECK", 4, "BLANK CHECK"},
@@ -361,7 +361,7 @@ TEST_F(WorkerBench, CaptionsAndRepeatActionFollowTheProcedureThatRan) {
   };
   for (const CaptionCase& c : cases) {
     SCOPED_TRACE(c.button);
-    g_setupUnlock = c.unlock;
+    g_app.setupUnlock = c.unlock;
     g_setup.SerializationEnable = c.button == kReadSnButton ? 1 : 0;
     Dlg().repeatCode = c.repeatBefore;
     Dlg().repeatText = "";
@@ -371,7 +371,7 @@ TEST_F(WorkerBench, CaptionsAndRepeatActionFollowTheProcedureThatRan) {
     EXPECT_EQ(Dlg().Text(c.button).size() <= kScriptCaptionMax, true);
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(Dlg().Text(c.button), c.ended);
-    EXPECT_EQ(g_setupUnlock.load(), c.unlock);
+    EXPECT_EQ(g_app.setupUnlock.load(), c.unlock);
     EXPECT_EQ(Dlg().repeatCode, c.repeatCode);
     if (!c.repeatText.empty() || c.repeatCode != c.repeatBefore) {
       EXPECT_EQ(Dlg().repeatText, c.repeatText);
@@ -390,14 +390,14 @@ TEST_F(WorkerBench, AStoppedScriptRunAndALockedSetupComeBackAsTheButtonFoundThem
   rows_[9].run = EraseAndWrite;  // the script runs a long job
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stopped);
-    g_scriptFileTitle = c.title;
-    g_setupUnlock = c.unlock;
+    g_app.scriptFileTitle = c.title;
+    g_app.setupUnlock = c.unlock;
     Dlg().Enable(kScriptButton, true);
     ASSERT_TRUE(ui_.Click(Dlg(), kScriptButton));
     WaitMs(200);
     ASSERT_TRUE(ui_.Click(Dlg(), kScriptButton));
     EXPECT_EQ(Dlg().Text(kScriptButton), c.stopped);
-    EXPECT_EQ(g_setupUnlock.load(), c.unlock);
+    EXPECT_EQ(g_app.setupUnlock.load(), c.unlock);
     EXPECT_FALSE(Procedure_Busy());
   }
 }

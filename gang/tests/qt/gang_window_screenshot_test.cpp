@@ -72,15 +72,15 @@ TEST_F(GangWindowScreenshot, AfterAutoProgramWithOneFailedTarget) {
 
   // The window as the program shows it after that run.
   programmer::g_commandLine.clear();
-  programmer::g_noDisplay = 1;
+  programmer::g_app.noDisplay = 1;
   programmer::Set_Procedure_Seam([](int32_t) {}, [] { return false; });
   programmer::WriteSetupFile(programmer::Config_Ini_Path(),
                              programmer::kSetupFlagsBase | programmer::kSetupConfigIni);
   GangWindow w(kTervanxEdition);
   w.Create();
   ASSERT_TRUE(w.IsOpen());
-  programmer::g_codeFileTitle = "sensor-1.4.hex";
-  w.SetText(ids::kCodeFileName, programmer::g_codeFileTitle);
+  programmer::g_app.codeFileTitle = "sensor-1.4.hex";
+  w.SetText(ids::kCodeFileName, programmer::g_app.codeFileTitle);
   w.SetText(ids::kReportBox, run.report);
   w.SetText(ids::kTargetName, "CC2530F256");
   w.SetText(ids::kChipId, "A5 / 24");

@@ -40,7 +40,7 @@ TEST(MainDialogScreenshot, RendersTheWindowWhereTheTablePutsIt) {
   App_State_Reset();
   Setup_Reset_Defaults();
   g_commandLine.clear();
-  g_noDisplay = 1;  // offscreen: no splash holds the start up
+  g_app.noDisplay = 1;  // offscreen: no splash holds the start up
   platform::ui::qt::QtBackend ui;
   platform::ui::ScopedBackend useUi(ui);
   std::string error;
@@ -64,9 +64,9 @@ TEST(MainDialogScreenshot, RendersTheWindowWhereTheTablePutsIt) {
     d.Create();
     ASSERT_TRUE(d.IsOpen());
     ASSERT_EQ(g_link.openFlag, 1);
-    g_codeFileName = "/home/line/firmware/app-2.1.hex";
-    g_codeFileTitle = "app-2.1.hex";
-    d.SetText(ids::kCodeFileName, g_codeFileTitle);
+    g_app.codeFileName = "/home/line/firmware/app-2.1.hex";
+    g_app.codeFileTitle = "app-2.1.hex";
+    d.SetText(ids::kCodeFileName, g_app.codeFileTitle);
     d.SetText(ids::kCodeFolder, "/home/line/firmware/");
     d.SetText(ids::kSlaveCodeName, "slave-2.1.hex");
     d.SetText(ids::kAdapterSerialText, "YQD:SN 20041234");
