@@ -100,6 +100,11 @@ class SerialDlg final : public platform::ui::Dialog {
   void ShowFields();
   bool RunChecks();
   void TakeEdit(int id);
+  void TakeSelection(int id);
+  // A button or box: true when the radios and enabling are shown again.
+  bool TakeClick(int id);
+  void Browse();
+  void Store();
 
   Values v_;
   bool showing_ = false;

@@ -28,9 +28,8 @@ using platform::ui::ControlSpec;
 using platform::ui::Notify;
 
 constexpr const char* kTerminators[9] = {"CR", "END", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
-constexpr const char* kDisplayNames[8] = {"YYYY-1234(5)", "YYMM-1234(5)", "12345678",
-                                          "1234(5)",      "YYDDD-1234(5)", "YYMMDD-1234",
-                                          "Custom",       "From File"};
+constexpr const char* kDisplayNames[8] = {"YYYY-1234(5)",  "YYMM-1234(5)", "12345678", "1234(5)",
+                                          "YYDDD-1234(5)", "YYMMDD-1234",  "Custom",   "From File"};
 
 // Labels and frames that no code addresses.
 enum : int {
@@ -67,7 +66,9 @@ platform::ui::DialogSpec SerialDlg::Spec() {
   namespace ui = platform::ui;
   std::vector<ControlSpec> c;
   auto add = [&](int id, K kind, const char* caption, int x, int y, int w, int h,
-                 uint32_t style = 0) { c.push_back({id, kind, caption, {x, y, w, h}, style}); };
+                 uint32_t style = 0) {
+    c.push_back({id, kind, caption, {x, y, w, h}, style});
+  };
   // Serial number (left column).
   add(kFrameSerial, K::kGroupBox, "Serial Number", 10, 6, 410, 412);
   add(ids::kSerialEnable, K::kCheckBox, "ENABLE", 24, 28, 120, 22);
@@ -118,18 +119,19 @@ platform::ui::DialogSpec SerialDlg::Spec() {
       "Default IEEE address location (8 bytes at the end of the flash memory)", 444, 304, 536, 22,
       ui::kGroup);
   add(ids::kIeeeDefinedLocation, K::kRadio,
-      "Defined IEEE address location (all bytes must be located in one flash sector)", 444, 328, 536,
-      22);
+      "Defined IEEE address location (all bytes must be located in one flash sector)", 444, 328,
+      536, 22);
   add(kLabelIeeeLocation, K::kStatic, "IEEE address location:", 464, 362, 160, 20);
   add(ids::kIeeeLocation, K::kEdit, "", 630, 358, 80, 24);
-  add(ids::kIeeeLsbFirst, K::kCheckBox, "IEEE Address data in Flash - LSB First", 464, 388, 400, 22);
+  add(ids::kIeeeLsbFirst, K::kCheckBox, "IEEE Address data in Flash - LSB First", 464, 388, 400,
+      22);
 
   // Barcode reader (an edition without the reader has none of it).
   if (CurrentEdition().barcodeInput) {
     add(kFrameBarcode, K::kGroupBox, "Barcode Reader", 10, 424, 410, 110);
     add(ids::kBarcodeEnable, K::kCheckBox, "ENABLE", 24, 446, 120, 22);
-    add(ids::kBarcodeAutoStart, K::kCheckBox, "Start AUTOPROGRAM following BarCode scan", 24,
-        472, 390, 22);
+    add(ids::kBarcodeAutoStart, K::kCheckBox, "Start AUTOPROGRAM following BarCode scan", 24, 472,
+        390, 22);
     add(kLabelTerminator, K::kStatic, "Terminator Character", 24, 504, 170, 20);
     add(ids::kTerminatorList, K::kDropList, "", 200, 500, 80, 24);
   }
@@ -408,18 +410,42 @@ void SerialDlg::OnCommand(int id, Notify code) {
     return;
   }
   if (code == Notify::kSelChange) {
-    if (id == ids::kIeeeOptionList) {
-      v_.ieeeOption = Ieee_Option_Value(1, Selection(id));
-      if (v_.ieeeOption > 6) v_.ieeeOption = 0;
-    } else if (id == ids::kTerminatorList) {
-      v_.postAmble = std::clamp(Selection(id), 0, 8);
-    } else if (id == ids::kModelTypeList) {
-      v_.modelDataType = Selection(id) == 1 ? 1 : 0;
-      ShowFields();
-    }
+    TakeSelection(id);
     UpdateEnabling();
     return;
   }
+  if (!TakeClick(id)) return;
+  UpdateRadios();
+  UpdateEnabling();
+}
+
+void SerialDlg::TakeSelection(int id) {
+  if (id == ids::kIeeeOptionList) {
+    v_.ieeeOption = Ieee_Option_Value(1, Selection(id));
+    if (v_.ieeeOption > 6) v_.ieeeOption = 0;
+  } else if (id == ids::kTerminatorList) {
+    v_.postAmble = std::clamp(Selection(id), 0, 8);
+  } else if (id == ids::kModelTypeList) {
+    v_.modelDataType = Selection(id) == 1 ? 1 : 0;
+    ShowFields();
+  }
+}
+
+bool SerialDlg::TakeClick(int id) {
+  // The check boxes, each a setting of its own.
+  struct Box {
+    int id;
+    int32_t Values::*setting;
+  };
+  static constexpr Box kBoxes[] = {
+      {ids::kSerialEnable, &Values::serialEnable},
+      {ids::kModelEnable, &Values::modelEnable},
+      {ids::kBarcodeEnable, &Values::barcodeEnable},
+      {ids::kBarcodeAutoStart, &Values::barcodeAutoStart},
+      {ids::kSnExistWarn, &Values::snExistWarn},
+      {ids::kRemoveCode, &Values::removeCode},
+      {ids::kIeeeLsbFirst, &Values::ieeeLsbFirst},
+  };
   for (int i = 0; i < 8; ++i) {
     if (id == ids::kDisplayFormat[i]) {
       v_.dispFormat = i;
@@ -429,88 +455,76 @@ void SerialDlg::OnCommand(int id, Notify code) {
   for (int i = 0; i < 5; ++i) {
     if (id == ids::kMemoryFormat[i]) v_.memFormat = i;
   }
+  for (const Box& box : kBoxes) {
+    if (id == box.id) v_.*box.setting = IsChecked(id) ? 1 : 0;
+  }
   switch (id) {
-    case ids::kSerialEnable:
-      v_.serialEnable = IsChecked(id) ? 1 : 0;
-      break;
-    case ids::kModelEnable:
-      v_.modelEnable = IsChecked(id) ? 1 : 0;
-      break;
-    case ids::kBarcodeEnable:
-      v_.barcodeEnable = IsChecked(id) ? 1 : 0;
-      break;
-    case ids::kBarcodeAutoStart:
-      v_.barcodeAutoStart = IsChecked(id) ? 1 : 0;
-      break;
-    case ids::kSnExistWarn:
-      v_.snExistWarn = IsChecked(id) ? 1 : 0;
-      break;
-    case ids::kRemoveCode:
-      v_.removeCode = IsChecked(id) ? 1 : 0;
-      break;
-    case ids::kIeeeLsbFirst:
-      v_.ieeeLsbFirst = IsChecked(id) ? 1 : 0;
-      break;
     case ids::kIeeeDefaultLocation:
       v_.ieeeSel = 0;
-      break;
+      return true;
     case ids::kIeeeDefinedLocation:
       v_.ieeeSel = 1;
-      break;
-    case ids::kBrowse: {
-      platform::ui::FileDialogRequest request;
-      request.title = "SN / IEEE Record File";
-      request.filter = "Serial number (*.sn)|*.sn|Any (*.*)|*.*||";
-      request.start = v_.usedListFile;
-      const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
-      if (path) SetText(ids::kUsedListFile, path->substr(0, 256));
-      return;
-    }
+      return true;
+    case ids::kBrowse:
+      Browse();
+      return false;
     case ids::kRefresh:
       UpdateRadios();
       ShowFields();
       RunChecks();
-      return;
+      return false;
     case ids::kOkExit:
-      if (!RunChecks()) return;
+      if (!RunChecks()) return false;
       UpdateRadios();
       ShowFields();
-      g_setup.IEEEAddressOption = v_.ieeeOption;
-      g_setup.IEEEAddrLocation = v_.ieeeLocation;
-      g_setup.IEEEAddr_Sel = v_.ieeeSel;
-      g_setup.IEEEAddrLSBfirst = v_.ieeeLsbFirst;
-      g_setup.ModelTextStartAddr = v_.modelStart;
-      g_setup.SNStartAddress = v_.snStart;
-      g_setup.Custom_SN_size = v_.customSize;
-      g_setup.SNDispFormatIndex = v_.dispFormat;
-      g_setup.SNMemFormatIndex = v_.memFormat;
-      g_setup.SerializationEnable = v_.serialEnable;
-      g_setup.ModelTextEnable = v_.modelEnable;
-      g_setup.ModelTextSize = v_.modelSize;
-      g_setup.Starting_SN = v_.startingSn;
-      g_setup.SN_increment = v_.snIncrement;
-      g_setup.BarCodeReaderEnable = v_.barcodeEnable;
-      g_setup.BarCodeAutoStartEnable = v_.barcodeAutoStart;
-      g_setup.PostAmbleIndex = v_.postAmble;
-      g_setup.SNExistWarnEn = v_.snExistWarn;
-      g_setup.ModelDataType = v_.modelDataType;
-      g_setup.RemoveCodefromSNlocationEn = v_.removeCode;
-      g_setup.Starting_IEEE_Address = v_.ieeeStart;
-      g_setup.Increment_IEEE_Address = v_.ieeeIncrement;
-      std::memcpy(g_code.modelBytes, v_.model, sizeof v_.model);
-      g_ieeeSnFileName = v_.usedListFile;
-      Current_Serial().nextIeee = 0;
-      Current_Serial().count = 0;
+      Store();
       EndDialog(platform::ui::IDOK);
-      return;
+      return false;
     case ids::kCancel:
       EndDialog(platform::ui::IDCANCEL);
-      return;
+      return false;
     default:
-      break;
+      return true;
   }
-  UpdateRadios();
-  UpdateEnabling();
+}
+
+void SerialDlg::Browse() {
+  platform::ui::FileDialogRequest request;
+  request.title = "SN / IEEE Record File";
+  request.filter = "Serial number (*.sn)|*.sn|Any (*.*)|*.*||";
+  request.start = v_.usedListFile;
+  const std::optional<std::string> path = platform::ui::ModalDoor::FileDialog(request, this);
+  if (path) SetText(ids::kUsedListFile, path->substr(0, 256));
+}
+
+// OK: the values become the setup's, and the next numbers start again.
+void SerialDlg::Store() {
+  g_setup.IEEEAddressOption = v_.ieeeOption;
+  g_setup.IEEEAddrLocation = v_.ieeeLocation;
+  g_setup.IEEEAddr_Sel = v_.ieeeSel;
+  g_setup.IEEEAddrLSBfirst = v_.ieeeLsbFirst;
+  g_setup.ModelTextStartAddr = v_.modelStart;
+  g_setup.SNStartAddress = v_.snStart;
+  g_setup.Custom_SN_size = v_.customSize;
+  g_setup.SNDispFormatIndex = v_.dispFormat;
+  g_setup.SNMemFormatIndex = v_.memFormat;
+  g_setup.SerializationEnable = v_.serialEnable;
+  g_setup.ModelTextEnable = v_.modelEnable;
+  g_setup.ModelTextSize = v_.modelSize;
+  g_setup.Starting_SN = v_.startingSn;
+  g_setup.SN_increment = v_.snIncrement;
+  g_setup.BarCodeReaderEnable = v_.barcodeEnable;
+  g_setup.BarCodeAutoStartEnable = v_.barcodeAutoStart;
+  g_setup.PostAmbleIndex = v_.postAmble;
+  g_setup.SNExistWarnEn = v_.snExistWarn;
+  g_setup.ModelDataType = v_.modelDataType;
+  g_setup.RemoveCodefromSNlocationEn = v_.removeCode;
+  g_setup.Starting_IEEE_Address = v_.ieeeStart;
+  g_setup.Increment_IEEE_Address = v_.ieeeIncrement;
+  std::memcpy(g_code.modelBytes, v_.model, sizeof v_.model);
+  g_ieeeSnFileName = v_.usedListFile;
+  Current_Serial().nextIeee = 0;
+  Current_Serial().count = 0;
 }
 
 void Serialization_Setup_Dialog() {
