@@ -58,7 +58,7 @@ TEST_F(FrameBench, TheSupplySettlesAbove2VoltsAndWithin300MillivoltsOfTheSetting
     StartCc1110(" vtarget=" + std::to_string(c.targetMv));
     g_setup.Vcc_in_mV = c.settingMv;
     g_setup.PowerFromPODEnable = 0;  // the target's own supply
-    g_scriptAutoRun = 1;     // nobody can switch it on: the prompts give up
+    g_scriptAutoRun = 1;             // nobody can switch it on: the prompts give up
     Dlg().Enable(ids::kBlankCheck, true);
     Press(ids::kBlankCheck);
     if (c.settles) {
@@ -86,10 +86,10 @@ TEST_F(FrameBench, TheRunTimeIsCappedAndNeverComesFromAStaleStart) {
                         {0, 5000, "run time =   0.0 sec."}};    // no start in this run
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    g_runClockStarted = c.started;
-    g_runStartMs = Clock_Ms() - c.ago + 20;  // the finish waits 20 ms first
+    SingleRun run;
+    if (c.started == 1) run.StartClock(Clock_Ms() - c.ago + 20);  // the finish waits 20 ms first
     g_pausedMs = 0;
-    FinishProcedure(1);
+    FinishProcedure(run, 1);
     EXPECT_NE(LastReport().find(c.shown), std::string::npos) << LastReport();
   }
 }
