@@ -1,8 +1,9 @@
 // The steps that the programming procedures are built from. Each takes
-// the run it belongs to, connects the target on the run's first use, calls the engine, reports its
-// line and sets its lamp. Result: 1 success, 15 the user declined to go on, 16 or 32 only the
-// master or only the slave of a pair succeeded, else a failure (an engine error number from 500 up
-// carries its text).
+// the run it belongs to, connects the target on the run's first use,
+// calls the engine, reports its line and sets its lamp. Result: 1
+// success, 15 the user declined to go on, 16 or 32 only the master or
+// only the slave of a pair succeeded, else a failure (an engine error
+// number from 500 up carries its text).
 #pragma once
 
 #include <cstdint>
