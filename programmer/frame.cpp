@@ -47,15 +47,11 @@ using job::FieldRole;
 using job::LampRole;
 using job::LampState;
 
+std::atomic<int32_t> g_codeValid{0};
+int32_t g_codeQuestions = 1;
 double g_runStartMs = 0;
 int32_t g_runClockStarted = 0;
-int32_t g_targetIdentified = 0;
-int32_t g_targetAccessBlocked = 0;
-std::atomic<int32_t> g_codeValid{0};
-int32_t g_autoProgramMode = 0;
-int32_t g_codeQuestions = 1;
 int32_t g_overlapAnswered = 0;
-int32_t g_snPrepared = 0;
 
 namespace {
 
@@ -85,11 +81,10 @@ bool SupplySettled() {
   return g_targetVoltage10mV > 200 && g_targetVoltage10mV * 10 >= g_setup.Vcc_in_mV - 300;
 }
 
-void NoteRunStart() {
-  g_runStartMs = Clock_Ms();
-  g_runClockStarted = 1;
+void NoteRunStart(SingleRun& run) {
+  run.StartClock(Clock_Ms());
   g_app.pausedMs = 0;
-  g_targetIdentified = 0;
+  run.targetIdentified = false;
 }
 
 // The lamps of `roles` on `target` that still wait move on to `state`.
@@ -244,15 +239,11 @@ void Note_Log_Result(int32_t result) {
 }
 
 void Frame_State_Reset() {
+  g_codeValid = 0;
+  g_codeQuestions = 1;
   g_runStartMs = 0;
   g_runClockStarted = 0;
-  g_targetIdentified = 0;
-  g_targetAccessBlocked = 0;
-  g_codeValid = 0;
-  g_autoProgramMode = 0;
-  g_codeQuestions = 1;
   g_overlapAnswered = 0;
-  g_snPrepared = 0;
   g_unblockPermission = 0;
   Result_Calls_Reset();
 }
@@ -387,7 +378,7 @@ int32_t CheckAdapter() {
 
 // ------------------------------------------------------------------ start
 
-int32_t StartProcedure() {
+int32_t StartProcedure(SingleRun& run) {
   if (Run_Window() != nullptr) {
     std::string sn = Field_Text(FieldRole::kSerial, 260);
     Sn_Clean_Input(sn);
@@ -397,10 +388,10 @@ int32_t StartProcedure() {
   }
   Report_Begin_Run();
   Say("=====================================\r\n");
-  return InitAdapterForRun();
+  return InitAdapterForRun(run);
 }
 
-int32_t InitAdapterForRun() {
+int32_t InitAdapterForRun(SingleRun& run) {
   Set_Field(FieldRole::kFrequency, "");
   const int32_t firmware = Adapter_Check_Firmware();
   if (firmware != 1) {
@@ -425,7 +416,7 @@ int32_t InitAdapterForRun() {
   Step_Text("");
   Current_Serial().targetModelText.clear();
   Current_Serial().targetSnText.clear();
-  g_snPrepared = 0;
+  run.snPrepared = false;
   Tgt_Reset_Assert();
   int32_t result = 1;
   if (g_link.openFlag == 0) {
@@ -438,34 +429,34 @@ int32_t InitAdapterForRun() {
     Tgt_Power(1);
     result = AwaitSupply();
     if (result == 1) {
-      NoteRunStart();
+      NoteRunStart(run);
       return 1;
     }
   }
   Set_Banner(BannerState::kFailed);
   Redraw_Lamps();
-  NoteRunStart();
+  NoteRunStart(run);
   return result;
 }
 
 // ----------------------------------------------------------------- target
 
-int32_t InitTarget() {
+int32_t InitTarget(SingleRun& run) {
   Progress(0);
   Measure();
-  const int32_t result = InitTargetCommunication();
+  const int32_t result = InitTargetCommunication(run);
   Progress(100);
   return result;
 }
 
-int32_t InitTargetCommunication() {
+int32_t InitTargetCommunication(SingleRun& run) {
   if (g_targetInitialised == 1) return 1;
   Say("SoC communication initialization.");
   Progress(0);
   int32_t result = Tgt_Connect();
   Ok(result);
   Set_Field(FieldRole::kFrequency, Format("%6.2f", g_clockKhz / 1000.0));
-  if (g_targetIdentified == 1) return result;
+  if (run.targetIdentified) return result;
 
   Set_Field(FieldRole::kTargetName, "");
   Set_Field(FieldRole::kTargetId, "");
@@ -480,15 +471,15 @@ int32_t InitTargetCommunication() {
     Set_Field(FieldRole::kReadIeee, "");
     Set_Field(FieldRole::kIeee, "");
   }
-  g_targetIdentified = 1;
-  g_targetAccessBlocked = 0;
+  run.targetIdentified = true;
+  run.accessBlocked = false;
   const bool pair = Pair_Mode();
   const unsigned masterVersion = g_bootInfo[0][protocol::cc85xx::kInfoRevision];
   const unsigned slaveVersion = g_bootInfo[1][protocol::cc85xx::kInfoRevision];
   if (g_debugAccess == 2 && !boot) {
     Set_Lamp(LampRole::kConnect, LampState::kNotDone);
     if (pair) Set_Lamp(LampRole::kConnect, kSlaveTarget, LampState::kNotDone);
-    g_targetAccessBlocked = 1;
+    run.accessBlocked = true;
     result = 0;
   } else if (pair) {
     if (result == 1) {
@@ -517,17 +508,17 @@ int32_t InitTargetCommunication() {
   } else {
     Set_Lamp(LampRole::kConnect, LampState::kFailed);
   }
-  return ShowTargetResult(result);
+  return ShowTargetResult(run, result);
 }
 
-int32_t ShowTargetResult(int32_t result) {
+int32_t ShowTargetResult(const SingleRun& run, int32_t result) {
   if (RunWindow* w = Run_Window()) {
     if (!Run_Stopping()) w->ShowDeviceInfoLine();
   }
   const bool boot = Boot_Device();
   if (boot && result >= 1 && result <= 499) Set_Field(FieldRole::kTargetName, g_targetName);
   if (result == 1) {
-    if (g_autoProgramMode == 1 && g_chipMatch == 0) {
+    if (run.autoProgram && g_chipMatch == 0) {
       const std::string text =
           std::string(
               "The target microcontroller type does not match selection:\r\n\r\n"
@@ -547,7 +538,7 @@ int32_t ShowTargetResult(int32_t result) {
   MovePending(kStepLamps, kMasterTarget, LampState::kNotDone);
   MovePending(kSlaveStepLamps, kSlaveTarget, LampState::kNotDone);
   Redraw_Lamps();
-  if (g_targetAccessBlocked == 1) {
+  if (run.accessBlocked) {
     Ask(" Access to target devices is blocked !!! \r\n\r\n"
         "Access to target device can be unblocked when\r\n"
         "the whole flash memory would be erased.\r\n"
@@ -606,7 +597,7 @@ void StartApplication() {
 
 }  // namespace
 
-int32_t FinishProcedure(int32_t result) {
+int32_t FinishProcedure(SingleRun& run, int32_t result) {
   // A stopped run ends with the stop sequence alone.
   if (Run_Stopping()) {
     Note_Procedure_End(ProcedureEnd::kTerminated);
@@ -625,13 +616,8 @@ int32_t FinishProcedure(int32_t result) {
     Tgt_Reset_Assert();
   }
   // A run that never started its clock has no run time.
-  uint32_t runMs = 0;
-  if (g_runClockStarted == 1) {
-    const double elapsed = Clock_Ms() - g_runStartMs - static_cast<double>(g_app.pausedMs.load());
-    const int64_t whole = static_cast<int64_t>(elapsed);
-    runMs = static_cast<uint32_t>(whole);
-    if (whole < 0 || runMs > kRunTimeCapMs) runMs = kRunTimeCapMs;
-  }
+  const uint32_t runMs =
+      run.RunTimeMs(Clock_Ms(), static_cast<double>(g_app.pausedMs.load()), kRunTimeCapMs);
   g_codeValid = r == 1 ? 1 : 0;
   if (r == 1) {
     Set_Banner(BannerState::kPassed);
@@ -656,7 +642,7 @@ int32_t FinishProcedure(int32_t result) {
     if (!Run_Stopping()) w->RefreshStatusPanel();
   }
   if (!Run_Stopping()) Report_End_Run();
-  g_runClockStarted = 0;
+  run.StopClock();
   return 1;
 }
 

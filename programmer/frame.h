@@ -11,6 +11,7 @@
 #include <string>
 
 #include "job/roles.h"
+#include "programmer/single_run.h"
 
 namespace programmer {
 
@@ -70,18 +71,18 @@ class RunWindow {
 // The main dialog's RunWindow, or nullptr.
 RunWindow* Run_Window();
 
-// Per-run state.
-extern double g_runStartMs;            // when the target supply settled
-extern int32_t g_runClockStarted;      // a start time was taken since the last finish
-extern int32_t g_targetIdentified;     // the first connection of the run showed its results
-extern int32_t g_targetAccessBlocked;  // the target's debug access is locked
-// 1 after a code file read without error and after a procedure that
-// passed; the pass mark that a script's IF DONE reads.
+// What outlives a run (see single_run.h): 1 after a code file read without
+// error and after a procedure that passed; the pass mark that a script's
+// IF DONE reads.
 extern std::atomic<int32_t> g_codeValid;
-extern int32_t g_autoProgramMode;  // 1 while AUTO PROGRAM runs
-extern int32_t g_codeQuestions;    // bit 0: the oversize question is still to be asked
-extern int32_t g_overlapAnswered;  // the SN/model overlap was accepted for this run
-extern int32_t g_snPrepared;       // the serial-number step prepared an SN this run
+// Bit 0: the oversize question is still to be asked for the code file
+// read last (set again by every code file read).
+extern int32_t g_codeQuestions;
+// The gang run's clock and its answer to the SN/model overlap; the single
+// programmer's run keeps its own in its SingleRun.
+extern double g_runStartMs;
+extern int32_t g_runClockStarted;
+extern int32_t g_overlapAnswered;
 
 // After this many prompts for an external supply that nobody can switch
 // on (the answers are given automatically) the run gives up.
@@ -96,15 +97,15 @@ bool Adapter_Ready();
 int32_t CheckAdapter();
 // The start of a run: 1 ready, 0 failed, 15 cancelled by the user (or the
 // firmware check's result).
-int32_t StartProcedure();
-int32_t InitAdapterForRun();
+int32_t StartProcedure(SingleRun& run);
+int32_t InitAdapterForRun(SingleRun& run);
 // Connects the target once per run: 1, 0 or an engine error number.
-int32_t InitTarget();
-int32_t InitTargetCommunication();
-int32_t ShowTargetResult(int32_t result);
+int32_t InitTarget(SingleRun& run);
+int32_t InitTargetCommunication(SingleRun& run);
+int32_t ShowTargetResult(const SingleRun& run, int32_t result);
 // The end of a run; bit 0x4000 of `result` allows the reset or
 // application start of the setup. Returns 1.
-int32_t FinishProcedure(int32_t result);
+int32_t FinishProcedure(SingleRun& run, int32_t result);
 inline constexpr int32_t kAllowStart = 0x4000;
 
 // A master and slave pair is being programmed.
@@ -150,7 +151,7 @@ void Result_Calls_Reset();
 void Play_Run_Sound(int32_t kind);
 void Note_Log_Result(int32_t result);
 
-// Resets the run state above (tests and program start).
+// Resets what outlives a run above (tests and program start).
 void Frame_State_Reset();
 
 }  // namespace programmer

@@ -36,15 +36,18 @@ namespace ui = platform::ui;
 using job::LampRole;
 using job::LampState;
 
+// The result the last procedure ended with: read after its run ended.
 int32_t g_lastRunResult = 0;
 
 // NEXT's own procedure code.
 constexpr int32_t kNextCode = 11;
 
-// Every run starts without the pass mark of the run before it.
-void BeginRun() {
+// Every run starts with a state of its own and without the pass mark of
+// the run before it.
+SingleRun BeginRun() {
   g_codeValid = 0;
   g_lastRunResult = 0;
+  return SingleRun();
 }
 
 void ResetLamps() {
@@ -57,23 +60,23 @@ void Repeat(int32_t code, const std::string& text) {
   if (RunWindow* w = Run_Window()) w->SetRepeat(code, text);
 }
 
-void PrepareDevice() {
+void PrepareDevice(const SingleRun& run) {
   Devtable_Apply_Target();
-  Code_Build_Masks(g_autoProgramMode, 0);
+  Code_Build_Masks(run.autoProgram ? 1 : 0, 0);
 }
 
-int32_t Finish(int32_t result) {
+int32_t Finish(SingleRun& run, int32_t result) {
   g_lastRunResult = result & 0x3FFF;
-  FinishProcedure(result);
+  FinishProcedure(run, result);
   return g_lastRunResult;
 }
 
 // The common frame of a single step: the run, then its result passed to
 // the end of the run; nothing more when the run could not start.
 template <typename Step>
-int32_t RunStep(Step step) {
-  if (StartProcedure() != 1) return 0;
-  return Finish(step());
+int32_t RunStep(SingleRun& run, Step step) {
+  if (StartProcedure(run) != 1) return 0;
+  return Finish(run, step(run));
 }
 
 std::string LastChars(const std::string& text, size_t count) {
@@ -90,12 +93,12 @@ void RefreshPanel() {
 // pass. Kept so: the finish runs without a start (no connection, no run
 // clock), so the banner, the sound and a script's FAILED still tell the
 // outcome as they do for any other end.
-int32_t EndAutoEarly(int32_t result) {
+int32_t EndAutoEarly(SingleRun& run, int32_t result) {
   Set_Run_Lamps(LampRole::kOverAll, LampState::kFailed);
-  g_autoProgramMode = 0;
+  run.autoProgram = false;
   g_unblockPermission = 0;
-  g_overlapAnswered = 0;
-  return Finish(result);
+  run.overlapAnswered = false;
+  return Finish(run, result);
 }
 
 // The run fails before the erase when nothing of the code reaches the
@@ -121,7 +124,7 @@ namespace {
 
 // The checks that end AUTO PROGRAM before its start: 1 to go on, else the
 // result it ends with.
-int32_t AutoProgramMayStart(bool snEdited) {
+int32_t AutoProgramMayStart(SingleRun& run, bool snEdited) {
   if (CheckIeeeSnListNotEmpty(1) == 0) return 15;
   // A serial number that no longer fits its format is never written: the
   // run would give a number that repeats or reads back as erased.
@@ -142,7 +145,7 @@ int32_t AutoProgramMayStart(bool snEdited) {
                                         "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
     if (!accepted) return Answers_Automatically() ? 0 : 15;
     Code_Build_Masks(1, 0);
-    g_overlapAnswered = 1;
+    run.overlapAnswered = true;
     Say(" Writing procedure continue anyway .......\r\n");
   }
   if (Code_Check_Retain_Overlap() != 1) {
@@ -191,8 +194,8 @@ void ShowAutoProgramSteps(bool pair) {
 
 // The start of the run, then the code file: read again when the setup
 // asks for it, or asked for when none is loaded.
-int32_t StartWithCode(bool pair) {
-  int32_t r = StartProcedure();
+int32_t StartWithCode(SingleRun& run, bool pair) {
+  int32_t r = StartProcedure(run);
   if (r != 1) return r;
   if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
     int32_t reload = ReadCodeFile(CodeRead::kReload);
@@ -206,8 +209,7 @@ int32_t StartWithCode(bool pair) {
     if (reload != 1) r = reload == 0 ? 0 : reload;
   } else if (g_code.loaded != 1) {
     if (Open_Code_File_For_Run() == 1) {
-      g_runStartMs = Clock_Ms();
-      g_runClockStarted = 1;
+      run.StartClock(Clock_Ms());
       g_app.pausedMs = 0;
     } else {
       r = 0;
@@ -224,27 +226,27 @@ struct ChipWrites {
 };
 
 // The steps of AUTO PROGRAM after a start that gave `r`.
-int32_t AutoProgramSteps(int32_t r, ChipWrites& writes) {
-  if (r == 1) r = ReadIeeeAddress(0);
-  if (r == 1) r = SerialNumberStep(0);
+int32_t AutoProgramSteps(SingleRun& run, int32_t r, ChipWrites& writes) {
+  if (r == 1) r = ReadIeeeAddress(run, 0);
+  if (r == 1) r = SerialNumberStep(run, 0);
   if (r == 1) r = WriteReachesFlash();
-  if (r == 1) r = EraseStep(g_setup.FlashEraseModeIndex == 1 ? 1 : 0);
-  if (r == 1) r = BlankCheckStep(0);
+  if (r == 1) r = EraseStep(run, g_setup.FlashEraseModeIndex == 1 ? 1 : 0);
+  if (r == 1) r = BlankCheckStep(run, 0);
   if (r == 1) {
     writes.writeRan = true;
-    r = WriteCodeStep();
+    r = WriteCodeStep(run);
     writes.writeEnded = r == 1;
   }
   if (r == 1) {
-    r = WriteIeeeStep(0);
+    r = WriteIeeeStep(run, 0);
     writes.ieeeWritten = r == 1;
   }
-  if (r == 1) r = VerifyStep();
-  if (r == 1) r = ReadIeeeAddress(0);
+  if (r == 1) r = VerifyStep(run);
+  if (r == 1) r = ReadIeeeAddress(run, 0);
 
   Redraw_Lamps();
   if (r == 1) {
-    ReadBackTargetLabel();
+    ReadBackTargetLabel(run);
     // A chip that was to be protected passes only when it is.
     r = WriteLockBitsStep();
   }
@@ -293,13 +295,13 @@ void AfterAutoProgram(int32_t result, RunWindow* window) {
 }  // namespace
 
 int32_t RunAutoProgram() {
-  BeginRun();
+  SingleRun run = BeginRun();
   RunWindow* window = Run_Window();
   const bool pair = Pair_Mode();
   const bool snEdited = window != nullptr && window->SnEdited();
   const bool edited = snEdited || (window != nullptr && window->IeeeEdited());
   if (!edited && g_barcodeStart == 0) {
-    g_autoProgramMode = 0;
+    run.autoProgram = false;
     Sn_Next_Number();
     Ieee_Next_Address();
     RefreshPanel();
@@ -308,27 +310,27 @@ int32_t RunAutoProgram() {
   ResetLamps();
   Set_Run_Lamps(LampRole::kOverAll, LampState::kRunning);
   g_unblockPermission = 1;
-  g_autoProgramMode = 1;
+  run.autoProgram = true;
   Repeat(1, "AUTO PROGRAM");
-  if (const int32_t go = AutoProgramMayStart(snEdited); go != 1) return EndAutoEarly(go);
+  if (const int32_t go = AutoProgramMayStart(run, snEdited); go != 1) return EndAutoEarly(run, go);
   ShowAutoProgramSteps(pair);
 
   ChipWrites writes;
-  const int32_t r = AutoProgramSteps(StartWithCode(pair), writes);
+  const int32_t r = AutoProgramSteps(run, StartWithCode(run, pair), writes);
   const LampState overall = r == 1 ? LampState::kPassed : LampState::kFailed;
   Set_Lamp(LampRole::kOverAll, overall);
   if (pair) Set_Lamp(LampRole::kOverAll, kSlaveTarget, overall);
   Redraw_Lamps();
 
-  Finish(r | kAllowStart);
-  g_autoProgramMode = 0;
+  Finish(run, r | kAllowStart);
+  run.autoProgram = false;
   g_unblockPermission = 0;
-  g_overlapAnswered = 0;
+  run.overlapAnswered = false;
   if (Run_Stopping()) {
     // A stopped chip that already holds its serial number or IEEE address
     // keeps them to itself: they are recorded so no later chip gets them.
     const bool snWritten =
-        g_snPrepared == 1 && writes.writeRan &&
+        run.snPrepared && writes.writeRan &&
         Serial_Range_Written(g_setup.SNStartAddress, g_code.serialCount, writes.writeEnded);
     Serial_Device_Stopped(snWritten, writes.ieeeWritten);
     return r;
@@ -342,7 +344,7 @@ int32_t RunAutoProgram() {
 // ------------------------------------------------------------ single steps
 
 int32_t RunEraseFlash() {
-  BeginRun();
+  SingleRun run = BeginRun();
   ResetLamps();
   Repeat(3, "ERASE FLASH");
   Set_Run_Lamps(LampRole::kErase, LampState::kPending);
@@ -375,38 +377,38 @@ int32_t RunEraseFlash() {
       return 0;
     }
   }
-  PrepareDevice();
+  PrepareDevice(run);
   if (all == 1) g_unblockPermission = 2;
-  return RunStep([all] { return EraseStep(all); });
+  return RunStep(run, [all](SingleRun& started) { return EraseStep(started, all); });
 }
 
 int32_t RunBlankCheck() {
-  BeginRun();
+  SingleRun run = BeginRun();
   ResetLamps();
   Repeat(4, "BLANK CHECK");
   Set_Run_Lamps(LampRole::kBlank, LampState::kPending);
-  PrepareDevice();
-  return RunStep([] { return BlankCheckStep(1); });
+  PrepareDevice(run);
+  return RunStep(run, [](SingleRun& started) { return BlankCheckStep(started, 1); });
 }
 
 int32_t RunWriteFlash() {
-  BeginRun();
+  SingleRun run = BeginRun();
   if (!Ask_Write_Again(1)) return 0;
   ResetLamps();
   Repeat(5, "WRITE FLASH");
   Set_Run_Lamps(LampRole::kWrite, LampState::kPending);
-  PrepareDevice();
-  return RunStep([] { return WriteCodeStep(); });
+  PrepareDevice(run);
+  return RunStep(run, [](SingleRun& started) { return WriteCodeStep(started); });
 }
 
 int32_t RunVerifyFlash() {
-  BeginRun();
+  SingleRun run = BeginRun();
   ResetLamps();
   Repeat(7, "VERIFY FLASH");
   Set_Run_Lamps(LampRole::kVerify, LampState::kPending);
   Set_Lamp(LampRole::kChecksum, LampState::kPending);
-  PrepareDevice();
-  return RunStep([] { return VerifyStep(); });
+  PrepareDevice(run);
+  return RunStep(run, [](SingleRun& started) { return VerifyStep(started); });
 }
 
 int32_t Read_Copy_Open_Saved(std::span<const BoxRole> codeBoxes) {
@@ -439,13 +441,14 @@ int32_t Read_Copy_Open_Saved(std::span<const BoxRole> codeBoxes) {
 }
 
 int32_t RunReadCopy() {
-  BeginRun();
+  SingleRun run = BeginRun();
   ResetLamps();
   Repeat(8, "READ / COPY");
   Set_Lamp(LampRole::kRead, LampState::kPending);
   Devtable_Apply_Target();
   const int32_t all = Ask_Read_All_Memory();
-  const int32_t result = RunStep([all] { return ReadMemoryStep(all); });
+  const int32_t result =
+      RunStep(run, [all](SingleRun& started) { return ReadMemoryStep(started, all); });
   if (result != 1 || Run_Stopping()) return result;
   constexpr BoxRole kCodeBoxes[] = {BoxRole::kBankedCode, BoxRole::kTwoMcu};
   Read_Copy_Open_Saved(kCodeBoxes);
@@ -453,7 +456,7 @@ int32_t RunReadCopy() {
 }
 
 int32_t RunWriteSn() {
-  BeginRun();
+  SingleRun run = BeginRun();
   if (!Ask_Write_Again(2)) return 0;
   ResetLamps();
   Devtable_Apply_Target();
@@ -463,35 +466,35 @@ int32_t RunWriteSn() {
   const bool snEdited = window != nullptr && window->SnEdited();
   if (!snEdited && g_barcodeStart == 0 && Sn_Check_Next(1) == 0) return 0;
   if (Used_List_Check() == 0) return 0;
-  return RunStep([] { return SerialNumberStep(1); });
+  return RunStep(run, [](SingleRun& started) { return SerialNumberStep(started, 1); });
 }
 
 int32_t RunReadSn() {
-  BeginRun();
+  SingleRun run = BeginRun();
   Devtable_Apply_Target();
-  return RunStep([] { return ReadTargetLabel() & 1; });
+  return RunStep(run, [](SingleRun& started) { return ReadTargetLabel(started) & 1; });
 }
 
 int32_t RunReadIeee() {
-  BeginRun();
+  SingleRun run = BeginRun();
   Devtable_Apply_Target();
   Set_Lamp(LampRole::kIeee, LampState::kRunning);
-  return RunStep([] { return ReadIeeeAddress(1); });
+  return RunStep(run, [](SingleRun& started) { return ReadIeeeAddress(started, 1); });
 }
 
 int32_t RunWriteIeee() {
-  BeginRun();
+  SingleRun run = BeginRun();
   const int32_t option = g_setup.IEEEAddressOption;
   g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
   Devtable_Apply_Target();
   Set_Lamp(LampRole::kIeee, LampState::kRunning);
-  const int32_t result = RunStep([] { return WriteIeeeStep(1); });
+  const int32_t result = RunStep(run, [](SingleRun& started) { return WriteIeeeStep(started, 1); });
   g_setup.IEEEAddressOption = option;
   return result;
 }
 
 int32_t RunWriteLockBits() {
-  BeginRun();
+  SingleRun run = BeginRun();
   const bool lock = Ask_Debug_Lock();
   Progress(0);
   int32_t result = 0;
@@ -499,11 +502,11 @@ int32_t RunWriteLockBits() {
     Progress(5);
     ResetLamps();
     Devtable_Apply_Target();
-    if (StartProcedure() == 1) {
-      const int32_t connected = InitTarget();
+    if (StartProcedure(run) == 1) {
+      const int32_t connected = InitTarget(run);
       // A run that could not connect ends like every other run: target
       // released and unpowered, the FAILED line written.
-      result = Finish(connected == 1 ? WriteLockBitsStep() : connected);
+      result = Finish(run, connected == 1 ? WriteLockBitsStep() : connected);
     }
   }
   Progress(100);
@@ -511,11 +514,11 @@ int32_t RunWriteLockBits() {
 }
 
 int32_t RunVerifyLockBits() {
-  BeginRun();
+  SingleRun run = BeginRun();
   ResetLamps();
   Repeat(2, "Verify Lock status");
   Devtable_Apply_Target();
-  return RunStep([] { return ConnectAndReportLockBits(1); });
+  return RunStep(run, [](SingleRun& started) { return ConnectAndReportLockBits(started, 1); });
 }
 
 int32_t RunNext() {
@@ -533,11 +536,11 @@ int32_t RunNext() {
 void OnCompareCodeAndFlash() {
   if (Ask("Would you like to upload data from the target device first?", "Read memory",
           ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES) {
-    BeginRun();
+    SingleRun run = BeginRun();
     ResetLamps();
     Set_Lamp(LampRole::kRead, LampState::kPending);
     Devtable_Apply_Target();
-    RunStep([] { return ReadMemoryStep(1); });
+    RunStep(run, [](SingleRun& started) { return ReadMemoryStep(started, 1); });
   }
   Compare_Memory_View();
 }

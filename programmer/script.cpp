@@ -270,7 +270,8 @@ void ExecuteOpenDll(ScriptTokens& tokens) {
 void LockFlash() {
   Note_Procedure_End(ProcedureEnd::kFailed);
   if (ScriptHost* host = Host()) host->ScriptResetLamps();
-  if (StartProcedure() != 1) return;
+  SingleRun run;
+  if (StartProcedure(run) != 1) return;
   int32_t result = 0;
   if (g_setup.LockSecurityBitsEnable != 1) {
     std::fprintf(stderr, "%s\n",
@@ -279,10 +280,10 @@ void LockFlash() {
                                    "nothing was locked")
                      .c_str());
   } else {
-    result = InitTarget();
+    result = InitTarget(run);
     if (result == 1) result = WriteLockBitsStep();
   }
-  FinishProcedure(result);
+  FinishProcedure(run, result);
 }
 
 void SupplyButton(int32_t wanted) {

@@ -103,11 +103,11 @@ int32_t Open_Code_File_For_Run() {
 
 // ------------------------------------------------------------------- IEEE
 
-int32_t ReadIeeeAddress(int32_t force) {
+int32_t ReadIeeeAddress(SingleRun& run, int32_t force) {
   ShowReadIeee("");
   const bool boot = Boot_Device();
   if (force != 1 && !boot && g_setup.IEEEAddressOption == 0) return 1;
-  int32_t r = InitTarget();
+  int32_t r = InitTarget(run);
   if (r == 1) {
     Step_Text("Reading IEEE Address");
     Say("Reading IEEE Address.................");
@@ -153,7 +153,7 @@ void CheckIeeeEdit() {
   }
 }
 
-int32_t WriteIeeeStep(int32_t force) {
+int32_t WriteIeeeStep(SingleRun& run, int32_t force) {
   SerialNumbering& serial = Current_Serial();
   const bool boot = Boot_Device();
   const bool pair = Pair_Mode();
@@ -171,7 +171,7 @@ int32_t WriteIeeeStep(int32_t force) {
     low = static_cast<uint32_t>(serial.runIeee);
     high = static_cast<uint32_t>(serial.runIeee >> 32);
   }
-  int32_t r = InitTarget();
+  int32_t r = InitTarget(run);
   if (r != 1) {
     Set_Lamp(LampRole::kIeee, LampState::kFailed);
     return r;
@@ -209,7 +209,7 @@ int32_t WriteIeeeStep(int32_t force) {
         default:
           break;
       }
-      ReadIeeeAddress(1);
+      ReadIeeeAddress(run, 1);
     }
   }
   Set_Lamp(LampRole::kIeee, r == 1 ? LampState::kPassed : LampState::kFailed);
@@ -218,11 +218,11 @@ int32_t WriteIeeeStep(int32_t force) {
 
 // ---------------------------------------------------------- serial number
 
-int32_t ReadTargetLabel() {
+int32_t ReadTargetLabel(SingleRun& run) {
   SerialNumbering& serial = Current_Serial();
   serial.targetModelText.clear();
   if (g_setup.SerializationEnable == 0 && g_setup.ModelTextEnable == 0) return 1;
-  if (InitTarget() != 1) return 0;
+  if (InitTarget(run) != 1) return 0;
   Step_Text("Reading Target Label");
   Say("Reading Target Label.................");
   int32_t r = serial.ReadLabel();
@@ -244,17 +244,17 @@ int32_t ReadTargetLabel() {
   return r;
 }
 
-int32_t ReadBackTargetLabel() {
+int32_t ReadBackTargetLabel(SingleRun& run) {
   SerialNumbering& serial = Current_Serial();
   const int32_t status = serial.snStatus;
   const int32_t source = serial.snSource;
-  const int32_t r = ReadTargetLabel();
+  const int32_t r = ReadTargetLabel(run);
   serial.snStatus = status;
   serial.snSource = source;
   return r;
 }
 
-int32_t SerialNumberStep(int32_t write) {
+int32_t SerialNumberStep(SingleRun& run, int32_t write) {
   SerialNumbering& serial = Current_Serial();
   serial.snUsed = 0;
   // Each chip's record starts from what this chip holds.
@@ -267,7 +267,7 @@ int32_t SerialNumberStep(int32_t write) {
   serial.runText = Field_Text(FieldRole::kSerial, 256);
   const bool edited = window != nullptr && window->SnEdited();
   if (edited && Used_List_Has_Sn(serial.runText)) serial.snUsed = 1;
-  const int32_t label = ReadTargetLabel();
+  const int32_t label = ReadTargetLabel(run);
   if (label == 0) return 0;
   if ((label & 0x30) != 0 || edited) serial.snUsed = 1;
   if (write == 0) CheckIeeeEdit();
@@ -286,7 +286,7 @@ int32_t SerialNumberStep(int32_t write) {
     }
     Set_Field(FieldRole::kSerial, serial.runText);
   }
-  g_snPrepared = 1;
+  run.snPrepared = true;
   serial.ParseText(Field_Text(FieldRole::kSerial, 260));
   if (write == 0) return label & 1;
 
@@ -299,7 +299,7 @@ int32_t SerialNumberStep(int32_t write) {
   }
   g_app.writtenSinceErase |= 2;
   Done(r);
-  ReadBackTargetLabel();
+  ReadBackTargetLabel(run);
   if (r == 1) {
     Set_Lamp(LampRole::kSerial, LampState::kPassed);
     serial.DevicePassed(g_targetIeeeAddress);
@@ -312,33 +312,33 @@ int32_t SerialNumberStep(int32_t write) {
 
 // ------------------------------------------------------------- erase etc.
 
-int32_t ReadRetainData() {
+int32_t ReadRetainData(SingleRun& run) {
   if (g_setup.RetainFlashDataEn != 1) return 1;
-  if (InitTarget() != 1) return 0;
+  if (InitTarget(run) != 1) return 0;
   Step_Text("Reading Retain Data");
   Say("Reading Retain Data.................");
   return Done(Tgt_Read_Retain_Data());
 }
 
-int32_t RestoreRetainData() {
+int32_t RestoreRetainData(SingleRun& run) {
   if (g_setup.RetainFlashDataEn != 1) return 1;
-  if (InitTarget() != 1) return 0;
+  if (InitTarget(run) != 1) return 0;
   Step_Text("Restoring Retain Data");
   Say("Restoring Retain Data.................");
   // Only a restore that wrote the data back (or found it there) passes.
   return Done(Tgt_Restore_Retain_Data());
 }
 
-int32_t EraseStep(int32_t all) {
-  if (ReadRetainData() != 1) {
+int32_t EraseStep(SingleRun& run, int32_t all) {
+  if (ReadRetainData(run) != 1) {
     Set_Lamp(LampRole::kErase, LampState::kFailed);
     return 0;
   }
   Progress(0);
-  if (all == 1 && InitTargetCommunication() == 0) return 0;
+  if (all == 1 && InitTargetCommunication(run) == 0) return 0;
   g_app.writtenSinceErase = 0;
   const bool pair = Pair_Mode();
-  int32_t r = InitTarget();
+  int32_t r = InitTarget(run);
   if (r == 1) {
     Set_Run_Lamps(LampRole::kErase, LampState::kRunning);
     Step_Text("Erasing Memory");
@@ -354,7 +354,7 @@ int32_t EraseStep(int32_t all) {
     Set_Lamp(LampRole::kErase, LampState::kFailed);
   }
   Progress(100);
-  const int32_t restore = RestoreRetainData();
+  const int32_t restore = RestoreRetainData(run);
   if (restore != 1) Set_Lamp(LampRole::kErase, LampState::kFailed);
   // The next step connects again.
   g_targetInitialised = 0;
@@ -362,9 +362,9 @@ int32_t EraseStep(int32_t all) {
   return restore;
 }
 
-int32_t BlankCheckStep(int32_t arg) {
-  if (g_autoProgramMode == 1 && g_setup.EnableBlankCheck == 0) return 1;
-  int32_t r = InitTarget();
+int32_t BlankCheckStep(SingleRun& run, int32_t arg) {
+  if (run.autoProgram && g_setup.EnableBlankCheck == 0) return 1;
+  int32_t r = InitTarget(run);
   if (r != 1) {
     Set_Lamp(LampRole::kBlank, LampState::kFailed);
     return r;
@@ -403,7 +403,7 @@ namespace {
 // The image checked against the chip before it is written: a part beyond
 // the flash or serial values over the code go on only when the user says
 // so. 1 to write, 15 declined, else 0.
-int32_t ImageFitsForWrite() {
+int32_t ImageFitsForWrite(SingleRun& run) {
   Code_Build_Masks(1, 0);
   if (Code_Check_Write_In_Flash(nullptr) != 1) {
     Say(" WARNING!! Code size (including Serial Number\r\n"
@@ -435,7 +435,7 @@ int32_t ImageFitsForWrite() {
     Say("Serial Number or Model Text is defined\r\n"
         " on the active code space.\r\n"
         " Please check the serialization setup.\r\n");
-    if (g_overlapAnswered == 0 &&
+    if (!run.overlapAnswered &&
         !AcceptIncomplete("Serial Number or Model Text location\r\n"
                           "overlaps active code space.\r\n\r\n"
                           "Please check the serialization setup.\r\n\r\n"
@@ -443,13 +443,13 @@ int32_t ImageFitsForWrite() {
                           "Error", ui::MB_ICONERROR)) {
       Say(" Writing procedure terminated .........");
       Say("...\t failed\r\n");
-      g_overlapAnswered = 0;
+      run.overlapAnswered = false;
       return 0;
     }
     Code_Build_Masks(1, 0);
     Say(" Writing procedure continue anyway .......\r\n");
   }
-  g_overlapAnswered = 0;
+  run.overlapAnswered = false;
   return 1;
 }
 
@@ -479,13 +479,13 @@ int32_t WriteFlaggedPages() {
 
 }  // namespace
 
-int32_t WriteCodeStep() {
+int32_t WriteCodeStep(SingleRun& run) {
   if (g_code.loaded == 0 && Open_Code_File_For_Run() != 1) return 0;
   if (g_code.loaded == 0) return 0;
-  if (InitTarget() != 1) return 0;
+  if (InitTarget(run) != 1) return 0;
   Set_Field(FieldRole::kFlashChecksum, "");
   const bool pair = Pair_Mode();
-  if (const int32_t fits = ImageFitsForWrite(); fits != 1) return fits;
+  if (const int32_t fits = ImageFitsForWrite(run); fits != 1) return fits;
 
   Progress(0);
   if (FamilyDebug()) {
@@ -509,7 +509,7 @@ int32_t WriteCodeStep() {
     Set_Lamp(LampRole::kWrite, r == 1 ? LampState::kPassed : LampState::kFailed);
   }
   if (r == 1) Progress(100);
-  if (g_snPrepared == 1) {
+  if (run.snPrepared) {
     if (r == 1) {
       Say("Writing SN - " + Current_Serial().runText + " .................");
       Say("...\t done\r\n");
@@ -523,8 +523,8 @@ int32_t WriteCodeStep() {
 
 // ----------------------------------------------------------------- verify
 
-int32_t VerifyStep() {
-  int32_t r = InitTarget();
+int32_t VerifyStep(SingleRun& run) {
+  int32_t r = InitTarget(run);
   if (r != 1) {
     Set_Lamp(LampRole::kVerify, LampState::kFailed);
     return r;
@@ -609,8 +609,8 @@ int32_t WriteLockBitsStep() {
   return r == 1 || r >= 500 ? r : 0;
 }
 
-int32_t ConnectAndReportLockBits(int32_t report) {
-  if (InitTarget() != 1) return 0;
+int32_t ConnectAndReportLockBits(SingleRun& run, int32_t report) {
+  if (InitTarget(run) != 1) return 0;
   if (report == 1) {
     const int32_t bits = Tgt_Read_Lock_Bits();
     if (!Boot_Device())
@@ -621,10 +621,10 @@ int32_t ConnectAndReportLockBits(int32_t report) {
 
 // ------------------------------------------------------------------- read
 
-int32_t ReadMemoryStep(int32_t all) {
-  if (InitTarget() != 1) return 0;
+int32_t ReadMemoryStep(SingleRun& run, int32_t all) {
+  if (InitTarget(run) != 1) return 0;
   Set_Lamp(LampRole::kRead, LampState::kRunning);
-  ReadTargetLabel();
+  ReadTargetLabel(run);
   Code_Build_Read_Mask(all);
   int64_t total = 2;
   for (int32_t a = 0; a <= g_flashEnd && a < kImageSize; ++a) total += g_code.readMask[a];
@@ -634,7 +634,7 @@ int32_t ReadMemoryStep(int32_t all) {
   if (r == 633) {
     r = AcceptIncomplete(question, "Warning", ui::MB_ICONWARNING) ? 1 : 633;
   } else {
-    r = ReadIeeeAddress(0);
+    r = ReadIeeeAddress(run, 0);
   }
   Step_Text("Reading Flash memory");
   Say("Reading Flash memory .................");

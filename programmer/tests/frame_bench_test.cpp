@@ -86,10 +86,10 @@ TEST_F(FrameBench, TheRunTimeIsCappedAndNeverComesFromAStaleStart) {
                         {0, 5000, "run time =   0.0 sec."}};    // no start in this run
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
-    g_runClockStarted = c.started;
-    g_runStartMs = Clock_Ms() - c.ago + 20;  // the finish waits 20 ms first
+    SingleRun run;
+    if (c.started == 1) run.StartClock(Clock_Ms() - c.ago + 20);  // the finish waits 20 ms first
     g_app.pausedMs = 0;
-    FinishProcedure(1);
+    FinishProcedure(run, 1);
     EXPECT_NE(LastReport().find(c.shown), std::string::npos) << LastReport();
   }
 }
