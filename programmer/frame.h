@@ -56,8 +56,6 @@ class RunWindow {
   virtual void ShowField(job::FieldRole role, const std::string& text) = 0;
   virtual std::string FieldShown(job::FieldRole role) const = 0;
   virtual void SetBox(BoxRole role, bool checked) = 0;
-  // The same for a control by id (the gang run's per-target fields).
-  virtual void WriteProgramField(int id, const std::string& text) = 0;
   virtual bool SnEdited() const = 0;
   virtual bool IeeeEdited() const = 0;
   virtual void ClearEditFlags() = 0;

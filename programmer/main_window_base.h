@@ -268,7 +268,6 @@ class MainWindowBase : public platform::ui::Dialog,
   void ShowField(job::FieldRole role, const std::string& text) override;
   std::string FieldShown(job::FieldRole role) const override;
   void SetBox(BoxRole role, bool checked) override;
-  void WriteProgramField(int id, const std::string& text) override { WriteField(id, text); }
   void RedrawLamps() override { RefreshStatusLamps(); }
   void ResetLamps() override;
   void EndUnfinishedLamps() override;

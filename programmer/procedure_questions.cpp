@@ -1,9 +1,14 @@
 #include "programmer/procedure_questions.h"
 
+#include <string>
+
+#include "engine/code/code_image.h"
 #include "engine/setup/setup_keys.h"
 #include "platform/ui/types.h"
 #include "programmer/app_state.h"
+#include "programmer/frame.h"
 #include "programmer/run_text.h"
+#include "programmer/steps.h"
 
 namespace programmer {
 
@@ -47,6 +52,41 @@ void Say_Erase_Needs_Code_File() {
       "Please select the correct code file, or change \r\n"
       "the erase/write option in the memory setup.",
       "Error", ui::MB_OK | ui::MB_ICONERROR);
+}
+
+namespace {
+
+EraseChoice Erase_Answer(const EraseQuestion& question) {
+  if (g_app.scriptLoaded != 0) return EraseChoice::kUserSpace;
+  if (g_setup.FlashEraseModeIndex != 1 || g_setup.SerializationEnable != 0 ||
+      g_setup.ModelTextEnable != 0) {
+    const int32_t answer =
+        Ask(question.choose, "Memory erase", ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
+    if (answer == ui::IDYES) return EraseChoice::kAllMemory;
+    return answer == ui::IDNO ? EraseChoice::kUserSpace : EraseChoice::kAbort;
+  }
+  std::string text = question.allMemory;
+  if (!Boot_Device()) text += "(including flash lock protection).\r\n";
+  text += question.goOn;
+  if (Ask(text, "Memory erase", ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES) {
+    return EraseChoice::kAbort;
+  }
+  return EraseChoice::kAllMemory;
+}
+
+}  // namespace
+
+EraseChoice Ask_Erase(const EraseQuestion& question) {
+  const EraseChoice choice = Erase_Answer(question);
+  if (choice == EraseChoice::kUserSpace && g_setup.FlashEraseModeIndex == question.usedByCodeMode &&
+      g_code.loaded == 0) {
+    Open_Code_File_For_Run();
+    if (g_code.loaded == 0) {
+      Say_Erase_Needs_Code_File();
+      return EraseChoice::kAbort;
+    }
+  }
+  return choice;
 }
 
 }  // namespace programmer

@@ -1,7 +1,7 @@
-// The questions the procedures of both builds ask in the same words before
-// a run starts: writing again over flash written since the last erase, all
-// memory or the user's read space, the debug lock, and the erase mode that
-// needs a code file.
+// The questions the procedures of both builds ask before a run starts:
+// writing again over flash written since the last erase, all memory or the
+// user's read space, the debug lock, the erase mode that needs a code file
+// (in the same words), and what ERASE FLASH erases (in each build's words).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,28 @@ int32_t Ask_Read_All_Memory();
 bool Ask_Debug_Lock();
 // Says that the erase mode needs a valid code file (the procedure ends).
 void Say_Erase_Needs_Code_File();
+
+// What ERASE FLASH erases, as the user chose it.
+enum class EraseChoice : uint8_t { kAbort, kUserSpace, kAllMemory };
+
+// A build's words and erase mode for the question before ERASE FLASH.
+struct EraseQuestion {
+  // Asked when the memory options, the serial number or the model text
+  // keep a part of the memory: Yes all memory, No the user's space.
+  const char* choose;
+  // Asked otherwise: the line that all memory goes, the lock-protection
+  // line (not for a boot device), then `goOn` (Yes goes on).
+  const char* allMemory;
+  const char* goOn;
+  // The FlashEraseModeIndex that erases the space the code file uses.
+  int32_t usedByCodeMode;
+};
+
+// The question before ERASE FLASH (none while a script is loaded: the
+// user's space), then, for the user's space in the erase mode that goes by
+// the code, the code file asked for: without one the procedure ends
+// (kAbort) after saying so.
+EraseChoice Ask_Erase(const EraseQuestion& question);
 
 // A write image without a byte inside the chip's flash (code placed for a
 // bigger chip, or beyond it) would leave the chip erased and nothing

@@ -343,40 +343,25 @@ int32_t RunAutoProgram() {
 
 // ------------------------------------------------------------ single steps
 
+// The single build's words for the erase question; its mode 2 erases the
+// space the code file uses.
+constexpr EraseQuestion kEraseQuestion = {
+    "Would you like to erase all memory contents?  \r\n\r\n"
+    "Please press:\r\n\r\n"
+    "YES        -> to erase all memory contents.\r\n"
+    "              (including flash lock protection).\r\n"
+    "NO         -> to erase user defined memory space.\r\n"
+    "CANCEL -> to abort this task.",
+    " All memory will be erased\r\n", "\r\nWould you like to continue it?", 2};
+
 int32_t RunEraseFlash() {
   SingleRun run = BeginRun();
   ResetLamps();
   Repeat(3, "ERASE FLASH");
   Set_Run_Lamps(LampRole::kErase, LampState::kPending);
-  int32_t all = 0;
-  if (g_app.scriptLoaded == 0) {
-    if (g_setup.FlashEraseModeIndex != 1 || g_setup.SerializationEnable != 0 ||
-        g_setup.ModelTextEnable != 0) {
-      const int32_t answer =
-          Ask("Would you like to erase all memory contents?  \r\n\r\n"
-              "Please press:\r\n\r\n"
-              "YES        -> to erase all memory contents.\r\n"
-              "              (including flash lock protection).\r\n"
-              "NO         -> to erase user defined memory space.\r\n"
-              "CANCEL -> to abort this task.",
-              "Memory erase", ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
-      if (answer == ui::IDCANCEL) return 0;
-      all = answer == ui::IDYES ? 1 : 0;
-    } else {
-      std::string text = " All memory will be erased\r\n";
-      if (!Boot_Device()) text += "(including flash lock protection).\r\n";
-      text += "\r\nWould you like to continue it?";
-      if (Ask(text, "Memory erase", ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES) return 0;
-      all = 1;
-    }
-  }
-  if (all == 0 && g_setup.FlashEraseModeIndex == 2 && g_code.loaded == 0) {
-    Open_Code_File_For_Run();
-    if (g_code.loaded == 0) {
-      Say_Erase_Needs_Code_File();
-      return 0;
-    }
-  }
+  const EraseChoice choice = Ask_Erase(kEraseQuestion);
+  if (choice == EraseChoice::kAbort) return 0;
+  const int32_t all = choice == EraseChoice::kAllMemory ? 1 : 0;
   PrepareDevice(run);
   if (all == 1) g_unblockPermission = 2;
   return RunStep(run, [all](SingleRun& started) { return EraseStep(started, all); });

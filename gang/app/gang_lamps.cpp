@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/setup/setup_keys.h"
+#include "gang/app/gang_window.h"
 #include "gang/engine/gang_state.h"
 
 namespace gang {
@@ -33,6 +34,40 @@ void GangLamps::SetGroup(int count, int first, int filter, int picture) {
   }
 }
 
+void GangLamps::Set(job::LampRole role, uint8_t targets, job::LampState state) {
+  const programmer::MainWindowIds& window = Gang_Window_Ids();
+  const int row = window.LampRow(role);
+  if (row == 0) return;
+  const int picture = window.Picture(state);
+  if (targets == (1 << kGangTargets) - 1) {
+    SetGroup(kGangTargets, row, kNoFilter, picture);
+    return;
+  }
+  for (int t = 0; t < kGangTargets; ++t) {
+    if ((targets & (1 << t)) != 0) SetGroup(1, row + t, kNoFilter, picture);
+  }
+}
+
+void GangLamps::SetWhere(job::LampRole role, job::LampState from, job::LampState to) {
+  const programmer::MainWindowIds& window = Gang_Window_Ids();
+  const int row = window.LampRow(role);
+  if (row != 0) SetGroup(kGangTargets, row, window.Picture(from), window.Picture(to));
+}
+
+void GangLamps::Put(job::LampRole role, int target, job::LampState state) {
+  const programmer::MainWindowIds& window = Gang_Window_Ids();
+  const int row = window.LampRow(role);
+  if (row == 0) return;
+  const int picture = window.Picture(state);
+  wanted[static_cast<size_t>(row + target)] = picture;
+  if (picture == ids::kPicFailed || picture == ids::kPicPartly) failureShown = true;
+}
+
+void GangLamps::SetBanner(job::BannerState state) {
+  const programmer::MainWindowIds& window = Gang_Window_Ids();
+  wanted[static_cast<size_t>(window.bannerLamp)] = window.Banner(state);
+}
+
 int32_t Gang_Overall_Results(int32_t lockStep) {
   const GangTargetState& s = g_gangState;
   int32_t passed = 0;
@@ -60,13 +95,18 @@ bool Gang_Supply_Up(int32_t measured_mV) {
   return measured_mV > 2000 && measured_mV > g_setup.Vcc_in_mV - 300;
 }
 
-int Gang_End_Banner(int32_t code, int32_t overall) {
+job::BannerState Gang_End_State(int32_t code, int32_t overall) {
+  using job::BannerState;
   if (code == 1) {
-    if (overall == 0) return ids::kBannerFail;
-    return (overall & 16) != 0 ? ids::kBannerPassFail : ids::kBannerPass;
+    if (overall == 0) return BannerState::kFailed;
+    return (overall & 16) != 0 ? BannerState::kPassedSomeNotLocked : BannerState::kPassed;
   }
-  if (code == 15 || code == 31) return ids::kBannerIdle;
-  return ids::kBannerFail;
+  if (code == 15 || code == 31) return BannerState::kIdle;
+  return BannerState::kFailed;
+}
+
+int Gang_End_Banner(int32_t code, int32_t overall) {
+  return Gang_Window_Ids().Banner(Gang_End_State(code, overall));
 }
 
 }  // namespace gang

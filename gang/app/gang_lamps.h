@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gang/app/gang_ids.h"
+#include "job/roles.h"
 
 namespace gang {
 
@@ -28,6 +29,18 @@ struct GangLamps {
   // at 115 keeps it; with a filter only lamps showing the filter change;
   // a lamp whose target does not qualify shows 113.
   void SetGroup(int count, int first, int filter, int picture);
+
+  // By role, as the gang window maps roles to its rows and states to its
+  // pictures (Gang_Window_Ids): all six targets set the role's row by the
+  // group rule, fewer each its own lamp. A role without a row is not shown.
+  // `targets` by bit, bit t target t.
+  void Set(job::LampRole role, uint8_t targets, job::LampState state);
+  // The role's row by the group rule, where only lamps showing `from`
+  // change to `to`.
+  void SetWhere(job::LampRole role, job::LampState from, job::LampState to);
+  // Target t's lamp of the role shows `state`, past the group rule.
+  void Put(job::LampRole role, int target, job::LampState state);
+  void SetBanner(job::BannerState state);
 };
 
 // Over-all results of a run into g_gangState.overall: 2 for a disabled
@@ -42,9 +55,11 @@ int32_t Gang_Overall_Results(int32_t lockStep);
 // The supply counts as up above 2.00 V and above Vcc_in_mV - 300.
 bool Gang_Supply_Up(int32_t measured_mV);
 
-// The banner of a run's end: 162 when it passed and no target failed the
-// lock step, 247 when one did, 160 when it failed, 158 when it was
-// stopped (codes 15 and 31).
+// The banner of a run's end: passed when it passed and no target failed
+// the lock step, passed with some not locked when one did, failed when it
+// failed, idle when it was stopped (codes 15 and 31).
+job::BannerState Gang_End_State(int32_t code, int32_t overall);
+// Its picture: 162, 247, 160 or 158.
 int Gang_End_Banner(int32_t code, int32_t overall);
 
 }  // namespace gang

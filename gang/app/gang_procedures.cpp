@@ -84,8 +84,7 @@ void Prepare(int32_t check) {
 void Pending(job::LampRole role) {
   GangRun& run = Gang_Current_Run();
   run.lamps.ResetAll();
-  const programmer::MainWindowIds& window = Gang_Window_Ids();
-  run.Row(window.LampRow(role), window.Picture(job::LampState::kPending));
+  run.Row(role, job::LampState::kPending);
 }
 
 // The log entry of every enabled target after AUTO PROGRAM: a pass only
@@ -208,39 +207,24 @@ int32_t RunGangAutoProgram() {
 
 // ------------------------------------------------------------ single steps
 
+// The gang build's words for the erase question; its mode 3 erases the
+// space the code file uses.
+constexpr programmer::EraseQuestion kEraseQuestion = {
+    "Would you like to erase all memory contents?  \r\n\r\n"
+    "Please press:\r\n\r\n"
+    "YES        -> to erase all memory contents\r\n"
+    "              (including flash lock protection).\r\n"
+    "NO         -> to erase user defined memory space.\r\n"
+    "CANCEL -> to abort this task.",
+    " All memory will be erased.\r\n", "Would you like to continue it?", 3};
+
 int32_t RunGangEraseFlash() {
   BeginRun();
   Repeat(3, "ERASE FLASH");
   Pending(job::LampRole::kErase);
-  int32_t all = 0;
-  if (programmer::g_app.scriptLoaded == 0) {
-    if (g_setup.FlashEraseModeIndex != 1 || g_setup.SerializationEnable != 0 ||
-        g_setup.ModelTextEnable != 0) {
-      const int32_t answer =
-          Ask("Would you like to erase all memory contents?  \r\n\r\n"
-              "Please press:\r\n\r\n"
-              "YES        -> to erase all memory contents\r\n"
-              "              (including flash lock protection).\r\n"
-              "NO         -> to erase user defined memory space.\r\n"
-              "CANCEL -> to abort this task.",
-              "Memory erase", ui::MB_YESNOCANCEL | ui::MB_ICONQUESTION);
-      if (answer != ui::IDYES && answer != ui::IDNO) return 0;
-      all = answer == ui::IDYES ? 1 : 0;
-    } else {
-      std::string text = " All memory will be erased.\r\n";
-      if (!programmer::Boot_Device()) text += "(including flash lock protection).\r\n";
-      text += "Would you like to continue it?";
-      if (Ask(text, "Memory erase", ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES) return 0;
-      all = 1;
-    }
-  }
-  if (all == 0 && g_setup.FlashEraseModeIndex == 3 && g_code.loaded == 0) {
-    programmer::Open_Code_File_For_Run();
-    if (g_code.loaded == 0) {
-      programmer::Say_Erase_Needs_Code_File();
-      return 0;
-    }
-  }
+  const programmer::EraseChoice choice = programmer::Ask_Erase(kEraseQuestion);
+  if (choice == programmer::EraseChoice::kAbort) return 0;
+  const int32_t all = choice == programmer::EraseChoice::kAllMemory ? 1 : 0;
   Prepare(0);
   if (all == 1) g_gangRun.runningProcedure = kRunningEraseAll;
   const int32_t result = RunStep([all](GangRun& run) { return run.Erase(all); });

@@ -20,8 +20,8 @@
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
 #include "engine/util/timing.h"
-#include "gang/app/gang_ids.h"
 #include "gang/app/gang_serial.h"
+#include "gang/app/gang_window.h"
 #include "gang/engine/debug_gang.h"
 #include "gang/engine/gang_firmware.h"
 #include "gang/engine/gang_pins.h"
@@ -64,58 +64,14 @@ job::TargetMask Bit(int t) {
   return static_cast<job::TargetMask>(1 << t);
 }
 
-bool GangWindow() {
-  return programmer::g_app.mainDialog != nullptr &&
-         programmer::CurrentEdition().mainDialogId == ids::kGangDialog;
-}
-
-// The run writes the window's fields as the program: no hand edit is
-// taken from them.
-void SetField(int id, const std::string& text) {
-  if (Run_Stopping() || !GangWindow()) return;
-  if (programmer::RunWindow* w = programmer::Run_Window()) {
-    w->WriteProgramField(id, text);
-  } else {
-    programmer::g_app.mainDialog->Window().SetText(id, text);
-  }
-}
-
-void SetFieldCheck(int id, bool on) {
-  if (Run_Stopping() || !GangWindow()) return;
-  programmer::g_app.mainDialog->Window().SetCheck(id, on);
-}
-
-std::string FieldText(int id) {
-  if (!GangWindow()) return {};
-  return programmer::g_app.mainDialog->Window().Text(id);
-}
-
-// The gang window's field of a role: one per target for the serial
-// numbers, the IEEE addresses and the labels read; one for the rest.
-int FieldId(job::FieldRole role, int target) {
-  const size_t t = static_cast<size_t>(target < 0 ? 0 : target);
-  switch (role) {
-    case job::FieldRole::kSerial:
-      return ids::kSerialField[t];
-    case job::FieldRole::kIeee:
-      return ids::kIeeeField[t];
-    case job::FieldRole::kReadIeee:
-      return ids::kIeeeReadField[t];
-    case job::FieldRole::kResult:
-      return ids::kResultField[t];
-    case job::FieldRole::kFrequency:
-      return ids::kMcuFreq;
-    case job::FieldRole::kTargetName:
-      return ids::kTargetName;
-    case job::FieldRole::kTargetId:
-      return ids::kChipId;
-    default:
-      return ids::kStepText;
-  }
+// The gang window a run shows itself in, while it is not stopping.
+GangWindow* Shown() {
+  return Run_Stopping() ? nullptr : Gang_Run_Window();
 }
 
 std::string FieldText(job::FieldRole role, int target) {
-  return FieldText(FieldId(role, target));
+  const GangWindow* window = Gang_Run_Window();
+  return window != nullptr ? window->TargetFieldShown(role, target) : std::string();
 }
 
 // The supply as the window's display routine measures it.
@@ -149,7 +105,7 @@ int32_t CodeFileForRun() {
     if (reload == -1) {
       // The name is a project's: the code already loaded is programmed.
       g_setup.CodeFileReload = 0;
-      SetFieldCheck(ids::kCodeFileReload, false);
+      if (GangWindow* window = Shown()) window->SetBox(programmer::BoxRole::kCodeFileReload, false);
       reload = 1;
     }
     return reload;
@@ -247,23 +203,17 @@ void GangRun::Progress(int32_t percent) {
 }
 
 void GangRun::Banner(job::BannerState state) {
-  static constexpr int kPicture[] = {ids::kBannerIdle, ids::kBannerActive, ids::kBannerPass,
-                                     ids::kBannerFail, ids::kBannerPassFail};
-  lamps.wanted[0] = kPicture[static_cast<size_t>(state)];
+  lamps.SetBanner(state);
 }
 
+// The run writes the window's fields as the program: no hand edit is
+// taken from them.
 void GangRun::Field(job::FieldRole role, int target, std::string_view text) {
-  SetField(FieldId(role, target), std::string(text));
+  if (GangWindow* window = Shown()) window->ShowTargetField(role, target, std::string(text));
 }
 
 void GangRun::Show() {
-  if (Run_Stopping() || !GangWindow()) return;
-  ui::Dialog& window = programmer::g_app.mainDialog->Window();
-  // Lamp 1 is the supply lamp, which the window's supply display keeps.
-  for (int lamp = 0; lamp < ids::kLampCount; ++lamp) {
-    if (lamp == 1) continue;
-    window.SetPicture(ids::Lamp_Control(lamp), lamps.wanted[static_cast<size_t>(lamp)]);
-  }
+  if (GangWindow* window = Shown()) window->DrawRunLamps(lamps);
 }
 
 void GangRun::ShowSerialFields() {
@@ -277,8 +227,8 @@ void GangRun::ShowSerialFields() {
   }
 }
 
-void GangRun::Row(int row, int picture) {
-  lamps.SetGroup(kGangTargets, row, kNoFilter, picture);
+void GangRun::Row(Role role, State state) {
+  lamps.Set(role, kAll, state);
   Show();
 }
 
@@ -286,43 +236,14 @@ void GangRun::Row(int row, int picture) {
 // blank check, write and verify); all six targets at once set the row
 // (by the enabled targets), one target its own lamp (by its line).
 void GangRun::Lamp(Role role, job::TargetMask targets, State state) {
-  static constexpr int kPicture[] = {ids::kPicOff,    ids::kPicPending, ids::kPicRunning,
-                                     ids::kPicPassed, ids::kPicFailed,  ids::kPicLocked,
-                                     ids::kPicPartly, ids::kPicWritten};
-  const int picture = kPicture[static_cast<size_t>(state)];
-  int row = ids::kRowOverAll;
-  switch (role) {
-    case Role::kConnect:
-      row = ids::kRowConnect;
-      break;
-    case Role::kErase:
-    case Role::kBlank:
-      row = ids::kRowEraseBlank;
-      break;
-    case Role::kWrite:
-    case Role::kVerify:
-      row = ids::kRowProgramVerify;
-      break;
-    case Role::kLock:
-      row = ids::kRowLock;
-      break;
-    default:
-      break;
-  }
-  if (targets == kAll) {
-    lamps.SetGroup(kGangTargets, row, kNoFilter, picture);
-    return;
-  }
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (targets & Bit(t)) lamps.SetGroup(1, row + t, kNoFilter, picture);
-  }
+  lamps.Set(role, targets, state);
 }
 
 // ------------------------------------------------------------------ start
 
 int32_t GangRun::Start() {
   report.clear();
-  if (GangWindow() && !Run_Stopping()) {
+  if (Shown() != nullptr) {
     for (int t = 0; t < kGangTargets; ++t) {
       std::string sn = FieldText(job::FieldRole::kSerial, t).substr(0, 260);
       programmer::Sn_Clean_Input(sn);
@@ -497,9 +418,10 @@ void GangRun::ConnectFailed(bool anyConnected) {
   if (!anyConnected) {
     // No target connected: the whole row says no target can be entered.
     Lamp(Role::kConnect, kAll, State::kNotDone);
-    for (int row : {ids::kRowEraseBlank, ids::kRowProgramVerify})
-      lamps.SetGroup(kGangTargets, row, ids::kPicPending, ids::kPicLocked);
-    lamps.SetGroup(kGangTargets, ids::kRowLock, ids::kPicPending, ids::kPicOff);
+    for (Role role : {Role::kErase, Role::kWrite}) {
+      lamps.SetWhere(role, State::kPending, State::kNotDone);
+    }
+    lamps.SetWhere(Role::kLock, State::kPending, State::kOff);
   }
   Show();
   if (g_gangRun.debugBlocked == 1) {
@@ -522,9 +444,7 @@ int32_t GangRun::FirstConnect() {
       Lamp(Role::kConnect, Bit(t), State::kPassed);
     } else {
       // A debug-locked target shows the no-entry lamp and keeps it.
-      lamps.wanted[static_cast<size_t>(ids::kRowConnect + t)] =
-          g_gangState.connect[t] == 2 ? ids::kPicLocked : ids::kPicFailed;
-      if (g_gangState.connect[t] != 2) lamps.failureShown = true;
+      lamps.Put(Role::kConnect, t, g_gangState.connect[t] == 2 ? State::kNotDone : State::kFailed);
       LaterLampsOff(t);
     }
   }
@@ -854,7 +774,7 @@ int32_t GangRun::WriteIeee(int32_t force) {
   if (programmer::Boot_Device()) return 1;
   const int32_t option = g_setup.IEEEAddressOption;
   if (force == 0 && (option == 0 || option == 3)) return 1;
-  if (GangWindow()) {
+  if (Gang_Run_Window() != nullptr) {
     for (int t = 0; t < kGangTargets; ++t) {
       const bool enabled = g_gangState.enable[t] == 1;
       if (option == 4) {
@@ -997,12 +917,12 @@ int32_t GangRun::Finish(int32_t code) {
   programmer::Note_Procedure_End(end);
   // Kept: the banner and the script's DONE mean at least one target passed;
   // the Over All lamps and the log say which.
-  const int banner = Gang_End_Banner(result, overall);
-  lamps.wanted[0] = banner;
-  programmer::g_codeValid = banner == ids::kBannerPass ? 1 : 0;
+  const job::BannerState banner = Gang_End_State(result, overall);
+  Banner(banner);
+  programmer::g_codeValid = banner == job::BannerState::kPassed ? 1 : 0;
   Show();
   int32_t passed = 0;
-  if (banner == ids::kBannerPass || banner == ids::kBannerPassFail) {
+  if (banner == job::BannerState::kPassed || banner == job::BannerState::kPassedSomeNotLocked) {
     passed = 1;
     SayEnd(job::End::kDone, runMs);
     if (allowStart) StartApplication();

@@ -80,9 +80,9 @@ class GangRun final : private job::Observer, public job::Run {
 
   // Shows the lamps in the gang window (nothing without one).
   void Show();
-  // Sets the Program/Verify (or another row of) lamps of every target to
-  // `picture` by the group rule and shows them.
-  void Row(int row, int picture);
+  // Sets the row of `role`'s lamps of every target to `state` by the group
+  // rule and shows them.
+  void Row(job::LampRole role, job::LampState state);
   // The serial-number and numbered IEEE entry fields of the enabled
   // targets show what the run writes (the editor may have chosen it).
   void ShowSerialFields();

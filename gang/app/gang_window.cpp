@@ -144,6 +144,16 @@ constexpr std::array<int, 2 + 4 * kGangTargets> kSetupFields = [] {
 constexpr const char* kMemoryOptions[] = {"* Append only *", "* All Memory *", "",
                                           "* Used by Code File *", "* User Defined *"};
 
+// The run's fields that the window has once per target.
+struct TargetFields {
+  FieldRole role;
+  const std::array<int, kGangTargets>& ids;
+};
+constexpr TargetFields kTargetFields[] = {{FieldRole::kSerial, ids::kSerialField},
+                                          {FieldRole::kIeee, ids::kIeeeField},
+                                          {FieldRole::kReadIeee, ids::kIeeeReadField},
+                                          {FieldRole::kResult, ids::kResultField}};
+
 const programmer::MainWindowIds kGangIds = [] {
   programmer::MainWindowIds t;
   t.powerOnOff = ids::kVccOnOff;
@@ -178,8 +188,8 @@ const programmer::MainWindowIds kGangIds = [] {
   t.protectPages = ids::kProtectPages;
   t.protectDebug = ids::kProtectDebug;
   t.protectBoot = ids::kProtectBoot;
-  // The run's fields that the window has once for all targets; the
-  // per-target fields and the lamps are the gang run's.
+  // The run's fields that the window has once for all targets (the
+  // per-target ones are kTargetFields).
   t.fields = programmer::Field_Table({{FieldRole::kStepText, ids::kStepText},
                                       {FieldRole::kTargetName, ids::kTargetName},
                                       {FieldRole::kTargetId, ids::kChipId},
@@ -238,6 +248,14 @@ const programmer::MainWindowIds& Gang_Window_Ids() {
 
 GangWindow* Gang_Window() {
   return g_window;
+}
+
+GangWindow* Gang_Run_Window() {
+  if (programmer::g_app.mainDialog == nullptr ||
+      programmer::CurrentEdition().mainDialogId != ids::kGangDialog) {
+    return nullptr;
+  }
+  return dynamic_cast<GangWindow*>(programmer::g_app.mainDialog);
 }
 
 std::unique_ptr<platform::ui::Dialog> Make_Gang_Window(const programmer::Edition& edition) {
@@ -420,6 +438,36 @@ void GangWindow::ShowLamps(const GangLamps& lamps) {
   wanted_.assign(lamps.wanted.begin(), lamps.wanted.end());
   wanted_[1] = supply;
   RefreshStatusLamps();
+}
+
+void GangWindow::DrawRunLamps(const GangLamps& lamps) {
+  for (size_t lamp = 0; lamp < kLamps.size(); ++lamp) {
+    if (static_cast<int>(lamp) == kGangIds.supplyLamp) continue;
+    SetPicture(kLamps[lamp], lamps.wanted[lamp]);
+  }
+}
+
+// ------------------------------------------------------------------ fields
+
+namespace {
+
+int TargetFieldId(FieldRole role, int target) {
+  for (const TargetFields& fields : kTargetFields) {
+    if (fields.role == role) return fields.ids[static_cast<size_t>(std::max(target, 0))];
+  }
+  return kGangIds.Field(role);
+}
+
+}  // namespace
+
+void GangWindow::ShowTargetField(FieldRole role, int target, const std::string& text) {
+  const int id = TargetFieldId(role, target);
+  if (id != 0) WriteField(id, text);
+}
+
+std::string GangWindow::TargetFieldShown(FieldRole role, int target) const {
+  const int id = TargetFieldId(role, target);
+  return id != 0 ? Text(id) : std::string();
 }
 
 void GangWindow::LampsWithoutAdapter() {

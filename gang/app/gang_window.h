@@ -53,6 +53,15 @@ class GangWindow final : public programmer::MainWindowBase {
   // lamp stays the supply display's.
   void ShowLamps(const GangLamps& lamps);
   const std::vector<int>& WantedLamps() const { return wanted_; }
+  // A gang run's lamps drawn at once as they are wanted; the supply lamp
+  // stays the supply display's.
+  void DrawRunLamps(const GangLamps& lamps);
+  // The run's fields by role: one per target for the serial numbers, the
+  // IEEE addresses written and read and the labels read, the window's one
+  // for the others (whatever `target`). Written as the program, not as a
+  // hand edit; a role the window lacks shows nothing.
+  void ShowTargetField(job::FieldRole role, int target, const std::string& text);
+  std::string TargetFieldShown(job::FieldRole role, int target) const;
   int32_t SnFieldState(int t) const { return snState_[static_cast<size_t>(t)]; }
   int32_t IeeeFieldState(int t) const { return ieeeState_[static_cast<size_t>(t)]; }
 
@@ -104,6 +113,9 @@ extern const programmer::RunLockIds kTervanxRunLock;
 
 // The gang window of the running program, or nullptr.
 GangWindow* Gang_Window();
+// The gang window when it is the application's main window (the one a run
+// shows itself in), else nullptr.
+GangWindow* Gang_Run_Window();
 
 // The application's main window for the gang edition.
 std::unique_ptr<platform::ui::Dialog> Make_Gang_Window(const programmer::Edition& edition);

@@ -115,6 +115,75 @@ TEST_F(GangRun, SingleLampFromRowFourteenFollowsTheActiveLine) {
   EXPECT_EQ(lamps.wanted[ids::kRowEraseBlank + 2], ids::kPicFailed);
 }
 
+// A lamp by role lands in the window's row of that step with the state's
+// picture: six targets set the row by the group rule, fewer each its own
+// lamp; a role the window has no row for changes nothing.
+TEST_F(GangRun, LampsByRoleFindTheirRowsAndPictures) {
+  using job::LampRole;
+  using job::LampState;
+  struct Case {
+    LampRole role;
+    LampState state;
+    int row, picture;
+  } cases[] = {
+      {LampRole::kOverAll, LampState::kPassed, ids::kRowOverAll, ids::kPicPassed},
+      {LampRole::kConnect, LampState::kNotDone, ids::kRowConnect, ids::kPicLocked},
+      {LampRole::kErase, LampState::kRunning, ids::kRowEraseBlank, ids::kPicRunning},
+      {LampRole::kBlank, LampState::kPartly, ids::kRowEraseBlank, ids::kPicPartly},
+      {LampRole::kWrite, LampState::kWritten, ids::kRowProgramVerify, ids::kPicWritten},
+      {LampRole::kVerify, LampState::kFailed, ids::kRowProgramVerify, ids::kPicFailed},
+      {LampRole::kLock, LampState::kPending, ids::kRowLock, ids::kPicPending},
+  };
+  for (const Case& c : cases) {
+    GangLamps lamps;
+    lamps.Set(c.role, 0x3F, c.state);
+    for (int t = 0; t < kGangTargets; ++t) EXPECT_EQ(lamps.wanted[c.row + t], c.picture) << t;
+    GangLamps one;
+    one.Set(c.role, 0x08, c.state);
+    for (int t = 0; t < kGangTargets; ++t) {
+      EXPECT_EQ(one.wanted[c.row + t], t == 3 ? c.picture : ids::kPicOff) << t;
+    }
+  }
+  GangLamps lamps;
+  const auto before = lamps.wanted;
+  lamps.Set(LampRole::kRead, 0x3F, LampState::kFailed);
+  lamps.Set(LampRole::kClock, 0x01, LampState::kPassed);
+  EXPECT_EQ(lamps.wanted, before);
+  EXPECT_FALSE(lamps.failureShown);
+}
+
+TEST_F(GangRun, LampsByRoleFilterPutAndBanner) {
+  using job::LampRole;
+  using job::LampState;
+  GangLamps lamps;
+  lamps.wanted[ids::kRowEraseBlank + 1] = ids::kPicPending;
+  lamps.wanted[ids::kRowEraseBlank + 4] = ids::kPicPassed;
+  lamps.SetWhere(LampRole::kBlank, LampState::kPending, LampState::kNotDone);
+  EXPECT_EQ(lamps.wanted[ids::kRowEraseBlank + 1], ids::kPicLocked);
+  EXPECT_EQ(lamps.wanted[ids::kRowEraseBlank + 4], ids::kPicPassed);
+  EXPECT_EQ(lamps.wanted[ids::kRowEraseBlank], ids::kPicOff);
+  // Put passes the group rule: a locked lamp and an inactive line take it.
+  g_targetLineBits.activeMask = Gang_Lines_Of_Targets(0x3F & ~0x04);
+  lamps.wanted[ids::kRowConnect + 2] = ids::kPicLocked;
+  lamps.Put(LampRole::kConnect, 2, LampState::kNotDone);
+  EXPECT_FALSE(lamps.failureShown);
+  lamps.Put(LampRole::kConnect, 2, LampState::kFailed);
+  EXPECT_EQ(lamps.wanted[ids::kRowConnect + 2], ids::kPicFailed);
+  EXPECT_TRUE(lamps.failureShown);
+  struct Banner {
+    job::BannerState state;
+    int picture;
+  } banners[] = {{job::BannerState::kIdle, ids::kBannerIdle},
+                 {job::BannerState::kBusy, ids::kBannerActive},
+                 {job::BannerState::kPassed, ids::kBannerPass},
+                 {job::BannerState::kFailed, ids::kBannerFail},
+                 {job::BannerState::kPassedSomeNotLocked, ids::kBannerPassFail}};
+  for (const Banner& b : banners) {
+    lamps.SetBanner(b.state);
+    EXPECT_EQ(lamps.wanted[0], b.picture);
+  }
+}
+
 TEST_F(GangRun, SupplyUpAboveTwoVoltsAndNearTheSetting) {
   struct Case {
     int32_t setting, measured;

@@ -507,7 +507,8 @@ TEST_F(GangWindowTest, HandEditsMarkTheirTargetsFields) {
   EXPECT_EQ(W().IeeeFieldState(4), 3);
   EXPECT_TRUE(W().SnEdited());
   EXPECT_TRUE(W().IeeeEdited());
-  W().WriteProgramField(ids::kSerialField[0], "100");
+  W().ShowTargetField(job::FieldRole::kSerial, 0, "100");
+  EXPECT_EQ(W().Text(ids::kSerialField[0]), "100");
   EXPECT_EQ(W().SnFieldState(0), 2);
   g_setup.SerializationEnable = 0;
   g_setup.IEEEAddressOption = 0;
