@@ -49,9 +49,6 @@ using job::LampState;
 
 std::atomic<int32_t> g_codeValid{0};
 int32_t g_codeQuestions = 1;
-double g_runStartMs = 0;
-int32_t g_runClockStarted = 0;
-int32_t g_overlapAnswered = 0;
 
 namespace {
 
@@ -241,9 +238,6 @@ void Note_Log_Result(int32_t result) {
 void Frame_State_Reset() {
   g_codeValid = 0;
   g_codeQuestions = 1;
-  g_runStartMs = 0;
-  g_runClockStarted = 0;
-  g_overlapAnswered = 0;
   g_unblockPermission = 0;
   Result_Calls_Reset();
 }

@@ -76,11 +76,6 @@ extern std::atomic<int32_t> g_codeValid;
 // Bit 0: the oversize question is still to be asked for the code file
 // read last (set again by every code file read).
 extern int32_t g_codeQuestions;
-// The gang run's clock and its answer to the SN/model overlap; the single
-// programmer's run keeps its own in its SingleRun.
-extern double g_runStartMs;
-extern int32_t g_runClockStarted;
-extern int32_t g_overlapAnswered;
 
 // After this many prompts for an external supply that nobody can switch
 // on (the answers are given automatically) the run gives up.

@@ -62,7 +62,7 @@ int32_t EndFailedStart() {
   g_gangRun.runningProcedure = 0;
   g_gangRun.lockStep = 0;
   programmer::g_codeValid = 0;
-  programmer::g_runClockStarted = 0;
+  Gang_Current_Run().StopClock();
   if (!Run_Stopping()) programmer::Report_End_Run();
   return 0;
 }

@@ -112,7 +112,7 @@ int32_t CodeFileForRun() {
   }
   if (g_code.loaded == 1) return 1;
   if (programmer::Open_Code_File_For_Run() != 1) return 0;
-  programmer::g_runStartMs = Clock_Ms();
+  Gang_Current_Run().RestartClock();
   programmer::g_app.pausedMs = 0;
   return 1;
 }
@@ -311,8 +311,7 @@ int32_t GangRun::InitAdapter() {
     Banner(job::BannerState::kFailed);
     Show();
   }
-  programmer::g_runStartMs = Clock_Ms();
-  programmer::g_runClockStarted = 1;
+  StartClock();
   programmer::g_app.pausedMs = 0;
   g_gangRun.firstConnect = 0;
   return result;
@@ -579,7 +578,7 @@ int32_t GangRun::WriteChecks() {
   auto terminated = [&](int32_t result) {
     Line("  Writing procedure terminated .........");
     Done(false);
-    programmer::g_overlapAnswered = 0;
+    overlapAnswered_ = false;
     return result;
   };
   Code_Build_Masks(1, 0);
@@ -610,7 +609,7 @@ int32_t GangRun::WriteChecks() {
         " on the active code space.\r\n"
         " Please check the serialization setup.\r\n");
     // AUTO PROGRAM asked before its start; unattended, never accepted.
-    if (programmer::g_overlapAnswered == 0 &&
+    if (!overlapAnswered_ &&
         (programmer::Answers_Automatically() ||
          Box("Serial Number or Model Text location\r\n"
              "overlaps active code space.\r\n\r\n"
@@ -635,7 +634,7 @@ int32_t GangRun::Write() {
   if (Connect() != 1) return 0;
   const int32_t checked = WriteChecks();
   if (checked != 1) return checked;
-  programmer::g_overlapAnswered = 0;
+  overlapAnswered_ = false;
   Status("Flash programming");
   Line("Flash programming .................");
   Lamp(Role::kWrite, kAll, State::kRunning);
@@ -900,8 +899,8 @@ int32_t GangRun::Finish(int32_t code) {
     Tgt_Reset_Assert();
   }
   uint32_t runMs = 0;
-  if (programmer::g_runClockStarted == 1) {
-    const double elapsed = Clock_Ms() - programmer::g_runStartMs -
+  if (clockStarted_) {
+    const double elapsed = Clock_Ms() - startMs_ -
                            static_cast<double>(programmer::g_app.pausedMs.load());
     runMs = elapsed < 0 || elapsed > kRunTimeCapMs ? kRunTimeCapMs : static_cast<uint32_t>(elapsed);
   }
@@ -943,7 +942,7 @@ int32_t GangRun::Finish(int32_t code) {
     programmer::Report_End_Run();
   }
   g_gangRun.lockStep = 0;
-  programmer::g_runClockStarted = 0;
+  StopClock();
   return passed;
 }
 
@@ -980,7 +979,7 @@ void GangRun::SwitchOff() {
 
 int32_t GangRun::EndEarly() {
   g_gangRun.runningProcedure = 0;
-  programmer::g_overlapAnswered = 0;
+  overlapAnswered_ = false;
   programmer::g_codeValid = 0;
   endedEarly_ = true;
   // Nothing runs any more: no lamp stays at running.
@@ -1017,7 +1016,7 @@ int32_t GangRun::AutoProgram() {
       return EndEarly();
     }
     Code_Build_Masks(1, 0);
-    programmer::g_overlapAnswered = 1;
+    overlapAnswered_ = true;
     Line(" Writing procedure continue anyway .......\r\n");
   }
   if (Code_Check_Retain_Overlap() != 1) {
@@ -1046,14 +1045,14 @@ int32_t GangRun::AutoProgram() {
   if (r != 1) {
     // A start that failed ends here: its banner stays, nothing more ran.
     g_gangRun.runningProcedure = 0;
-    programmer::g_overlapAnswered = 0;
+    overlapAnswered_ = false;
     programmer::g_codeValid = 0;
     if (!Run_Stopping()) programmer::Report_End_Run();
     return 0;
   }
   r = Ladder();
   // The overlap accepted above holds for this run's write only.
-  programmer::g_overlapAnswered = 0;
+  overlapAnswered_ = false;
   return Finish(r | 0x4000);
 }
 

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "gang/app/gang_lamps.h"
+#include "engine/util/timing.h"
 #include "gang/engine/gang_state.h"
 #include "job/run.h"
 
@@ -95,6 +96,16 @@ class GangRun final : private job::Observer, public job::Run {
   // serialization or retained ranges answered No): no target was touched.
   bool EndedEarly() const { return endedEarly_; }
 
+  // The run clock: started when the supply has settled, again (without
+  // starting it) when the code file is chosen during the run; stopped at
+  // the run's end or a failed start.
+  void StartClock() {
+    startMs_ = Clock_Ms();
+    clockStarted_ = true;
+  }
+  void RestartClock() { startMs_ = Clock_Ms(); }
+  void StopClock() { clockStarted_ = false; }
+
  private:
   // The ladder's rungs as the gang climbs them.
   int32_t Climb(job::Rung rung) override;
@@ -131,6 +142,11 @@ class GangRun final : private job::Observer, public job::Run {
   bool identified_ = false;
   bool endedEarly_ = false;
   bool ieeeSent_ = false;
+  double startMs_ = 0;
+  bool clockStarted_ = false;
+  // The serial number or model text overlapping the code was accepted for
+  // this run's write.
+  bool overlapAnswered_ = false;
 };
 
 // The run the gang procedures use.
