@@ -80,37 +80,12 @@ bool Sn_Hex_Form(int32_t form) {
 }
 
 SerialNumbering::SerialNumbering(Bytes bytes) : bytes_(bytes) {
-  Reset();
+  // An unread label reads as erased flash.
+  std::memset(readBytes, 0xFF, sizeof readBytes);
 }
 
 void SerialNumbering::Reset() {
-  count = 0;
-  year = 0;
-  year2 = 0;
-  month = 1;
-  day = 1;
-  dayOfYear = 1;
-  text.clear();
-  readText.clear();
-  listText.clear();
-  std::memset(readBytes, 0xFF, sizeof readBytes);
-  std::memset(modelReadBytes, 0, sizeof modelReadBytes);
-  nextIeee = 0;
-  snEdited = 0;
-  ieeeEdited = 0;
-  snSource = 2;
-  ieeeSource = 2;
-  snStatus = 0;
-  ieeeStatus = 0;
-  ResetRun();
-  snConflict = 0;
-  ieeeConflict = 0;
-  editIeee = 0;
-  editText.clear();
-  editCancelled = 1;
-  std::memset(ownBytes_, 0, sizeof ownBytes_);
-  ownCount_ = 0;
-  nextProblem_.clear();
+  *this = SerialNumbering(bytes_);
 }
 
 void SerialNumbering::ResetRun() {

@@ -72,7 +72,7 @@ class SerialNumbering {
   std::string readText;  // decoded from a target; also the custom text
   std::string listText;  // taken from the IEEE/SN list
   uint8_t readBytes[kSnReadSize];
-  uint8_t modelReadBytes[33];  // ended by a zero byte
+  uint8_t modelReadBytes[33] = {};  // ended by a zero byte
   uint64_t nextIeee = 0;
   // Hand edits of the serial number / the IEEE address: no numbering
   // replaces them until a device was recorded.
@@ -189,7 +189,7 @@ class SerialNumbering {
   uint64_t LargestUsedCount(int32_t format, int32_t form, bool& found);
 
   Bytes bytes_;
-  uint8_t ownBytes_[kSerialBytesMax];
+  uint8_t ownBytes_[kSerialBytesMax] = {};
   int32_t ownCount_ = 0;
   std::string nextProblem_;
 };
