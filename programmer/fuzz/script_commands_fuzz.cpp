@@ -7,8 +7,10 @@
 // - the procedures the commands start are stubs that touch nothing (their
 //   pass mark alternates, so that IF DONE and IF FAILED both branch);
 // - the bus is a simulated bench without adapters: no real adapter is ever
-//   reached, and LOCKFLASH and VCCOFF find none; its clock is simulated,
-//   so PAUSE does not sleep;
+//   reached, and LOCKFLASH and VCCOFF find none;
+// - the clock is one simulated time line moved by hand (nothing runs on
+//   another thread): PAUSE does not sleep, and its steps cost an addition
+//   each;
 // - the modal keeper says nobody answers: no box or dialog is ever shown
 //   (the door answers Cancel, or No), and the script goes on;
 // - the window is a dialog of the report box and the progress bar, whose
@@ -51,6 +53,7 @@
 #include <vector>
 
 #include "engine/fuzz/fuzz_input.h"
+#include "platform/os/clock.h"
 #include "platform/os/whole_file.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless.h"
@@ -138,6 +141,8 @@ class FuzzWindow final : public ui::Dialog, public MainDialog, public ScriptHost
 // What stays in place for the process.
 struct Stage {
   platform::usb::ScopedBench bench{std::make_shared<sim::Bench>()};
+  platform::os::VirtualClock clock;
+  platform::os::ScopedClock useClock{clock};
   ui::HeadlessBackend backend;
   ui::ScopedBackend useBackend{backend};
   NoOneAnswers keeper;
