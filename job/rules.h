@@ -24,6 +24,25 @@ struct Rules {
   // A target whose lock bits were not written fails AUTO PROGRAM's result
   // (else the result is the steps' before the lock bits).
   bool lockFailsTarget = false;
+  // A step passes when any target passed it, and the write's line tells
+  // that the write ran: a target that failed fails alone, by its lamp and
+  // its over-all result (the gang programmer). Else an erase passes when
+  // every target kept its retained bytes, a verification when every
+  // target matched, and the write's line fails with any target.
+  bool anyTargetPasses = false;
+  // AUTO PROGRAM checks blank only when the setup asks for it (the
+  // programmers); the libraries always do.
+  bool blankRungBySetup = false;
+  // Before a write the image is checked against the chip's flash and the
+  // serialization against the code, each with its question (the
+  // programmers); the libraries leave out an image beyond the flash
+  // without asking.
+  bool imageChecksAsk = false;
+  // The write leaves each target's sum to the verification (the gang
+  // programmer); else after a write the flash sums show each target's
+  // write, and a target whose bit did not program is left out (the
+  // libraries).
+  bool writeLeavesSums = false;
 };
 
 }  // namespace job

@@ -19,6 +19,7 @@
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 #include "engine/util/timing.h"
 #include "gang/app/gang_serial.h"
 #include "gang/app/gang_window.h"
@@ -148,14 +149,119 @@ int32_t Read_Ieee(uint64_t values[6]) {
   return r == 1 ? 1 : 4;
 }
 
-const job::Access kGangProgrammerAccess =
-    job::gang::Table({Taking_Part, Init_Port, Release_Pins, Enter, Read_Ieee});
+// The engine's rows as the gang programmer keeps them: each step's
+// per-target result stays in the engine's rows (set for every target at a
+// run's start, not before each step), which the over-all result reads.
+job::TargetMask Row_Passed(const uint8_t (&row)[kGangTargets]) {
+  return static_cast<job::TargetMask>(job::gang::RowOk(row) & Taking_Part());
+}
+
+uint8_t Enabled_Targets() {
+  uint8_t targets = 0;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (g_gangState.enable[t] == 1) targets |= 1 << t;
+  }
+  return targets;
+}
+
+// An erase passes or fails every target alike.
+int32_t Erased(int32_t r, uint8_t* ok) {
+  for (int t = 0; t < kGangTargets; ++t) g_gangState.erase[t] = r == kResultOk ? 1 : 0;
+  *ok = r == kResultOk ? Taking_Part() : 0;
+  return r == kResultOk ? 1 : 0;
+}
+
+int32_t Erase_Chip(uint8_t* ok) {
+  return Erased(Tgt_Erase_All(kGangAccess), ok);
+}
+
+int32_t Erase_Pages(uint8_t* ok) {
+  return Erased(Tgt_Erase_Pages(kGangAccess), ok);
+}
+
+int32_t Blank_All(uint8_t* blank) {
+  Tgt_Blank_Check_All(kGangAccess);
+  *blank = 0;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (Gang_Active(t) && g_gangState.blank[t] == 1) *blank |= Bit(t);
+  }
+  return 1;
+}
+
+int32_t Blank_Used(uint8_t* blank) {
+  Tgt_Blank_Check_Used(0, kGangAccess);
+  *blank = 0;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if (Gang_Active(t) && (g_gangState.blank[t] & 1) != 0) *blank |= Bit(t);
+  }
+  return 1;
+}
+
+int32_t Write_Range(int32_t addr, int32_t len, uint8_t* ok) {
+  const int32_t r = Tgt_Write_Range(addr, len, kGangAccess);
+  *ok = Row_Passed(g_gangState.program);
+  return r == kResultOk ? 1 : r == kResultOutOfRange ? 2 : 0;
+}
+
+int32_t Verify_Sums(uint8_t* ok) {
+  const int32_t r = Tgt_Verify_Checksum(kGangAccess);
+  *ok = Row_Passed(g_gangState.verify);
+  return r == kResultOk ? 1 : 0;
+}
+
+// Each target that differs is marked in its verify row.
+int32_t Verify_Read_Back(uint8_t* ok) {
+  const int32_t r = Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess);
+  *ok = Row_Passed(g_gangState.verify);
+  return r == kResultOk ? 1 : 0;
+}
+
+int32_t Write_Lock(uint8_t* ok) {
+  const int32_t r = Tgt_Dbg_Write_Lock_Bits(kGangAccess);
+  *ok = Row_Passed(g_gangState.lock);
+  return r;
+}
+
+int32_t Restore_Retain(uint8_t* ok) {
+  const int32_t r = Tgt_Restore_Retain_Data(kGangAccess);
+  *ok = Row_Passed(g_gangState.retain);
+  return r == kResultOk ? 1 : 0;
+}
+
+uint8_t Retained() {
+  return Row_Passed(g_gangState.retain);
+}
+
+constexpr job::Access Programmer_Access() {
+  job::Access a = job::gang::Table({Taking_Part, Init_Port, Release_Pins, Enter, Read_Ieee});
+  a.massErase = Erase_Chip;
+  a.erasePages = Erase_Pages;
+  a.blankAll = Blank_All;
+  a.blankUsed = Blank_Used;
+  a.writeRange = Write_Range;
+  a.verifySums = Verify_Sums;
+  a.verifyReadBack = Verify_Read_Back;
+  a.writeLock = Write_Lock;
+  a.retainRestore = Restore_Retain;
+  a.retained = Retained;
+  a.enabled = Enabled_Targets;
+  // The gang's read-back image only; a target without a measured clock is
+  // written with 16 MHz timing and marked failed by the engine.
+  a.clearReadBack = Gang_Clear_Read_Back;
+  a.badClock = nullptr;
+  return a;
+}
+
+const job::Access kGangProgrammerAccess = Programmer_Access();
 
 // The gang programmer's words: its step lines end " done" (checks too), and
 // its lines about one target name it.
 constexpr job::Texts kGangTexts = {
     " done\r\n", " done\r\n", " failed\r\n", "All Memory Blank checking..........", true, "Error"};
-constexpr job::Rules kGangRules = {};
+constexpr job::Rules kGangRules = {.anyTargetPasses = true,
+                                   .blankRungBySetup = true,
+                                   .imageChecksAsk = true,
+                                   .writeLeavesSums = true};
 
 }  // namespace
 
@@ -237,6 +343,7 @@ void GangRun::Row(Role role, State state) {
 // (by the enabled targets), one target its own lamp (by its line).
 void GangRun::Lamp(Role role, job::TargetMask targets, State state) {
   lamps.Set(role, targets, state);
+  Show();
 }
 
 // ------------------------------------------------------------------ start
@@ -470,96 +577,6 @@ int32_t GangRun::FirstConnect() {
 
 // ------------------------------------------------------------------ steps
 
-int32_t GangRun::RestoreRetain() {
-  if (Connect() != 1) return 0;
-  Line("Restoring Retain Data.................");
-  Tgt_Restore_Retain_Data(kGangAccess);
-  bool any = false;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Active(t)) continue;
-    const bool kept = g_gangState.retain[t] == 1;
-    any = any || kept;
-    Lamp(Role::kVerify, Bit(t), kept ? State::kPassed : State::kFailed);
-  }
-  Show();
-  Done(any);
-  return any ? 1 : 0;
-}
-
-int32_t GangRun::Erase(int32_t all) {
-  const bool retaining = g_setup.RetainFlashDataEn == 1;
-  auto enabledFailed = [&] {
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.enable[t] == 1) Lamp(Role::kErase, Bit(t), State::kFailed);
-    }
-    Show();
-  };
-  if (retaining && ReadRetain() != 1) {
-    enabledFailed();
-    return 0;
-  }
-  Status("Erasing Memory");
-  if (Connect() != 1) {
-    if (g_gangRun.runningProcedure == kRunningAutoProgram) enabledFailed();
-    return 0;
-  }
-  Line("Erasing memory ............................");
-  Lamp(Role::kErase, kAll, State::kRunning);
-  Show();
-  const bool chip = all == 1 || programmer::Boot_Device() ||
-                    Engine_Erase_Kind(g_setup.FlashEraseModeIndex) == EraseKind::kAll;
-  const int32_t r = chip ? Tgt_Erase_All(kGangAccess) : Tgt_Erase_Pages(kGangAccess);
-  for (int t = 0; t < kGangTargets; ++t) g_gangState.erase[t] = r == 1 ? 1 : 0;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Active(t)) continue;
-    Lamp(Role::kErase, Bit(t), r == 1 ? State::kWritten : State::kFailed);
-  }
-  Show();
-  Done(r == 1);
-  programmer::Progress(100);
-  int32_t restored = 1;
-  if (retaining) restored = RestoreRetain();
-  if (r != 1 || restored != 1) enabledFailed();
-  identified_ = false;
-  return r == 1 && restored == 1 ? 1 : 0;
-}
-
-int32_t GangRun::BlankCheck(int32_t procedure) {
-  if (!procedure && g_setup.EnableBlankCheck == 0) return 1;
-  if (Connect() != 1) return 0;
-  auto every = [](bool bitZero) {
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (!Gang_Active(t)) continue;
-      const uint8_t b = g_gangState.blank[t];
-      if (bitZero ? (b & 1) == 0 : b != 1) return false;
-    }
-    return true;
-  };
-  int32_t result = 1;
-  bool wholePassed = false;
-  if (procedure) {
-    Line("All Memory Blank checking..........");
-    Tgt_Blank_Check_All(kGangAccess);
-    wholePassed = every(false);
-    Done(wholePassed);
-    result = wholePassed ? 1 : 0;
-  }
-  if (!wholePassed && !programmer::Boot_Device()) {
-    Line("Used Memory Blank checking.");
-    Tgt_Blank_Check_Used(0, kGangAccess);
-    const bool used = every(true);
-    Done(used);
-    result = used ? 1 : 0;
-  }
-  for (int t = 0; t < kGangTargets; ++t) {
-    const uint8_t b = g_gangState.blank[t];
-    Lamp(Role::kBlank, Bit(t), b == 1 ? State::kPassed : b == 3 ? State::kPartly : State::kFailed);
-  }
-  Show();
-  programmer::Progress(100);
-  return result;
-}
-
 int32_t GangRun::WriteReachesFlash() {
   // Without a byte inside the chips' flash the run would erase them and
   // write nothing: it fails before the erase.
@@ -572,141 +589,34 @@ int32_t GangRun::WriteReachesFlash() {
   return 0;
 }
 
-// The code against the flash and the serialization against the code,
-// with their questions: 1 to write, else the step's result.
-int32_t GangRun::WriteChecks() {
-  auto terminated = [&](int32_t result) {
-    Line("  Writing procedure terminated .........");
-    Done(false);
-    overlapAnswered_ = false;
-    return result;
-  };
-  Code_Build_Masks(1, 0);
-  if (Code_Check_Write_In_Flash(nullptr) != 1) {
-    Line(
-        " WARNING!! Code size (including Serial Number\r\n"
-        "  and Model Text) is exceeding the Target\r\n"
-        "  Microcontroller Flash Memory space.\r\n");
-    Lamp(Role::kWrite, kAll, State::kFailed);
-    Show();
-    // An unattended run never writes a part of the image.
-    bool goOn = !programmer::Answers_Automatically();
-    bool declined = false;
-    if (goOn && (programmer::g_codeQuestions & 1) != 0) {
-      programmer::g_codeQuestions &= ~1;
-      goOn = Box("Code size ( including Serial Number and Model Text )\r\n\r\n"
-                 "exceeds the Target Microcontroller Flash Memory space.\r\n\r\n"
-                 "Would you like to continue writing process anyway?",
-                 "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
-      declined = !goOn;
-    }
-    if (!goOn) return terminated(declined ? 15 : 0);
-    Line("  Writing procedure continue anyway.\r\n");
-  }
-  if (Code_Build_Masks(1, 1) != 1) {
-    Line(
-        "Serial Number or Model Text is defined\r\n"
-        " on the active code space.\r\n"
-        " Please check the serialization setup.\r\n");
-    // AUTO PROGRAM asked before its start; unattended, never accepted.
-    if (!overlapAnswered_ &&
-        (programmer::Answers_Automatically() ||
-         Box("Serial Number or Model Text location\r\n"
-             "overlaps active code space.\r\n\r\n"
-             "Please check the serialization setup.\r\n\r\n"
-             "Would you like to continue writing process anyway?",
-             "Error", ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES)) {
-      Lamp(Role::kWrite, kAll, State::kFailed);
-      Show();
-      return terminated(0);
-    }
-    Code_Build_Masks(1, 0);
-    Line(" Writing procedure continue anyway .......\r\n");
-  }
-  return 1;
-}
-
-int32_t GangRun::Write() {
+bool GangRun::CodeAtHand() {
   // Without code there is nothing to write: asked for, and still none
   // fails the step.
-  if (g_code.loaded == 0 && programmer::Open_Code_File_For_Run() != 1) return 0;
-  if (g_code.loaded == 0) return 0;
-  if (Connect() != 1) return 0;
-  const int32_t checked = WriteChecks();
-  if (checked != 1) return checked;
-  overlapAnswered_ = false;
-  Status("Flash programming");
-  Line("Flash programming .................");
-  Lamp(Role::kWrite, kAll, State::kRunning);
-  Show();
-  // Page by page, up to the first page that fails: the error names it.
-  int32_t r = 1;
-  int32_t failedPage = -1;
-  const int32_t pages = g_code.pageCount;
-  int32_t toWrite = 0;
-  for (int32_t p = 0; p < pages; ++p) toWrite += g_code.pages[p].write != 0 ? 1 : 0;
-  int32_t written = 0;
-  for (int32_t p = 0; p < pages; ++p) {
-    const PageRecord& page = g_code.pages[p];
-    if (page.write == 0) continue;
-    r = Tgt_Write_Range(page.start, page.size, kGangAccess);
-    if (r != 1) {
-      failedPage = page.start;
-      break;
-    }
-    programmer::Progress(100 * ++written / (toWrite + 1) + 1);
-  }
-  programmer::g_app.writtenSinceErase |= 1;
-  // 16: some targets failed; the others go on.
-  bool any = false;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Active(t)) continue;
-    any = any || g_gangState.program[t] == 1;
-    Lamp(Role::kWrite, Bit(t), g_gangState.program[t] == 1 ? State::kWritten : State::kFailed);
-  }
-  Show();
-  Done(r == 1);
-  if (r != 1 && r != 16) {
-    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", failedPage), "Error",
-        ui::MB_OK | ui::MB_ICONERROR);
-  }
-  return r == 1 || (r == 16 && any) ? 1 : 0;
+  if (g_code.loaded == 0 && programmer::Open_Code_File_For_Run() != 1) return false;
+  return g_code.loaded != 0;
 }
 
-int32_t GangRun::Verify() {
-  if (Connect() != 1) return 0;
+bool GangRun::BootFamily() const {
+  return programmer::Boot_Device();
+}
+
+bool GangRun::TakeSizeQuestion() {
+  if ((programmer::g_codeQuestions & 1) == 0) return false;
+  programmer::g_codeQuestions &= ~1;
+  return true;
+}
+
+// The sums the targets' flash gave are cleared before a verification.
+void GangRun::ExpectedSum() {
   std::memset(g_gangTargetSums, 0, sizeof g_gangTargetSums);
-  Lamp(Role::kVerify, kAll, State::kRunning);
-  Show();
-  if (g_setup.VerifyModeIndex == 2 || (g_setup.VerifyModeIndex != 0 && programmer::Boot_Device())) {
-    Status("Verifying check sum");
-    Line("Verifying check sum ......................");
-    Tgt_Verify_Checksum(kGangAccess);
-  } else if (g_setup.VerifyModeIndex == 1) {
-    // The read-back verification marks each target that differs; the
-    // step takes those per-target results.
-    Status("Verifying Flash Memory");
-    Line("Verifying Flash Memory ................");
-    Gang_Clear_Read_Back();
-    Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess);
-  }
-  bool every = true;
-  bool any = false;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Active(t)) continue;
-    const bool verified = g_gangState.verify[t] == 1;
-    const bool retained = g_gangState.retain[t] == 1;
-    every = every && verified && retained;
-    any = any || (verified && retained);
-    Lamp(Role::kVerify, Bit(t),
-         !verified  ? State::kFailed
-         : retained ? State::kPassed
-                    : State::kPartly);
-  }
-  Show();
-  if (g_setup.VerifyModeIndex != 0) Done(every);
-  programmer::Progress(100);
-  return any ? 1 : 0;
+}
+
+void GangRun::FlashWritten() {
+  programmer::g_app.writtenSinceErase |= 1;
+}
+
+bool GangRun::Unattended() const {
+  return programmer::Answers_Automatically();
 }
 
 int32_t GangRun::ReadLabels(int32_t editor) {
@@ -823,14 +733,7 @@ int32_t GangRun::WriteLock() {
   if (programmer::Boot_Device()) return 1;
   if (Connect() != 1) return 0;
   g_gangRun.lockStep = 1;
-  Line("Writing Lock bits ................");
-  const int32_t r = Tgt_Dbg_Write_Lock_Bits(kGangAccess);
-  bool every = true;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (Gang_Active(t) && g_gangState.lock[t] != 1) every = false;
-  }
-  Done(r == 1 && every);
-  return r;
+  return job::Run::WriteLock();
 }
 
 int32_t GangRun::ReportLockBits() {
@@ -900,8 +803,8 @@ int32_t GangRun::Finish(int32_t code) {
   }
   uint32_t runMs = 0;
   if (clockStarted_) {
-    const double elapsed = Clock_Ms() - startMs_ -
-                           static_cast<double>(programmer::g_app.pausedMs.load());
+    const double elapsed =
+        Clock_Ms() - startMs_ - static_cast<double>(programmer::g_app.pausedMs.load());
     runMs = elapsed < 0 || elapsed > kRunTimeCapMs ? kRunTimeCapMs : static_cast<uint32_t>(elapsed);
   }
   for (int t = 0; t < kGangTargets; ++t) {
@@ -979,7 +882,7 @@ void GangRun::SwitchOff() {
 
 int32_t GangRun::EndEarly() {
   g_gangRun.runningProcedure = 0;
-  overlapAnswered_ = false;
+  overlapAccepted = false;
   programmer::g_codeValid = 0;
   endedEarly_ = true;
   // Nothing runs any more: no lamp stays at running.
@@ -1016,7 +919,7 @@ int32_t GangRun::AutoProgram() {
       return EndEarly();
     }
     Code_Build_Masks(1, 0);
-    overlapAnswered_ = true;
+    overlapAccepted = true;
     Line(" Writing procedure continue anyway .......\r\n");
   }
   if (Code_Check_Retain_Overlap() != 1) {
@@ -1045,14 +948,14 @@ int32_t GangRun::AutoProgram() {
   if (r != 1) {
     // A start that failed ends here: its banner stays, nothing more ran.
     g_gangRun.runningProcedure = 0;
-    overlapAnswered_ = false;
+    overlapAccepted = false;
     programmer::g_codeValid = 0;
     if (!Run_Stopping()) programmer::Report_End_Run();
     return 0;
   }
   r = Ladder();
   // The overlap accepted above holds for this run's write only.
-  overlapAnswered_ = false;
+  overlapAccepted = false;
   return Finish(r | 0x4000);
 }
 

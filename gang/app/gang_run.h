@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string>
 
-#include "gang/app/gang_lamps.h"
 #include "engine/util/timing.h"
+#include "gang/app/gang_lamps.h"
 #include "gang/engine/gang_state.h"
 #include "job/run.h"
 
@@ -51,25 +51,19 @@ class GangRun final : private job::Observer, public job::Run {
   // Connects the enabled targets once per run: 1 when any connected.
   int32_t Connect() override;
 
-  // Steps. `all` erases all memory, else by FlashEraseModeIndex.
-  int32_t Erase(int32_t all = 0) override;
-  // `procedure`: the BLANK CHECK procedure (all memory first); else the
-  // step inside AUTO PROGRAM.
-  int32_t BlankCheck(int32_t procedure) override;
   // Fails (before any erase) when the write image holds no byte inside
   // the chips' flash.
   int32_t WriteReachesFlash();
-  int32_t Write() override;
-  int32_t Verify() override;
   // Label read; `editor` opens the serial-number editor afterwards.
   int32_t ReadLabels(int32_t editor);
   // flags: bit 0 asked for by the procedure, bit 1 verify against the
   // values written.
   int32_t ReadIeee(int32_t flags) override;
   int32_t WriteIeee(int32_t force) override;
+  // The lock bits after the gang's connection (a boot-command chip has
+  // none).
   int32_t WriteLock() override;
   int32_t ReportLockBits();
-  int32_t RestoreRetain();
   // Reads all memory (all 1) or the user read space into the per-target
   // read-back image.
   int32_t ReadFlash(int32_t all);
@@ -112,6 +106,13 @@ class GangRun final : private job::Observer, public job::Run {
   job::TargetMask PassedSoFar() override;
   void LadderEnd() override;
   void ForgetConnection() override { identified_ = false; }
+  // The steps' parts the gang programmer has its own way.
+  bool CodeAtHand() override;
+  bool BootFamily() const override;
+  bool TakeSizeQuestion() override;
+  void ExpectedSum() override;
+  void FlashWritten() override;
+  bool Unattended() const override;
   // What the run says goes to the report and into `report`.
   void Line(std::string_view text) override;
   job::Answer Ask(const job::Question& question) override;
@@ -131,7 +132,6 @@ class GangRun final : private job::Observer, public job::Run {
   int32_t FirstConnect();
   // The lamps of the steps after the connection go off for target t.
   void LaterLampsOff(int t);
-  int32_t WriteChecks();
   // The application's start on the gang's targets.
   void SupplyOn() override;
   void ToggleSupply() override;
@@ -144,9 +144,6 @@ class GangRun final : private job::Observer, public job::Run {
   bool ieeeSent_ = false;
   double startMs_ = 0;
   bool clockStarted_ = false;
-  // The serial number or model text overlapping the code was accepted for
-  // this run's write.
-  bool overlapAnswered_ = false;
 };
 
 // The run the gang procedures use.
