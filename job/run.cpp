@@ -560,7 +560,10 @@ int32_t Run::Climb(Rung rung) {
     case Rung::kErase:
       return Erase(0);
     case Rung::kBlank:
-      if (rules_->blankRungBySetup && g_setup.EnableBlankCheck == 0) return 1;
+      if (rules_->blankRungBySetup && g_setup.EnableBlankCheck == 0) {
+        tally.Pass(kStepBlank, access_->active());
+        return 1;
+      }
       return BlankCheck(0);
     case Rung::kWrite:
       return Write();
