@@ -43,6 +43,16 @@ struct Rules {
   // write, and a target whose bit did not program is left out (the
   // libraries).
   bool writeLeavesSums = false;
+  // The IEEE check is a read like the others (the gang programmer): it
+  // replaces the addresses read, compares every enabled target's even
+  // after a read that failed, and passes as the read did; a target that
+  // differs fails alone. Else the check compares the targets taking part
+  // after a good read, and one that differs fails it.
+  bool ieeeCheckByRead = false;
+  // The IEEE addresses read are only shown in their fields (the gang
+  // programmer); else each is said in a line when the procedure asked for
+  // the read.
+  bool ieeeReadUnsaid = false;
 };
 
 }  // namespace job

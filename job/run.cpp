@@ -434,46 +434,90 @@ int32_t Run::Read() {
 
 // ---- IEEE address ------------------------------------------------------------
 
+std::string Run::IeeeFieldText(uint64_t value) const {
+  char text[32];
+  if (BootFamily()) {
+    // The boot-command family shows its chip id.
+    const auto id = static_cast<uint32_t>(value);
+    std::snprintf(text, sizeof text, "MCU ID %4.4X-%4.4X", id >> 16, id & 0xFFFF);
+    return text;
+  }
+  std::string spaced;
+  for (int i = 7; i >= 0; --i) {
+    std::snprintf(text, sizeof text, "%2.2X ", static_cast<unsigned>((value >> (i * 8)) & 0xFF));
+    spaced += text;
+  }
+  return spaced;
+}
+
+bool Run::IeeeReadSkipped(int32_t form) const {
+  const int32_t option = g_setup.IEEEAddressOption;
+  if (BootFamily()) return false;
+  if (form == 0 && option == 0 && !IeeeOfItsOwn()) return true;
+  return (form & 2) != 0 && (option == 1 || option == 2 || (option == 0 && !IeeeOfItsOwn()));
+}
+
+// The addresses read by the check against the ones written: 1 passed.
+int32_t Run::CheckIeee(int32_t r, const uint64_t* values) {
+  const int32_t option = g_setup.IEEEAddressOption;
+  const bool byRead = rules_->ieeeCheckByRead;
+  const TargetMask compared = byRead ? access_->enabled() : access_->active();
+  TargetMask matching = compared;
+  if (option >= 3 && option <= 6) {
+    matching = 0;
+    for (int32_t t = 0; t < TargetCount() && (r == 1 || byRead); ++t) {
+      if (!(compared & (1 << t))) continue;
+      // Option 3 keeps the location blank.
+      const bool good = option == 3 ? values[t] == ~uint64_t{0} : values[t] == ieeeWritten[t];
+      if (good) matching |= 1 << t;
+    }
+  }
+  const TargetMask passing = FailIeee(compared & ~matching, compared);
+  // An address of the chip's own, read where the setup leaves it alone, is
+  // not checked.
+  if (option == 0) return r == 1 ? 1 : 0;
+  Say("Verifying IEEE Address..............");
+  const bool all = (r == 1 || byRead) && passing == compared;
+  Ok(all);
+  tally.Pass(kStepIeeeVerify, passing);
+  if (byRead) return r == 1 ? 1 : 0;
+  return all ? 1 : 0;
+}
+
 int32_t Run::ReadIeee(int32_t form) {
   const bool verifying = (form & 2) != 0;
-  const int32_t option = g_setup.IEEEAddressOption;
+  const bool keepsRead = !verifying || rules_->ieeeCheckByRead;
   const uint16_t step = verifying ? kStepIeeeVerify : kStepIeeeRead;
-  if (!verifying) std::fill(ieeeRead, ieeeRead + kMaxTargets, 0);
-  if ((form == 0 && option == 0) || (form == 3 && option >= 0 && option <= 2)) {
+  for (int t = 0; t < kMaxTargets; ++t) observer_->Field(FieldRole::kReadIeee, t, "");
+  if (keepsRead) std::fill(ieeeRead, ieeeRead + kMaxTargets, 0);
+  if (IeeeReadSkipped(form)) {
     tally.Pass(step, access_->active());
     return 1;
   }
   if (Connect() != 1) return 0;
+  StepText("Reading IEEE Address");
   if (!verifying) Say("Reading IEEE Address.................");
   uint64_t values[kMaxTargets] = {};
   const int32_t r = access_->ieeeRead(values);
   if (r == 4) Box("Error", "Read error!!");
-  if (!verifying) {
-    Done(r == 1);
-    if (r != 1) return 0;
-    std::copy(values, values + kMaxTargets, ieeeRead);
-    for (int32_t t = 0; (form & 1) != 0 && t < TargetCount(); ++t) {
-      if (!(access_->active() & (1 << t))) continue;
-      char rest[48];
-      std::snprintf(rest, sizeof rest, " IEEE Address = 0x%16.16llX\r\n",
-                    static_cast<unsigned long long>(values[t]));
-      SayAboutTarget(t, rest);
-    }
-    tally.Pass(step, access_->active());
-    return 1;
+  if (!verifying) Done(r == 1);
+  const TargetMask enabled = access_->enabled();
+  for (int32_t t = 0; keepsRead && t < kMaxTargets; ++t) {
+    if (!(enabled & (1 << t))) continue;
+    ieeeRead[t] = values[t];
+    observer_->Field(FieldRole::kReadIeee, t, IeeeFieldText(values[t]));
   }
-  TargetMask ok = 0;
-  for (int32_t t = 0; t < TargetCount() && r == 1; ++t) {
+  if (verifying) return CheckIeee(r, values);
+  if (r != 1) return 0;
+  for (int32_t t = 0; (form & 1) != 0 && !rules_->ieeeReadUnsaid && t < TargetCount(); ++t) {
     if (!(access_->active() & (1 << t))) continue;
-    // Option 3 keeps the location blank.
-    const bool good = option == 3 ? values[t] == ~uint64_t{0} : values[t] == ieeeWritten[t];
-    if (good) ok |= 1 << t;
+    char rest[48];
+    std::snprintf(rest, sizeof rest, " IEEE Address = 0x%16.16llX\r\n",
+                  static_cast<unsigned long long>(values[t]));
+    SayAboutTarget(t, rest);
   }
-  Say("Verifying IEEE Address..............");
-  const bool all = r == 1 && ok == access_->active();
-  Ok(all);
-  tally.Pass(step, ok);
-  return all ? 1 : 0;
+  tally.Pass(step, access_->active());
+  return 1;
 }
 
 void Run::SayIeeeError(int32_t code) const {
@@ -495,17 +539,30 @@ void Run::SayIeeeError(int32_t code) const {
   }
 }
 
+void Run::ChooseIeee(int32_t form) {
+  const int32_t option = g_setup.IEEEAddressOption;
+  for (int32_t t = 0; t < kMaxTargets; ++t) {
+    // Option 4 writes back the address the chip held before the erase.
+    ieeeWritten[static_cast<size_t>(t)] = option == 4 && form == 0 ? ieeeRead[t] : ieeeToWrite[t];
+  }
+}
+
+TargetMask Run::FailIeee(TargetMask differing, TargetMask compared) {
+  return compared & ~differing;
+}
+
 int32_t Run::WriteIeee(int32_t form) {
   const int32_t option = g_setup.IEEEAddressOption;
   if (form == 0 && (option == 0 || option == 3)) {
     tally.Pass(kStepIeeeWrite, access_->active());
     return 1;
   }
-  for (int32_t t = 0; t < kMaxTargets; ++t) {
-    // Option 4 writes back the address the chip held before the erase.
-    ieeeWritten[static_cast<size_t>(t)] = option == 4 && form == 0 ? ieeeRead[t] : ieeeToWrite[t];
-  }
+  ChooseIeee(form);
+  // The boot-command family has no IEEE location to write.
+  if (BootFamily()) return 1;
   if (Connect() != 1) return 0;
+  StepText("Writing IEEE address");
+  ieeeSent = true;
   Say(option == 2 ? "Writing Code & IEEE address ....."
                   : "Writing IEEE Address ....................");
   // An address that would reach past the flash or into the lock bytes is
@@ -514,6 +571,7 @@ int32_t Run::WriteIeee(int32_t form) {
   if (r == 1) r = access_->ieeeWrite(ieeeWritten.data(), option == 2);
   Ok(r == 1);
   if (r == 1) {
+    ShowIeeeWritten();
     tally.Pass(kStepIeeeWrite, access_->active());
     return 1;
   }

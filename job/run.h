@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "job/access.h"
 #include "job/observer.h"
@@ -87,6 +88,18 @@ class Run {
   virtual bool BootFamily() const { return false; }
   // The write went over the targets' flash (whether or not it passed).
   virtual void FlashWritten() {}
+  // The chip keeps an IEEE address of its own, which is read (and shown)
+  // even where the setup leaves the address alone.
+  virtual bool IeeeOfItsOwn() const { return false; }
+  // The addresses an IEEE write writes, into ieeeWritten (form 1: asked
+  // for by the procedure). By default the ones to write, or with option 4
+  // in AUTO PROGRAM the ones read before the erase.
+  virtual void ChooseIeee(int32_t form);
+  // After a good IEEE write: the edition shows what was written as read.
+  virtual void ShowIeeeWritten() {}
+  // The targets whose IEEE check found another address fail it among the
+  // `compared` ones: the targets that still pass.
+  virtual TargetMask FailIeee(TargetMask differing, TargetMask compared);
   // The question whether to write code beyond the flash is due (it is
   // asked once for a code file); taking it answers the next one.
   virtual bool TakeSizeQuestion() { return true; }
@@ -145,6 +158,9 @@ class Run {
   // The serial number or model text overlapping the code was accepted for
   // this run's write.
   bool overlapAccepted = false;
+  // IEEE addresses were sent to the targets in this run (set before the
+  // write, so that a stopped write counts).
+  bool ieeeSent = false;
 
  protected:
   // ---- the edition's ways of starting the application
@@ -191,6 +207,11 @@ class Run {
   int32_t ImageFits() const;
   int32_t WriteTerminated(const char* line, int32_t result);
   TargetMask Retained() const;
+  // The read IEEE address's field: the boot-command family's chip id, or
+  // the address byte by byte.
+  std::string IeeeFieldText(uint64_t value) const;
+  bool IeeeReadSkipped(int32_t form) const;
+  int32_t CheckIeee(int32_t r, const uint64_t* values);
 
   // AUTO PROGRAM's ladder is being climbed.
   bool climbing_ = false;

@@ -261,7 +261,9 @@ constexpr job::Texts kGangTexts = {
 constexpr job::Rules kGangRules = {.anyTargetPasses = true,
                                    .blankRungBySetup = true,
                                    .imageChecksAsk = true,
-                                   .writeLeavesSums = true};
+                                   .writeLeavesSums = true,
+                                   .ieeeCheckByRead = true,
+                                   .ieeeReadUnsaid = true};
 
 }  // namespace
 
@@ -270,7 +272,10 @@ GangRun& Gang_Current_Run() {
   return run;
 }
 
-GangRun::GangRun() : job::Run(kGangProgrammerAccess, *this, kGangTexts, kGangRules) {}
+GangRun::GangRun() : job::Run(kGangProgrammerAccess, *this, kGangTexts, kGangRules) {
+  ieeeRead = g_gangIeeeRead.data();
+  ieeeToWrite = g_gangSerial.ieeeWrite.data();
+}
 
 void GangRun::Line(std::string_view text) {
   if (Run_Stopping()) return;
@@ -639,51 +644,17 @@ int32_t GangRun::ReadLabels(int32_t editor) {
   return r;
 }
 
-int32_t GangRun::ReadIeee(int32_t flags) {
-  for (int t = 0; t < kGangTargets; ++t) Field(job::FieldRole::kReadIeee, t, "");
-  g_gangIeeeRead.fill(0);
-  const bool verify = (flags & 2) != 0;
-  const int32_t option = g_setup.IEEEAddressOption;
-  if (!programmer::Boot_Device()) {
-    if (flags == 0 && option == 0 && !DeviceKeepsIeee()) return 1;
-    if (verify && (option == 1 || option == 2 || (option == 0 && !DeviceKeepsIeee()))) return 1;
-  }
-  if (Connect() != 1) return 0;
-  Status("Reading IEEE Address");
-  if (!verify) Line("Reading IEEE Address.................");
-  const int32_t r = Tgt_Ieee_Read(kGangAccess);
-  if (r != 1) Box("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
-  if (!verify) Done(r == 1);
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (g_gangState.enable[t] != 1) continue;
-    g_gangIeeeRead[static_cast<size_t>(t)] = g_gangDebug.ieeeRead[t];
-    Field(job::FieldRole::kReadIeee, t, IeeeText(g_gangDebug.ieeeRead[t]));
-  }
-  if (verify && option >= 3 && option <= 6) {
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.enable[t] != 1) continue;
-      const uint64_t value = g_gangIeeeRead[static_cast<size_t>(t)];
-      const bool good = option == 3 ? value == ~uint64_t{0}
-                                    : value == g_gangSerial.ieeeWrite[static_cast<size_t>(t)];
-      if (!good) g_gangState.serial[t] = 0;
-    }
-  }
-  if (verify && option != 0) {
-    bool every = true;
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.enable[t] == 1 && g_gangState.serial[t] == 0) every = false;
-    }
-    Line("Verifying IEEE Address..............");
-    Done(every);
-  }
-  return r;
+bool GangRun::IeeeOfItsOwn() const {
+  return DeviceKeepsIeee();
 }
 
-int32_t GangRun::WriteIeee(int32_t force) {
-  if (programmer::Boot_Device()) return 1;
+// The addresses to write are the entry fields' (with option 4 the ones
+// read), as the window shows them; a disabled target's is 0.
+void GangRun::ChooseIeee(int32_t /*form*/) {
   const int32_t option = g_setup.IEEEAddressOption;
-  if (force == 0 && (option == 0 || option == 3)) return 1;
-  if (Gang_Run_Window() != nullptr) {
+  if (programmer::Boot_Device()) {
+    // Nothing is written.
+  } else if (Gang_Run_Window() != nullptr) {
     for (int t = 0; t < kGangTargets; ++t) {
       const bool enabled = g_gangState.enable[t] == 1;
       if (option == 4) {
@@ -704,29 +675,24 @@ int32_t GangRun::WriteIeee(int32_t force) {
       if (g_gangState.enable[t] != 1) g_gangSerial.ieeeWrite[static_cast<size_t>(t)] = 0;
     }
   }
-  if (Connect() != 1) return 0;
-  Status("Writing IEEE address");
-  ieeeSent_ = true;
-  int32_t r = 0;
-  if (option == 2) {
-    Line("Writing Code & IEEE address .....");
-    r = Tgt_Write_Ieee_Page(g_gangSerial.ieeeWrite.data(), kGangAccess);
-  } else {
-    Line("Writing IEEE Address ....................");
-    // Kept: the write goes to all targets at once, so one target whose
-    // IEEE location is not blank fails it for all six.
-    r = Tgt_Ieee_Write(g_gangSerial.ieeeWrite.data(), kGangAccess);
+  std::copy(g_gangSerial.ieeeWrite.begin(), g_gangSerial.ieeeWrite.end(), ieeeWritten.begin());
+}
+
+void GangRun::ShowIeeeWritten() {
+  for (int t = 0; t < kGangTargets; ++t) {
+    Field(job::FieldRole::kReadIeee, t, FieldText(job::FieldRole::kIeee, t));
   }
-  Done(r == 1);
-  if (r == 1) {
-    for (int t = 0; t < kGangTargets; ++t) {
-      Field(job::FieldRole::kReadIeee, t, FieldText(job::FieldRole::kIeee, t));
-    }
-    return r;
+}
+
+// A target whose address differs fails its serial result; the check
+// passes the enabled targets whose serial result still holds.
+job::TargetMask GangRun::FailIeee(job::TargetMask differing, job::TargetMask compared) {
+  job::TargetMask passing = 0;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if ((differing & Bit(t)) != 0) g_gangState.serial[t] = 0;
+    if ((compared & Bit(t)) != 0 && g_gangState.serial[t] != 0) passing |= Bit(t);
   }
-  SayIeeeError(r);
-  ReadIeee(1);
-  return r;
+  return passing;
 }
 
 int32_t GangRun::WriteLock() {
@@ -894,7 +860,7 @@ int32_t GangRun::EndEarly() {
 }
 
 int32_t GangRun::AutoProgram() {
-  ieeeSent_ = false;
+  ieeeSent = false;
   endedEarly_ = false;
   lamps.ResetAll();
   Lamp(Role::kConnect, kAll, State::kRunning);

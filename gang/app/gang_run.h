@@ -56,10 +56,6 @@ class GangRun final : private job::Observer, public job::Run {
   int32_t WriteReachesFlash();
   // Label read; `editor` opens the serial-number editor afterwards.
   int32_t ReadLabels(int32_t editor);
-  // flags: bit 0 asked for by the procedure, bit 1 verify against the
-  // values written.
-  int32_t ReadIeee(int32_t flags) override;
-  int32_t WriteIeee(int32_t force) override;
   // The lock bits after the gang's connection (a boot-command chip has
   // none).
   int32_t WriteLock() override;
@@ -85,7 +81,7 @@ class GangRun final : private job::Observer, public job::Run {
   bool Identified() const { return identified_; }
   // IEEE addresses were sent to the targets in this run (set before the
   // write, so that a stopped write counts).
-  bool IeeeSent() const { return ieeeSent_; }
+  bool IeeeSent() const { return ieeeSent; }
   // The last AUTO PROGRAM ended before its start (a question about the
   // serialization or retained ranges answered No): no target was touched.
   bool EndedEarly() const { return endedEarly_; }
@@ -113,6 +109,10 @@ class GangRun final : private job::Observer, public job::Run {
   void ExpectedSum() override;
   void FlashWritten() override;
   bool Unattended() const override;
+  bool IeeeOfItsOwn() const override;
+  void ChooseIeee(int32_t form) override;
+  void ShowIeeeWritten() override;
+  job::TargetMask FailIeee(job::TargetMask differing, job::TargetMask compared) override;
   // What the run says goes to the report and into `report`.
   void Line(std::string_view text) override;
   job::Answer Ask(const job::Question& question) override;
@@ -141,7 +141,6 @@ class GangRun final : private job::Observer, public job::Run {
   void SwitchOff() override;
   bool identified_ = false;
   bool endedEarly_ = false;
-  bool ieeeSent_ = false;
   double startMs_ = 0;
   bool clockStarted_ = false;
 };
