@@ -53,6 +53,10 @@ struct Rules {
   // programmer); else each is said in a line when the procedure asked for
   // the read.
   bool ieeeReadUnsaid = false;
+  // A piece of flash that cannot be read asks whether to go on: no ends
+  // the read, which fails, yes goes on as if it had been read (the gang
+  // programmer); else the read goes on and fails.
+  bool readErrorAsks = false;
 };
 
 }  // namespace job

@@ -406,24 +406,34 @@ int32_t Run::Verify() {
   return r;
 }
 
-int32_t Run::Read() {
+int32_t Run::Read(int32_t all) {
   if (Connect() != 1) return 0;
   // Over the map of the chip found: selecting the device again would
   // replace it.
-  Code_Build_Read_Mask(g_setup.FlashReadModeIndex == 0 ? 1 : 0);
+  Code_Build_Read_Mask(all >= 0 ? all : g_setup.FlashReadModeIndex == 0 ? 1 : 0);
+  StepText("Reading Flash memory");
   Say("Reading Flash memory .................");
   access_->clearReadBack();
+  int64_t wanted = 0;
+  for (int32_t a = g_flashStart; a <= g_flashEnd; ++a) wanted += g_code.readMask[a] != 0 ? 1 : 0;
+  int64_t done = 0;
   bool failed = false;
-  for (int32_t p = 0; p < g_code.pageCount; ++p) {
+  bool stopped = false;
+  for (int32_t p = 0; p < g_code.pageCount && !stopped; ++p) {
     const PageRecord& page = g_code.pages[p];
-    for (int32_t a = page.start; a <= page.end; a += kPiece) {
+    for (int32_t a = page.start; a <= page.end && !stopped; a += kPiece) {
       const int32_t n = std::min(std::min(kPiece, page.size), page.end + 1 - a);
       if (a > g_flashEnd || !AnyMarked(g_code.readMask, a, n)) continue;
       if (access_->readPiece(a, n) != 1) {
-        failed = true;
-        Box(texts_->readErrorCaption,
-            "     Read error !!!\r\n\r\nWould you like to continue anyway?");
+        const Answer answer =
+            Box(texts_->readErrorCaption,
+                "     Read error !!!\r\n\r\nWould you like to continue anyway?", Answers::kYesNo);
+        stopped = rules_->readErrorAsks && answer != Answer::kYes;
+        failed = !rules_->readErrorAsks || stopped;
       }
+      done += std::count_if(g_code.readMask + a, g_code.readMask + a + n,
+                            [](uint8_t m) { return m != 0; });
+      observer_->Progress(wanted > 0 ? static_cast<int32_t>(done * 100 / wanted) : 100);
     }
   }
   Done(!failed);

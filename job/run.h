@@ -118,7 +118,9 @@ class Run {
   // write's result (15 when the user declined).
   int32_t ImageChecks();
   virtual int32_t Verify();
-  int32_t Read();
+  // all: 1 all memory, 0 the setup's read space, -1 as the setup's read
+  // mode says.
+  int32_t Read(int32_t all = -1);
   // form: bit 0 report the read (asked for by the procedure), bit 1
   // verify against what was written.
   virtual int32_t ReadIeee(int32_t form);

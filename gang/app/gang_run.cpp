@@ -263,7 +263,8 @@ constexpr job::Rules kGangRules = {.anyTargetPasses = true,
                                    .imageChecksAsk = true,
                                    .writeLeavesSums = true,
                                    .ieeeCheckByRead = true,
-                                   .ieeeReadUnsaid = true};
+                                   .ieeeReadUnsaid = true,
+                                   .readErrorAsks = true};
 
 }  // namespace
 
@@ -713,30 +714,8 @@ int32_t GangRun::ReadFlash(int32_t all) {
   if (programmer::Boot_Device()) return 0;
   if (Connect() != 1) return 0;
   ReadLabels(0);
-  Code_Build_Read_Mask(all);
   ReadIeee(1);
-  Status("Reading Flash memory");
-  Line("Reading Flash memory .................");
-  Gang_Clear_Read_Back();
-  int64_t wanted = 0;
-  for (int32_t a = g_flashStart; a <= g_flashEnd; ++a) wanted += g_code.readMask[a] != 0 ? 1 : 0;
-  int64_t done = 0;
-  int32_t r = 1;
-  for (int32_t a = g_flashStart; a <= g_flashEnd && r == 1; a += 1024) {
-    const int32_t count = std::min<int32_t>(1024, g_flashEnd + 1 - a);
-    int32_t masked = 0;
-    for (int32_t i = 0; i < count; ++i) masked += g_code.readMask[a + i] != 0 ? 1 : 0;
-    if (masked == 0) continue;
-    if (Tgt_Read_Kbyte(a, count, kGangAccess) != 1) {
-      if (Box("     Read error !!!\r\n\r\nWould you like to continue anyway?", "Error",
-              ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES) {
-        r = 633;
-      }
-    }
-    done += masked;
-    programmer::Progress(wanted > 0 ? static_cast<int32_t>(done * 100 / wanted) : 100);
-  }
-  Done(r == 1);
+  const int32_t r = Read(all);
   for (int t = 0; t < kGangTargets; ++t) {
     g_gangReadTargets[static_cast<size_t>(t)] = Target_Line_Active(t) == 1 ? 1 : 0;
   }
