@@ -26,6 +26,7 @@ struct Targets {
   TargetMask differs = 0;  // their flash sums and read-back differ
   int differsOnce = 0;     // they differ in the first this many checks only
   TargetMask lockFails = 0;
+  int readFails = 0;  // the first this many flash reads fail
   std::vector<std::string> calls;
   std::vector<TargetMask> narrowed;  // each setActive
 };
@@ -79,7 +80,7 @@ int32_t VerifyPiece(int32_t, int32_t, uint8_t* ok) {
   return Note("compare", *ok == g_t.active ? 1 : 0);
 }
 int32_t ReadPiece(int32_t, int32_t) {
-  return Note("read", 1);
+  return Note("read", g_t.readFails-- > 0 ? 4 : 1);
 }
 uint8_t ReadBack(int32_t, int32_t) {
   return 0xFF;
@@ -335,6 +336,16 @@ TEST_F(JobRun, EachRuleChangesWhatItSays) {
        [](FakeRun& run) { return run.Write(); },
        {"write", "sums"},
        {"write"}},
+      {"a piece that cannot be read asks, and no ends the read",
+       [](job::Rules& r) { r.readErrorAsks = true; },
+       [] {
+         g_code.pageCount = 2;
+         g_code.pages[1] = {0x400, 0x7FF, 0x400, 1, 0, 0, 1, 1, 1};
+         g_t.readFails = 1;
+       },
+       [](FakeRun& run) { return run.Read(1); },
+       {"read", "read"},
+       {"read"}},
       {"AUTO PROGRAM checks blank only when the setup asks",
        [](job::Rules& r) { r.blankRungBySetup = true; },
        [] { g_setup.EnableBlankCheck = 0; },
@@ -561,6 +572,33 @@ TEST_F(JobRun, TheBlankLampsTellWholeAndPartlyBlankTargets) {
                                              : std::array<S, 6>{S::kPassed, S::kPassed, S::kFailed,
                                                                 S::kPassed, S::kPassed, S::kPassed};
     EXPECT_EQ(recorder.Shown(job::LampRole::kBlank), shown);
+  }
+}
+
+// The gang programmer's IEEE addresses read are shown, not said, and its
+// check compares every enabled target's address, a target that differs
+// failing alone.
+TEST_F(JobRun, TheIeeeRulesChangeWhatIsSaidAndWhichTargetsAreCompared) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    SetUp();
+    g_setup.IEEEAddressOption = 5;
+    g_t.active = 0x1F;  // target 6 is enabled but takes no part
+    Recorder recorder;
+    job::Rules rules;
+    rules.ieeeReadUnsaid = on;
+    rules.ieeeCheckByRead = on;
+    FakeRun run(recorder, rules, 6);
+    EXPECT_EQ(run.ReadIeee(1), 1);
+    EXPECT_EQ(
+        recorder.said.find(" Target 1: IEEE Address = 0x0000000000001000") == std::string::npos,
+        on);
+    for (int t = 0; t < 6; ++t) run.ieeeWritten[static_cast<size_t>(t)] = 0x1000 + t;
+    run.ieeeWritten[5] = 0x2000;
+    recorder.said.clear();
+    EXPECT_EQ(run.ReadIeee(3), 1);
+    EXPECT_EQ(recorder.said, std::string("Verifying IEEE Address..............") +
+                                 (on ? "...\t failed\r\n" : "...\t OK\r\n"));
   }
 }
 
