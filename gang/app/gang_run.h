@@ -1,18 +1,19 @@
 // The gang run over the gang engine: the start of a run (adapter checks,
 // target selection, supply with its prompts), the connection once per
-// run, the steps with their per-target lamps (erase, blank check, Write
-// SN, write, verify, labels, IEEE addresses, lock bits, flash read), the
-// end of a run with its over-all results, banner and application start,
-// and the AUTO PROGRAM chain of those steps.
+// run, the label read, the end of a run with its over-all results, banner
+// and application start, and the AUTO PROGRAM run.
 //
 // The report goes to the programmer's report and into `report` (what this
 // run said); the lamps into `lamps`, which are shown in the gang window
 // when one is open. Boxes go through the programmer's boxes (answered by
 // themselves while a script runs). The run is the job's run (job/run.h)
-// over the gang's targets, and watches itself: what it says goes to the
-// report, what it asks to the programmer's boxes. Its steps drive the gang
-// engine their own way; the AUTO PROGRAM ladder, the lock-bit report and
-// the run's last lines are the job's.
+// over the gang's targets (gang_access.h), and watches itself: what it
+// says goes to the report, what it asks to the programmer's boxes, the
+// lamps and fields to the gang window. Its steps are the job's, with the
+// gang programmer's rules; it adds its connection, its rungs (code file,
+// serial numbers, Write SN, labels) and the parts of a step only it has
+// (its code file asked for, its window's IEEE addresses, its serial
+// results).
 #pragma once
 
 #include <array>
