@@ -333,6 +333,25 @@ int32_t Run::Write() {
   return result;
 }
 
+// The verify mask's pieces of the flash compared on `targets`: the ones
+// that matched throughout (none when a piece could not be read).
+TargetMask Run::ComparePieces(TargetMask targets) {
+  for (int32_t p = 0; p < g_code.pageCount && targets != 0; ++p) {
+    const PageRecord& page = g_code.pages[p];
+    if (!page.verify) continue;
+    for (int32_t a = page.start; a <= page.end && targets != 0; a += kPiece) {
+      const int32_t n = std::min(std::min(kPiece, page.size), page.end + 1 - a);
+      if (!AnyMarked(g_code.verifyMask, a, n)) continue;
+      uint8_t matching = 0;
+      const int32_t r = access_->verifyPiece(a, n, &matching);
+      if (r == 4) return 0;
+      if (r != 1 && rules_->verifyDropsDiffering) access_->setActive(matching);
+      targets &= matching;
+    }
+  }
+  return targets;
+}
+
 int32_t Run::VerifyOnce(TargetMask* ok) {
   if (g_setup.VerifyModeIndex == 2 || BootFamily()) {
     StepText("Verifying check sum");
@@ -348,31 +367,13 @@ int32_t Run::VerifyOnce(TargetMask* ok) {
   StepText("Verifying Flash Memory");
   Say("Verifying Flash Memory ................");
   const TargetMask started = access_->active();
-  *ok = started;
-  bool readFailed = false;
   if (access_->verifyReadBack != nullptr) {
     uint8_t matching = 0;
     access_->verifyReadBack(&matching);
     *ok = matching;
+  } else {
+    *ok = ComparePieces(started);
   }
-  for (int32_t p = 0;
-       access_->verifyReadBack == nullptr && p < g_code.pageCount && *ok != 0 && !readFailed; ++p) {
-    const PageRecord& page = g_code.pages[p];
-    if (!page.verify) continue;
-    for (int32_t a = page.start; a <= page.end && *ok != 0; a += kPiece) {
-      const int32_t n = std::min(std::min(kPiece, page.size), page.end + 1 - a);
-      if (!AnyMarked(g_code.verifyMask, a, n)) continue;
-      uint8_t matching = 0;
-      const int32_t r = access_->verifyPiece(a, n, &matching);
-      if (r == 4) {
-        readFailed = true;
-        break;
-      }
-      if (r != 1 && rules_->verifyDropsDiffering) access_->setActive(matching);
-      *ok &= matching;
-    }
-  }
-  if (readFailed) *ok = 0;
   // Measured against the targets that began: one that differed fails the
   // step, as the sums verification does.
   const bool good = *ok != 0 && (*ok & Retained()) == started;

@@ -199,6 +199,7 @@ class Run {
   // One verification by the setup's mode: 1 when every target matched;
   // the targets that matched into *ok.
   int32_t VerifyOnce(TargetMask* ok);
+  TargetMask ComparePieces(TargetMask targets);
   TargetMask UsedBlank(TargetMask targets);
   TargetMask AllBlank();
   // The write's pages, up to the first that fails: 1, 0 or 2 (beyond the
