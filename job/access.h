@@ -6,6 +6,10 @@
 //
 // A call that forms a per-target outcome puts the targets that passed into
 // *ok; a failure that cannot be told per target leaves *ok at 0.
+//
+// The rows at the end name the engine's coarser sequences, which one
+// edition drives in place of the step's piece-by-piece loop over the rows
+// above; a table without them leaves them null and the step loops.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +37,9 @@ struct Access {
   int32_t (*erasePage)(int32_t addr);
   // Blank check of [addr, addr + len): the blank targets into *blank.
   int32_t (*blankRange)(int32_t addr, int32_t len, uint8_t* blank);
-  // Writes the write image under the write mask over [addr, addr + len).
+  // Writes the write image under the write mask over [addr, addr + len):
+  // 1, 0, or 2 when the range lies beyond the chip's flash (the user was
+  // told before the write).
   int32_t (*writeRange)(int32_t addr, int32_t len, uint8_t* ok);
   // Verification by sums on the targets, over the verify mask.
   int32_t (*verifySums)(uint8_t* ok);
@@ -59,12 +65,30 @@ struct Access {
   int32_t (*retainRestore)(uint8_t* ok);
   // The same data to every active target's flash.
   int32_t (*writeFlash)(int32_t addr, const uint8_t* data, int32_t len);
-  // The measured clock is not usable on these targets.
+  // The measured clock is not usable on these targets, which the write
+  // leaves out (null: the engine marks such a target's write failed).
   uint8_t (*badClock)();
   // The targets the user enabled (a single target: 1).
   uint8_t (*enabled)();
   // Empties the read-back image before a read or a read-back verify.
   void (*clearReadBack)();
+
+  // ---- the engine's coarser sequences (null: the step loops)
+  // The page erase by the setup's erase mode (nothing, the used pages, the
+  // user's pages or the whole flash) in one walk: 1, else 0.
+  int32_t (*erasePages)(uint8_t* ok) = nullptr;
+  // The blank walk over the whole flash, which leaves off when no target
+  // is blank: the blank targets into *blank.
+  int32_t (*blankAll)(uint8_t* blank) = nullptr;
+  // The used-memory check: a page that is not blank is read back, and a
+  // target passes (into *blank) when its flash is blank wherever the code
+  // goes.
+  int32_t (*blankUsed)(uint8_t* blank) = nullptr;
+  // The read-back verification over the whole flash in kilobytes from
+  // address 0: the matching targets into *ok.
+  int32_t (*verifyReadBack)(uint8_t* ok) = nullptr;
+  // The targets that still hold their retained bytes (null: every one).
+  uint8_t (*retained)() = nullptr;
 };
 
 }  // namespace job

@@ -14,6 +14,8 @@ namespace job {
 
 // Targets by bit: bit t is target t (0..5).
 using TargetMask = uint8_t;
+// Every target: a lamp role's whole row.
+inline constexpr TargetMask kEveryTarget = 0x3F;
 
 // The answers a question offers, and the one given.
 enum class Answers : uint8_t { kOk, kOkCancel, kYesNo };
@@ -38,6 +40,9 @@ class Observer {
   // `target` -1: the run's one field of that role.
   virtual void Field(FieldRole /*role*/, int /*target*/, std::string_view /*text*/) {}
   virtual void Progress(int32_t /*percent*/) {}
+  // Nobody answers the questions: one whose yes would write part of the
+  // image is taken as no without being asked.
+  virtual bool Unattended() const { return false; }
 };
 
 }  // namespace job

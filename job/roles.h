@@ -14,7 +14,7 @@ namespace job {
 // or the single target (0) and, while a master and slave pair is programmed,
 // the slave (1).
 enum class LampRole : uint8_t {
-  kOverAll,   // the whole run (AUTO PROGRAM)
+  kOverAll,  // the whole run (AUTO PROGRAM)
   kConnect,
   kErase,
   kBlank,
@@ -55,12 +55,12 @@ inline constexpr size_t kBannerStateCount =
 
 // A field by what it shows.
 enum class FieldRole : uint8_t {
-  kStepText,        // the step under way
-  kSerial,          // the serial number to write (the user may type in it)
-  kIeee,            // the IEEE address to write (the user may type in it)
-  kReadIeee,        // the IEEE address read from the target
-  kChecksum,        // the code image's sum
-  kFlashChecksum,   // the sum read from the target
+  kStepText,       // the step under way
+  kSerial,         // the serial number to write (the user may type in it)
+  kIeee,           // the IEEE address to write (the user may type in it)
+  kReadIeee,       // the IEEE address read from the target
+  kChecksum,       // the code image's sum
+  kFlashChecksum,  // the sum read from the target
   kTargetName,
   kTargetId,
   kFrequency,
@@ -71,7 +71,7 @@ enum class FieldRole : uint8_t {
   kScriptFile,
   kListFileName,
   kAdapterLabel,
-  kAdapterSerial,   // the adapter's serial number while several are plugged in
+  kAdapterSerial,  // the adapter's serial number while several are plugged in
 };
 inline constexpr size_t kFieldRoleCount = static_cast<size_t>(FieldRole::kAdapterSerial) + 1;
 

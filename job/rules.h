@@ -24,6 +24,39 @@ struct Rules {
   // A target whose lock bits were not written fails AUTO PROGRAM's result
   // (else the result is the steps' before the lock bits).
   bool lockFailsTarget = false;
+  // A step passes when any target passed it, and the write's line tells
+  // that the write ran: a target that failed fails alone, by its lamp and
+  // its over-all result (the gang programmer). Else an erase passes when
+  // every target kept its retained bytes, a verification when every
+  // target matched, and the write's line fails with any target.
+  bool anyTargetPasses = false;
+  // AUTO PROGRAM checks blank only when the setup asks for it (the
+  // programmers); the libraries always do.
+  bool blankRungBySetup = false;
+  // Before a write the image is checked against the chip's flash and the
+  // serialization against the code, each with its question (the
+  // programmers); the libraries leave out an image beyond the flash
+  // without asking.
+  bool imageChecksAsk = false;
+  // The write leaves each target's sum to the verification (the gang
+  // programmer); else after a write the flash sums show each target's
+  // write, and a target whose bit did not program is left out (the
+  // libraries).
+  bool writeLeavesSums = false;
+  // The IEEE check is a read like the others (the gang programmer): it
+  // replaces the addresses read, compares every enabled target's even
+  // after a read that failed, and passes as the read did; a target that
+  // differs fails alone. Else the check compares the targets taking part
+  // after a good read, and one that differs fails it.
+  bool ieeeCheckByRead = false;
+  // The IEEE addresses read are only shown in their fields (the gang
+  // programmer); else each is said in a line when the procedure asked for
+  // the read.
+  bool ieeeReadUnsaid = false;
+  // A piece of flash that cannot be read asks whether to go on: no ends
+  // the read, which fails, yes goes on as if it had been read (the gang
+  // programmer); else the read goes on and fails.
+  bool readErrorAsks = false;
 };
 
 }  // namespace job

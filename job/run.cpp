@@ -30,6 +30,20 @@ Answer Run::Box(const char* caption, const char* text, Answers answers) const {
   return observer_->Ask({caption, text, answers, Severity::kError});
 }
 
+void Run::LampEach(LampRole role, TargetMask targets, LampState state) const {
+  for (int t = 0; t < kMaxTargets; ++t) {
+    if ((targets & (1 << t)) != 0) observer_->Lamp(role, static_cast<TargetMask>(1 << t), state);
+  }
+}
+
+void Run::LampRow(LampRole role, LampState state) const {
+  observer_->Lamp(role, kEveryTarget, state);
+}
+
+void Run::StepText(const char* text) const {
+  observer_->Field(FieldRole::kStepText, -1, text);
+}
+
 void Run::SayAboutTarget(int target, const char* rest) const {
   std::string line = " ";
   if (texts_->namesTarget) {
@@ -58,35 +72,62 @@ TargetMask Run::RestoreRetain() {
   Say("Restoring Retain Data.................");
   uint8_t ok = 0;
   access_->retainRestore(&ok);
+  const TargetMask active = access_->active();
+  LampEach(LampRole::kVerify, active & ok, LampState::kPassed);
+  LampEach(LampRole::kVerify, active & ~ok, LampState::kFailed);
   Ok(ok != 0);
   return ok;
+}
+
+TargetMask Run::Retained() const {
+  return access_->retained != nullptr ? access_->retained() : kEveryTarget;
 }
 
 // ---- erase and blank check -------------------------------------------------
 
 int32_t Run::Erase(int32_t mode) {
-  if (ReadRetain() != 1) return 0;
+  const TargetMask enabled = access_->enabled();
+  if (ReadRetain() != 1) {
+    LampEach(LampRole::kErase, enabled, LampState::kFailed);
+    return 0;
+  }
+  StepText("Erasing Memory");
+  if (Connect() != 1) {
+    if (climbing_) LampEach(LampRole::kErase, enabled, LampState::kFailed);
+    return 0;
+  }
+  Say("Erasing memory ............................");
+  LampRow(LampRole::kErase, LampState::kRunning);
   uint8_t ok = 0;
   int32_t result = 0;
-  if (Connect() == 1) {
-    Say("Erasing memory ............................");
-    if (mode == 1 || g_setup.FlashEraseModeIndex == 1) {
-      result = access_->massErase(&ok);
-    } else if (g_setup.FlashEraseModeIndex == 2 || g_setup.FlashEraseModeIndex == 3) {
-      result = 1;
-      for (int32_t p = 0; p < g_code.pageCount && result == 1; ++p) {
-        if (g_code.pages[p].erase) result = access_->erasePage(g_code.pages[p].start);
-      }
-      ok = result == 1 ? access_->active() : 0;
-    } else {
-      result = 1;
-      ok = access_->active();
+  if (mode == 1 || BootFamily()) {
+    result = access_->massErase(&ok);
+  } else if (access_->erasePages != nullptr) {
+    result = access_->erasePages(&ok);
+  } else if (g_setup.FlashEraseModeIndex == 1) {
+    result = access_->massErase(&ok);
+  } else if (g_setup.FlashEraseModeIndex == 2 || g_setup.FlashEraseModeIndex == 3) {
+    result = 1;
+    for (int32_t p = 0; p < g_code.pageCount && result == 1; ++p) {
+      if (g_code.pages[p].erase) result = access_->erasePage(g_code.pages[p].start);
     }
-    Done(result == 1);
+    ok = result == 1 ? access_->active() : 0;
+  } else {
+    result = 1;
+    ok = access_->active();
   }
-  const TargetMask kept = RestoreRetain();
-  ok &= kept;
-  if (result == 1 && kept != access_->active()) result = 0;
+  const TargetMask active = access_->active();
+  LampEach(LampRole::kErase, active & ok, LampState::kWritten);
+  LampEach(LampRole::kErase, active & ~ok, LampState::kFailed);
+  Done(result == 1);
+  observer_->Progress(100);
+  if (g_setup.RetainFlashDataEn == 1) {
+    const TargetMask kept = RestoreRetain();
+    ok &= kept;
+    const bool retained = rules_->anyTargetPasses ? kept != 0 : kept == access_->active();
+    if (result == 1 && !retained) result = 0;
+  }
+  if (result != 1) LampEach(LampRole::kErase, enabled, LampState::kFailed);
   tally.Pass(kStepErase, ok);
   ForgetConnection();
   return result;
@@ -95,6 +136,11 @@ int32_t Run::Erase(int32_t mode) {
 // Pages whose verify flag is set, checked on the targets: the targets all
 // of whose such pages are blank.
 TargetMask Run::UsedBlank(TargetMask targets) {
+  if (access_->blankUsed != nullptr) {
+    uint8_t blank = 0;
+    access_->blankUsed(&blank);
+    return blank;
+  }
   for (int32_t p = 0; p < g_code.pageCount && targets != 0; ++p) {
     if (!g_code.pages[p].verify) continue;
     uint8_t blank = 0;
@@ -104,35 +150,60 @@ TargetMask Run::UsedBlank(TargetMask targets) {
   return targets;
 }
 
+// The flash's pages checked on the targets until none is left blank: the
+// targets all of whose flash is blank.
+TargetMask Run::AllBlank() {
+  uint8_t allBlank = access_->active();
+  if (access_->blankAll != nullptr) {
+    access_->blankAll(&allBlank);
+    return allBlank;
+  }
+  for (int32_t p = 0; p < g_code.pageCount && allBlank != 0; ++p) {
+    if (g_code.pages[p].start > g_flashEnd) break;
+    uint8_t blank = 0;
+    access_->blankRange(g_code.pages[p].start, g_code.pages[p].size, &blank);
+    allBlank &= blank;
+  }
+  return allBlank;
+}
+
 int32_t Run::BlankCheck(int32_t form) {
   if (Connect() != 1) return 0;
   const TargetMask active = access_->active();
+  // Without the whole check every target counts as blank until its used
+  // memory says otherwise.
   TargetMask allBlank = 0;
+  TargetMask ok = active;
+  bool partly = false;
   if (form == 1) {
     Say(texts_->allBlank);
-    allBlank = active;
-    for (int32_t p = 0; p < g_code.pageCount && allBlank != 0; ++p) {
-      if (g_code.pages[p].start > g_flashEnd) break;
-      uint8_t blank = 0;
-      access_->blankRange(g_code.pages[p].start, g_code.pages[p].size, &blank);
-      allBlank &= blank;
-    }
+    allBlank = AllBlank();
+    ok = allBlank;
     Ok(allBlank == active);
-    if (allBlank == active) {
-      tally.Pass(kStepBlank, active);
-      return 1;
-    }
   }
-  Say("Used Memory Blank checking.");
-  const TargetMask used = UsedBlank(static_cast<TargetMask>(active & ~allBlank));
-  const TargetMask ok = static_cast<TargetMask>(allBlank | used);
-  Ok(ok == active);
+  // The boot-command family's used memory is not checked.
+  if (!BootFamily() && (form != 1 || allBlank != active)) {
+    Say("Used Memory Blank checking.");
+    ok = static_cast<TargetMask>(allBlank | UsedBlank(static_cast<TargetMask>(active & ~allBlank)));
+    partly = form == 1;
+    Ok(ok == active);
+  }
+  const TargetMask failed = active & ~ok;
+  const TargetMask blankOnlyWhereUsed = partly ? active & ok & ~allBlank : 0;
+  LampEach(LampRole::kBlank, kEveryTarget & ~failed & ~blankOnlyWhereUsed, LampState::kPassed);
+  LampEach(LampRole::kBlank, blankOnlyWhereUsed, LampState::kPartly);
+  LampEach(LampRole::kBlank, failed, LampState::kFailed);
+  observer_->Progress(100);
   tally.Pass(kStepBlank, ok);
   // One target that is not blank where the code goes fails the step.
   return ok == active ? 1 : 0;
 }
 
 // ---- write, verify, read ---------------------------------------------------
+
+bool Run::CodeAtHand() {
+  return g_code.loaded != 0;
+}
 
 bool Run::ImageBeyondFlash() const {
   for (int32_t a = g_flashEnd + 1; a < kImageSize; ++a) {
@@ -141,41 +212,108 @@ bool Run::ImageBeyondFlash() const {
   return false;
 }
 
-int32_t Run::Write() {
-  if (g_code.loaded == 0) return 0;
-  if (Connect() != 1) return 0;
-  MasksForTarget();
-  if (ImageBeyondFlash()) {
-    // The target is smaller than the code: part of the image would be
-    // left out, so nothing is written.
-    Say(" WARNING!! Code size is exceeding the Target\r\n");
-    Say("  Microcontroller Flash Memory space.\r\n");
-    Say("Flash programming .................");
-    Done(false);
-    return 0;
-  }
+int32_t Run::ImageFits() const {
+  if (!ImageBeyondFlash()) return 1;
+  // The target is smaller than the code: part of the image would be left
+  // out, so nothing is written.
+  Say(" WARNING!! Code size is exceeding the Target\r\n");
+  Say("  Microcontroller Flash Memory space.\r\n");
   Say("Flash programming .................");
-  // A target without a usable clock measurement would be written with
-  // guessed flash timing: it is left out.
-  const TargetMask started = access_->active();
-  const TargetMask badClock = access_->badClock();
-  if (badClock != 0) access_->setActive(static_cast<uint8_t>(access_->active() & ~badClock));
-  TargetMask okAll = access_->active();
+  Done(false);
+  return 0;
+}
+
+int32_t Run::WriteTerminated(const char* line, int32_t result) {
+  Say(line);
+  Done(false);
+  overlapAccepted = false;
+  return result;
+}
+
+int32_t Run::ImageChecks() {
+  Code_Build_Masks(1, 0);
+  if (Code_Check_Write_In_Flash(nullptr) != 1) {
+    Say(" WARNING!! Code size (including Serial Number\r\n"
+        "  and Model Text) is exceeding the Target\r\n"
+        "  Microcontroller Flash Memory space.\r\n");
+    LampRow(LampRole::kWrite, LampState::kFailed);
+    // An unattended run never writes a part of the image.
+    bool goOn = !observer_->Unattended();
+    bool declined = false;
+    if (goOn && TakeSizeQuestion()) {
+      goOn = Box("Error",
+                 "Code size ( including Serial Number and Model Text )\r\n\r\n"
+                 "exceeds the Target Microcontroller Flash Memory space.\r\n\r\n"
+                 "Would you like to continue writing process anyway?",
+                 Answers::kYesNo) == Answer::kYes;
+      declined = !goOn;
+    }
+    if (!goOn)
+      return WriteTerminated("  Writing procedure terminated .........", declined ? 15 : 0);
+    Say("  Writing procedure continue anyway.\r\n");
+  }
+  if (Code_Build_Masks(1, 1) != 1) {
+    Say("Serial Number or Model Text is defined\r\n"
+        " on the active code space.\r\n"
+        " Please check the serialization setup.\r\n");
+    // AUTO PROGRAM asked before its start; unattended, never accepted.
+    if (!overlapAccepted &&
+        (observer_->Unattended() || Box("Error",
+                                        "Serial Number or Model Text location\r\n"
+                                        "overlaps active code space.\r\n\r\n"
+                                        "Please check the serialization setup.\r\n\r\n"
+                                        "Would you like to continue writing process anyway?",
+                                        Answers::kYesNo) != Answer::kYes)) {
+      LampRow(LampRole::kWrite, LampState::kFailed);
+      return WriteTerminated(texts_->overlapTerminated, 0);
+    }
+    Code_Build_Masks(1, 0);
+    Say(" Writing procedure continue anyway .......\r\n");
+  }
+  return 1;
+}
+
+int32_t Run::WritePages(TargetMask* okAll) {
+  int32_t toWrite = 0;
+  for (int32_t p = 0; p < g_code.pageCount; ++p) toWrite += g_code.pages[p].write ? 1 : 0;
+  int32_t written = 0;
   int32_t result = 1;
   for (int32_t p = 0; p < g_code.pageCount && result == 1; ++p) {
     if (!g_code.pages[p].write) continue;
     uint8_t ok = 0;
     result = access_->writeRange(g_code.pages[p].start, g_code.pages[p].size, &ok);
-    okAll &= ok;
-    if (result != 1) {
+    *okAll &= ok;
+    if (result == 0) {
       char text[96];
       std::snprintf(text, sizeof text,
                     " Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ",
                     g_code.pages[p].start);
       Box("Error", text);
     }
+    if (result == 1) observer_->Progress(100 * ++written / (toWrite + 1) + 1);
   }
-  if (result == 1) {
+  return result;
+}
+
+int32_t Run::Write() {
+  if (!CodeAtHand()) return 0;
+  if (Connect() != 1) return 0;
+  MasksForTarget();
+  const int32_t fits = rules_->imageChecksAsk ? ImageChecks() : ImageFits();
+  if (fits != 1) return fits;
+  overlapAccepted = false;
+  StepText("Flash programming");
+  Say("Flash programming .................");
+  LampRow(LampRole::kWrite, LampState::kRunning);
+  // A target without a usable clock measurement would be written with
+  // guessed flash timing: it is left out.
+  const TargetMask started = access_->active();
+  const TargetMask badClock = access_->badClock != nullptr ? access_->badClock() : 0;
+  if (badClock != 0) access_->setActive(static_cast<uint8_t>(access_->active() & ~badClock));
+  TargetMask okAll = access_->active();
+  int32_t result = WritePages(&okAll);
+  FlashWritten();
+  if (result == 1 && !rules_->writeLeavesSums) {
     // The flash sums show each target's write: a bit that did not program
     // leaves its target out.
     uint8_t summed = 0;
@@ -183,84 +321,120 @@ int32_t Run::Write() {
     access_->verifySums(&summed);
     okAll &= summed;
   }
+  const TargetMask active = access_->active();
+  LampEach(LampRole::kWrite, active & okAll, LampState::kWritten);
+  LampEach(LampRole::kWrite, active & ~okAll, LampState::kFailed);
   // A target that failed makes the line say so; the others go on. The
   // single target has no others: its failure is the step's.
-  Done(result == 1 && okAll == started);
-  if (result == 1) tally.Pass(kStepWrite, okAll);
-  if (result == 1 && access_->targets == 1 && okAll != started) result = 0;
+  Done(result == 1 && (rules_->anyTargetPasses || okAll == started));
+  if (result != 1) return 0;
+  tally.Pass(kStepWrite, okAll);
+  if (access_->targets == 1 && okAll != started) result = 0;
   return result;
 }
 
-int32_t Run::VerifyOnce() {
-  if (g_setup.VerifyModeIndex == 2) {
-    Say("Verifying check sum ......................");
-    uint8_t ok = 0;
-    access_->verifySums(&ok);
-    const bool good = ok == access_->active() && ok != 0;
-    Ok(good);
-    tally.Pass(kStepVerify, ok);
-    return good ? 1 : 0;
-  }
-  Say("Verifying Flash Memory ................");
-  const TargetMask started = access_->active();
-  TargetMask ok = started;
-  bool readFailed = false;
-  for (int32_t p = 0; p < g_code.pageCount && ok != 0 && !readFailed; ++p) {
+// The verify mask's pieces of the flash compared on `targets`: the ones
+// that matched throughout (none when a piece could not be read).
+TargetMask Run::ComparePieces(TargetMask targets) {
+  for (int32_t p = 0; p < g_code.pageCount && targets != 0; ++p) {
     const PageRecord& page = g_code.pages[p];
     if (!page.verify) continue;
-    for (int32_t a = page.start; a <= page.end && ok != 0; a += kPiece) {
+    for (int32_t a = page.start; a <= page.end && targets != 0; a += kPiece) {
       const int32_t n = std::min(std::min(kPiece, page.size), page.end + 1 - a);
       if (!AnyMarked(g_code.verifyMask, a, n)) continue;
       uint8_t matching = 0;
       const int32_t r = access_->verifyPiece(a, n, &matching);
-      if (r == 4) {
-        readFailed = true;
-        break;
-      }
+      if (r == 4) return 0;
       if (r != 1 && rules_->verifyDropsDiffering) access_->setActive(matching);
-      ok &= matching;
+      targets &= matching;
     }
   }
-  if (readFailed) ok = 0;
+  return targets;
+}
+
+int32_t Run::VerifyOnce(TargetMask* ok) {
+  if (g_setup.VerifyModeIndex == 2 || BootFamily()) {
+    StepText("Verifying check sum");
+    Say("Verifying check sum ......................");
+    uint8_t summed = 0;
+    access_->verifySums(&summed);
+    *ok = summed;
+    const bool good = (summed & Retained()) == access_->active() && summed != 0;
+    Ok(good);
+    tally.Pass(kStepVerify, summed);
+    return good ? 1 : 0;
+  }
+  StepText("Verifying Flash Memory");
+  Say("Verifying Flash Memory ................");
+  const TargetMask started = access_->active();
+  if (access_->verifyReadBack != nullptr) {
+    uint8_t matching = 0;
+    access_->verifyReadBack(&matching);
+    *ok = matching;
+  } else {
+    *ok = ComparePieces(started);
+  }
   // Measured against the targets that began: one that differed fails the
   // step, as the sums verification does.
-  const bool good = ok != 0 && ok == started;
+  const bool good = *ok != 0 && (*ok & Retained()) == started;
   Ok(good);
-  tally.Pass(kStepVerify, ok);
+  tally.Pass(kStepVerify, *ok);
   return good ? 1 : 0;
 }
 
 int32_t Run::Verify() {
   if (Connect() != 1) return 0;
   ExpectedSum();
-  if (g_setup.VerifyModeIndex == 0) {
-    tally.Pass(kStepVerify, access_->active());
-    return 1;
+  LampRow(LampRole::kVerify, LampState::kRunning);
+  const int32_t mode = g_setup.VerifyModeIndex;
+  // Without a verification every target counts as matching.
+  TargetMask ok = access_->active();
+  int32_t r = 1;
+  if (mode != 0) {
+    if (mode == 1 && !BootFamily()) access_->clearReadBack();
+    r = VerifyOnce(&ok);
+    if (r != 1 && rules_->verifyAgain) r = VerifyOnce(&ok);
   }
-  if (g_setup.VerifyModeIndex == 1) access_->clearReadBack();
-  int32_t r = VerifyOnce();
-  if (r != 1 && rules_->verifyAgain) r = VerifyOnce();
+  // A target whose retained bytes were lost is only partly verified.
+  const TargetMask active = access_->active();
+  const TargetMask kept = Retained();
+  LampEach(LampRole::kVerify, active & ~ok, LampState::kFailed);
+  LampEach(LampRole::kVerify, active & ok & kept, LampState::kPassed);
+  LampEach(LampRole::kVerify, active & ok & ~kept, LampState::kPartly);
+  observer_->Progress(100);
+  if (mode == 0) tally.Pass(kStepVerify, active);
+  if (rules_->anyTargetPasses) return (active & ok & kept) != 0 ? 1 : 0;
   return r;
 }
 
-int32_t Run::Read() {
+int32_t Run::Read(int32_t all) {
   if (Connect() != 1) return 0;
   // Over the map of the chip found: selecting the device again would
   // replace it.
-  Code_Build_Read_Mask(g_setup.FlashReadModeIndex == 0 ? 1 : 0);
+  Code_Build_Read_Mask(all >= 0 ? all : g_setup.FlashReadModeIndex == 0 ? 1 : 0);
+  StepText("Reading Flash memory");
   Say("Reading Flash memory .................");
   access_->clearReadBack();
+  int64_t wanted = 0;
+  for (int32_t a = g_flashStart; a <= g_flashEnd; ++a) wanted += g_code.readMask[a] != 0 ? 1 : 0;
+  int64_t done = 0;
   bool failed = false;
-  for (int32_t p = 0; p < g_code.pageCount; ++p) {
+  bool stopped = false;
+  for (int32_t p = 0; p < g_code.pageCount && !stopped; ++p) {
     const PageRecord& page = g_code.pages[p];
-    for (int32_t a = page.start; a <= page.end; a += kPiece) {
+    for (int32_t a = page.start; a <= page.end && !stopped; a += kPiece) {
       const int32_t n = std::min(std::min(kPiece, page.size), page.end + 1 - a);
       if (a > g_flashEnd || !AnyMarked(g_code.readMask, a, n)) continue;
       if (access_->readPiece(a, n) != 1) {
-        failed = true;
-        Box(texts_->readErrorCaption,
-            "     Read error !!!\r\n\r\nWould you like to continue anyway?");
+        const Answer answer =
+            Box(texts_->readErrorCaption,
+                "     Read error !!!\r\n\r\nWould you like to continue anyway?", Answers::kYesNo);
+        stopped = rules_->readErrorAsks && answer != Answer::kYes;
+        failed = !rules_->readErrorAsks || stopped;
       }
+      done += std::count_if(g_code.readMask + a, g_code.readMask + a + n,
+                            [](uint8_t m) { return m != 0; });
+      observer_->Progress(wanted > 0 ? static_cast<int32_t>(done * 100 / wanted) : 100);
     }
   }
   Done(!failed);
@@ -271,46 +445,90 @@ int32_t Run::Read() {
 
 // ---- IEEE address ------------------------------------------------------------
 
+std::string Run::IeeeFieldText(uint64_t value) const {
+  char text[32];
+  if (BootFamily()) {
+    // The boot-command family shows its chip id.
+    const auto id = static_cast<uint32_t>(value);
+    std::snprintf(text, sizeof text, "MCU ID %4.4X-%4.4X", id >> 16, id & 0xFFFF);
+    return text;
+  }
+  std::string spaced;
+  for (int i = 7; i >= 0; --i) {
+    std::snprintf(text, sizeof text, "%2.2X ", static_cast<unsigned>((value >> (i * 8)) & 0xFF));
+    spaced += text;
+  }
+  return spaced;
+}
+
+bool Run::IeeeReadSkipped(int32_t form) const {
+  const int32_t option = g_setup.IEEEAddressOption;
+  if (BootFamily()) return false;
+  if (form == 0 && option == 0 && !IeeeOfItsOwn()) return true;
+  return (form & 2) != 0 && (option == 1 || option == 2 || (option == 0 && !IeeeOfItsOwn()));
+}
+
+// The addresses read by the check against the ones written: 1 passed.
+int32_t Run::CheckIeee(int32_t r, const uint64_t* values) {
+  const int32_t option = g_setup.IEEEAddressOption;
+  const bool byRead = rules_->ieeeCheckByRead;
+  const TargetMask compared = byRead ? access_->enabled() : access_->active();
+  TargetMask matching = compared;
+  if (option >= 3 && option <= 6) {
+    matching = 0;
+    for (int32_t t = 0; t < TargetCount() && (r == 1 || byRead); ++t) {
+      if (!(compared & (1 << t))) continue;
+      // Option 3 keeps the location blank.
+      const bool good = option == 3 ? values[t] == ~uint64_t{0} : values[t] == ieeeWritten[t];
+      if (good) matching |= 1 << t;
+    }
+  }
+  const TargetMask passing = FailIeee(compared & ~matching, compared);
+  // An address of the chip's own, read where the setup leaves it alone, is
+  // not checked.
+  if (option == 0) return r == 1 ? 1 : 0;
+  Say("Verifying IEEE Address..............");
+  const bool all = (r == 1 || byRead) && passing == compared;
+  Ok(all);
+  tally.Pass(kStepIeeeVerify, passing);
+  if (byRead) return r == 1 ? 1 : 0;
+  return all ? 1 : 0;
+}
+
 int32_t Run::ReadIeee(int32_t form) {
   const bool verifying = (form & 2) != 0;
-  const int32_t option = g_setup.IEEEAddressOption;
+  const bool keepsRead = !verifying || rules_->ieeeCheckByRead;
   const uint16_t step = verifying ? kStepIeeeVerify : kStepIeeeRead;
-  if (!verifying) std::fill(ieeeRead, ieeeRead + kMaxTargets, 0);
-  if ((form == 0 && option == 0) || (form == 3 && option >= 0 && option <= 2)) {
+  for (int t = 0; t < kMaxTargets; ++t) observer_->Field(FieldRole::kReadIeee, t, "");
+  if (keepsRead) std::fill(ieeeRead, ieeeRead + kMaxTargets, 0);
+  if (IeeeReadSkipped(form)) {
     tally.Pass(step, access_->active());
     return 1;
   }
   if (Connect() != 1) return 0;
+  StepText("Reading IEEE Address");
   if (!verifying) Say("Reading IEEE Address.................");
   uint64_t values[kMaxTargets] = {};
   const int32_t r = access_->ieeeRead(values);
   if (r == 4) Box("Error", "Read error!!");
-  if (!verifying) {
-    Done(r == 1);
-    if (r != 1) return 0;
-    std::copy(values, values + kMaxTargets, ieeeRead);
-    for (int32_t t = 0; (form & 1) != 0 && t < TargetCount(); ++t) {
-      if (!(access_->active() & (1 << t))) continue;
-      char rest[48];
-      std::snprintf(rest, sizeof rest, " IEEE Address = 0x%16.16llX\r\n",
-                    static_cast<unsigned long long>(values[t]));
-      SayAboutTarget(t, rest);
-    }
-    tally.Pass(step, access_->active());
-    return 1;
+  if (!verifying) Done(r == 1);
+  const TargetMask enabled = access_->enabled();
+  for (int32_t t = 0; keepsRead && t < kMaxTargets; ++t) {
+    if (!(enabled & (1 << t))) continue;
+    ieeeRead[t] = values[t];
+    observer_->Field(FieldRole::kReadIeee, t, IeeeFieldText(values[t]));
   }
-  TargetMask ok = 0;
-  for (int32_t t = 0; t < TargetCount() && r == 1; ++t) {
+  if (verifying) return CheckIeee(r, values);
+  if (r != 1) return 0;
+  for (int32_t t = 0; (form & 1) != 0 && !rules_->ieeeReadUnsaid && t < TargetCount(); ++t) {
     if (!(access_->active() & (1 << t))) continue;
-    // Option 3 keeps the location blank.
-    const bool good = option == 3 ? values[t] == ~uint64_t{0} : values[t] == ieeeWritten[t];
-    if (good) ok |= 1 << t;
+    char rest[48];
+    std::snprintf(rest, sizeof rest, " IEEE Address = 0x%16.16llX\r\n",
+                  static_cast<unsigned long long>(values[t]));
+    SayAboutTarget(t, rest);
   }
-  Say("Verifying IEEE Address..............");
-  const bool all = r == 1 && ok == access_->active();
-  Ok(all);
-  tally.Pass(step, ok);
-  return all ? 1 : 0;
+  tally.Pass(step, access_->active());
+  return 1;
 }
 
 void Run::SayIeeeError(int32_t code) const {
@@ -332,17 +550,30 @@ void Run::SayIeeeError(int32_t code) const {
   }
 }
 
+void Run::ChooseIeee(int32_t form) {
+  const int32_t option = g_setup.IEEEAddressOption;
+  for (int32_t t = 0; t < kMaxTargets; ++t) {
+    // Option 4 writes back the address the chip held before the erase.
+    ieeeWritten[static_cast<size_t>(t)] = option == 4 && form == 0 ? ieeeRead[t] : ieeeToWrite[t];
+  }
+}
+
+TargetMask Run::FailIeee(TargetMask differing, TargetMask compared) {
+  return compared & ~differing;
+}
+
 int32_t Run::WriteIeee(int32_t form) {
   const int32_t option = g_setup.IEEEAddressOption;
   if (form == 0 && (option == 0 || option == 3)) {
     tally.Pass(kStepIeeeWrite, access_->active());
     return 1;
   }
-  for (int32_t t = 0; t < kMaxTargets; ++t) {
-    // Option 4 writes back the address the chip held before the erase.
-    ieeeWritten[static_cast<size_t>(t)] = option == 4 && form == 0 ? ieeeRead[t] : ieeeToWrite[t];
-  }
+  ChooseIeee(form);
+  // The boot-command family has no IEEE location to write.
+  if (BootFamily()) return 1;
   if (Connect() != 1) return 0;
+  StepText("Writing IEEE address");
+  ieeeSent = true;
   Say(option == 2 ? "Writing Code & IEEE address ....."
                   : "Writing IEEE Address ....................");
   // An address that would reach past the flash or into the lock bytes is
@@ -351,6 +582,7 @@ int32_t Run::WriteIeee(int32_t form) {
   if (r == 1) r = access_->ieeeWrite(ieeeWritten.data(), option == 2);
   Ok(r == 1);
   if (r == 1) {
+    ShowIeeeWritten();
     tally.Pass(kStepIeeeWrite, access_->active());
     return 1;
   }
@@ -369,7 +601,7 @@ int32_t Run::WriteLock() {
   Say("Writing Lock bits ................");
   uint8_t ok = 0;
   const int32_t r = access_->writeLock(&ok);
-  Done(r == 1);
+  Done(r == 1 && ok == access_->active());
   tally.Pass(kStepLock, ok);
   return r;
 }
@@ -397,6 +629,10 @@ int32_t Run::Climb(Rung rung) {
     case Rung::kErase:
       return Erase(0);
     case Rung::kBlank:
+      if (rules_->blankRungBySetup && g_setup.EnableBlankCheck == 0) {
+        tally.Pass(kStepBlank, access_->active());
+        return 1;
+      }
       return BlankCheck(0);
     case Rung::kWrite:
       return Write();
@@ -422,10 +658,15 @@ int32_t Run::Ladder() {
       Rung::kErase,     Rung::kBlank,    Rung::kWriteSerial, Rung::kWrite,
       Rung::kWriteIeee, Rung::kVerify,   Rung::kVerifyIeee,
   };
+  climbing_ = true;
   for (Rung rung : kRungs) {
     const int32_t r = Climb(rung);
-    if (r != 1) return r;
+    if (r != 1) {
+      climbing_ = false;
+      return r;
+    }
   }
+  climbing_ = false;
   const TargetMask passed = PassedSoFar();
   LadderEnd();
   const int32_t lockSwitch = g_setup.LockSecurityBitsEnable;

@@ -5,15 +5,17 @@
 // retained data), each written once, and the AUTO PROGRAM ladder.
 //
 // An edition derives its run from this one: it connects the targets its
-// own way, climbs the rungs only it has (its code file, its serial
-// numbers), and overrides a step where it drives the targets differently
-// on the wire or shows the step its own way; the ladder then climbs the
-// edition's step. A pair of targets (a master and its slave) is a run
-// over two targets, 0 and 1.
+// own way and climbs the rungs only it has (its code file, its serial
+// numbers). Where it drives the targets differently on the wire its
+// access has a row for the engine's coarser sequence, and where its result
+// differs its rules name the difference. The steps show their lamps, their
+// text and their progress through the observer. A pair of targets (a
+// master and its slave) is a run over two targets, 0 and 1.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "job/access.h"
 #include "job/observer.h"
@@ -78,18 +80,47 @@ class Run {
   virtual TargetMask PassedSoFar() = 0;
   // After the ladder's last rung, before its lock bits.
   virtual void LadderEnd() {}
+  // The code to write is at hand (an edition may ask for a file).
+  virtual bool CodeAtHand();
+  // The selected chip is of the boot-command family: its whole flash is
+  // erased, its used memory not blank checked, and a verification checks
+  // its sums.
+  virtual bool BootFamily() const { return false; }
+  // The write went over the targets' flash (whether or not it passed).
+  virtual void FlashWritten() {}
+  // The chip keeps an IEEE address of its own, which is read (and shown)
+  // even where the setup leaves the address alone.
+  virtual bool IeeeOfItsOwn() const { return false; }
+  // The addresses an IEEE write writes, into ieeeWritten (form 1: asked
+  // for by the procedure). By default the ones to write, or with option 4
+  // in AUTO PROGRAM the ones read before the erase.
+  virtual void ChooseIeee(int32_t form);
+  // After a good IEEE write: the edition shows what was written as read.
+  virtual void ShowIeeeWritten() {}
+  // The targets whose IEEE check found another address fail it among the
+  // `compared` ones: the targets that still pass.
+  virtual TargetMask FailIeee(TargetMask differing, TargetMask compared);
+  // The question whether to write code beyond the flash is due (it is
+  // asked once for a code file); taking it answers the next one.
+  virtual bool TakeSizeQuestion() { return true; }
 
-  // ---- steps: 1 passed, else failed. An edition that drives a step its
-  // own way on the wire (or shows it its own way) overrides it; the
-  // ladder climbs the edition's step.
+  // ---- steps: 1 passed, else failed. An edition that connects or checks
+  // its own way before a step may wrap it; the ladder climbs the edition's
+  // step.
   // mode 1 erases the whole flash whatever the setup says.
-  virtual int32_t Erase(int32_t mode);
+  virtual int32_t Erase(int32_t mode = 0);
   // form 1 (the BLANK CHECK procedure): all memory first, the used memory
   // when it is not all blank; form 0 (AUTO PROGRAM): the used memory.
   virtual int32_t BlankCheck(int32_t form);
   virtual int32_t Write();
+  // The image against the chip's flash and the serial number or model
+  // text against the code, each with its question: 1 to write, else the
+  // write's result (15 when the user declined).
+  int32_t ImageChecks();
   virtual int32_t Verify();
-  int32_t Read();
+  // all: 1 all memory, 0 the setup's read space, -1 as the setup's read
+  // mode says.
+  int32_t Read(int32_t all = -1);
   // form: bit 0 report the read (asked for by the procedure), bit 1
   // verify against what was written.
   virtual int32_t ReadIeee(int32_t form);
@@ -126,6 +157,12 @@ class Run {
   std::array<uint64_t, kMaxTargets> ieeeWritten{};
   // The lock bits were written in this run.
   bool lockStepRan = false;
+  // The serial number or model text overlapping the code was accepted for
+  // this run's write.
+  bool overlapAccepted = false;
+  // IEEE addresses were sent to the targets in this run (set before the
+  // write, so that a stopped write counts).
+  bool ieeeSent = false;
 
  protected:
   // ---- the edition's ways of starting the application
@@ -152,11 +189,35 @@ class Run {
   // 18, 20 or 22).
   void SayIeeeError(int32_t code) const;
   int32_t TargetCount() const { return access_->targets; }
+  // The role's lamp of each target in `targets`, one by one; LampRow sets
+  // the role's whole row by the window's rule for a row.
+  void LampEach(LampRole role, TargetMask targets, LampState state) const;
+  void LampRow(LampRole role, LampState state) const;
+  void StepText(const char* text) const;
 
  private:
-  int32_t VerifyOnce();
+  // One verification by the setup's mode: 1 when every target matched;
+  // the targets that matched into *ok.
+  int32_t VerifyOnce(TargetMask* ok);
+  TargetMask ComparePieces(TargetMask targets);
   TargetMask UsedBlank(TargetMask targets);
+  TargetMask AllBlank();
+  // The write's pages, up to the first that fails: 1, 0 or 2 (beyond the
+  // flash); the targets written into *ok.
+  int32_t WritePages(TargetMask* ok);
   bool ImageBeyondFlash() const;
+  // An image beyond the flash is not written: 1 when it fits.
+  int32_t ImageFits() const;
+  int32_t WriteTerminated(const char* line, int32_t result);
+  TargetMask Retained() const;
+  // The read IEEE address's field: the boot-command family's chip id, or
+  // the address byte by byte.
+  std::string IeeeFieldText(uint64_t value) const;
+  bool IeeeReadSkipped(int32_t form) const;
+  int32_t CheckIeee(int32_t r, const uint64_t* values);
+
+  // AUTO PROGRAM's ladder is being climbed.
+  bool climbing_ = false;
 
   const Access* access_;
   Observer* observer_;

@@ -16,6 +16,9 @@ struct Texts {
   bool namesTarget;
   // The caption of the box that tells of a flash read that failed.
   const char* readErrorCaption;
+  // The line of a write ended because the serial number or model text
+  // overlaps the code.
+  const char* overlapTerminated = "  Writing procedure terminated .........";
 };
 
 }  // namespace job

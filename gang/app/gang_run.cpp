@@ -19,7 +19,9 @@
 #include "engine/target/power.h"
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 #include "engine/util/timing.h"
+#include "gang/app/gang_access.h"
 #include "gang/app/gang_serial.h"
 #include "gang/app/gang_window.h"
 #include "gang/engine/debug_gang.h"
@@ -117,45 +119,17 @@ int32_t CodeFileForRun() {
   return 1;
 }
 
-// The gang's targets as the run reaches them: the gang engine's rows, with
-// the programmer's pins, entry and IEEE read. The targets taking part are
-// the enabled ones whose lines are active.
-uint8_t Taking_Part() {
-  uint8_t targets = 0;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (Gang_Active(t)) targets |= 1 << t;
-  }
-  return targets;
-}
-
-void Init_Port() {
-  Adapter_Init_Port(kGangPins);
-}
-
-void Release_Pins() {
-  Adapter_Release_Pins(g_setup.ReleaseIOstate, kGangPins);
-}
-
-int32_t Enter(uint8_t states[6]) {
-  const int32_t r = Tgt_Connect(kGangAccess);
-  std::copy(g_gangState.connect, g_gangState.connect + kGangTargets, states);
-  return r;
-}
-
-int32_t Read_Ieee(uint64_t values[6]) {
-  const int32_t r = Tgt_Ieee_Read(kGangAccess);
-  std::copy(g_gangDebug.ieeeRead, g_gangDebug.ieeeRead + kGangTargets, values);
-  return r == 1 ? 1 : 4;
-}
-
-const job::Access kGangProgrammerAccess =
-    job::gang::Table({Taking_Part, Init_Port, Release_Pins, Enter, Read_Ieee});
-
 // The gang programmer's words: its step lines end " done" (checks too), and
 // its lines about one target name it.
 constexpr job::Texts kGangTexts = {
     " done\r\n", " done\r\n", " failed\r\n", "All Memory Blank checking..........", true, "Error"};
-constexpr job::Rules kGangRules = {};
+constexpr job::Rules kGangRules = {.anyTargetPasses = true,
+                                   .blankRungBySetup = true,
+                                   .imageChecksAsk = true,
+                                   .writeLeavesSums = true,
+                                   .ieeeCheckByRead = true,
+                                   .ieeeReadUnsaid = true,
+                                   .readErrorAsks = true};
 
 }  // namespace
 
@@ -164,7 +138,10 @@ GangRun& Gang_Current_Run() {
   return run;
 }
 
-GangRun::GangRun() : job::Run(kGangProgrammerAccess, *this, kGangTexts, kGangRules) {}
+GangRun::GangRun() : job::Run(kGangProgrammerAccess, *this, kGangTexts, kGangRules) {
+  ieeeRead = g_gangIeeeRead.data();
+  ieeeToWrite = g_gangSerial.ieeeWrite.data();
+}
 
 void GangRun::Line(std::string_view text) {
   if (Run_Stopping()) return;
@@ -237,6 +214,7 @@ void GangRun::Row(Role role, State state) {
 // (by the enabled targets), one target its own lamp (by its line).
 void GangRun::Lamp(Role role, job::TargetMask targets, State state) {
   lamps.Set(role, targets, state);
+  Show();
 }
 
 // ------------------------------------------------------------------ start
@@ -470,96 +448,6 @@ int32_t GangRun::FirstConnect() {
 
 // ------------------------------------------------------------------ steps
 
-int32_t GangRun::RestoreRetain() {
-  if (Connect() != 1) return 0;
-  Line("Restoring Retain Data.................");
-  Tgt_Restore_Retain_Data(kGangAccess);
-  bool any = false;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Active(t)) continue;
-    const bool kept = g_gangState.retain[t] == 1;
-    any = any || kept;
-    Lamp(Role::kVerify, Bit(t), kept ? State::kPassed : State::kFailed);
-  }
-  Show();
-  Done(any);
-  return any ? 1 : 0;
-}
-
-int32_t GangRun::Erase(int32_t all) {
-  const bool retaining = g_setup.RetainFlashDataEn == 1;
-  auto enabledFailed = [&] {
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.enable[t] == 1) Lamp(Role::kErase, Bit(t), State::kFailed);
-    }
-    Show();
-  };
-  if (retaining && ReadRetain() != 1) {
-    enabledFailed();
-    return 0;
-  }
-  Status("Erasing Memory");
-  if (Connect() != 1) {
-    if (g_gangRun.runningProcedure == kRunningAutoProgram) enabledFailed();
-    return 0;
-  }
-  Line("Erasing memory ............................");
-  Lamp(Role::kErase, kAll, State::kRunning);
-  Show();
-  const bool chip = all == 1 || programmer::Boot_Device() ||
-                    Engine_Erase_Kind(g_setup.FlashEraseModeIndex) == EraseKind::kAll;
-  const int32_t r = chip ? Tgt_Erase_All(kGangAccess) : Tgt_Erase_Pages(kGangAccess);
-  for (int t = 0; t < kGangTargets; ++t) g_gangState.erase[t] = r == 1 ? 1 : 0;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Active(t)) continue;
-    Lamp(Role::kErase, Bit(t), r == 1 ? State::kWritten : State::kFailed);
-  }
-  Show();
-  Done(r == 1);
-  programmer::Progress(100);
-  int32_t restored = 1;
-  if (retaining) restored = RestoreRetain();
-  if (r != 1 || restored != 1) enabledFailed();
-  identified_ = false;
-  return r == 1 && restored == 1 ? 1 : 0;
-}
-
-int32_t GangRun::BlankCheck(int32_t procedure) {
-  if (!procedure && g_setup.EnableBlankCheck == 0) return 1;
-  if (Connect() != 1) return 0;
-  auto every = [](bool bitZero) {
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (!Gang_Active(t)) continue;
-      const uint8_t b = g_gangState.blank[t];
-      if (bitZero ? (b & 1) == 0 : b != 1) return false;
-    }
-    return true;
-  };
-  int32_t result = 1;
-  bool wholePassed = false;
-  if (procedure) {
-    Line("All Memory Blank checking..........");
-    Tgt_Blank_Check_All(kGangAccess);
-    wholePassed = every(false);
-    Done(wholePassed);
-    result = wholePassed ? 1 : 0;
-  }
-  if (!wholePassed && !programmer::Boot_Device()) {
-    Line("Used Memory Blank checking.");
-    Tgt_Blank_Check_Used(0, kGangAccess);
-    const bool used = every(true);
-    Done(used);
-    result = used ? 1 : 0;
-  }
-  for (int t = 0; t < kGangTargets; ++t) {
-    const uint8_t b = g_gangState.blank[t];
-    Lamp(Role::kBlank, Bit(t), b == 1 ? State::kPassed : b == 3 ? State::kPartly : State::kFailed);
-  }
-  Show();
-  programmer::Progress(100);
-  return result;
-}
-
 int32_t GangRun::WriteReachesFlash() {
   // Without a byte inside the chips' flash the run would erase them and
   // write nothing: it fails before the erase.
@@ -572,141 +460,34 @@ int32_t GangRun::WriteReachesFlash() {
   return 0;
 }
 
-// The code against the flash and the serialization against the code,
-// with their questions: 1 to write, else the step's result.
-int32_t GangRun::WriteChecks() {
-  auto terminated = [&](int32_t result) {
-    Line("  Writing procedure terminated .........");
-    Done(false);
-    overlapAnswered_ = false;
-    return result;
-  };
-  Code_Build_Masks(1, 0);
-  if (Code_Check_Write_In_Flash(nullptr) != 1) {
-    Line(
-        " WARNING!! Code size (including Serial Number\r\n"
-        "  and Model Text) is exceeding the Target\r\n"
-        "  Microcontroller Flash Memory space.\r\n");
-    Lamp(Role::kWrite, kAll, State::kFailed);
-    Show();
-    // An unattended run never writes a part of the image.
-    bool goOn = !programmer::Answers_Automatically();
-    bool declined = false;
-    if (goOn && (programmer::g_codeQuestions & 1) != 0) {
-      programmer::g_codeQuestions &= ~1;
-      goOn = Box("Code size ( including Serial Number and Model Text )\r\n\r\n"
-                 "exceeds the Target Microcontroller Flash Memory space.\r\n\r\n"
-                 "Would you like to continue writing process anyway?",
-                 "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
-      declined = !goOn;
-    }
-    if (!goOn) return terminated(declined ? 15 : 0);
-    Line("  Writing procedure continue anyway.\r\n");
-  }
-  if (Code_Build_Masks(1, 1) != 1) {
-    Line(
-        "Serial Number or Model Text is defined\r\n"
-        " on the active code space.\r\n"
-        " Please check the serialization setup.\r\n");
-    // AUTO PROGRAM asked before its start; unattended, never accepted.
-    if (!overlapAnswered_ &&
-        (programmer::Answers_Automatically() ||
-         Box("Serial Number or Model Text location\r\n"
-             "overlaps active code space.\r\n\r\n"
-             "Please check the serialization setup.\r\n\r\n"
-             "Would you like to continue writing process anyway?",
-             "Error", ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES)) {
-      Lamp(Role::kWrite, kAll, State::kFailed);
-      Show();
-      return terminated(0);
-    }
-    Code_Build_Masks(1, 0);
-    Line(" Writing procedure continue anyway .......\r\n");
-  }
-  return 1;
-}
-
-int32_t GangRun::Write() {
+bool GangRun::CodeAtHand() {
   // Without code there is nothing to write: asked for, and still none
   // fails the step.
-  if (g_code.loaded == 0 && programmer::Open_Code_File_For_Run() != 1) return 0;
-  if (g_code.loaded == 0) return 0;
-  if (Connect() != 1) return 0;
-  const int32_t checked = WriteChecks();
-  if (checked != 1) return checked;
-  overlapAnswered_ = false;
-  Status("Flash programming");
-  Line("Flash programming .................");
-  Lamp(Role::kWrite, kAll, State::kRunning);
-  Show();
-  // Page by page, up to the first page that fails: the error names it.
-  int32_t r = 1;
-  int32_t failedPage = -1;
-  const int32_t pages = g_code.pageCount;
-  int32_t toWrite = 0;
-  for (int32_t p = 0; p < pages; ++p) toWrite += g_code.pages[p].write != 0 ? 1 : 0;
-  int32_t written = 0;
-  for (int32_t p = 0; p < pages; ++p) {
-    const PageRecord& page = g_code.pages[p];
-    if (page.write == 0) continue;
-    r = Tgt_Write_Range(page.start, page.size, kGangAccess);
-    if (r != 1) {
-      failedPage = page.start;
-      break;
-    }
-    programmer::Progress(100 * ++written / (toWrite + 1) + 1);
-  }
-  programmer::g_app.writtenSinceErase |= 1;
-  // 16: some targets failed; the others go on.
-  bool any = false;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Active(t)) continue;
-    any = any || g_gangState.program[t] == 1;
-    Lamp(Role::kWrite, Bit(t), g_gangState.program[t] == 1 ? State::kWritten : State::kFailed);
-  }
-  Show();
-  Done(r == 1);
-  if (r != 1 && r != 16) {
-    Box(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ", failedPage), "Error",
-        ui::MB_OK | ui::MB_ICONERROR);
-  }
-  return r == 1 || (r == 16 && any) ? 1 : 0;
+  if (g_code.loaded == 0 && programmer::Open_Code_File_For_Run() != 1) return false;
+  return g_code.loaded != 0;
 }
 
-int32_t GangRun::Verify() {
-  if (Connect() != 1) return 0;
+bool GangRun::BootFamily() const {
+  return programmer::Boot_Device();
+}
+
+bool GangRun::TakeSizeQuestion() {
+  if ((programmer::g_codeQuestions & 1) == 0) return false;
+  programmer::g_codeQuestions &= ~1;
+  return true;
+}
+
+// The sums the targets' flash gave are cleared before a verification.
+void GangRun::ExpectedSum() {
   std::memset(g_gangTargetSums, 0, sizeof g_gangTargetSums);
-  Lamp(Role::kVerify, kAll, State::kRunning);
-  Show();
-  if (g_setup.VerifyModeIndex == 2 || (g_setup.VerifyModeIndex != 0 && programmer::Boot_Device())) {
-    Status("Verifying check sum");
-    Line("Verifying check sum ......................");
-    Tgt_Verify_Checksum(kGangAccess);
-  } else if (g_setup.VerifyModeIndex == 1) {
-    // The read-back verification marks each target that differs; the
-    // step takes those per-target results.
-    Status("Verifying Flash Memory");
-    Line("Verifying Flash Memory ................");
-    Gang_Clear_Read_Back();
-    Tgt_Verify_Read_Back(0, g_flashEnd + 1, kGangAccess);
-  }
-  bool every = true;
-  bool any = false;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (!Gang_Active(t)) continue;
-    const bool verified = g_gangState.verify[t] == 1;
-    const bool retained = g_gangState.retain[t] == 1;
-    every = every && verified && retained;
-    any = any || (verified && retained);
-    Lamp(Role::kVerify, Bit(t),
-         !verified  ? State::kFailed
-         : retained ? State::kPassed
-                    : State::kPartly);
-  }
-  Show();
-  if (g_setup.VerifyModeIndex != 0) Done(every);
-  programmer::Progress(100);
-  return any ? 1 : 0;
+}
+
+void GangRun::FlashWritten() {
+  programmer::g_app.writtenSinceErase |= 1;
+}
+
+bool GangRun::Unattended() const {
+  return programmer::Answers_Automatically();
 }
 
 int32_t GangRun::ReadLabels(int32_t editor) {
@@ -729,51 +510,17 @@ int32_t GangRun::ReadLabels(int32_t editor) {
   return r;
 }
 
-int32_t GangRun::ReadIeee(int32_t flags) {
-  for (int t = 0; t < kGangTargets; ++t) Field(job::FieldRole::kReadIeee, t, "");
-  g_gangIeeeRead.fill(0);
-  const bool verify = (flags & 2) != 0;
-  const int32_t option = g_setup.IEEEAddressOption;
-  if (!programmer::Boot_Device()) {
-    if (flags == 0 && option == 0 && !DeviceKeepsIeee()) return 1;
-    if (verify && (option == 1 || option == 2 || (option == 0 && !DeviceKeepsIeee()))) return 1;
-  }
-  if (Connect() != 1) return 0;
-  Status("Reading IEEE Address");
-  if (!verify) Line("Reading IEEE Address.................");
-  const int32_t r = Tgt_Ieee_Read(kGangAccess);
-  if (r != 1) Box("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
-  if (!verify) Done(r == 1);
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (g_gangState.enable[t] != 1) continue;
-    g_gangIeeeRead[static_cast<size_t>(t)] = g_gangDebug.ieeeRead[t];
-    Field(job::FieldRole::kReadIeee, t, IeeeText(g_gangDebug.ieeeRead[t]));
-  }
-  if (verify && option >= 3 && option <= 6) {
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.enable[t] != 1) continue;
-      const uint64_t value = g_gangIeeeRead[static_cast<size_t>(t)];
-      const bool good = option == 3 ? value == ~uint64_t{0}
-                                    : value == g_gangSerial.ieeeWrite[static_cast<size_t>(t)];
-      if (!good) g_gangState.serial[t] = 0;
-    }
-  }
-  if (verify && option != 0) {
-    bool every = true;
-    for (int t = 0; t < kGangTargets; ++t) {
-      if (g_gangState.enable[t] == 1 && g_gangState.serial[t] == 0) every = false;
-    }
-    Line("Verifying IEEE Address..............");
-    Done(every);
-  }
-  return r;
+bool GangRun::IeeeOfItsOwn() const {
+  return DeviceKeepsIeee();
 }
 
-int32_t GangRun::WriteIeee(int32_t force) {
-  if (programmer::Boot_Device()) return 1;
+// The addresses to write are the entry fields' (with option 4 the ones
+// read), as the window shows them; a disabled target's is 0.
+void GangRun::ChooseIeee(int32_t /*form*/) {
   const int32_t option = g_setup.IEEEAddressOption;
-  if (force == 0 && (option == 0 || option == 3)) return 1;
-  if (Gang_Run_Window() != nullptr) {
+  if (programmer::Boot_Device()) {
+    // Nothing is written.
+  } else if (Gang_Run_Window() != nullptr) {
     for (int t = 0; t < kGangTargets; ++t) {
       const bool enabled = g_gangState.enable[t] == 1;
       if (option == 4) {
@@ -794,43 +541,31 @@ int32_t GangRun::WriteIeee(int32_t force) {
       if (g_gangState.enable[t] != 1) g_gangSerial.ieeeWrite[static_cast<size_t>(t)] = 0;
     }
   }
-  if (Connect() != 1) return 0;
-  Status("Writing IEEE address");
-  ieeeSent_ = true;
-  int32_t r = 0;
-  if (option == 2) {
-    Line("Writing Code & IEEE address .....");
-    r = Tgt_Write_Ieee_Page(g_gangSerial.ieeeWrite.data(), kGangAccess);
-  } else {
-    Line("Writing IEEE Address ....................");
-    // Kept: the write goes to all targets at once, so one target whose
-    // IEEE location is not blank fails it for all six.
-    r = Tgt_Ieee_Write(g_gangSerial.ieeeWrite.data(), kGangAccess);
+  std::copy(g_gangSerial.ieeeWrite.begin(), g_gangSerial.ieeeWrite.end(), ieeeWritten.begin());
+}
+
+void GangRun::ShowIeeeWritten() {
+  for (int t = 0; t < kGangTargets; ++t) {
+    Field(job::FieldRole::kReadIeee, t, FieldText(job::FieldRole::kIeee, t));
   }
-  Done(r == 1);
-  if (r == 1) {
-    for (int t = 0; t < kGangTargets; ++t) {
-      Field(job::FieldRole::kReadIeee, t, FieldText(job::FieldRole::kIeee, t));
-    }
-    return r;
+}
+
+// A target whose address differs fails its serial result; the check
+// passes the enabled targets whose serial result still holds.
+job::TargetMask GangRun::FailIeee(job::TargetMask differing, job::TargetMask compared) {
+  job::TargetMask passing = 0;
+  for (int t = 0; t < kGangTargets; ++t) {
+    if ((differing & Bit(t)) != 0) g_gangState.serial[t] = 0;
+    if ((compared & Bit(t)) != 0 && g_gangState.serial[t] != 0) passing |= Bit(t);
   }
-  SayIeeeError(r);
-  ReadIeee(1);
-  return r;
+  return passing;
 }
 
 int32_t GangRun::WriteLock() {
   if (programmer::Boot_Device()) return 1;
   if (Connect() != 1) return 0;
   g_gangRun.lockStep = 1;
-  Line("Writing Lock bits ................");
-  const int32_t r = Tgt_Dbg_Write_Lock_Bits(kGangAccess);
-  bool every = true;
-  for (int t = 0; t < kGangTargets; ++t) {
-    if (Gang_Active(t) && g_gangState.lock[t] != 1) every = false;
-  }
-  Done(r == 1 && every);
-  return r;
+  return job::Run::WriteLock();
 }
 
 int32_t GangRun::ReportLockBits() {
@@ -844,30 +579,8 @@ int32_t GangRun::ReadFlash(int32_t all) {
   if (programmer::Boot_Device()) return 0;
   if (Connect() != 1) return 0;
   ReadLabels(0);
-  Code_Build_Read_Mask(all);
   ReadIeee(1);
-  Status("Reading Flash memory");
-  Line("Reading Flash memory .................");
-  Gang_Clear_Read_Back();
-  int64_t wanted = 0;
-  for (int32_t a = g_flashStart; a <= g_flashEnd; ++a) wanted += g_code.readMask[a] != 0 ? 1 : 0;
-  int64_t done = 0;
-  int32_t r = 1;
-  for (int32_t a = g_flashStart; a <= g_flashEnd && r == 1; a += 1024) {
-    const int32_t count = std::min<int32_t>(1024, g_flashEnd + 1 - a);
-    int32_t masked = 0;
-    for (int32_t i = 0; i < count; ++i) masked += g_code.readMask[a + i] != 0 ? 1 : 0;
-    if (masked == 0) continue;
-    if (Tgt_Read_Kbyte(a, count, kGangAccess) != 1) {
-      if (Box("     Read error !!!\r\n\r\nWould you like to continue anyway?", "Error",
-              ui::MB_YESNO | ui::MB_ICONERROR) != ui::IDYES) {
-        r = 633;
-      }
-    }
-    done += masked;
-    programmer::Progress(wanted > 0 ? static_cast<int32_t>(done * 100 / wanted) : 100);
-  }
-  Done(r == 1);
+  const int32_t r = Read(all);
   for (int t = 0; t < kGangTargets; ++t) {
     g_gangReadTargets[static_cast<size_t>(t)] = Target_Line_Active(t) == 1 ? 1 : 0;
   }
@@ -900,8 +613,8 @@ int32_t GangRun::Finish(int32_t code) {
   }
   uint32_t runMs = 0;
   if (clockStarted_) {
-    const double elapsed = Clock_Ms() - startMs_ -
-                           static_cast<double>(programmer::g_app.pausedMs.load());
+    const double elapsed =
+        Clock_Ms() - startMs_ - static_cast<double>(programmer::g_app.pausedMs.load());
     runMs = elapsed < 0 || elapsed > kRunTimeCapMs ? kRunTimeCapMs : static_cast<uint32_t>(elapsed);
   }
   for (int t = 0; t < kGangTargets; ++t) {
@@ -979,7 +692,7 @@ void GangRun::SwitchOff() {
 
 int32_t GangRun::EndEarly() {
   g_gangRun.runningProcedure = 0;
-  overlapAnswered_ = false;
+  overlapAccepted = false;
   programmer::g_codeValid = 0;
   endedEarly_ = true;
   // Nothing runs any more: no lamp stays at running.
@@ -991,7 +704,7 @@ int32_t GangRun::EndEarly() {
 }
 
 int32_t GangRun::AutoProgram() {
-  ieeeSent_ = false;
+  ieeeSent = false;
   endedEarly_ = false;
   lamps.ResetAll();
   Lamp(Role::kConnect, kAll, State::kRunning);
@@ -1016,7 +729,7 @@ int32_t GangRun::AutoProgram() {
       return EndEarly();
     }
     Code_Build_Masks(1, 0);
-    overlapAnswered_ = true;
+    overlapAccepted = true;
     Line(" Writing procedure continue anyway .......\r\n");
   }
   if (Code_Check_Retain_Overlap() != 1) {
@@ -1045,14 +758,14 @@ int32_t GangRun::AutoProgram() {
   if (r != 1) {
     // A start that failed ends here: its banner stays, nothing more ran.
     g_gangRun.runningProcedure = 0;
-    overlapAnswered_ = false;
+    overlapAccepted = false;
     programmer::g_codeValid = 0;
     if (!Run_Stopping()) programmer::Report_End_Run();
     return 0;
   }
   r = Ladder();
   // The overlap accepted above holds for this run's write only.
-  overlapAnswered_ = false;
+  overlapAccepted = false;
   return Finish(r | 0x4000);
 }
 

@@ -1,26 +1,27 @@
 // The gang run over the gang engine: the start of a run (adapter checks,
 // target selection, supply with its prompts), the connection once per
-// run, the steps with their per-target lamps (erase, blank check, Write
-// SN, write, verify, labels, IEEE addresses, lock bits, flash read), the
-// end of a run with its over-all results, banner and application start,
-// and the AUTO PROGRAM chain of those steps.
+// run, the label read, the end of a run with its over-all results, banner
+// and application start, and the AUTO PROGRAM run.
 //
 // The report goes to the programmer's report and into `report` (what this
 // run said); the lamps into `lamps`, which are shown in the gang window
 // when one is open. Boxes go through the programmer's boxes (answered by
 // themselves while a script runs). The run is the job's run (job/run.h)
-// over the gang's targets, and watches itself: what it says goes to the
-// report, what it asks to the programmer's boxes. Its steps drive the gang
-// engine their own way; the AUTO PROGRAM ladder, the lock-bit report and
-// the run's last lines are the job's.
+// over the gang's targets (gang_access.h), and watches itself: what it
+// says goes to the report, what it asks to the programmer's boxes, the
+// lamps and fields to the gang window. Its steps are the job's, with the
+// gang programmer's rules; it adds its connection, its rungs (code file,
+// serial numbers, Write SN, labels) and the parts of a step only it has
+// (its code file asked for, its window's IEEE addresses, its serial
+// results).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "gang/app/gang_lamps.h"
 #include "engine/util/timing.h"
+#include "gang/app/gang_lamps.h"
 #include "gang/engine/gang_state.h"
 #include "job/run.h"
 
@@ -51,25 +52,15 @@ class GangRun final : private job::Observer, public job::Run {
   // Connects the enabled targets once per run: 1 when any connected.
   int32_t Connect() override;
 
-  // Steps. `all` erases all memory, else by FlashEraseModeIndex.
-  int32_t Erase(int32_t all = 0) override;
-  // `procedure`: the BLANK CHECK procedure (all memory first); else the
-  // step inside AUTO PROGRAM.
-  int32_t BlankCheck(int32_t procedure) override;
   // Fails (before any erase) when the write image holds no byte inside
   // the chips' flash.
   int32_t WriteReachesFlash();
-  int32_t Write() override;
-  int32_t Verify() override;
   // Label read; `editor` opens the serial-number editor afterwards.
   int32_t ReadLabels(int32_t editor);
-  // flags: bit 0 asked for by the procedure, bit 1 verify against the
-  // values written.
-  int32_t ReadIeee(int32_t flags) override;
-  int32_t WriteIeee(int32_t force) override;
+  // The lock bits after the gang's connection (a boot-command chip has
+  // none).
   int32_t WriteLock() override;
   int32_t ReportLockBits();
-  int32_t RestoreRetain();
   // Reads all memory (all 1) or the user read space into the per-target
   // read-back image.
   int32_t ReadFlash(int32_t all);
@@ -91,7 +82,7 @@ class GangRun final : private job::Observer, public job::Run {
   bool Identified() const { return identified_; }
   // IEEE addresses were sent to the targets in this run (set before the
   // write, so that a stopped write counts).
-  bool IeeeSent() const { return ieeeSent_; }
+  bool IeeeSent() const { return ieeeSent; }
   // The last AUTO PROGRAM ended before its start (a question about the
   // serialization or retained ranges answered No): no target was touched.
   bool EndedEarly() const { return endedEarly_; }
@@ -112,6 +103,17 @@ class GangRun final : private job::Observer, public job::Run {
   job::TargetMask PassedSoFar() override;
   void LadderEnd() override;
   void ForgetConnection() override { identified_ = false; }
+  // The steps' parts the gang programmer has its own way.
+  bool CodeAtHand() override;
+  bool BootFamily() const override;
+  bool TakeSizeQuestion() override;
+  void ExpectedSum() override;
+  void FlashWritten() override;
+  bool Unattended() const override;
+  bool IeeeOfItsOwn() const override;
+  void ChooseIeee(int32_t form) override;
+  void ShowIeeeWritten() override;
+  job::TargetMask FailIeee(job::TargetMask differing, job::TargetMask compared) override;
   // What the run says goes to the report and into `report`.
   void Line(std::string_view text) override;
   job::Answer Ask(const job::Question& question) override;
@@ -131,7 +133,6 @@ class GangRun final : private job::Observer, public job::Run {
   int32_t FirstConnect();
   // The lamps of the steps after the connection go off for target t.
   void LaterLampsOff(int t);
-  int32_t WriteChecks();
   // The application's start on the gang's targets.
   void SupplyOn() override;
   void ToggleSupply() override;
@@ -141,12 +142,8 @@ class GangRun final : private job::Observer, public job::Run {
   void SwitchOff() override;
   bool identified_ = false;
   bool endedEarly_ = false;
-  bool ieeeSent_ = false;
   double startMs_ = 0;
   bool clockStarted_ = false;
-  // The serial number or model text overlapping the code was accepted for
-  // this run's write.
-  bool overlapAnswered_ = false;
 };
 
 // The run the gang procedures use.

@@ -26,6 +26,7 @@ struct Targets {
   TargetMask differs = 0;  // their flash sums and read-back differ
   int differsOnce = 0;     // they differ in the first this many checks only
   TargetMask lockFails = 0;
+  int readFails = 0;  // the first this many flash reads fail
   std::vector<std::string> calls;
   std::vector<TargetMask> narrowed;  // each setActive
 };
@@ -79,7 +80,7 @@ int32_t VerifyPiece(int32_t, int32_t, uint8_t* ok) {
   return Note("compare", *ok == g_t.active ? 1 : 0);
 }
 int32_t ReadPiece(int32_t, int32_t) {
-  return Note("read", 1);
+  return Note("read", g_t.readFails-- > 0 ? 4 : 1);
 }
 uint8_t ReadBack(int32_t, int32_t) {
   return 0xFF;
@@ -131,10 +132,31 @@ class Recorder final : public job::Observer {
  public:
   std::string said;
   int asked = 0;
+  // Each lamp call: role, targets, state.
+  struct LampCall {
+    job::LampRole role;
+    TargetMask targets;
+    job::LampState state;
+    bool operator==(const LampCall&) const = default;
+  };
+  std::vector<LampCall> lamps;
   void Line(std::string_view text) override { said += text; }
   job::Answer Ask(const job::Question&) override {
     ++asked;
     return job::Answer::kOk;
+  }
+  void Lamp(job::LampRole role, TargetMask targets, job::LampState state) override {
+    lamps.push_back({role, targets, state});
+  }
+  // The last state each target's lamp of `role` was given (kOff: none).
+  std::array<job::LampState, 6> Shown(job::LampRole role) const {
+    std::array<job::LampState, 6> shown{};
+    for (const LampCall& c : lamps) {
+      for (int t = 0; t < 6; ++t) {
+        if (c.role == role && (c.targets & (1 << t)) != 0) shown[static_cast<size_t>(t)] = c.state;
+      }
+    }
+    return shown;
   }
 };
 
@@ -308,6 +330,28 @@ TEST_F(JobRun, EachRuleChangesWhatItSays) {
        [](FakeRun& run) { return run.Ladder(); },
        {"erase", "blank", "write", "sums", "sums", "lock"},
        {"erase", "blank", "write", "sums", "sums"}},
+      {"the write's sums are left to the verification",
+       [](job::Rules& r) { r.writeLeavesSums = true; },
+       [] {},
+       [](FakeRun& run) { return run.Write(); },
+       {"write", "sums"},
+       {"write"}},
+      {"a piece that cannot be read asks, and no ends the read",
+       [](job::Rules& r) { r.readErrorAsks = true; },
+       [] {
+         g_code.pageCount = 2;
+         g_code.pages[1] = {0x400, 0x7FF, 0x400, 1, 0, 0, 1, 1, 1};
+         g_t.readFails = 1;
+       },
+       [](FakeRun& run) { return run.Read(1); },
+       {"read", "read"},
+       {"read"}},
+      {"AUTO PROGRAM checks blank only when the setup asks",
+       [](job::Rules& r) { r.blankRungBySetup = true; },
+       [] { g_setup.EnableBlankCheck = 0; },
+       [](FakeRun& run) { return run.Ladder(); },
+       {"erase", "blank", "write", "sums", "sums", "lock"},
+       {"erase", "write", "sums", "sums", "lock"}},
   };
   for (const Case& c : cases) {
     for (bool on : {false, true}) {
@@ -326,6 +370,235 @@ TEST_F(JobRun, EachRuleChangesWhatItSays) {
         EXPECT_EQ(g_t.narrowed, on ? std::vector<TargetMask>{0x3D} : std::vector<TargetMask>{});
       }
     }
+  }
+}
+
+// Where an access has a row for the engine's coarser sequence, the step
+// calls it once in place of its piece-by-piece loop.
+TEST_F(JobRun, AnEngineSequenceRowTakesThePlaceOfTheStepsLoop) {
+  struct Case {
+    const char* name;
+    void (*row)(job::Access&);
+    void (*arrange)();
+    int32_t (*act)(FakeRun&);
+    std::vector<std::string> callsLooping;
+    std::vector<std::string> callsWithRow;
+  };
+  const std::vector<Case> cases = {
+      {"the setup's page erase",
+       [](job::Access& a) {
+         a.erasePages = [](uint8_t* ok) {
+           *ok = g_t.active;
+           return Note("erase walk", 1);
+         };
+       },
+       [] { g_setup.FlashEraseModeIndex = 2; },
+       [](FakeRun& run) { return run.Erase(0); },
+       {"erase page"},
+       {"erase walk"}},
+      {"all memory is erased whole either way",
+       [](job::Access& a) { a.erasePages = [](uint8_t*) { return Note("erase walk", 1); }; },
+       [] { g_setup.FlashEraseModeIndex = 2; },
+       [](FakeRun& run) { return run.Erase(1); },
+       {"erase"},
+       {"erase"}},
+      {"the whole flash blank check",
+       [](job::Access& a) {
+         a.blankAll = [](uint8_t* blank) {
+           *blank = g_t.active;
+           return Note("blank walk", 1);
+         };
+       },
+       [] {},
+       [](FakeRun& run) { return run.BlankCheck(1); },
+       {"blank"},
+       {"blank walk"}},
+      {"the used memory blank check",
+       [](job::Access& a) {
+         a.blankUsed = [](uint8_t* blank) {
+           *blank = g_t.active;
+           return Note("used check", 1);
+         };
+       },
+       [] {},
+       [](FakeRun& run) { return run.BlankCheck(0); },
+       {"blank"},
+       {"used check"}},
+      {"the read-back verification",
+       [](job::Access& a) {
+         a.verifyReadBack = [](uint8_t* ok) {
+           *ok = g_t.active;
+           return Note("read-back walk", 1);
+         };
+       },
+       [] { g_setup.VerifyModeIndex = 1; },
+       [](FakeRun& run) { return run.Verify(); },
+       {"compare"},
+       {"read-back walk"}},
+  };
+  for (const Case& c : cases) {
+    for (bool withRow : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (withRow ? " (row)" : " (loop)"));
+      SetUp();
+      c.arrange();
+      Recorder recorder;
+      job::Rules rules;
+      FakeRun run(recorder, rules, 6);
+      job::Access access = Fake(6);
+      if (withRow) c.row(access);
+      run.Use(access, kTexts, rules);
+      EXPECT_EQ(c.act(run), 1);
+      EXPECT_EQ(g_t.calls, withRow ? c.callsWithRow : c.callsLooping);
+    }
+  }
+}
+
+// Where any target that passed passes the step, a target that failed
+// fails alone, by its lamp; else it fails the step. Each target's lamp
+// tells its own result either way.
+TEST_F(JobRun, AnyTargetPassingPassesTheStepAndEachLampTellsItsTarget) {
+  using S = job::LampState;
+  constexpr S P = S::kPassed, F = S::kFailed, W = S::kWritten;
+  struct Case {
+    const char* name;
+    void (*arrange)(job::Access&);
+    int32_t (*act)(FakeRun&);
+    job::LampRole role;
+    int32_t resultOff, resultOn;
+    std::array<S, 6> shownOff, shownOn;
+    const char* lineOff;
+    const char* lineOn;
+  };
+  const std::vector<Case> cases = {
+      {"target 2 differs",
+       [](job::Access&) { g_t.differs = 0x02; },
+       [](FakeRun& run) { return run.Verify(); },
+       job::LampRole::kVerify,
+       0,
+       1,
+       {P, F, P, P, P, P},
+       {P, F, P, P, P, P},
+       "Verifying check sum ......................"
+       "...\t failed\r\n",
+       "Verifying check sum ......................"
+       "...\t failed\r\n"},
+      {"target 3 lost its retained bytes: partly verified",
+       [](job::Access& a) { a.retained = [] { return uint8_t{0x3B}; }; },
+       [](FakeRun& run) { return run.Verify(); },
+       job::LampRole::kVerify,
+       0,
+       1,
+       {P, P, S::kPartly, P, P, P},
+       {P, P, S::kPartly, P, P, P},
+       "Verifying check sum ......................"
+       "...\t failed\r\n",
+       "Verifying check sum ......................"
+       "...\t failed\r\n"},
+      {"target 1 was not given its retained bytes back",
+       [](job::Access& a) {
+         g_setup.RetainFlashDataEn = 1;
+         a.retainRestore = [](uint8_t* ok) {
+           *ok = static_cast<uint8_t>(g_t.active & ~0x01);
+           return 1;
+         };
+       },
+       [](FakeRun& run) { return run.Erase(0); },
+       job::LampRole::kErase,
+       0,
+       1,
+       {F, F, F, F, F, F},
+       {W, W, W, W, W, W},
+       "Restoring Retain Data................."
+       "...\t OK\r\n",
+       "Restoring Retain Data................."
+       "...\t OK\r\n"},
+      {"target 4 fails its write",
+       [](job::Access&) { g_t.writeFails = 0x08; },
+       [](FakeRun& run) { return run.Write(); },
+       job::LampRole::kWrite,
+       1,
+       1,
+       {W, W, W, F, W, W},
+       {W, W, W, F, W, W},
+       "Flash programming ................."
+       "...\t failed\r\n",
+       "Flash programming ................."
+       "...\t done\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (on ? " (on)" : " (off)"));
+      SetUp();
+      Recorder recorder;
+      job::Rules rules;
+      rules.anyTargetPasses = on;
+      rules.writeLeavesSums = true;
+      FakeRun run(recorder, rules, 6);
+      job::Access access = Fake(6);
+      c.arrange(access);
+      run.Use(access, kTexts, rules);
+      EXPECT_EQ(c.act(run), on ? c.resultOn : c.resultOff);
+      EXPECT_EQ(recorder.Shown(c.role), on ? c.shownOn : c.shownOff);
+      EXPECT_NE(recorder.said.find(on ? c.lineOn : c.lineOff), std::string::npos)
+          << "[" << recorder.said << "]";
+    }
+  }
+}
+
+// A blank check shows a target blank only where the code goes as partly
+// blank, and one that is not blank there as failed; AUTO PROGRAM's check
+// of the used memory alone knows no partly blank target.
+TEST_F(JobRun, TheBlankLampsTellWholeAndPartlyBlankTargets) {
+  using S = job::LampState;
+  g_t.active = 0x0F;  // targets 5 and 6 take no part
+  job::Access access = Fake(6);
+  access.blankAll = [](uint8_t* blank) {
+    *blank = 0x09;  // 2 and 3 are not blank throughout
+    return 1;
+  };
+  access.blankUsed = [](uint8_t* blank) {
+    *blank = 0x0B;  // 3 is not blank where the code goes
+    return 1;
+  };
+  for (int form : {1, 0}) {
+    SCOPED_TRACE(form);
+    Recorder recorder;
+    job::Rules rules;
+    FakeRun run(recorder, rules, 6);
+    run.Use(access, kTexts, rules);
+    EXPECT_EQ(run.BlankCheck(form), 0);
+    const std::array<S, 6> shown = form == 1 ? std::array<S, 6>{S::kPassed, S::kPartly, S::kFailed,
+                                                                S::kPassed, S::kPassed, S::kPassed}
+                                             : std::array<S, 6>{S::kPassed, S::kPassed, S::kFailed,
+                                                                S::kPassed, S::kPassed, S::kPassed};
+    EXPECT_EQ(recorder.Shown(job::LampRole::kBlank), shown);
+  }
+}
+
+// The gang programmer's IEEE addresses read are shown, not said, and its
+// check compares every enabled target's address, a target that differs
+// failing alone.
+TEST_F(JobRun, TheIeeeRulesChangeWhatIsSaidAndWhichTargetsAreCompared) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    SetUp();
+    g_setup.IEEEAddressOption = 5;
+    g_t.active = 0x1F;  // target 6 is enabled but takes no part
+    Recorder recorder;
+    job::Rules rules;
+    rules.ieeeReadUnsaid = on;
+    rules.ieeeCheckByRead = on;
+    FakeRun run(recorder, rules, 6);
+    EXPECT_EQ(run.ReadIeee(1), 1);
+    EXPECT_EQ(
+        recorder.said.find(" Target 1: IEEE Address = 0x0000000000001000") == std::string::npos,
+        on);
+    for (int t = 0; t < 6; ++t) run.ieeeWritten[static_cast<size_t>(t)] = 0x1000 + t;
+    run.ieeeWritten[5] = 0x2000;
+    recorder.said.clear();
+    EXPECT_EQ(run.ReadIeee(3), 1);
+    EXPECT_EQ(recorder.said, std::string("Verifying IEEE Address..............") +
+                                 (on ? "...\t failed\r\n" : "...\t OK\r\n"));
   }
 }
 
