@@ -3,12 +3,14 @@
 #include <cctype>
 #include <cstring>
 
+#include "debuglib/hil_debug.h"
 #include "debuglib/hil_session.h"
 #include "engine/adapter/adapter.h"
 #include "engine/adapter/supply.h"
 #include "engine/link/link_profile.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/power.h"
 #include "protocol/opcodes.h"
 
 LinkProfile Hil_Link_Profile() {
@@ -50,13 +52,11 @@ bool Hil_Flush_Sent() {
 }
 
 void Hil_Port_Setup() {
-  Link_New_Packet();
-  Link_Add_Command({protocol::ADP_PORT_INIT, protocol::ADP_RESET_RELEASED,
-                    protocol::ADP_DEBUG_ATTACH_1, protocol::ADP_DEBUG_ATTACH_2,
-                    protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH});
-  Link_Flush(kFlushNow);
+  Adapter_Init_Port(kAdapterPins, kHilEntryRules.resetLine);
 }
 
+// Not the engine's pin release: the library edition's own lines, the
+// second detach command left out.
 void Hil_Release_Lines() {
   Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_ATTACH_1,
                     protocol::ADP_IO_E_LOW, protocol::ADP_IO_A_LOW, protocol::ADP_IO_B_LOW,

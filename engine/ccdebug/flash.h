@@ -18,11 +18,18 @@ constexpr int32_t kRoutineReload = 0xFF;
 // keep the figures (the link's row: g_clockKhz and g_clockMeasured,
 // target_state.h); target 0's figure in kHz.
 int32_t Tgt_Dbg_Measure_Clock(const TargetAccess& access = kLinkAccess);
+// The flash write timing (FWT) of an older chip for its clock in kHz:
+// clock * 21 / 16000 rounded, 12 to 50.
+int32_t Tgt_Dbg_Flash_Timing(int32_t clockKhz);
 // Measures the clocks and sets each older chip's flash write timing.
 void Tgt_Dbg_Set_Flash_Timing(const TargetAccess& access = kLinkAccess);
 // Sets the flash timing and loads the write routine for the chip's
 // flash word size and generation.
 void Tgt_Dbg_Load_Flash_Routine(const TargetAccess& access = kLinkAccess);
+// Loads the write routine alone (g_flashWordSize, g_newGeneration) at
+// g_ramLoadAddr, with the newer chips' DMA descriptor; g_ramRoutine says
+// which.
+void Tgt_Dbg_Load_Write_Routine(const TargetAccess& access = kLinkAccess);
 // Writes len bytes at the flat flash address addr, the same to every
 // target of the access, in blocks through the RAM routine; blocks of only
 // 0xFF are not sent. 1, or 604 when the link's chip did not answer or did
