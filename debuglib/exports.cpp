@@ -151,8 +151,7 @@ HIL_EXPORT int F_SetPC(int pc) {
 HIL_EXPORT int F_GetPC(int* pc) {
   if (pc == nullptr) return 0;
   Ready();
-  Link_Add_Command(
-      {protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD_WORD, dbg::CommandByte(dbg::kGetPc)});
+  Tgt_Dbg_Command_Word(dbg::CommandByte(dbg::kGetPc));
   uint8_t reply[2] = {};
   const bool ok = Hil_Receive(2, reply);
   *pc = ok ? reply[0] << 8 | reply[1] : 0;
@@ -163,8 +162,7 @@ HIL_EXPORT int F_GetChipID(char* id, char* rev) {
   if (id == nullptr || rev == nullptr) return 0;
   Ready();
   Hil_Clear_Cache();
-  Link_Add_Command(
-      {protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD_WORD, dbg::CommandByte(dbg::kGetChipId)});
+  Tgt_Dbg_Command_Word(dbg::CommandByte(dbg::kGetChipId));
   uint8_t reply[2] = {};
   const bool ok = Hil_Receive(2, reply);
   *id = static_cast<char>(ok ? reply[0] : 0);
@@ -175,7 +173,7 @@ HIL_EXPORT int F_GetChipID(char* id, char* rev) {
 HIL_EXPORT int F_Rd_MCU_Status(char* status) {
   if (status == nullptr) return 0;
   Ready();
-  const int s = Hil_Read_Status(!g_hil.mayRun);
+  const int s = Tgt_Dbg_Read_Status_Checked(!g_hil.mayRun);
   if (s >= 0 && (s & dbg::status::kCpuHalted) != 0) g_hil.mayRun = false;
   *status = static_cast<char>(s < 0 ? 0 : s);
   return s < 0 ? 0 : 1;

@@ -67,7 +67,7 @@ void Hil_Release_Lines() {
 
 namespace {
 
-// One try of step 4: the adapter at list index i answers its hardware
+// One try of the open: the adapter at list index i answers its hardware
 // probe and runs the firmware of its model and the mode.
 bool TakeAdapter(int i) {
   if (Link_Select_Adapter(i) != 1) return false;
@@ -106,6 +106,8 @@ int Hil_Open(const char* serialText) {
   return 1;
 }
 
+// Not the engine's supply setting: the level and the switch go out in
+// packets of their own, the level by its code on every adapter.
 void Hil_Set_Vcc(int millivolts) {
   const bool on = millivolts >= 1000;
   if (on) millivolts = millivolts < 1600 ? 1600 : millivolts > 3600 ? 3600 : millivolts;

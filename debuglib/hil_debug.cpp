@@ -161,14 +161,6 @@ const DebugEntryRules kHilEntryRules = {
     .applyMap = Hil_Apply_Entry_Map,
 };
 
-int Hil_Read_Status(bool nop) {
-  if (nop) Tgt_Dbg_Instr1(0, dbg::op::kNop);
-  Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
-  uint8_t status = 0;
-  return Hil_Receive(1, &status) ? status : -1;
-}
-
 namespace {
 
 struct Probe {

@@ -1,5 +1,6 @@
-// Debug commands carried in adapter commands, debug-mode entry, target
-// identification, and memory access by zone with the read cache.
+// The library's debug layer over the engine's debug-interface commands:
+// its debug-mode entry, target identification, and memory access by zone
+// with the read cache.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +21,6 @@ bool Hil_Receive(int n, uint8_t* out);
 extern const DebugEntryRules kHilEntryRules;
 // F_get_target_device: 1 identified, else 0.
 int Hil_Identify(TargetDeviceInfo* info);
-
-// The debug status, or -1 without a reply.
-// `nop`: the NOP instruction first (only while the CPU is halted).
-int Hil_Read_Status(bool nop = true);
 
 // Reads by zone: 1, or 0 (bad range, no reply); outputs 0 on failure.
 int Hil_Read(int zone, int addr, uint8_t* buffer, int n);

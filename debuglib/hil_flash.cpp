@@ -83,7 +83,7 @@ int Hil_Erase_Mass() {
   bool ended = false;
   for (int poll = 0; poll < 30 && !ended; ++poll) {
     Delay_Ms(12);
-    const int status = Hil_Read_Status();
+    const int status = Tgt_Dbg_Read_Status_Checked();
     if (status < 0) continue;
     ended =
         banked ? (status & dbg::status::kChipErase) == 0 : (status & dbg::status::kChipErase) != 0;
@@ -133,12 +133,9 @@ int Hil_Write_Flash(int addr, const uint8_t* data, int n) {
     block[2] = static_cast<uint8_t>(words);
     std::memcpy(block.data() + 3, bytes.data() + off, static_cast<size_t>(len));
     const int length = word * words + 3;
-    if (g_hil.map.banked) {
-      Tgt_Dbg_Burst_Write(block.data(), length);
-    } else {
-      Hil_Write_Direct(0x20, block.data(), length, false);
-    }
-    Link_Flush(kFlushCollect);
+    // The engine's block data: by burst write and DMA on banked chips, else
+    // into internal RAM at 0x20; the packet goes into the frame.
+    kLinkAccess.writeBlockData(block.data(), length, false);
     Hil_Run_To(g_ramRunAddr);
     Link_Add_Delay(static_cast<uint32_t>((len / word) * 18 + 100));
     Adapter_Wait_Line(dbg::kHaltedLine, (len / word) * 60 + 100);

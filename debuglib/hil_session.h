@@ -60,7 +60,8 @@ struct HilSession {
 
 extern HilSession g_hil;
 
-// The map of a record (index 1..32), or step 5's defaults for none.
+// The map of a record (index 1..32), or the defaults (HilMemoryMap{}) for
+// none.
 HilMemoryMap Hil_Map_Of(int index);
 // Takes a map into use, and gives the engine's debug-interface sequences
 // what they read of it: the generation (bank selection, entry command,

@@ -139,8 +139,12 @@ void Tgt_Dbg_Port_Detach() {
   Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_DETACH_2});
 }
 
-int32_t Tgt_Dbg_Read_Status_Checked() {
-  Tgt_Dbg_Instr1(0, dbg::op::kNop);
+void Tgt_Dbg_Command_Word(uint8_t command) {
+  Link_Add_Command({kResultClear, kCmdWord, command});
+}
+
+int32_t Tgt_Dbg_Read_Status_Checked(bool nop) {
+  if (nop) Tgt_Dbg_Instr1(0, dbg::op::kNop);
   Tgt_Dbg_Result_Clear();
   Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
   uint8_t reply[protocol::kPacketSize];
@@ -375,7 +379,7 @@ void Tgt_Dbg_Enter_Debug(const DebugEntryRules& rules) {
     Link_Add_Command({kEntryOlder});
     Tgt_Dbg_Instr1(0, dbg::op::kNop);
   }
-  Link_Add_Command({kResultClear, kCmdWord, dbg::CommandByte(dbg::kGetChipId)});
+  Tgt_Dbg_Command_Word(dbg::CommandByte(dbg::kGetChipId));
   Link_Flush(1);
 }
 

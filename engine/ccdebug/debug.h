@@ -47,8 +47,13 @@ void Tgt_Dbg_Port_Attach();
 void Tgt_Dbg_Port_Detach();
 // The debug status byte, or 0 when no reply came.
 int32_t Tgt_Dbg_Read_Status();
-// The same, -1 when no reply came.
-int32_t Tgt_Dbg_Read_Status_Checked();
+// The same, -1 when no reply came. nop: a NOP instruction first, which only
+// a halted CPU takes; without it the status is read in any state, locked
+// or running.
+int32_t Tgt_Dbg_Read_Status_Checked(bool nop = true);
+// Clears the result buffer and queues a debug command whose two-byte answer
+// is kept (GET_CHIP_ID, GET_PC).
+void Tgt_Dbg_Command_Word(uint8_t command);
 void Tgt_Dbg_Select_Bank(int32_t flag, int32_t bank);
 void Tgt_Dbg_Run_From(int32_t flag, int32_t address);
 void Tgt_Dbg_Run_From_Flagged(int32_t address);
