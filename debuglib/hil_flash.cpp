@@ -73,10 +73,7 @@ int Hil_Measure_Clock() {
 int Hil_Erase_Mass() {
   g_hil.routine = kHilRoutineNone;
   Hil_Clear_Cache();
-  Tgt_Dbg_Instr1(0, dbg::op::kNop);
-  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kChipErase));
-  Link_Flush(kFlushNow);
-  const bool banked = g_hil.map.banked != 0;
+  Tgt_Dbg_Start_Chip_Erase();
   // 30 polls of 12 ms, with their status reads over 400 ms, cover twice
   // the slowest chip erase of the device table (CC2430/CC2431, 200 ms).
   // An end never seen answers failure: the chip may not be blank.
@@ -85,8 +82,7 @@ int Hil_Erase_Mass() {
     Delay_Ms(12);
     const int status = Tgt_Dbg_Read_Status_Checked();
     if (status < 0) continue;
-    ended =
-        banked ? (status & dbg::status::kChipErase) == 0 : (status & dbg::status::kChipErase) != 0;
+    ended = Tgt_Dbg_Chip_Erase_Ended(status);
   }
   Delay_Ms(12);
   Tgt_Dbg_Enter_Debug(kHilEntryRules);

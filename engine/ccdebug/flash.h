@@ -51,6 +51,12 @@ int32_t Tgt_Dbg_Write_Flash_Each(int32_t addr, int32_t first, const uint8_t* rec
 int32_t Tgt_Dbg_Write_Follows(int32_t more, const TargetAccess& access = kLinkAccess);
 // Slot 4: writes main, ignores slave.
 int32_t Tgt_Dbg_Write_Pair(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len);
+// Starts the chip erase: a NOP first unless the chip is debug-locked (it
+// takes no instructions), then CHIP_ERASE; sent.
+void Tgt_Dbg_Start_Chip_Erase(bool nop = true);
+// Whether a debug status says the chip erase has ended: its bit drops on
+// the newer chips and rises on the older ones.
+bool Tgt_Dbg_Chip_Erase_Ended(int32_t status);
 // Slot 2: erases every target of the access. 1, or 631 when no target
 // taking part reported the erase finished.
 int32_t Tgt_Dbg_Erase_Chip(int32_t progress, const TargetAccess& access = kLinkAccess);
