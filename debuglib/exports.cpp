@@ -206,7 +206,7 @@ HIL_EXPORT int F_CPU_debug_instr(int length, char* acc, int b1, int b2, int b3) 
   Hil_Clear_Cache();
   const uint8_t b[3] = {static_cast<uint8_t>(b1), static_cast<uint8_t>(b2),
                         static_cast<uint8_t>(b3)};
-  Link_Add_Command({protocol::ADP_RESULT_CLEAR});
+  Tgt_Dbg_Result_Clear();
   Tgt_Dbg_Instr(1, b, length);
   uint8_t value = 0;
   const bool ok = Hil_Receive(1, &value);

@@ -55,8 +55,8 @@ void Hil_Port_Setup() {
   Adapter_Init_Port(kAdapterPins, kHilEntryRules.resetLine);
 }
 
-// Not the engine's pin release: the library edition's own lines, the
-// second detach command left out.
+// Not the engine's pin release: the API library's lines (attach in place
+// of the second detach, the second supply and the release state untouched).
 void Hil_Release_Lines() {
   Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_ATTACH_1,
                     protocol::ADP_IO_E_LOW, protocol::ADP_IO_A_LOW, protocol::ADP_IO_B_LOW,
