@@ -9,6 +9,7 @@
 #include "debuglib/hil_flash.h"
 #include "debuglib/hil_session.h"
 #include "debuglib/include/ccYQDhil.h"
+#include "engine/ccdebug/debug.h"
 #include "engine/link/link.h"
 #include "protocol/ccdebug.h"
 #include "protocol/opcodes.h"
@@ -111,7 +112,7 @@ HIL_EXPORT int F_CPU_debug_init(void) {
   Ready();
   // The entry resets the chip: nothing read before holds.
   Hil_Clear_Cache();
-  Hil_Debug_Entry();
+  Tgt_Dbg_Enter_Debug(kHilEntryRules);
   g_hil.mayRun = false;
   return Hil_Sent() ? 1 : 0;
 }
@@ -119,7 +120,7 @@ HIL_EXPORT int F_CPU_debug_init(void) {
 HIL_EXPORT int F_HaltCPU(void) {
   Ready();
   Hil_Clear_Cache();
-  Hil_Command(dbg::CommandByte(dbg::kHalt));
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kHalt));
   g_hil.mayRun = false;
   return Sent();
 }
@@ -127,8 +128,8 @@ HIL_EXPORT int F_HaltCPU(void) {
 HIL_EXPORT int F_ResumeCPU(void) {
   Ready();
   Hil_Clear_Cache();
-  Hil_Command(dbg::CommandByte(dbg::kStepInstr));
-  Hil_Command(dbg::CommandByte(dbg::kResume));
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kStepInstr));
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kResume));
   g_hil.mayRun = true;
   return Sent();
 }
@@ -136,22 +137,21 @@ HIL_EXPORT int F_ResumeCPU(void) {
 HIL_EXPORT int F_SingleStep(void) {
   Ready();
   Hil_Clear_Cache();
-  Hil_Command(dbg::CommandByte(dbg::kStepInstr));
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kStepInstr));
   return Sent();
 }
 
 HIL_EXPORT int F_SetPC(int pc) {
   Ready();
   Hil_Clear_Cache();
-  Hil_Instr(false, {0x02, static_cast<uint8_t>(pc >> 8), static_cast<uint8_t>(pc)});
+  Tgt_Dbg_Instr3(0, dbg::op::kLjmp, static_cast<uint8_t>(pc >> 8), static_cast<uint8_t>(pc));
   return Sent();
 }
 
 HIL_EXPORT int F_GetPC(int* pc) {
   if (pc == nullptr) return 0;
   Ready();
-  Link_Add_Command(
-      {protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD_WORD, dbg::CommandByte(dbg::kGetPc)});
+  Tgt_Dbg_Command_Word(dbg::CommandByte(dbg::kGetPc));
   uint8_t reply[2] = {};
   const bool ok = Hil_Receive(2, reply);
   *pc = ok ? reply[0] << 8 | reply[1] : 0;
@@ -162,8 +162,7 @@ HIL_EXPORT int F_GetChipID(char* id, char* rev) {
   if (id == nullptr || rev == nullptr) return 0;
   Ready();
   Hil_Clear_Cache();
-  Link_Add_Command(
-      {protocol::ADP_RESULT_CLEAR, protocol::ADP_DBG_CMD_WORD, dbg::CommandByte(dbg::kGetChipId)});
+  Tgt_Dbg_Command_Word(dbg::CommandByte(dbg::kGetChipId));
   uint8_t reply[2] = {};
   const bool ok = Hil_Receive(2, reply);
   *id = static_cast<char>(ok ? reply[0] : 0);
@@ -174,7 +173,7 @@ HIL_EXPORT int F_GetChipID(char* id, char* rev) {
 HIL_EXPORT int F_Rd_MCU_Status(char* status) {
   if (status == nullptr) return 0;
   Ready();
-  const int s = Hil_Read_Status(!g_hil.mayRun);
+  const int s = Tgt_Dbg_Read_Status_Checked(!g_hil.mayRun);
   if (s >= 0 && (s & dbg::status::kCpuHalted) != 0) g_hil.mayRun = false;
   *status = static_cast<char>(s < 0 ? 0 : s);
   return s < 0 ? 0 : 1;
@@ -183,8 +182,8 @@ HIL_EXPORT int F_Rd_MCU_Status(char* status) {
 HIL_EXPORT int F_Rd_MCU_Config(char* cfg) {
   if (cfg == nullptr) return 0;
   Ready();
-  Link_Add_Command({protocol::ADP_RESULT_CLEAR});
-  Hil_Command(dbg::CommandByte(dbg::kRdConfig), true);
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kRdConfig));
   uint8_t value = 0;
   const bool ok = Hil_Receive(1, &value);
   *cfg = static_cast<char>(ok ? value : 0);
@@ -207,10 +206,8 @@ HIL_EXPORT int F_CPU_debug_instr(int length, char* acc, int b1, int b2, int b3) 
   Hil_Clear_Cache();
   const uint8_t b[3] = {static_cast<uint8_t>(b1), static_cast<uint8_t>(b2),
                         static_cast<uint8_t>(b3)};
-  Link_Add_Command({protocol::ADP_RESULT_CLEAR});
-  if (length == 1) Hil_Instr(true, {b[0]});
-  if (length == 2) Hil_Instr(true, {b[0], b[1]});
-  if (length == 3) Hil_Instr(true, {b[0], b[1], b[2]});
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Instr(1, b, length);
   uint8_t value = 0;
   const bool ok = Hil_Receive(1, &value);
   *acc = static_cast<char>(ok ? value : 0);

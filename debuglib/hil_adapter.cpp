@@ -3,12 +3,14 @@
 #include <cctype>
 #include <cstring>
 
+#include "debuglib/hil_debug.h"
 #include "debuglib/hil_session.h"
 #include "engine/adapter/adapter.h"
 #include "engine/adapter/supply.h"
 #include "engine/link/link_profile.h"
 #include "engine/setup/edition.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/target/power.h"
 #include "protocol/opcodes.h"
 
 LinkProfile Hil_Link_Profile() {
@@ -50,13 +52,11 @@ bool Hil_Flush_Sent() {
 }
 
 void Hil_Port_Setup() {
-  Link_New_Packet();
-  Link_Add_Command({protocol::ADP_PORT_INIT, protocol::ADP_RESET_RELEASED,
-                    protocol::ADP_DEBUG_ATTACH_1, protocol::ADP_DEBUG_ATTACH_2,
-                    protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH});
-  Link_Flush(kFlushNow);
+  Adapter_Init_Port(kAdapterPins, kHilEntryRules.resetLine);
 }
 
+// Not the engine's pin release: the API library's lines (attach in place
+// of the second detach, the second supply and the release state untouched).
 void Hil_Release_Lines() {
   Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_ATTACH_1,
                     protocol::ADP_IO_E_LOW, protocol::ADP_IO_A_LOW, protocol::ADP_IO_B_LOW,
@@ -67,7 +67,7 @@ void Hil_Release_Lines() {
 
 namespace {
 
-// One try of step 4: the adapter at list index i answers its hardware
+// One try of the open: the adapter at list index i answers its hardware
 // probe and runs the firmware of its model and the mode.
 bool TakeAdapter(int i) {
   if (Link_Select_Adapter(i) != 1) return false;
@@ -106,6 +106,8 @@ int Hil_Open(const char* serialText) {
   return 1;
 }
 
+// Not the engine's supply setting: the level and the switch go out in
+// packets of their own, the level by its code on every adapter.
 void Hil_Set_Vcc(int millivolts) {
   const bool on = millivolts >= 1000;
   if (on) millivolts = millivolts < 1600 ? 1600 : millivolts > 3600 ? 3600 : millivolts;

@@ -18,18 +18,10 @@ using namespace protocol;
 namespace dbg = protocol::ccdebug;
 
 constexpr int kPieceWrite = 50;
-constexpr int kPieceRead = 896;
 constexpr int kPieceDirectRead = 128;  // the count is one byte
 
-uint8_t Hi(int v) {
-  return static_cast<uint8_t>(v >> 8);
-}
 uint8_t Lo(int v) {
   return static_cast<uint8_t>(v);
-}
-
-void MovDptr(int addr) {
-  Hil_Instr(false, {0x90, Hi(addr), Lo(addr)});
 }
 
 bool Overlaps(int a, int n, int lo, int hi) {
@@ -47,11 +39,13 @@ int ReadDirectBytes(int addr, uint8_t* buffer, int n);
 
 int ReadDirectByte(int addr, uint8_t* out) {
   Link_Add_Command({ADP_OPEN_SFR});
-  Hil_Instr(true, {0xE5, Lo(addr)});
+  Tgt_Dbg_Instr2(1, 0xE5, Lo(addr));
   Link_Add_Command({ADP_CLOSE_SFR});
   return Hil_Receive(1, out) ? 1 : Fail(out, 1);
 }
 
+// Not the engine's data read: each piece goes between the SFR opening and
+// closing commands, and ACC is read on its own.
 int ReadDirectBytes(int addr, uint8_t* buffer, int n) {
   if (addr < 0 || n <= 0 || addr + n > 256) return Fail(buffer, std::max(n, 0));
   if (n == 1) return ReadDirectByte(addr, buffer);
@@ -77,8 +71,8 @@ int ReadIdata(int addr, uint8_t* buffer, int n) {
   const bool bracket = !g_hil.flashWriting;
   if (n == 1) {
     Link_Add_Command({ADP_OPEN_IDATA});
-    Hil_Instr(false, {0x78, Lo(addr)});
-    Hil_Instr(true, {0xE6});
+    Tgt_Dbg_Instr2(0, 0x78, Lo(addr));
+    Tgt_Dbg_Instr1(1, 0xE6);
     Link_Add_Command({ADP_CLOSE_IDATA});
     return Hil_Receive(1, buffer) ? 1 : Fail(buffer, 1);
   }
@@ -88,62 +82,34 @@ int ReadIdata(int addr, uint8_t* buffer, int n) {
   return Link_Read_Bytes(0, n, buffer) == 1 ? 1 : Fail(buffer, n);
 }
 
+// XDATA and CODE reads are the engine's, between the opening and closing
+// commands of memory access.
 int ReadXdata(int addr, uint8_t* buffer, int n) {
   if (addr < 0 || n <= 0 || addr + n > 0x10000) return Fail(buffer, std::max(n, 0));
+  Link_Add_Command({ADP_OPEN_MEMORY});
   if (n == 1) {
-    Link_Add_Command({ADP_OPEN_MEMORY});
-    MovDptr(addr);
-    Link_Add_Command({ADP_RESULT_CLEAR});
-    Hil_Instr(true, {0xE0});
+    Tgt_Dbg_Add_Xdata_Byte_Read(addr);
     Link_Add_Command({ADP_CLOSE_MEMORY});
     return Hil_Receive(1, buffer) ? 1 : Fail(buffer, 1);
   }
-  Link_Add_Command({ADP_OPEN_MEMORY});
-  MovDptr(addr);
-  for (int done = 0; done < n;) {
-    const int piece = std::min(kPieceRead, n - done);
-    Link_Add_Command({ADP_RESULT_CLEAR, ADP_XDATA_READ, Hi(piece), Lo(piece)});
-    if (Link_Read_Bytes(0, piece, buffer + done) != 1) {
-      Link_Add_Command({ADP_CLOSE_MEMORY});
-      Link_Flush(kFlushNow);
-      return Fail(buffer, n);
-    }
-    done += piece;
-  }
+  Tgt_Dbg_Mov_Dptr(addr);
+  const bool ok = Tgt_Dbg_Read_Xdata_At_Dptr(buffer, n) == 1;
   Link_Add_Command({ADP_CLOSE_MEMORY});
   Link_Flush(kFlushNow);
-  return 1;
+  return ok ? 1 : Fail(buffer, n);
 }
 
 // CODE through the window 0x8000..0xFFFF for every bank but the first; a
 // read that crosses a bank's end goes on in the next bank.
 int ReadCode(int addr, uint8_t* buffer, int n) {
   if (addr < 0 || n <= 0 || addr + n > 0x40000) return Fail(buffer, std::max(n, 0));
+  Link_Add_Command({ADP_OPEN_MEMORY});
   if (n == 1) {
-    Link_Add_Command({ADP_OPEN_MEMORY});
-    Tgt_Dbg_Select_Bank(0, (addr >> 15) & 0xF);
-    MovDptr((addr & 0x7F8000) ? ((addr & 0x7FFF) | 0x8000) : addr);
-    Hil_Instr(false, {0xE4});
-    Link_Add_Command({ADP_RESULT_CLEAR});
-    Hil_Instr(true, {0x93});
+    Tgt_Dbg_Add_Code_Byte_Read(addr);
     Link_Add_Command({ADP_CLOSE_MEMORY});
     return Hil_Receive(1, buffer) ? 1 : Fail(buffer, 1);
   }
-  Link_Add_Command({ADP_OPEN_MEMORY});
-  bool ok = true;
-  for (int done = 0; done < n && ok;) {
-    const int a = addr + done;
-    const int inBank = std::min(n - done, 0x8000 - (a & 0x7FFF));
-    Tgt_Dbg_Select_Bank(0, (a >> 15) & 0xF);
-    MovDptr((a & 0x7F8000) ? ((a & 0x7FFF) | 0x8000) : a);
-    for (int got = 0; got < inBank && ok;) {
-      const int piece = std::min(kPieceRead, inBank - got);
-      Link_Add_Command({ADP_RESULT_CLEAR, ADP_CODE_READ, Hi(piece), Lo(piece)});
-      ok = Link_Read_Bytes(0, piece, buffer + done + got) == 1;
-      got += piece;
-    }
-    done += inBank;
-  }
+  const bool ok = Tgt_Dbg_Read_Block(addr, buffer, n) == 1;
   Link_Add_Command({ADP_CLOSE_MEMORY});
   Link_Flush(kFlushNow);
   return ok ? 1 : Fail(buffer, n);
@@ -178,29 +144,9 @@ bool Hil_Xdata_Touches_Registers(int addr, int n) {
   return Overlaps(addr, n, 0xDF00, 0xDFFF);
 }
 
-void Hil_Instr(bool keep, std::initializer_list<uint8_t> code) {
-  const int n = static_cast<int>(code.size());
-  uint8_t bytes[5] = {static_cast<uint8_t>(ADP_DBG_CMD_ARG + 4 * (n - 1) + (keep ? 1 : 0)),
-                      dbg::CommandByte(dbg::kDebugInstr, n)};
-  std::copy(code.begin(), code.end(), bytes + 2);
-  Link_Add_Command(bytes, n + 2);
-}
-
-void Hil_Command(uint8_t command, bool keep) {
-  Link_Add_Command({static_cast<uint8_t>(ADP_DBG_CMD + (keep ? 1 : 0)), command});
-}
-
-void Hil_Wait_Status(int s, int timeUs) {
-  const int count = std::min(timeUs / 13 + 1, 0xFFFF);
-  Link_Add_Command({ADP_WAIT_LINE, static_cast<uint8_t>(1 << (s & 7)),
-                    static_cast<uint8_t>((s & 0x80) ? 0xFF : 0x00), Hi(count), Lo(count)});
-}
-
 void Hil_Run_To(int addr) {
   Hil_Clear_Cache();
-  Tgt_Dbg_Select_Bank(1, (addr >> 15) & 0xF);
-  Hil_Instr(false, {0x02, Hi(addr), Lo(addr)});
-  Hil_Command(dbg::CommandByte(dbg::kResume));
+  Tgt_Dbg_Run_From_Flagged(addr);
 }
 
 bool Hil_Receive(int n, uint8_t* out) {
@@ -209,34 +155,11 @@ bool Hil_Receive(int n, uint8_t* out) {
   return true;
 }
 
-void Hil_Debug_Entry() {
-  Link_Add_Command({ADP_RESET_ACTIVE});
-  Link_Flush(kFlushNow);
-  Delay_Ms(10);
-  Link_Add_Command(
-      {ADP_DEBUG_CLOCK_HIGH, ADP_DEBUG_CLOCK_LOW, ADP_DEBUG_CLOCK_HIGH, ADP_DEBUG_CLOCK_LOW});
-  Link_Add_Delay(20);
-  Link_Add_Command({ADP_RESET_RELEASED});
-  Link_Flush(kFlushNow);
-  Delay_Ms(10);
-  Hil_Apply_Entry_Map();
-  if (g_hil.map.banked) {
-    Link_Add_Command({ADP_DEBUG_ENTRY + 1});
-  } else {
-    Link_Add_Command({ADP_DEBUG_ENTRY});
-    Hil_Instr(false, {0x00});
-  }
-  Link_Add_Command({ADP_RESULT_CLEAR, ADP_DBG_CMD_WORD, dbg::CommandByte(dbg::kGetChipId)});
-  Link_Flush(kFlushNow);
-}
-
-int Hil_Read_Status(bool nop) {
-  if (nop) Hil_Instr(false, {0x00});
-  Link_Add_Command({ADP_RESULT_CLEAR});
-  Hil_Command(dbg::CommandByte(dbg::kReadStatus), true);
-  uint8_t status = 0;
-  return Hil_Receive(1, &status) ? status : -1;
-}
+const DebugEntryRules kHilEntryRules = {
+    .resetLine = [](int32_t level) { return ResetLineOpcode(false, level != 0); },
+    .resetWait = [](int32_t) { Delay_Ms(10); },
+    .applyMap = Hil_Apply_Entry_Map,
+};
 
 namespace {
 
@@ -245,21 +168,18 @@ struct Probe {
   uint8_t status = 0xFF, chipId = 0, revision = 0;
 };
 
+// Not the engine's entry tries: a locked chip ends the round, and the
+// pins and the two rounds are tried twice; the pins, the entry and its
+// answers are the engine's.
 Probe ProbeTarget() {
   Probe p;
   for (int attempt = 0; attempt < 2 && p.result != 1; ++attempt) {
     p = Probe{};
-    Link_Add_Command({ADP_RESET_RELEASED, ADP_IO_C_LOW, ADP_DEBUG_CLOCK_LOW, ADP_IO_D_LOW,
-                      ADP_IO_B_HIGH, ADP_IO_A_LOW, ADP_DEBUG_ATTACH_1, ADP_DEBUG_ATTACH_2,
-                      ADP_IO_E_LOW});
-    Link_Flush(kFlushNow);
-    Delay_Ms(10);
+    Tgt_Dbg_Entry_Pins(kHilEntryRules);
+    kHilEntryRules.resetWait(1);
     for (int round = 0; round < 2; ++round) {
-      Hil_Debug_Entry();
-      Link_Add_Command({ADP_RESULT_CLEAR});
-      Hil_Command(dbg::CommandByte(dbg::kReadStatus), true);
-      Link_Add_Command({ADP_DBG_CMD_WORD, dbg::CommandByte(dbg::kGetChipId)});
-      Hil_Command(dbg::CommandByte(dbg::kReadStatus), true);
+      Tgt_Dbg_Enter_Debug(kHilEntryRules);
+      Tgt_Dbg_Add_Entry_Answers();
       uint8_t reply[4] = {};
       if (!Hil_Receive(4, reply)) continue;
       p.status = reply[0];
@@ -383,18 +303,12 @@ int Hil_Write_Direct(int addr, const uint8_t* data, int n, bool flush) {
   if (n == 1) {
     if (addr < 0 || addr >= 256) return 0;
     if (!g_hil.flashWriting) g_hil.routine = kHilRoutineNone;
-    Hil_Instr(false, {0x75, Lo(addr), data[0]});
+    Tgt_Dbg_Instr3(0, dbg::op::kMovDirect, Lo(addr), data[0]);
     return flush ? (Hil_Flush_Sent() ? 1 : 0) : 1;
   }
   if (n <= 0 || addr < 0 || addr + n > 256) return 0;
   if (!g_hil.flashWriting) g_hil.routine = kHilRoutineNone;
-  for (int done = 0; done < n;) {
-    const int piece = std::min(kPieceWrite, n - done);
-    if (done > 0) Link_Flush(kFlushCollect);
-    const uint8_t head[3] = {ADP_DATA_WRITE, Lo(addr + done), Lo(piece)};
-    Link_Add_Command(head, 3, data + done, piece);
-    done += piece;
-  }
+  Tgt_Dbg_Write_Data(addr, data, n);
   return flush ? (Hil_Flush_Sent() ? 1 : 0) : 1;
 }
 
@@ -404,8 +318,8 @@ int Hil_Write_Idata(int addr, const uint8_t* data, int n) {
   if (addr + n <= 128) return Hil_Write_Direct(addr, data, n);
   if (n == 1) {
     Link_Add_Command({ADP_OPEN_IDATA});
-    Hil_Instr(false, {0x78, Lo(addr)});
-    Hil_Instr(false, {0x76, data[0]});
+    Tgt_Dbg_Instr2(0, 0x78, Lo(addr));
+    Tgt_Dbg_Instr2(0, 0x76, data[0]);
     Link_Add_Command({ADP_CLOSE_IDATA});
     return Hil_Flush_Sent() ? 1 : 0;
   }
@@ -426,18 +340,11 @@ int Hil_Write_Xdata(int addr, const uint8_t* data, int n) {
   if (!g_hil.flashWriting) g_hil.routine = kHilRoutineNone;
   const bool bracket = !g_hil.flashWriting;
   if (bracket) Link_Add_Command({ADP_OPEN_MEMORY});
-  MovDptr(addr);
   if (n == 1) {
-    Hil_Instr(false, {0x74, data[0]});
-    Hil_Instr(false, {0xF0});
+    Tgt_Dbg_Write_Xdata_Byte(addr, data[0]);
   } else {
-    for (int done = 0; done < n;) {
-      const int piece = std::min(kPieceWrite, n - done);
-      if (done > 0) Link_Flush(kFlushCollect);
-      const uint8_t head[2] = {ADP_XDATA_WRITE, Lo(piece)};
-      Link_Add_Command(head, 2, data + done, piece);
-      done += piece;
-    }
+    Tgt_Dbg_Mov_Dptr(addr);
+    Tgt_Dbg_Add_Xdata_At_Dptr(data, n);
   }
   if (bracket) Link_Add_Command({ADP_CLOSE_MEMORY});
   return Hil_Flush_Sent() ? 1 : 0;

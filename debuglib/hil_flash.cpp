@@ -1,7 +1,6 @@
 #include "debuglib/hil_flash.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -9,7 +8,9 @@
 #include "debuglib/hil_debug.h"
 #include "debuglib/hil_session.h"
 #include "engine/ccdebug/debug.h"
+#include "engine/ccdebug/flash.h"
 #include "engine/ccdebug/ram_routines.h"
+#include "engine/device/device_table.h"
 #include "engine/link/link.h"
 #include "engine/util/timing.h"
 #include "protocol/ccdebug.h"
@@ -26,84 +27,70 @@ int ReadDptr() {
   return bytes[1] << 8 | bytes[0];
 }
 
+// The library's own routine loading: its clock measurement, and FWT written
+// by an instruction; the write routine itself is loaded by the engine.
 void LoadRoutines() {
   g_hil.clockKhz = Hil_Measure_Clock();
   if (!g_hil.map.banked) {
-    const uint8_t fwt = static_cast<uint8_t>(Hil_Flash_Timing(g_hil.clockKhz));
+    const uint8_t fwt = static_cast<uint8_t>(Tgt_Dbg_Flash_Timing(g_hil.clockKhz));
     Hil_Write_Direct(dbg::reg::kFwt, &fwt, 1);
   }
-  if (g_hil.map.wordSize == 2) {
-    Hil_Write_Xdata(g_hil.routineXdata, kWriteRoutineW2, sizeof kWriteRoutineW2);
-    g_hil.routine = kHilRoutineWordTwo;
-  } else if (g_hil.map.banked) {
-    Hil_Write_Xdata(g_hil.routineXdata, kWriteRoutineNewer, sizeof kWriteRoutineNewer);
-    // Burst-written bytes go by DMA from the debug data register to 0x0080.
-    Tgt_Dbg_Set_Dma_Descriptor(1);
-    g_hil.routine = kHilRoutineWordFour;
-  } else {
-    Hil_Write_Xdata(g_hil.routineXdata, kWriteRoutineW4, sizeof kWriteRoutineW4);
-    g_hil.routine = kHilRoutineWordFour;
-  }
+  Tgt_Dbg_Load_Write_Routine();
+  g_hil.routine = g_hil.map.wordSize == 2 ? kHilRoutineWordTwo : kHilRoutineWordFour;
 }
 
 }  // namespace
 
-int Hil_Flash_Timing(int clockKhz) {
-  const int fwt = static_cast<int>(std::lround(clockKhz * 21.0 / 16000.0));
-  return std::clamp(fwt, 12, 50);
-}
-
+// Not the engine's measurement: the library enters debug mode and sets
+// CLKCON first, and reads DPTR with the SFR read of its memory access.
 int Hil_Measure_Clock() {
-  Hil_Debug_Entry();
-  Hil_Instr(false, {0x75, dbg::reg::kClkcon, 0x40});
+  Tgt_Dbg_Enter_Debug(kHilEntryRules);
+  Tgt_Dbg_Instr3(0, dbg::op::kMovDirect, dbg::reg::kClkcon, 0x40);
   Link_Add_Delay(1500);
   Link_Flush(kFlushNow);
   Delay_Us(1500);
-  Hil_Command(dbg::CommandByte(dbg::kHalt));
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kHalt));
   Link_Flush(kFlushNow);
-  const bool writing = g_hil.flashWriting;
-  g_hil.flashWriting = true;  // no brackets, no reset of the routine state
-  Hil_Write_Xdata(g_hil.routineXdata, kClockCountRoutine, sizeof kClockCountRoutine);
-  g_hil.flashWriting = writing;
+  Tgt_Dbg_Write_Xdata(g_ramLoadAddr, kClockCountRoutine, sizeof kClockCountRoutine);
   g_hil.routine = kHilRoutineClock;
-  Hil_Run_To(g_hil.routineCode);
+  Hil_Run_To(g_ramRunAddr);
   Link_Add_Delay(5050);
-  Hil_Command(dbg::CommandByte(dbg::kHalt));
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kHalt));
   Link_Flush(kFlushNow);
   Delay_Us(5000);
   const int first = ReadDptr();
-  Hil_Run_To(g_hil.routineCode);
+  Hil_Run_To(g_ramRunAddr);
   Link_Add_Delay(50);
-  Hil_Command(dbg::CommandByte(dbg::kHalt));
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kHalt));
   Link_Flush(kFlushNow);
   const int second = ReadDptr();
   const int khz = static_cast<int>(static_cast<int64_t>(first - second) * 1000 * 20 / 5000);
   return khz < 10000 || khz > 33000 ? 16000 : khz;
 }
 
+// Not the engine's chip erase: no flash timing first, the library's poll
+// and a debug entry at the end.
 int Hil_Erase_Mass() {
   g_hil.routine = kHilRoutineNone;
   Hil_Clear_Cache();
-  Hil_Instr(false, {0x00});
-  Hil_Command(dbg::CommandByte(dbg::kChipErase));
-  Link_Flush(kFlushNow);
-  const bool banked = g_hil.map.banked != 0;
+  Tgt_Dbg_Start_Chip_Erase();
   // 30 polls of 12 ms, with their status reads over 400 ms, cover twice
   // the slowest chip erase of the device table (CC2430/CC2431, 200 ms).
   // An end never seen answers failure: the chip may not be blank.
   bool ended = false;
   for (int poll = 0; poll < 30 && !ended; ++poll) {
     Delay_Ms(12);
-    const int status = Hil_Read_Status();
+    const int status = Tgt_Dbg_Read_Status_Checked();
     if (status < 0) continue;
-    ended =
-        banked ? (status & dbg::status::kChipErase) == 0 : (status & dbg::status::kChipErase) != 0;
+    ended = Tgt_Dbg_Chip_Erase_Ended(status);
   }
   Delay_Ms(12);
-  Hil_Debug_Entry();
+  Tgt_Dbg_Enter_Debug(kHilEntryRules);
   return ended ? 1 : 0;
 }
 
+// Not the engine's block write: the library's chunks, its routine state
+// and its status read after the last chunk, one call at a time.
 int Hil_Write_Flash(int addr, const uint8_t* data, int n) {
   if (n <= 0) return 1;
   const int start = addr & 0x3FFFF;
@@ -142,23 +129,20 @@ int Hil_Write_Flash(int addr, const uint8_t* data, int n) {
     block[2] = static_cast<uint8_t>(words);
     std::memcpy(block.data() + 3, bytes.data() + off, static_cast<size_t>(len));
     const int length = word * words + 3;
-    if (g_hil.map.banked) {
-      Tgt_Dbg_Burst_Write(block.data(), length);
-    } else {
-      Hil_Write_Direct(0x20, block.data(), length, false);
-    }
-    Link_Flush(kFlushCollect);
-    Hil_Run_To(g_hil.routineCode);
+    // The engine's block data: by burst write and DMA on banked chips, else
+    // into internal RAM at 0x20; the packet goes into the frame.
+    kLinkAccess.writeBlockData(block.data(), length, false);
+    Hil_Run_To(g_ramRunAddr);
     Link_Add_Delay(static_cast<uint32_t>((len / word) * 18 + 100));
-    Hil_Wait_Status(dbg::kHaltedLine, (len / word) * 60 + 100);
+    Adapter_Wait_Line(dbg::kHaltedLine, (len / word) * 60 + 100);
     if (off != lastSent) {
       Link_Flush(kFlushNow);
       if (!Hil_Sent()) result = 0;
       continue;
     }
     // The last chunk's own transfer asks whether the CPU came back halted.
-    Link_Add_Command({protocol::ADP_RESULT_CLEAR});
-    Hil_Command(dbg::CommandByte(dbg::kReadStatus), true);
+    Tgt_Dbg_Result_Clear();
+    Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
     uint8_t status = 0;
     if (!Hil_Receive(1, &status) || (status & dbg::status::kCpuHalted) == 0) result = 0;
   }

@@ -11,5 +11,3 @@ int Hil_Erase_Mass();
 int Hil_Write_Flash(int addr, const uint8_t* data, int n);
 // The target clock in kHz (16000 when the count is out of range).
 int Hil_Measure_Clock();
-// FWT for a clock on chips that are not banked.
-int Hil_Flash_Timing(int clockKhz);

@@ -26,9 +26,12 @@ HilMemoryMap Hil_Map_Of(int index) {
 
 void Hil_Apply_Map(const HilMemoryMap& map) {
   g_hil.map = map;
-  g_hil.routineCode = map.banked ? 0x8000 : 0xF000;
-  g_hil.routineXdata = map.banked ? 0x0000 : 0xF000;
   g_newGeneration = map.banked ? 1 : 0;
+  g_flashWordSize = static_cast<int32_t>(map.wordSize);
+  // The flash-write and clock routines run from CODE g_ramRunAddr, written
+  // at XDATA g_ramLoadAddr.
+  g_ramRunAddr = map.banked ? 0x8000 : 0xF000;
+  g_ramLoadAddr = map.banked ? 0x0000 : 0xF000;
 }
 
 void Hil_Apply_Entry_Map() {

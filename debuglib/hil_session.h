@@ -48,8 +48,6 @@ struct HilSession {
   uint8_t revision = 0;
   char chipIdText[16] = {};
   int matchFlag = 1;
-  int routineCode = 0xF000;
-  int routineXdata = 0xF000;
   bool flashWriting = false;
   // F_ResumeCPU let the CPU run and no halt has been seen since: a status
   // read then sends no instruction (a running CPU takes none).
@@ -62,10 +60,12 @@ struct HilSession {
 
 extern HilSession g_hil;
 
-// The map of a record (index 1..32), or step 5's defaults for none.
+// The map of a record (index 1..32), or the defaults (HilMemoryMap{}) for
+// none.
 HilMemoryMap Hil_Map_Of(int index);
-// Takes a map into use: the banked flag sets the routine addresses and the
-// engine's generation (bank selection, burst write).
+// Takes a map into use, and gives the engine's debug-interface sequences
+// what they read of it: the generation (bank selection, entry command,
+// burst write), the flash word size and the routine addresses.
 void Hil_Apply_Map(const HilMemoryMap& map);
 // The map that debug-mode entry keeps: the last identification's, else the
 // named record's, else the defaults.

@@ -396,6 +396,8 @@ void SelfTest::ReadSelectedDevice() {
 
 // ------------------------------------------------------------ the run --
 
+// Library calls only, never the engine's sequences: the test checks the
+// adapter and the library as a caller of the library sees them.
 void SelfTest::RunSelfTest() {
   ClearReport();
   DrawTestPattern();

@@ -75,14 +75,6 @@ void LoadNewerWriteRoutine() {
   Tgt_Dbg_Set_Dma_Descriptor(1);
 }
 
-void EntrySetUp() {
-  Link_Add_Command({Reset_Line_Opcode(1), protocol::ADP_IO_C_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
-                    protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH, protocol::ADP_IO_A_LOW});
-  Tgt_Dbg_Port_Attach();
-  Link_Add_Command({protocol::ADP_IO_E_LOW});
-  Link_Flush(1);
-}
-
 int32_t ReceiveAnswers(TargetBytes* out, int32_t count) {
   uint8_t reply[protocol::kPacketSize];
   if (count < 0 || count >= static_cast<int32_t>(protocol::kPacketSize)) return 0;
@@ -244,7 +236,7 @@ const TargetAccess kLinkAccess = {
     .keepClocks = KeepClocks,
     .loadNewerWriteRoutine = LoadNewerWriteRoutine,
     .ramProbeEachTarget = false,
-    .entrySetUp = EntrySetUp,
+    .entrySetUp = [] { Tgt_Dbg_Entry_Pins(); },
     .receiveAnswers = ReceiveAnswers,
     .keepEntry = KeepEntry,
     .keepEntryStates = KeepEntryStates,

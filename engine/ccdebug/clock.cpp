@@ -67,6 +67,11 @@ TargetClocks MeasureClocks(const TargetAccess& access) {
 
 }  // namespace
 
+int32_t Tgt_Dbg_Flash_Timing(int32_t clockKhz) {
+  const double v = std::clamp(clockKhz * 21.0 / 16000.0, 12.0, 50.0) + 0.5;
+  return static_cast<int32_t>(std::trunc(v));
+}
+
 int32_t Tgt_Dbg_Measure_Clock(const TargetAccess& access) {
   return MeasureClocks(access).khz[0];
 }
@@ -76,8 +81,7 @@ void Tgt_Dbg_Set_Flash_Timing(const TargetAccess& access) {
   if (IsNewer()) return;
   TargetBytes fwt{};
   for (int32_t t = 0; t < Target_Count(access); ++t) {
-    const double v = std::clamp(clocks.khz[t] * 21.0 / 16000.0, 12.0, 50.0) + 0.5;
-    fwt[static_cast<size_t>(t)] = static_cast<uint8_t>(std::trunc(v));
+    fwt[static_cast<size_t>(t)] = static_cast<uint8_t>(Tgt_Dbg_Flash_Timing(clocks.khz[t]));
   }
   access.writeDataEach(dbg::reg::kFwt, 0, fwt.data(), 1);
   Link_Flush(1);
@@ -85,6 +89,10 @@ void Tgt_Dbg_Set_Flash_Timing(const TargetAccess& access) {
 
 void Tgt_Dbg_Load_Flash_Routine(const TargetAccess& access) {
   Tgt_Dbg_Set_Flash_Timing(access);
+  Tgt_Dbg_Load_Write_Routine(access);
+}
+
+void Tgt_Dbg_Load_Write_Routine(const TargetAccess& access) {
   if (WordSize() == 2) {
     LoadRoutine(access, kWriteRoutineW2, sizeof(kWriteRoutineW2), kRoutineWriteW2);
   } else if (IsNewer()) {

@@ -1,11 +1,10 @@
 #include "engine/ccdebug/debug.h"
 
-#include "engine/ccdebug/access_link.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "engine/adapter/supply.h"
+#include "engine/ccdebug/access_link.h"
 #include "engine/ccdebug/flash.h"
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
@@ -140,8 +139,12 @@ void Tgt_Dbg_Port_Detach() {
   Link_Add_Command({protocol::ADP_DEBUG_DETACH_1, protocol::ADP_DEBUG_DETACH_2});
 }
 
-int32_t Tgt_Dbg_Read_Status_Checked() {
-  Tgt_Dbg_Instr1(0, dbg::op::kNop);
+void Tgt_Dbg_Command_Word(uint8_t command) {
+  Link_Add_Command({kResultClear, kCmdWord, command});
+}
+
+int32_t Tgt_Dbg_Read_Status_Checked(bool nop) {
+  if (nop) Tgt_Dbg_Instr1(0, dbg::op::kNop);
   Tgt_Dbg_Result_Clear();
   Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
   uint8_t reply[protocol::kPacketSize];
@@ -226,13 +229,17 @@ int32_t Tgt_Dbg_Read_Data_Byte(int32_t addr) {
   return Tgt_Dbg_Read_Data(addr, &b, 1) == 1 ? b : -1;
 }
 
-int32_t Tgt_Dbg_Read_Code_Byte_Checked(int32_t addr) {
-  if (addr < 0 || addr > 0x3FFFF) return -1;
+void Tgt_Dbg_Add_Code_Byte_Read(int32_t addr) {
   Tgt_Dbg_Select_Bank(0, Cpu_Bank(addr));
   Tgt_Dbg_Mov_Dptr(Cpu_Address(addr));
   Tgt_Dbg_Instr1(0, dbg::op::kClrA);
   Tgt_Dbg_Result_Clear();
   Tgt_Dbg_Instr1(1, dbg::op::kMovcA);
+}
+
+int32_t Tgt_Dbg_Read_Code_Byte_Checked(int32_t addr) {
+  if (addr < 0 || addr > 0x3FFFF) return -1;
+  Tgt_Dbg_Add_Code_Byte_Read(addr);
   uint8_t reply[protocol::kPacketSize];
   return Receive(reply) ? reply[1] : -1;
 }
@@ -256,26 +263,31 @@ int32_t Tgt_Dbg_Read_Block(int32_t addr, uint8_t* buffer, int32_t len) {
   return 1;
 }
 
+int32_t Tgt_Dbg_Read_Xdata_At_Dptr(uint8_t* buffer, int32_t len) {
+  return ReadFromDptr(kXdataRead, buffer, len) ? 1 : 0;
+}
+
 int32_t Tgt_Dbg_Read_Xdata(int32_t addr, uint8_t* buffer, int32_t len) {
   if (!dbg::XdataRangeFits(addr, len)) return 0;
   if (IsNewer()) addr &= 0x7FFF;
   Tgt_Dbg_Mov_Dptr(addr);
-  return ReadFromDptr(kXdataRead, buffer, len) ? 1 : 0;
+  return Tgt_Dbg_Read_Xdata_At_Dptr(buffer, len);
+}
+
+void Tgt_Dbg_Add_Xdata_Byte_Read(int32_t addr) {
+  Tgt_Dbg_Mov_Dptr(addr);
+  Tgt_Dbg_Result_Clear();
+  Tgt_Dbg_Instr1(1, dbg::op::kMovxRead);
 }
 
 int32_t Tgt_Dbg_Read_Xdata_Byte(int32_t addr) {
   if (!dbg::XdataRangeFits(addr, 1)) return -1;
-  Tgt_Dbg_Mov_Dptr(addr);
-  Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Instr1(1, dbg::op::kMovxRead);
+  Tgt_Dbg_Add_Xdata_Byte_Read(addr);
   uint8_t reply[protocol::kPacketSize];
   return Receive(reply) ? reply[1] : -1;
 }
 
-int32_t Tgt_Dbg_Write_Xdata(int32_t addr, const uint8_t* data, int32_t len) {
-  if (!dbg::XdataRangeFits(addr, len)) return 0;
-  if (IsNewer()) addr &= 0x7FFF;
-  Tgt_Dbg_Mov_Dptr(addr);
+void Tgt_Dbg_Add_Xdata_At_Dptr(const uint8_t* data, int32_t len) {
   for (int32_t done = 0; done < len;) {
     const int32_t n = std::min(DataPiece(), len - done);
     if (done > 0) Link_Flush(0);
@@ -283,6 +295,13 @@ int32_t Tgt_Dbg_Write_Xdata(int32_t addr, const uint8_t* data, int32_t len) {
     AddWithData(head, 2, data + done, n);
     done += n;
   }
+}
+
+int32_t Tgt_Dbg_Write_Xdata(int32_t addr, const uint8_t* data, int32_t len) {
+  if (!dbg::XdataRangeFits(addr, len)) return 0;
+  if (IsNewer()) addr &= 0x7FFF;
+  Tgt_Dbg_Mov_Dptr(addr);
+  Tgt_Dbg_Add_Xdata_At_Dptr(data, len);
   Link_Flush(1);
   return 1;
 }
@@ -337,25 +356,45 @@ void Tgt_Dbg_Set_Dma_Descriptor(int32_t on) {
   Tgt_Dbg_Write_Xdata(0x0070, on ? descriptor : zeros, 8);
 }
 
-void Tgt_Dbg_Enter_Debug() {
-  Link_Add_Command({Reset_Line_Opcode(0)});
+const DebugEntryRules kSetupEntryRules = {
+    .resetLine = Reset_Line_Opcode,
+    .resetWait = Tgt_Reset_Delay,
+    .applyMap = [] { Devtable_Apply_Target(); },
+};
+
+void Tgt_Dbg_Enter_Debug(const DebugEntryRules& rules) {
+  Link_Add_Command({rules.resetLine(0)});
   Link_Flush(1);
-  Tgt_Reset_Delay(0);
+  rules.resetWait(0);
   Link_Add_Command({protocol::ADP_DEBUG_CLOCK_HIGH, protocol::ADP_DEBUG_CLOCK_LOW,
                     protocol::ADP_DEBUG_CLOCK_HIGH, protocol::ADP_DEBUG_CLOCK_LOW});
   Tgt_Dbg_Add_Delay(20);
-  Link_Add_Command({Reset_Line_Opcode(1)});
+  Link_Add_Command({rules.resetLine(1)});
   Link_Flush(1);
-  Tgt_Reset_Delay(1);
-  Devtable_Apply_Target();
+  rules.resetWait(1);
+  rules.applyMap();
   if (IsNewer()) {
     Link_Add_Command({kEntryNewer});
   } else {
     Link_Add_Command({kEntryOlder});
     Tgt_Dbg_Instr1(0, dbg::op::kNop);
   }
-  Link_Add_Command({kResultClear, kCmdWord, dbg::CommandByte(dbg::kGetChipId)});
+  Tgt_Dbg_Command_Word(dbg::CommandByte(dbg::kGetChipId));
   Link_Flush(1);
+}
+
+void Tgt_Dbg_Entry_Pins(const DebugEntryRules& rules) {
+  Link_Add_Command({rules.resetLine(1), protocol::ADP_IO_C_LOW, protocol::ADP_DEBUG_CLOCK_LOW,
+                    protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH, protocol::ADP_IO_A_LOW});
+  Tgt_Dbg_Port_Attach();
+  Link_Add_Command({protocol::ADP_IO_E_LOW});
+  Link_Flush(1);
+}
+
+void Tgt_Dbg_Add_Entry_Answers() {
+  constexpr uint8_t kStatus = dbg::CommandByte(dbg::kReadStatus);
+  Link_Add_Command({kResultClear, kCmd + 1, kStatus, kCmdWord, dbg::CommandByte(dbg::kGetChipId),
+                    kCmd + 1, kStatus});
 }
 
 int32_t Tgt_Dbg_Entry(const TargetAccess& access, TargetBytes& states) {
@@ -370,9 +409,7 @@ int32_t Tgt_Dbg_Entry(const TargetAccess& access, TargetBytes& states) {
   int32_t result = 1;
   for (int32_t attempt = 0; attempt < 2; ++attempt) {
     Tgt_Dbg_Enter_Debug();
-    constexpr uint8_t kStatus = dbg::CommandByte(dbg::kReadStatus);
-    Link_Add_Command({kResultClear, kCmd + 1, kStatus, kCmdWord, dbg::CommandByte(dbg::kGetChipId),
-                      kCmd + 1, kStatus});
+    Tgt_Dbg_Add_Entry_Answers();
     TargetBytes reply[3];
     // No reply is no chip: a silent adapter never counts as an answer.
     if (access.receiveAnswers(reply, 3) != 1) {

@@ -47,8 +47,13 @@ void Tgt_Dbg_Port_Attach();
 void Tgt_Dbg_Port_Detach();
 // The debug status byte, or 0 when no reply came.
 int32_t Tgt_Dbg_Read_Status();
-// The same, -1 when no reply came.
-int32_t Tgt_Dbg_Read_Status_Checked();
+// The same, -1 when no reply came. nop: a NOP instruction first, which only
+// a halted CPU takes; without it the status is read in any state, locked
+// or running.
+int32_t Tgt_Dbg_Read_Status_Checked(bool nop = true);
+// Clears the result buffer and queues a debug command whose two-byte answer
+// is kept (GET_CHIP_ID, GET_PC).
+void Tgt_Dbg_Command_Word(uint8_t command);
 void Tgt_Dbg_Select_Bank(int32_t flag, int32_t bank);
 void Tgt_Dbg_Run_From(int32_t flag, int32_t address);
 void Tgt_Dbg_Run_From_Flagged(int32_t address);
@@ -65,6 +70,17 @@ int32_t Tgt_Dbg_Write_Sfr(int32_t addr, uint8_t value);
 int32_t Tgt_Dbg_Read_Data(int32_t addr, uint8_t* buffer, int32_t len);
 // The byte, or -1 when no valid reply came.
 int32_t Tgt_Dbg_Read_Data_Byte(int32_t addr);
+// Queues the read of one CODE byte at a flat flash address (its answer
+// kept); the address is not checked.
+void Tgt_Dbg_Add_Code_Byte_Read(int32_t addr);
+// Queues the read of one XDATA byte (its answer kept).
+void Tgt_Dbg_Add_Xdata_Byte_Read(int32_t addr);
+// Reads len XDATA bytes from DPTR on, DPTR loaded by the caller: 1, or 0 at
+// the first piece without a valid reply.
+int32_t Tgt_Dbg_Read_Xdata_At_Dptr(uint8_t* buffer, int32_t len);
+// Queues len XDATA bytes written from DPTR on, DPTR loaded by the caller;
+// the packet goes out between pieces.
+void Tgt_Dbg_Add_Xdata_At_Dptr(const uint8_t* data, int32_t len);
 // One CODE byte of flash (slot 7); 0 when no reply came.
 int32_t Tgt_Dbg_Read_Code_Byte(int32_t addr);
 // The same, -1 when no reply came.
@@ -82,7 +98,25 @@ int32_t Tgt_Dbg_Burst_Write(const uint8_t* data, int32_t len);
 void Tgt_Dbg_Set_Dma_Descriptor(int32_t on);
 
 // Connection.
-void Tgt_Dbg_Enter_Debug();
+// What a debug entry takes from its caller: the command that drives the
+// reset line low (level 0) or high (1), the wait after each, and the
+// memory map put in place between the reset and the entry command.
+struct DebugEntryRules {
+  uint8_t (*resetLine)(int32_t level);
+  void (*resetWait)(int32_t which);
+  void (*applyMap)();
+};
+// The setup's reset line and reset times, and the device table's map.
+extern const DebugEntryRules kSetupEntryRules;
+// Reset with two debug-clock pulses, the map, the entry command and
+// GET_CHIP_ID, sent (its answer is not read).
+void Tgt_Dbg_Enter_Debug(const DebugEntryRules& rules = kSetupEntryRules);
+// The lines set before a target's entry tries: reset high, the debug lines
+// low, the debug port attached; sent.
+void Tgt_Dbg_Entry_Pins(const DebugEntryRules& rules = kSetupEntryRules);
+// Queues what an entry try asks of the chip, kept in this order: the debug
+// status, the chip ID and revision, the debug status again.
+void Tgt_Dbg_Add_Entry_Answers();
 // One debug entry of every target of the access, with the chip ID check:
 // 0 when every target taking part answered and is open, 1 when the last of
 // two tries found one that is not, -1 when the adapter did not answer it.

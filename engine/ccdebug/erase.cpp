@@ -14,17 +14,24 @@ namespace dbg = protocol::ccdebug;
 using ccflash::IsNewer;
 using ccflash::WordSize;
 
+void Tgt_Dbg_Start_Chip_Erase(bool nop) {
+  if (nop) Tgt_Dbg_Instr1(0, dbg::op::kNop);
+  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kChipErase));
+  Link_Flush(1);
+}
+
+bool Tgt_Dbg_Chip_Erase_Ended(int32_t status) {
+  return IsNewer() ? (status & dbg::status::kChipErase) == 0
+                   : (status & dbg::status::kChipErase) != 0;
+}
+
 int32_t Tgt_Dbg_Erase_Chip(int32_t progress, const TargetAccess& access) {
   Tgt_Clear_Sum_Cache();
   if (progress) Show_Progress(1);
   // A debug-locked chip takes no instructions: only the erase itself.
   const bool locked = access.chipEraseLocked();
-  if (!locked) {
-    Tgt_Dbg_Set_Flash_Timing(access);
-    Tgt_Dbg_Instr1(0, 0x00);
-  }
-  Tgt_Dbg_Command(0, dbg::CommandByte(dbg::kChipErase));
-  Link_Flush(1);
+  if (!locked) Tgt_Dbg_Set_Flash_Timing(access);
+  Tgt_Dbg_Start_Chip_Erase(!locked);
   const uint8_t active = access.active();
   TargetBytes finished{};
   const auto allFinished = [&] {
@@ -41,10 +48,7 @@ int32_t Tgt_Dbg_Erase_Chip(int32_t progress, const TargetAccess& access) {
     if ((locked ? access.readStatusOnly(status) : access.readStatus(status)) != 1) continue;
     for (int32_t t = 0; t < Target_Count(access); ++t) {
       if (!(active & (1u << t)) || status[t] == 0xFF) continue;
-      if (IsNewer() ? (status[t] & dbg::status::kChipErase) == 0
-                    : (status[t] & dbg::status::kChipErase) != 0) {
-        finished[t] = 1;
-      }
+      if (Tgt_Dbg_Chip_Erase_Ended(status[t])) finished[t] = 1;
     }
   }
   Delay_Ms(20);

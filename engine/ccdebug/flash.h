@@ -18,11 +18,18 @@ constexpr int32_t kRoutineReload = 0xFF;
 // keep the figures (the link's row: g_clockKhz and g_clockMeasured,
 // target_state.h); target 0's figure in kHz.
 int32_t Tgt_Dbg_Measure_Clock(const TargetAccess& access = kLinkAccess);
+// The flash write timing (FWT) of an older chip for its clock in kHz:
+// clock * 21 / 16000 rounded, 12 to 50.
+int32_t Tgt_Dbg_Flash_Timing(int32_t clockKhz);
 // Measures the clocks and sets each older chip's flash write timing.
 void Tgt_Dbg_Set_Flash_Timing(const TargetAccess& access = kLinkAccess);
 // Sets the flash timing and loads the write routine for the chip's
 // flash word size and generation.
 void Tgt_Dbg_Load_Flash_Routine(const TargetAccess& access = kLinkAccess);
+// Loads the write routine alone (g_flashWordSize, g_newGeneration) at
+// g_ramLoadAddr, with the newer chips' DMA descriptor; g_ramRoutine says
+// which.
+void Tgt_Dbg_Load_Write_Routine(const TargetAccess& access = kLinkAccess);
 // Writes len bytes at the flat flash address addr, the same to every
 // target of the access, in blocks through the RAM routine; blocks of only
 // 0xFF are not sent. 1, or 604 when the link's chip did not answer or did
@@ -44,6 +51,12 @@ int32_t Tgt_Dbg_Write_Flash_Each(int32_t addr, int32_t first, const uint8_t* rec
 int32_t Tgt_Dbg_Write_Follows(int32_t more, const TargetAccess& access = kLinkAccess);
 // Slot 4: writes main, ignores slave.
 int32_t Tgt_Dbg_Write_Pair(int32_t addr, const uint8_t* main, const uint8_t* slave, int32_t len);
+// Starts the chip erase: a NOP first unless the chip is debug-locked (it
+// takes no instructions), then CHIP_ERASE; sent.
+void Tgt_Dbg_Start_Chip_Erase(bool nop = true);
+// Whether a debug status says the chip erase has ended: its bit drops on
+// the newer chips and rises on the older ones.
+bool Tgt_Dbg_Chip_Erase_Ended(int32_t status);
 // Slot 2: erases every target of the access. 1, or 631 when no target
 // taking part reported the erase finished.
 int32_t Tgt_Dbg_Erase_Chip(int32_t progress, const TargetAccess& access = kLinkAccess);

@@ -25,12 +25,7 @@ inline int32_t WordSize() {
 // READ_STATUS alone: allowed whatever state the chip is in, locked or
 // running. -1 when no reply came.
 inline int32_t ReadStatusOnly() {
-  Tgt_Dbg_Result_Clear();
-  Tgt_Dbg_Command(1, dbg::CommandByte(dbg::kReadStatus));
-  uint8_t reply[protocol::kPacketSize];
-  if (Link_Send_Receive(protocol::kPacketSize, reply) < 2) return -1;
-  g_targetStatus = reply[1];
-  return reply[1];
+  return Tgt_Dbg_Read_Status_Checked(false);
 }
 
 inline void LoadRoutine(const uint8_t* routine, int32_t size, int32_t kind) {

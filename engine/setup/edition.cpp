@@ -105,11 +105,12 @@ const EngineEdition kGangLibraryEdition = [] {
   return e;
 }();
 
-// The debug library writes bursts in pieces of 36, then 50, as the
-// single-target library does.
+// The debug library reads 896 bytes a command and writes bursts in pieces
+// of 36, then 50, as the single-target library does.
 const EngineEdition kDebugLibraryEdition = [] {
   EngineEdition e = kSingleEdition;
   e.name = "debug library";
+  e.readPiece = 896;
   e.dataPiece = 50;
   e.burstFirst = 36;
   return e;

@@ -85,7 +85,8 @@ struct EngineEdition {
 extern const EngineEdition kSingleEdition;
 extern const EngineEdition kGangProgramEdition;
 extern const EngineEdition kGangLibraryEdition;
-// The debug library: the single-target firmware, write pieces of 50 bytes.
+// The debug library: the single-target firmware, reads of 896 bytes, write
+// pieces of 50.
 extern const EngineEdition kDebugLibraryEdition;
 extern const EngineEdition kSingleLibraryEdition;
 

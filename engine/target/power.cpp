@@ -49,9 +49,9 @@ int32_t Tgt_Soft_Reset() {
   return 1;
 }
 
-void Adapter_Init_Port(const AdapterPins& pins) {
+void Adapter_Init_Port(const AdapterPins& pins, uint8_t (*resetLine)(int32_t level)) {
   Link_New_Packet();
-  Link_Add_Command({protocol::ADP_PORT_INIT, Reset_Line_Opcode(1), protocol::ADP_DEBUG_ATTACH_1,
+  Link_Add_Command({protocol::ADP_PORT_INIT, resetLine(1), protocol::ADP_DEBUG_ATTACH_1,
                     protocol::ADP_DEBUG_ATTACH_2, protocol::ADP_IO_D_LOW, protocol::ADP_IO_B_HIGH});
   if (pins.portFlush) Link_Flush(1);
 }

@@ -47,6 +47,8 @@ int32_t Tgt_Reset_Pulse();
 int32_t Tgt_Power(int32_t mode, const AdapterPins& pins = kAdapterPins);
 void Tgt_Vcc_Toggle_Reset();
 int32_t Tgt_Soft_Reset();
-void Adapter_Init_Port(const AdapterPins& pins = kAdapterPins);
+// The port set-up; resetLine gives the command that holds reset high.
+void Adapter_Init_Port(const AdapterPins& pins = kAdapterPins,
+                       uint8_t (*resetLine)(int32_t level) = Reset_Line_Opcode);
 // state: ReleaseIOstate. Returns the flush's result.
 int32_t Adapter_Release_Pins(int32_t state, const AdapterPins& pins = kAdapterPins);

@@ -54,6 +54,12 @@ int OperandBytes(uint8_t op) {
       return 2;
     case 140:
       return 4;
+    case 52:
+    case 53:
+    case 54:
+    case 55:
+    case 60:
+    case 61:
     case 124:
     case 164:
     case 165:
@@ -302,6 +308,51 @@ TEST_F(DebugWire, ResetLineAndDelays) {
     Tgt_Reset_Delay(0);
     EXPECT_EQ(clock_.NowUs() - start, d.us) << d.index;
   }
+}
+
+// A debug entry drives reset with the commands its rules give, waits
+// through them after each edge and applies their map before the entry
+// command; without rules the setup's three-state reset is used.
+TEST_F(DebugWire, DebugEntryFollowsItsRules) {
+  static std::vector<int32_t> waits;
+  static int applied;
+  waits.clear();
+  applied = 0;
+  const DebugEntryRules rules = {
+      .resetLine = [](int32_t level) { return static_cast<uint8_t>(level ? 53 : 52); },
+      .resetWait = [](int32_t which) { waits.push_back(which); },
+      .applyMap =
+          [] {
+            ++applied;
+            g_newGeneration = 0;
+          },
+  };
+  g_setup.Reset3stEn = 1;
+  g_newGeneration = 1;
+  Tgt_Dbg_Enter_Debug(rules);
+  const Parsed p = Parse(recording());
+  ASSERT_TRUE(p.ok);
+  ASSERT_EQ(p.commands.size(), 11u);
+  const std::vector<std::vector<uint8_t>> expected = {
+      {52},  {61},       {60}, {61}, {60}, p.commands[5], {53}, {164}, {100, 0x55, 0x00},
+      {124}, {132, 0x68}};
+  EXPECT_EQ(p.commands, expected);
+  EXPECT_EQ(p.commands[5][0], 136);
+  EXPECT_EQ(waits, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(applied, 1);
+
+  backend_.ClearTransfers();
+  Tgt_Dbg_Enter_Debug();
+  const Parsed q = Parse(recording());
+  ASSERT_FALSE(q.commands.empty());
+  EXPECT_EQ(q.commands.front(), std::vector<uint8_t>{54});
+  EXPECT_EQ(q.commands[6], std::vector<uint8_t>{55});
+}
+
+TEST_F(DebugWire, FlashTimingOfAClock) {
+  const int32_t cases[][2] = {{16000, 21}, {0, 12},     {9000, 12}, {24381, 32},
+                              {33000, 43}, {38095, 50}, {40000, 50}};
+  for (const auto& c : cases) EXPECT_EQ(Tgt_Dbg_Flash_Timing(c[0]), c[1]) << c[0];
 }
 
 TEST_F(DebugWire, PowerSwitchesBySupplySource) {
