@@ -24,6 +24,10 @@ struct Rules {
   // A target whose lock bits were not written fails AUTO PROGRAM's result
   // (else the result is the steps' before the lock bits).
   bool lockFailsTarget = false;
+  // AUTO PROGRAM ends with its lock bits' result when it writes them (a
+  // chip meant to be protected never passes unprotected); else they count
+  // for the targets' results alone.
+  bool lockEndsLadder = false;
 };
 
 }  // namespace job

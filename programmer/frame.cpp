@@ -19,6 +19,7 @@
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
 #include "engine/util/timing.h"
+#include "job/single_rows.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
@@ -34,6 +35,7 @@
 #include "programmer/run_text.h"
 #include "programmer/serial_dialogs.h"
 #include "programmer/serial_number.h"
+#include "programmer/single_run.h"
 #include "programmer/steps.h"
 #include "programmer/views.h"
 #include "programmer/worker.h"
@@ -435,6 +437,16 @@ int32_t InitAdapterForRun(SingleRun& run) {
 
 // ----------------------------------------------------------------- target
 
+int32_t SingleRun::Connect() {
+  const int32_t result = InitTarget(*this);
+  job::single::SetOpen(result == 1);
+  return result;
+}
+
+void SingleRun::ForgetConnection() {
+  g_targetInitialised = 0;
+}
+
 int32_t InitTarget(SingleRun& run) {
   Progress(0);
   Measure();
@@ -616,17 +628,17 @@ int32_t FinishProcedure(SingleRun& run, int32_t result) {
   if (r == 1) {
     Set_Banner(BannerState::kPassed);
     Redraw_Lamps();
-    Say(Format(" -------- D O N E --- ( run time =%6.1f sec.)\r\n", runMs / 1000.0));
+    run.SayEnd(job::End::kDone, runMs);
     if (g_setup.ApplicationStartEnable != 0 && allowStart) StartApplication();
   } else if (r == 15) {
     Set_Banner(BannerState::kIdle);
-    Say("  ---------- TERMINATED BY USER ------------\r\n");
+    run.SayEnd(job::End::kTerminatedByUser, 0);
   } else if (r == 31) {
     Set_Banner(BannerState::kIdle);
-    Say("  ------------ TERMINATED ----------------\r\n");
+    run.SayEnd(job::End::kTerminated, 0);
   } else {
     Set_Banner(BannerState::kFailed);
-    Say(" --------------- FAILED !!! -----------------\r\n");
+    run.SayEnd(job::End::kFailed, 0);
     Play_Run_Sound(2);
   }
   // A step the run never finished does not stay lit as running.

@@ -11,9 +11,10 @@
 #include <string>
 
 #include "job/roles.h"
-#include "programmer/single_run.h"
 
 namespace programmer {
+
+class SingleRun;
 
 // A check box that a run sets back.
 enum class BoxRole : uint8_t {

@@ -35,6 +35,7 @@
 #include "programmer/report.h"
 #include "programmer/script_file.h"
 #include "programmer/setup_file.h"
+#include "programmer/single_run.h"
 #include "programmer/startup.h"
 #include "programmer/steps.h"
 #include "programmer/worker.h"
@@ -280,8 +281,8 @@ void LockFlash() {
                                    "nothing was locked")
                      .c_str());
   } else {
-    result = InitTarget(run);
-    if (result == 1) result = WriteLockBitsStep();
+    result = run.Connect();
+    if (result == 1) result = run.WriteLock();
   }
   FinishProcedure(run, result);
 }
@@ -754,6 +755,10 @@ int32_t RunScript() {
   const int32_t result = RunScriptFile();
   g_app.scriptRunning = 0;
   return result;
+}
+
+int32_t RunScript(job::Run& /*run*/) {
+  return RunScript();
 }
 
 void Open_Script_File_Dialog() {

@@ -97,9 +97,9 @@ std::string IeeeText(uint64_t value) {
   return programmer::Hex64_To_Text(true, value);
 }
 
-// The code file of an AUTO PROGRAM run: reloaded when "Reload Code File"
-// is checked, asked for when none is loaded.
-int32_t CodeFileForRun() {
+}  // namespace
+
+int32_t GangRun::CodeFileForRun() {
   if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
     int32_t reload = programmer::ReadCodeFile(programmer::CodeRead::kReload);
     if (reload == -1) {
@@ -112,10 +112,12 @@ int32_t CodeFileForRun() {
   }
   if (g_code.loaded == 1) return 1;
   if (programmer::Open_Code_File_For_Run() != 1) return 0;
-  Gang_Current_Run().RestartClock();
+  RestartClock();
   programmer::g_app.pausedMs = 0;
   return 1;
 }
+
+namespace {
 
 // The gang's targets as the run reaches them: the gang engine's rows, with
 // the programmer's pins, entry and IEEE read. The targets taking part are
@@ -159,12 +161,31 @@ constexpr job::Rules kGangRules = {};
 
 }  // namespace
 
-GangRun& Gang_Current_Run() {
-  static GangRun run;
-  return run;
+GangShown& Gang_Shown() {
+  static GangShown shown;
+  return shown;
 }
 
-GangRun::GangRun() : job::Run(kGangProgrammerAccess, *this, kGangTexts, kGangRules) {}
+GangRun::GangRun()
+    : job::Run(kGangProgrammerAccess, *this, kGangTexts, kGangRules),
+      own_(std::make_unique<GangShown>()),
+      lamps(own_->lamps),
+      report(own_->report),
+      overall(own_->overall) {}
+
+GangRun::GangRun(GangShown& kept)
+    : job::Run(kGangProgrammerAccess, *this, kGangTexts, kGangRules),
+      lamps(kept.lamps),
+      report(kept.report),
+      overall(kept.overall) {}
+
+GangRun& GangRun::Of(job::Run& run) {
+  return dynamic_cast<GangRun&>(run);
+}
+
+std::unique_ptr<job::Run> New_Gang_Run() {
+  return std::make_unique<GangRun>(Gang_Shown());
+}
 
 void GangRun::Line(std::string_view text) {
   if (Run_Stopping()) return;

@@ -1,7 +1,6 @@
 // The edition record and the procedure interface: captions of the
 // procedure buttons, and an edition that brings its own procedures.
 #include "programmer/edition.h"
-#include "programmer/procedures_single.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "programmer/procedure.h"
+#include "programmer/procedures_single.h"
 
 namespace programmer {
 namespace {
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProcedureCaption, ::testing::ValuesIn(kCaptionCa
 // Another edition brings its own rows; Procedure_Run reaches them and
 // nothing else.
 int g_ranAutoProgram = 0;
-int32_t OtherAutoProgram() {
+int32_t OtherAutoProgram(job::Run& /*run*/) {
   ++g_ranAutoProgram;
   return 1;
 }

@@ -17,6 +17,7 @@
 #include "programmer/code_file_read.h"
 #include "programmer/command_line.h"
 #include "programmer/procedures_single.h"
+#include "programmer/single_run.h"
 #include "programmer/steps.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/cc85xx.h"
