@@ -1,6 +1,7 @@
 #include "programmer/steps.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "engine/boot/boot_family.h"
@@ -617,10 +618,13 @@ int32_t SingleRun::WriteLock() {
 
 int32_t SingleRun::ConnectAndReportLockBits(int32_t report) {
   if (Connect() != 1) return 0;
-  if (report == 1) {
-    const int32_t bits = Tgt_Read_Lock_Bits();
-    if (!Boot_Device())
-      programmer::Say(Format("  Lock Bits = 0x%2.2X\r\n", static_cast<unsigned>(bits & 0xFF)));
+  if (report != 1) return 1;
+  if (Boot_Device()) {
+    // The boot family's lock state is read, not reported.
+    Tgt_Read_Lock_Bits();
+  } else {
+    std::array<uint8_t, job::kMaxTargets> bytes{};
+    ReportLockBits(bytes);
   }
   return 1;
 }
