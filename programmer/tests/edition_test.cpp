@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
