@@ -561,47 +561,34 @@ int32_t ShowTargetResult(const SingleRun& run, int32_t result) {
 
 // ----------------------------------------------------------------- finish
 
-namespace {
+// After a run that passed: the target reset as the setup asks (the job's
+// start of the application), and its application run for the setup's
+// time (or left running).
+void SingleRun::SupplyOn() {
+  Tgt_Power(1);
+}
 
-// After a run that passed: the target reset as the setup asks, and its
-// application run for the setup's time (or left running).
-void StartApplication() {
-  if (g_setup.ApplicationStartEnable == 2) {
-    Tgt_Power(1);
-    Say(" --- Toggling Vcc and Reset --- \r\n");
-    Tgt_Vcc_Toggle_Reset();
-  } else if (g_setup.ApplicationStartEnable == 3) {
-    Say(" --- Soft Reset ---.........................");
-    Done(Tgt_Soft_Reset());
-  } else {
-    Tgt_Power(1);
-    Say(" --- Resetting Target device --- \r\n");
-    Tgt_Reset_Pulse();
-  }
-  if (g_setup.ApplProgramRunTime <= 0) {
-    Say(" --- Start application program ---\r\n");
-    return;
-  }
-  Step_Text("Running application program");
-  Say(" --- Start application program ---\r\n");
-  Progress(0);
-  const double start = Clock_Ms();
-  const double total = g_setup.ApplProgramRunTime * 1000.0;
-  for (;;) {
-    const double elapsed = Clock_Ms() - start;
-    if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
-    Progress(static_cast<int32_t>(elapsed / (10.0 * g_setup.ApplProgramRunTime)));
-    Delay_Ms(200);
-  }
-  Progress(100);
-  Step_Text("");
-  Say(" --- Stop application program ---\r\n");
+void SingleRun::ToggleSupply() {
+  Tgt_Vcc_Toggle_Reset();
+}
+
+void SingleRun::ResetPulse() {
+  Tgt_Reset_Pulse();
+}
+
+bool SingleRun::SoftReset() {
+  return Tgt_Soft_Reset() == 1;
+}
+
+bool SingleRun::Stopping() const {
+  return Run_Stopping();
+}
+
+void SingleRun::SwitchOff() {
   Adapter_Release_Pins(g_setup.ReleaseIOstate);
   Tgt_Reset_Assert();
   Tgt_Power(0);
 }
-
-}  // namespace
 
 int32_t FinishProcedure(SingleRun& run, int32_t result) {
   // A stopped run ends with the stop sequence alone.
@@ -629,7 +616,7 @@ int32_t FinishProcedure(SingleRun& run, int32_t result) {
     Set_Banner(BannerState::kPassed);
     Redraw_Lamps();
     run.SayEnd(job::End::kDone, runMs);
-    if (g_setup.ApplicationStartEnable != 0 && allowStart) StartApplication();
+    if (g_setup.ApplicationStartEnable != 0 && allowStart) run.StartApplication();
   } else if (r == 15) {
     Set_Banner(BannerState::kIdle);
     run.SayEnd(job::End::kTerminatedByUser, 0);

@@ -133,6 +133,14 @@ class SingleRun final : private job::Observer, public job::Run {
   void Field(job::FieldRole role, int target, std::string_view text) override;
   void Progress(int32_t percent) override;
 
+  // The application's start on the target (frame.cpp).
+  void SupplyOn() override;
+  void ToggleSupply() override;
+  void ResetPulse() override;
+  bool SoftReset() override;
+  bool Stopping() const override;
+  void SwitchOff() override;
+
   double startMs_ = 0;
   bool clockStarted_ = false;
 };
