@@ -10,15 +10,12 @@
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
 #include "job/single_rows.h"
-#include "platform/ui/types.h"
 #include "programmer/frame.h"
 #include "programmer/run_text.h"
 
 namespace programmer {
 
 namespace {
-
-namespace ui = platform::ui;
 
 // The single programmer's target as the job reaches it: the engine's
 // one-target rows, with the programmer's firmware check, pins, entry and
@@ -91,20 +88,7 @@ void SingleRun::Line(std::string_view text) {
 }
 
 job::Answer SingleRun::Ask(const job::Question& question) {
-  uint32_t type =
-      question.severity == job::Severity::kError ? ui::MB_ICONERROR : ui::MB_ICONWARNING;
-  if (question.answers == job::Answers::kYesNo) type |= ui::MB_YESNO;
-  if (question.answers == job::Answers::kOkCancel) type |= ui::MB_OKCANCEL;
-  switch (programmer::Ask(std::string(question.text), std::string(question.caption), type)) {
-    case ui::IDYES:
-      return job::Answer::kYes;
-    case ui::IDNO:
-      return job::Answer::kNo;
-    case ui::IDCANCEL:
-      return job::Answer::kCancel;
-    default:
-      return job::Answer::kOk;
-  }
+  return programmer::Ask(question);
 }
 
 // Target 0 is the target (or a pair's master), target 1 a pair's slave.

@@ -194,21 +194,7 @@ void GangRun::Line(std::string_view text) {
 }
 
 job::Answer GangRun::Ask(const job::Question& question) {
-  uint32_t type =
-      question.severity == job::Severity::kError ? ui::MB_ICONERROR : ui::MB_ICONWARNING;
-  if (question.answers == job::Answers::kYesNo) type |= ui::MB_YESNO;
-  if (question.answers == job::Answers::kOkCancel) type |= ui::MB_OKCANCEL;
-  const int32_t answer = Box(std::string(question.text), std::string(question.caption), type);
-  switch (answer) {
-    case ui::IDYES:
-      return job::Answer::kYes;
-    case ui::IDNO:
-      return job::Answer::kNo;
-    case ui::IDCANCEL:
-      return job::Answer::kCancel;
-    default:
-      return job::Answer::kOk;
-  }
+  return programmer::Ask(question);
 }
 
 int32_t GangRun::Box(const std::string& text, const std::string& caption, uint32_t type) {
