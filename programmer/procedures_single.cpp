@@ -231,25 +231,9 @@ void AfterAutoProgram(int32_t result, RunWindow* window) {
 }  // namespace
 
 int32_t SingleRun::CodeFileForRun() {
-  int32_t r = 1;
-  if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
-    int32_t reload = ReadCodeFile(CodeRead::kReload);
-    if (reload == -1) {
-      // The name is a project's: the code already loaded is programmed.
-      g_setup.CodeFileReload = 0;
-      if (!Run_Stopping()) Set_Box(BoxRole::kCodeFileReload, false);
-      reload = 1;
-    }
-    if (pair) ReadCodeFile(CodeRead::kSlaveReload);
-    if (reload != 1) r = reload == 0 ? 0 : reload;
-  } else if (g_code.loaded != 1) {
-    if (Open_Code_File_For_Run() == 1) {
-      StartClock(Clock_Ms());
-      g_app.pausedMs = 0;
-    } else {
-      r = 0;
-    }
-  }
+  bool chosen = false;
+  const int32_t r = Code_File_For_Run(pair, &chosen);
+  if (chosen) StartClock(Clock_Ms());
   return r;
 }
 

@@ -103,6 +103,26 @@ int32_t Open_Code_File_For_Run() {
   return ReadCodeFile(CodeRead::kMain, *path) == 1 ? 1 : 0;
 }
 
+int32_t Code_File_For_Run(bool pair, bool* chosen) {
+  *chosen = false;
+  if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
+    int32_t reload = ReadCodeFile(CodeRead::kReload);
+    if (reload == -1) {
+      // The name is a project's: the code already loaded is programmed.
+      g_setup.CodeFileReload = 0;
+      if (!Run_Stopping()) Set_Box(BoxRole::kCodeFileReload, false);
+      reload = 1;
+    }
+    if (pair) ReadCodeFile(CodeRead::kSlaveReload);
+    return reload;
+  }
+  if (g_code.loaded == 1) return 1;
+  if (Open_Code_File_For_Run() != 1) return 0;
+  *chosen = true;
+  g_app.pausedMs = 0;
+  return 1;
+}
+
 // ------------------------------------------------------------------- IEEE
 
 int32_t SingleRun::ReadIeeeAddress(int32_t force) {

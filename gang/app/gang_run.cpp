@@ -100,21 +100,10 @@ std::string IeeeText(uint64_t value) {
 }  // namespace
 
 int32_t GangRun::CodeFileForRun() {
-  if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
-    int32_t reload = programmer::ReadCodeFile(programmer::CodeRead::kReload);
-    if (reload == -1) {
-      // The name is a project's: the code already loaded is programmed.
-      g_setup.CodeFileReload = 0;
-      if (GangWindow* window = Shown()) window->SetBox(programmer::BoxRole::kCodeFileReload, false);
-      reload = 1;
-    }
-    return reload;
-  }
-  if (g_code.loaded == 1) return 1;
-  if (programmer::Open_Code_File_For_Run() != 1) return 0;
-  RestartClock();
-  programmer::g_app.pausedMs = 0;
-  return 1;
+  bool chosen = false;
+  const int32_t r = programmer::Code_File_For_Run(false, &chosen);
+  if (chosen) RestartClock();
+  return r;
 }
 
 namespace {
