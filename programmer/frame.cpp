@@ -207,6 +207,16 @@ void Step_Text(const std::string& text) {
   Set_Field(FieldRole::kStepText, text);
 }
 
+void Set_Repeat(int32_t code, const std::string& text) {
+  if (Run_Stopping()) return;
+  if (RunWindow* w = Run_Window()) w->SetRepeat(code, text);
+}
+
+void Show_Next_Serial_Values() {
+  if (Run_Stopping()) return;
+  if (RunWindow* w = Run_Window()) w->ShowNextSerialValues();
+}
+
 bool Answers_Automatically() {
   const bool scripted = g_app.scriptAutoRun.load() != 0 || g_app.scriptRunning.load() != 0;
   return scripted && g_app.forceRealBox.load() == 0;

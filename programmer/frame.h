@@ -128,6 +128,10 @@ void Set_Box(BoxRole role, bool checked);
 // window's controls.
 void Set_Field(int id, const std::string& text);
 void Step_Text(const std::string& text);
+// The repeat action of NEXT and F5 after a procedure, and the next serial
+// number and IEEE address shown once they were computed.
+void Set_Repeat(int32_t code, const std::string& text);
+void Show_Next_Serial_Values();
 // True while boxes are answered without being shown.
 bool Answers_Automatically();
 

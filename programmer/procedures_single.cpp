@@ -56,11 +56,6 @@ void ResetLamps() {
   if (RunWindow* w = Run_Window()) w->ResetLamps();
 }
 
-void Repeat(int32_t code, const std::string& text) {
-  if (Run_Stopping()) return;
-  if (RunWindow* w = Run_Window()) w->SetRepeat(code, text);
-}
-
 void PrepareDevice(const SingleRun& run) {
   Devtable_Apply_Target();
   Code_Build_Masks(run.autoProgram ? 1 : 0, 0);
@@ -82,12 +77,6 @@ int32_t RunStep(SingleRun& run, Step step) {
 
 std::string LastChars(const std::string& text, size_t count) {
   return text.size() > count ? "..." + text.substr(text.size() - count) : text;
-}
-
-// Shows the next serial number and IEEE address that were just computed.
-void RefreshPanel() {
-  if (Run_Stopping()) return;
-  if (RunWindow* w = Run_Window()) w->ShowNextSerialValues();
 }
 
 // Ends AUTO PROGRAM before its steps ran; its lamps show that it did not
@@ -220,7 +209,7 @@ void AfterAutoProgram(int32_t result, RunWindow* window) {
     if (window != nullptr) window->CountDeviceDone();
     Serial_Device_Passed();
     if (window != nullptr) window->ClearEditFlags();
-    RefreshPanel();
+    Show_Next_Serial_Values();
     CheckIeeeSnListNotEmpty(0);
   }
   if (window != nullptr) window->SetEditStates(2);
@@ -288,14 +277,14 @@ int32_t RunAutoProgram(job::Run& given) {
     run.autoProgram = false;
     Sn_Next_Number();
     Ieee_Next_Address();
-    RefreshPanel();
+    Show_Next_Serial_Values();
     CheckIeeeSnListNotEmpty(0);
   }
   ResetLamps();
   Set_Run_Lamps(LampRole::kOverAll, LampState::kRunning);
   g_unblockPermission = 1;
   run.autoProgram = true;
-  Repeat(1, "AUTO PROGRAM");
+  Set_Repeat(1, "AUTO PROGRAM");
   if (const int32_t go = AutoProgramMayStart(run, snEdited); go != 1) return EndAutoEarly(run, go);
   ShowAutoProgramSteps(pair);
 
@@ -342,7 +331,7 @@ constexpr EraseQuestion kEraseQuestion = {
 int32_t RunEraseFlash(job::Run& given) {
   SingleRun& run = BeginRun(given);
   ResetLamps();
-  Repeat(3, "ERASE FLASH");
+  Set_Repeat(3, "ERASE FLASH");
   Set_Run_Lamps(LampRole::kErase, LampState::kPending);
   const EraseChoice choice = Ask_Erase(kEraseQuestion);
   if (choice == EraseChoice::kAbort) return 0;
@@ -355,7 +344,7 @@ int32_t RunEraseFlash(job::Run& given) {
 int32_t RunBlankCheck(job::Run& given) {
   SingleRun& run = BeginRun(given);
   ResetLamps();
-  Repeat(4, "BLANK CHECK");
+  Set_Repeat(4, "BLANK CHECK");
   Set_Run_Lamps(LampRole::kBlank, LampState::kPending);
   PrepareDevice(run);
   return RunStep(run, [](SingleRun& started) { return started.BlankCheck(1); });
@@ -365,7 +354,7 @@ int32_t RunWriteFlash(job::Run& given) {
   SingleRun& run = BeginRun(given);
   if (!Ask_Write_Again(1)) return 0;
   ResetLamps();
-  Repeat(5, "WRITE FLASH");
+  Set_Repeat(5, "WRITE FLASH");
   Set_Run_Lamps(LampRole::kWrite, LampState::kPending);
   PrepareDevice(run);
   return RunStep(run, [](SingleRun& started) { return started.Write(); });
@@ -374,7 +363,7 @@ int32_t RunWriteFlash(job::Run& given) {
 int32_t RunVerifyFlash(job::Run& given) {
   SingleRun& run = BeginRun(given);
   ResetLamps();
-  Repeat(7, "VERIFY FLASH");
+  Set_Repeat(7, "VERIFY FLASH");
   Set_Run_Lamps(LampRole::kVerify, LampState::kPending);
   Set_Lamp(LampRole::kChecksum, LampState::kPending);
   PrepareDevice(run);
@@ -413,7 +402,7 @@ int32_t Read_Copy_Open_Saved(std::span<const BoxRole> codeBoxes) {
 int32_t RunReadCopy(job::Run& given) {
   SingleRun& run = BeginRun(given);
   ResetLamps();
-  Repeat(8, "READ / COPY");
+  Set_Repeat(8, "READ / COPY");
   Set_Lamp(LampRole::kRead, LampState::kPending);
   Devtable_Apply_Target();
   const int32_t all = Ask_Read_All_Memory();
@@ -430,7 +419,7 @@ int32_t RunWriteSn(job::Run& given) {
   if (!Ask_Write_Again(2)) return 0;
   ResetLamps();
   Devtable_Apply_Target();
-  Repeat(6, "WRITE SN/Model");
+  Set_Repeat(6, "WRITE SN/Model");
   Set_Lamp(LampRole::kSerial, LampState::kPending);
   RunWindow* window = Run_Window();
   const bool snEdited = window != nullptr && window->SnEdited();
@@ -454,13 +443,10 @@ int32_t RunReadIeee(job::Run& given) {
 
 int32_t RunWriteIeee(job::Run& given) {
   SingleRun& run = BeginRun(given);
-  const int32_t option = g_setup.IEEEAddressOption;
-  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
+  const ManualIeeeOption manual;
   Devtable_Apply_Target();
   Set_Lamp(LampRole::kIeee, LampState::kRunning);
-  const int32_t result = RunStep(run, [](SingleRun& started) { return started.WriteIeee(1); });
-  g_setup.IEEEAddressOption = option;
-  return result;
+  return RunStep(run, [](SingleRun& started) { return started.WriteIeee(1); });
 }
 
 int32_t RunWriteLockBits(job::Run& given) {
@@ -486,7 +472,7 @@ int32_t RunWriteLockBits(job::Run& given) {
 int32_t RunVerifyLockBits(job::Run& given) {
   SingleRun& run = BeginRun(given);
   ResetLamps();
-  Repeat(2, "Verify Lock status");
+  Set_Repeat(2, "Verify Lock status");
   Devtable_Apply_Target();
   return RunStep(run, [](SingleRun& started) { return started.ConnectAndReportLockBits(1); });
 }

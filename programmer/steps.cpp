@@ -125,6 +125,14 @@ int32_t Code_File_For_Run(bool pair, bool* chosen) {
 
 // ------------------------------------------------------------------- IEEE
 
+ManualIeeeOption::ManualIeeeOption() : saved_(g_setup.IEEEAddressOption) {
+  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
+}
+
+ManualIeeeOption::~ManualIeeeOption() {
+  g_setup.IEEEAddressOption = saved_;
+}
+
 int32_t SingleRun::ReadIeeeAddress(int32_t force) {
   ShowReadIeee("");
   const bool boot = Boot_Device();

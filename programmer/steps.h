@@ -25,6 +25,19 @@ int32_t Open_Code_File_For_Run();
 // result.
 int32_t Code_File_For_Run(bool pair, bool* chosen);
 
+// The IEEE option of the manual write (Write IEEE) in force while it
+// lives; the setup's own option again after.
+class ManualIeeeOption {
+ public:
+  ManualIeeeOption();
+  ~ManualIeeeOption();
+  ManualIeeeOption(const ManualIeeeOption&) = delete;
+  ManualIeeeOption& operator=(const ManualIeeeOption&) = delete;
+
+ private:
+  int32_t saved_;
+};
+
 // Clears the run's serialization values of the current series (tests and
 // program start).
 void Steps_State_Reset();

@@ -49,16 +49,6 @@ GangRun& BeginRun(job::Run& given) {
   return GangRun::Of(given);
 }
 
-void Repeat(int32_t code, const std::string& text) {
-  if (Run_Stopping()) return;
-  if (programmer::RunWindow* w = programmer::Run_Window()) w->SetRepeat(code, text);
-}
-
-void RefreshPanel() {
-  if (Run_Stopping()) return;
-  if (programmer::RunWindow* w = programmer::Run_Window()) w->ShowNextSerialValues();
-}
-
 // A start that failed ends the procedure: its banner stays.
 int32_t EndFailedStart(GangRun& run) {
   g_gangRun.runningProcedure = 0;
@@ -180,9 +170,9 @@ int32_t RunGangAutoProgram(job::Run& given) {
   // The list read again, the next values numbered, and the checks that
   // stop the run before any target is touched.
   const int32_t ready = Gang_Serial_Before_Auto_Program();
-  RefreshPanel();
+  programmer::Show_Next_Serial_Values();
   if (ready != 1) return 0;
-  Repeat(1, "AUTO PROGRAM");
+  programmer::Set_Repeat(1, "AUTO PROGRAM");
   const int32_t passedRun = run.AutoProgram();
   if (Run_Stopping()) {
     // Targets that may already hold their serial number or IEEE address
@@ -199,7 +189,7 @@ int32_t RunGangAutoProgram(job::Run& given) {
     programmer::Play_Run_Sound(programmer::kSoundPassed);
     Gang_Count_Passed(passed);
     Gang_Serial_After_Auto_Program(true);
-    RefreshPanel();
+    programmer::Show_Next_Serial_Values();
   }
   return passedRun;
 }
@@ -219,7 +209,7 @@ constexpr programmer::EraseQuestion kEraseQuestion = {
 
 int32_t RunGangEraseFlash(job::Run& given) {
   GangRun& run = BeginRun(given);
-  Repeat(3, "ERASE FLASH");
+  programmer::Set_Repeat(3, "ERASE FLASH");
   Pending(run, job::LampRole::kErase);
   const programmer::EraseChoice choice = programmer::Ask_Erase(kEraseQuestion);
   if (choice == programmer::EraseChoice::kAbort) return 0;
@@ -234,7 +224,7 @@ int32_t RunGangEraseFlash(job::Run& given) {
 
 int32_t RunGangBlankCheck(job::Run& given) {
   GangRun& run = BeginRun(given);
-  Repeat(4, "BLANK CHECK");
+  programmer::Set_Repeat(4, "BLANK CHECK");
   Pending(run, job::LampRole::kErase);
   Prepare(0);
   return RunStep(run, [](GangRun& started) { return started.BlankCheck(true); });
@@ -243,7 +233,7 @@ int32_t RunGangBlankCheck(job::Run& given) {
 int32_t RunGangWriteFlash(job::Run& given) {
   GangRun& run = BeginRun(given);
   if (!programmer::Ask_Write_Again(1)) return 0;
-  Repeat(5, "WRITE FLASH");
+  programmer::Set_Repeat(5, "WRITE FLASH");
   Pending(run, job::LampRole::kWrite);
   Prepare(1);
   return RunStep(run, [](GangRun& started) { return started.Write(); });
@@ -253,7 +243,7 @@ int32_t RunGangWriteSn(job::Run& given) {
   GangRun& run = BeginRun(given);
   if (!programmer::Ask_Write_Again(2)) return 0;
   if (programmer::Used_List_Check() == 0) return 0;
-  Repeat(6, "WRITE SN/Model");
+  programmer::Set_Repeat(6, "WRITE SN/Model");
   run.lamps.ResetAll();
   run.Show();
   Devtable_Apply_Target();
@@ -270,7 +260,7 @@ int32_t RunGangWriteSn(job::Run& given) {
 
 int32_t RunGangVerifyFlash(job::Run& given) {
   GangRun& run = BeginRun(given);
-  Repeat(7, "VERIFY FLASH");
+  programmer::Set_Repeat(7, "VERIFY FLASH");
   Pending(run, job::LampRole::kWrite);
   Prepare(1);
   return RunStep(run, [](GangRun& started) { return started.Verify(); });
@@ -279,7 +269,7 @@ int32_t RunGangVerifyFlash(job::Run& given) {
 int32_t RunGangReadCopy(job::Run& given) {
   GangRun& run = BeginRun(given);
   if (programmer::Boot_Device()) return 0;
-  Repeat(8, "READ / COPY");
+  programmer::Set_Repeat(8, "READ / COPY");
   run.lamps.ResetAll();
   run.Show();
   Devtable_Apply_Target();
@@ -322,12 +312,9 @@ int32_t RunGangReadIeee(job::Run& given) {
 
 int32_t RunGangWriteIeee(job::Run& given) {
   GangRun& run = BeginRun(given);
-  const int32_t option = g_setup.IEEEAddressOption;
-  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
+  const programmer::ManualIeeeOption manual;
   Devtable_Apply_Target();
-  const int32_t result = RunStep(run, [](GangRun& started) { return started.WriteIeee(1); });
-  g_setup.IEEEAddressOption = option;
-  return result;
+  return RunStep(run, [](GangRun& started) { return started.WriteIeee(1); });
 }
 
 int32_t RunGangWriteLockBits(job::Run& given) {
@@ -341,7 +328,7 @@ int32_t RunGangWriteLockBits(job::Run& given) {
 
 int32_t RunGangVerifyLockBits(job::Run& given) {
   GangRun& run = BeginRun(given);
-  Repeat(2, "Verify Debug Enable");
+  programmer::Set_Repeat(2, "Verify Debug Enable");
   run.lamps.ResetAll();
   run.Show();
   Devtable_Apply_Target();
