@@ -37,6 +37,10 @@
 #include "programmer/views.h"
 #include "programmer/worker.h"
 
+// The steps are SingleRun's: inside them the run's own Say, Done, Ok and
+// Ask (the job's words, its questions) would hide the programmer's, so the
+// steps name the programmer's report and boxes (programmer::Say...) as
+// they have always said their lines.
 namespace programmer {
 
 namespace {
