@@ -6,8 +6,9 @@
 // fields to the main window by role.
 //
 // The worker hands every procedure a fresh one (the edition's run
-// factory); the GUI thread's compare makes its own. The frame and the
-// steps are its members, so nothing of one run reaches the next. Its steps
+// factory); the GUI thread's compare makes its own. The steps are its
+// members and the frame (frame.h) takes it, so nothing of one run reaches
+// the next. Its steps
 // drive the one-target engine the single programmer's way (the target
 // connected once per run, the boot family's master and slave, the lamps of
 // the single window), and AUTO PROGRAM climbs the job's ladder with the
