@@ -63,7 +63,7 @@ void PrepareDevice(const SingleRun& run) {
 
 int32_t Finish(SingleRun& run, int32_t result) {
   g_lastRunResult = result & 0x3FFF;
-  FinishProcedure(run, result);
+  run.Finish(result);
   return g_lastRunResult;
 }
 
@@ -71,7 +71,7 @@ int32_t Finish(SingleRun& run, int32_t result) {
 // the end of the run; nothing more when the run could not start.
 template <typename Step>
 int32_t RunStep(SingleRun& run, Step step) {
-  if (StartProcedure(run) != 1) return 0;
+  if (run.Start() != 1) return 0;
   return Finish(run, step(run));
 }
 
@@ -288,7 +288,7 @@ int32_t RunAutoProgram(job::Run& given) {
   if (const int32_t go = AutoProgramMayStart(run, snEdited); go != 1) return EndAutoEarly(run, go);
   ShowAutoProgramSteps(pair);
 
-  int32_t r = StartProcedure(run);
+  int32_t r = run.Start();
   if (r == 1) r = run.Ladder();
   if (!run.rungsPassed) Redraw_Lamps();
   const LampState overall = r == 1 ? LampState::kPassed : LampState::kFailed;
@@ -458,7 +458,7 @@ int32_t RunWriteLockBits(job::Run& given) {
     Progress(5);
     ResetLamps();
     Devtable_Apply_Target();
-    if (StartProcedure(run) == 1) {
+    if (run.Start() == 1) {
       const int32_t connected = run.Connect();
       // A run that could not connect ends like every other run: target
       // released and unpowered, the FAILED line written.

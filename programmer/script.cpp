@@ -272,7 +272,7 @@ void LockFlash() {
   Note_Procedure_End(ProcedureEnd::kFailed);
   if (ScriptHost* host = Host()) host->ScriptResetLamps();
   SingleRun run;
-  if (StartProcedure(run) != 1) return;
+  if (run.Start() != 1) return;
   int32_t result = 0;
   if (g_setup.LockSecurityBitsEnable != 1) {
     std::fprintf(stderr, "%s\n",
@@ -284,7 +284,7 @@ void LockFlash() {
     result = run.Connect();
     if (result == 1) result = run.WriteLock();
   }
-  FinishProcedure(run, result);
+  run.Finish(result);
 }
 
 void SupplyButton(int32_t wanted) {

@@ -53,10 +53,20 @@ class SingleRun final : private job::Observer, public job::Run {
   uint32_t RunTimeMs(double nowMs, double pausedMs, uint32_t capMs) const;
 
   // ---- the frame (frame.cpp)
+  // The start of a run (the fields cleaned, the report begun, the adapter
+  // checked, the pins set, the target supply on and settled): 1 ready, 0
+  // failed, 15 cancelled by the user (or the firmware check's result).
+  int32_t Start();
+  int32_t InitAdapter();
   // Connects the target once per run: 1, 0 or an engine error number.
   int32_t Connect() override;
   // The next step connects again (after an erase).
   void ForgetConnection() override;
+  // The end of a run (pins released, supply off, the result line with the
+  // run time, the optional reset or application start, the banner); bit
+  // kAllowStart of `result` allows the reset or application start of the
+  // setup. Returns 1.
+  int32_t Finish(int32_t result);
 
   // ---- the steps (steps.cpp). Each connects the target on the run's
   // first use, calls the engine, reports its line and sets its lamp.
@@ -121,6 +131,9 @@ class SingleRun final : private job::Observer, public job::Run {
   // The code file of AUTO PROGRAM: read again when the setup asks for it,
   // or asked for when none is loaded.
   int32_t CodeFileForRun();
+  // The connection itself, and what its first one in a run shows.
+  int32_t InitCommunication();
+  int32_t ShowTargetResult(int32_t result) const;
   int32_t ReadIeeeAddress(int32_t force);
   int32_t ReadRetainData();
   int32_t RestoreRetainData();

@@ -373,7 +373,7 @@ int32_t SingleRun::Erase(int32_t all) {
     return 0;
   }
   programmer::Progress(0);
-  if (all == 1 && InitTargetCommunication(*this) == 0) return 0;
+  if (all == 1 && InitCommunication() == 0) return 0;
   g_app.writtenSinceErase = 0;
   const bool pair = Pair_Mode();
   int32_t r = Connect();

@@ -90,7 +90,7 @@ TEST_F(FrameBench, TheRunTimeIsCappedAndNeverComesFromAStaleStart) {
     SingleRun run;
     if (c.started == 1) run.StartClock(Clock_Ms() - c.ago + 20);  // the finish waits 20 ms first
     g_app.pausedMs = 0;
-    FinishProcedure(run, 1);
+    run.Finish(1);
     EXPECT_NE(LastReport().find(c.shown), std::string::npos) << LastReport();
   }
 }
