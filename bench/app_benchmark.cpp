@@ -53,6 +53,7 @@
 #include "programmer/procedures_single.h"
 #include "programmer/report.h"
 #include "programmer/setup_file.h"
+#include "programmer/single_run.h"
 #include "programmer/steps.h"
 #include "programmer/worker.h"
 #include "sim/bench/bench.h"
@@ -205,7 +206,8 @@ Figures AutoProgramOnce(int variant) {
     const double cpu = ProcessCpuMs();
     const double sim = Clock_Ms();
     const int transfers = bench->adapter(0).counters().transfersOut;
-    const int32_t result = RunAutoProgram();
+    SingleRun run;
+    const int32_t result = RunAutoProgram(run);
     f.cpuMs = ProcessCpuMs() - cpu;
     f.simS = (Clock_Ms() - sim) / 1e3;
     f.transfers = bench->adapter(0).counters().transfersOut - transfers;

@@ -57,6 +57,10 @@ struct Rules {
   // the read, which fails, yes goes on as if it had been read (the gang
   // programmer); else the read goes on and fails.
   bool readErrorAsks = false;
+  // AUTO PROGRAM ends with its lock bits' result when it writes them (a
+  // chip meant to be protected never passes unprotected); else they count
+  // for the targets' results alone.
+  bool lockEndsLadder = false;
 };
 
 }  // namespace job

@@ -672,7 +672,8 @@ int32_t Run::Ladder() {
   const int32_t lockSwitch = g_setup.LockSecurityBitsEnable;
   if (passed != 0 && (rules_->lockSwitchOnlyAtOne ? lockSwitch == 1 : lockSwitch != 0)) {
     if (rules_->lockOnlyPassed) access_->setActive(passed);
-    Climb(Rung::kLock);
+    const int32_t lock = Climb(Rung::kLock);
+    if (rules_->lockEndsLadder) return lock;
   }
   return 1;
 }

@@ -19,7 +19,14 @@ class Dialog;
 struct DialogSpec;
 }  // namespace platform::ui
 
+namespace job {
+class Run;
+}  // namespace job
+
 namespace programmer {
+
+// The single programmer's run for a procedure (single_run.h).
+std::unique_ptr<job::Run> New_Single_Run();
 
 // What the editions do differently around the setup; an edition without
 // hooks does none of it.
@@ -90,6 +97,8 @@ struct Edition {
   bool saveReadBackMemory = true;  // Save Memory as..
 
   std::span<const ProcedureRow> procedures;
+  // The run the worker hands each procedure, made fresh for it.
+  std::unique_ptr<job::Run> (*newRun)() = New_Single_Run;
 
   // The code-file reader: the box of a code file larger than the selected
   // device's flash, and whether a boot-family image's length and CRC32

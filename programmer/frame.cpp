@@ -19,6 +19,7 @@
 #include "engine/target/progress.h"
 #include "engine/target/target_state.h"
 #include "engine/util/timing.h"
+#include "job/single_rows.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
@@ -34,6 +35,7 @@
 #include "programmer/run_text.h"
 #include "programmer/serial_dialogs.h"
 #include "programmer/serial_number.h"
+#include "programmer/single_run.h"
 #include "programmer/steps.h"
 #include "programmer/views.h"
 #include "programmer/worker.h"
@@ -205,6 +207,16 @@ void Step_Text(const std::string& text) {
   Set_Field(FieldRole::kStepText, text);
 }
 
+void Set_Repeat(int32_t code, const std::string& text) {
+  if (Run_Stopping()) return;
+  if (RunWindow* w = Run_Window()) w->SetRepeat(code, text);
+}
+
+void Show_Next_Serial_Values() {
+  if (Run_Stopping()) return;
+  if (RunWindow* w = Run_Window()) w->ShowNextSerialValues();
+}
+
 bool Answers_Automatically() {
   const bool scripted = g_app.scriptAutoRun.load() != 0 || g_app.scriptRunning.load() != 0;
   return scripted && g_app.forceRealBox.load() == 0;
@@ -372,7 +384,7 @@ int32_t CheckAdapter() {
 
 // ------------------------------------------------------------------ start
 
-int32_t StartProcedure(SingleRun& run) {
+int32_t SingleRun::Start() {
   if (Run_Window() != nullptr) {
     std::string sn = Field_Text(FieldRole::kSerial, 260);
     Sn_Clean_Input(sn);
@@ -381,21 +393,21 @@ int32_t StartProcedure(SingleRun& run) {
     if (!Pair_Mode()) Set_Field(FieldRole::kIeee, Hex64_To_Text(1, Ieee_Addr_From_Text(1, ieee)));
   }
   Report_Begin_Run();
-  Say("=====================================\r\n");
-  return InitAdapterForRun(run);
+  programmer::Say("=====================================\r\n");
+  return InitAdapter();
 }
 
-int32_t InitAdapterForRun(SingleRun& run) {
+int32_t SingleRun::InitAdapter() {
   Set_Field(FieldRole::kFrequency, "");
   const int32_t firmware = Adapter_Check_Firmware();
   if (firmware != 1) {
-    Ok(firmware);
+    programmer::Ok(firmware);
     Set_Banner(BannerState::kFailed);
     Redraw_Lamps();
     return firmware;
   }
   if (CheckAdapter() != 1) {
-    Say("...\t failed\r\n");
+    programmer::Say("...\t failed\r\n");
     Set_Banner(BannerState::kFailed);
     Redraw_Lamps();
     return 0;
@@ -410,11 +422,12 @@ int32_t InitAdapterForRun(SingleRun& run) {
   Step_Text("");
   Current_Serial().targetModelText.clear();
   Current_Serial().targetSnText.clear();
-  run.snPrepared = false;
+  snPrepared = false;
   Tgt_Reset_Assert();
   int32_t result = 1;
   if (g_link.openFlag == 0) {
-    Ask("Programming adapter is not present.\r\n\r\n"
+    programmer::Ask(
+        "Programming adapter is not present.\r\n\r\n"
         "Check cable connection or parallel port setup.\r\n",
         "Error", ui::MB_OK | ui::MB_ICONERROR);
     result = 0;
@@ -423,34 +436,39 @@ int32_t InitAdapterForRun(SingleRun& run) {
     Tgt_Power(1);
     result = AwaitSupply();
     if (result == 1) {
-      NoteRunStart(run);
+      NoteRunStart(*this);
       return 1;
     }
   }
   Set_Banner(BannerState::kFailed);
   Redraw_Lamps();
-  NoteRunStart(run);
+  NoteRunStart(*this);
   return result;
 }
 
 // ----------------------------------------------------------------- target
 
-int32_t InitTarget(SingleRun& run) {
-  Progress(0);
+int32_t SingleRun::Connect() {
+  programmer::Progress(0);
   Measure();
-  const int32_t result = InitTargetCommunication(run);
-  Progress(100);
+  const int32_t result = InitCommunication();
+  programmer::Progress(100);
+  job::single::SetOpen(result == 1);
   return result;
 }
 
-int32_t InitTargetCommunication(SingleRun& run) {
+void SingleRun::ForgetConnection() {
+  g_targetInitialised = 0;
+}
+
+int32_t SingleRun::InitCommunication() {
   if (g_targetInitialised == 1) return 1;
-  Say("SoC communication initialization.");
-  Progress(0);
+  programmer::Say("SoC communication initialization.");
+  programmer::Progress(0);
   int32_t result = Tgt_Connect();
-  Ok(result);
+  programmer::Ok(result);
   Set_Field(FieldRole::kFrequency, Format("%6.2f", g_clockKhz / 1000.0));
-  if (run.targetIdentified) return result;
+  if (targetIdentified) return result;
 
   Set_Field(FieldRole::kTargetName, "");
   Set_Field(FieldRole::kTargetId, "");
@@ -465,15 +483,15 @@ int32_t InitTargetCommunication(SingleRun& run) {
     Set_Field(FieldRole::kReadIeee, "");
     Set_Field(FieldRole::kIeee, "");
   }
-  run.targetIdentified = true;
-  run.accessBlocked = false;
+  targetIdentified = true;
+  accessBlocked = false;
   const bool pair = Pair_Mode();
   const unsigned masterVersion = g_bootInfo[0][protocol::cc85xx::kInfoRevision];
   const unsigned slaveVersion = g_bootInfo[1][protocol::cc85xx::kInfoRevision];
   if (g_debugAccess == 2 && !boot) {
     Set_Lamp(LampRole::kConnect, LampState::kNotDone);
     if (pair) Set_Lamp(LampRole::kConnect, kSlaveTarget, LampState::kNotDone);
-    run.accessBlocked = true;
+    accessBlocked = true;
     result = 0;
   } else if (pair) {
     if (result == 1) {
@@ -502,26 +520,27 @@ int32_t InitTargetCommunication(SingleRun& run) {
   } else {
     Set_Lamp(LampRole::kConnect, LampState::kFailed);
   }
-  return ShowTargetResult(run, result);
+  return ShowTargetResult(result);
 }
 
-int32_t ShowTargetResult(const SingleRun& run, int32_t result) {
+int32_t SingleRun::ShowTargetResult(int32_t result) const {
   if (RunWindow* w = Run_Window()) {
     if (!Run_Stopping()) w->ShowDeviceInfoLine();
   }
   const bool boot = Boot_Device();
   if (boot && result >= 1 && result <= 499) Set_Field(FieldRole::kTargetName, g_targetName);
   if (result == 1) {
-    if (run.autoProgram && g_chipMatch == 0) {
+    if (autoProgram && g_chipMatch == 0) {
       const std::string text =
           std::string(
               "The target microcontroller type does not match selection:\r\n\r\n"
               "Selected microcontroller type: ") +
           g_selectedDevice.name + "\r\n\r\nTarget microcontroller type: " + g_targetName +
           "\r\n\r\nWould you like to continue anyway?";
-      if (Ask(text, "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES) return 0;
+      if (programmer::Ask(text, "Warning", ui::MB_YESNO | ui::MB_ICONWARNING) != ui::IDYES)
+        return 0;
     }
-    Progress(100);
+    programmer::Progress(100);
     Set_Field(FieldRole::kTargetName, g_targetName);
     if (!boot) Set_Field(FieldRole::kTargetId, g_chipIdText);
     MovePending(kStepLamps, kMasterTarget, LampState::kRunning);
@@ -532,15 +551,17 @@ int32_t ShowTargetResult(const SingleRun& run, int32_t result) {
   MovePending(kStepLamps, kMasterTarget, LampState::kNotDone);
   MovePending(kSlaveStepLamps, kSlaveTarget, LampState::kNotDone);
   Redraw_Lamps();
-  if (run.accessBlocked) {
-    Ask(" Access to target devices is blocked !!! \r\n\r\n"
+  if (accessBlocked) {
+    programmer::Ask(
+        " Access to target devices is blocked !!! \r\n\r\n"
         "Access to target device can be unblocked when\r\n"
         "the whole flash memory would be erased.\r\n"
         "Please use the ERASE FLASH button to perform this action.\r\n",
         "Error", ui::MB_OK | ui::MB_ICONERROR);
   } else {
-    Say("  Target Microcontroller is not responding.\r\n");
-    Ask("Target Microcontroller is not responding!!! \r\n\r\n"
+    programmer::Say("  Target Microcontroller is not responding.\r\n");
+    programmer::Ask(
+        "Target Microcontroller is not responding!!! \r\n\r\n"
         "Please check the connection between the adapter and the target microcontroller.",
         "Error", ui::MB_OK | ui::MB_ICONERROR);
   }
@@ -549,49 +570,36 @@ int32_t ShowTargetResult(const SingleRun& run, int32_t result) {
 
 // ----------------------------------------------------------------- finish
 
-namespace {
+// After a run that passed: the target reset as the setup asks (the job's
+// start of the application), and its application run for the setup's
+// time (or left running).
+void SingleRun::SupplyOn() {
+  Tgt_Power(1);
+}
 
-// After a run that passed: the target reset as the setup asks, and its
-// application run for the setup's time (or left running).
-void StartApplication() {
-  if (g_setup.ApplicationStartEnable == 2) {
-    Tgt_Power(1);
-    Say(" --- Toggling Vcc and Reset --- \r\n");
-    Tgt_Vcc_Toggle_Reset();
-  } else if (g_setup.ApplicationStartEnable == 3) {
-    Say(" --- Soft Reset ---.........................");
-    Done(Tgt_Soft_Reset());
-  } else {
-    Tgt_Power(1);
-    Say(" --- Resetting Target device --- \r\n");
-    Tgt_Reset_Pulse();
-  }
-  if (g_setup.ApplProgramRunTime <= 0) {
-    Say(" --- Start application program ---\r\n");
-    return;
-  }
-  Step_Text("Running application program");
-  Say(" --- Start application program ---\r\n");
-  Progress(0);
-  const double start = Clock_Ms();
-  const double total = g_setup.ApplProgramRunTime * 1000.0;
-  for (;;) {
-    const double elapsed = Clock_Ms() - start;
-    if (elapsed >= total || elapsed < 0 || Run_Stopping()) break;
-    Progress(static_cast<int32_t>(elapsed / (10.0 * g_setup.ApplProgramRunTime)));
-    Delay_Ms(200);
-  }
-  Progress(100);
-  Step_Text("");
-  Say(" --- Stop application program ---\r\n");
+void SingleRun::ToggleSupply() {
+  Tgt_Vcc_Toggle_Reset();
+}
+
+void SingleRun::ResetPulse() {
+  Tgt_Reset_Pulse();
+}
+
+bool SingleRun::SoftReset() {
+  return Tgt_Soft_Reset() == 1;
+}
+
+bool SingleRun::Stopping() const {
+  return Run_Stopping();
+}
+
+void SingleRun::SwitchOff() {
   Adapter_Release_Pins(g_setup.ReleaseIOstate);
   Tgt_Reset_Assert();
   Tgt_Power(0);
 }
 
-}  // namespace
-
-int32_t FinishProcedure(SingleRun& run, int32_t result) {
+int32_t SingleRun::Finish(int32_t result) {
   // A stopped run ends with the stop sequence alone.
   if (Run_Stopping()) {
     Note_Procedure_End(ProcedureEnd::kTerminated);
@@ -611,22 +619,22 @@ int32_t FinishProcedure(SingleRun& run, int32_t result) {
   }
   // A run that never started its clock has no run time.
   const uint32_t runMs =
-      run.RunTimeMs(Clock_Ms(), static_cast<double>(g_app.pausedMs.load()), kRunTimeCapMs);
+      RunTimeMs(Clock_Ms(), static_cast<double>(g_app.pausedMs.load()), kRunTimeCapMs);
   g_codeValid = r == 1 ? 1 : 0;
   if (r == 1) {
     Set_Banner(BannerState::kPassed);
     Redraw_Lamps();
-    Say(Format(" -------- D O N E --- ( run time =%6.1f sec.)\r\n", runMs / 1000.0));
+    SayEnd(job::End::kDone, runMs);
     if (g_setup.ApplicationStartEnable != 0 && allowStart) StartApplication();
   } else if (r == 15) {
     Set_Banner(BannerState::kIdle);
-    Say("  ---------- TERMINATED BY USER ------------\r\n");
+    SayEnd(job::End::kTerminatedByUser, 0);
   } else if (r == 31) {
     Set_Banner(BannerState::kIdle);
-    Say("  ------------ TERMINATED ----------------\r\n");
+    SayEnd(job::End::kTerminated, 0);
   } else {
     Set_Banner(BannerState::kFailed);
-    Say(" --------------- FAILED !!! -----------------\r\n");
+    SayEnd(job::End::kFailed, 0);
     Play_Run_Sound(2);
   }
   // A step the run never finished does not stay lit as running.
@@ -636,7 +644,7 @@ int32_t FinishProcedure(SingleRun& run, int32_t result) {
     if (!Run_Stopping()) w->RefreshStatusPanel();
   }
   if (!Run_Stopping()) Report_End_Run();
-  run.StopClock();
+  StopClock();
   return 1;
 }
 

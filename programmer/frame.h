@@ -3,7 +3,8 @@
 // target supply on and settled), the target connection of the first step
 // that needs it, and the end of a run (pins released, supply off, the
 // result line with the run time, the optional reset or application start,
-// the result banner). Everything but ConnectAdapter runs on the worker.
+// the result banner), the last three SingleRun's own (single_run.h: Start,
+// Connect, Finish). Everything but ConnectAdapter runs on the worker.
 #pragma once
 
 #include <atomic>
@@ -11,7 +12,6 @@
 #include <string>
 
 #include "job/roles.h"
-#include "programmer/single_run.h"
 
 namespace programmer {
 
@@ -88,17 +88,8 @@ bool Adapter_Ready();
 // 1 when an identified adapter with confirmed firmware can serve the
 // selected device, else 0 after an error box.
 int32_t CheckAdapter();
-// The start of a run: 1 ready, 0 failed, 15 cancelled by the user (or the
-// firmware check's result).
-int32_t StartProcedure(SingleRun& run);
-int32_t InitAdapterForRun(SingleRun& run);
-// Connects the target once per run: 1, 0 or an engine error number.
-int32_t InitTarget(SingleRun& run);
-int32_t InitTargetCommunication(SingleRun& run);
-int32_t ShowTargetResult(const SingleRun& run, int32_t result);
-// The end of a run; bit 0x4000 of `result` allows the reset or
-// application start of the setup. Returns 1.
-int32_t FinishProcedure(SingleRun& run, int32_t result);
+// Bit of a run's result for its end (SingleRun::Finish): the reset or
+// application start of the setup is allowed.
 inline constexpr int32_t kAllowStart = 0x4000;
 
 // A master and slave pair is being programmed.
@@ -127,6 +118,10 @@ void Set_Box(BoxRole role, bool checked);
 // window's controls.
 void Set_Field(int id, const std::string& text);
 void Step_Text(const std::string& text);
+// The repeat action of NEXT and F5 after a procedure, and the next serial
+// number and IEEE address shown once they were computed.
+void Set_Repeat(int32_t code, const std::string& text);
+void Show_Next_Serial_Values();
 // True while boxes are answered without being shown.
 bool Answers_Automatically();
 

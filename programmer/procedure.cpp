@@ -1,5 +1,8 @@
 #include "programmer/procedure.h"
 
+#include <memory>
+
+#include "job/run.h"
 #include "programmer/edition.h"
 
 namespace programmer {
@@ -67,10 +70,15 @@ std::string Procedure_Caption(const ProcedureRow& row, CaptionPhase phase,
   return {};
 }
 
+int32_t Procedure_Run_Row(const ProcedureRow& row) {
+  if (row.run == nullptr) return 0;
+  const std::unique_ptr<job::Run> run = CurrentEdition().newRun();
+  return row.run(*run);
+}
+
 int32_t Procedure_Run(int32_t code) {
   const ProcedureRow* row = Procedure_Find(CurrentEdition(), code);
-  if (row == nullptr || row->run == nullptr) return 0;
-  return row->run();
+  return row != nullptr ? Procedure_Run_Row(*row) : 0;
 }
 
 }  // namespace programmer

@@ -2,7 +2,8 @@
 // thread, NEXT and F5, and the script interpreter start a procedure by its
 // code through Procedure_Run, and the button captions come from the same
 // rows. An edition lists its procedures as rows; a procedure is a plain
-// function over the application's state.
+// function over the run the worker hands it (the edition's own run, made
+// fresh for each procedure by the edition's run factory).
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,17 @@
 #include <string>
 #include <string_view>
 
+namespace job {
+class Run;
+}  // namespace job
+
 namespace programmer {
 
 struct Edition;
 
-// A procedure: 1 success, 15 declined by the user, 16 or 32 only master or
-// only slave passed, an engine error number otherwise.
-using ProcedureFn = int32_t (*)();
+// A procedure on its run: 1 success, 15 declined by the user, 16 or 32
+// only master or only slave passed, an engine error number otherwise.
+using ProcedureFn = int32_t (*)(job::Run& run);
 
 // How a row's captions are made.
 enum class CaptionRule {
@@ -61,8 +66,12 @@ std::string Procedure_Caption(const ProcedureRow& row, CaptionPhase phase,
 // "Script: <name>" cut to 24 characters.
 std::string Script_Button_Caption(const std::string& scriptTitle);
 
-// Runs the procedure of `code` in the current edition; 0 when the edition
-// has no such procedure or it is not built.
+// Runs the procedure of `code` in the current edition on a fresh run of
+// the edition; 0 when the edition has no such procedure or it is not
+// built.
 int32_t Procedure_Run(int32_t code);
+// Runs `row`'s procedure on a fresh run of the current edition; 0 when it
+// has none.
+int32_t Procedure_Run_Row(const ProcedureRow& row);
 
 }  // namespace programmer

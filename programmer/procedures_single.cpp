@@ -24,6 +24,7 @@
 #include "programmer/run_text.h"
 #include "programmer/serial_dialogs.h"
 #include "programmer/serial_number.h"
+#include "programmer/single_run.h"
 #include "programmer/steps.h"
 #include "programmer/views.h"
 #include "programmer/worker.h"
@@ -42,22 +43,17 @@ int32_t g_lastRunResult = 0;
 // NEXT's own procedure code.
 constexpr int32_t kNextCode = 11;
 
-// Every run starts with a state of its own and without the pass mark of
-// the run before it.
-SingleRun BeginRun() {
+// Every run starts with a state of its own (the worker's fresh run) and
+// without the pass mark of the run before it.
+SingleRun& BeginRun(job::Run& given) {
   g_codeValid = 0;
   g_lastRunResult = 0;
-  return SingleRun();
+  return SingleRun::Of(given);
 }
 
 void ResetLamps() {
   if (Run_Stopping()) return;
   if (RunWindow* w = Run_Window()) w->ResetLamps();
-}
-
-void Repeat(int32_t code, const std::string& text) {
-  if (Run_Stopping()) return;
-  if (RunWindow* w = Run_Window()) w->SetRepeat(code, text);
 }
 
 void PrepareDevice(const SingleRun& run) {
@@ -67,7 +63,7 @@ void PrepareDevice(const SingleRun& run) {
 
 int32_t Finish(SingleRun& run, int32_t result) {
   g_lastRunResult = result & 0x3FFF;
-  FinishProcedure(run, result);
+  run.Finish(result);
   return g_lastRunResult;
 }
 
@@ -75,18 +71,12 @@ int32_t Finish(SingleRun& run, int32_t result) {
 // the end of the run; nothing more when the run could not start.
 template <typename Step>
 int32_t RunStep(SingleRun& run, Step step) {
-  if (StartProcedure(run) != 1) return 0;
+  if (run.Start() != 1) return 0;
   return Finish(run, step(run));
 }
 
 std::string LastChars(const std::string& text, size_t count) {
   return text.size() > count ? "..." + text.substr(text.size() - count) : text;
-}
-
-// Shows the next serial number and IEEE address that were just computed.
-void RefreshPanel() {
-  if (Run_Stopping()) return;
-  if (RunWindow* w = Run_Window()) w->ShowNextSerialValues();
 }
 
 // Ends AUTO PROGRAM before its steps ran; its lamps show that it did not
@@ -101,6 +91,12 @@ int32_t EndAutoEarly(SingleRun& run, int32_t result) {
   return Finish(run, result);
 }
 
+}  // namespace
+
+// ------------------------------------------------------------ AUTO PROGRAM
+
+namespace {
+
 // The run fails before the erase when nothing of the code reaches the
 // chip's flash, whatever the size question would be answered.
 int32_t WriteReachesFlash() {
@@ -111,16 +107,6 @@ int32_t WriteReachesFlash() {
   Ask(kNoByteInFlashText, "Error", ui::MB_OK | ui::MB_ICONERROR);
   return 0;
 }
-
-}  // namespace
-
-int32_t Last_Run_Result() {
-  return g_lastRunResult;
-}
-
-// ------------------------------------------------------------ AUTO PROGRAM
-
-namespace {
 
 // The checks that end AUTO PROGRAM before its start: 1 to go on, else the
 // result it ends with.
@@ -192,67 +178,6 @@ void ShowAutoProgramSteps(bool pair) {
   Redraw_Lamps();
 }
 
-// The start of the run, then the code file: read again when the setup
-// asks for it, or asked for when none is loaded.
-int32_t StartWithCode(SingleRun& run, bool pair) {
-  int32_t r = StartProcedure(run);
-  if (r != 1) return r;
-  if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
-    int32_t reload = ReadCodeFile(CodeRead::kReload);
-    if (reload == -1) {
-      // The name is a project's: the code already loaded is programmed.
-      g_setup.CodeFileReload = 0;
-      if (!Run_Stopping()) Set_Box(BoxRole::kCodeFileReload, false);
-      reload = 1;
-    }
-    if (pair) ReadCodeFile(CodeRead::kSlaveReload);
-    if (reload != 1) r = reload == 0 ? 0 : reload;
-  } else if (g_code.loaded != 1) {
-    if (Open_Code_File_For_Run() == 1) {
-      run.StartClock(Clock_Ms());
-      g_app.pausedMs = 0;
-    } else {
-      r = 0;
-    }
-  }
-  return r;
-}
-
-// What reached the chip, for a run that is stopped on the way.
-struct ChipWrites {
-  bool writeRan = false;
-  bool writeEnded = false;
-  bool ieeeWritten = false;
-};
-
-// The steps of AUTO PROGRAM after a start that gave `r`.
-int32_t AutoProgramSteps(SingleRun& run, int32_t r, ChipWrites& writes) {
-  if (r == 1) r = ReadIeeeAddress(run, 0);
-  if (r == 1) r = SerialNumberStep(run, 0);
-  if (r == 1) r = WriteReachesFlash();
-  if (r == 1) r = EraseStep(run, g_setup.FlashEraseModeIndex == 1 ? 1 : 0);
-  if (r == 1) r = BlankCheckStep(run, 0);
-  if (r == 1) {
-    writes.writeRan = true;
-    r = WriteCodeStep(run);
-    writes.writeEnded = r == 1;
-  }
-  if (r == 1) {
-    r = WriteIeeeStep(run, 0);
-    writes.ieeeWritten = r == 1;
-  }
-  if (r == 1) r = VerifyStep(run);
-  if (r == 1) r = ReadIeeeAddress(run, 0);
-
-  Redraw_Lamps();
-  if (r == 1) {
-    ReadBackTargetLabel(run);
-    // A chip that was to be protected passes only when it is.
-    r = WriteLockBitsStep();
-  }
-  return r;
-}
-
 // The log entry of a chip (of a pair) that AUTO PROGRAM ended with `result`.
 void LogAutoProgram(int32_t result, bool pair) {
   Note_Log_Result(result);
@@ -284,7 +209,7 @@ void AfterAutoProgram(int32_t result, RunWindow* window) {
     if (window != nullptr) window->CountDeviceDone();
     Serial_Device_Passed();
     if (window != nullptr) window->ClearEditFlags();
-    RefreshPanel();
+    Show_Next_Serial_Values();
     CheckIeeeSnListNotEmpty(0);
   }
   if (window != nullptr) window->SetEditStates(2);
@@ -294,29 +219,78 @@ void AfterAutoProgram(int32_t result, RunWindow* window) {
 
 }  // namespace
 
-int32_t RunAutoProgram() {
-  SingleRun run = BeginRun();
+int32_t SingleRun::CodeFileForRun() {
+  bool chosen = false;
+  const int32_t r = Code_File_For_Run(pair, &chosen);
+  if (chosen) StartClock(Clock_Ms());
+  return r;
+}
+
+// The single programmer's rungs: its code file, the serial number, the
+// code reaching the flash; the erase of all memory when the setup's erase
+// mode says so; a record of what reached the chip. The serial number goes
+// to the chip in the code's write, on no rung of its own.
+int32_t SingleRun::Climb(job::Rung rung) {
+  switch (rung) {
+    case job::Rung::kCodeFile:
+      return CodeFileForRun();
+    case job::Rung::kSerial:
+      return SerialNumber(0);
+    case job::Rung::kReachesFlash:
+      return WriteReachesFlash();
+    case job::Rung::kErase:
+      return Erase(g_setup.FlashEraseModeIndex == 1 ? 1 : 0);
+    case job::Rung::kWrite: {
+      writeRan = true;
+      const int32_t r = Write();
+      writeEnded = r == 1;
+      return r;
+    }
+    case job::Rung::kWriteIeee: {
+      const int32_t r = WriteIeee(0);
+      ieeeWritten = r == 1;
+      return r;
+    }
+    default:
+      return job::Run::Climb(rung);
+  }
+}
+
+void SingleRun::LadderEnd() {
+  rungsPassed = true;
+  Redraw_Lamps();
+  ReadBackLabel();
+}
+
+int32_t Last_Run_Result() {
+  return g_lastRunResult;
+}
+
+int32_t RunAutoProgram(job::Run& given) {
+  SingleRun& run = BeginRun(given);
   RunWindow* window = Run_Window();
   const bool pair = Pair_Mode();
+  run.pair = pair;
   const bool snEdited = window != nullptr && window->SnEdited();
   const bool edited = snEdited || (window != nullptr && window->IeeeEdited());
   if (!edited && g_barcodeStart == 0) {
     run.autoProgram = false;
     Sn_Next_Number();
     Ieee_Next_Address();
-    RefreshPanel();
+    Show_Next_Serial_Values();
     CheckIeeeSnListNotEmpty(0);
   }
   ResetLamps();
   Set_Run_Lamps(LampRole::kOverAll, LampState::kRunning);
   g_unblockPermission = 1;
   run.autoProgram = true;
-  Repeat(1, "AUTO PROGRAM");
+  Set_Repeat(1, "AUTO PROGRAM");
   if (const int32_t go = AutoProgramMayStart(run, snEdited); go != 1) return EndAutoEarly(run, go);
   ShowAutoProgramSteps(pair);
 
-  ChipWrites writes;
-  const int32_t r = AutoProgramSteps(run, StartWithCode(run, pair), writes);
+  int32_t r = run.Start();
+  if (r == 1) r = run.Ladder();
+  if (!run.rungsPassed) Redraw_Lamps();
   const LampState overall = r == 1 ? LampState::kPassed : LampState::kFailed;
   Set_Lamp(LampRole::kOverAll, overall);
   if (pair) Set_Lamp(LampRole::kOverAll, kSlaveTarget, overall);
@@ -330,9 +304,9 @@ int32_t RunAutoProgram() {
     // A stopped chip that already holds its serial number or IEEE address
     // keeps them to itself: they are recorded so no later chip gets them.
     const bool snWritten =
-        run.snPrepared && writes.writeRan &&
-        Serial_Range_Written(g_setup.SNStartAddress, g_code.serialCount, writes.writeEnded);
-    Serial_Device_Stopped(snWritten, writes.ieeeWritten);
+        run.snPrepared && run.writeRan &&
+        Serial_Range_Written(g_setup.SNStartAddress, g_code.serialCount, run.writeEnded);
+    Serial_Device_Stopped(snWritten, run.ieeeWritten);
     return r;
   }
   const int32_t result = r & 0x3FFF;
@@ -354,46 +328,46 @@ constexpr EraseQuestion kEraseQuestion = {
     "CANCEL -> to abort this task.",
     " All memory will be erased\r\n", "\r\nWould you like to continue it?", 2};
 
-int32_t RunEraseFlash() {
-  SingleRun run = BeginRun();
+int32_t RunEraseFlash(job::Run& given) {
+  SingleRun& run = BeginRun(given);
   ResetLamps();
-  Repeat(3, "ERASE FLASH");
+  Set_Repeat(3, "ERASE FLASH");
   Set_Run_Lamps(LampRole::kErase, LampState::kPending);
   const EraseChoice choice = Ask_Erase(kEraseQuestion);
   if (choice == EraseChoice::kAbort) return 0;
   const int32_t all = choice == EraseChoice::kAllMemory ? 1 : 0;
   PrepareDevice(run);
   if (all == 1) g_unblockPermission = 2;
-  return RunStep(run, [all](SingleRun& started) { return EraseStep(started, all); });
+  return RunStep(run, [all](SingleRun& started) { return started.Erase(all); });
 }
 
-int32_t RunBlankCheck() {
-  SingleRun run = BeginRun();
+int32_t RunBlankCheck(job::Run& given) {
+  SingleRun& run = BeginRun(given);
   ResetLamps();
-  Repeat(4, "BLANK CHECK");
+  Set_Repeat(4, "BLANK CHECK");
   Set_Run_Lamps(LampRole::kBlank, LampState::kPending);
   PrepareDevice(run);
-  return RunStep(run, [](SingleRun& started) { return BlankCheckStep(started, 1); });
+  return RunStep(run, [](SingleRun& started) { return started.BlankCheck(1); });
 }
 
-int32_t RunWriteFlash() {
-  SingleRun run = BeginRun();
+int32_t RunWriteFlash(job::Run& given) {
+  SingleRun& run = BeginRun(given);
   if (!Ask_Write_Again(1)) return 0;
   ResetLamps();
-  Repeat(5, "WRITE FLASH");
+  Set_Repeat(5, "WRITE FLASH");
   Set_Run_Lamps(LampRole::kWrite, LampState::kPending);
   PrepareDevice(run);
-  return RunStep(run, [](SingleRun& started) { return WriteCodeStep(started); });
+  return RunStep(run, [](SingleRun& started) { return started.Write(); });
 }
 
-int32_t RunVerifyFlash() {
-  SingleRun run = BeginRun();
+int32_t RunVerifyFlash(job::Run& given) {
+  SingleRun& run = BeginRun(given);
   ResetLamps();
-  Repeat(7, "VERIFY FLASH");
+  Set_Repeat(7, "VERIFY FLASH");
   Set_Run_Lamps(LampRole::kVerify, LampState::kPending);
   Set_Lamp(LampRole::kChecksum, LampState::kPending);
   PrepareDevice(run);
-  return RunStep(run, [](SingleRun& started) { return VerifyStep(started); });
+  return RunStep(run, [](SingleRun& started) { return started.Verify(); });
 }
 
 int32_t Read_Copy_Open_Saved(std::span<const BoxRole> codeBoxes) {
@@ -425,61 +399,58 @@ int32_t Read_Copy_Open_Saved(std::span<const BoxRole> codeBoxes) {
   return 1;
 }
 
-int32_t RunReadCopy() {
-  SingleRun run = BeginRun();
+int32_t RunReadCopy(job::Run& given) {
+  SingleRun& run = BeginRun(given);
   ResetLamps();
-  Repeat(8, "READ / COPY");
+  Set_Repeat(8, "READ / COPY");
   Set_Lamp(LampRole::kRead, LampState::kPending);
   Devtable_Apply_Target();
   const int32_t all = Ask_Read_All_Memory();
   const int32_t result =
-      RunStep(run, [all](SingleRun& started) { return ReadMemoryStep(started, all); });
+      RunStep(run, [all](SingleRun& started) { return started.ReadMemory(all); });
   if (result != 1 || Run_Stopping()) return result;
   constexpr BoxRole kCodeBoxes[] = {BoxRole::kBankedCode, BoxRole::kTwoMcu};
   Read_Copy_Open_Saved(kCodeBoxes);
   return result;
 }
 
-int32_t RunWriteSn() {
-  SingleRun run = BeginRun();
+int32_t RunWriteSn(job::Run& given) {
+  SingleRun& run = BeginRun(given);
   if (!Ask_Write_Again(2)) return 0;
   ResetLamps();
   Devtable_Apply_Target();
-  Repeat(6, "WRITE SN/Model");
+  Set_Repeat(6, "WRITE SN/Model");
   Set_Lamp(LampRole::kSerial, LampState::kPending);
   RunWindow* window = Run_Window();
   const bool snEdited = window != nullptr && window->SnEdited();
   if (!snEdited && g_barcodeStart == 0 && Sn_Check_Next(1) == 0) return 0;
   if (Used_List_Check() == 0) return 0;
-  return RunStep(run, [](SingleRun& started) { return SerialNumberStep(started, 1); });
+  return RunStep(run, [](SingleRun& started) { return started.SerialNumber(1); });
 }
 
-int32_t RunReadSn() {
-  SingleRun run = BeginRun();
+int32_t RunReadSn(job::Run& given) {
+  SingleRun& run = BeginRun(given);
   Devtable_Apply_Target();
-  return RunStep(run, [](SingleRun& started) { return ReadTargetLabel(started) & 1; });
+  return RunStep(run, [](SingleRun& started) { return started.ReadLabel() & 1; });
 }
 
-int32_t RunReadIeee() {
-  SingleRun run = BeginRun();
-  Devtable_Apply_Target();
-  Set_Lamp(LampRole::kIeee, LampState::kRunning);
-  return RunStep(run, [](SingleRun& started) { return ReadIeeeAddress(started, 1); });
-}
-
-int32_t RunWriteIeee() {
-  SingleRun run = BeginRun();
-  const int32_t option = g_setup.IEEEAddressOption;
-  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
+int32_t RunReadIeee(job::Run& given) {
+  SingleRun& run = BeginRun(given);
   Devtable_Apply_Target();
   Set_Lamp(LampRole::kIeee, LampState::kRunning);
-  const int32_t result = RunStep(run, [](SingleRun& started) { return WriteIeeeStep(started, 1); });
-  g_setup.IEEEAddressOption = option;
-  return result;
+  return RunStep(run, [](SingleRun& started) { return started.ReadIeee(1); });
 }
 
-int32_t RunWriteLockBits() {
-  SingleRun run = BeginRun();
+int32_t RunWriteIeee(job::Run& given) {
+  SingleRun& run = BeginRun(given);
+  const ManualIeeeOption manual;
+  Devtable_Apply_Target();
+  Set_Lamp(LampRole::kIeee, LampState::kRunning);
+  return RunStep(run, [](SingleRun& started) { return started.WriteIeee(1); });
+}
+
+int32_t RunWriteLockBits(job::Run& given) {
+  SingleRun& run = BeginRun(given);
   const bool lock = Ask_Debug_Lock();
   Progress(0);
   int32_t result = 0;
@@ -487,33 +458,34 @@ int32_t RunWriteLockBits() {
     Progress(5);
     ResetLamps();
     Devtable_Apply_Target();
-    if (StartProcedure(run) == 1) {
-      const int32_t connected = InitTarget(run);
+    if (run.Start() == 1) {
+      const int32_t connected = run.Connect();
       // A run that could not connect ends like every other run: target
       // released and unpowered, the FAILED line written.
-      result = Finish(run, connected == 1 ? WriteLockBitsStep() : connected);
+      result = Finish(run, connected == 1 ? run.WriteLock() : connected);
     }
   }
   Progress(100);
   return result;
 }
 
-int32_t RunVerifyLockBits() {
-  SingleRun run = BeginRun();
+int32_t RunVerifyLockBits(job::Run& given) {
+  SingleRun& run = BeginRun(given);
   ResetLamps();
-  Repeat(2, "Verify Lock status");
+  Set_Repeat(2, "Verify Lock status");
   Devtable_Apply_Target();
-  return RunStep(run, [](SingleRun& started) { return ConnectAndReportLockBits(started, 1); });
+  return RunStep(run, [](SingleRun& started) { return started.ConnectAndReportLockBits(1); });
 }
 
-int32_t RunNext() {
+int32_t RunNext(job::Run& given) {
   ProcedureHost* host = dynamic_cast<ProcedureHost*>(g_app.mainDialog);
   const int32_t code = host != nullptr ? host->RepeatActionCode() : 0;
   // Repeat actions 1 to 8 are the procedure rows that set them (each
   // edition repeats its own procedures); any other code runs nothing.
   if (code < 1 || code > 8) return 0;
   for (const ProcedureRow& row : CurrentEdition().procedures) {
-    if (row.repeatCode == code && row.code != kNextCode && row.run != nullptr) return row.run();
+    if (row.repeatCode == code && row.code != kNextCode && row.run != nullptr)
+      return row.run(given);
   }
   return 0;
 }
@@ -521,11 +493,12 @@ int32_t RunNext() {
 void OnCompareCodeAndFlash() {
   if (Ask("Would you like to upload data from the target device first?", "Read memory",
           ui::MB_YESNO | ui::MB_ICONQUESTION) == ui::IDYES) {
-    SingleRun run = BeginRun();
+    SingleRun own;
+    SingleRun& run = BeginRun(own);
     ResetLamps();
     Set_Lamp(LampRole::kRead, LampState::kPending);
     Devtable_Apply_Target();
-    RunStep(run, [](SingleRun& started) { return ReadMemoryStep(started, 1); });
+    RunStep(run, [](SingleRun& started) { return started.ReadMemory(1); });
   }
   Compare_Memory_View();
 }

@@ -1,29 +1,31 @@
 // The single-target programmer's procedures: AUTO PROGRAM and the single
 // steps behind the procedure buttons, and the menu command that reads the
 // flash before comparing it with the code file. The worker thread runs
-// them through the edition's procedure rows.
+// them through the edition's procedure rows, each on the fresh run it is
+// handed (a SingleRun).
 #pragma once
 
 #include <cstdint>
 #include <span>
 
+#include "job/run.h"
 #include "programmer/frame.h"
 
 namespace programmer {
 
-int32_t RunAutoProgram();
-int32_t RunEraseFlash();
-int32_t RunBlankCheck();
-int32_t RunWriteFlash();
-int32_t RunVerifyFlash();
-int32_t RunReadCopy();
-int32_t RunWriteSn();
-int32_t RunReadSn();
-int32_t RunWriteIeee();
-int32_t RunReadIeee();
-int32_t RunWriteLockBits();
-int32_t RunVerifyLockBits();
-int32_t RunNext();
+int32_t RunAutoProgram(job::Run& run);
+int32_t RunEraseFlash(job::Run& run);
+int32_t RunBlankCheck(job::Run& run);
+int32_t RunWriteFlash(job::Run& run);
+int32_t RunVerifyFlash(job::Run& run);
+int32_t RunReadCopy(job::Run& run);
+int32_t RunWriteSn(job::Run& run);
+int32_t RunReadSn(job::Run& run);
+int32_t RunWriteIeee(job::Run& run);
+int32_t RunReadIeee(job::Run& run);
+int32_t RunWriteLockBits(job::Run& run);
+int32_t RunVerifyLockBits(job::Run& run);
+int32_t RunNext(job::Run& run);
 // READ / COPY after its read passed: the flash view with "Copy"; a copy
 // saved there is opened as the code file (the window's boxes in
 // `codeBoxes`, Banked code and the like, cleared with their settings) and

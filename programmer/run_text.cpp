@@ -36,6 +36,24 @@ int32_t Ask(const std::string& text, const std::string& caption, uint32_t type) 
   return Message_Box_Auto(text, caption, type);
 }
 
+job::Answer Ask(const job::Question& question) {
+  namespace ui = platform::ui;
+  uint32_t type =
+      question.severity == job::Severity::kError ? ui::MB_ICONERROR : ui::MB_ICONWARNING;
+  if (question.answers == job::Answers::kYesNo) type |= ui::MB_YESNO;
+  if (question.answers == job::Answers::kOkCancel) type |= ui::MB_OKCANCEL;
+  switch (Ask(std::string(question.text), std::string(question.caption), type)) {
+    case ui::IDYES:
+      return job::Answer::kYes;
+    case ui::IDNO:
+      return job::Answer::kNo;
+    case ui::IDCANCEL:
+      return job::Answer::kCancel;
+    default:
+      return job::Answer::kOk;
+  }
+}
+
 void Progress(int32_t percent) {
   if (!Run_Stopping()) Progress_Show(percent);
 }

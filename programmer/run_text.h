@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "job/observer.h"
+
 namespace programmer {
 
 // True while the running procedure is being stopped (its button pressed
@@ -21,6 +23,9 @@ int32_t Done(int32_t code);
 int32_t Ok(int32_t code);
 // A box through the automatic-answer wrapper.
 int32_t Ask(const std::string& text, const std::string& caption, uint32_t type);
+// A run's question (job/observer.h) as such a box: its answers as the
+// box's buttons, its severity as the icon.
+job::Answer Ask(const job::Question& question);
 void Progress(int32_t percent);
 // printf into a string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -35,6 +35,7 @@
 #include "programmer/report.h"
 #include "programmer/script_file.h"
 #include "programmer/setup_file.h"
+#include "programmer/single_run.h"
 #include "programmer/startup.h"
 #include "programmer/steps.h"
 #include "programmer/worker.h"
@@ -271,7 +272,7 @@ void LockFlash() {
   Note_Procedure_End(ProcedureEnd::kFailed);
   if (ScriptHost* host = Host()) host->ScriptResetLamps();
   SingleRun run;
-  if (StartProcedure(run) != 1) return;
+  if (run.Start() != 1) return;
   int32_t result = 0;
   if (g_setup.LockSecurityBitsEnable != 1) {
     std::fprintf(stderr, "%s\n",
@@ -280,10 +281,10 @@ void LockFlash() {
                                    "nothing was locked")
                      .c_str());
   } else {
-    result = InitTarget(run);
-    if (result == 1) result = WriteLockBitsStep();
+    result = run.Connect();
+    if (result == 1) result = run.WriteLock();
   }
-  FinishProcedure(run, result);
+  run.Finish(result);
 }
 
 void SupplyButton(int32_t wanted) {
@@ -754,6 +755,10 @@ int32_t RunScript() {
   const int32_t result = RunScriptFile();
   g_app.scriptRunning = 0;
   return result;
+}
+
+int32_t RunScript(job::Run& /*run*/) {
+  return RunScript();
 }
 
 void Open_Script_File_Dialog() {

@@ -18,6 +18,10 @@
 #include <string_view>
 #include <vector>
 
+namespace job {
+class Run;
+}  // namespace job
+
 namespace programmer {
 
 // What the interpreter needs of the main dialog beyond the procedures: the
@@ -106,6 +110,9 @@ std::string Script_Dropped_Note();
 // The Script File procedure (code 10): opens a script when none is loaded,
 // then runs it with g_scriptRunning set.
 int32_t RunScript();
+// The same as the procedure row runs it: the run it is handed stays
+// unused, each procedure of the script runs on its own.
+int32_t RunScript(job::Run& run);
 
 // The interpreter loop: 1 when a script was run, 0 when none is loaded or
 // its file could not be read.

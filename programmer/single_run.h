@@ -1,8 +1,19 @@
-// The state of one run of the single programmer, from its procedure's
-// start to its end. Every procedure begins with a fresh one on the thread
-// that runs it (the worker, or the GUI thread for the menu's compare); the
-// frame and the steps take it by reference, so nothing of one run reaches
-// the next.
+// One run of the single programmer, from its procedure's start to its end:
+// the job's run (job/run.h) over the one target (and, while a master and
+// slave pair is programmed, the slave as target 1), watching itself: what
+// it says goes to the report, what it asks to the programmer's boxes
+// (answered by themselves while nobody watches), its lamps, banner and
+// fields to the main window by role.
+//
+// The worker hands every procedure a fresh one (the edition's run
+// factory); the GUI thread's compare makes its own. The steps are its
+// members and the frame (frame.h) takes it, so nothing of one run reaches
+// the next. Its steps
+// drive the one-target engine the single programmer's way (the target
+// connected once per run, the boot family's master and slave, the lamps of
+// the single window), and AUTO PROGRAM climbs the job's ladder with the
+// rungs only this edition has (its code file, the serial number, the code
+// reaching the flash).
 //
 // What deliberately outlives a run is kept where it lives on: the pass
 // mark g_codeValid (a script's IF DONE reads it after the run; a code file
@@ -14,11 +25,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "job/run.h"
 
 namespace programmer {
 
-class SingleRun {
+class SingleRun final : private job::Observer, public job::Run {
  public:
+  SingleRun();
+
+  // The run a procedure of this edition was handed.
+  static SingleRun& Of(job::Run& run);
+
   // The target supply settled: the run's clock starts now (and again when
   // a code file was asked for after the start).
   void StartClock(double nowMs) {
@@ -32,15 +52,114 @@ class SingleRun {
   // at `capMs`; 0 for a run whose clock never started.
   uint32_t RunTimeMs(double nowMs, double pausedMs, uint32_t capMs) const;
 
+  // ---- the frame (frame.cpp)
+  // The start of a run (the fields cleaned, the report begun, the adapter
+  // checked, the pins set, the target supply on and settled): 1 ready, 0
+  // failed, 15 cancelled by the user (or the firmware check's result).
+  int32_t Start();
+  int32_t InitAdapter();
+  // Connects the target once per run: 1, 0 or an engine error number.
+  int32_t Connect() override;
+  // The next step connects again (after an erase).
+  void ForgetConnection() override;
+  // The end of a run (pins released, supply off, the result line with the
+  // run time, the optional reset or application start, the banner); bit
+  // kAllowStart of `result` allows the reset or application start of the
+  // setup. Returns 1.
+  int32_t Finish(int32_t result);
+
+  // ---- the steps (steps.cpp). Each connects the target on the run's
+  // first use, calls the engine, reports its line and sets its lamp.
+  // Result: 1 success, 15 the user declined to go on, 16 or 32 only the
+  // master or only the slave of a pair succeeded, else a failure (an
+  // engine error number from 500 up carries its text).
+  // `all` 1 erases all memory, else what the setup's erase mode selects.
+  int32_t Erase(int32_t all) override;
+  // `form` 1: the BLANK CHECK procedure; 0: AUTO PROGRAM's step, left out
+  // when the setup does not ask for it.
+  int32_t BlankCheck(int32_t form) override;
+  // Asks for a code file when none is loaded.
+  int32_t Write() override;
+  int32_t Verify() override;
+  // `form` 1: asked for by the procedure, read whatever the setup says.
+  // The single programmer checks nothing after writing the address: the
+  // ladder's check (form 3) reads it again as its first read (form 0)
+  // does.
+  int32_t ReadIeee(int32_t form) override;
+  // `force` 1: written even when the setup leaves the address alone.
+  int32_t WriteIeee(int32_t force) override;
+  // 1 when no lock bits are asked for or they were written; else the
+  // failure, so that a chip meant to be protected never passes
+  // unprotected.
+  int32_t WriteLock() override;
+  // The serial number prepared for this chip (and, `write` 1, written).
+  int32_t SerialNumber(int32_t write);
+  // The chip's serial number and model text read.
+  int32_t ReadLabel();
+  // The same after a write: the chip then holds what was written, so the
+  // serial number's status and source keep what it held before.
+  int32_t ReadBackLabel();
+  // The chip's flash into the read-back image (`all` 1 all memory).
+  int32_t ReadMemory(int32_t all);
+  // Connects and, `report` 1, reports the lock bits.
+  int32_t ConnectAndReportLockBits(int32_t report);
+
+  // AUTO PROGRAM's rungs as the single programmer climbs them.
+  int32_t Climb(job::Rung rung) override;
+
   bool targetIdentified = false;  // the first connection showed its results
   bool accessBlocked = false;     // the target's debug access is locked
   bool autoProgram = false;       // AUTO PROGRAM runs its steps
   bool overlapAnswered = false;   // the SN/model overlap over code was accepted
   bool snPrepared = false;        // the serial-number step prepared an SN
+  // What reached the chip, for an AUTO PROGRAM that is stopped on the way.
+  bool writeRan = false;
+  bool writeEnded = false;
+  bool ieeeWritten = false;
+  // A master and slave pair is programmed (as AUTO PROGRAM found at its
+  // start).
+  bool pair = false;
+  // Every rung of AUTO PROGRAM passed: the ladder went on to its lock bits.
+  bool rungsPassed = false;
 
  private:
+  // The ladder reaches its lock bits only when every rung passed: the one
+  // target passed.
+  job::TargetMask PassedSoFar() override { return 1; }
+  // The lamps redrawn and the label read back before the lock bits.
+  void LadderEnd() override;
+  // The code file of AUTO PROGRAM: read again when the setup asks for it,
+  // or asked for when none is loaded.
+  int32_t CodeFileForRun();
+  // The connection itself, and what its first one in a run shows.
+  int32_t InitCommunication();
+  int32_t ShowTargetResult(int32_t result) const;
+  int32_t ReadIeeeAddress(int32_t force);
+  int32_t ReadRetainData();
+  int32_t RestoreRetainData();
+  int32_t ImageFitsForWrite();
+
+  // What the run says goes to the report, what it asks to the boxes.
+  void Line(std::string_view text) override;
+  job::Answer Ask(const job::Question& question) override;
+  void Lamp(job::LampRole role, job::TargetMask targets, job::LampState state) override;
+  void Banner(job::BannerState state) override;
+  void Field(job::FieldRole role, int target, std::string_view text) override;
+  void Progress(int32_t percent) override;
+
+  // The application's start on the target (frame.cpp).
+  void SupplyOn() override;
+  void ToggleSupply() override;
+  void ResetPulse() override;
+  bool SoftReset() override;
+  bool Stopping() const override;
+  void SwitchOff() override;
+
   double startMs_ = 0;
   bool clockStarted_ = false;
 };
+
+// The single programmer's run for a procedure (the edition's run factory).
+std::unique_ptr<job::Run> New_Single_Run();
 
 }  // namespace programmer

@@ -1,6 +1,7 @@
 #include "programmer/steps.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "engine/boot/boot_family.h"
@@ -32,9 +33,14 @@
 #include "programmer/run_text.h"
 #include "programmer/serial_dialogs.h"
 #include "programmer/serial_number.h"
+#include "programmer/single_run.h"
 #include "programmer/views.h"
 #include "programmer/worker.h"
 
+// The steps are SingleRun's: inside them the run's own Say, Done, Ok and
+// Ask (the job's words, its questions) would hide the programmer's, so the
+// steps name the programmer's report and boxes (programmer::Say...) as
+// they have always said their lines.
 namespace programmer {
 
 namespace {
@@ -80,7 +86,7 @@ void ShowReadIeee(const std::string& text) {
 // attended user chooses; a run that answers its own boxes answers No.
 bool AcceptIncomplete(const std::string& text, const std::string& caption, uint32_t icon) {
   if (Answers_Automatically()) return false;
-  return Ask(text, caption, ui::MB_YESNO | icon) == ui::IDYES;
+  return programmer::Ask(text, caption, ui::MB_YESNO | icon) == ui::IDYES;
 }
 
 }  // namespace
@@ -101,19 +107,47 @@ int32_t Open_Code_File_For_Run() {
   return ReadCodeFile(CodeRead::kMain, *path) == 1 ? 1 : 0;
 }
 
+int32_t Code_File_For_Run(bool pair, bool* chosen) {
+  *chosen = false;
+  if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
+    int32_t reload = ReadCodeFile(CodeRead::kReload);
+    if (reload == -1) {
+      // The name is a project's: the code already loaded is programmed.
+      g_setup.CodeFileReload = 0;
+      if (!Run_Stopping()) Set_Box(BoxRole::kCodeFileReload, false);
+      reload = 1;
+    }
+    if (pair) ReadCodeFile(CodeRead::kSlaveReload);
+    return reload;
+  }
+  if (g_code.loaded == 1) return 1;
+  if (Open_Code_File_For_Run() != 1) return 0;
+  *chosen = true;
+  g_app.pausedMs = 0;
+  return 1;
+}
+
 // ------------------------------------------------------------------- IEEE
 
-int32_t ReadIeeeAddress(SingleRun& run, int32_t force) {
+ManualIeeeOption::ManualIeeeOption() : saved_(g_setup.IEEEAddressOption) {
+  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
+}
+
+ManualIeeeOption::~ManualIeeeOption() {
+  g_setup.IEEEAddressOption = saved_;
+}
+
+int32_t SingleRun::ReadIeeeAddress(int32_t force) {
   ShowReadIeee("");
   const bool boot = Boot_Device();
   if (force != 1 && !boot && g_setup.IEEEAddressOption == 0) return 1;
-  int32_t r = InitTarget(run);
+  int32_t r = Connect();
   if (r == 1) {
     Step_Text("Reading IEEE Address");
-    Say("Reading IEEE Address.................");
+    programmer::Say("Reading IEEE Address.................");
     r = Tgt_Read_Ieee_Address();
-    if (r == 633) Ask("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
-    Done(r);
+    if (r == 633) programmer::Ask("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
+    programmer::Done(r);
   }
   if (r == 1) {
     if (boot) {
@@ -128,6 +162,10 @@ int32_t ReadIeeeAddress(SingleRun& run, int32_t force) {
     Set_Lamp(LampRole::kIeee, LampState::kFailed);
   }
   return r;
+}
+
+int32_t SingleRun::ReadIeee(int32_t form) {
+  return ReadIeeeAddress((form & 2) == 0 ? form & 1 : 0);
 }
 
 void CheckIeeeEdit() {
@@ -153,7 +191,7 @@ void CheckIeeeEdit() {
   }
 }
 
-int32_t WriteIeeeStep(SingleRun& run, int32_t force) {
+int32_t SingleRun::WriteIeee(int32_t force) {
   SerialNumbering& serial = Current_Serial();
   const bool boot = Boot_Device();
   const bool pair = Pair_Mode();
@@ -171,45 +209,45 @@ int32_t WriteIeeeStep(SingleRun& run, int32_t force) {
     low = static_cast<uint32_t>(serial.runIeee);
     high = static_cast<uint32_t>(serial.runIeee >> 32);
   }
-  int32_t r = InitTarget(run);
+  int32_t r = Connect();
   if (r != 1) {
     Set_Lamp(LampRole::kIeee, LampState::kFailed);
     return r;
   }
   Step_Text("Writing IEEE address");
   if (g_setup.IEEEAddressOption == 2 && !boot) {
-    Say("Writing Code & IEEE address.....");
+    programmer::Say("Writing Code & IEEE address.....");
     r = Tgt_Write_Ieee_Page(low, high);
   } else {
     if (pair) {
-      Say(Format("  WR Paired-ID to Slave: %4.4X-%4.4X", low >> 16, low & 0xFFFF));
+      programmer::Say(Format("  WR Paired-ID to Slave: %4.4X-%4.4X", low >> 16, low & 0xFFFF));
     } else {
-      Say("WR-IEEE: " + Hex64_To_Text(0, serial.runIeee));
+      programmer::Say("WR-IEEE: " + Hex64_To_Text(0, serial.runIeee));
     }
     r = Tgt_Write_Ieee_Address(low, high);
   }
-  Ok(r);
+  programmer::Ok(r);
   if (!boot) {
     if (r == 1) {
       ShowReadIeee(Hex64_To_Text(1, serial.runIeee));
     } else {
       switch (r) {
         case 634:
-          Say(" -- Read IEEE address error. \r\n");
+          programmer::Say(" -- Read IEEE address error. \r\n");
           break;
         case 635:
-          Say(" -- Write IEEE address error.\r\n");
+          programmer::Say(" -- Write IEEE address error.\r\n");
           break;
         case 636:
-          Say(" -- Verification IEEE address error. \r\n");
+          programmer::Say(" -- Verification IEEE address error. \r\n");
           break;
         case 637:
-          Say(" -- Flash is not blank in the IEEE address location.\r\n");
+          programmer::Say(" -- Flash is not blank in the IEEE address location.\r\n");
           break;
         default:
           break;
       }
-      ReadIeeeAddress(run, 1);
+      ReadIeeeAddress(1);
     }
   }
   Set_Lamp(LampRole::kIeee, r == 1 ? LampState::kPassed : LampState::kFailed);
@@ -218,17 +256,17 @@ int32_t WriteIeeeStep(SingleRun& run, int32_t force) {
 
 // ---------------------------------------------------------- serial number
 
-int32_t ReadTargetLabel(SingleRun& run) {
+int32_t SingleRun::ReadLabel() {
   SerialNumbering& serial = Current_Serial();
   serial.targetModelText.clear();
   if (g_setup.SerializationEnable == 0 && g_setup.ModelTextEnable == 0) return 1;
-  if (InitTarget(run) != 1) return 0;
+  if (Connect() != 1) return 0;
   Step_Text("Reading Target Label");
-  Say("Reading Target Label.................");
+  programmer::Say("Reading Target Label.................");
   int32_t r = serial.ReadLabel();
   if (r == 633) {
-    Ask("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
-    Done(633);
+    programmer::Ask("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
+    programmer::Done(633);
     return 0;
   }
   serial.targetModelText =
@@ -240,21 +278,21 @@ int32_t ReadTargetLabel(SingleRun& run) {
     serial.targetSnText = "????";
     r |= 1;
   }
-  Done(1);
+  programmer::Done(1);
   return r;
 }
 
-int32_t ReadBackTargetLabel(SingleRun& run) {
+int32_t SingleRun::ReadBackLabel() {
   SerialNumbering& serial = Current_Serial();
   const int32_t status = serial.snStatus;
   const int32_t source = serial.snSource;
-  const int32_t r = ReadTargetLabel(run);
+  const int32_t r = ReadLabel();
   serial.snStatus = status;
   serial.snSource = source;
   return r;
 }
 
-int32_t SerialNumberStep(SingleRun& run, int32_t write) {
+int32_t SingleRun::SerialNumber(int32_t write) {
   SerialNumbering& serial = Current_Serial();
   serial.snUsed = 0;
   // Each chip's record starts from what this chip holds.
@@ -267,7 +305,7 @@ int32_t SerialNumberStep(SingleRun& run, int32_t write) {
   serial.runText = Field_Text(FieldRole::kSerial, 256);
   const bool edited = window != nullptr && window->SnEdited();
   if (edited && Used_List_Has_Sn(serial.runText)) serial.snUsed = 1;
-  const int32_t label = ReadTargetLabel(run);
+  const int32_t label = ReadLabel();
   if (label == 0) return 0;
   if ((label & 0x30) != 0 || edited) serial.snUsed = 1;
   if (write == 0) CheckIeeeEdit();
@@ -286,20 +324,20 @@ int32_t SerialNumberStep(SingleRun& run, int32_t write) {
     }
     Set_Field(FieldRole::kSerial, serial.runText);
   }
-  run.snPrepared = true;
+  snPrepared = true;
   serial.ParseText(Field_Text(FieldRole::kSerial, 260));
   if (write == 0) return label & 1;
 
   Step_Text("Writing Serial Number");
-  Say("Writing Serial Number - " + serial.runText);
+  programmer::Say("Writing Serial Number - " + serial.runText);
   int32_t r = Tgt_Write_Block(g_setup.SNStartAddress, serial.MemoryBytes(), serial.MemoryCount());
   if (r == 1 && g_setup.ModelTextEnable == 1) {
     r = Tgt_Write_Block(g_setup.ModelTextStartAddr, g_code.modelBytes,
                         std::clamp(g_setup.ModelTextSize, 0, 32));
   }
   g_app.writtenSinceErase |= 2;
-  Done(r);
-  ReadBackTargetLabel(run);
+  programmer::Done(r);
+  ReadBackLabel();
   if (r == 1) {
     Set_Lamp(LampRole::kSerial, LampState::kPassed);
     serial.DevicePassed(g_targetIeeeAddress);
@@ -312,39 +350,39 @@ int32_t SerialNumberStep(SingleRun& run, int32_t write) {
 
 // ------------------------------------------------------------- erase etc.
 
-int32_t ReadRetainData(SingleRun& run) {
+int32_t SingleRun::ReadRetainData() {
   if (g_setup.RetainFlashDataEn != 1) return 1;
-  if (InitTarget(run) != 1) return 0;
+  if (Connect() != 1) return 0;
   Step_Text("Reading Retain Data");
-  Say("Reading Retain Data.................");
-  return Done(Tgt_Read_Retain_Data());
+  programmer::Say("Reading Retain Data.................");
+  return programmer::Done(Tgt_Read_Retain_Data());
 }
 
-int32_t RestoreRetainData(SingleRun& run) {
+int32_t SingleRun::RestoreRetainData() {
   if (g_setup.RetainFlashDataEn != 1) return 1;
-  if (InitTarget(run) != 1) return 0;
+  if (Connect() != 1) return 0;
   Step_Text("Restoring Retain Data");
-  Say("Restoring Retain Data.................");
+  programmer::Say("Restoring Retain Data.................");
   // Only a restore that wrote the data back (or found it there) passes.
-  return Done(Tgt_Restore_Retain_Data());
+  return programmer::Done(Tgt_Restore_Retain_Data());
 }
 
-int32_t EraseStep(SingleRun& run, int32_t all) {
-  if (ReadRetainData(run) != 1) {
+int32_t SingleRun::Erase(int32_t all) {
+  if (ReadRetainData() != 1) {
     Set_Lamp(LampRole::kErase, LampState::kFailed);
     return 0;
   }
-  Progress(0);
-  if (all == 1 && InitTargetCommunication(run) == 0) return 0;
+  programmer::Progress(0);
+  if (all == 1 && InitCommunication() == 0) return 0;
   g_app.writtenSinceErase = 0;
   const bool pair = Pair_Mode();
-  int32_t r = InitTarget(run);
+  int32_t r = Connect();
   if (r == 1) {
     Set_Run_Lamps(LampRole::kErase, LampState::kRunning);
     Step_Text("Erasing Memory");
-    Say("Erasing memory ............................");
+    programmer::Say("Erasing memory ............................");
     r = all == 1 ? Tgt_Erase_All() : Tgt_Erase_Pages();
-    Done(r);
+    programmer::Done(r);
   }
   if (pair) {
     Pair_Lamps(LampRole::kErase, r);
@@ -353,31 +391,31 @@ int32_t EraseStep(SingleRun& run, int32_t all) {
   } else if (Lamp_Shown(LampRole::kErase) != LampState::kNotDone) {
     Set_Lamp(LampRole::kErase, LampState::kFailed);
   }
-  Progress(100);
-  const int32_t restore = RestoreRetainData(run);
+  programmer::Progress(100);
+  const int32_t restore = RestoreRetainData();
   if (restore != 1) Set_Lamp(LampRole::kErase, LampState::kFailed);
   // The next step connects again.
-  g_targetInitialised = 0;
+  ForgetConnection();
   if (r != 1) return r;
   return restore;
 }
 
-int32_t BlankCheckStep(SingleRun& run, int32_t arg) {
-  if (run.autoProgram && g_setup.EnableBlankCheck == 0) return 1;
-  int32_t r = InitTarget(run);
+int32_t SingleRun::BlankCheck(int32_t arg) {
+  if (autoProgram && g_setup.EnableBlankCheck == 0) return 1;
+  int32_t r = Connect();
   if (r != 1) {
     Set_Lamp(LampRole::kBlank, LampState::kFailed);
     return r;
   }
   Step_Text("All Memory Blank checking");
-  Say("All Memory Blank checking..........");
-  Progress(0);
-  r = Ok(Tgt_Blank_Check());
+  programmer::Say("All Memory Blank checking..........");
+  programmer::Progress(0);
+  r = programmer::Ok(Tgt_Blank_Check());
   int32_t used = 0;
   if (r != 1 && !Boot_Device()) {
     Step_Text("Used Memory Blank checking");
-    Say("Used Memory Blank checking.");
-    used = Ok(Tgt_Blank_Check_Used(arg));
+    programmer::Say("Used Memory Blank checking.");
+    used = programmer::Ok(Tgt_Blank_Check_Used(arg));
   }
   int32_t result = r;
   if (Pair_Mode()) {
@@ -392,21 +430,20 @@ int32_t BlankCheckStep(SingleRun& run, int32_t arg) {
     Set_Lamp(LampRole::kBlank, LampState::kFailed);
     if (used != 0) result = used;
   }
-  if (result == 1) Progress(100);
+  if (result == 1) programmer::Progress(100);
   return result;
 }
 
 // ------------------------------------------------------------------ write
 
-namespace {
-
 // The image checked against the chip before it is written: a part beyond
 // the flash or serial values over the code go on only when the user says
 // so. 1 to write, 15 declined, else 0.
-int32_t ImageFitsForWrite(SingleRun& run) {
+int32_t SingleRun::ImageFitsForWrite() {
   Code_Build_Masks(1, 0);
   if (Code_Check_Write_In_Flash(nullptr) != 1) {
-    Say(" WARNING!! Code size (including Serial Number\r\n"
+    programmer::Say(
+        " WARNING!! Code size (including Serial Number\r\n"
         "  and Model Text) is exceeding the Target\r\n"
         "  Microcontroller Flash Memory space.\r\n");
     Set_Lamp(LampRole::kWrite, LampState::kFailed);
@@ -425,33 +462,35 @@ int32_t ImageFitsForWrite(SingleRun& run) {
       declined = !goOn;
     }
     if (!goOn) {
-      Say("  Writing procedure terminated .........");
-      Say("...\t failed\r\n");
+      programmer::Say("  Writing procedure terminated .........");
+      programmer::Say("...\t failed\r\n");
       return declined ? 15 : 0;
     }
-    Say("  Writing procedure continue anyway.\r\n");
+    programmer::Say("  Writing procedure continue anyway.\r\n");
   }
   if (Code_Build_Masks(1, 1) != 1) {
-    Say("Serial Number or Model Text is defined\r\n"
+    programmer::Say(
+        "Serial Number or Model Text is defined\r\n"
         " on the active code space.\r\n"
         " Please check the serialization setup.\r\n");
-    if (!run.overlapAnswered &&
-        !AcceptIncomplete("Serial Number or Model Text location\r\n"
-                          "overlaps active code space.\r\n\r\n"
-                          "Please check the serialization setup.\r\n\r\n"
-                          "Would you like to continue writing process anyway?",
-                          "Error", ui::MB_ICONERROR)) {
-      Say(" Writing procedure terminated .........");
-      Say("...\t failed\r\n");
-      run.overlapAnswered = false;
+    if (!overlapAnswered && !AcceptIncomplete("Serial Number or Model Text location\r\n"
+                                              "overlaps active code space.\r\n\r\n"
+                                              "Please check the serialization setup.\r\n\r\n"
+                                              "Would you like to continue writing process anyway?",
+                                              "Error", ui::MB_ICONERROR)) {
+      programmer::Say(" Writing procedure terminated .........");
+      programmer::Say("...\t failed\r\n");
+      overlapAnswered = false;
       return 0;
     }
     Code_Build_Masks(1, 0);
-    Say(" Writing procedure continue anyway .......\r\n");
+    programmer::Say(" Writing procedure continue anyway .......\r\n");
   }
-  run.overlapAnswered = false;
+  overlapAnswered = false;
   return 1;
 }
+
+namespace {
 
 // The pages flagged for writing, in order, with the progress bar; the
 // first that fails ends the write with its error box.
@@ -464,30 +503,30 @@ int32_t WriteFlaggedPages() {
     r = Tgt_Write_Range(page.start, page.size);
     if (r != 1) {
       if (!Run_Stopping()) {
-        Ask(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ",
-                   static_cast<unsigned>(page.start)),
-            "Error", ui::MB_OK | ui::MB_ICONERROR);
+        programmer::Ask(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ",
+                               static_cast<unsigned>(page.start)),
+                        "Error", ui::MB_OK | ui::MB_ICONERROR);
       }
       if (r == 1 || (r > 1 && r < 500)) r = 0;
       break;
     }
     g_app.writtenSinceErase |= 1;
-    Progress(PageProgress(++k, pages));
+    programmer::Progress(PageProgress(++k, pages));
   }
   return r;
 }
 
 }  // namespace
 
-int32_t WriteCodeStep(SingleRun& run) {
+int32_t SingleRun::Write() {
   if (g_code.loaded == 0 && Open_Code_File_For_Run() != 1) return 0;
   if (g_code.loaded == 0) return 0;
-  if (InitTarget(run) != 1) return 0;
+  if (Connect() != 1) return 0;
   Set_Field(FieldRole::kFlashChecksum, "");
   const bool pair = Pair_Mode();
-  if (const int32_t fits = ImageFitsForWrite(run); fits != 1) return fits;
+  if (const int32_t fits = ImageFitsForWrite(); fits != 1) return fits;
 
-  Progress(0);
+  programmer::Progress(0);
   if (FamilyDebug()) {
     Tgt_Dbg_Load_Flash_Routine();
     Set_Field(FieldRole::kFrequency, Format("%6.2f", g_clockKhz / 1000.0));
@@ -499,20 +538,20 @@ int32_t WriteCodeStep(SingleRun& run) {
     Set_Lamp(LampRole::kClock, LampState::kPassed);
   }
   Step_Text("Flash programming");
-  Say("Flash programming .................");
+  programmer::Say("Flash programming .................");
   const int32_t r = WriteFlaggedPages();
   Delay_Ms(20);
-  Done(r);
+  programmer::Done(r);
   if (pair) {
     Pair_Lamps(LampRole::kWrite, r);
   } else {
     Set_Lamp(LampRole::kWrite, r == 1 ? LampState::kPassed : LampState::kFailed);
   }
-  if (r == 1) Progress(100);
-  if (run.snPrepared) {
+  if (r == 1) programmer::Progress(100);
+  if (snPrepared) {
     if (r == 1) {
-      Say("Writing SN - " + Current_Serial().runText + " .................");
-      Say("...\t done\r\n");
+      programmer::Say("Writing SN - " + Current_Serial().runText + " .................");
+      programmer::Say("...\t done\r\n");
       Set_Lamp(LampRole::kSerial, LampState::kPassed);
     } else {
       Set_Lamp(LampRole::kSerial, LampState::kFailed);
@@ -523,8 +562,8 @@ int32_t WriteCodeStep(SingleRun& run) {
 
 // ----------------------------------------------------------------- verify
 
-int32_t VerifyStep(SingleRun& run) {
-  int32_t r = InitTarget(run);
+int32_t SingleRun::Verify() {
+  int32_t r = Connect();
   if (r != 1) {
     Set_Lamp(LampRole::kVerify, LampState::kFailed);
     return r;
@@ -545,8 +584,8 @@ int32_t VerifyStep(SingleRun& run) {
   for (int attempt = 0; attempt < 2 && r != 1 && !Run_Stopping(); ++attempt) {
     if (mode == 1) {
       Step_Text("Verifying Flash Memory");
-      Say("Verifying Flash Memory ................");
-      Progress(0);
+      programmer::Say("Verifying Flash Memory ................");
+      programmer::Progress(0);
       Tgt_Clear_Read_Back();
       const int32_t pages = FlaggedPages(true);
       r = 1;
@@ -554,16 +593,16 @@ int32_t VerifyStep(SingleRun& run) {
         const PageRecord& page = g_code.pages[i];
         if (!page.verify) continue;
         r = Tgt_Verify_Read_Back(page.start, page.size);
-        if (r == 1) Progress(PageProgress(++k, pages));
+        if (r == 1) programmer::Progress(PageProgress(++k, pages));
       }
     } else if (mode == 2) {
       Step_Text("Verifying check sum");
-      Say("Verifying check sum ......................");
+      programmer::Say("Verifying check sum ......................");
       r = Tgt_Verify_Checksum();
     } else {
       r = 1;
     }
-    Ok(r);
+    programmer::Ok(r);
   }
   if (mode != 0) {
     // A read-back that passed compared every byte: the chip holds the
@@ -581,12 +620,12 @@ int32_t VerifyStep(SingleRun& run) {
              target == expected && r == 1 ? LampState::kPassed : LampState::kFailed);
   }
   if (Pair_Mode()) {
-    Say(Format("... Master CS -> 0x%8.8X\r\n", g_bootTargetCrc[0]));
-    Say(Format("... Slave CS   -> 0x%8.8X\r\n", g_bootTargetCrc[1]));
+    programmer::Say(Format("... Master CS -> 0x%8.8X\r\n", g_bootTargetCrc[0]));
+    programmer::Say(Format("... Slave CS   -> 0x%8.8X\r\n", g_bootTargetCrc[1]));
     Pair_Lamps(LampRole::kVerify, r);
   } else if (r == 1) {
     Set_Lamp(LampRole::kVerify, LampState::kPassed);
-    Progress(100);
+    programmer::Progress(100);
   } else {
     Set_Lamp(LampRole::kVerify, LampState::kFailed);
   }
@@ -595,49 +634,52 @@ int32_t VerifyStep(SingleRun& run) {
 
 // ------------------------------------------------------------ lock bits
 
-int32_t WriteLockBitsStep() {
+int32_t SingleRun::WriteLock() {
   if (g_setup.LockSecurityBitsEnable != 1) return 1;
-  Say("Writing Lock bits .......................");
-  Progress(0);
+  programmer::Say("Writing Lock bits .......................");
+  programmer::Progress(0);
   int32_t r = Tgt_Write_Lock_Bits();
   // Written means read back as written (or, for a debug lock, the chip
   // reporting itself locked).
   if (r == 1 && g_lockVerified != 1) r = 0;
-  Done(r);
+  programmer::Done(r);
   Set_Lamp(LampRole::kLock, r == 1 ? LampState::kPassed : LampState::kFailed);
-  Progress(100);
+  programmer::Progress(100);
   return r == 1 || r >= 500 ? r : 0;
 }
 
-int32_t ConnectAndReportLockBits(SingleRun& run, int32_t report) {
-  if (InitTarget(run) != 1) return 0;
-  if (report == 1) {
-    const int32_t bits = Tgt_Read_Lock_Bits();
-    if (!Boot_Device())
-      Say(Format("  Lock Bits = 0x%2.2X\r\n", static_cast<unsigned>(bits & 0xFF)));
+int32_t SingleRun::ConnectAndReportLockBits(int32_t report) {
+  if (Connect() != 1) return 0;
+  if (report != 1) return 1;
+  if (Boot_Device()) {
+    // The boot family's lock state is read, not reported.
+    Tgt_Read_Lock_Bits();
+  } else {
+    std::array<uint8_t, job::kMaxTargets> bytes{};
+    ReportLockBits(bytes);
   }
   return 1;
 }
 
 // ------------------------------------------------------------------- read
 
-int32_t ReadMemoryStep(SingleRun& run, int32_t all) {
-  if (InitTarget(run) != 1) return 0;
+int32_t SingleRun::ReadMemory(int32_t all) {
+  if (Connect() != 1) return 0;
   Set_Lamp(LampRole::kRead, LampState::kRunning);
-  ReadTargetLabel(run);
+  ReadLabel();
   Code_Build_Read_Mask(all);
   int64_t total = 2;
   for (int32_t a = 0; a <= g_flashEnd && a < kImageSize; ++a) total += g_code.readMask[a];
-  Progress(0);
+  programmer::Progress(0);
   const std::string question = "     Read error !!!\r\n\r\nWould you like to continue anyway?";
   int32_t r = Tgt_Read_Info_Memory();
   if (r == 633) {
     r = AcceptIncomplete(question, "Warning", ui::MB_ICONWARNING) ? 1 : 633;
   } else {
-    r = ReadIeeeAddress(run, 0);
+    r = ReadIeeeAddress(0);
   }
   Step_Text("Reading Flash memory");
-  Say("Reading Flash memory .................");
+  programmer::Say("Reading Flash memory .................");
   int64_t done = 0;
   for (int32_t i = 0; i < g_code.pageCount && r == 1; ++i) {
     const PageRecord& page = g_code.pages[i];
@@ -646,7 +688,7 @@ int32_t ReadMemoryStep(SingleRun& run, int32_t all) {
       const int32_t chunk = Tgt_Read_Range(a, len);
       if (chunk == 1) {
         for (int32_t b = a; b < a + len && b < kImageSize; ++b) done += g_code.readMask[b];
-        Progress(static_cast<int32_t>(100 * done / total + 1));
+        programmer::Progress(static_cast<int32_t>(100 * done / total + 1));
       } else if (chunk == 633) {
         // A chunk that could not be read leaves a hole: only the user may
         // accept that.
@@ -656,10 +698,10 @@ int32_t ReadMemoryStep(SingleRun& run, int32_t all) {
       }
     }
   }
-  Done(r);
+  programmer::Done(r);
   if (r == 1) {
     Set_Lamp(LampRole::kRead, LampState::kPassed);
-    Progress(100);
+    programmer::Progress(100);
   } else {
     Set_Lamp(LampRole::kRead, LampState::kFailed);
   }

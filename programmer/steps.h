@@ -1,41 +1,42 @@
-// The steps that the programming procedures are built from. Each takes
-// the run it belongs to, connects the target on the run's first use,
-// calls the engine, reports its line and sets its lamp. Result: 1
-// success, 15 the user declined to go on, 16 or 32 only the master or
-// only the slave of a pair succeeded, else a failure (an engine error
-// number from 500 up carries its text).
+// What the single programmer's steps (SingleRun's, single_run.h) share
+// with the other procedures: the code file asked for during a run, the
+// IEEE address field's check, the serialization values of a series.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "programmer/single_run.h"
 
 namespace programmer {
 
-int32_t ReadIeeeAddress(SingleRun& run, int32_t force);
-int32_t SerialNumberStep(SingleRun& run, int32_t write);
+// The IEEE address field checked against the used list and the chip's
+// address before a serial number is prepared.
 void CheckIeeeEdit();
-int32_t EraseStep(SingleRun& run, int32_t all);
-int32_t BlankCheckStep(SingleRun& run, int32_t arg);
-int32_t WriteCodeStep(SingleRun& run);
-int32_t WriteIeeeStep(SingleRun& run, int32_t force);
-int32_t VerifyStep(SingleRun& run);
-int32_t ReadTargetLabel(SingleRun& run);
-// The same after a write: the chip then holds what was written, so the
-// serial number's status and source keep what it held before.
-int32_t ReadBackTargetLabel(SingleRun& run);
-int32_t ReadRetainData(SingleRun& run);
-int32_t RestoreRetainData(SingleRun& run);
-// 1 when no lock bits are asked for or they were written; else the
-// failure, so that a chip meant to be protected never passes unprotected.
-int32_t WriteLockBitsStep();
-int32_t ReadMemoryStep(SingleRun& run, int32_t all);
-int32_t ConnectAndReportLockBits(SingleRun& run, int32_t report);
 
 // Asks for a code file and reads it as the main code file; 1 when one was
 // read.
 int32_t Open_Code_File_For_Run();
+
+// The code file of an AUTO PROGRAM run: read again when the setup asks for
+// it (a project's name keeps the code loaded and clears the reload box),
+// with the slave's code of a `pair`; asked for when none is loaded (the
+// time paused so far then counts for nothing, and *chosen is set: the
+// run's clock starts again). 1 when the run has its code, else the read's
+// result.
+int32_t Code_File_For_Run(bool pair, bool* chosen);
+
+// The IEEE option of the manual write (Write IEEE) in force while it
+// lives; the setup's own option again after.
+class ManualIeeeOption {
+ public:
+  ManualIeeeOption();
+  ~ManualIeeeOption();
+  ManualIeeeOption(const ManualIeeeOption&) = delete;
+  ManualIeeeOption& operator=(const ManualIeeeOption&) = delete;
+
+ private:
+  int32_t saved_;
+};
 
 // Clears the run's serialization values of the current series (tests and
 // program start).

@@ -162,7 +162,7 @@ void ReleaseStop() {
 }
 
 void ProcedureThread(const ProcedureRow* row, int32_t unlock) {
-  if (row->run != nullptr) row->run();
+  Procedure_Run_Row(*row);
   if (!g_cancel.load()) {
     // Dropped when a stop came first: a stopped run leaves the window alone.
     Window().GetBackend().Caller().Call([row, unlock] {

@@ -5,6 +5,7 @@
 #include "engine/setup/setup_line.h"
 #include "gang/app/gang_dialog_spec.h"
 #include "gang/app/gang_procedures.h"
+#include "gang/app/gang_run.h"
 #include "gang/app/gang_serial.h"
 #include "gang/app/gang_setup.h"
 #include "gang/app/gang_views.h"
@@ -57,6 +58,7 @@ const programmer::Edition kTervanxEdition = {
     .barcodeInput = false,
     .saveReadBackMemory = false,
     .procedures = kTervanxProcedures,
+    .newRun = New_Gang_Run,
     .codeSizeWarning =
         "Code size exceeds FLASH memory\r\navailable on the selected device.\r\n\r\n"
         "Check the code file or change device.\r\n\r\n"

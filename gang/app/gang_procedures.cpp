@@ -43,35 +43,26 @@ namespace ui = platform::ui;
 using programmer::Ask;
 using programmer::Run_Stopping;
 
-void BeginRun() {
+// Every run starts without the pass mark of the run before it.
+GangRun& BeginRun(job::Run& given) {
   programmer::g_codeValid = 0;
-}
-
-void Repeat(int32_t code, const std::string& text) {
-  if (Run_Stopping()) return;
-  if (programmer::RunWindow* w = programmer::Run_Window()) w->SetRepeat(code, text);
-}
-
-void RefreshPanel() {
-  if (Run_Stopping()) return;
-  if (programmer::RunWindow* w = programmer::Run_Window()) w->ShowNextSerialValues();
+  return GangRun::Of(given);
 }
 
 // A start that failed ends the procedure: its banner stays.
-int32_t EndFailedStart() {
+int32_t EndFailedStart(GangRun& run) {
   g_gangRun.runningProcedure = 0;
   g_gangRun.lockStep = 0;
   programmer::g_codeValid = 0;
-  Gang_Current_Run().StopClock();
+  run.StopClock();
   if (!Run_Stopping()) programmer::Report_End_Run();
   return 0;
 }
 
 // The frame of a single step: the start, the step, the end of the run.
 template <typename Step>
-int32_t RunStep(Step step) {
-  GangRun& run = Gang_Current_Run();
-  if (run.Start() != 1) return EndFailedStart();
+int32_t RunStep(GangRun& run, Step step) {
+  if (run.Start() != 1) return EndFailedStart(run);
   return run.Finish(step(run));
 }
 
@@ -81,8 +72,7 @@ void Prepare(int32_t check) {
 }
 
 // Every lamp off, then the row of `role` waiting.
-void Pending(job::LampRole role) {
-  GangRun& run = Gang_Current_Run();
+void Pending(GangRun& run, job::LampRole role) {
   run.lamps.ResetAll();
   run.Row(role, job::LampState::kPending);
 }
@@ -175,15 +165,14 @@ constexpr std::array<programmer::ProcedureRow, 14> kTervanxProcedures = Derive_G
 
 // ------------------------------------------------------------ AUTO PROGRAM
 
-int32_t RunGangAutoProgram() {
-  BeginRun();
+int32_t RunGangAutoProgram(job::Run& given) {
+  GangRun& run = BeginRun(given);
   // The list read again, the next values numbered, and the checks that
   // stop the run before any target is touched.
   const int32_t ready = Gang_Serial_Before_Auto_Program();
-  RefreshPanel();
+  programmer::Show_Next_Serial_Values();
   if (ready != 1) return 0;
-  Repeat(1, "AUTO PROGRAM");
-  GangRun& run = Gang_Current_Run();
+  programmer::Set_Repeat(1, "AUTO PROGRAM");
   const int32_t passedRun = run.AutoProgram();
   if (Run_Stopping()) {
     // Targets that may already hold their serial number or IEEE address
@@ -200,7 +189,7 @@ int32_t RunGangAutoProgram() {
     programmer::Play_Run_Sound(programmer::kSoundPassed);
     Gang_Count_Passed(passed);
     Gang_Serial_After_Auto_Program(true);
-    RefreshPanel();
+    programmer::Show_Next_Serial_Values();
   }
   return passedRun;
 }
@@ -218,74 +207,74 @@ constexpr programmer::EraseQuestion kEraseQuestion = {
     "CANCEL -> to abort this task.",
     " All memory will be erased.\r\n", "Would you like to continue it?", 3};
 
-int32_t RunGangEraseFlash() {
-  BeginRun();
-  Repeat(3, "ERASE FLASH");
-  Pending(job::LampRole::kErase);
+int32_t RunGangEraseFlash(job::Run& given) {
+  GangRun& run = BeginRun(given);
+  programmer::Set_Repeat(3, "ERASE FLASH");
+  Pending(run, job::LampRole::kErase);
   const programmer::EraseChoice choice = programmer::Ask_Erase(kEraseQuestion);
   if (choice == programmer::EraseChoice::kAbort) return 0;
   const int32_t all = choice == programmer::EraseChoice::kAllMemory ? 1 : 0;
   Prepare(0);
   if (all == 1) g_gangRun.runningProcedure = kRunningEraseAll;
-  const int32_t result = RunStep([all](GangRun& run) { return run.Erase(all); });
+  const int32_t result = RunStep(run, [all](GangRun& started) { return started.Erase(all); });
   g_gangRun.runningProcedure = 0;
   programmer::g_app.writtenSinceErase = 0;
   return result;
 }
 
-int32_t RunGangBlankCheck() {
-  BeginRun();
-  Repeat(4, "BLANK CHECK");
-  Pending(job::LampRole::kErase);
+int32_t RunGangBlankCheck(job::Run& given) {
+  GangRun& run = BeginRun(given);
+  programmer::Set_Repeat(4, "BLANK CHECK");
+  Pending(run, job::LampRole::kErase);
   Prepare(0);
-  return RunStep([](GangRun& run) { return run.BlankCheck(true); });
+  return RunStep(run, [](GangRun& started) { return started.BlankCheck(true); });
 }
 
-int32_t RunGangWriteFlash() {
-  BeginRun();
+int32_t RunGangWriteFlash(job::Run& given) {
+  GangRun& run = BeginRun(given);
   if (!programmer::Ask_Write_Again(1)) return 0;
-  Repeat(5, "WRITE FLASH");
-  Pending(job::LampRole::kWrite);
+  programmer::Set_Repeat(5, "WRITE FLASH");
+  Pending(run, job::LampRole::kWrite);
   Prepare(1);
-  return RunStep([](GangRun& run) { return run.Write(); });
+  return RunStep(run, [](GangRun& started) { return started.Write(); });
 }
 
-int32_t RunGangWriteSn() {
-  BeginRun();
+int32_t RunGangWriteSn(job::Run& given) {
+  GangRun& run = BeginRun(given);
   if (!programmer::Ask_Write_Again(2)) return 0;
   if (programmer::Used_List_Check() == 0) return 0;
-  Repeat(6, "WRITE SN/Model");
-  Gang_Current_Run().lamps.ResetAll();
-  Gang_Current_Run().Show();
+  programmer::Set_Repeat(6, "WRITE SN/Model");
+  run.lamps.ResetAll();
+  run.Show();
   Devtable_Apply_Target();
   // The labels are read from the connected targets.
-  return RunStep([](GangRun& run) {
-    if (run.Connect() != 1) return 0;
+  return RunStep(run, [](GangRun& started) {
+    if (started.Connect() != 1) return 0;
     const int32_t r = PrepareSnGang(1);
     // The serial and IEEE entry fields of the enabled targets refreshed
     // once, from what the preparation and its editor left.
-    run.ShowSerialFields();
+    started.ShowSerialFields();
     return r;
   });
 }
 
-int32_t RunGangVerifyFlash() {
-  BeginRun();
-  Repeat(7, "VERIFY FLASH");
-  Pending(job::LampRole::kWrite);
+int32_t RunGangVerifyFlash(job::Run& given) {
+  GangRun& run = BeginRun(given);
+  programmer::Set_Repeat(7, "VERIFY FLASH");
+  Pending(run, job::LampRole::kWrite);
   Prepare(1);
-  return RunStep([](GangRun& run) { return run.Verify(); });
+  return RunStep(run, [](GangRun& started) { return started.Verify(); });
 }
 
-int32_t RunGangReadCopy() {
-  BeginRun();
+int32_t RunGangReadCopy(job::Run& given) {
+  GangRun& run = BeginRun(given);
   if (programmer::Boot_Device()) return 0;
-  Repeat(8, "READ / COPY");
-  Gang_Current_Run().lamps.ResetAll();
-  Gang_Current_Run().Show();
+  programmer::Set_Repeat(8, "READ / COPY");
+  run.lamps.ResetAll();
+  run.Show();
   Devtable_Apply_Target();
   const int32_t all = programmer::Ask_Read_All_Memory();
-  const int32_t result = RunStep([all](GangRun& run) { return run.ReadFlash(all); });
+  const int32_t result = RunStep(run, [all](GangRun& started) { return started.ReadFlash(all); });
   Gang_Views_Mark_Read_Targets();
   if (result != 1 || Run_Stopping()) return result;
   // The flash view shows one target at a time ("#1".."#6"): its "Copy"
@@ -298,54 +287,52 @@ int32_t RunGangReadCopy() {
 }
 
 int32_t RunGangReadForViews() {
-  BeginRun();
+  GangRun run(Gang_Shown());
+  BeginRun(run);
   if (programmer::Boot_Device()) return 0;
-  Gang_Current_Run().lamps.ResetAll();
-  Gang_Current_Run().Show();
+  run.lamps.ResetAll();
+  run.Show();
   Devtable_Apply_Target();
-  const int32_t result = RunStep([](GangRun& run) { return run.ReadFlash(1); });
+  const int32_t result = RunStep(run, [](GangRun& started) { return started.ReadFlash(1); });
   Gang_Views_Mark_Read_Targets();
   return result;
 }
 
-int32_t RunGangReadSn() {
-  BeginRun();
+int32_t RunGangReadSn(job::Run& given) {
+  GangRun& run = BeginRun(given);
   Devtable_Apply_Target();
-  return RunStep([](GangRun& run) { return run.ReadLabels(1) & 1; });
+  return RunStep(run, [](GangRun& started) { return started.ReadLabels(1) & 1; });
 }
 
-int32_t RunGangReadIeee() {
-  BeginRun();
+int32_t RunGangReadIeee(job::Run& given) {
+  GangRun& run = BeginRun(given);
   Devtable_Apply_Target();
-  return RunStep([](GangRun& run) { return run.ReadIeee(1); });
+  return RunStep(run, [](GangRun& started) { return started.ReadIeee(1); });
 }
 
-int32_t RunGangWriteIeee() {
-  BeginRun();
-  const int32_t option = g_setup.IEEEAddressOption;
-  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
+int32_t RunGangWriteIeee(job::Run& given) {
+  GangRun& run = BeginRun(given);
+  const programmer::ManualIeeeOption manual;
   Devtable_Apply_Target();
-  const int32_t result = RunStep([](GangRun& run) { return run.WriteIeee(1); });
-  g_setup.IEEEAddressOption = option;
-  return result;
+  return RunStep(run, [](GangRun& started) { return started.WriteIeee(1); });
 }
 
-int32_t RunGangWriteLockBits() {
-  BeginRun();
+int32_t RunGangWriteLockBits(job::Run& given) {
+  GangRun& run = BeginRun(given);
   if (programmer::Boot_Device()) return 0;
   if (!programmer::Ask_Debug_Lock()) return 0;
-  Pending(job::LampRole::kLock);
+  Pending(run, job::LampRole::kLock);
   Prepare(0);
-  return RunStep([](GangRun& run) { return run.WriteLock(); });
+  return RunStep(run, [](GangRun& started) { return started.WriteLock(); });
 }
 
-int32_t RunGangVerifyLockBits() {
-  BeginRun();
-  Repeat(2, "Verify Debug Enable");
-  Gang_Current_Run().lamps.ResetAll();
-  Gang_Current_Run().Show();
+int32_t RunGangVerifyLockBits(job::Run& given) {
+  GangRun& run = BeginRun(given);
+  programmer::Set_Repeat(2, "Verify Debug Enable");
+  run.lamps.ResetAll();
+  run.Show();
   Devtable_Apply_Target();
-  return RunStep([](GangRun& run) { return run.ReportLockBits(); });
+  return RunStep(run, [](GangRun& started) { return started.ReportLockBits(); });
 }
 
 }  // namespace gang

@@ -99,25 +99,16 @@ std::string IeeeText(uint64_t value) {
   return programmer::Hex64_To_Text(true, value);
 }
 
-// The code file of an AUTO PROGRAM run: reloaded when "Reload Code File"
-// is checked, asked for when none is loaded.
-int32_t CodeFileForRun() {
-  if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
-    int32_t reload = programmer::ReadCodeFile(programmer::CodeRead::kReload);
-    if (reload == -1) {
-      // The name is a project's: the code already loaded is programmed.
-      g_setup.CodeFileReload = 0;
-      if (GangWindow* window = Shown()) window->SetBox(programmer::BoxRole::kCodeFileReload, false);
-      reload = 1;
-    }
-    return reload;
-  }
-  if (g_code.loaded == 1) return 1;
-  if (programmer::Open_Code_File_For_Run() != 1) return 0;
-  Gang_Current_Run().RestartClock();
-  programmer::g_app.pausedMs = 0;
-  return 1;
+}  // namespace
+
+int32_t GangRun::CodeFileForRun() {
+  bool chosen = false;
+  const int32_t r = programmer::Code_File_For_Run(false, &chosen);
+  if (chosen) RestartClock();
+  return r;
 }
+
+namespace {
 
 // The gang programmer's words: its step lines end " done" (checks too), and
 // its lines about one target name it.
@@ -133,14 +124,36 @@ constexpr job::Rules kGangRules = {.anyTargetPasses = true,
 
 }  // namespace
 
-GangRun& Gang_Current_Run() {
-  static GangRun run;
-  return run;
+GangShown& Gang_Shown() {
+  static GangShown shown;
+  return shown;
 }
 
-GangRun::GangRun() : job::Run(kGangProgrammerAccess, *this, kGangTexts, kGangRules) {
+GangRun::GangRun()
+    : job::Run(kGangProgrammerAccess, *this, kGangTexts, kGangRules),
+      own_(std::make_unique<GangShown>()),
+      lamps(own_->lamps),
+      report(own_->report),
+      overall(own_->overall) {
   ieeeRead = g_gangIeeeRead.data();
   ieeeToWrite = g_gangSerial.ieeeWrite.data();
+}
+
+GangRun::GangRun(GangShown& kept)
+    : job::Run(kGangProgrammerAccess, *this, kGangTexts, kGangRules),
+      lamps(kept.lamps),
+      report(kept.report),
+      overall(kept.overall) {
+  ieeeRead = g_gangIeeeRead.data();
+  ieeeToWrite = g_gangSerial.ieeeWrite.data();
+}
+
+GangRun& GangRun::Of(job::Run& run) {
+  return dynamic_cast<GangRun&>(run);
+}
+
+std::unique_ptr<job::Run> New_Gang_Run() {
+  return std::make_unique<GangRun>(Gang_Shown());
 }
 
 void GangRun::Line(std::string_view text) {
@@ -150,21 +163,7 @@ void GangRun::Line(std::string_view text) {
 }
 
 job::Answer GangRun::Ask(const job::Question& question) {
-  uint32_t type =
-      question.severity == job::Severity::kError ? ui::MB_ICONERROR : ui::MB_ICONWARNING;
-  if (question.answers == job::Answers::kYesNo) type |= ui::MB_YESNO;
-  if (question.answers == job::Answers::kOkCancel) type |= ui::MB_OKCANCEL;
-  const int32_t answer = Box(std::string(question.text), std::string(question.caption), type);
-  switch (answer) {
-    case ui::IDYES:
-      return job::Answer::kYes;
-    case ui::IDNO:
-      return job::Answer::kNo;
-    case ui::IDCANCEL:
-      return job::Answer::kCancel;
-    default:
-      return job::Answer::kOk;
-  }
+  return programmer::Ask(question);
 }
 
 int32_t GangRun::Box(const std::string& text, const std::string& caption, uint32_t type) {

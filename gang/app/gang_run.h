@@ -5,7 +5,9 @@
 //
 // The report goes to the programmer's report and into `report` (what this
 // run said); the lamps into `lamps`, which are shown in the gang window
-// when one is open. Boxes go through the programmer's boxes (answered by
+// when one is open. Both, and the over-all result, outlive the run: the
+// worker hands each procedure a fresh run over what the edition keeps
+// (Gang_Shown()). Boxes go through the programmer's boxes (answered by
 // themselves while a script runs). The run is the job's run (job/run.h)
 // over the gang's targets (gang_access.h), and watches itself: what it
 // says goes to the report, what it asks to the programmer's boxes, the
@@ -18,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/util/timing.h"
@@ -35,14 +38,36 @@ extern std::array<uint64_t, kGangTargets> g_gangIeeeRead;
 // active (its part of the read-back image holds data).
 extern std::array<uint8_t, kGangTargets> g_gangReadTargets;
 
-// The observer comes first: it is whole before the run is handed it.
-class GangRun final : private job::Observer, public job::Run {
- public:
-  GangRun();
-
+// What outlives a gang run: the lamps the window shows, what the last run
+// said, its over-all result.
+struct GangShown {
   GangLamps lamps;
   std::string report;
   int32_t overall = 0;  // Gang_Overall_Results of the last run end
+};
+
+// What the gang edition keeps of its runs (the procedures' runs show and
+// leave their lamps, report and result here).
+GangShown& Gang_Shown();
+
+// The observer comes first: it is whole before the run is handed it.
+class GangRun final : private job::Observer, public job::Run {
+  // A run of its own keeps what it shows itself (first: the references
+  // below bind to it).
+  std::unique_ptr<GangShown> own_;
+
+ public:
+  // A run that keeps what it shows itself.
+  GangRun();
+  // A run that shows itself in `kept` (the edition's).
+  explicit GangRun(GangShown& kept);
+
+  // The run a procedure of this edition was handed.
+  static GangRun& Of(job::Run& run);
+
+  GangLamps& lamps;
+  std::string& report;
+  int32_t& overall;  // Gang_Overall_Results of the last run end
 
   // The start of a run: the per-target serial fields cleaned, the report
   // begun, then the adapter and targets prepared. 1 ready, 0 not ready (a
@@ -133,6 +158,9 @@ class GangRun final : private job::Observer, public job::Run {
   int32_t FirstConnect();
   // The lamps of the steps after the connection go off for target t.
   void LaterLampsOff(int t);
+  // The code file of an AUTO PROGRAM run: reloaded when "Reload Code File"
+  // is checked, asked for when none is loaded.
+  int32_t CodeFileForRun();
   // The application's start on the gang's targets.
   void SupplyOn() override;
   void ToggleSupply() override;
@@ -146,7 +174,8 @@ class GangRun final : private job::Observer, public job::Run {
   bool clockStarted_ = false;
 };
 
-// The run the gang procedures use.
-GangRun& Gang_Current_Run();
+// The gang programmer's run for a procedure (the edition's run factory):
+// a fresh run over Gang_Shown().
+std::unique_ptr<job::Run> New_Gang_Run();
 
 }  // namespace gang

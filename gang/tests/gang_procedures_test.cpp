@@ -148,7 +148,7 @@ TEST_F(GangProcedures, DisabledTargetsKeepTheirFlashAndLamps) {
   const std::vector<uint8_t> before2 = Flash(2), before5 = Flash(5);
   Press(ids::kAutoProgram);
   EXPECT_EQ(g_targetLineBits.activeMask, 0x2E);
-  EXPECT_EQ(Gang_Current_Run().overall, 4);
+  EXPECT_EQ(Gang_Shown().overall, 4);
   for (int t : {2, 5}) {
     for (int row : {ids::kRowOverAll, ids::kRowConnect, ids::kRowEraseBlank, ids::kRowProgramVerify,
                     ids::kRowLock}) {

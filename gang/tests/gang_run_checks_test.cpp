@@ -91,7 +91,7 @@ TEST_F(GangChecks, UsedListLinesOnlyForTargetsThatPassed) {
   g_setup.IEEEAddressOption = 5;
   Press(ids::kAutoProgram);
   ASSERT_EQ(Shown(0), ids::kBannerPass) << LastReport();
-  EXPECT_EQ(Gang_Current_Run().overall, 3);
+  EXPECT_EQ(Gang_Shown().overall, 3);
   EXPECT_EQ(UsedLines(), 3u) << programmer::Report_Used_Entries();
 }
 

@@ -676,4 +676,23 @@ TEST_F(JobRun, TheApplicationStartsAsTheSetupSays) {
   }
 }
 
+// Where the lock bits end the ladder, a lock write that failed fails AUTO
+// PROGRAM; elsewhere the ladder passed before them and the lock bits count
+// for the targets' results alone.
+TEST_F(JobRun, ALockWriteThatFailedEndsTheLadderOnlyWhereTheRuleSaysSo) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "the lock bits end the ladder" : "they do not");
+    SetUp();
+    g_t.lockFails = 0x3F;
+    job::Rules rules;
+    rules.lockEndsLadder = on;
+    Recorder recorder;
+    FakeRun run(recorder, rules, 6);
+    run.tally.SetPlan(kPlan);
+    EXPECT_EQ(run.Ladder(), on ? 0 : 1);
+    ASSERT_FALSE(g_t.calls.empty());
+    EXPECT_EQ(g_t.calls.back(), "lock");
+  }
+}
+
 }  // namespace

@@ -86,7 +86,7 @@ int g_writes = 0;
 std::atomic<uint64_t> g_inputs{0};
 std::atomic<int64_t> g_inputStartNs{0};
 
-int32_t Procedure_Stub() {
+int32_t Procedure_Stub(job::Run& /*run*/) {
   g_codeValid = ++g_procedureRuns & 1;
   return g_codeValid.load();
 }

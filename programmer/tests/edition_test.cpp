@@ -1,15 +1,18 @@
 // The edition record and the procedure interface: captions of the
 // procedure buttons, and an edition that brings its own procedures.
 #include "programmer/edition.h"
-#include "programmer/procedures_single.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "programmer/procedure.h"
+#include "programmer/procedures_single.h"
+#include "programmer/single_run.h"
 
 namespace programmer {
 namespace {
@@ -86,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ProcedureCaption, ::testing::ValuesIn(kCaptionCa
 // Another edition brings its own rows; Procedure_Run reaches them and
 // nothing else.
 int g_ranAutoProgram = 0;
-int32_t OtherAutoProgram() {
+int32_t OtherAutoProgram(job::Run& /*run*/) {
   ++g_ranAutoProgram;
   return 1;
 }
@@ -113,6 +116,44 @@ TEST(Edition, AnInstalledEditionRunsItsOwnProcedures) {
   // Back to the programmer's own AUTO PROGRAM, not the other edition's.
   EXPECT_EQ(Procedure_Find(CurrentEdition(), 2)->run, &RunAutoProgram);
   EXPECT_EQ(g_ranAutoProgram, 1);
+}
+
+// The worker hands each procedure a run of its own from the edition's
+// factory: what one procedure left in its run is gone for the next.
+int g_runsMade = 0;
+std::vector<bool> g_handedFresh;
+
+std::unique_ptr<job::Run> CountedRun() {
+  ++g_runsMade;
+  return New_Single_Run();
+}
+
+int32_t MarkTheRun(job::Run& run) {
+  SingleRun& single = SingleRun::Of(run);
+  g_handedFresh.push_back(!single.autoProgram && !single.snPrepared && !single.ClockStarted());
+  single.autoProgram = true;
+  single.snPrepared = true;
+  single.StartClock(0);
+  return 1;
+}
+
+const std::array<ProcedureRow, 1> kMarkingRows = {{
+    {.code = 2, .buttonId = 1001, .caption = "AUTO PROGRAM", .run = &MarkTheRun},
+}};
+
+TEST(Edition, EveryProcedureRunsOnAFreshRunFromTheEditionsFactory) {
+  g_runsMade = 0;
+  g_handedFresh.clear();
+  Edition other = kQuelvaneEdition;
+  other.procedures = kMarkingRows;
+  other.newRun = CountedRun;
+  Edition_Install(&other);
+  EXPECT_EQ(Procedure_Run(2), 1);
+  EXPECT_EQ(Procedure_Run(2), 1);
+  EXPECT_EQ(Procedure_Run(4), 0);  // no row: no run made for it
+  Edition_Install(nullptr);
+  EXPECT_EQ(g_runsMade, 2);
+  EXPECT_EQ(g_handedFresh, (std::vector<bool>{true, true}));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "programmer/code_file_read.h"
 #include "programmer/command_line.h"
 #include "programmer/procedures_single.h"
+#include "programmer/single_run.h"
 #include "programmer/steps.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/cc85xx.h"
@@ -89,7 +90,7 @@ TEST_F(FrameBench, TheRunTimeIsCappedAndNeverComesFromAStaleStart) {
     SingleRun run;
     if (c.started == 1) run.StartClock(Clock_Ms() - c.ago + 20);  // the finish waits 20 ms first
     g_app.pausedMs = 0;
-    FinishProcedure(run, 1);
+    run.Finish(1);
     EXPECT_NE(LastReport().find(c.shown), std::string::npos) << LastReport();
   }
 }

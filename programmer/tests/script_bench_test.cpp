@@ -36,7 +36,7 @@ constexpr int kScriptButton = 1062;
 std::thread::id g_procedureThread;
 int g_blankChecks = 0;
 
-int32_t BlankCheckHere() {
+int32_t BlankCheckHere(job::Run& /*run*/) {
   g_procedureThread = std::this_thread::get_id();
   ++g_blankChecks;
   return 1;

@@ -49,7 +49,7 @@ int32_t g_passMark = 1;
 bool g_autoAsks = false;
 
 template <int kCode>
-int32_t Record() {
+int32_t Record(job::Run& /*run*/) {
   g_events.push_back("procedure " + std::to_string(kCode));
   if (kCode == 2 && g_autoAsks) {
     const int32_t serial =

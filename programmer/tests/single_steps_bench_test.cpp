@@ -259,6 +259,20 @@ TEST_F(StepsBench, IeeeAddressReadAndWritten) {
   EXPECT_EQ(g_setup.IEEEAddressOption, 1);  // the option comes back after the run
 }
 
+// Write IEEE writes as its own option says (here with the code's page),
+// and the setup's option for AUTO PROGRAM is the same afterwards.
+TEST_F(StepsBench, WriteIeeeUsesTheManualOptionAndLeavesTheSetupsOwn) {
+  Start();
+  g_setup.ManualIEEEAddressOption = 2;
+  g_setup.IEEEAddressOption = 1;
+  Dlg().SetText(ids::kIeeeField, "11 22 33 44 55 66 77 88");
+  Dlg().Enable(ids::kWriteIeee, true);
+  Press(ids::kWriteIeee);
+  EXPECT_NE(LastReport().find("Writing Code & IEEE address"), std::string::npos) << LastReport();
+  EXPECT_EQ(LastReport().find("WR-IEEE"), std::string::npos) << LastReport();
+  EXPECT_EQ(g_setup.IEEEAddressOption, 1);
+}
+
 TEST_F(StepsBench, WriteIeeeByEveryAutoProgramOption) {
   struct Case {
     int32_t option;

@@ -110,7 +110,7 @@ std::thread::id g_runThread;
 
 // ERASE FLASH and AUTO PROGRAM of this test edition: connect, erase the
 // chip and write the code image, as a programming run does.
-int32_t EraseAndWrite() {
+int32_t EraseAndWrite(job::Run& /*run*/) {
   g_runThread = std::this_thread::get_id();
   ++g_runs;
   int32_t r = Tgt_Connect();
@@ -119,7 +119,7 @@ int32_t EraseAndWrite() {
   return r;
 }
 
-int32_t Nothing() {
+int32_t Nothing(job::Run& /*run*/) {
   ++g_runs;
   return 1;
 }
@@ -283,7 +283,7 @@ TEST_F(WorkerBench, ASecondPressStopsAtAPacketBoundaryAndTheAdapterStillAnswers)
 // A link operation that does not come back: once a stop is asked for it
 // stays busy 3 s more of the worker's time, so the stop's one-second wait
 // cannot reach a packet boundary wherever the worker's time stands.
-int32_t StuckInTheLink() {
+int32_t StuckInTheLink(job::Run& /*run*/) {
   ++g_runs;
   {
     LinkBusy busy;

@@ -1,0 +1,76 @@
+// The one-target engine's rows of a run's access (job/access.h), which the
+// single-target library and the single programmer both list in their
+// tables; each edition adds its own firmware check, pins, entry and IEEE
+// read. The one target is target 0, taking part while it is open (entered
+// in this run).
+#pragma once
+
+#include <cstdint>
+
+#include "job/access.h"
+
+namespace job::single {
+
+uint8_t Active();
+void SetActive(uint8_t targets);
+// The target entered (open) or not: what Active gives from now on.
+void SetOpen(bool open);
+int32_t MassErase(uint8_t* ok);
+int32_t ErasePage(int32_t addr);
+int32_t BlankRange(int32_t addr, int32_t len, uint8_t* blank);
+int32_t WriteRange(int32_t addr, int32_t len, uint8_t* ok);
+int32_t VerifySums(uint8_t* ok);
+int32_t VerifyPiece(int32_t addr, int32_t len, uint8_t* ok);
+int32_t ReadPiece(int32_t addr, int32_t len);
+uint8_t ReadBack(int32_t t, int32_t addr);
+int32_t ReadCode(int32_t addr, uint8_t* out, int32_t len);
+int32_t ReadLock(uint8_t bytes[6]);
+int32_t WriteLock(uint8_t* ok);
+int32_t IeeeWrite(const uint64_t values[6], bool combined);
+int32_t RetainRead();
+int32_t RetainRestore(uint8_t* ok);
+int32_t WriteFlash(int32_t addr, const uint8_t* data, int32_t len);
+uint8_t BadClock();
+uint8_t Enabled();
+void ClearReadBack();
+
+// What an edition reaches its own way beside the engine's rows.
+struct OwnRows {
+  int32_t (*checkFirmware)();
+  void (*initPort)();
+  void (*releasePins)();
+  int32_t (*enter)(uint8_t states[6]);
+  int32_t (*ieeeRead)(uint64_t values[6]);
+};
+
+// An edition's one-target access: the engine's rows with its own.
+constexpr Access Table(const OwnRows& own) {
+  return {1,
+          Active,
+          SetActive,
+          own.checkFirmware,
+          own.initPort,
+          own.releasePins,
+          own.enter,
+          MassErase,
+          ErasePage,
+          BlankRange,
+          WriteRange,
+          VerifySums,
+          VerifyPiece,
+          ReadPiece,
+          ReadBack,
+          ReadCode,
+          ReadLock,
+          WriteLock,
+          own.ieeeRead,
+          IeeeWrite,
+          RetainRead,
+          RetainRestore,
+          WriteFlash,
+          BadClock,
+          Enabled,
+          ClearReadBack};
+}
+
+}  // namespace job::single
