@@ -70,8 +70,91 @@ yqd_arrows(gang/engine         ${above_engine})
 # The programming job: the run's steps for one target or six, above the
 # engine and the gang's transfer, below the programmers and the libraries.
 yqd_arrows(job                 ${above_engine} gang/engine)
-yqd_arrows(programmer          ${above_engine} job platform/ui)
-yqd_arrows(gang                ${above_engine} gang/engine job programmer platform/ui)
+# ---- the programmers' rooms (written by rooms.sh) ----------------------------
+# programmer/ holds the two programmers' shared core and the single edition in
+# rooms, stacked from the bottom; a room includes the rooms below it that its
+# arrows name, never one above it.
+set(programmer_below ${above_engine} job platform/ui)
+# edition: the edition interface (the edition record, the procedure rows, the
+# application's state, exit status, report text, message boxes, command line)
+set(programmer_edition_arrows ${programmer_below})
+yqd_arrows(programmer/edition programmer/edition ${programmer_edition_arrows})
+# serial: serial numbers, model text, IEEE addresses, the used list, the
+# IEEE/SN lists and their text forms (lists/, a library of its own for the fuzz
+# targets)
+set(programmer_serial_arrows programmer/edition ${programmer_below})
+yqd_arrows(programmer/serial programmer/serial ${programmer_serial_arrows})
+# files: setup files and config.ini, prefer.ini, project files, code-file
+# reading, the production log, documents
+set(programmer_files_arrows programmer/serial programmer/edition ${programmer_below})
+yqd_arrows(programmer/files programmer/files ${programmer_files_arrows})
+# startup: the application object and what the window does at start and at the
+# end
+set(programmer_startup_arrows programmer/files programmer/edition ${programmer_below})
+yqd_arrows(programmer/startup programmer/startup ${programmer_startup_arrows})
+# dialogs: the menu's dialogs, one *_dialog(s) file each, and the adapter
+# selector
+set(programmer_dialogs_arrows programmer/files programmer/serial programmer/edition
+    ${programmer_below})
+yqd_arrows(programmer/dialogs programmer/dialogs ${programmer_dialogs_arrows})
+# run: a procedure's run: the frame, the steps, the worker, what a run says
+set(programmer_run_arrows programmer/dialogs programmer/files programmer/serial programmer/edition
+    ${programmer_below})
+yqd_arrows(programmer/run programmer/run ${programmer_run_arrows})
+# script: the script language: its file reader, the interpreter, the control
+# library
+set(programmer_script_arrows programmer/run programmer/startup programmer/files programmer/serial
+    programmer/edition ${programmer_below})
+yqd_arrows(programmer/script ${programmer_script_arrows})
+# window: what both programmers' main windows share: the base, the views, the
+# file view by role, the lamp pictures
+set(programmer_window_arrows programmer/script programmer/run programmer/dialogs programmer/startup
+    programmer/files programmer/serial programmer/edition ${programmer_below})
+yqd_arrows(programmer/window programmer/window ${programmer_window_arrows})
+# single: the single-target edition: its record, its window (dialog 23) and its
+# procedures, its main
+set(programmer_single_arrows programmer/window programmer/script programmer/run programmer/dialogs
+    programmer/startup programmer/files programmer/serial programmer/edition ${programmer_below})
+yqd_arrows(programmer/single ${programmer_single_arrows})
+# Files whose includes still reach a room above their own, each a unit of its
+# own with the rooms it reaches: includes to cut, not rules (a room that holds
+# one names itself among its arrows, so that its other files still reach that
+# file).
+yqd_arrows(programmer/edition/app_state programmer/edition ${programmer_edition_arrows}
+           programmer/files)
+yqd_arrows(programmer/edition/load_failure programmer/edition ${programmer_edition_arrows}
+           programmer/run)
+yqd_arrows(programmer/edition/message_box programmer/edition ${programmer_edition_arrows}
+           programmer/script)
+yqd_arrows(programmer/edition/pending programmer/edition ${programmer_edition_arrows}
+           programmer/startup)
+yqd_arrows(programmer/serial/ieee_sn_list programmer/serial ${programmer_serial_arrows}
+           programmer/run)
+yqd_arrows(programmer/serial/serial_number programmer/serial ${programmer_serial_arrows}
+           programmer/run)
+yqd_arrows(programmer/files/code_file_read programmer/files ${programmer_files_arrows}
+           programmer/run programmer/window)
+yqd_arrows(programmer/files/setup_file programmer/files ${programmer_files_arrows}
+           programmer/startup programmer/run programmer/script programmer/window)
+yqd_arrows(programmer/startup/app programmer/startup ${programmer_startup_arrows} programmer/single)
+yqd_arrows(programmer/dialogs/options_dialog programmer/dialogs ${programmer_dialogs_arrows}
+           programmer/single)
+yqd_arrows(programmer/dialogs/sn_edit_dialog programmer/dialogs ${programmer_dialogs_arrows}
+           programmer/run)
+yqd_arrows(programmer/run/frame programmer/run ${programmer_run_arrows} programmer/window)
+yqd_arrows(programmer/run/steps programmer/run ${programmer_run_arrows} programmer/window
+           programmer/single)
+yqd_arrows(programmer/window/file_view programmer/window ${programmer_window_arrows}
+           programmer/single)
+yqd_arrows(programmer/window/lamp_pictures programmer/window ${programmer_window_arrows}
+           programmer/single)
+yqd_arrows(programmer/window/main_window_base programmer/window ${programmer_window_arrows}
+           programmer/single)
+# The rooms the gang programmer includes.
+set(programmer_for_gang programmer/edition programmer/serial programmer/files programmer/startup
+    programmer/dialogs programmer/run programmer/script programmer/window programmer/single)
+# ---- end of the programmers' rooms ---------------------------------------------
+yqd_arrows(gang                ${above_engine} gang/engine job ${programmer_for_gang} platform/ui)
 yqd_arrows(apilib              ${above_engine} gang/engine job apilib/include)
 yqd_arrows(apilib/include)     # the public C headers
 yqd_arrows(selector            ${above_engine} selector/include apilib/include)

@@ -15,9 +15,9 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/qt/qt_backend.h"
-#include "programmer/app.h"
-#include "programmer/app_state.h"
-#include "programmer/edition.h"
+#include "programmer/startup/app.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/edition/edition.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "gang/app/gang_window.h"
 #include "gang/engine/gang_state.h"
 #include "platform/ui/modal_door.h"
-#include "programmer/dialog_common.h"
-#include "programmer/dlg_options.h"
+#include "programmer/dialogs/dialog_common.h"
+#include "programmer/dialogs/options_dialog.h"
 
 namespace gang {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/ui/dialog.h"
-#include "programmer/dlg_reset.h"
+#include "programmer/dialogs/reset_dialog.h"
 
 namespace gang {
 

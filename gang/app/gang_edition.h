@@ -3,7 +3,7 @@
 // device record 0.
 #pragma once
 
-#include "programmer/edition.h"
+#include "programmer/edition/edition.h"
 
 namespace gang {
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "gang/app/gang_ids.h"
-#include "programmer/main_dialog.h"
-#include "programmer/main_dialog_ids.h"
+#include "programmer/single/main_dialog.h"
+#include "programmer/single/main_dialog_ids.h"
 
 namespace gang {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "job/run.h"
-#include "programmer/procedure.h"
+#include "programmer/edition/procedure.h"
 
 namespace gang {
 

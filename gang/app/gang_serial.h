@@ -14,7 +14,7 @@
 #include <string>
 
 #include "gang/engine/gang_state.h"
-#include "programmer/serial_number.h"
+#include "programmer/serial/serial_number.h"
 
 namespace gang {
 

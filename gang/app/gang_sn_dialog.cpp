@@ -10,11 +10,11 @@
 #include "gang/engine/debug_gang.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/modal_door.h"
-#include "programmer/app_state.h"
-#include "programmer/ieee_sn_list.h"
-#include "programmer/main_dialog.h"
-#include "programmer/result_sound.h"
-#include "programmer/serial_number.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/single/main_dialog.h"
+#include "programmer/run/result_sound.h"
+#include "programmer/serial/serial_number.h"
 
 namespace gang {
 

@@ -3,8 +3,8 @@
 #include "engine/code/code_image.h"
 #include "gang/engine/gang_state.h"
 #include "platform/ui/dialog.h"
-#include "programmer/message_box.h"
-#include "programmer/views.h"
+#include "programmer/edition/message_box.h"
+#include "programmer/window/views.h"
 
 namespace gang {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "programmer/edition.h"
+#include "programmer/edition/edition.h"
 
 namespace gang {
 

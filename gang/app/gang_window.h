@@ -17,8 +17,8 @@
 #include "gang/app/gang_ids.h"
 #include "gang/app/gang_lamps.h"
 #include "platform/ui/dialog.h"
-#include "programmer/edition.h"
-#include "programmer/main_window_base.h"
+#include "programmer/edition/edition.h"
+#include "programmer/window/main_window_base.h"
 
 namespace programmer {
 struct Edition;

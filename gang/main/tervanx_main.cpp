@@ -7,9 +7,9 @@
 #include "gang/app/gang_edition.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/qt/qt_backend.h"
-#include "programmer/app.h"
-#include "programmer/app_state.h"
-#include "programmer/exit_status.h"
+#include "programmer/startup/app.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/edition/exit_status.h"
 
 int main(int argc, char** argv) {
   if (programmer::Needs_Offscreen_Platform(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),

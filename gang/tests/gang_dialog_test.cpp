@@ -13,7 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/picture.h"
-#include "programmer/edition.h"
+#include "programmer/edition/edition.h"
 
 namespace gang {
 namespace {

@@ -20,11 +20,11 @@
 #include "gang/app/gang_views.h"
 #include "gang/engine/gang_state.h"
 #include "platform/ui/headless.h"
-#include "programmer/dlg_combine.h"
-#include "programmer/dlg_options.h"
-#include "programmer/edition.h"
-#include "programmer/serial_dialogs.h"
-#include "programmer/views.h"
+#include "programmer/dialogs/combine_dialog.h"
+#include "programmer/dialogs/options_dialog.h"
+#include "programmer/edition/edition.h"
+#include "programmer/dialogs/serial_dialogs.h"
+#include "programmer/window/views.h"
 
 namespace gang {
 namespace {

@@ -19,11 +19,11 @@
 #include "gang/engine/tests/gang_bench.h"
 #include "gang/tests/gang_run_bench.h"
 #include "platform/ui/headless.h"
-#include "programmer/app_state.h"
-#include "programmer/frame.h"
-#include "programmer/ieee_sn_list.h"
-#include "programmer/report.h"
-#include "programmer/serial_number.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/run/frame.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/edition/report.h"
+#include "programmer/serial/serial_number.h"
 #include "protocol/gang_opcodes.h"
 
 namespace gang {

@@ -17,10 +17,10 @@
 #include "gang/app/gang_views.h"
 #include "gang/tests/gang_window_bench.h"
 #include "platform/ui/types.h"
-#include "programmer/frame.h"
-#include "programmer/preferences.h"
-#include "programmer/result_sound.h"
-#include "programmer/views.h"
+#include "programmer/run/frame.h"
+#include "programmer/files/preferences.h"
+#include "programmer/run/result_sound.h"
+#include "programmer/window/views.h"
 
 namespace gang {
 namespace {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "programmer/exit_status.h"
+#include "programmer/edition/exit_status.h"
 #include "programmer/tests/program_folder.h"
 
 namespace gang {

@@ -14,10 +14,10 @@
 #include "gang/app/gang_run.h"
 #include "gang/app/gang_serial.h"
 #include "gang/engine/tests/gang_bench.h"
-#include "programmer/frame.h"
-#include "programmer/ieee_sn_list.h"
-#include "programmer/report.h"
-#include "programmer/serial_number.h"
+#include "programmer/run/frame.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/edition/report.h"
+#include "programmer/serial/serial_number.h"
 
 namespace gang::testing {
 

@@ -19,10 +19,10 @@
 #include "gang/engine/tests/gang_bench.h"
 #include "gang/tests/gang_run_bench.h"
 #include "platform/ui/headless.h"
-#include "programmer/frame.h"
-#include "programmer/report.h"
-#include "programmer/serial_number.h"
-#include "programmer/text_printf.h"
+#include "programmer/run/frame.h"
+#include "programmer/edition/report.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/edition/text_printf.h"
 
 namespace gang {
 namespace {

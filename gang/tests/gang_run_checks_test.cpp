@@ -15,13 +15,13 @@
 #include "gang/app/gang_sn_dialog.h"
 #include "gang/tests/gang_window_bench.h"
 #include "platform/ui/types.h"
-#include "programmer/frame.h"
-#include "programmer/ieee_sn_list.h"
-#include "programmer/report.h"
-#include "programmer/result_sound.h"
-#include "programmer/serial_number.h"
-#include "programmer/setup_file.h"
-#include "programmer/text_printf.h"
+#include "programmer/run/frame.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/edition/report.h"
+#include "programmer/run/result_sound.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/files/setup_file.h"
+#include "programmer/edition/text_printf.h"
 
 namespace gang {
 namespace {

@@ -16,10 +16,10 @@
 #include "engine/code/code_image.h"
 #include "gang/tests/gang_window_bench.h"
 #include "platform/ui/types.h"
-#include "programmer/frame.h"
-#include "programmer/preferences.h"
-#include "programmer/report.h"
-#include "programmer/serial_number.h"
+#include "programmer/run/frame.h"
+#include "programmer/files/preferences.h"
+#include "programmer/edition/report.h"
+#include "programmer/serial/serial_number.h"
 
 namespace gang {
 namespace {

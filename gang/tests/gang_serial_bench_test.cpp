@@ -20,10 +20,10 @@
 #include "gang/tests/gang_run_bench.h"
 #include "platform/os/local_time.h"
 #include "platform/ui/headless.h"
-#include "programmer/ieee_sn_list.h"
-#include "programmer/report.h"
-#include "programmer/serial_number.h"
-#include "programmer/text_printf.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/edition/report.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/edition/text_printf.h"
 #include "protocol/gang_opcodes.h"
 
 namespace gang {

@@ -15,7 +15,7 @@
 #include "gang/engine/gang_state.h"
 #include "platform/ui/headless.h"
 #include "programmer/tests/serial_test_support.h"
-#include "programmer/text_printf.h"
+#include "programmer/edition/text_printf.h"
 
 namespace gang {
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/setup/edition.h"
 #include "gang/app/gang_edition.h"
 #include "gang/engine/gang_state.h"
-#include "programmer/edition.h"
+#include "programmer/edition/edition.h"
 #include "programmer/tests/setup_test_window.h"
 
 namespace gang {

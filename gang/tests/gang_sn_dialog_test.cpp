@@ -11,9 +11,9 @@
 #include "gang/app/gang_serial.h"
 #include "gang/engine/debug_gang.h"
 #include "platform/ui/headless.h"
-#include "programmer/serial_number.h"
+#include "programmer/serial/serial_number.h"
 #include "programmer/tests/serial_test_support.h"
-#include "programmer/text_printf.h"
+#include "programmer/edition/text_printf.h"
 
 namespace gang {
 namespace {

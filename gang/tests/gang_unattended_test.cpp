@@ -12,11 +12,11 @@
 #include "gang/app/gang_edition.h"
 #include "gang/app/gang_serial.h"
 #include "platform/ui/headless.h"
-#include "programmer/app_state.h"
-#include "programmer/edition.h"
-#include "programmer/exit_status.h"
-#include "programmer/project_file.h"
-#include "programmer/report.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/edition/edition.h"
+#include "programmer/edition/exit_status.h"
+#include "programmer/files/project_file.h"
+#include "programmer/edition/report.h"
 #include "programmer/tests/program_folder.h"
 
 namespace gang {

@@ -12,9 +12,9 @@
 #include "gang/app/gang_dialog_spec.h"
 #include "gang/app/gang_edition.h"
 #include "gang/app/gang_window.h"
-#include "programmer/edition.h"
-#include "programmer/main_dialog.h"
-#include "programmer/main_window_base.h"
+#include "programmer/edition/edition.h"
+#include "programmer/single/main_dialog.h"
+#include "programmer/window/main_window_base.h"
 
 namespace gang {
 namespace {

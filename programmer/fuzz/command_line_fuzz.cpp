@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "programmer/command_line.h"
+#include "programmer/edition/command_line.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "engine/fuzz/fuzz_input.h"
 #include "engine/setup/setup_keys.h"
-#include "programmer/lists/list_parse.h"
+#include "programmer/serial/lists/list_parse.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/fuzz/fuzz_input.h"
-#include "programmer/preferences.h"
+#include "programmer/files/preferences.h"
 
 namespace {
 

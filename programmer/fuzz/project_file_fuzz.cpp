@@ -14,7 +14,7 @@
 #include "engine/fuzz/fuzz_input.h"
 #include "engine/fuzz/setup_ranges.h"
 #include "engine/setup/setup_keys.h"
-#include "programmer/project_file.h"
+#include "programmer/files/project_file.h"
 
 namespace {
 

@@ -59,12 +59,12 @@
 #include "platform/ui/headless.h"
 #include "platform/ui/modal_door.h"
 #include "platform/usb/bench.h"
-#include "programmer/app_state.h"
-#include "programmer/edition.h"
-#include "programmer/frame.h"
-#include "programmer/report.h"
-#include "programmer/script.h"
-#include "programmer/setup_file.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/edition/edition.h"
+#include "programmer/run/frame.h"
+#include "programmer/edition/report.h"
+#include "programmer/script/script.h"
+#include "programmer/files/setup_file.h"
 #include "sim/bench/bench.h"
 
 namespace {

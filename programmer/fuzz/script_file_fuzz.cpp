@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/fuzz/fuzz_input.h"
-#include "programmer/script_file.h"
+#include "programmer/script/script_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzz::InputStream file(data, size);

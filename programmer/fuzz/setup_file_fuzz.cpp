@@ -14,8 +14,8 @@
 #include "engine/fuzz/fuzz_input.h"
 #include "engine/fuzz/setup_ranges.h"
 #include "engine/setup/setup_keys.h"
-#include "programmer/app_state.h"
-#include "programmer/setup_file.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/files/setup_file.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/boot/boot_family.h"
-#include "programmer/code_file_read.h"
-#include "programmer/procedures_single.h"
-#include "programmer/steps.h"
+#include "programmer/files/code_file_read.h"
+#include "programmer/single/procedures_single.h"
+#include "programmer/run/steps.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/cc1010.h"
 #include "sim/cc/cc85xx.h"

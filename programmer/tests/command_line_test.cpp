@@ -1,5 +1,5 @@
 // The switch search and the argument cut of the command line.
-#include "programmer/command_line.h"
+#include "programmer/edition/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The user's guide opens with the preferences' PDF reader; a missing file
 // or a reader that cannot start is reported, never silently ignored.
-#include "programmer/documents.h"
+#include "programmer/files/documents.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 
 #include "platform/ui/headless.h"
 #include "platform/ui/types.h"
-#include "programmer/preferences.h"
+#include "programmer/files/preferences.h"
 
 namespace programmer {
 namespace {

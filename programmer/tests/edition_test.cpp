@@ -1,6 +1,6 @@
 // The edition record and the procedure interface: captions of the
 // procedure buttons, and an edition that brings its own procedures.
-#include "programmer/edition.h"
+#include "programmer/edition/edition.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "programmer/procedure.h"
-#include "programmer/procedures_single.h"
-#include "programmer/single_run.h"
+#include "programmer/edition/procedure.h"
+#include "programmer/single/procedures_single.h"
+#include "programmer/run/single_run.h"
 
 namespace programmer {
 namespace {

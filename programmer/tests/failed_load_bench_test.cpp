@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "engine/setup/setup_keys.h"
-#include "programmer/code_file_read.h"
-#include "programmer/exit_status.h"
-#include "programmer/ieee_sn_list.h"
-#include "programmer/project_file.h"
-#include "programmer/script.h"
+#include "programmer/files/code_file_read.h"
+#include "programmer/edition/exit_status.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/files/project_file.h"
+#include "programmer/script/script.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/chip.h"
 #include "sim/ports/target_port.h"

@@ -1,7 +1,7 @@
 // The used list and the IEEE/SN list files: the used-list line, lookups,
 // list files with every keyword, the pending list and its marks, an empty
 // list, and a used list that cannot be written.
-#include "programmer/ieee_sn_list.h"
+#include "programmer/serial/ieee_sn_list.h"
 
 #include <gtest/gtest.h>
 

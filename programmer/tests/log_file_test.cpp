@@ -2,7 +2,7 @@
 // the header and the colon-framed numbers, numbering continued after a
 // restart, a FAILED entry, pair entries, a run across midnight, and a log
 // that cannot be written showing up in the run's report.
-#include "programmer/log_file.h"
+#include "programmer/files/log_file.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include "platform/os/clock.h"
 #include "platform/os/local_time.h"
 #include "platform/os/sound.h"
-#include "programmer/pending.h"
-#include "programmer/preferences.h"
-#include "programmer/report.h"
-#include "programmer/result_sound.h"
-#include "programmer/serial_number.h"
+#include "programmer/edition/pending.h"
+#include "programmer/files/preferences.h"
+#include "programmer/edition/report.h"
+#include "programmer/run/result_sound.h"
+#include "programmer/serial/serial_number.h"
 #include "programmer/tests/setup_test_window.h"
 
 namespace programmer {

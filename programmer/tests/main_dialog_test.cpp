@@ -1,7 +1,7 @@
 // The main dialog on the simulated bench: how it comes up with and without
 // an adapter, the supply list and display, the lamps, the control states
 // of the selected device, the setup lock, F5 and the barcode reader.
-#include "programmer/main_dialog.h"
+#include "programmer/single/main_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@
 #include "platform/ui/headless.h"
 #include "platform/ui/picture.h"
 #include "platform/usb/bench.h"
-#include "programmer/app_state.h"
-#include "programmer/command_line.h"
-#include "programmer/edition.h"
-#include "programmer/main_dialog_ids.h"
-#include "programmer/number_text.h"
-#include "programmer/setup_file.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/edition/command_line.h"
+#include "programmer/edition/edition.h"
+#include "programmer/single/main_dialog_ids.h"
+#include "programmer/edition/number_text.h"
+#include "programmer/files/setup_file.h"
 #include "sim/bench/bench.h"
 
 namespace programmer {

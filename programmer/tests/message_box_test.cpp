@@ -1,6 +1,6 @@
 // Message boxes that answer themselves during script runs, and the time
 // spent in real boxes, which only real boxes add to.
-#include "programmer/message_box.h"
+#include "programmer/edition/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/ui/headless.h"
-#include "programmer/app_state.h"
+#include "programmer/edition/app_state.h"
 #include "programmer/tests/test_main_dialog.h"
 
 namespace programmer {

@@ -1,7 +1,7 @@
 // prefer.ini read and written, the Preferences dialog driven headless
 // (edit, OK, the file, reading it back; Cancel; the delay field; Enter),
 // and the result sounds on the recording sound port.
-#include "programmer/preferences.h"
+#include "programmer/files/preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/os/sound.h"
-#include "programmer/log_file.h"
-#include "programmer/preferences_dialog.h"
-#include "programmer/report.h"
-#include "programmer/result_sound.h"
+#include "programmer/files/log_file.h"
+#include "programmer/dialogs/preferences_dialog.h"
+#include "programmer/edition/report.h"
+#include "programmer/run/result_sound.h"
 #include "programmer/tests/setup_test_window.h"
 
 namespace programmer {

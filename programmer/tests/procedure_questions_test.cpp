@@ -1,6 +1,6 @@
 // The question before ERASE FLASH in a build's words: which one is asked,
 // and what each answer erases.
-#include "programmer/procedure_questions.h"
+#include "programmer/run/procedure_questions.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "platform/os/clock.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/types.h"
-#include "programmer/app_state.h"
+#include "programmer/edition/app_state.h"
 
 namespace programmer {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/ui/headless.h"
-#include "programmer/app.h"
-#include "programmer/app_state.h"
-#include "programmer/edition.h"
+#include "programmer/startup/app.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/edition/edition.h"
 
 namespace programmer {
 namespace {

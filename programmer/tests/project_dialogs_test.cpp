@@ -2,7 +2,7 @@
 // enabling rules, checks and lengths, the Password dialog, saving and
 // opening through the file dialogs with their exact filters, unlocking a
 // project's setup, and the fingerprint box.
-#include "programmer/project_dialogs.h"
+#include "programmer/dialogs/project_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include "engine/code/code_image.h"
 #include "engine/setup/setup_keys.h"
 #include "platform/ui/headless.h"
-#include "programmer/main_dialog_ids.h"
-#include "programmer/project_file.h"
-#include "programmer/report.h"
-#include "programmer/setup_file.h"
+#include "programmer/single/main_dialog_ids.h"
+#include "programmer/files/project_file.h"
+#include "programmer/edition/report.h"
+#include "programmer/files/setup_file.h"
 #include "programmer/tests/setup_test_window.h"
 
 namespace programmer {

@@ -3,7 +3,7 @@
 // the golden bytes of the format, and every check of the reader: passwords,
 // another PC, damaged text, missing lines, the other program's projects,
 // lines too long to write. A project that fails applies nothing.
-#include "programmer/project_file.h"
+#include "programmer/files/project_file.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
-#include "programmer/setup_file.h"
+#include "programmer/files/setup_file.h"
 #include "programmer/tests/setup_test_window.h"
 
 namespace programmer {

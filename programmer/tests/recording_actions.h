@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "programmer/app_state.h"
-#include "programmer/startup.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/startup/startup.h"
 
 namespace programmer::testing {
 

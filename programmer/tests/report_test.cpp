@@ -1,6 +1,6 @@
 // The report text and history, the result suffixes, the progress bar and
 // the engine hooks that do nothing while the dialog is down.
-#include "programmer/report.h"
+#include "programmer/edition/report.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "engine/target/progress.h"
 #include "platform/os/clock.h"
 #include "platform/ui/headless.h"
-#include "programmer/app_state.h"
+#include "programmer/edition/app_state.h"
 #include "programmer/tests/test_main_dialog.h"
 
 namespace programmer {

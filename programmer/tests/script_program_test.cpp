@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "programmer/edition.h"
-#include "programmer/exit_status.h"
-#include "programmer/pending.h"
-#include "programmer/startup.h"
+#include "programmer/edition/edition.h"
+#include "programmer/edition/exit_status.h"
+#include "programmer/edition/pending.h"
+#include "programmer/startup/startup.h"
 #include "programmer/tests/program_folder.h"
 
 namespace programmer {

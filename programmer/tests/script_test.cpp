@@ -2,7 +2,7 @@
 // thread), against an edition whose procedure rows record what they are
 // asked, with the headless backend answering the real boxes. Time is
 // simulated.
-#include "programmer/script.h"
+#include "programmer/script/script.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -22,15 +22,15 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/types.h"
-#include "programmer/app_state.h"
-#include "programmer/control_dll.h"
-#include "programmer/edition.h"
-#include "programmer/exit_status.h"
-#include "programmer/frame.h"
-#include "programmer/message_box.h"
-#include "programmer/pending.h"
-#include "programmer/report.h"
-#include "programmer/script_file.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/script/control_dll.h"
+#include "programmer/edition/edition.h"
+#include "programmer/edition/exit_status.h"
+#include "programmer/run/frame.h"
+#include "programmer/edition/message_box.h"
+#include "programmer/edition/pending.h"
+#include "programmer/edition/report.h"
+#include "programmer/script/script_file.h"
 
 namespace programmer {
 namespace {

@@ -21,7 +21,7 @@
 #include "engine/tests/write_image_helpers.h"
 #include "platform/ui/headless.h"
 #include "platform/usb/bench.h"
-#include "programmer/serial_dialogs.h"
+#include "programmer/dialogs/serial_dialogs.h"
 #include "programmer/tests/serial_test_support.h"
 #include "sim/cc/figures.h"
 

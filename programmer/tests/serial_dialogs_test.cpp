@@ -2,7 +2,7 @@
 // and checks, the used-list report with its counts, deletion and report
 // file, the serial number editor (also opened from a worker thread) and the
 // pending-list view.
-#include "programmer/serial_dialogs.h"
+#include "programmer/dialogs/serial_dialogs.h"
 
 #include <gtest/gtest.h>
 

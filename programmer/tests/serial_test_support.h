@@ -13,11 +13,11 @@
 
 #include "engine/setup/setup_keys.h"
 #include "platform/os/local_time.h"
-#include "programmer/app_state.h"
-#include "programmer/ieee_sn_list.h"
-#include "programmer/pending.h"
-#include "programmer/report.h"
-#include "programmer/serial_number.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/edition/pending.h"
+#include "programmer/edition/report.h"
+#include "programmer/serial/serial_number.h"
 
 namespace programmer {
 

@@ -2,7 +2,7 @@
 // bytes of the layout against a golden file, what loading makes of a
 // missing file and of values out of range, the recent-setup list and its
 // menu, the File menu's commands, and how writing keeps the old file whole.
-#include "programmer/setup_file.h"
+#include "programmer/files/setup_file.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_line.h"
-#include "programmer/main_dialog_ids.h"
-#include "programmer/preferences.h"
-#include "programmer/report.h"
-#include "programmer/serial_number.h"
-#include "programmer/startup.h"
+#include "programmer/single/main_dialog_ids.h"
+#include "programmer/files/preferences.h"
+#include "programmer/edition/report.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/startup/startup.h"
 #include "programmer/tests/setup_test_window.h"
-#include "programmer/worker.h"
+#include "programmer/run/worker.h"
 
 namespace programmer {
 namespace {

@@ -15,11 +15,11 @@
 #include "engine/setup/setup_keys.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless.h"
-#include "programmer/app_state.h"
-#include "programmer/code_file_read.h"
-#include "programmer/main_dialog.h"
-#include "programmer/preferences.h"
-#include "programmer/setup_file.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/files/code_file_read.h"
+#include "programmer/single/main_dialog.h"
+#include "programmer/files/preferences.h"
+#include "programmer/files/setup_file.h"
 
 namespace programmer::testing {
 

@@ -1,7 +1,7 @@
 // Start-up with the command line: which setup, project, code file, list
 // file and script are taken, the lock, the splash, the start-up command
 // and the shut-down.
-#include "programmer/startup.h"
+#include "programmer/startup/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 
 #include "platform/os/clock.h"
 #include "platform/ui/headless.h"
-#include "programmer/app_state.h"
-#include "programmer/command_line.h"
-#include "programmer/edition.h"
-#include "programmer/report.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/edition/command_line.h"
+#include "programmer/edition/edition.h"
+#include "programmer/edition/report.h"
 #include "programmer/tests/recording_actions.h"
 #include "programmer/tests/test_main_dialog.h"
 

@@ -7,8 +7,8 @@
 
 #include "engine/setup/setup_keys.h"
 #include "platform/ui/types.h"
-#include "programmer/procedures_single.h"
-#include "programmer/steps.h"
+#include "programmer/single/procedures_single.h"
+#include "programmer/run/steps.h"
 #include "programmer/tests/procedure_bench.h"
 #include "sim/cc/chip.h"
 #include "sim/ports/target_port.h"

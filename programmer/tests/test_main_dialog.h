@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/ui/dialog.h"
-#include "programmer/app_state.h"
+#include "programmer/edition/app_state.h"
 
 namespace programmer::testing {
 

@@ -9,17 +9,17 @@
 
 #include "platform/ui/headless.h"
 #include "platform/ui/modal_door.h"
-#include "programmer/adapter_selector.h"
-#include "programmer/app_state.h"
-#include "programmer/exit_status.h"
-#include "programmer/main_dialog_ids.h"
-#include "programmer/message_box.h"
-#include "programmer/project_dialogs.h"
-#include "programmer/report.h"
-#include "programmer/script.h"
-#include "programmer/serial_dialogs.h"
-#include "programmer/setup_file.h"
-#include "programmer/steps.h"
+#include "programmer/dialogs/adapter_selector.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/edition/exit_status.h"
+#include "programmer/single/main_dialog_ids.h"
+#include "programmer/edition/message_box.h"
+#include "programmer/dialogs/project_dialogs.h"
+#include "programmer/edition/report.h"
+#include "programmer/script/script.h"
+#include "programmer/dialogs/serial_dialogs.h"
+#include "programmer/files/setup_file.h"
+#include "programmer/run/steps.h"
 
 namespace programmer {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "programmer/app_state.h"
-#include "programmer/edition.h"
-#include "programmer/exit_status.h"
-#include "programmer/project_file.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/edition/edition.h"
+#include "programmer/edition/exit_status.h"
+#include "programmer/files/project_file.h"
 #include "programmer/tests/program_folder.h"
 
 namespace programmer {

@@ -2,7 +2,7 @@
 // listings with their gaps, blanks and difference pairs, and what the
 // buttons write (the fixed names into the public folder, "Copy" exactly
 // where the user chose).
-#include "programmer/views.h"
+#include "programmer/window/views.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -24,7 +24,7 @@
 #include "engine/util/files.h"
 #include "platform/os/tests/recording_program.h"
 #include "platform/ui/headless.h"
-#include "programmer/app_state.h"
+#include "programmer/edition/app_state.h"
 
 namespace programmer {
 namespace {

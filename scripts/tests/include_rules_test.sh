@@ -37,7 +37,7 @@ done <<'CASES'
 pass|engine/link/link_packet.cpp|#include "engine/usb/cyusb.h"|
 pass|engine/link/link_packet.cpp|#include "protocol/link.h"|
 fail|engine/link/link_packet.cpp|#include "sim/bench/bench.h"|engine/link/link_packet.cpp: includes "sim/bench/bench.h" (sim): engine/link may include only
-fail|engine/link/link_packet.cpp|#include "programmer/main_dialog.h"|(programmer)
+fail|engine/link/link_packet.cpp|#include "programmer/single/main_dialog.h"|(programmer/single)
 fail|engine/util/text.cpp|#include "engine/target/loops.h"|engine/util may include only platform/os
 fail|engine/code/code_reader.cpp|#include "engine/link/link.h"|engine/code may include only
 fail|engine/ccdebug/flash.cpp|#include "engine/spi/spi_family.h"|engine/ccdebug may include only
@@ -57,13 +57,19 @@ fail|platform/usb/usb.cpp|#include "platform/usb/bench.h"|platform/usb may inclu
 pass|platform/usb/backend.cpp|#include "platform/usb/bench.h"|
 fail|platform/ui/dialog.cpp|#include "platform/usb/usb.h"|platform/ui may include only platform/os
 fail|platform/hosts/ide_host.h|#include "engine/code/code_file.h"|platform/hosts may include only
-pass|programmer/main_dialog.cpp|#include "platform/ui/dialog.h"|
-pass|programmer/main_dialog.cpp|#include "engine/target/loops.h"|
-fail|programmer/main_dialog.cpp|#include "platform/usb/usb.h"|programmer may include only
-fail|programmer/main_dialog.cpp|#include "sim/bench/bench.h"|(sim)
-fail|programmer/main_dialog.cpp|#include "gang/engine/gang_loops.h"|(gang/engine)
+pass|programmer/single/main_dialog.cpp|#include "platform/ui/dialog.h"|
+pass|programmer/single/main_dialog.cpp|#include "engine/target/loops.h"|
+fail|programmer/single/main_dialog.cpp|#include "platform/usb/usb.h"|programmer/single may include only
+fail|programmer/single/main_dialog.cpp|#include "sim/bench/bench.h"|(sim)
+fail|programmer/single/main_dialog.cpp|#include "gang/engine/gang_loops.h"|(gang/engine)
+pass|programmer/run/worker.cpp|#include "programmer/files/setup_file.h"|
+pass|programmer/single/main_dialog.cpp|#include "programmer/window/main_window_base.h"|
+fail|programmer/files/log_file.cpp|#include "programmer/run/worker.h"|(programmer/run): programmer/files may include only
+fail|programmer/dialogs/reset_dialog.cpp|#include "programmer/window/views.h"|programmer/dialogs may include only
+fail|programmer/edition/report.cpp|#include "programmer/single/main_dialog.h"|programmer/edition may include only
+fail|programmer/stray.cpp|#include <cstdio>|programmer/stray.cpp: no include rule covers this folder
 pass|gang/gang_dialog.cpp|#include "gang/engine/gang_loops.h"|
-pass|gang/gang_dialog.cpp|#include "programmer/main_dialog.h"|
+pass|gang/gang_dialog.cpp|#include "programmer/single/main_dialog.h"|
 fail|gang/engine/gang_loops.cpp|#include "gang/gang_dialog.h"|gang/engine may include only
 fail|gang/engine/gang_loops.cpp|#include "platform/ui/dialog.h"|gang/engine may include only
 pass|apilib/exports.cpp|#include "gang/engine/gang_loops.h"|
@@ -99,7 +105,7 @@ pass|bench/flash_benchmark.cpp|#include "sim/cc/chip.h"|
 fail|examples/demo_window_png.cpp|#include "sim/bench/bench.h"|examples may include only
 pass|engine/tests/any_test.cpp|#include "sim/bench/bench.h"|
 pass|engine/fuzz/reader_fuzz.cpp|#include "sim/bench/bench.h"|
-fail|programmer/main_dialog.cpp|#include "engine/tests/write_image_helpers.h"|only tests and fuzz targets include their helpers
+fail|programmer/single/main_dialog.cpp|#include "engine/tests/write_image_helpers.h"|only tests and fuzz targets include their helpers
 fail|engine/link/link_trace.cpp|#include <QtWidgets/QWidget>|toolkit headers belong in platform/ui/qt only
 fail|platform/ui/dialog.cpp|#include <QWidget>|toolkit headers belong in platform/ui/qt only
 pass|platform/ui/qt/qt_backend.cpp|#include <QWidget>|

@@ -13,7 +13,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/qt/qt_backend.h"
-#include "programmer/text_printf.h"
+#include "programmer/edition/text_printf.h"
 
 namespace gang {
 namespace {

@@ -22,13 +22,13 @@
 #include "platform/ui/picture.h"
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/tests/qt/screenshot_helpers.h"
-#include "programmer/app_state.h"
-#include "programmer/command_line.h"
-#include "programmer/main_dialog.h"
-#include "programmer/serial_dialogs.h"
-#include "programmer/setup_file.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/edition/command_line.h"
+#include "programmer/single/main_dialog.h"
+#include "programmer/dialogs/serial_dialogs.h"
+#include "programmer/files/setup_file.h"
 #include "programmer/tests/report_lines.h"
-#include "programmer/views.h"
+#include "programmer/window/views.h"
 
 namespace gang {
 namespace {

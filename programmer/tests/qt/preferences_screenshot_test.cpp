@@ -7,8 +7,8 @@
 
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/tests/qt/screenshot_helpers.h"
-#include "programmer/preferences.h"
-#include "programmer/preferences_dialog.h"
+#include "programmer/files/preferences.h"
+#include "programmer/dialogs/preferences_dialog.h"
 
 namespace programmer {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/ui/qt/qt_backend.h"
 #include "platform/ui/tests/qt/screenshot_helpers.h"
-#include "programmer/project_dialogs.h"
+#include "programmer/dialogs/project_dialogs.h"
 
 namespace programmer {
 namespace {

@@ -1,0 +1,112 @@
+#include "programmer/run/single_run.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/adapter/adapter.h"
+#include "engine/setup/setup_keys.h"
+#include "engine/target/dispatch.h"
+#include "engine/target/power.h"
+#include "engine/target/target_state.h"
+#include "engine/util/errors.h"
+#include "job/single_rows.h"
+#include "programmer/run/frame.h"
+#include "programmer/run/run_text.h"
+
+namespace programmer {
+
+namespace {
+
+// The single programmer's target as the job reaches it: the engine's
+// one-target rows, with the programmer's firmware check, pins, entry and
+// IEEE read.
+int32_t CheckFirmware() {
+  return Adapter_Check_Firmware() == kResultOk ? 1 : 0;
+}
+
+void InitPort() {
+  Adapter_Init_Port();
+}
+
+void ReleasePins() {
+  Adapter_Release_Pins(g_setup.ReleaseIOstate);
+}
+
+int32_t Enter(uint8_t states[6]) {
+  std::fill(states, states + 6, 0);
+  const int32_t r = Tgt_Connect();
+  states[0] = static_cast<uint8_t>(r == kResultOk ? 1 : g_debugAccess == 2 ? 2 : 0);
+  job::single::SetOpen(r == kResultOk);
+  return job::single::Active();
+}
+
+int32_t IeeeRead(uint64_t values[6]) {
+  std::fill(values, values + 6, 0);
+  if (Tgt_Read_Ieee_Address() != kResultOk) return 4;
+  values[0] = g_targetIeeeAddress;
+  return 1;
+}
+
+const job::Access kSingleProgrammerAccess =
+    job::single::Table({CheckFirmware, InitPort, ReleasePins, Enter, IeeeRead});
+
+// The single programmer's words: a step's line ends "...\t done" or
+// "...\t OK", its lines about the target begin with a blank.
+constexpr job::Texts kSingleTexts = {"...\t done\r\n",
+                                     "...\t OK\r\n",
+                                     "...\t failed\r\n",
+                                     "All Memory Blank checking..........",
+                                     false,
+                                     "Warning"};
+// Its lock bits are written at lock switch 1 only, and AUTO PROGRAM ends
+// with their result.
+constexpr job::Rules kSingleRules = {.lockSwitchOnlyAtOne = true, .lockEndsLadder = true};
+
+}  // namespace
+
+SingleRun::SingleRun() : job::Run(kSingleProgrammerAccess, *this, kSingleTexts, kSingleRules) {}
+
+SingleRun& SingleRun::Of(job::Run& run) {
+  return dynamic_cast<SingleRun&>(run);
+}
+
+std::unique_ptr<job::Run> New_Single_Run() {
+  return std::make_unique<SingleRun>();
+}
+
+uint32_t SingleRun::RunTimeMs(double nowMs, double pausedMs, uint32_t capMs) const {
+  if (!clockStarted_) return 0;
+  const int64_t whole = static_cast<int64_t>(nowMs - startMs_ - pausedMs);
+  const uint32_t ms = static_cast<uint32_t>(whole);
+  return whole < 0 || ms > capMs ? capMs : ms;
+}
+
+// ---- what the run says, asks and shows -------------------------------------
+
+void SingleRun::Line(std::string_view text) {
+  programmer::Say(text);
+}
+
+job::Answer SingleRun::Ask(const job::Question& question) {
+  return programmer::Ask(question);
+}
+
+// Target 0 is the target (or a pair's master), target 1 a pair's slave.
+void SingleRun::Lamp(job::LampRole role, job::TargetMask targets, job::LampState state) {
+  if ((targets & 1) != 0) Set_Lamp(role, kMasterTarget, state);
+  if ((targets & 2) != 0) Set_Lamp(role, kSlaveTarget, state);
+}
+
+void SingleRun::Banner(job::BannerState state) {
+  Set_Banner(state);
+}
+
+void SingleRun::Field(job::FieldRole role, int /*target*/, std::string_view text) {
+  Set_Field(role, std::string(text));
+}
+
+void SingleRun::Progress(int32_t percent) {
+  programmer::Progress(percent);
+}
+
+}  // namespace programmer

@@ -1,0 +1,50 @@
+// The single-target programmer's edition record.
+#include "programmer/edition/edition.h"
+#include "programmer/single/procedure_rows.h"
+
+namespace programmer {
+
+namespace {
+
+const Edition* g_installed = nullptr;
+
+}  // namespace
+
+const Edition kQuelvaneEdition = {
+    .programName = "Quelvane-CC",
+    .partNumber = "KT707R33",
+    .version = kProgramVersion,
+    .releaseDate = "16-June-2020",
+    .manualFile = "Manual-Quelvane-CC.pdf",
+    .projectKeyword = "QVChipcon",
+    .projectExtension = "QVCCprj",
+    .aboutMenuText = "&About VELDRAN...",
+    .mainDialogId = 23,
+    .menuId = 117,
+    .iconId = 110,
+    .aboutSysCommand = 16,
+    .startupCommand = 21,
+    .exitCommand = 128,
+    .idleTimerId = 5,
+    .idleTimerPeriodMs = 1500,
+    .lampCount = 20,
+    .reportBoxId = 1042,
+    .progressBarId = 1038,
+    .scriptButtonId = 1062,
+    .spiFamily = true,
+    .masterSlavePairs = true,
+    .barcodeInput = true,
+    .saveReadBackMemory = true,
+    .procedures = kQuelvaneProcedures,
+    .runLock = &kQuelvaneRunLock,
+};
+
+const Edition& CurrentEdition() {
+  return g_installed != nullptr ? *g_installed : kQuelvaneEdition;
+}
+
+void Edition_Install(const Edition* edition) {
+  g_installed = edition;
+}
+
+}  // namespace programmer

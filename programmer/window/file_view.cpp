@@ -1,0 +1,107 @@
+#include "programmer/window/file_view.h"
+
+#include "platform/ui/dialog.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/single/main_dialog.h"
+#include "programmer/window/main_window_base.h"
+#include "programmer/files/setup_file.h"
+
+namespace programmer {
+
+namespace {
+
+const MainWindowIds& Ids() {
+  if (const auto* window = dynamic_cast<const MainWindowBase*>(g_app.mainDialog))
+    return window->Ids();
+  return Single_Window_Ids();
+}
+
+int FieldControl(job::FieldRole role) {
+  // The script button shows the script's name; it is no field of the run.
+  if (role == job::FieldRole::kScriptFile) return Ids().scriptFile;
+  return Ids().Field(role);
+}
+
+int Control(FileControlRole role) {
+  const MainWindowIds& t = Ids();
+  switch (role) {
+    case FileControlRole::kPowerFromAdapter:
+      return t.powerEnable;
+    case FileControlRole::kPowerSwitch:
+      return t.powerOnOff;
+    default:
+      return t.Menu(static_cast<CommandRole>(
+          static_cast<int>(CommandRole::kRecent1) + static_cast<int>(role) -
+          static_cast<int>(FileControlRole::kRecentSetup1)));
+  }
+}
+
+platform::ui::Dialog* Window() {
+  return g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
+}
+
+}  // namespace
+
+FileControlRole Recent_Setup_Role(int k) {
+  return static_cast<FileControlRole>(static_cast<int>(FileControlRole::kRecentSetup1) + k);
+}
+
+void Show_File_Field(job::FieldRole role, const std::string& text) {
+  platform::ui::Dialog* w = Window();
+  const int id = w != nullptr ? FieldControl(role) : 0;
+  if (id != 0) w->SetText(id, text);
+}
+
+void Check_File_Control(FileControlRole role, bool checked) {
+  platform::ui::Dialog* w = Window();
+  const int id = w != nullptr ? Control(role) : 0;
+  if (id != 0) w->SetCheck(id, checked);
+}
+
+void Enable_File_Control(FileControlRole role, bool enabled) {
+  platform::ui::Dialog* w = Window();
+  const int id = w != nullptr ? Control(role) : 0;
+  if (id != 0) w->Enable(id, enabled);
+}
+
+void Show_File_Menu_Item(FileControlRole role, const std::string& text, bool enabled) {
+  platform::ui::Dialog* w = Window();
+  const int id = w != nullptr ? Control(role) : 0;
+  if (id == 0) return;
+  w->SetMenuText(id, text);
+  w->SetMenuState(id,
+                  enabled ? platform::ui::MenuState::kEnabled : platform::ui::MenuState::kGrayed);
+}
+
+void Setup_Menu_Command(CommandRole command) {
+  switch (command) {
+    case CommandRole::kNewSetup:
+      Setup_Menu_New();
+      return;
+    case CommandRole::kLoadSetup:
+      Setup_Menu_Load();
+      return;
+    case CommandRole::kSaveSetup:
+      Setup_Menu_Save();
+      return;
+    case CommandRole::kSaveSetupAs:
+      Setup_Menu_Save_As();
+      return;
+    case CommandRole::kRecent1:
+    case CommandRole::kRecent2:
+    case CommandRole::kRecent3:
+    case CommandRole::kRecent4:
+      Setup_Menu_Recent(static_cast<int>(command) - static_cast<int>(CommandRole::kRecent1));
+      return;
+    default:
+      return;
+  }
+}
+
+void Setup_Menu_Command(int menuId) {
+  if (const MenuItemRole* item = Single_Window_Ids().MenuItem(menuId)) {
+    Setup_Menu_Command(item->command);
+  }
+}
+
+}  // namespace programmer

@@ -1,0 +1,463 @@
+// What the programmer's main windows share: the single window (dialog 23)
+// and the gang window (dialog 107) run the same start, setup, script and
+// procedure frame through the same host interfaces, and handle their
+// buttons, boxes, lists and menu commands alike. The two dialogs give the
+// same roles other control ids, so each window names its controls in a
+// MainWindowIds table; what a window does differently is a small virtual.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "job/roles.h"
+#include "platform/ui/dialog.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/run/frame.h"
+#include "programmer/script/script.h"
+#include "programmer/files/setup_file.h"
+#include "programmer/startup/startup.h"
+#include "programmer/run/worker.h"
+
+namespace programmer {
+
+struct Edition;
+
+// A row of the protection choices: code, long and short text.
+struct ProtectionChoice {
+  int32_t code = 0;
+  std::string longText;
+  std::string shortText;
+};
+
+// The window's menu commands by role; each window maps its own menu ids to
+// them (MainWindowIds::menus), and one table gives each command its handler
+// and the rule that enables it.
+enum class CommandRole : uint8_t {
+  kOpenProject,
+  kSaveProject,
+  kNewSetup,
+  kLoadSetup,
+  kSaveSetup,
+  kSaveSetupAs,
+  kRecent1,
+  kRecent2,
+  kRecent3,
+  kRecent4,
+  kOpenScript,
+  kOpenCode,
+  kCombine,
+  kSaveCode,
+  kSaveMemory,
+  kExit,
+  kCodeView,
+  kSlaveCodeView,
+  kFlashView,
+  kPendingView,
+  kCompareFlash,
+  kCompareFiles,
+  kMcuList,
+  kLockSetup,
+  kMemoryOptions,
+  kChecksumOptions,
+  kSpeed,
+  kDeviceReset,
+  kPreferences,
+  kSerialSetup,
+  kSerialReport,
+  kPendingList,
+  kAbout,
+  kGuide,
+  kFingerprint,
+  kSupport,
+  kWeb,
+};
+
+// When the control refresh enables a menu command.
+enum class MenuRule : uint8_t {
+  kCommand,   // (in a window's menu map) the command's own rule
+  kNone,      // the refresh leaves it alone
+  kUnlocked,  // while the setup is unlocked
+  kRecent,    // while unlocked, and its recent setup has a name
+  kOpen,      // always (Lock/Unlock, closed afterwards by the lock rules)
+  kNotBusy,   // while no procedure runs
+  kDevice,    // while unlocked and the device is not of the boot family
+};
+
+// A menu item of a window: its id, the command it gives, and its enable
+// rule where it differs from the command's.
+struct MenuItemRole {
+  int id = 0;
+  CommandRole command = CommandRole::kExit;
+  MenuRule rule = MenuRule::kCommand;
+};
+
+using job::kBannerStateCount;
+using job::kFieldRoleCount;
+using job::kLampRoleCount;
+using job::kLampStateCount;
+// The lamps of a role: target 0 (the single target, a pair's master) and
+// target 1 (a pair's slave).
+inline constexpr int kLampTargets = 2;
+
+// The control and menu ids a main window gives each role; 0 where the
+// window has no such control.
+struct MainWindowIds {
+  // Buttons and boxes.
+  int powerOnOff = 0;
+  int reset = 0;
+  int powerEnable = 0;
+  int lockEnable = 0;
+  int writeLockBits = 0;
+  int verifyLockBits = 0;
+  int readCopy = 0;
+  int readSn = 0;
+  int next = 0;
+  int repeatAction = 0;
+  int scriptFile = 0;
+  int openCodeFile = 0;
+  int listFileButton = 0;
+  int codeFileReload = 0;
+  int blankCheckEnable = 0;
+  int bankedCode = 0;
+  int twoMcu = 0;
+  // Lists and fields.
+  int deviceList = 0;
+  int vccList = 0;
+  int ieeeOptionList = 0;
+  int voltage = 0;
+  int current = 0;
+  int total = 0;
+  int balance = 0;
+  int listCount = 0;
+  int listKind = 0;
+  int modelText = 0;
+  int reportBox = 0;
+  int progressBar = 0;
+  int deviceInfo = 0;
+  int deviceInfoTitle = 0;
+  int memoryOption = 0;
+  int protectPages = 0;
+  int protectDebug = 0;
+  int protectBoot = 0;
+  // The fields a run fills, by role.
+  std::array<int, kFieldRoleCount> fields{};
+  // The menu items and the commands they give.
+  std::span<const MenuItemRole> menus;
+
+  // The lamps' controls in lamp order, the banner's and the supply lamp's
+  // places in it, and the places a lamp reset leaves as they are.
+  std::span<const int> lamps;
+  int bannerLamp = 0;
+  int supplyLamp = 0;
+  std::span<const int> lampsKeptOnReset;
+  // The lamp control of each role per target (0: none), the picture of
+  // each lamp state and of each banner state.
+  std::array<std::array<int, kLampTargets>, kLampRoleCount> roleLamps{};
+  std::array<int, kLampStateCount> lampPictures{};
+  std::array<int, kBannerStateCount> bannerPictures{};
+  // Where a window shows a role as a row of lamps, one per target: the
+  // row's first lamp place (0: no such row).
+  std::array<int, kLampRoleCount> lampRows{};
+  // The pictures of a step under way or waiting, and the one such a lamp
+  // shows once its run has ended (0: the lamps stay as the run left them).
+  std::span<const int> unfinishedPictures;
+  int notDonePicture = 0;
+
+  // Enabled only while the setup is unlocked.
+  std::span<const int> unlockedControls;
+  // Emptied with the setup.
+  std::span<const int> setupFields;
+  // The memory option text by FlashEraseModeIndex.
+  std::span<const char* const> memoryOptionTexts;
+
+  int Field(job::FieldRole role) const { return fields[static_cast<size_t>(role)]; }
+  int LampControl(job::LampRole role, int target) const {
+    return roleLamps[static_cast<size_t>(role)][static_cast<size_t>(target)];
+  }
+  int Picture(job::LampState state) const { return lampPictures[static_cast<size_t>(state)]; }
+  int Banner(job::BannerState state) const { return bannerPictures[static_cast<size_t>(state)]; }
+  int LampRow(job::LampRole role) const { return lampRows[static_cast<size_t>(role)]; }
+  // The window's menu id of `command`, 0 when its menu lacks it.
+  int Menu(CommandRole command) const;
+  // The menu item of `id`, nullptr when it is none of the window's.
+  const MenuItemRole* MenuItem(int id) const;
+};
+
+// Tables by role from (role, id) rows; a role left out gets 0.
+std::array<int, kFieldRoleCount> Field_Table(
+    std::initializer_list<std::pair<job::FieldRole, int>> rows);
+std::array<int, kLampStateCount> Lamp_Picture_Table(
+    std::initializer_list<std::pair<job::LampState, int>> rows);
+std::array<int, kBannerStateCount> Banner_Picture_Table(
+    std::initializer_list<std::pair<job::BannerState, int>> rows);
+
+// The ids of `ids` that `spec` lacks: control roles missing from its
+// controls, menu items missing from its menu (0 stands for no control).
+std::vector<int> Window_Ids_Missing(const MainWindowIds& ids, const platform::ui::DialogSpec& spec);
+
+class MainWindowBase : public platform::ui::Dialog,
+                       public StartupActions,
+                       public MainDialog,
+                       public ProcedureHost,
+                       public SetupHost,
+                       public ScriptHost,
+                       public RunWindow {
+ public:
+  MainWindowBase(platform::ui::DialogSpec spec, const Edition& edition, const MainWindowIds& ids);
+  ~MainWindowBase() override;
+
+  // MainDialog.
+  platform::ui::Dialog& Window() override { return *this; }
+  // Measures the supply, shows it ("%5.2f V", and the current of a newer
+  // adapter) and sets the supply lamp: 113 up to 1.00 V, 115 up to
+  // 2.00 V, else 116.
+  int32_t ShowVccAndCurrent() override;
+
+  // StartupActions.
+  void PrepareMenus() override {}
+  void PrepareControls() override;
+  void ShowSplash() override;
+  void ConnectAdapter() override;
+  void FillVccList() override;
+  void RefreshStatusLamps() override;
+  void NewSetup(int32_t mode) override;
+  void PreferencesLoad() override;
+  int32_t OpenProject(const std::string& path) override;
+  int32_t LoadSetupFile(const std::string& path, int32_t flags) override;
+  int32_t ReadCodeFile(CodeRead mode) override;
+  // The window's controls by role.
+  const MainWindowIds& Ids() const { return ids_; }
+  // Reads `path` in `mode` and shows the code file's name and folder.
+  int32_t ReadCodeFileAt(CodeRead mode, const std::string& path);
+  void SetScriptButtonCaption(const std::string& caption) override;
+  int32_t ScriptFileLoad() override;
+  void RefreshSetupState() override;
+  int32_t RunScriptFile() override;
+  void Exit() override;
+  void KillIdleTimer() override;
+  int32_t WriteSetupFile(const std::string& path, int32_t flags) override;
+
+  // ProcedureHost.
+  void SetRepeatAction(int32_t code, const std::string& text) override;
+  int32_t RepeatActionCode() const override { return repeatActionCode_; }
+  // The failed banner and every lamp redrawn, after a stopped run.
+  void ShowFailedResult() override;
+
+  // SetupHost.
+  void SetupApplied() override;
+  void SetupControlsCleared() override;
+  void SetupLockCommand() override { OnLockSetup(); }
+  void SetupStateRefresh() override { RefreshSetupState(); }
+  void SetupShowOptions() override { ShowInterface(); }
+
+  // ScriptHost: the supply and RESET buttons and the lamps.
+  void ScriptSupplyState(int32_t on) override { supplyOn_ = on; }
+  void ScriptPowerButton() override { OnPowerButton(); }
+  void ScriptResetButton() override { OnResetButton(); }
+  void ScriptResetLamps() override { ResetLamps(); }
+
+  // RunWindow: lamps, banner, fields and boxes by role.
+  void ShowLamp(job::LampRole role, int target, job::LampState state) override;
+  job::LampState LampShown(job::LampRole role, int target) const override;
+  void ShowBanner(job::BannerState state) override;
+  void ShowField(job::FieldRole role, const std::string& text) override;
+  std::string FieldShown(job::FieldRole role) const override;
+  void SetBox(BoxRole role, bool checked) override;
+  void RedrawLamps() override { RefreshStatusLamps(); }
+  void ResetLamps() override;
+  void EndUnfinishedLamps() override;
+  void ShowDeviceInfoLine() override { ShowDeviceInfo(); }
+  void ShowSpeedAndMemoryOption() override { ShowInterface(); }
+  void RefreshStatusPanel() override { UpdatePanel(2, true); }
+  void ShowNextSerialValues() override { UpdatePanel(1, true); }
+  void CountDeviceDone() override { CountDevicesDone(1); }
+  void SetRepeat(int32_t code, const std::string& text) override { SetRepeatAction(code, text); }
+
+  // The Balance counter less `passed`, never below 0.
+  void CountDevicesDone(int32_t passed);
+  int32_t Balance() const { return balanceCount_; }
+
+  // Refreshes.
+  void UpdateControlState();
+  void RefreshControlState() { UpdateControlState(); }
+  void UpdateOptionControls();
+  void ShowMemoryOption();
+  void ShowDeviceInfo();
+  // The lock-protection choices rebuilt for the selected device, then the
+  // device line, the controls and the status panel.
+  void SetupProtectionTable();
+  void FillDeviceLists();
+  void SelectDeviceEntry(int32_t index);
+  void SelectVccEntry();
+  void ForceLampRedraw() { forceLamps_ = true; }
+
+  const ProtectionChoice& Protection(int row) const {
+    return protection_[static_cast<size_t>(row)];
+  }
+  const std::array<ProtectionChoice, 8>& ProtectionChoices() const { return protection_; }
+  // Supply list range in mV.
+  int32_t VccMinimum() const { return vccMin_; }
+  int32_t VccStep() const { return vccStep_; }
+  int32_t SupplyOn() const { return supplyOn_; }
+  // 1 for a family-3 (boot-command) device.
+  bool BootFamily() const;
+  bool Busy() const;
+
+ protected:
+  void OnInit() override;
+  void OnCommand(int id, platform::ui::Notify code) override;
+  void OnTimer(int id) override;
+  void OnSysCommand(int id) override;
+  void OnPaint(bool minimised) override;
+  // F5 presses NEXT when no procedure runs; other keys go to OnWindowKey,
+  // and every key goes on to the control that has it.
+  bool OnKey(const platform::ui::KeyEvent& key) override;
+  // Enter and Escape do not end the programmer's window.
+  void OnOk() override {}
+  void OnCancel() override {}
+  void OnClose() override { Exit(); }
+
+  // ---- what the windows do differently
+  // The status panel; the gang window has one form for every `snMode`.
+  virtual void UpdatePanel(int snMode, bool enable) = 0;
+  // The interface text, then the memory option.
+  virtual void ShowInterface() = 0;
+  // The window's own controls in UpdateControlState, before the menus.
+  virtual void UpdateWindowControls(bool unlocked, bool boot) = 0;
+  // The window's own boxes in UpdateOptionControls.
+  virtual void UpdateWindowOptions(bool unlocked, bool boot) = 0;
+  // The seven protection rows of the selected device (row 7 is "None").
+  virtual void FillProtectionRows() = 0;
+  // Whether a locked setup greys Lock/Unlock under `lock` (the project's
+  // lock options).
+  virtual bool LockCommandClosed(int32_t lock) const = 0;
+  // Supply and reset: whether the adapter takes the commands, and the
+  // supply switched.
+  virtual bool SupplyCommandsReady() = 0;
+  virtual void TargetPower(int32_t on) = 0;
+  // The supply switched off when the supply box's question is refused.
+  virtual bool SupplyOffOnRefusal() const = 0;
+  // Before the debug lock box's question.
+  virtual void BeforeLockQuestion() {}
+  // A key other than F5 while no procedure runs.
+  virtual void OnWindowKey(const platform::ui::KeyEvent& /*key*/) {}
+  // A control event the common handling does not know; true when taken.
+  virtual bool OnWindowCommand(int id, platform::ui::Notify code) = 0;
+  // The IEEE/SN list file chosen in its file dialog (already shown).
+  virtual void ListFileChosen(const std::string& path) = 0;
+  // The list file read again after the serialization dialogs.
+  virtual void ReadListFile(int32_t mode) = 0;
+  // Menu commands that open the window's own dialogs.
+  virtual void CompareCodeAndFlash() = 0;
+  virtual void MemoryOptionsDialog() = 0;
+  virtual void SpeedDialog() = 0;
+  virtual void DeviceResetDialog() = 0;
+  virtual std::string ManualPath() const = 0;
+  // Without an adapter the lamps show nothing of it.
+  virtual void LampsWithoutAdapter() = 0;
+  // After the supply texts, before the supply lamp.
+  virtual void SupplyShown() {}
+
+  // The command of menu item `id`, by the command table.
+  void RunMenuCommand(int id);
+  void OpenCodeFile(CodeRead mode);
+  void WriteField(int id, const std::string& text);
+  void SetProtectionRow(int row, std::string shortText, std::string longText);
+  int LampIndex(int controlId) const;
+  // The list counter and kind ("%3.1i", the kind's word or `unknownKind`)
+  // and the pending-list menu items.
+  void ShowListState(bool inUse, const char* unknownKind);
+  // The end of every status panel: Read SN, the serialization report
+  // item and the protection texts.
+  void FinishStatusPanel();
+  void ShowProtectionTexts();
+  // The code file's title (and folder, where the window shows it).
+  void ShowCodeFileName(const std::string& path);
+
+  static std::string Printf(const char* format, int value);
+  static bool AdapterOpen();
+  static bool Unlocked();
+
+  const Edition& edition_;
+  const MainWindowIds& ids_;
+  std::vector<int> wanted_;
+  std::vector<int> shown_;
+  std::array<ProtectionChoice, 8> protection_{};
+  bool forceLamps_ = true;
+  bool programWriting_ = false;
+  bool speedDialogBusy_ = false;
+  int32_t repeatActionCode_ = 1;
+  int32_t supplyOn_ = 0;
+
+ private:
+  void OnPowerButton();
+  void OnResetButton();
+  void OnPowerEnable();
+  void OnLockBitsEnable();
+  void OnDeviceSelected();
+  void OnVccSelected();
+  void OnIeeeOptionSelected();
+  void OnTotalChanged();
+  void OpenListFile();
+  void OnLockSetup();
+
+  // The command table: each command's handler, the rule that enables its
+  // menu item and whether the item is grey until the start-up has run.
+  struct CommandRow {
+    CommandRole command;
+    void (MainWindowBase::*run)(CommandRole);
+    MenuRule rule;
+    bool greyedAtStart;
+  };
+  static std::span<const CommandRow> Commands();
+  static const CommandRow* FindCommand(CommandRole command);
+  // The rule that enables the menu item `item`.
+  static MenuRule RuleOf(const MenuItemRole& item);
+  void SetMenu(CommandRole command, bool enabled);
+  // The menu items' states by their rules.
+  void ApplyMenuRules(bool unlocked, bool busy, bool boot);
+
+  // The commands' handlers.
+  void MenuOpenProject(CommandRole command);
+  void MenuSaveProject(CommandRole command);
+  void MenuSetup(CommandRole command);
+  void MenuOpenScript(CommandRole command);
+  void MenuOpenCode(CommandRole command);
+  void MenuCombine(CommandRole command);
+  void MenuSaveCode(CommandRole command);
+  void MenuSaveMemory(CommandRole command);
+  void MenuExit(CommandRole command);
+  void MenuCodeView(CommandRole command);
+  void MenuFlashView(CommandRole command);
+  void MenuCompareFlash(CommandRole command);
+  void MenuCompareFiles(CommandRole command);
+  void MenuPendingList(CommandRole command);
+  void MenuMcuList(CommandRole command);
+  void MenuLockSetup(CommandRole command);
+  void MenuMemoryOptions(CommandRole command);
+  void MenuChecksumOptions(CommandRole command);
+  void MenuSpeed(CommandRole command);
+  void MenuDeviceReset(CommandRole command);
+  void MenuPreferences(CommandRole command);
+  void MenuSerial(CommandRole command);
+  void MenuAbout(CommandRole command);
+  void MenuGuide(CommandRole command);
+  void MenuFingerprint(CommandRole command);
+  void MenuWeb(CommandRole command);
+
+  bool shutDown_ = false;
+  int32_t vccMin_ = 2200;
+  int32_t vccMax_ = 3600;
+  int32_t vccStep_ = 200;
+  int32_t totalCount_ = 0;
+  int32_t balanceCount_ = 0;
+  double lastLampRedrawMs_ = 0;
+  double lastRepaintMs_ = 0;
+};
+
+}  // namespace programmer
