@@ -47,20 +47,32 @@ int32_t IeeeRead(uint64_t values[6]) {
   return 1;
 }
 
+// Written means read back as written (or, for a debug lock, the chip
+// reporting itself locked); a failed link keeps the engine's number.
+int32_t WriteLock(uint8_t* ok) {
+  const int32_t r = Tgt_Write_Lock_Bits();
+  const bool written = r == kResultOk && g_lockVerified == 1;
+  *ok = written ? 1 : 0;
+  return written || r >= 500 ? r : 0;
+}
+
 const job::Access kSingleProgrammerAccess =
-    job::single::Table({CheckFirmware, InitPort, ReleasePins, Enter, IeeeRead});
+    job::single::Table({CheckFirmware, InitPort, ReleasePins, Enter, IeeeRead, WriteLock});
 
 // The single programmer's words: a step's line ends "...\t done" or
 // "...\t OK", its lines about the target begin with a blank.
-constexpr job::Texts kSingleTexts = {"...\t done\r\n",
-                                     "...\t OK\r\n",
-                                     "...\t failed\r\n",
-                                     "All Memory Blank checking..........",
-                                     false,
-                                     "Warning"};
-// Its lock bits are written at lock switch 1 only, and AUTO PROGRAM ends
-// with their result.
-constexpr job::Rules kSingleRules = {.lockSwitchOnlyAtOne = true, .lockEndsLadder = true};
+constexpr job::Texts kSingleTexts = {.done = "...\t done\r\n",
+                                     .ok = "...\t OK\r\n",
+                                     .failed = "...\t failed\r\n",
+                                     .allBlank = "All Memory Blank checking..........",
+                                     .namesTarget = false,
+                                     .readErrorCaption = "Warning",
+                                     .lockBits = "Writing Lock bits .......................",
+                                     .engineErrorTexts = true};
+// Its lock bits are written at lock switch 1 only, shown as they are
+// written, and AUTO PROGRAM ends with their result.
+constexpr job::Rules kSingleRules = {
+    .lockSwitchOnlyAtOne = true, .lockStepShown = true, .lockEndsLadder = true};
 
 }  // namespace
 

@@ -88,10 +88,6 @@ class SingleRun final : private job::Observer, public job::Run {
   int32_t ReadIeee(int32_t form) override;
   // `force` 1: written even when the setup leaves the address alone.
   int32_t WriteIeee(int32_t force) override;
-  // 1 when no lock bits are asked for or they were written; else the
-  // failure, so that a chip meant to be protected never passes
-  // unprotected.
-  int32_t WriteLock() override;
   // The serial number prepared for this chip (and, `write` 1, written).
   int32_t SerialNumber(int32_t write);
   // The chip's serial number and model text read.

@@ -22,20 +22,20 @@
 #include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/dialogs/adapter_selector.h"
+#include "programmer/dialogs/serial_dialogs.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/files/code_file_read.h"
-#include "programmer/run/frame.h"
-#include "programmer/serial/ieee_sn_list.h"
-#include "programmer/files/log_file.h"
-#include "programmer/single/main_dialog.h"
 #include "programmer/edition/pending.h"
+#include "programmer/files/code_file_read.h"
+#include "programmer/files/log_file.h"
+#include "programmer/run/frame.h"
 #include "programmer/run/result_sound.h"
 #include "programmer/run/run_text.h"
-#include "programmer/dialogs/serial_dialogs.h"
-#include "programmer/serial/serial_number.h"
 #include "programmer/run/single_run.h"
-#include "programmer/window/views.h"
 #include "programmer/run/worker.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/single/main_dialog.h"
+#include "programmer/window/views.h"
 
 // The steps are SingleRun's: inside them the run's own Say, Done, Ok and
 // Ask (the job's words, its questions) would hide the programmer's, so the
@@ -633,20 +633,6 @@ int32_t SingleRun::Verify() {
 }
 
 // ------------------------------------------------------------ lock bits
-
-int32_t SingleRun::WriteLock() {
-  if (g_setup.LockSecurityBitsEnable != 1) return 1;
-  programmer::Say("Writing Lock bits .......................");
-  programmer::Progress(0);
-  int32_t r = Tgt_Write_Lock_Bits();
-  // Written means read back as written (or, for a debug lock, the chip
-  // reporting itself locked).
-  if (r == 1 && g_lockVerified != 1) r = 0;
-  programmer::Done(r);
-  Set_Lamp(LampRole::kLock, r == 1 ? LampState::kPassed : LampState::kFailed);
-  programmer::Progress(100);
-  return r == 1 || r >= 500 ? r : 0;
-}
 
 int32_t SingleRun::ConnectAndReportLockBits(int32_t report) {
   if (Connect() != 1) return 0;
