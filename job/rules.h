@@ -43,6 +43,9 @@ struct Rules {
   // programmers); the libraries leave out an image beyond the flash
   // without asking.
   bool imageChecksAsk = false;
+  // A write declined for the serialization over the code leaves the write
+  // lamp as it was (the single programmer); else it shows the write failed.
+  bool overlapKeepsWriteLamp = false;
   // The write leaves each target's sum to the verification (the gang
   // programmer); else after a write the flash sums show each target's
   // write, and a target whose bit did not program is left out (the

@@ -270,7 +270,7 @@ int32_t Run::ImageChecks() {
                                         "Please check the serialization setup.\r\n\r\n"
                                         "Would you like to continue writing process anyway?",
                                         Answers::kYesNo) != Answer::kYes)) {
-      LampRow(LampRole::kWrite, LampState::kFailed);
+      if (!rules_->overlapKeepsWriteLamp) LampRow(LampRole::kWrite, LampState::kFailed);
       return WriteTerminated(texts_->overlapTerminated, 0);
     }
     Code_Build_Masks(1, 0);

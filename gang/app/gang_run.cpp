@@ -472,9 +472,7 @@ bool GangRun::BootFamily() const {
 }
 
 bool GangRun::TakeSizeQuestion() {
-  if ((programmer::g_codeQuestions & 1) == 0) return false;
-  programmer::g_codeQuestions &= ~1;
-  return true;
+  return programmer::Take_Size_Question();
 }
 
 // The sums the targets' flash gave are cleared before a verification.

@@ -67,12 +67,18 @@ constexpr job::Texts kSingleTexts = {.done = "...\t done\r\n",
                                      .allBlank = "All Memory Blank checking..........",
                                      .namesTarget = false,
                                      .readErrorCaption = "Warning",
+                                     .overlapTerminated = " Writing procedure terminated .........",
                                      .lockBits = "Writing Lock bits .......................",
                                      .engineErrorTexts = true};
 // Its lock bits are written at lock switch 1 only, shown as they are
-// written, and AUTO PROGRAM ends with their result.
-constexpr job::Rules kSingleRules = {
-    .lockSwitchOnlyAtOne = true, .lockStepShown = true, .lockEndsLadder = true};
+// written, and AUTO PROGRAM ends with their result; its image is checked
+// with questions before a write, and a write declined for the serial
+// values over the code leaves its lamp.
+constexpr job::Rules kSingleRules = {.lockSwitchOnlyAtOne = true,
+                                     .lockStepShown = true,
+                                     .imageChecksAsk = true,
+                                     .overlapKeepsWriteLamp = true,
+                                     .lockEndsLadder = true};
 
 }  // namespace
 
@@ -103,10 +109,19 @@ job::Answer SingleRun::Ask(const job::Question& question) {
   return programmer::Ask(question);
 }
 
-// Target 0 is the target (or a pair's master), target 1 a pair's slave.
+// Target 0 is the target (or a pair's master), target 1 a pair's slave,
+// whose lamps are left alone while no pair is programmed.
 void SingleRun::Lamp(job::LampRole role, job::TargetMask targets, job::LampState state) {
   if ((targets & 1) != 0) Set_Lamp(role, kMasterTarget, state);
-  if ((targets & 2) != 0) Set_Lamp(role, kSlaveTarget, state);
+  if ((targets & 2) != 0 && Pair_Mode()) Set_Lamp(role, kSlaveTarget, state);
+}
+
+bool SingleRun::Unattended() const {
+  return Answers_Automatically();
+}
+
+bool SingleRun::TakeSizeQuestion() {
+  return Take_Size_Question();
 }
 
 void SingleRun::Banner(job::BannerState state) {

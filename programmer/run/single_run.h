@@ -106,7 +106,6 @@ class SingleRun final : private job::Observer, public job::Run {
   bool targetIdentified = false;  // the first connection showed its results
   bool accessBlocked = false;     // the target's debug access is locked
   bool autoProgram = false;       // AUTO PROGRAM runs its steps
-  bool overlapAnswered = false;   // the SN/model overlap over code was accepted
   bool snPrepared = false;        // the serial-number step prepared an SN
   // What reached the chip, for an AUTO PROGRAM that is stopped on the way.
   bool writeRan = false;
@@ -133,7 +132,8 @@ class SingleRun final : private job::Observer, public job::Run {
   int32_t ReadIeeeAddress(int32_t force);
   int32_t ReadRetainData();
   int32_t RestoreRetainData();
-  int32_t ImageFitsForWrite();
+  // The oversize question, once for a code file read.
+  bool TakeSizeQuestion() override;
 
   // What the run says goes to the report, what it asks to the boxes.
   void Line(std::string_view text) override;
@@ -142,6 +142,7 @@ class SingleRun final : private job::Observer, public job::Run {
   void Banner(job::BannerState state) override;
   void Field(job::FieldRole role, int target, std::string_view text) override;
   void Progress(int32_t percent) override;
+  bool Unattended() const override;
 
   // The application's start on the target (frame.cpp).
   void SupplyOn() override;

@@ -436,60 +436,6 @@ int32_t SingleRun::BlankCheck(int32_t arg) {
 
 // ------------------------------------------------------------------ write
 
-// The image checked against the chip before it is written: a part beyond
-// the flash or serial values over the code go on only when the user says
-// so. 1 to write, 15 declined, else 0.
-int32_t SingleRun::ImageFitsForWrite() {
-  Code_Build_Masks(1, 0);
-  if (Code_Check_Write_In_Flash(nullptr) != 1) {
-    programmer::Say(
-        " WARNING!! Code size (including Serial Number\r\n"
-        "  and Model Text) is exceeding the Target\r\n"
-        "  Microcontroller Flash Memory space.\r\n");
-    Set_Lamp(LampRole::kWrite, LampState::kFailed);
-    const std::string question =
-        "Code size ( including Serial Number and Model Text )\r\n\r\n"
-        "exceeds the Target Microcontroller Flash Memory space.\r\n\r\n"
-        "Would you like to continue writing process anyway?";
-    // An unattended run never writes a part of the image.
-    bool goOn = true;
-    bool declined = false;
-    if (Answers_Automatically()) {
-      goOn = false;
-    } else if ((g_codeQuestions & 1) != 0) {
-      g_codeQuestions &= ~1;
-      goOn = AcceptIncomplete(question, "Error", ui::MB_ICONERROR);
-      declined = !goOn;
-    }
-    if (!goOn) {
-      programmer::Say("  Writing procedure terminated .........");
-      programmer::Say("...\t failed\r\n");
-      return declined ? 15 : 0;
-    }
-    programmer::Say("  Writing procedure continue anyway.\r\n");
-  }
-  if (Code_Build_Masks(1, 1) != 1) {
-    programmer::Say(
-        "Serial Number or Model Text is defined\r\n"
-        " on the active code space.\r\n"
-        " Please check the serialization setup.\r\n");
-    if (!overlapAnswered && !AcceptIncomplete("Serial Number or Model Text location\r\n"
-                                              "overlaps active code space.\r\n\r\n"
-                                              "Please check the serialization setup.\r\n\r\n"
-                                              "Would you like to continue writing process anyway?",
-                                              "Error", ui::MB_ICONERROR)) {
-      programmer::Say(" Writing procedure terminated .........");
-      programmer::Say("...\t failed\r\n");
-      overlapAnswered = false;
-      return 0;
-    }
-    Code_Build_Masks(1, 0);
-    programmer::Say(" Writing procedure continue anyway .......\r\n");
-  }
-  overlapAnswered = false;
-  return 1;
-}
-
 namespace {
 
 // The pages flagged for writing, in order, with the progress bar; the
@@ -524,7 +470,8 @@ int32_t SingleRun::Write() {
   if (Connect() != 1) return 0;
   Set_Field(FieldRole::kFlashChecksum, "");
   const bool pair = Pair_Mode();
-  if (const int32_t fits = ImageFitsForWrite(); fits != 1) return fits;
+  if (const int32_t fits = ImageChecks(); fits != 1) return fits;
+  overlapAccepted = false;
 
   programmer::Progress(0);
   if (FamilyDebug()) {

@@ -11,13 +11,13 @@
 #include "engine/setup/setup_keys.h"
 #include "engine/target/target_state.h"
 #include "platform/ui/types.h"
-#include "programmer/files/code_file_read.h"
 #include "programmer/edition/pending.h"
-#include "programmer/single/procedures_single.h"
-#include "programmer/serial/serial_number.h"
+#include "programmer/files/code_file_read.h"
 #include "programmer/run/steps.h"
-#include "programmer/window/views.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/single/procedures_single.h"
 #include "programmer/tests/procedure_bench.h"
+#include "programmer/window/views.h"
 #include "sim/cc/chip.h"
 #include "sim/ports/target_port.h"
 
@@ -317,6 +317,25 @@ TEST_F(StepsBench, WriteIeeeByEveryAutoProgramOption) {
     }
     TearDownBench();
   }
+}
+
+// A write whose serial number lies over the code asks first: No ends it
+// unwritten, its line saying so, and leaves the write lamp as it was.
+TEST_F(StepsBench, AWriteDeclinedForTheSerialNumberOverTheCodeLeavesItsLamp) {
+  Start();
+  g_setup.SerializationEnable = 1;
+  g_setup.SNStartAddress = 0x100;  // inside the code
+  g_code.serialCount = 8;
+  ui_.AnswerMessageBox(ui::IDOK, "Please erase flash memory first.");
+  ui_.AnswerMessageBox(ui::IDNO, "overlaps active code space");
+  Press(ids::kWriteFlash);
+  EXPECT_TRUE(Failed()) << LastReport();
+  EXPECT_NE(LastReport().find(" Please check the serialization setup.\r\n"
+                              " Writing procedure terminated ............\t failed\r\n"),
+            std::string::npos)
+      << LastReport();
+  EXPECT_NE(LampShown(lamp::kWrite), ids::kPicFail);
+  ExpectRange(0, 0x200, 0xFF);
 }
 
 TEST_F(StepsBench, LockBitsWrittenAndReported) {
