@@ -110,9 +110,11 @@ job::Answer SingleRun::Ask(const job::Question& question) {
 }
 
 // Target 0 is the target (or a pair's master), target 1 a pair's slave,
-// whose lamps are left alone while no pair is programmed.
+// whose lamps are left alone while no pair is programmed. A whole row's
+// lamp is the master's alone: a pair's slave gets its lamp by its target.
 void SingleRun::Lamp(job::LampRole role, job::TargetMask targets, job::LampState state) {
   if ((targets & 1) != 0) Set_Lamp(role, kMasterTarget, state);
+  if (targets == job::kEveryTarget) return;
   if ((targets & 2) != 0 && Pair_Mode()) Set_Lamp(role, kSlaveTarget, state);
 }
 
