@@ -19,8 +19,13 @@ struct Rules {
   // The setup's lock switch is on only at 1 (the library keeps any number
   // a caller sets); else at any number but 0.
   bool lockSwitchOnlyAtOne = false;
-  // WRITE LOCK BITS writes them whatever the setup's lock switch says.
+  // WRITE LOCK BITS writes them whatever the setup's lock switch says (the
+  // gang programmer, the gang library); else the lock step writes nothing
+  // while the switch is off.
   bool lockWriteIgnoresSetup = false;
+  // The lock step lights its lamp and moves the progress bar (the single
+  // programmer); the others show the lock bits at the run's end.
+  bool lockStepShown = false;
   // A target whose lock bits were not written fails AUTO PROGRAM's result
   // (else the result is the steps' before the lock bits).
   bool lockFailsTarget = false;
@@ -38,6 +43,9 @@ struct Rules {
   // programmers); the libraries leave out an image beyond the flash
   // without asking.
   bool imageChecksAsk = false;
+  // A write declined for the serialization over the code leaves the write
+  // lamp as it was (the single programmer); else it shows the write failed.
+  bool overlapKeepsWriteLamp = false;
   // The write leaves each target's sum to the verification (the gang
   // programmer); else after a write the flash sums show each target's
   // write, and a target whose bit did not program is left out (the

@@ -7,6 +7,7 @@
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/util/errors.h"
 #include "engine/util/timing.h"
 
 namespace job {
@@ -24,6 +25,11 @@ bool AnyMarked(const uint8_t* mask, int32_t from, int32_t count) {
 
 void Run::Say(const char* text) const {
   observer_->Line(text);
+}
+
+void Run::Done(bool ok, int32_t code) const {
+  Done(ok);
+  if (!ok && code >= 500 && texts_->engineErrorTexts) observer_->Line(Engine_Error_Text(code));
 }
 
 Answer Run::Box(const char* caption, const char* text, Answers answers) const {
@@ -264,7 +270,7 @@ int32_t Run::ImageChecks() {
                                         "Please check the serialization setup.\r\n\r\n"
                                         "Would you like to continue writing process anyway?",
                                         Answers::kYesNo) != Answer::kYes)) {
-      LampRow(LampRole::kWrite, LampState::kFailed);
+      if (!rules_->overlapKeepsWriteLamp) LampRow(LampRole::kWrite, LampState::kFailed);
       return WriteTerminated(texts_->overlapTerminated, 0);
     }
     Code_Build_Masks(1, 0);
@@ -596,13 +602,27 @@ int32_t Run::WriteIeee(int32_t form) {
 
 // ---- lock bits -----------------------------------------------------------------
 
+bool Run::LockSwitchOn() const {
+  const int32_t lockSwitch = g_setup.LockSecurityBitsEnable;
+  return rules_->lockSwitchOnlyAtOne ? lockSwitch == 1 : lockSwitch != 0;
+}
+
 int32_t Run::WriteLock() {
+  if (!rules_->lockWriteIgnoresSetup && !LockSwitchOn()) return 1;
   lockStepRan = true;
-  Say("Writing Lock bits ................");
+  Say(texts_->lockBits);
+  const bool shown = rules_->lockStepShown;
+  if (shown) observer_->Progress(0);
   uint8_t ok = 0;
   const int32_t r = access_->writeLock(&ok);
-  Done(r == 1 && ok == access_->active());
+  Done(r == 1 && ok == access_->active(), r);
   tally.Pass(kStepLock, ok);
+  if (shown) {
+    const TargetMask enabled = access_->enabled();
+    LampEach(LampRole::kLock, enabled & ok, LampState::kPassed);
+    LampEach(LampRole::kLock, enabled & ~ok, LampState::kFailed);
+    observer_->Progress(100);
+  }
   return r;
 }
 
@@ -669,8 +689,7 @@ int32_t Run::Ladder() {
   climbing_ = false;
   const TargetMask passed = PassedSoFar();
   LadderEnd();
-  const int32_t lockSwitch = g_setup.LockSecurityBitsEnable;
-  if (passed != 0 && (rules_->lockSwitchOnlyAtOne ? lockSwitch == 1 : lockSwitch != 0)) {
+  if (passed != 0 && LockSwitchOn()) {
     if (rules_->lockOnlyPassed) access_->setActive(passed);
     const int32_t lock = Climb(Rung::kLock);
     if (rules_->lockEndsLadder) return lock;

@@ -126,6 +126,8 @@ class Run {
   virtual int32_t ReadIeee(int32_t form);
   // form 1: written even when the setup leaves the address alone.
   virtual int32_t WriteIeee(int32_t form);
+  // The lock bits (nothing while the setup's switch is off, unless the
+  // edition's rule writes them anyway): 1 written, else the failure.
   virtual int32_t WriteLock();
   // The lock bytes of the targets taking part, one line each.
   int32_t ReportLockBits(std::array<uint8_t, kMaxTargets>& bytes);
@@ -181,6 +183,9 @@ class Run {
 
   void Say(const char* text) const;
   void Done(bool ok) const { Say(ok ? texts_->done : texts_->failed); }
+  // The same, a failure going on with the text of the engine's error number
+  // `code` where the edition's words carry them.
+  void Done(bool ok, int32_t code) const;
   void Ok(bool ok) const { Say(ok ? texts_->ok : texts_->failed); }
   Answer Box(const char* caption, const char* text, Answers answers = Answers::kOk) const;
   // " Target n:" or " ", as the edition begins a line about one target.
@@ -189,6 +194,8 @@ class Run {
   // 18, 20 or 22).
   void SayIeeeError(int32_t code) const;
   int32_t TargetCount() const { return access_->targets; }
+  // The setup's lock switch asks for the lock bits.
+  bool LockSwitchOn() const;
   // The role's lamp of each target in `targets`, one by one; LampRow sets
   // the role's whole row by the window's rule for a row.
   void LampEach(LampRole role, TargetMask targets, LampState state) const;

@@ -41,6 +41,9 @@ struct OwnRows {
   void (*releasePins)();
   int32_t (*enter)(uint8_t states[6]);
   int32_t (*ieeeRead)(uint64_t values[6]);
+  // The lock bits' write, where the edition keeps the engine's error
+  // number (null: the engine's row, 1 or 0).
+  int32_t (*writeLock)(uint8_t* ok) = nullptr;
 };
 
 // An edition's one-target access: the engine's rows with its own.
@@ -62,7 +65,7 @@ constexpr Access Table(const OwnRows& own) {
           ReadBack,
           ReadCode,
           ReadLock,
-          WriteLock,
+          own.writeLock != nullptr ? own.writeLock : WriteLock,
           own.ieeeRead,
           IeeeWrite,
           RetainRead,

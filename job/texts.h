@@ -19,6 +19,12 @@ struct Texts {
   // The line of a write ended because the serial number or model text
   // overlaps the code.
   const char* overlapTerminated = "  Writing procedure terminated .........";
+  // The lock bits step's line (the single programmer's has more dots).
+  const char* lockBits = "Writing Lock bits ................";
+  // A step's failed line goes on with the text of the engine's error number
+  // (500 and up) that its row returned (the single programmer); else it
+  // ends at "failed".
+  bool engineErrorTexts = false;
 };
 
 }  // namespace job

@@ -33,16 +33,16 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/files/code_file_read.h"
 #include "programmer/edition/edition.h"
 #include "programmer/edition/exit_status.h"
+#include "programmer/edition/report.h"
+#include "programmer/files/code_file_read.h"
 #include "programmer/run/frame.h"
 #include "programmer/run/procedure_questions.h"
-#include "programmer/edition/report.h"
 #include "programmer/run/result_sound.h"
 #include "programmer/run/run_text.h"
-#include "programmer/serial/serial_number.h"
 #include "programmer/run/steps.h"
+#include "programmer/serial/serial_number.h"
 
 namespace gang {
 
@@ -114,7 +114,8 @@ namespace {
 // its lines about one target name it.
 constexpr job::Texts kGangTexts = {
     " done\r\n", " done\r\n", " failed\r\n", "All Memory Blank checking..........", true, "Error"};
-constexpr job::Rules kGangRules = {.anyTargetPasses = true,
+constexpr job::Rules kGangRules = {.lockWriteIgnoresSetup = true,
+                                   .anyTargetPasses = true,
                                    .blankRungBySetup = true,
                                    .imageChecksAsk = true,
                                    .writeLeavesSums = true,
@@ -471,9 +472,7 @@ bool GangRun::BootFamily() const {
 }
 
 bool GangRun::TakeSizeQuestion() {
-  if ((programmer::g_codeQuestions & 1) == 0) return false;
-  programmer::g_codeQuestions &= ~1;
-  return true;
+  return programmer::Take_Size_Question();
 }
 
 // The sums the targets' flash gave are cleared before a verification.

@@ -11,6 +11,7 @@
 #include "engine/code/code_image.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
+#include "engine/util/errors.h"
 
 namespace {
 
@@ -346,6 +347,12 @@ TEST_F(JobRun, EachRuleChangesWhatItSays) {
        [](FakeRun& run) { return run.Read(1); },
        {"read", "read"},
        {"read"}},
+      {"the lock step writes even while the setup's switch is off",
+       [](job::Rules& r) { r.lockWriteIgnoresSetup = true; },
+       [] { g_setup.LockSecurityBitsEnable = 0; },
+       [](FakeRun& run) { return run.WriteLock(); },
+       {},
+       {"lock"}},
       {"AUTO PROGRAM checks blank only when the setup asks",
        [](job::Rules& r) { r.blankRungBySetup = true; },
        [] { g_setup.EnableBlankCheck = 0; },
@@ -369,6 +376,59 @@ TEST_F(JobRun, EachRuleChangesWhatItSays) {
         // Dropped: the second piece is compared without target 2.
         EXPECT_EQ(g_t.narrowed, on ? std::vector<TargetMask>{0x3D} : std::vector<TargetMask>{});
       }
+    }
+  }
+}
+
+// The one-target programmer shows its lock step as it runs: each target's
+// lamp, and a failure's engine error text after its line. The others leave
+// both to the run's end.
+TEST_F(JobRun, TheLockStepShownWhereTheRuleSaysWithItsEngineError) {
+  using S = job::LampState;
+  struct Case {
+    const char* name;
+    int32_t rowResult;  // the row's result for a target that fails
+    int32_t result;
+    std::array<S, 6> shown;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"target 2 not locked",
+       0,
+       0,
+       {S::kPassed, S::kFailed, S::kPassed, S::kPassed, S::kPassed, S::kPassed},
+       "Writing Lock bits ...................\t failed\r\n"},
+      {"the link lost",
+       kErrTargetInit,
+       kErrTargetInit,
+       {S::kPassed, S::kFailed, S::kPassed, S::kPassed, S::kPassed, S::kPassed},
+       "Writing Lock bits ...................\t failed\r\n"
+       "Communication intialization with target device error.\r\n"},
+  };
+  static int32_t failing = 0;
+  for (const Case& c : cases) {
+    for (bool shown : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (shown ? " (shown)" : " (at the end)"));
+      SetUp();
+      g_t.lockFails = 0x02;
+      failing = c.rowResult;
+      Recorder recorder;
+      job::Rules rules;
+      rules.lockStepShown = shown;
+      job::Texts texts = kTexts;
+      texts.engineErrorTexts = shown;
+      FakeRun run(recorder, rules, 6);
+      job::Access access = Fake(6);
+      access.writeLock = [](uint8_t* ok) {
+        *ok = static_cast<uint8_t>(g_t.active & ~g_t.lockFails);
+        return Note("lock", failing);
+      };
+      run.Use(access, texts, rules);
+      EXPECT_EQ(run.WriteLock(), c.result);
+      const std::array<S, 6> none{};
+      EXPECT_EQ(recorder.Shown(job::LampRole::kLock), shown ? c.shown : none);
+      EXPECT_EQ(recorder.said,
+                shown ? c.said : "Writing Lock bits ...................\t failed\r\n");
     }
   }
 }

@@ -24,21 +24,21 @@
 #include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/dialogs/adapter_selector.h"
+#include "programmer/dialogs/serial_dialogs.h"
 #include "programmer/edition/app_state.h"
 #include "programmer/edition/command_line.h"
 #include "programmer/edition/exit_status.h"
-#include "programmer/serial/ieee_sn_list.h"
-#include "programmer/files/log_file.h"
 #include "programmer/edition/pending.h"
 #include "programmer/edition/report.h"
+#include "programmer/files/log_file.h"
 #include "programmer/run/result_sound.h"
 #include "programmer/run/run_text.h"
-#include "programmer/dialogs/serial_dialogs.h"
-#include "programmer/serial/serial_number.h"
 #include "programmer/run/single_run.h"
 #include "programmer/run/steps.h"
-#include "programmer/window/views.h"
 #include "programmer/run/worker.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/window/views.h"
 #include "protocol/cc85xx.h"
 
 namespace programmer {
@@ -215,6 +215,12 @@ void Set_Repeat(int32_t code, const std::string& text) {
 void Show_Next_Serial_Values() {
   if (Run_Stopping()) return;
   if (RunWindow* w = Run_Window()) w->ShowNextSerialValues();
+}
+
+bool Take_Size_Question() {
+  if ((g_codeQuestions & 1) == 0) return false;
+  g_codeQuestions &= ~1;
+  return true;
 }
 
 bool Answers_Automatically() {

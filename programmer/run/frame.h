@@ -124,6 +124,9 @@ void Set_Repeat(int32_t code, const std::string& text);
 void Show_Next_Serial_Values();
 // True while boxes are answered without being shown.
 bool Answers_Automatically();
+// The question whether to write code beyond the flash is due (once for a
+// code file read): taking it answers it.
+bool Take_Size_Question();
 
 // The result sound and the log entry of a run go through these, which
 // remember the last calls for whoever checks them; the calls themselves

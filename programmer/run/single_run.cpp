@@ -47,20 +47,38 @@ int32_t IeeeRead(uint64_t values[6]) {
   return 1;
 }
 
+// Written means read back as written (or, for a debug lock, the chip
+// reporting itself locked); a failed link keeps the engine's number.
+int32_t WriteLock(uint8_t* ok) {
+  const int32_t r = Tgt_Write_Lock_Bits();
+  const bool written = r == kResultOk && g_lockVerified == 1;
+  *ok = written ? 1 : 0;
+  return written || r >= 500 ? r : 0;
+}
+
 const job::Access kSingleProgrammerAccess =
-    job::single::Table({CheckFirmware, InitPort, ReleasePins, Enter, IeeeRead});
+    job::single::Table({CheckFirmware, InitPort, ReleasePins, Enter, IeeeRead, WriteLock});
 
 // The single programmer's words: a step's line ends "...\t done" or
 // "...\t OK", its lines about the target begin with a blank.
-constexpr job::Texts kSingleTexts = {"...\t done\r\n",
-                                     "...\t OK\r\n",
-                                     "...\t failed\r\n",
-                                     "All Memory Blank checking..........",
-                                     false,
-                                     "Warning"};
-// Its lock bits are written at lock switch 1 only, and AUTO PROGRAM ends
-// with their result.
-constexpr job::Rules kSingleRules = {.lockSwitchOnlyAtOne = true, .lockEndsLadder = true};
+constexpr job::Texts kSingleTexts = {.done = "...\t done\r\n",
+                                     .ok = "...\t OK\r\n",
+                                     .failed = "...\t failed\r\n",
+                                     .allBlank = "All Memory Blank checking..........",
+                                     .namesTarget = false,
+                                     .readErrorCaption = "Warning",
+                                     .overlapTerminated = " Writing procedure terminated .........",
+                                     .lockBits = "Writing Lock bits .......................",
+                                     .engineErrorTexts = true};
+// Its lock bits are written at lock switch 1 only, shown as they are
+// written, and AUTO PROGRAM ends with their result; its image is checked
+// with questions before a write, and a write declined for the serial
+// values over the code leaves its lamp.
+constexpr job::Rules kSingleRules = {.lockSwitchOnlyAtOne = true,
+                                     .lockStepShown = true,
+                                     .imageChecksAsk = true,
+                                     .overlapKeepsWriteLamp = true,
+                                     .lockEndsLadder = true};
 
 }  // namespace
 
@@ -91,10 +109,21 @@ job::Answer SingleRun::Ask(const job::Question& question) {
   return programmer::Ask(question);
 }
 
-// Target 0 is the target (or a pair's master), target 1 a pair's slave.
+// Target 0 is the target (or a pair's master), target 1 a pair's slave,
+// whose lamps are left alone while no pair is programmed. A whole row's
+// lamp is the master's alone: a pair's slave gets its lamp by its target.
 void SingleRun::Lamp(job::LampRole role, job::TargetMask targets, job::LampState state) {
   if ((targets & 1) != 0) Set_Lamp(role, kMasterTarget, state);
-  if ((targets & 2) != 0) Set_Lamp(role, kSlaveTarget, state);
+  if (targets == job::kEveryTarget) return;
+  if ((targets & 2) != 0 && Pair_Mode()) Set_Lamp(role, kSlaveTarget, state);
+}
+
+bool SingleRun::Unattended() const {
+  return Answers_Automatically();
+}
+
+bool SingleRun::TakeSizeQuestion() {
+  return Take_Size_Question();
 }
 
 void SingleRun::Banner(job::BannerState state) {

@@ -88,10 +88,6 @@ class SingleRun final : private job::Observer, public job::Run {
   int32_t ReadIeee(int32_t form) override;
   // `force` 1: written even when the setup leaves the address alone.
   int32_t WriteIeee(int32_t force) override;
-  // 1 when no lock bits are asked for or they were written; else the
-  // failure, so that a chip meant to be protected never passes
-  // unprotected.
-  int32_t WriteLock() override;
   // The serial number prepared for this chip (and, `write` 1, written).
   int32_t SerialNumber(int32_t write);
   // The chip's serial number and model text read.
@@ -110,7 +106,6 @@ class SingleRun final : private job::Observer, public job::Run {
   bool targetIdentified = false;  // the first connection showed its results
   bool accessBlocked = false;     // the target's debug access is locked
   bool autoProgram = false;       // AUTO PROGRAM runs its steps
-  bool overlapAnswered = false;   // the SN/model overlap over code was accepted
   bool snPrepared = false;        // the serial-number step prepared an SN
   // What reached the chip, for an AUTO PROGRAM that is stopped on the way.
   bool writeRan = false;
@@ -137,7 +132,8 @@ class SingleRun final : private job::Observer, public job::Run {
   int32_t ReadIeeeAddress(int32_t force);
   int32_t ReadRetainData();
   int32_t RestoreRetainData();
-  int32_t ImageFitsForWrite();
+  // The oversize question, once for a code file read.
+  bool TakeSizeQuestion() override;
 
   // What the run says goes to the report, what it asks to the boxes.
   void Line(std::string_view text) override;
@@ -146,6 +142,7 @@ class SingleRun final : private job::Observer, public job::Run {
   void Banner(job::BannerState state) override;
   void Field(job::FieldRole role, int target, std::string_view text) override;
   void Progress(int32_t percent) override;
+  bool Unattended() const override;
 
   // The application's start on the target (frame.cpp).
   void SupplyOn() override;

@@ -22,20 +22,20 @@
 #include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/dialogs/adapter_selector.h"
+#include "programmer/dialogs/serial_dialogs.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/files/code_file_read.h"
-#include "programmer/run/frame.h"
-#include "programmer/serial/ieee_sn_list.h"
-#include "programmer/files/log_file.h"
-#include "programmer/single/main_dialog.h"
 #include "programmer/edition/pending.h"
+#include "programmer/files/code_file_read.h"
+#include "programmer/files/log_file.h"
+#include "programmer/run/frame.h"
 #include "programmer/run/result_sound.h"
 #include "programmer/run/run_text.h"
-#include "programmer/dialogs/serial_dialogs.h"
-#include "programmer/serial/serial_number.h"
 #include "programmer/run/single_run.h"
-#include "programmer/window/views.h"
 #include "programmer/run/worker.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/single/main_dialog.h"
+#include "programmer/window/views.h"
 
 // The steps are SingleRun's: inside them the run's own Say, Done, Ok and
 // Ask (the job's words, its questions) would hide the programmer's, so the
@@ -436,60 +436,6 @@ int32_t SingleRun::BlankCheck(int32_t arg) {
 
 // ------------------------------------------------------------------ write
 
-// The image checked against the chip before it is written: a part beyond
-// the flash or serial values over the code go on only when the user says
-// so. 1 to write, 15 declined, else 0.
-int32_t SingleRun::ImageFitsForWrite() {
-  Code_Build_Masks(1, 0);
-  if (Code_Check_Write_In_Flash(nullptr) != 1) {
-    programmer::Say(
-        " WARNING!! Code size (including Serial Number\r\n"
-        "  and Model Text) is exceeding the Target\r\n"
-        "  Microcontroller Flash Memory space.\r\n");
-    Set_Lamp(LampRole::kWrite, LampState::kFailed);
-    const std::string question =
-        "Code size ( including Serial Number and Model Text )\r\n\r\n"
-        "exceeds the Target Microcontroller Flash Memory space.\r\n\r\n"
-        "Would you like to continue writing process anyway?";
-    // An unattended run never writes a part of the image.
-    bool goOn = true;
-    bool declined = false;
-    if (Answers_Automatically()) {
-      goOn = false;
-    } else if ((g_codeQuestions & 1) != 0) {
-      g_codeQuestions &= ~1;
-      goOn = AcceptIncomplete(question, "Error", ui::MB_ICONERROR);
-      declined = !goOn;
-    }
-    if (!goOn) {
-      programmer::Say("  Writing procedure terminated .........");
-      programmer::Say("...\t failed\r\n");
-      return declined ? 15 : 0;
-    }
-    programmer::Say("  Writing procedure continue anyway.\r\n");
-  }
-  if (Code_Build_Masks(1, 1) != 1) {
-    programmer::Say(
-        "Serial Number or Model Text is defined\r\n"
-        " on the active code space.\r\n"
-        " Please check the serialization setup.\r\n");
-    if (!overlapAnswered && !AcceptIncomplete("Serial Number or Model Text location\r\n"
-                                              "overlaps active code space.\r\n\r\n"
-                                              "Please check the serialization setup.\r\n\r\n"
-                                              "Would you like to continue writing process anyway?",
-                                              "Error", ui::MB_ICONERROR)) {
-      programmer::Say(" Writing procedure terminated .........");
-      programmer::Say("...\t failed\r\n");
-      overlapAnswered = false;
-      return 0;
-    }
-    Code_Build_Masks(1, 0);
-    programmer::Say(" Writing procedure continue anyway .......\r\n");
-  }
-  overlapAnswered = false;
-  return 1;
-}
-
 namespace {
 
 // The pages flagged for writing, in order, with the progress bar; the
@@ -524,7 +470,8 @@ int32_t SingleRun::Write() {
   if (Connect() != 1) return 0;
   Set_Field(FieldRole::kFlashChecksum, "");
   const bool pair = Pair_Mode();
-  if (const int32_t fits = ImageFitsForWrite(); fits != 1) return fits;
+  if (const int32_t fits = ImageChecks(); fits != 1) return fits;
+  overlapAccepted = false;
 
   programmer::Progress(0);
   if (FamilyDebug()) {
@@ -633,20 +580,6 @@ int32_t SingleRun::Verify() {
 }
 
 // ------------------------------------------------------------ lock bits
-
-int32_t SingleRun::WriteLock() {
-  if (g_setup.LockSecurityBitsEnable != 1) return 1;
-  programmer::Say("Writing Lock bits .......................");
-  programmer::Progress(0);
-  int32_t r = Tgt_Write_Lock_Bits();
-  // Written means read back as written (or, for a debug lock, the chip
-  // reporting itself locked).
-  if (r == 1 && g_lockVerified != 1) r = 0;
-  programmer::Done(r);
-  Set_Lamp(LampRole::kLock, r == 1 ? LampState::kPassed : LampState::kFailed);
-  programmer::Progress(100);
-  return r == 1 || r >= 500 ? r : 0;
-}
 
 int32_t SingleRun::ConnectAndReportLockBits(int32_t report) {
   if (Connect() != 1) return 0;

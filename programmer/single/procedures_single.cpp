@@ -87,7 +87,7 @@ int32_t EndAutoEarly(SingleRun& run, int32_t result) {
   Set_Run_Lamps(LampRole::kOverAll, LampState::kFailed);
   run.autoProgram = false;
   g_unblockPermission = 0;
-  run.overlapAnswered = false;
+  run.overlapAccepted = false;
   return Finish(run, result);
 }
 
@@ -131,7 +131,7 @@ int32_t AutoProgramMayStart(SingleRun& run, bool snEdited) {
                                         "Error", ui::MB_YESNO | ui::MB_ICONERROR) == ui::IDYES;
     if (!accepted) return Answers_Automatically() ? 0 : 15;
     Code_Build_Masks(1, 0);
-    run.overlapAnswered = true;
+    run.overlapAccepted = true;
     Say(" Writing procedure continue anyway .......\r\n");
   }
   if (Code_Check_Retain_Overlap() != 1) {
@@ -299,7 +299,7 @@ int32_t RunAutoProgram(job::Run& given) {
   Finish(run, r | kAllowStart);
   run.autoProgram = false;
   g_unblockPermission = 0;
-  run.overlapAnswered = false;
+  run.overlapAccepted = false;
   if (Run_Stopping()) {
     // A stopped chip that already holds its serial number or IEEE address
     // keeps them to itself: they are recorded so no later chip gets them.

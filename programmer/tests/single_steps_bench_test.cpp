@@ -319,6 +319,25 @@ TEST_F(StepsBench, WriteIeeeByEveryAutoProgramOption) {
   }
 }
 
+// A write whose serial number lies over the code asks first: No ends it
+// unwritten, its line saying so, and leaves the write lamp as it was.
+TEST_F(StepsBench, AWriteDeclinedForTheSerialNumberOverTheCodeLeavesItsLamp) {
+  Start();
+  g_setup.SerializationEnable = 1;
+  g_setup.SNStartAddress = 0x100;  // inside the code
+  g_code.serialCount = 8;
+  ui_.AnswerMessageBox(ui::IDOK, "Please erase flash memory first.");
+  ui_.AnswerMessageBox(ui::IDNO, "overlaps active code space");
+  Press(ids::kWriteFlash);
+  EXPECT_TRUE(Failed()) << LastReport();
+  EXPECT_NE(LastReport().find(" Please check the serialization setup.\r\n"
+                              " Writing procedure terminated ............\t failed\r\n"),
+            std::string::npos)
+      << LastReport();
+  EXPECT_NE(LampShown(lamp::kWrite), ids::kPicFail);
+  ExpectRange(0, 0x200, 0xFF);
+}
+
 TEST_F(StepsBench, LockBitsWrittenAndReported) {
   Start();
   Press(ids::kVerifyLockBits);
