@@ -118,8 +118,7 @@ struct Edition {
   // and the single build's lamps.
   platform::ui::DialogSpec (*dialogSpec)() = nullptr;
   void (*registerPictures)() = nullptr;
-  // The main window the application runs; null: the programmer's own
-  // window for dialog 23.
+  // The main window the application runs (every edition names one).
   std::unique_ptr<platform::ui::Dialog> (*makeMainWindow)(const Edition&) = nullptr;
   // Null: a run locks no menu item and no control beyond the buttons.
   const RunLockIds* runLock = nullptr;

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "programmer/edition/procedure.h"
-#include "programmer/single/procedures_single.h"
 #include "programmer/script/script.h"
+#include "programmer/single/procedures_single.h"
 
 namespace programmer {
 
