@@ -38,6 +38,7 @@ const Edition kQuelvaneEdition = {
     .saveReadBackMemory = true,
     .procedures = kQuelvaneProcedures,
     .makeMainWindow = Make_Single_Window,
+    .windowIds = Single_Window_Ids,
     .runLock = &kQuelvaneRunLock,
 };
 

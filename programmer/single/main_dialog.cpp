@@ -41,6 +41,7 @@
 #include "programmer/serial/serial_number.h"
 #include "programmer/single/main_dialog_ids.h"
 #include "programmer/single/procedures_single.h"
+#include "programmer/window/file_view.h"
 #include "programmer/window/views.h"
 
 namespace programmer {
@@ -68,9 +69,6 @@ int32_t g_barcodeStart = 0;
 
 namespace {
 
-ProcedurePress g_press;
-ProcedureBusy g_busy;
-
 // The family of the selected device record (a record without one is
 // reached as the debug family).
 int32_t SelectedFamily() {
@@ -80,23 +78,6 @@ int32_t SelectedFamily() {
 }
 
 }  // namespace
-
-void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy) {
-  g_press = std::move(press);
-  g_busy = std::move(busy);
-}
-
-void Press_Procedure_Button(int32_t buttonId) {
-  if (g_press) {
-    g_press(buttonId);
-  } else {
-    Procedure_Button(buttonId);
-  }
-}
-
-bool Procedure_Seam_Busy() {
-  return g_busy ? g_busy() : Procedure_Busy();
-}
 
 namespace {
 
@@ -273,6 +254,12 @@ const RunLockIds kQuelvaneRunLock = {.greyedMenus = kRunGreyedMenus,
 
 std::unique_ptr<platform::ui::Dialog> Make_Single_Window(const Edition& edition) {
   return std::make_unique<CVELDRANDlg>(edition);
+}
+
+void Setup_Menu_Command(int menuId) {
+  if (const MenuItemRole* item = Single_Window_Ids().MenuItem(menuId)) {
+    Setup_Menu_Command(item->command);
+  }
 }
 
 const MainWindowIds& Single_Window_Ids() {

@@ -55,18 +55,12 @@ extern const std::array<PostambleKey, 9> kBarcodePostamble;
 extern std::string g_barcodeText;
 extern int32_t g_barcodeStart;
 
-// Test seam: the dialog's procedure-button presses and its busy question
-// go through these; empty ones (the default) reach Procedure_Button and
-// Procedure_Busy of the worker.
-using ProcedurePress = std::function<void(int32_t buttonId)>;
-using ProcedureBusy = std::function<bool()>;
-void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy);
-// A procedure button pressed, and the busy question, through the seam.
-void Press_Procedure_Button(int32_t buttonId);
-bool Procedure_Seam_Busy();
-
 // The single window, the one the application runs.
 std::unique_ptr<platform::ui::Dialog> Make_Single_Window(const Edition& edition);
+
+// The File menu's setup commands by the single window's menu ids; other
+// ids do nothing.
+void Setup_Menu_Command(int menuId);
 
 // The single window's controls by role.
 const MainWindowIds& Single_Window_Ids();
