@@ -122,8 +122,6 @@ yqd_arrows(programmer/single ${programmer_single_arrows})
 # file).
 yqd_arrows(programmer/edition/load_failure programmer/edition ${programmer_edition_arrows}
            programmer/run)
-yqd_arrows(programmer/edition/message_box programmer/edition ${programmer_edition_arrows}
-           programmer/script)
 yqd_arrows(programmer/serial/ieee_sn_list programmer/serial ${programmer_serial_arrows}
            programmer/run)
 yqd_arrows(programmer/serial/serial_number programmer/serial ${programmer_serial_arrows}
