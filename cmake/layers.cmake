@@ -124,8 +124,6 @@ yqd_arrows(programmer/edition/load_failure programmer/edition ${programmer_editi
            programmer/run)
 yqd_arrows(programmer/serial/ieee_sn_list programmer/serial ${programmer_serial_arrows}
            programmer/run)
-yqd_arrows(programmer/serial/serial_number programmer/serial ${programmer_serial_arrows}
-           programmer/run)
 yqd_arrows(programmer/files/code_file_read programmer/files ${programmer_files_arrows}
            programmer/run programmer/window)
 yqd_arrows(programmer/files/setup_file programmer/files ${programmer_files_arrows}
