@@ -120,39 +120,22 @@ yqd_arrows(programmer/single ${programmer_single_arrows})
 # own with the rooms it reaches: includes to cut, not rules (a room that holds
 # one names itself among its arrows, so that its other files still reach that
 # file).
-yqd_arrows(programmer/edition/app_state programmer/edition ${programmer_edition_arrows}
-           programmer/files)
 yqd_arrows(programmer/edition/load_failure programmer/edition ${programmer_edition_arrows}
            programmer/run)
-yqd_arrows(programmer/edition/message_box programmer/edition ${programmer_edition_arrows}
-           programmer/script)
-yqd_arrows(programmer/edition/pending programmer/edition ${programmer_edition_arrows}
-           programmer/startup)
 yqd_arrows(programmer/serial/ieee_sn_list programmer/serial ${programmer_serial_arrows}
-           programmer/run)
-yqd_arrows(programmer/serial/serial_number programmer/serial ${programmer_serial_arrows}
            programmer/run)
 yqd_arrows(programmer/files/code_file_read programmer/files ${programmer_files_arrows}
            programmer/run programmer/window)
 yqd_arrows(programmer/files/setup_file programmer/files ${programmer_files_arrows}
            programmer/startup programmer/run programmer/script programmer/window)
-yqd_arrows(programmer/startup/app programmer/startup ${programmer_startup_arrows} programmer/single)
-yqd_arrows(programmer/dialogs/options_dialog programmer/dialogs ${programmer_dialogs_arrows}
-           programmer/single)
 yqd_arrows(programmer/dialogs/sn_edit_dialog programmer/dialogs ${programmer_dialogs_arrows}
            programmer/run)
 yqd_arrows(programmer/run/frame programmer/run ${programmer_run_arrows} programmer/window)
 yqd_arrows(programmer/run/steps programmer/run ${programmer_run_arrows} programmer/window
            programmer/single)
-yqd_arrows(programmer/window/file_view programmer/window ${programmer_window_arrows}
-           programmer/single)
-yqd_arrows(programmer/window/lamp_pictures programmer/window ${programmer_window_arrows}
-           programmer/single)
-yqd_arrows(programmer/window/main_window_base programmer/window ${programmer_window_arrows}
-           programmer/single)
-# The rooms the gang programmer includes.
+# The rooms the gang programmer includes: every room but the single edition.
 set(programmer_for_gang programmer/edition programmer/serial programmer/files programmer/startup
-    programmer/dialogs programmer/run programmer/script programmer/window programmer/single)
+    programmer/dialogs programmer/run programmer/script programmer/window)
 # ---- end of the programmers' rooms ---------------------------------------------
 yqd_arrows(gang                ${above_engine} gang/engine job ${programmer_for_gang} platform/ui)
 yqd_arrows(apilib              ${above_engine} gang/engine job apilib/include)

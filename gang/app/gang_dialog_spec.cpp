@@ -10,7 +10,7 @@
 #include "gang/app/gang_ids.h"
 #include "gang/app/gang_menu.h"
 #include "platform/ui/picture.h"
-#include "programmer/single/main_dialog.h"
+#include "programmer/window/lamp_pictures.h"
 
 namespace gang {
 

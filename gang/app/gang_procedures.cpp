@@ -20,20 +20,21 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/types.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/files/code_file_read.h"
 #include "programmer/edition/edition.h"
-#include "programmer/run/frame.h"
-#include "programmer/serial/ieee_sn_list.h"
-#include "programmer/files/log_file.h"
-#include "programmer/run/procedure_questions.h"
-#include "programmer/single/procedure_rows.h"
-#include "programmer/single/procedures_single.h"
+#include "programmer/edition/procedure_rows.h"
 #include "programmer/edition/report.h"
+#include "programmer/files/code_file_read.h"
+#include "programmer/files/log_file.h"
+#include "programmer/run/frame.h"
+#include "programmer/run/procedure_questions.h"
 #include "programmer/run/result_sound.h"
 #include "programmer/run/run_text.h"
-#include "programmer/script/script.h"
-#include "programmer/serial/serial_number.h"
 #include "programmer/run/steps.h"
+#include "programmer/run/worker.h"
+#include "programmer/script/script.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/window/views.h"
 
 namespace gang {
 
@@ -114,8 +115,8 @@ int32_t Gang_Count_Passed(int32_t passed) {
 
 namespace {
 
-// Where a gang row differs from the single row it comes from: the row's
-// code, the single row's code, the resource caption (empty: the same) and
+// Where a gang row differs from the programmers' row it comes from: the
+// row's code, the shared row's code, the resource caption (empty: the same) and
 // the run function. The buttons are the gang window's
 // (Gang_Procedure_Button).
 struct GangRow {
@@ -138,7 +139,7 @@ constexpr std::array<GangRow, 14> kGangRows = {{
     {10, 10, {}, programmer::RunScript},
     {11, 11, {}, programmer::RunNext},
     {12, 12, {}, RunGangReadSn},
-    // The captions restored after these runs are the single rows'
+    // The captions restored after these runs are the shared rows'
     // ("Read IEEE", "Write IEEE").
     {13, 14, "Read IEEE Addr.", RunGangReadIeee},
     {14, 13, "Write IEEE Addr.", RunGangWriteIeee},
@@ -148,7 +149,7 @@ constexpr std::array<programmer::ProcedureRow, 14> Derive_Gang_Rows() {
   std::array<programmer::ProcedureRow, 14> rows{};
   for (size_t i = 0; i < kGangRows.size(); ++i) {
     const GangRow& gang = kGangRows[i];
-    for (const programmer::ProcedureRow& single : programmer::kQuelvaneProcedures) {
+    for (const programmer::ProcedureRow& single : programmer::kProcedureRows) {
       if (single.code == gang.singleCode) rows[i] = single;
     }
     rows[i].code = gang.code;

@@ -11,9 +11,8 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/modal_door.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/serial/ieee_sn_list.h"
-#include "programmer/single/main_dialog.h"
 #include "programmer/run/result_sound.h"
+#include "programmer/serial/ieee_sn_list.h"
 #include "programmer/serial/serial_number.h"
 
 namespace gang {

@@ -28,16 +28,16 @@
 #include "platform/ui/headless.h"
 #include "platform/ui/picture.h"
 #include "platform/usb/bench.h"
+#include "programmer/dialogs/about_dialog.h"
 #include "programmer/edition/app_state.h"
 #include "programmer/edition/command_line.h"
-#include "programmer/dialogs/about_dialog.h"
 #include "programmer/edition/edition.h"
-#include "programmer/run/frame.h"
-#include "programmer/single/main_dialog.h"
-#include "programmer/single/main_dialog_ids.h"
 #include "programmer/edition/report.h"
 #include "programmer/files/setup_file.h"
+#include "programmer/run/frame.h"
 #include "programmer/run/worker.h"
+#include "programmer/single/main_dialog.h"
+#include "programmer/single/main_dialog_ids.h"
 #include "sim/bench/bench.h"
 
 namespace gang {
@@ -157,14 +157,21 @@ TEST(GangMenu, EveryGangCommandLeadsToTheProgrammersCommand) {
   // Memory; 1505 and 207 do not exist.
   for (int id : {26, 1505, 207, 236, 237}) EXPECT_EQ(command(gangIds, id), -1) << id;
   EXPECT_NE(command(gangIds, 225), command(singleWindow, single::kMenuSaveMemory));
-  // Each change names a command of the programmer's menu.
+  // Each gang item gives a command of the programmer's menu.
   std::vector<const ui::MenuSpec*> all;
   const std::vector<ui::MenuSpec> singleMenu = programmer::Main_Menu_Spec();
   Collect(singleMenu, all);
   std::set<int> singleIds;
   for (const ui::MenuSpec* m : all) singleIds.insert(m->id);
-  for (const MenuChange& c : Gang_Menu_Changes())
-    EXPECT_TRUE(singleIds.count(c.single)) << c.single;
+  std::vector<const ui::MenuSpec*> gangItems;
+  const std::vector<ui::MenuSpec> gangMenu = Gang_Menu_Spec();
+  Collect(gangMenu, gangItems);
+  for (const ui::MenuSpec* m : gangItems) {
+    if (m->id == 0) continue;
+    const programmer::MenuItemRole* item = gangIds.MenuItem(m->id);
+    ASSERT_NE(item, nullptr) << m->id;
+    EXPECT_TRUE(singleIds.count(singleWindow.Menu(item->command))) << m->id;
+  }
 }
 
 TEST(GangBanners, CarryTheirWords) {

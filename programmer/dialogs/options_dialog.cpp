@@ -7,10 +7,9 @@
 #include "engine/device/families.h"
 #include "engine/setup/setup_keys.h"
 #include "platform/ui/modal_door.h"
-#include "programmer/edition/app_state.h"
 #include "programmer/dialogs/dialog_common.h"
+#include "programmer/edition/app_state.h"
 #include "programmer/edition/edition.h"
-#include "programmer/single/main_dialog.h"
 #include "programmer/edition/message_box.h"
 
 namespace programmer {
@@ -589,12 +588,10 @@ bool OptionsDlg::OnClicked(int id) {
   }
 }
 
-void Memory_Options_Dialog() {
+void Memory_Options_Dialog(const std::array<std::string, 8>& lockTexts) {
   std::array<std::string, 8> texts = Default_Protection_Texts();
-  if (auto* main = dynamic_cast<CVELDRANDlg*>(g_app.mainDialog)) {
-    for (int row = 0; row < 8; ++row) {
-      if (!main->Protection(row).longText.empty()) texts[row] = main->Protection(row).longText;
-    }
+  for (size_t row = 0; row < texts.size(); ++row) {
+    if (!lockTexts[row].empty()) texts[row] = lockTexts[row];
   }
   OptionsDlg dialog(texts, Main_Window());
   ui::ModalDoor::Run(dialog);

@@ -113,7 +113,8 @@ platform::ui::DialogSpec Options_Dialog_Spec();
 std::array<std::string, 8> Default_Protection_Texts();
 
 // Menu 194: runs the dialog modally with the protection texts the main
-// dialog built for the selected device.
-void Memory_Options_Dialog();
+// dialog built for the selected device (an empty text keeps the row's start
+// text).
+void Memory_Options_Dialog(const std::array<std::string, 8>& lockTexts = {});
 
 }  // namespace programmer

@@ -7,7 +7,6 @@
 #include "platform/os/folders.h"
 #include "programmer/edition/exit_status.h"
 #include "programmer/edition/load_failure.h"
-#include "programmer/files/setup_file.h"
 
 namespace programmer {
 
@@ -54,7 +53,7 @@ void App_State_Reset() {
   g_app.programFolder.clear();
   Exit_Status_Reset();
   Load_Failure_Clear();
-  Config_Ini_Kept_Reset();
+  g_app.configIniKept = false;
 }
 
 }  // namespace programmer

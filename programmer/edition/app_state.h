@@ -81,6 +81,9 @@ struct AppState {
 
   // config.ini in the working folder, fixed at start.
   std::string configIniPath;
+  // config.ini could not be read at start-up: it is left as it is, also
+  // when the program closes.
+  bool configIniKept = false;
   // The folder of the program's own file with a trailing '/', or empty.
   std::string programFolder;
 };

@@ -25,6 +25,8 @@ class Run;
 
 namespace programmer {
 
+struct MainWindowIds;
+
 // The single programmer's run for a procedure (single_run.h).
 std::unique_ptr<job::Run> New_Single_Run();
 
@@ -118,9 +120,11 @@ struct Edition {
   // and the single build's lamps.
   platform::ui::DialogSpec (*dialogSpec)() = nullptr;
   void (*registerPictures)() = nullptr;
-  // The main window the application runs; null: the programmer's own
-  // window for dialog 23.
+  // The main window the application runs (every edition names one).
   std::unique_ptr<platform::ui::Dialog> (*makeMainWindow)(const Edition&) = nullptr;
+  // Its controls by role; the file code takes the single window's for a
+  // main dialog that is no programmer window.
+  const MainWindowIds& (*windowIds)() = nullptr;
   // Null: a run locks no menu item and no control beyond the buttons.
   const RunLockIds* runLock = nullptr;
   // FlashEraseModeIndex of the memory options' four erase choices: Append

@@ -9,7 +9,6 @@
 #include "programmer/edition/app_state.h"
 #include "programmer/edition/exit_status.h"
 #include "programmer/edition/report.h"
-#include "programmer/script/script.h"
 
 namespace programmer {
 
@@ -55,6 +54,16 @@ std::string Unanswered_Note(const ui::UnansweredModal& modal) {
   }
 }
 
+namespace {
+
+UnansweredInScript g_unansweredInScript = nullptr;
+
+}  // namespace
+
+void Set_Unanswered_In_Script(UnansweredInScript hook) {
+  g_unansweredInScript = hook;
+}
+
 void Nobody_Answered(const ui::UnansweredModal& modal) {
   const std::string note = Unanswered_Note(modal);
   std::string line;
@@ -63,11 +72,9 @@ void Nobody_Answered(const ui::UnansweredModal& modal) {
   }
   std::fputs(line.c_str(), stderr);
   AppendReport(note);
-  if (Script_In_Run()) {
-    // The script ends after the command that asked.
-    Script_Trace_Line(note);
-    g_script.stopRequested = 1;
-  } else if (g_app.dialogUp.load() == 0) {
+  // In a script run the script takes the note.
+  if (g_unansweredInScript != nullptr && g_unansweredInScript(note)) return;
+  if (g_app.dialogUp.load() == 0) {
     // Nobody could acknowledge a fault at start-up.
     Note_Startup_Failure();
   }

@@ -35,4 +35,10 @@ std::string Unanswered_Note(const platform::ui::UnansweredModal& modal);
 // start-up failure.
 void Nobody_Answered(const platform::ui::UnansweredModal& modal);
 
+// The script's part in that: true when a script runs and took the note
+// (its trace, and its end after the command). The script language sets it
+// when the program starts; without it no script runs.
+using UnansweredInScript = bool (*)(const std::string& note);
+void Set_Unanswered_In_Script(UnansweredInScript hook);
+
 }  // namespace programmer

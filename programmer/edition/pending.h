@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "programmer/startup/startup.h"
-
 namespace programmer {
 
 // The dialogs and views the menu opens.

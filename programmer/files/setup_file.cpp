@@ -21,22 +21,22 @@
 #include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/files/code_file_read.h"
 #include "programmer/edition/edition.h"
-#include "programmer/window/file_view.h"
-#include "programmer/run/frame.h"
-#include "programmer/serial/ieee_sn_list.h"
 #include "programmer/edition/load_failure.h"
 #include "programmer/edition/message_box.h"
 #include "programmer/edition/pending.h"
-#include "programmer/files/preferences.h"
 #include "programmer/edition/procedure.h"
-#include "programmer/files/project_file.h"
 #include "programmer/edition/report.h"
+#include "programmer/files/code_file_read.h"
+#include "programmer/files/preferences.h"
+#include "programmer/files/project_file.h"
+#include "programmer/run/frame.h"
+#include "programmer/run/worker.h"
 #include "programmer/script/script.h"
+#include "programmer/serial/ieee_sn_list.h"
 #include "programmer/serial/serial_number.h"
 #include "programmer/startup/startup.h"
-#include "programmer/run/worker.h"
+#include "programmer/window/file_view.h"
 
 namespace programmer {
 
@@ -234,10 +234,6 @@ int32_t WriteSetupFile(const std::string& path, int32_t flags) {
 
 namespace {
 
-// config.ini could not be read at start-up: it is left as it is, also when
-// the program closes.
-bool g_configIniKept = false;
-
 // A line with the value `value` that a key table takes (a decimal key, or
 // a hexadecimal key with a "0x" value), or a text setting: the lines the
 // loader stores. Nothing is stored here.
@@ -345,11 +341,7 @@ std::optional<SetupFileLines> Setup_File_Read(const std::string& path, int32_t f
 }
 
 bool Config_Ini_Kept() {
-  return g_configIniKept;
-}
-
-void Config_Ini_Kept_Reset() {
-  g_configIniKept = false;
+  return g_app.configIniKept;
 }
 
 namespace {
@@ -358,7 +350,7 @@ namespace {
 void LoadFailed(std::string why, int32_t flags) {
   if ((flags & kSetupConfigIni) != 0) {
     // Written back at the close, it would lose whatever the file holds.
-    g_configIniKept = true;
+    g_app.configIniKept = true;
     why += "\r\n\r\nThe program starts with the default setup and leaves the file as it is.";
   }
   ErrorBox(why);

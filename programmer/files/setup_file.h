@@ -106,7 +106,6 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock =
 // True after config.ini existed at start-up but could not be loaded: the
 // close leaves it as it is.
 bool Config_Ini_Kept();
-void Config_Ini_Kept_Reset();
 
 // Writes the setup to `path` (flags 0x01 and 0x10). A path on a line that
 // the reader could not take back whole is refused with a message. Result
@@ -132,8 +131,6 @@ void Setup_Menu_Load();
 void Setup_Menu_Save();
 void Setup_Menu_Save_As();
 void Setup_Menu_Recent(int k);
-// The same by the single window's menu ids; other ids do nothing.
-void Setup_Menu_Command(int menuId);
 
 // The current line of the line reader as a setup line of `file`: the key
 // tables and text lines of engine/setup, MCU_name selecting the device and

@@ -7,6 +7,7 @@
 #include "engine/device/families.h"
 #include "engine/link/link.h"
 #include "engine/setup/setup_keys.h"
+#include "job/run.h"
 #include "platform/os/clock.h"
 #include "platform/os/thread.h"
 #include "platform/ui/dialog.h"
@@ -288,6 +289,22 @@ void Procedure_Shutdown() {
   if (g_cancel.load()) ReleaseStop();
   g_active = false;
   g_busy = 0;
+}
+
+// NEXT's own procedure code.
+constexpr int32_t kNextCode = 11;
+
+int32_t RunNext(job::Run& given) {
+  ProcedureHost* host = dynamic_cast<ProcedureHost*>(g_app.mainDialog);
+  const int32_t code = host != nullptr ? host->RepeatActionCode() : 0;
+  // Repeat actions 1 to 8 are the procedure rows that set them (each
+  // edition repeats its own procedures); any other code runs nothing.
+  if (code < 1 || code > 8) return 0;
+  for (const ProcedureRow& row : CurrentEdition().procedures) {
+    if (row.repeatCode == code && row.code != kNextCode && row.run != nullptr)
+      return row.run(given);
+  }
+  return 0;
 }
 
 }  // namespace programmer

@@ -18,6 +18,10 @@
 #include <cstdint>
 #include <string>
 
+namespace job {
+class Run;
+}  // namespace job
+
 namespace programmer {
 
 // The procedure that the worker runs or ran last (0: none since the last
@@ -57,5 +61,8 @@ bool Procedure_Stop_Requested();
 // Waits for a worker that still unwinds after a stop (the dialog calls it
 // when it closes); nothing when none runs.
 void Procedure_Shutdown();
+
+// NEXT: the procedure the window's repeat action names, run again.
+int32_t RunNext(job::Run& run);
 
 }  // namespace programmer

@@ -22,23 +22,23 @@
 #include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/files/code_file_read.h"
-#include "programmer/script/control_dll.h"
 #include "programmer/edition/edition.h"
 #include "programmer/edition/exit_status.h"
-#include "programmer/run/frame.h"
-#include "programmer/serial/ieee_sn_list.h"
 #include "programmer/edition/load_failure.h"
 #include "programmer/edition/message_box.h"
 #include "programmer/edition/pending.h"
 #include "programmer/edition/procedure.h"
 #include "programmer/edition/report.h"
-#include "programmer/script/script_file.h"
+#include "programmer/files/code_file_read.h"
 #include "programmer/files/setup_file.h"
+#include "programmer/run/frame.h"
 #include "programmer/run/single_run.h"
-#include "programmer/startup/startup.h"
 #include "programmer/run/steps.h"
 #include "programmer/run/worker.h"
+#include "programmer/script/control_dll.h"
+#include "programmer/script/script_file.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/startup/startup.h"
 
 namespace programmer {
 
@@ -47,6 +47,18 @@ namespace ui = platform::ui;
 ScriptState g_script;
 
 namespace {
+
+// A box nobody could answer while a script runs: the note goes to the
+// trace, and the script ends after the command that asked.
+bool UnansweredInScript(const std::string& note) {
+  if (!Script_In_Run()) return false;
+  Script_Trace_Line(note);
+  g_script.stopRequested = 1;
+  return true;
+}
+
+[[maybe_unused]] const bool kUnansweredHooked =
+    (Set_Unanswered_In_Script(UnansweredInScript), true);
 
 constexpr int32_t kMessageLinesMax = 50;
 constexpr int32_t kPauseMin = 1;

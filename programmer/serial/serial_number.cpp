@@ -13,12 +13,11 @@
 #include "engine/util/numbers.h"
 #include "platform/os/local_time.h"
 #include "platform/ui/types.h"
-#include "programmer/serial/ieee_sn_list.h"
 #include "programmer/edition/message_box.h"
 #include "programmer/edition/pending.h"
 #include "programmer/edition/report.h"
-#include "programmer/run/result_sound.h"
 #include "programmer/edition/text_printf.h"
+#include "programmer/serial/ieee_sn_list.h"
 
 namespace programmer {
 

@@ -1,5 +1,6 @@
 // The single-target programmer's edition record.
 #include "programmer/edition/edition.h"
+#include "programmer/single/main_dialog.h"
 #include "programmer/single/procedure_rows.h"
 
 namespace programmer {
@@ -36,6 +37,8 @@ const Edition kQuelvaneEdition = {
     .barcodeInput = true,
     .saveReadBackMemory = true,
     .procedures = kQuelvaneProcedures,
+    .makeMainWindow = Make_Single_Window,
+    .windowIds = Single_Window_Ids,
     .runLock = &kQuelvaneRunLock,
 };
 

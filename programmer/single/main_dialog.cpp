@@ -16,32 +16,33 @@
 #include "engine/util/numbers.h"
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
-#include "programmer/files/code_file_read.h"
 #include "programmer/dialogs/about_dialog.h"
 #include "programmer/dialogs/checksum_dialog.h"
 #include "programmer/dialogs/combine_dialog.h"
 #include "programmer/dialogs/options_dialog.h"
+#include "programmer/dialogs/preferences_dialog.h"
+#include "programmer/dialogs/project_dialogs.h"
 #include "programmer/dialogs/reset_dialog.h"
+#include "programmer/dialogs/serial_dialogs.h"
 #include "programmer/dialogs/speed_dialog.h"
-#include "programmer/files/documents.h"
 #include "programmer/edition/edition.h"
-#include "programmer/run/frame.h"
-#include "programmer/serial/ieee_sn_list.h"
-#include "programmer/single/main_dialog_ids.h"
 #include "programmer/edition/message_box.h"
 #include "programmer/edition/number_text.h"
 #include "programmer/edition/pending.h"
-#include "programmer/files/preferences.h"
-#include "programmer/dialogs/preferences_dialog.h"
-#include "programmer/single/procedures_single.h"
-#include "programmer/dialogs/project_dialogs.h"
 #include "programmer/edition/report.h"
-#include "programmer/script/script.h"
-#include "programmer/dialogs/serial_dialogs.h"
-#include "programmer/serial/serial_number.h"
+#include "programmer/files/code_file_read.h"
+#include "programmer/files/documents.h"
+#include "programmer/files/preferences.h"
 #include "programmer/files/setup_file.h"
-#include "programmer/window/views.h"
+#include "programmer/run/frame.h"
 #include "programmer/run/worker.h"
+#include "programmer/script/script.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/single/main_dialog_ids.h"
+#include "programmer/single/procedures_single.h"
+#include "programmer/window/file_view.h"
+#include "programmer/window/views.h"
 
 namespace programmer {
 
@@ -68,9 +69,6 @@ int32_t g_barcodeStart = 0;
 
 namespace {
 
-ProcedurePress g_press;
-ProcedureBusy g_busy;
-
 // The family of the selected device record (a record without one is
 // reached as the debug family).
 int32_t SelectedFamily() {
@@ -80,23 +78,6 @@ int32_t SelectedFamily() {
 }
 
 }  // namespace
-
-void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy) {
-  g_press = std::move(press);
-  g_busy = std::move(busy);
-}
-
-void Press_Procedure_Button(int32_t buttonId) {
-  if (g_press) {
-    g_press(buttonId);
-  } else {
-    Procedure_Button(buttonId);
-  }
-}
-
-bool Procedure_Seam_Busy() {
-  return g_busy ? g_busy() : Procedure_Busy();
-}
 
 namespace {
 
@@ -270,6 +251,16 @@ const RunLockIds kQuelvaneRunLock = {.greyedMenus = kRunGreyedMenus,
                                      .lockSetupMenu = ids::kMenuLockSetup,
                                      .readIeeeCode = 14,
                                      .writeIeeeCode = 13};
+
+std::unique_ptr<platform::ui::Dialog> Make_Single_Window(const Edition& edition) {
+  return std::make_unique<CVELDRANDlg>(edition);
+}
+
+void Setup_Menu_Command(int menuId) {
+  if (const MenuItemRole* item = Single_Window_Ids().MenuItem(menuId)) {
+    Setup_Menu_Command(item->command);
+  }
+}
 
 const MainWindowIds& Single_Window_Ids() {
   return kSingleIds;
@@ -559,7 +550,11 @@ void CVELDRANDlg::CompareCodeAndFlash() {
 }
 
 void CVELDRANDlg::MemoryOptionsDialog() {
-  Memory_Options_Dialog();
+  std::array<std::string, 8> lockTexts;
+  for (size_t row = 0; row < lockTexts.size(); ++row) {
+    lockTexts[row] = Protection(static_cast<int>(row)).longText;
+  }
+  Memory_Options_Dialog(lockTexts);
 }
 
 void CVELDRANDlg::SpeedDialog() {

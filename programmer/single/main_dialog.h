@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +19,13 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/picture.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/script/script.h"
 #include "programmer/files/setup_file.h"
 #include "programmer/run/frame.h"
-#include "programmer/window/main_window_base.h"
-#include "programmer/startup/startup.h"
 #include "programmer/run/worker.h"
+#include "programmer/script/script.h"
+#include "programmer/startup/startup.h"
+#include "programmer/window/lamp_pictures.h"
+#include "programmer/window/main_window_base.h"
 
 namespace programmer {
 
@@ -33,18 +35,6 @@ struct Edition;
 platform::ui::DialogSpec Main_Dialog_Spec();
 // Its menu 117, the table another edition builds its menu on.
 std::vector<platform::ui::MenuSpec> Main_Menu_Spec();
-
-// Registers the lamp and banner pictures (idempotent).
-void Register_Lamp_Pictures();
-// The word a result banner shows ("" for a picture that is no banner).
-// The idle banner says IDLE: it stands at start, with no adapter and after
-// a terminated run, where READY would promise what may not be so.
-std::string_view Banner_Word(int picture);
-// A result banner: a rounded panel of `fill` with a dark rim and `word`
-// (capitals, digits, ' ' and '/') centred in `ink`, each font dot a square
-// of `scale` pixels.
-platform::ui::Picture Banner_Picture(uint32_t fill, uint32_t ink, std::string_view word,
-                                     int scale = 4);
 
 // One lamp: its control, the picture procedures want shown and the one
 // shown now.
@@ -65,15 +55,12 @@ extern const std::array<PostambleKey, 9> kBarcodePostamble;
 extern std::string g_barcodeText;
 extern int32_t g_barcodeStart;
 
-// Test seam: the dialog's procedure-button presses and its busy question
-// go through these; empty ones (the default) reach Procedure_Button and
-// Procedure_Busy of the worker.
-using ProcedurePress = std::function<void(int32_t buttonId)>;
-using ProcedureBusy = std::function<bool()>;
-void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy);
-// A procedure button pressed, and the busy question, through the seam.
-void Press_Procedure_Button(int32_t buttonId);
-bool Procedure_Seam_Busy();
+// The single window, the one the application runs.
+std::unique_ptr<platform::ui::Dialog> Make_Single_Window(const Edition& edition);
+
+// The File menu's setup commands by the single window's menu ids; other
+// ids do nothing.
+void Setup_Menu_Command(int menuId);
 
 // The single window's controls by role.
 const MainWindowIds& Single_Window_Ids();

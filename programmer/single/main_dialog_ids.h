@@ -2,11 +2,12 @@
 // its controls, menu commands and pictures.
 #pragma once
 
+#include "programmer/window/lamp_pictures.h"  // the pictures (and the icon) it shows
+
 namespace programmer::ids {
 
 inline constexpr int kMainDialog = 23;
 inline constexpr int kMainMenu = 117;
-inline constexpr int kIcon = 110;
 inline constexpr int kStartupCommand = 21;
 inline constexpr int kIdleTimer = 5;
 
@@ -95,19 +96,6 @@ inline constexpr int kLampSupply = 1484;
 inline constexpr int kLampBanner = 1497;
 inline constexpr int kLampIds[20] = {1484, 1485, 1486, 1487, 1488, 1489, 1490, 1491, 1492, 1493,
                                      1494, 1495, 1496, 1499, 1504, 1500, 1501, 1502, 1503, 1497};
-
-// Pictures.
-inline constexpr int kPicPass = 111;
-inline constexpr int kPicFail = 112;
-inline constexpr int kPicOff = 113;
-inline constexpr int kPicBusy = 114;
-inline constexpr int kPicNotDone = 115;
-inline constexpr int kPicPending = 116;
-inline constexpr int kPicBlank = 165;
-inline constexpr int kBannerBusy = 157;
-inline constexpr int kBannerIdle = 158;
-inline constexpr int kBannerFailed = 160;
-inline constexpr int kBannerPassed = 162;
 
 // Menu 117.
 inline constexpr int kMenuOpenProject = 26;

@@ -6,6 +6,7 @@
 #include "programmer/edition/edition.h"
 #include "programmer/single/main_dialog.h"
 #include "programmer/single/main_dialog_ids.h"
+#include "programmer/window/menu_table.h"
 
 namespace programmer {
 
@@ -73,69 +74,7 @@ constexpr int kRow = 24;
 }  // namespace
 
 std::vector<MenuSpec> Main_Menu_Spec() {
-  const MenuSpec sep{};
-  return {
-      {0,
-       "File ",
-       {{ids::kMenuOpenProject, "Open Project"},
-        {ids::kMenuSaveProject, "Save Project as.."},
-        sep,
-        {ids::kMenuNewSetup, "New Setup"},
-        {ids::kMenuLoadSetup, "Load Setup "},
-        {ids::kMenuSaveSetup, "Save Setup"},
-        {ids::kMenuSaveSetupAs, "Save Setup as.."},
-        sep,
-        {ids::kMenuOpenScript, "Open Script File"},
-        sep,
-        {ids::kMenuOpenCode, "Open Code File"},
-        {ids::kMenuCombine, "Combine Code Files"},
-        {ids::kMenuSaveCode, "Save Code as.."},
-        {ids::kMenuSaveMemory, "Save Memory as.."},
-        sep,
-        {ids::kMenuExit, "Exit"},
-        sep,
-        {ids::kMenuRecent[0], "1."},
-        {ids::kMenuRecent[1], "2."},
-        {ids::kMenuRecent[2], "3."},
-        {ids::kMenuRecent[3], "4."}}},
-      {0,
-       "View",
-       {{ids::kMenuCodeView, "Code File Data"},
-        {ids::kMenuSlaveCodeView, "Code File Data for Slave MCU"},
-        sep,
-        {ids::kMenuFlashView, "Flash Memory Data"},
-        {ids::kMenuPendingView, "View pending IEEE/SN list"},
-        sep,
-        {ids::kMenuCompareFlash, "Compare Code File and Flash Data"},
-        sep,
-        {ids::kMenuCompareFiles, "Compare Two Code Files. Current and ..."},
-        sep,
-        {ids::kMenuMcuList, "MCU list"}}},
-      {0,
-       "Setup",
-       {{ids::kMenuLockSetup, "Lock/Unlock Setup"},
-        sep,
-        {ids::kMenuMemoryOptions, "Memory Options"},
-        {ids::kMenuChecksumOptions, "Check Sum Options"},
-        {ids::kMenuSpeed, "SoC Communication Speed"},
-        {ids::kMenuDeviceReset, "Device Reset"},
-        {ids::kMenuPreferences, "Preferences"}}},
-      {0,
-       "IEEE/Serialization",
-       {{ids::kMenuSerialSetup, "IEEE Address and Serialization Setup"},
-        {ids::kMenuSerialReport, "Report"},
-        {ids::kMenuPendingList, "View pending IEEE/SN list"}}},
-      {0,
-       "About/Help",
-       {{ids::kMenuAbout, "About Software and YQD Adapter"},
-        sep,
-        {ids::kMenuGuide, "User's Guide"},
-        sep,
-        {ids::kMenuFingerprint, "PC Hardware Fingerprint Number"},
-        sep,
-        {ids::kMenuSupport, "Support"},
-        {ids::kMenuWeb, "Carvondelix on the Web"}}},
-  };
+  return Programmer_Menu_Spec(Single_Window_Ids());
 }
 
 namespace {

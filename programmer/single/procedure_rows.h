@@ -1,164 +1,36 @@
-// The single-target programmer's procedure rows. The gang build derives
-// its rows from these, so that every caption and text is written once.
+// The single-target programmer's procedure rows: the programmers' rows,
+// each with the single's procedure.
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "programmer/edition/procedure.h"
-#include "programmer/single/procedures_single.h"
+#include "programmer/edition/procedure_rows.h"
+#include "programmer/run/worker.h"
 #include "programmer/script/script.h"
+#include "programmer/single/procedures_single.h"
 
 namespace programmer {
 
-// What a procedure button reads while its procedure runs.
-inline constexpr char kCaptionCancel[] = "***CANCEL***";
-inline constexpr char kCaptionCancelShort[] = "***X***";
-
-// One row per procedure button; a row without a procedure runs nothing.
-// The Script File button's captions come from the script's name
-// (CaptionRule::kScript).
-inline constexpr std::array<ProcedureRow, 14> kQuelvaneProcedures = {{
-    {.code = 1,
-     .buttonId = 1023,
-     .caption = "Write LOCK Bits",
-     .runningCaption = kCaptionCancel,
-     .endCaption = "Write LOCK Bits",
-     .stopCaption = "Write LOCK Bits",
-     .label = "Write LOCK Bits",
-     .rule = CaptionRule::kFixed,
-     .run = RunWriteLockBits},
-    {.code = 2,
-     .buttonId = 1001,
-     .caption = "AUTO PROGRAM",
-     .runningCaption = kCaptionCancel,
-     .endCaption = "AUTO PROG.",
-     .stopCaption = "AUTO PROG.",
-     .label = "AUTO PROGRAM",
-     .repeatCode = 1,
-     .repeatText = "AUTO PROGRAM",
-     .rule = CaptionRule::kFixed,
-     .run = RunAutoProgram},
-    {.code = 3,
-     .buttonId = 1004,
-     .caption = "Verify LOCK Bits",
-     .runningCaption = kCaptionCancel,
-     .endCaption = "Verify LOCK Bits",
-     .stopCaption = "Verify LOCK Bits",
-     .label = "Verify LOCK Bits",
-     .repeatCode = 2,
-     .repeatText = "Verify LOCK Bits",
-     .rule = CaptionRule::kAccessCheck,
-     .run = RunVerifyLockBits},
-    {.code = 4,
-     .buttonId = 1003,
-     .caption = "ERASE FLASH",
-     .runningCaption = kCaptionCancel,
-     .endCaption = "ERASE FLASH",
-     .stopCaption = "ERASE FLASH",
-     .label = "ERASE FLASH",
-     .repeatCode = 3,
-     .repeatText = "ERASE FLASH",
-     .rule = CaptionRule::kFixed,
-     .run = RunEraseFlash},
-    {.code = 5,
-     .buttonId = 1007,
-     .caption = "BLANK CHECK",
-     .runningCaption = kCaptionCancel,
-     .endCaption = "BLANK CHECK",
-     .stopCaption = "BLANK CHECK",
-     .label = "BLANK CHECK",
-     .repeatCode = 4,
-     .repeatText = "BLANK CHECK",
-     .rule = CaptionRule::kFixed,
-     .run = RunBlankCheck},
-    {.code = 6,
-     .buttonId = 1005,
-     .caption = "WRITE FLASH",
-     .runningCaption = kCaptionCancel,
-     .endCaption = "WRITE FLASH",
-     .stopCaption = "WRITE FLASH",
-     .label = "WRITE FLASH",
-     .repeatCode = 5,
-     .repeatText = "WRITE FLASH",
-     .rule = CaptionRule::kFixed,
-     .run = RunWriteFlash},
-    {.code = 7,
-     .buttonId = 1009,
-     .caption = "Write SN",
-     .runningCaption = kCaptionCancel,
-     .endCaption = "Write SN",
-     .stopCaption = "Write SN",
-     .label = "Write SN",
-     .repeatCode = 6,
-     .repeatText = "Write SN",
-     .rule = CaptionRule::kFixed,
-     .run = RunWriteSn},
-    {.code = 8,
-     .buttonId = 1006,
-     .caption = "VERIFY FLASH",
-     .runningCaption = kCaptionCancel,
-     .endCaption = "VERIFY FLASH",
-     .stopCaption = "VERIFY FLASH",
-     .label = "VERIFY FLASH",
-     .repeatCode = 7,
-     .repeatText = "VERIFY FLASH",
-     .rule = CaptionRule::kFixed,
-     .run = RunVerifyFlash},
-    {.code = 9,
-     .buttonId = 1008,
-     .caption = "READ / COPY",
-     .runningCaption = kCaptionCancel,
-     .endCaption = "READ / COPY",
-     .stopCaption = "READ / COPY",
-     .label = "READ / COPY",
-     .repeatCode = 8,
-     .repeatText = "READ / COPY",
-     .rule = CaptionRule::kFixed,
-     .run = RunReadCopy},
-    {.code = 10,
-     .buttonId = 1062,
-     .caption = "Script File",
-     .label = "Script File",
-     .repeatCode = 9,
-     .repeatText = "Script File",
-     .rule = CaptionRule::kScript,
-     .run = RunScript},
-    {.code = 11,
-     .buttonId = 1021,
-     .caption = "NEXT  ( F5 )",
-     .runningCaption = kCaptionCancel,
-     .endCaption = "NEXT  ( F5 )",
-     .stopCaption = "NEXT  ( F5 )",
-     .label = "NEXT  ( F5 )",
-     .rule = CaptionRule::kFixed,
-     .run = RunNext},
-    {.code = 12,
-     .buttonId = 1013,
-     .caption = "Read SN",
-     .runningCaption = kCaptionCancelShort,
-     .endCaption = "Read SN",
-     .stopCaption = "Read SN",
-     .label = "Read SN",
-     .rule = CaptionRule::kFixed,
-     .run = RunReadSn},
-    {.code = 13,
-     .buttonId = 1011,
-     .caption = "Write IEEE",
-     .runningCaption = kCaptionCancelShort,
-     .endCaption = "Write IEEE",
-     .stopCaption = "Write IEEE",
-     .label = "Write IEEE",
-     .rule = CaptionRule::kFixed,
-     .run = RunWriteIeee},
-    {.code = 14,
-     .buttonId = 1032,
-     .caption = "Read IEEE",
-     .runningCaption = kCaptionCancelShort,
-     .endCaption = "Read IEEE",
-     .stopCaption = "Read IEEE",
-     .label = "Read IEEE",
-     .rule = CaptionRule::kFixed,
-     .run = RunReadIeee},
-}};
+inline constexpr std::array<ProcedureRow, 14> kQuelvaneProcedures = [] {
+  struct CodeRun {
+    int32_t code;
+    ProcedureFn run;
+  };
+  constexpr CodeRun kRuns[] = {
+      {1, RunWriteLockBits}, {2, RunAutoProgram}, {3, RunVerifyLockBits}, {4, RunEraseFlash},
+      {5, RunBlankCheck},    {6, RunWriteFlash},  {7, RunWriteSn},        {8, RunVerifyFlash},
+      {9, RunReadCopy},      {10, RunScript},     {11, RunNext},          {12, RunReadSn},
+      {13, RunWriteIeee},    {14, RunReadIeee},
+  };
+  std::array<ProcedureRow, 14> rows = kProcedureRows;
+  for (ProcedureRow& row : rows) {
+    for (const CodeRun& r : kRuns) {
+      if (r.code == row.code) row.run = r.run;
+    }
+  }
+  return rows;
+}();
 
 }  // namespace programmer

@@ -11,23 +11,23 @@
 #include "engine/util/timing.h"
 #include "platform/ui/types.h"
 #include "programmer/dialogs/adapter_selector.h"
+#include "programmer/dialogs/serial_dialogs.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/files/code_file_read.h"
 #include "programmer/edition/edition.h"
-#include "programmer/run/frame.h"
-#include "programmer/serial/ieee_sn_list.h"
-#include "programmer/files/log_file.h"
-#include "programmer/single/main_dialog.h"
 #include "programmer/edition/pending.h"
+#include "programmer/files/code_file_read.h"
+#include "programmer/files/log_file.h"
+#include "programmer/run/frame.h"
 #include "programmer/run/procedure_questions.h"
 #include "programmer/run/result_sound.h"
 #include "programmer/run/run_text.h"
-#include "programmer/dialogs/serial_dialogs.h"
-#include "programmer/serial/serial_number.h"
 #include "programmer/run/single_run.h"
 #include "programmer/run/steps.h"
-#include "programmer/window/views.h"
 #include "programmer/run/worker.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/single/main_dialog.h"
+#include "programmer/window/views.h"
 
 namespace programmer {
 
@@ -39,9 +39,6 @@ using job::LampState;
 
 // The result the last procedure ended with: read after its run ended.
 int32_t g_lastRunResult = 0;
-
-// NEXT's own procedure code.
-constexpr int32_t kNextCode = 11;
 
 // Every run starts with a state of its own (the worker's fresh run) and
 // without the pass mark of the run before it.
@@ -73,10 +70,6 @@ template <typename Step>
 int32_t RunStep(SingleRun& run, Step step) {
   if (run.Start() != 1) return 0;
   return Finish(run, step(run));
-}
-
-std::string LastChars(const std::string& text, size_t count) {
-  return text.size() > count ? "..." + text.substr(text.size() - count) : text;
 }
 
 // Ends AUTO PROGRAM before its steps ran; its lamps show that it did not
@@ -370,35 +363,6 @@ int32_t RunVerifyFlash(job::Run& given) {
   return RunStep(run, [](SingleRun& started) { return started.Verify(); });
 }
 
-int32_t Read_Copy_Open_Saved(std::span<const BoxRole> codeBoxes) {
-  Flash_View(true);
-  if (g_copyFilePath.empty()) return 0;
-  g_setup.BankedPlacementCode = 0;
-  g_setup.TwoMCUEnable = 0;
-  for (BoxRole box : codeBoxes) Set_Box(box, false);
-  if (ReadCodeFile(CodeRead::kMain, g_copyFilePath) != 1) return 0;
-  g_setup.FlashEraseModeIndex = 1;
-  const bool serial = g_setup.SerializationEnable != 0;
-  const bool model = g_setup.ModelTextEnable != 0;
-  g_setup.SerializationEnable = 0;
-  g_setup.ModelTextEnable = 0;
-  if (RunWindow* w = Run_Window(); w != nullptr && !Run_Stopping()) w->RefreshStatusPanel();
-  std::string text = "Contents of the Flash Memory has been saved in the file\r\n   ";
-  text += LastChars(g_copyFilePath, 100);
-  text +=
-      "\r\nand opened as a current Code File.\r\n\r\n"
-      "Note:\r\n"
-      " * The [All Memory] option in [Write/Erase/Verify Address Range] has been selected.\r\n";
-  if (serial) text += " * Serialization feature has been disabled.\r\n";
-  if (model) text += " * Model/Group/Revision feature has been disabled.\r\n";
-  text +=
-      "\r\nPlease replace the original device with the new device.\r\n\r\n"
-      "Please press 'OK' if it is done and then use the standard\r\n"
-      "buttons like 'AUTOPROGRAM' to program the new device.\r\n";
-  Ask(text, "Copy Flash", ui::MB_OK);
-  return 1;
-}
-
 int32_t RunReadCopy(job::Run& given) {
   SingleRun& run = BeginRun(given);
   ResetLamps();
@@ -475,19 +439,6 @@ int32_t RunVerifyLockBits(job::Run& given) {
   Set_Repeat(2, "Verify Lock status");
   Devtable_Apply_Target();
   return RunStep(run, [](SingleRun& started) { return started.ConnectAndReportLockBits(1); });
-}
-
-int32_t RunNext(job::Run& given) {
-  ProcedureHost* host = dynamic_cast<ProcedureHost*>(g_app.mainDialog);
-  const int32_t code = host != nullptr ? host->RepeatActionCode() : 0;
-  // Repeat actions 1 to 8 are the procedure rows that set them (each
-  // edition repeats its own procedures); any other code runs nothing.
-  if (code < 1 || code > 8) return 0;
-  for (const ProcedureRow& row : CurrentEdition().procedures) {
-    if (row.repeatCode == code && row.code != kNextCode && row.run != nullptr)
-      return row.run(given);
-  }
-  return 0;
 }
 
 void OnCompareCodeAndFlash() {

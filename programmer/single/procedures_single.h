@@ -25,12 +25,6 @@ int32_t RunWriteIeee(job::Run& run);
 int32_t RunReadIeee(job::Run& run);
 int32_t RunWriteLockBits(job::Run& run);
 int32_t RunVerifyLockBits(job::Run& run);
-int32_t RunNext(job::Run& run);
-// READ / COPY after its read passed: the flash view with "Copy"; a copy
-// saved there is opened as the code file (the window's boxes in
-// `codeBoxes`, Banked code and the like, cleared with their settings) and
-// the "Copy Flash" box says so. 1 when a copy was opened.
-int32_t Read_Copy_Open_Saved(std::span<const BoxRole> codeBoxes);
 // Menu command 214, on the GUI thread.
 void OnCompareCodeAndFlash();
 

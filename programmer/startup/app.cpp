@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/modal_door.h"
 #include "programmer/edition/app_state.h"
 #include "programmer/edition/command_line.h"
 #include "programmer/edition/edition.h"
 #include "programmer/edition/exit_status.h"
-#include "programmer/single/main_dialog.h"
 #include "programmer/edition/report.h"
 
 namespace programmer {
@@ -47,13 +47,8 @@ int CVELDRANApp::InitInstance(int argc, const char* const* argv) {
   const bool scripted = Command_Line_Find_Option("-rf") == 1;
   g_app.programFolder = Program_Folder();
   Install_Engine_Hooks();
-  if (edition_.makeMainWindow != nullptr) {
-    const std::unique_ptr<platform::ui::Dialog> window = edition_.makeMainWindow(edition_);
-    platform::ui::ModalDoor::RunMainWindow(*window);
-  } else {
-    CVELDRANDlg dialog(edition_);
-    platform::ui::ModalDoor::RunMainWindow(dialog);
-  }
+  const std::unique_ptr<platform::ui::Dialog> window = edition_.makeMainWindow(edition_);
+  platform::ui::ModalDoor::RunMainWindow(*window);
   // A run with a script tells its outcome; a run by hand ends well.
   if (!scripted) return kExitPassed;
   const int status = Exit_Status();

@@ -13,13 +13,14 @@
 
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_line.h"
-#include "programmer/single/main_dialog_ids.h"
-#include "programmer/files/preferences.h"
 #include "programmer/edition/report.h"
+#include "programmer/files/preferences.h"
+#include "programmer/run/worker.h"
 #include "programmer/serial/serial_number.h"
+#include "programmer/single/main_dialog.h"
+#include "programmer/single/main_dialog_ids.h"
 #include "programmer/startup/startup.h"
 #include "programmer/tests/setup_test_window.h"
-#include "programmer/run/worker.h"
 
 namespace programmer {
 namespace {

@@ -10,16 +10,17 @@
 #include "platform/ui/headless.h"
 #include "platform/ui/modal_door.h"
 #include "programmer/dialogs/adapter_selector.h"
+#include "programmer/dialogs/project_dialogs.h"
+#include "programmer/dialogs/serial_dialogs.h"
 #include "programmer/edition/app_state.h"
 #include "programmer/edition/exit_status.h"
-#include "programmer/single/main_dialog_ids.h"
 #include "programmer/edition/message_box.h"
-#include "programmer/dialogs/project_dialogs.h"
 #include "programmer/edition/report.h"
-#include "programmer/script/script.h"
-#include "programmer/dialogs/serial_dialogs.h"
 #include "programmer/files/setup_file.h"
 #include "programmer/run/steps.h"
+#include "programmer/script/script.h"
+#include "programmer/single/main_dialog.h"
+#include "programmer/single/main_dialog_ids.h"
 
 namespace programmer {
 namespace {

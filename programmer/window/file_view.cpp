@@ -2,9 +2,9 @@
 
 #include "platform/ui/dialog.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/single/main_dialog.h"
-#include "programmer/window/main_window_base.h"
+#include "programmer/edition/edition.h"
 #include "programmer/files/setup_file.h"
+#include "programmer/window/main_window_base.h"
 
 namespace programmer {
 
@@ -13,7 +13,7 @@ namespace {
 const MainWindowIds& Ids() {
   if (const auto* window = dynamic_cast<const MainWindowBase*>(g_app.mainDialog))
     return window->Ids();
-  return Single_Window_Ids();
+  return kQuelvaneEdition.windowIds();
 }
 
 int FieldControl(job::FieldRole role) {
@@ -30,9 +30,9 @@ int Control(FileControlRole role) {
     case FileControlRole::kPowerSwitch:
       return t.powerOnOff;
     default:
-      return t.Menu(static_cast<CommandRole>(
-          static_cast<int>(CommandRole::kRecent1) + static_cast<int>(role) -
-          static_cast<int>(FileControlRole::kRecentSetup1)));
+      return t.Menu(static_cast<CommandRole>(static_cast<int>(CommandRole::kRecent1) +
+                                             static_cast<int>(role) -
+                                             static_cast<int>(FileControlRole::kRecentSetup1)));
   }
 }
 
@@ -95,12 +95,6 @@ void Setup_Menu_Command(CommandRole command) {
       return;
     default:
       return;
-  }
-}
-
-void Setup_Menu_Command(int menuId) {
-  if (const MenuItemRole* item = Single_Window_Ids().MenuItem(menuId)) {
-    Setup_Menu_Command(item->command);
   }
 }
 

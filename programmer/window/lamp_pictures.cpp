@@ -2,12 +2,12 @@
 // pass, fail, off, in progress, not done and pending, a blank, and the
 // banner's busy, idle, failed and passed faces with their word, and the
 // program's icon.
+#include "programmer/window/lamp_pictures.h"
+
 #include <cstdint>
 #include <string_view>
 
 #include "platform/ui/picture.h"
-#include "programmer/single/main_dialog.h"
-#include "programmer/single/main_dialog_ids.h"
 
 namespace programmer {
 
@@ -114,7 +114,9 @@ Picture Banner(int picture, uint32_t fill, uint32_t ink) {
 Picture ChipIcon() {
   constexpr int size = 32;
   Picture p = platform::ui::SolidPicture(size, size, 0x00000000);
-  auto put = [&](int x, int y, uint32_t argb) { p.pixels[static_cast<size_t>(y) * size + x] = argb; };
+  auto put = [&](int x, int y, uint32_t argb) {
+    p.pixels[static_cast<size_t>(y) * size + x] = argb;
+  };
   for (int i = 8; i < 24; i += 3) {  // pins
     for (int d = 2; d < 6; ++d) {
       put(i, d, 0xFFC0C0C0);

@@ -1,5 +1,4 @@
 #include "programmer/window/main_window_base.h"
-#include "programmer/window/file_view.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,31 +18,54 @@
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/modal_door.h"
-#include "programmer/files/code_file_read.h"
 #include "programmer/dialogs/about_dialog.h"
 #include "programmer/dialogs/checksum_dialog.h"
 #include "programmer/dialogs/combine_dialog.h"
-#include "programmer/files/documents.h"
+#include "programmer/dialogs/preferences_dialog.h"
+#include "programmer/dialogs/project_dialogs.h"
+#include "programmer/dialogs/serial_dialogs.h"
 #include "programmer/edition/edition.h"
-#include "programmer/run/frame.h"
-#include "programmer/serial/ieee_sn_list.h"
-#include "programmer/single/main_dialog.h"
-#include "programmer/single/main_dialog_ids.h"
 #include "programmer/edition/message_box.h"
 #include "programmer/edition/number_text.h"
 #include "programmer/edition/pending.h"
-#include "programmer/files/preferences.h"
-#include "programmer/dialogs/preferences_dialog.h"
-#include "programmer/dialogs/project_dialogs.h"
 #include "programmer/edition/report.h"
-#include "programmer/dialogs/serial_dialogs.h"
+#include "programmer/files/code_file_read.h"
+#include "programmer/files/documents.h"
+#include "programmer/files/preferences.h"
+#include "programmer/run/frame.h"
+#include "programmer/serial/ieee_sn_list.h"
 #include "programmer/serial/serial_number.h"
+#include "programmer/window/file_view.h"
 #include "programmer/window/views.h"
 
 namespace programmer {
 
 using platform::ui::MenuState;
 using platform::ui::Notify;
+
+namespace {
+
+ProcedurePress g_press;
+ProcedureBusy g_busy;
+
+}  // namespace
+
+void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy) {
+  g_press = std::move(press);
+  g_busy = std::move(busy);
+}
+
+void Press_Procedure_Button(int32_t buttonId) {
+  if (g_press) {
+    g_press(buttonId);
+  } else {
+    Procedure_Button(buttonId);
+  }
+}
+
+bool Procedure_Seam_Busy() {
+  return g_busy ? g_busy() : Procedure_Busy();
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -17,11 +18,11 @@
 #include "job/roles.h"
 #include "platform/ui/dialog.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/run/frame.h"
-#include "programmer/script/script.h"
 #include "programmer/files/setup_file.h"
-#include "programmer/startup/startup.h"
+#include "programmer/run/frame.h"
 #include "programmer/run/worker.h"
+#include "programmer/script/script.h"
+#include "programmer/startup/startup.h"
 
 namespace programmer {
 
@@ -103,6 +104,16 @@ using job::kLampStateCount;
 // The lamps of a role: target 0 (the single target, a pair's master) and
 // target 1 (a pair's slave).
 inline constexpr int kLampTargets = 2;
+
+// Test seam: a main window's procedure-button presses and its busy question
+// go through these; empty ones (the default) reach Procedure_Button and
+// Procedure_Busy of the worker.
+using ProcedurePress = std::function<void(int32_t buttonId)>;
+using ProcedureBusy = std::function<bool()>;
+void Set_Procedure_Seam(ProcedurePress press, ProcedureBusy busy);
+// A procedure button pressed, and the busy question, through the seam.
+void Press_Procedure_Button(int32_t buttonId);
+bool Procedure_Seam_Busy();
 
 // The control and menu ids a main window gives each role; 0 where the
 // window has no such control.

@@ -13,9 +13,11 @@
 #include "engine/util/files.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/modal_door.h"
-#include "programmer/edition/app_state.h"
 #include "programmer/dialogs/dialog_common.h"
+#include "programmer/edition/app_state.h"
 #include "programmer/edition/edition.h"
+#include "programmer/files/code_file_read.h"
+#include "programmer/run/run_text.h"
 
 namespace programmer {
 
@@ -532,6 +534,43 @@ void Memory_Save_As_Dialog() {
   SaveCodeFileAs("Save Memory as", last, [](int32_t type, const char* path) {
     return Code_Write_Memory_File(type, path, g_code.readBack);
   });
+}
+
+namespace {
+
+std::string Last_Chars(const std::string& text, size_t count) {
+  return text.size() > count ? "..." + text.substr(text.size() - count) : text;
+}
+
+}  // namespace
+
+int32_t Read_Copy_Open_Saved(std::span<const BoxRole> codeBoxes) {
+  Flash_View(true);
+  if (g_copyFilePath.empty()) return 0;
+  g_setup.BankedPlacementCode = 0;
+  g_setup.TwoMCUEnable = 0;
+  for (BoxRole box : codeBoxes) Set_Box(box, false);
+  if (ReadCodeFile(CodeRead::kMain, g_copyFilePath) != 1) return 0;
+  g_setup.FlashEraseModeIndex = 1;
+  const bool serial = g_setup.SerializationEnable != 0;
+  const bool model = g_setup.ModelTextEnable != 0;
+  g_setup.SerializationEnable = 0;
+  g_setup.ModelTextEnable = 0;
+  if (RunWindow* w = Run_Window(); w != nullptr && !Run_Stopping()) w->RefreshStatusPanel();
+  std::string text = "Contents of the Flash Memory has been saved in the file\r\n   ";
+  text += Last_Chars(g_copyFilePath, 100);
+  text +=
+      "\r\nand opened as a current Code File.\r\n\r\n"
+      "Note:\r\n"
+      " * The [All Memory] option in [Write/Erase/Verify Address Range] has been selected.\r\n";
+  if (serial) text += " * Serialization feature has been disabled.\r\n";
+  if (model) text += " * Model/Group/Revision feature has been disabled.\r\n";
+  text +=
+      "\r\nPlease replace the original device with the new device.\r\n\r\n"
+      "Please press 'OK' if it is done and then use the standard\r\n"
+      "buttons like 'AUTOPROGRAM' to program the new device.\r\n";
+  Ask(text, "Copy Flash", ui::MB_OK);
+  return 1;
 }
 
 }  // namespace programmer

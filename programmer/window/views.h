@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/ui/dialog.h"
+#include "programmer/run/frame.h"
 
 namespace programmer {
 
@@ -149,5 +151,11 @@ void Compare_Two_Code_Files_View();
 std::string Code_Save_As_Dialog();
 // Menu 225: the same for the memory read from the target.
 void Memory_Save_As_Dialog();
+
+// READ / COPY after its read passed: the flash view with "Copy"; a copy
+// saved there is opened as the code file (the window's boxes in
+// `codeBoxes`, Banked code and the like, cleared with their settings) and
+// the "Copy Flash" box says so. 1 when a copy was opened.
+int32_t Read_Copy_Open_Saved(std::span<const BoxRole> codeBoxes);
 
 }  // namespace programmer

@@ -69,7 +69,8 @@ fail|programmer/dialogs/reset_dialog.cpp|#include "programmer/window/views.h"|pr
 fail|programmer/edition/report.cpp|#include "programmer/single/main_dialog.h"|programmer/edition may include only
 fail|programmer/stray.cpp|#include <cstdio>|programmer/stray.cpp: no include rule covers this folder
 pass|gang/gang_dialog.cpp|#include "gang/engine/gang_loops.h"|
-pass|gang/gang_dialog.cpp|#include "programmer/single/main_dialog.h"|
+fail|gang/gang_dialog.cpp|#include "programmer/single/main_dialog.h"|(programmer/single)
+pass|gang/gang_dialog.cpp|#include "programmer/window/main_window_base.h"|
 fail|gang/engine/gang_loops.cpp|#include "gang/gang_dialog.h"|gang/engine may include only
 fail|gang/engine/gang_loops.cpp|#include "platform/ui/dialog.h"|gang/engine may include only
 pass|apilib/exports.cpp|#include "gang/engine/gang_loops.h"|
