@@ -38,12 +38,8 @@ void ReleasePins() {
 }
 
 int32_t Enter(uint8_t states[6]) {
-  std::fill(states, states + 6, 0);
   g_unblockPermission = 1;
-  const int32_t r = Tgt_Connect();
-  states[0] = static_cast<uint8_t>(r == kResultOk ? 1 : g_debugAccess == 2 ? 2 : 0);
-  job::single::SetOpen(r == kResultOk);
-  return job::single::Active();
+  return job::single::Enter(states);
 }
 
 int32_t IeeeRead(uint64_t values[6]) {

@@ -40,6 +40,14 @@ void SetOpen(bool open) {
   g_open = open ? 1 : 0;
 }
 
+int32_t Enter(uint8_t states[6]) {
+  std::fill(states, states + 6, 0);
+  const int32_t r = Tgt_Connect();
+  states[0] = static_cast<uint8_t>(r == kResultOk ? 1 : g_debugAccess == 2 ? 2 : 0);
+  SetOpen(r == kResultOk);
+  return Active();
+}
+
 int32_t MassErase(uint8_t* ok) {
   return Ok(Tgt_Erase_All(), ok);
 }

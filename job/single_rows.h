@@ -15,6 +15,9 @@ uint8_t Active();
 void SetActive(uint8_t targets);
 // The target entered (open) or not: what Active gives from now on.
 void SetOpen(bool open);
+// Debug entry and identification of the one target (states[0]: 0 not
+// connected, 1 connected, 2 debug access blocked); 1 when it connected.
+int32_t Enter(uint8_t states[6]);
 int32_t MassErase(uint8_t* ok);
 int32_t ErasePage(int32_t addr);
 int32_t BlankRange(int32_t addr, int32_t len, uint8_t* blank);

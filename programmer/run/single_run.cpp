@@ -32,14 +32,6 @@ void ReleasePins() {
   Adapter_Release_Pins(g_setup.ReleaseIOstate);
 }
 
-int32_t Enter(uint8_t states[6]) {
-  std::fill(states, states + 6, 0);
-  const int32_t r = Tgt_Connect();
-  states[0] = static_cast<uint8_t>(r == kResultOk ? 1 : g_debugAccess == 2 ? 2 : 0);
-  job::single::SetOpen(r == kResultOk);
-  return job::single::Active();
-}
-
 int32_t IeeeRead(uint64_t values[6]) {
   std::fill(values, values + 6, 0);
   if (Tgt_Read_Ieee_Address() != kResultOk) return 4;
@@ -56,8 +48,8 @@ int32_t WriteLock(uint8_t* ok) {
   return written || r >= 500 ? r : 0;
 }
 
-const job::Access kSingleProgrammerAccess =
-    job::single::Table({CheckFirmware, InitPort, ReleasePins, Enter, IeeeRead, WriteLock});
+const job::Access kSingleProgrammerAccess = job::single::Table(
+    {CheckFirmware, InitPort, ReleasePins, job::single::Enter, IeeeRead, WriteLock});
 
 // The single programmer's words: a step's line ends "...\t done" or
 // "...\t OK", its lines about the target begin with a blank.
