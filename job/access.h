@@ -84,8 +84,10 @@ struct Access {
   // target passes (into *blank) when its flash is blank wherever the code
   // goes.
   int32_t (*blankUsed)(uint8_t* blank) = nullptr;
-  // The read-back verification over the whole flash in kilobytes from
-  // address 0: the matching targets into *ok.
+  // The read-back verification in one walk (the gang programmer's over the
+  // whole flash in kilobytes from address 0; the single programmer's page
+  // by page over the pages to verify, on a read-back image emptied first,
+  // up to the first page that fails): the matching targets into *ok.
   int32_t (*verifyReadBack)(uint8_t* ok) = nullptr;
   // The targets that still hold their retained bytes (null: every one).
   uint8_t (*retained)() = nullptr;

@@ -46,8 +46,8 @@ struct Rules {
   // A write declined for the serialization over the code leaves the write
   // lamp as it was (the single programmer); else it shows the write failed.
   bool overlapKeepsWriteLamp = false;
-  // The write leaves each target's sum to the verification (the gang
-  // programmer); else after a write the flash sums show each target's
+  // The write leaves each target's sum to the verification (the
+  // programmers); else after a write the flash sums show each target's
   // write, and a target whose bit did not program is left out (the
   // libraries).
   bool writeLeavesSums = false;
@@ -69,6 +69,18 @@ struct Rules {
   // chip meant to be protected never passes unprotected); else they count
   // for the targets' results alone.
   bool lockEndsLadder = false;
+  // Without a verification the step still ends its (empty) line OK (the
+  // single programmer); else it says nothing.
+  bool verifyNoneSaysOk = false;
+  // A verification whose connection failed shows its lamp failed (the
+  // single programmer); else the connection's lamps tell.
+  bool verifyLampFailsUnconnected = false;
+  // A verification that failed leaves the progress bar where it stopped
+  // (the single programmer); else the bar is full at the step's end.
+  bool failedVerifyKeepsProgress = false;
+  // A step that failed returns the engine's error number its row gave (the
+  // single programmer: its log and its end record it); else 0.
+  bool engineErrorResult = false;
 };
 
 }  // namespace job

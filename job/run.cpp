@@ -32,6 +32,15 @@ void Run::Done(bool ok, int32_t code) const {
   if (!ok && code >= 500 && texts_->engineErrorTexts) observer_->Line(Engine_Error_Text(code));
 }
 
+void Run::Ok(bool ok, int32_t code) const {
+  Ok(ok);
+  if (!ok && code >= 500 && texts_->engineErrorTexts) observer_->Line(Engine_Error_Text(code));
+}
+
+int32_t Run::Failure(int32_t code) const {
+  return rules_->engineErrorResult && code != 1 ? code : 0;
+}
+
 Answer Run::Box(const char* caption, const char* text, Answers answers) const {
   return observer_->Ask({caption, text, answers, Severity::kError});
 }
@@ -289,7 +298,8 @@ int32_t Run::WritePages(TargetMask* okAll) {
     uint8_t ok = 0;
     result = access_->writeRange(g_code.pages[p].start, g_code.pages[p].size, &ok);
     *okAll &= ok;
-    if (result == 0) {
+    // Beyond the flash the user was told before the write.
+    if (result != 1 && result != 2) {
       char text[96];
       std::snprintf(text, sizeof text,
                     " Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ",
@@ -304,10 +314,16 @@ int32_t Run::WritePages(TargetMask* okAll) {
 int32_t Run::Write() {
   if (!CodeAtHand()) return 0;
   if (Connect() != 1) return 0;
+  // The flash's sum is the verification's to show.
+  observer_->Field(FieldRole::kFlashChecksum, -1, "");
   MasksForTarget();
   const int32_t fits = rules_->imageChecksAsk ? ImageChecks() : ImageFits();
   if (fits != 1) return fits;
   overlapAccepted = false;
+  if (!ReadyToWrite()) {
+    LampRow(LampRole::kWrite, LampState::kFailed);
+    return 0;
+  }
   StepText("Flash programming");
   Say("Flash programming .................");
   LampRow(LampRole::kWrite, LampState::kRunning);
@@ -332,8 +348,9 @@ int32_t Run::Write() {
   LampEach(LampRole::kWrite, active & ~okAll, LampState::kFailed);
   // A target that failed makes the line say so; the others go on. The
   // single target has no others: its failure is the step's.
-  Done(result == 1 && (rules_->anyTargetPasses || okAll == started));
-  if (result != 1) return 0;
+  Done(result == 1 && (rules_->anyTargetPasses || okAll == started), result);
+  WriteEnded(result == 1 ? okAll : 0);
+  if (result != 1) return Failure(result);
   tally.Pass(kStepWrite, okAll);
   if (access_->targets == 1 && okAll != started) result = 0;
   return result;
@@ -363,19 +380,20 @@ int32_t Run::VerifyOnce(TargetMask* ok) {
     StepText("Verifying check sum");
     Say("Verifying check sum ......................");
     uint8_t summed = 0;
-    access_->verifySums(&summed);
+    const int32_t r = access_->verifySums(&summed);
     *ok = summed;
     const bool good = (summed & Retained()) == access_->active() && summed != 0;
-    Ok(good);
+    Ok(good, r);
     tally.Pass(kStepVerify, summed);
-    return good ? 1 : 0;
+    return good ? 1 : Failure(r);
   }
   StepText("Verifying Flash Memory");
   Say("Verifying Flash Memory ................");
   const TargetMask started = access_->active();
+  int32_t r = 0;
   if (access_->verifyReadBack != nullptr) {
     uint8_t matching = 0;
-    access_->verifyReadBack(&matching);
+    r = access_->verifyReadBack(&matching);
     *ok = matching;
   } else {
     *ok = ComparePieces(started);
@@ -383,13 +401,16 @@ int32_t Run::VerifyOnce(TargetMask* ok) {
   // Measured against the targets that began: one that differed fails the
   // step, as the sums verification does.
   const bool good = *ok != 0 && (*ok & Retained()) == started;
-  Ok(good);
+  Ok(good, r);
   tally.Pass(kStepVerify, *ok);
-  return good ? 1 : 0;
+  return good ? 1 : Failure(r);
 }
 
 int32_t Run::Verify() {
-  if (Connect() != 1) return 0;
+  if (const int32_t connected = Connect(); connected != 1) {
+    if (rules_->verifyLampFailsUnconnected) LampRow(LampRole::kVerify, LampState::kFailed);
+    return Failure(connected);
+  }
   ExpectedSum();
   LampRow(LampRole::kVerify, LampState::kRunning);
   const int32_t mode = g_setup.VerifyModeIndex;
@@ -399,15 +420,18 @@ int32_t Run::Verify() {
   if (mode != 0) {
     if (mode == 1 && !BootFamily()) access_->clearReadBack();
     r = VerifyOnce(&ok);
-    if (r != 1 && rules_->verifyAgain) r = VerifyOnce(&ok);
+    if (r != 1 && rules_->verifyAgain && !Stopping()) r = VerifyOnce(&ok);
+  } else if (rules_->verifyNoneSaysOk) {
+    Ok(true);
   }
+  ShowSums(r == 1);
   // A target whose retained bytes were lost is only partly verified.
   const TargetMask active = access_->active();
   const TargetMask kept = Retained();
   LampEach(LampRole::kVerify, active & ~ok, LampState::kFailed);
   LampEach(LampRole::kVerify, active & ok & kept, LampState::kPassed);
   LampEach(LampRole::kVerify, active & ok & ~kept, LampState::kPartly);
-  observer_->Progress(100);
+  if (r == 1 || !rules_->failedVerifyKeepsProgress) observer_->Progress(100);
   if (mode == 0) tally.Pass(kStepVerify, active);
   if (rules_->anyTargetPasses) return (active & ok & kept) != 0 ? 1 : 0;
   return r;

@@ -88,6 +88,19 @@ class Run {
   virtual bool BootFamily() const { return false; }
   // The write went over the targets' flash (whether or not it passed).
   virtual void FlashWritten() {}
+  // Before the write's line: the targets' flash routine loaded and their
+  // clock shown where the edition does so ahead of the write (the single
+  // programmer, for the debug-interface family): false when the clock
+  // measured cannot time the write, which then fails.
+  virtual bool ReadyToWrite() { return true; }
+  // After the write's line, `written` the targets written: the edition's
+  // end of the write (the single programmer fills the progress bar and
+  // says the serial number that went with the code).
+  virtual void WriteEnded(TargetMask /*written*/) {}
+  // After a verification (`verified`: every target matched): the edition
+  // shows the sums it compared (the single programmer: the flash's sum
+  // against the code's, and a pair's two image CRCs).
+  virtual void ShowSums(bool /*verified*/) {}
   // The chip keeps an IEEE address of its own, which is read (and shown)
   // even where the setup leaves the address alone.
   virtual bool IeeeOfItsOwn() const { return false; }
@@ -187,6 +200,10 @@ class Run {
   // `code` where the edition's words carry them.
   void Done(bool ok, int32_t code) const;
   void Ok(bool ok) const { Say(ok ? texts_->ok : texts_->failed); }
+  void Ok(bool ok, int32_t code) const;
+  // A failed step's result: the engine's number `code` its row gave where
+  // the edition's rules keep it, else 0.
+  int32_t Failure(int32_t code) const;
   Answer Box(const char* caption, const char* text, Answers answers = Answers::kOk) const;
   // " Target n:" or " ", as the edition begins a line about one target.
   void SayAboutTarget(int target, const char* rest) const;
@@ -203,8 +220,8 @@ class Run {
   void StepText(const char* text) const;
 
  private:
-  // One verification by the setup's mode: 1 when every target matched;
-  // the targets that matched into *ok.
+  // One verification by the setup's mode: 1 when every target matched,
+  // else the failure; the targets that matched into *ok.
   int32_t VerifyOnce(TargetMask* ok);
   TargetMask ComparePieces(TargetMask targets);
   TargetMask UsedBlank(TargetMask targets);

@@ -175,7 +175,7 @@ class FakeRun final : public job::Run {
     ieeeRead = read;
     ieeeToWrite = toWrite;
   }
-  int32_t Connect() override { return 1; }
+  int32_t Connect() override { return connected; }
   TargetMask PassedSoFar() override {
     const job::Outcome out = tally.Form(TargetCount(), Targets().enabled(), g_t.active, false);
     TargetMask passed = 0;
@@ -197,11 +197,27 @@ class FakeRun final : public job::Run {
     started.push_back("run " + std::to_string(static_cast<int>(totalMs)));
   }
   void SwitchOff() override { started.push_back("off"); }
+  // The write's and verification's parts of an edition, recorded.
+  bool ReadyToWrite() override {
+    parts.push_back("ready");
+    return readyToWrite;
+  }
+  void WriteEnded(TargetMask written) override {
+    parts.push_back("ended " + std::to_string(written));
+  }
+  void ShowSums(bool verified) override {
+    parts.push_back(verified ? "sums verified" : "sums differ");
+  }
+  bool Stopping() const override { return stopping; }
   job::Outcome Outcome() const {
     return tally.Form(TargetCount(), Targets().enabled(), g_t.active, lockStepRan);
   }
   uint64_t read[6] = {};
   uint64_t toWrite[6] = {};
+  int32_t connected = 1;  // what Connect gives
+  bool readyToWrite = true;
+  bool stopping = false;
+  std::vector<std::string> parts;
 };
 
 constexpr uint16_t kPlan = job::kStepErase | job::kStepBlank | job::kStepWrite | job::kStepVerify |
@@ -752,6 +768,164 @@ TEST_F(JobRun, ALockWriteThatFailedEndsTheLadderOnlyWhereTheRuleSaysSo) {
     EXPECT_EQ(run.Ladder(), on ? 0 : 1);
     ASSERT_FALSE(g_t.calls.empty());
     EXPECT_EQ(g_t.calls.back(), "lock");
+  }
+}
+
+// A step that failed ends with the engine's number its row (or the
+// connection) gave where the rule keeps it, else 0; the number's text
+// follows the failed line where the edition's words carry it.
+TEST_F(JobRun, AFailedStepEndsWithTheEngineNumberWhereTheRuleKeepsIt) {
+  struct Case {
+    const char* name;
+    void (*row)(job::Access&);
+    void (*arrange)(FakeRun&);
+    int32_t (*act)(FakeRun&);
+    int32_t number;
+    const char* said;  // the failed line, before the number's text
+  };
+  const std::vector<Case> cases = {
+      {"a page write",
+       [](job::Access& a) {
+         a.writeRange = [](int32_t, int32_t, uint8_t* ok) {
+           *ok = 0;
+           return Note("write", kErrFlashProgram);
+         };
+       },
+       [](FakeRun&) {}, [](FakeRun& run) { return run.Write(); }, kErrFlashProgram,
+       "Flash programming ....................\t failed\r\n"},
+      {"a verification by sums",
+       [](job::Access& a) {
+         a.verifySums = [](uint8_t* ok) {
+           *ok = 0;
+           return Note("sums", kErrChecksumVerify);
+         };
+       },
+       [](FakeRun&) {}, [](FakeRun& run) { return run.Verify(); }, kErrChecksumVerify,
+       "Verifying check sum .........................\t failed\r\n"},
+      {"a read-back verification",
+       [](job::Access& a) {
+         a.verifyReadBack = [](uint8_t* ok) {
+           *ok = 0;
+           return Note("read-back walk", kErrFlashVerify);
+         };
+       },
+       [](FakeRun&) { g_setup.VerifyModeIndex = 1; }, [](FakeRun& run) { return run.Verify(); },
+       kErrFlashVerify, "Verifying Flash Memory ...................\t failed\r\n"},
+      {"a verification without a connection", [](job::Access&) {},
+       [](FakeRun& run) { run.connected = kErrTargetInit; },
+       [](FakeRun& run) { return run.Verify(); }, kErrTargetInit, ""},
+  };
+  for (const Case& c : cases) {
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (on ? " (the engine's number)" : " (0)"));
+      SetUp();
+      Recorder recorder;
+      job::Rules rules;
+      rules.engineErrorResult = on;
+      rules.writeLeavesSums = true;
+      job::Texts texts = kTexts;
+      texts.engineErrorTexts = on;
+      FakeRun run(recorder, rules, 1);
+      job::Access access = Fake(1);
+      c.row(access);
+      run.Use(access, texts, rules);
+      c.arrange(run);
+      EXPECT_EQ(c.act(run), on ? c.number : 0);
+      const std::string text = on && *c.said != 0 ? Engine_Error_Text(c.number) : "";
+      EXPECT_NE(recorder.said.find(c.said + text), std::string::npos) << recorder.said;
+    }
+  }
+}
+
+// The single programmer's verification: it says OK where there is nothing
+// to verify, fails its lamp without a connection, tries again only while
+// the run goes on, and a failure leaves the progress bar where it stopped.
+TEST_F(JobRun, TheVerificationRulesOfTheSingleProgrammer) {
+  using S = job::LampState;
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "the rules on" : "off");
+    job::Rules rules;
+    rules.verifyAgain = true;
+    rules.verifyNoneSaysOk = on;
+    rules.verifyLampFailsUnconnected = on;
+    rules.failedVerifyKeepsProgress = on;
+
+    SetUp();
+    g_setup.VerifyModeIndex = 0;
+    Recorder none;
+    FakeRun nothing(none, rules, 1);
+    EXPECT_EQ(nothing.Verify(), 1);
+    EXPECT_EQ(none.said, on ? "...\t OK\r\n" : "");
+    EXPECT_EQ(nothing.parts, std::vector<std::string>{"sums verified"});
+
+    SetUp();
+    Recorder unconnected;
+    FakeRun lost(unconnected, rules, 1);
+    lost.connected = 0;
+    EXPECT_EQ(lost.Verify(), 0);
+    EXPECT_EQ(unconnected.Shown(job::LampRole::kVerify)[0], on ? S::kFailed : S::kOff);
+    EXPECT_TRUE(g_t.calls.empty());
+
+    SetUp();
+    g_t.differs = 0x01;
+    Recorder stopped;
+    FakeRun halted(stopped, rules, 1);
+    halted.stopping = true;
+    EXPECT_EQ(halted.Verify(), 0);
+    EXPECT_EQ(g_t.calls, std::vector<std::string>{"sums"});
+    EXPECT_EQ(halted.parts, std::vector<std::string>{"sums differ"});
+  }
+}
+
+// The progress bar after a failed verification: full, or where the
+// failure left it.
+TEST_F(JobRun, AFailedVerificationLeavesTheProgressWhereTheRuleSays) {
+  class ProgressShown final : public job::Observer {
+   public:
+    std::vector<int32_t> shown;
+    void Line(std::string_view) override {}
+    job::Answer Ask(const job::Question&) override { return job::Answer::kOk; }
+    void Progress(int32_t percent) override { shown.push_back(percent); }
+  };
+  for (bool keeps : {false, true}) {
+    SCOPED_TRACE(keeps ? "kept" : "full");
+    SetUp();
+    g_t.differs = 0x01;
+    ProgressShown progress;
+    job::Rules rules;
+    rules.failedVerifyKeepsProgress = keeps;
+    struct Watched final : public job::Run {
+      Watched(job::Observer& o, const job::Rules& r) : job::Run(Fake(1), o, kTexts, r) {}
+      int32_t Connect() override { return 1; }
+      TargetMask PassedSoFar() override { return 0; }
+    } watched(progress, rules);
+    EXPECT_EQ(watched.Verify(), 0);
+    EXPECT_EQ(progress.shown, keeps ? std::vector<int32_t>{} : std::vector<int32_t>{100});
+  }
+}
+
+// Before the write's line the edition readies the targets: where it
+// cannot, nothing is written and the write's lamp fails; after the line it
+// learns which targets were written.
+TEST_F(JobRun, TheWriteAsksTheEditionBeforeItsLineAndTellsItAfter) {
+  using S = job::LampState;
+  for (bool ready : {true, false}) {
+    SCOPED_TRACE(ready ? "ready" : "not ready");
+    SetUp();
+    g_t.count = 1;
+    g_t.active = 0x01;
+    Recorder recorder;
+    job::Rules rules;
+    rules.writeLeavesSums = true;
+    FakeRun run(recorder, rules, 1);
+    run.readyToWrite = ready;
+    EXPECT_EQ(run.Write(), ready ? 1 : 0);
+    EXPECT_EQ(g_t.calls, ready ? std::vector<std::string>{"write"} : std::vector<std::string>{});
+    const std::vector<std::string> parts =
+        ready ? std::vector<std::string>{"ready", "ended 1"} : std::vector<std::string>{"ready"};
+    EXPECT_EQ(run.parts, parts);
+    EXPECT_EQ(recorder.said.find("Flash programming") != std::string::npos, ready);
+    EXPECT_EQ(recorder.Shown(job::LampRole::kWrite)[0], ready ? S::kWritten : S::kFailed);
   }
 }
 

@@ -4,18 +4,41 @@
 #include <string>
 
 #include "engine/adapter/adapter.h"
+#include "engine/boot/boot_family.h"
+#include "engine/ccdebug/flash.h"
+#include "engine/code/code_image.h"
+#include "engine/device/device_table.h"
+#include "engine/device/families.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
+#include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
+#include "engine/util/timing.h"
 #include "job/single_rows.h"
+#include "programmer/edition/app_state.h"
 #include "programmer/run/frame.h"
 #include "programmer/run/run_text.h"
+#include "programmer/run/steps.h"
+#include "programmer/serial/serial_number.h"
 
 namespace programmer {
 
 namespace {
+
+// While a master and slave pair is programmed the run reaches two targets: the master
+// (target 0) and the slave (target 1). An engine result speaks for both: 1 both passed,
+// 16 the master alone, 32 the slave alone.
+uint8_t Targets() {
+  return Pair_Mode() ? 3 : 1;
+}
+
+uint8_t Passed(int32_t r) {
+  if (!Pair_Mode()) return r == kResultOk ? job::single::Active() : 0;
+  if (job::single::Active() == 0) return 0;
+  return static_cast<uint8_t>((r == 1 || r == 16 ? 1 : 0) | (r == 1 || r == 32 ? 2 : 0));
+}
 
 // The single programmer's target as the job reaches it: the engine's
 // one-target rows, with the programmer's firmware check, pins, entry and
@@ -44,12 +67,63 @@ int32_t IeeeRead(uint64_t values[6]) {
 int32_t WriteLock(uint8_t* ok) {
   const int32_t r = Tgt_Write_Lock_Bits();
   const bool written = r == kResultOk && g_lockVerified == 1;
-  *ok = written ? 1 : 0;
+  *ok = written ? Passed(kResultOk) : 0;
   return written || r >= 500 ? r : 0;
 }
 
-const job::Access kSingleProgrammerAccess = job::single::Table(
-    {CheckFirmware, InitPort, ReleasePins, job::single::Enter, IeeeRead, WriteLock});
+uint8_t Active() {
+  return job::single::Active() != 0 ? Targets() : 0;
+}
+
+uint8_t Enabled() {
+  return Targets();
+}
+
+// A page written, its number as the programmer reports it: a range beyond
+// the flash fails as any write; a page written marks the flash written
+// since the last erase.
+int32_t WriteRange(int32_t addr, int32_t len, uint8_t* ok) {
+  int32_t r = Tgt_Write_Range(addr, len);
+  if (r > 1 && r < 500) r = 0;
+  if (r == kResultOk) g_app.writtenSinceErase |= 1;
+  *ok = Passed(r);
+  return r;
+}
+
+int32_t VerifySums(uint8_t* ok) {
+  const int32_t r = Tgt_Verify_Checksum();
+  *ok = Passed(r);
+  return r;
+}
+
+// The pages to verify read back one by one, on a read-back image emptied
+// first, up to the first that fails; the progress bar moves per page.
+int32_t VerifyReadBack(uint8_t* ok) {
+  programmer::Progress(0);
+  Tgt_Clear_Read_Back();
+  int32_t pages = 0;
+  for (int32_t i = 0; i < g_code.pageCount; ++i) pages += g_code.pages[i].verify ? 1 : 0;
+  int32_t r = kResultOk;
+  for (int32_t i = 0, k = 0; i < g_code.pageCount && r == kResultOk; ++i) {
+    const PageRecord& page = g_code.pages[i];
+    if (!page.verify) continue;
+    r = Tgt_Verify_Read_Back(page.start, page.size);
+    if (r == kResultOk) programmer::Progress(100 * ++k / (pages + 1) + 1);
+  }
+  *ok = Passed(r);
+  return r;
+}
+
+constexpr job::Access ProgrammerAccess() {
+  job::Access a = job::single::Table({CheckFirmware, InitPort, ReleasePins, job::single::Enter,
+                                      IeeeRead, WriteLock, Active, Enabled});
+  a.writeRange = WriteRange;
+  a.verifySums = VerifySums;
+  a.verifyReadBack = VerifyReadBack;
+  return a;
+}
+
+constinit const job::Access kSingleProgrammerAccess = ProgrammerAccess();
 
 // The single programmer's words: a step's line ends "...\t done" or
 // "...\t OK", its lines about the target begin with a blank.
@@ -65,12 +139,22 @@ constexpr job::Texts kSingleTexts = {.done = "...\t done\r\n",
 // Its lock bits are written at lock switch 1 only, shown as they are
 // written, and AUTO PROGRAM ends with their result; its image is checked
 // with questions before a write, and a write declined for the serial
-// values over the code leaves its lamp.
-constexpr job::Rules kSingleRules = {.lockSwitchOnlyAtOne = true,
+// values over the code leaves its lamp; the write leaves the sums to the
+// verification, which tries twice, says OK even when there is nothing to
+// verify, fails its lamp without a connection and leaves the progress bar
+// where a failure stopped it; a step that failed ends with the engine's
+// number.
+constexpr job::Rules kSingleRules = {.verifyAgain = true,
+                                     .lockSwitchOnlyAtOne = true,
                                      .lockStepShown = true,
                                      .imageChecksAsk = true,
                                      .overlapKeepsWriteLamp = true,
-                                     .lockEndsLadder = true};
+                                     .writeLeavesSums = true,
+                                     .lockEndsLadder = true,
+                                     .verifyNoneSaysOk = true,
+                                     .verifyLampFailsUnconnected = true,
+                                     .failedVerifyKeepsProgress = true,
+                                     .engineErrorResult = true};
 
 }  // namespace
 
@@ -105,6 +189,8 @@ job::Answer SingleRun::Ask(const job::Question& question) {
 // whose lamps are left alone while no pair is programmed. A whole row's
 // lamp is the master's alone: a pair's slave gets its lamp by its target.
 void SingleRun::Lamp(job::LampRole role, job::TargetMask targets, job::LampState state) {
+  // The single window has no picture for "written": a written step passed.
+  if (state == job::LampState::kWritten) state = job::LampState::kPassed;
   if ((targets & 1) != 0) Set_Lamp(role, kMasterTarget, state);
   if (targets == job::kEveryTarget) return;
   if ((targets & 2) != 0 && Pair_Mode()) Set_Lamp(role, kSlaveTarget, state);
@@ -128,6 +214,81 @@ void SingleRun::Field(job::FieldRole role, int /*target*/, std::string_view text
 
 void SingleRun::Progress(int32_t percent) {
   programmer::Progress(percent);
+}
+
+// ---- the write's and the verification's parts -------------------------------
+
+bool SingleRun::CodeAtHand() {
+  if (g_code.loaded == 0 && Open_Code_File_For_Run() != 1) return false;
+  return g_code.loaded != 0;
+}
+
+bool SingleRun::BootFamily() const {
+  return Boot_Device();
+}
+
+// The debug-interface family's chip gets its flash routine, timed by the
+// clock measured, which the window shows.
+bool SingleRun::ReadyToWrite() {
+  programmer::Progress(0);
+  if (g_targetFamily != kFamilyDebug && g_targetFamily != kFamilyNone) return true;
+  Tgt_Dbg_Load_Flash_Routine();
+  Set_Field(job::FieldRole::kFrequency, Format("%6.2f", g_clockKhz / 1000.0));
+  const bool measured = g_clockMeasured != 0;
+  Set_Lamp(job::LampRole::kClock, measured ? job::LampState::kPassed : job::LampState::kFailed);
+  return measured;
+}
+
+void SingleRun::FlashWritten() {
+  Delay_Ms(20);
+}
+
+// The serial number prepared for this chip went with the code.
+void SingleRun::WriteEnded(job::TargetMask written) {
+  if (written != 0) programmer::Progress(100);
+  if (!snPrepared) return;
+  if (written == 0) {
+    Set_Lamp(job::LampRole::kSerial, job::LampState::kFailed);
+    return;
+  }
+  programmer::Say("Writing SN - " + Current_Serial().runText + " .................");
+  programmer::Say("...\t done\r\n");
+  Set_Lamp(job::LampRole::kSerial, job::LampState::kPassed);
+}
+
+// The checksum caption as the erase mode says, the code's sum over the
+// verify mask; the flash's sum is the verification's to show.
+void SingleRun::ExpectedSum() {
+  if (RunWindow* w = Run_Window(); w != nullptr && !Run_Stopping()) {
+    w->ShowChecksumCaption(g_setup.FlashEraseModeIndex == 1 ? g_setup.IEEEAddressOption : 16);
+  }
+  Code_Word_Sum_Verify_Mask();
+  Set_Field(job::FieldRole::kChecksum, Format("0x%8.8X", g_code.expectedSum));
+  Set_Field(job::FieldRole::kFlashChecksum, "");
+}
+
+// The flash's sum against the code's: a boot-command chip's image CRC,
+// the sums verification's, or after a read-back that passed the code's
+// own (one that failed: the sum of what was read).
+void SingleRun::ShowSums(bool verified) {
+  if (g_setup.VerifyModeIndex != 0) {
+    const uint32_t expected = g_code.expectedSum;
+    uint32_t flash = expected;
+    if (Boot_Device()) {
+      flash = g_bootTargetCrc[0];
+    } else if (g_setup.VerifyModeIndex == 2) {
+      flash = g_code.targetWordSum;
+    } else if (!verified) {
+      flash = Code_Word_Sum(g_code.readBack, g_code.verifyMask, 0, g_flashEnd | 1);
+    }
+    Set_Field(job::FieldRole::kFlashChecksum, Format("0x%8.8X", flash));
+    Set_Lamp(job::LampRole::kChecksum,
+             flash == expected && verified ? job::LampState::kPassed : job::LampState::kFailed);
+  }
+  if (Pair_Mode()) {
+    programmer::Say(Format("... Master CS -> 0x%8.8X\r\n", g_bootTargetCrc[0]));
+    programmer::Say(Format("... Slave CS   -> 0x%8.8X\r\n", g_bootTargetCrc[1]));
+  }
 }
 
 }  // namespace programmer

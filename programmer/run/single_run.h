@@ -78,9 +78,6 @@ class SingleRun final : private job::Observer, public job::Run {
   // `form` 1: the BLANK CHECK procedure; 0: AUTO PROGRAM's step, left out
   // when the setup does not ask for it.
   int32_t BlankCheck(int32_t form) override;
-  // Asks for a code file when none is loaded.
-  int32_t Write() override;
-  int32_t Verify() override;
   // `form` 1: asked for by the procedure, read whatever the setup says.
   // The single programmer checks nothing after writing the address: the
   // ladder's check (form 3) reads it again as its first read (form 0)
@@ -134,6 +131,18 @@ class SingleRun final : private job::Observer, public job::Run {
   int32_t RestoreRetainData();
   // The oversize question, once for a code file read.
   bool TakeSizeQuestion() override;
+  // The parts of the job's write and verification that are this
+  // edition's: a code file asked for when none is loaded, the boot-command
+  // family's master and slave, the debug family's flash routine and clock,
+  // the wait after a write, the serial number said after it, the sums and
+  // their lamp.
+  bool CodeAtHand() override;
+  bool BootFamily() const override;
+  bool ReadyToWrite() override;
+  void FlashWritten() override;
+  void WriteEnded(job::TargetMask written) override;
+  void ExpectedSum() override;
+  void ShowSums(bool verified) override;
 
   // What the run says goes to the report, what it asks to the boxes.
   void Line(std::string_view text) override;

@@ -52,10 +52,6 @@ using job::LampState;
 
 constexpr uint64_t kAllOnes = ~uint64_t{0};
 
-bool FamilyDebug() {
-  return g_targetFamily == kFamilyDebug || g_targetFamily == kFamilyNone;
-}
-
 std::string PairMasterText() {
   return Format("Master ID %4.4X-%4.4X", g_bootMasterIdWord >> 16, g_bootMasterIdWord & 0xFFFF);
 }
@@ -63,18 +59,6 @@ std::string PairMasterText() {
 std::string PairSlaveText() {
   return Format("Slave %4.4X-%4.4X P:%4.4X-%4.4X", g_bootSlaveIdWord >> 16,
                 g_bootSlaveIdWord & 0xFFFF, g_bootPairingId >> 16, g_bootPairingId & 0xFFFF);
-}
-
-// Pages of the page table whose flag (write or verify) is set.
-int32_t FlaggedPages(bool verify) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < g_code.pageCount; ++i)
-    n += (verify ? g_code.pages[i].verify : g_code.pages[i].write) ? 1 : 0;
-  return n;
-}
-
-int32_t PageProgress(int32_t k, int32_t n) {
-  return 100 * k / (n + 1) + 1;
 }
 
 void ShowReadIeee(const std::string& text) {
@@ -432,151 +416,6 @@ int32_t SingleRun::BlankCheck(int32_t arg) {
   }
   if (result == 1) programmer::Progress(100);
   return result;
-}
-
-// ------------------------------------------------------------------ write
-
-namespace {
-
-// The pages flagged for writing, in order, with the progress bar; the
-// first that fails ends the write with its error box.
-int32_t WriteFlaggedPages() {
-  const int32_t pages = FlaggedPages(false);
-  int32_t r = 1;
-  for (int32_t i = 0, k = 0; i < g_code.pageCount && r == 1; ++i) {
-    const PageRecord& page = g_code.pages[i];
-    if (!page.write) continue;
-    r = Tgt_Write_Range(page.start, page.size);
-    if (r != 1) {
-      if (!Run_Stopping()) {
-        programmer::Ask(Format(" Flash Write Error !!! \r\n\r\n Segment Address - 0x%4.4X   ",
-                               static_cast<unsigned>(page.start)),
-                        "Error", ui::MB_OK | ui::MB_ICONERROR);
-      }
-      if (r == 1 || (r > 1 && r < 500)) r = 0;
-      break;
-    }
-    g_app.writtenSinceErase |= 1;
-    programmer::Progress(PageProgress(++k, pages));
-  }
-  return r;
-}
-
-}  // namespace
-
-int32_t SingleRun::Write() {
-  if (g_code.loaded == 0 && Open_Code_File_For_Run() != 1) return 0;
-  if (g_code.loaded == 0) return 0;
-  if (Connect() != 1) return 0;
-  Set_Field(FieldRole::kFlashChecksum, "");
-  const bool pair = Pair_Mode();
-  if (const int32_t fits = ImageChecks(); fits != 1) return fits;
-  overlapAccepted = false;
-
-  programmer::Progress(0);
-  if (FamilyDebug()) {
-    Tgt_Dbg_Load_Flash_Routine();
-    Set_Field(FieldRole::kFrequency, Format("%6.2f", g_clockKhz / 1000.0));
-    if (g_clockMeasured == 0) {
-      Set_Lamp(LampRole::kClock, LampState::kFailed);
-      Set_Lamp(LampRole::kWrite, LampState::kFailed);
-      return 0;
-    }
-    Set_Lamp(LampRole::kClock, LampState::kPassed);
-  }
-  Step_Text("Flash programming");
-  programmer::Say("Flash programming .................");
-  const int32_t r = WriteFlaggedPages();
-  Delay_Ms(20);
-  programmer::Done(r);
-  if (pair) {
-    Pair_Lamps(LampRole::kWrite, r);
-  } else {
-    Set_Lamp(LampRole::kWrite, r == 1 ? LampState::kPassed : LampState::kFailed);
-  }
-  if (r == 1) programmer::Progress(100);
-  if (snPrepared) {
-    if (r == 1) {
-      programmer::Say("Writing SN - " + Current_Serial().runText + " .................");
-      programmer::Say("...\t done\r\n");
-      Set_Lamp(LampRole::kSerial, LampState::kPassed);
-    } else {
-      Set_Lamp(LampRole::kSerial, LampState::kFailed);
-    }
-  }
-  return r;
-}
-
-// ----------------------------------------------------------------- verify
-
-int32_t SingleRun::Verify() {
-  int32_t r = Connect();
-  if (r != 1) {
-    Set_Lamp(LampRole::kVerify, LampState::kFailed);
-    return r;
-  }
-  if (RunWindow* w = Run_Window()) {
-    if (!Run_Stopping()) {
-      w->ShowChecksumCaption(g_setup.FlashEraseModeIndex == 1 ? g_setup.IEEEAddressOption : 16);
-    }
-  }
-  Code_Word_Sum_Verify_Mask();
-  const uint32_t expected = g_code.expectedSum;
-  Set_Field(FieldRole::kChecksum, Format("0x%8.8X", expected));
-  Set_Field(FieldRole::kFlashChecksum, "");
-  const bool boot = Boot_Device();
-  int32_t mode = g_setup.VerifyModeIndex;
-  if (boot && mode != 0) mode = 2;
-  r = 0;
-  for (int attempt = 0; attempt < 2 && r != 1 && !Run_Stopping(); ++attempt) {
-    if (mode == 1) {
-      Step_Text("Verifying Flash Memory");
-      programmer::Say("Verifying Flash Memory ................");
-      programmer::Progress(0);
-      Tgt_Clear_Read_Back();
-      const int32_t pages = FlaggedPages(true);
-      r = 1;
-      for (int32_t i = 0, k = 0; i < g_code.pageCount && r == 1; ++i) {
-        const PageRecord& page = g_code.pages[i];
-        if (!page.verify) continue;
-        r = Tgt_Verify_Read_Back(page.start, page.size);
-        if (r == 1) programmer::Progress(PageProgress(++k, pages));
-      }
-    } else if (mode == 2) {
-      Step_Text("Verifying check sum");
-      programmer::Say("Verifying check sum ......................");
-      r = Tgt_Verify_Checksum();
-    } else {
-      r = 1;
-    }
-    programmer::Ok(r);
-  }
-  if (mode != 0) {
-    // A read-back that passed compared every byte: the chip holds the
-    // expected sum. One that failed shows the sum of what was read.
-    uint32_t target = expected;
-    if (boot) {
-      target = g_bootTargetCrc[0];
-    } else if (mode == 2) {
-      target = g_code.targetWordSum;
-    } else if (r != 1) {
-      target = Code_Word_Sum(g_code.readBack, g_code.verifyMask, 0, g_flashEnd | 1);
-    }
-    Set_Field(FieldRole::kFlashChecksum, Format("0x%8.8X", target));
-    Set_Lamp(LampRole::kChecksum,
-             target == expected && r == 1 ? LampState::kPassed : LampState::kFailed);
-  }
-  if (Pair_Mode()) {
-    programmer::Say(Format("... Master CS -> 0x%8.8X\r\n", g_bootTargetCrc[0]));
-    programmer::Say(Format("... Slave CS   -> 0x%8.8X\r\n", g_bootTargetCrc[1]));
-    Pair_Lamps(LampRole::kVerify, r);
-  } else if (r == 1) {
-    Set_Lamp(LampRole::kVerify, LampState::kPassed);
-    programmer::Progress(100);
-  } else {
-    Set_Lamp(LampRole::kVerify, LampState::kFailed);
-  }
-  return r;
 }
 
 // ------------------------------------------------------------ lock bits

@@ -138,6 +138,18 @@ TEST_F(SerialRunBench, ThreeChipsInARowGetConsecutiveNumbersAddressesAndRecords)
 // A chip that already carries a serial number goes through the editor,
 // where the operator keeps the chip's own number; the next chip's values
 // start as new ones again.
+// The serial number goes to the chip with the code: the write's line is
+// followed by one naming the number, done, and the serial lamp passes.
+TEST_F(SerialRunBench, TheWriteSaysTheSerialNumberItCarried) {
+  OpenSerialized();
+  NewChip();
+  Press(ids::kAutoProgram);
+  ASSERT_NE(LastReport().find(" -------- D O N E ---"), std::string::npos) << LastReport();
+  ExpectInOrder(LastReport(), {"Flash programming ....................\t done\r\n",
+                               "Writing SN - 2612170000 ", "...\t done\r\n", "Verifying"});
+  EXPECT_EQ(LampShown(lamp::kSerial), ids::kPicPass);
+}
+
 TEST_F(SerialRunBench, AChipWithASerialNumberGoesThroughTheEditor) {
   OpenSerialized();
   ui_.OnModal(231, [&](ui::Dialog& d) {

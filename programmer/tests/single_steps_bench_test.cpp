@@ -10,6 +10,7 @@
 #include "engine/code/code_image.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/target_state.h"
+#include "engine/util/errors.h"
 #include "platform/ui/types.h"
 #include "programmer/files/code_file_read.h"
 #include "programmer/edition/pending.h"
@@ -148,6 +149,156 @@ TEST_F(StepsBench, EachVerifyModeChecksTheChipItsOwnWay) {
       EXPECT_EQ(LampShown(lamp::kVerify), ids::kPicFail);
       EXPECT_EQ(g_codeValid.load(), 0);
     }
+    TearDownBench();
+  }
+}
+
+// A verification that finds a changed byte tries once more, then fails:
+// each try's line ends failed with the engine's text, the flash sum field
+// shows what the chip holds against the code's sum, the checksum and
+// verify lamps fail and the run ends with the engine's number.
+TEST_F(StepsBench, AFailedVerificationShowsItsLinesSumsLampsAndNumber) {
+  struct Case {
+    int32_t mode;
+    const char* line;  // each try's line
+    int32_t result;    // the run's result: the engine's number
+  };
+  const Case cases[] = {{1, "Verifying Flash Memory ...................\t failed\r\n", 632},
+                        {2, "Verifying check sum .........................\t failed\r\n", 638}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Start();
+    g_setup.VerifyModeIndex = c.mode;
+    Press(ids::kAutoProgram);
+    ASSERT_TRUE(Done()) << LastReport();
+    const std::string codeSum = Dlg().Text(ids::kCodeSum);
+    Flash()[0x1234] ^= 0x10;
+    Press(ids::kVerifyFlash);
+    EXPECT_TRUE(Failed()) << LastReport();
+    const std::string report = LastReport();
+    const std::string failed = std::string(c.line) + Engine_Error_Text(c.result);
+    const size_t first = report.find(failed);
+    ASSERT_NE(first, std::string::npos) << report;
+    EXPECT_NE(report.find(failed, first + failed.size()), std::string::npos) << report;
+    EXPECT_EQ(Last_Run_Result(), c.result);
+    EXPECT_EQ(Dlg().Text(ids::kCodeSum), codeSum);
+    EXPECT_EQ(Dlg().Text(ids::kFlashSum).size(), 10u);
+    EXPECT_NE(Dlg().Text(ids::kFlashSum), codeSum);
+    EXPECT_EQ(LampShown(lamp::kChecksum), ids::kPicFail);
+    EXPECT_EQ(LampShown(lamp::kVerify), ids::kPicFail);
+    TearDownBench();
+  }
+}
+
+// Without a verification the step still ends its (empty) line OK, and
+// the sums are not compared.
+TEST_F(StepsBench, VerifyFlashWithoutAVerificationSaysOk) {
+  Start();
+  g_setup.VerifyModeIndex = 0;
+  Press(ids::kVerifyFlash);
+  EXPECT_TRUE(Done()) << LastReport();
+  ExpectInOrder(LastReport(), {"SoC communication initialization....\t OK\r\n...\t OK\r\n",
+                               " -------- D O N E ---"});
+  EXPECT_EQ(Last_Run_Result(), 1);
+  EXPECT_EQ(Dlg().Text(ids::kFlashSum), "");
+  EXPECT_EQ(LampShown(lamp::kVerify), ids::kPicPass);
+}
+
+// A target that does not answer: the verification's lamp fails and it
+// ends with the connection's number; the write's lamp is left not done.
+// Neither step says a line of its own.
+TEST_F(StepsBench, WriteAndVerifyWithoutATarget) {
+  struct Case {
+    int command;
+    int lamp;
+    int shown;
+    const char* line;
+    int32_t result;
+  };
+  const Case cases[] = {{ids::kWriteFlash, lamp::kWrite, ids::kPicNotDone, "Flash programming", 0},
+                        {ids::kVerifyFlash, lamp::kVerify, ids::kPicFail, "Verifying", 600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Bench(
+        "adapter serial=20041234 type=8 vtarget=3300\n"
+        "target chip=CC2530F32 faults=absent\n",
+        "CC2530F32");
+    Open(CodeFile("code.hex", 1.0, 5, 0, kCodeEnd));
+    ui_.AnswerMessageBox(ui::IDOK);
+    Press(c.command);
+    EXPECT_TRUE(Failed()) << LastReport();
+    EXPECT_EQ(LastReport().find(c.line), std::string::npos) << LastReport();
+    EXPECT_EQ(LampShown(c.lamp), c.shown);
+    EXPECT_EQ(Last_Run_Result(), c.result);
+    TearDownBench();
+  }
+}
+
+// The write shows the clock its routine measured, and the flash sum field
+// is emptied until a verification fills it.
+TEST_F(StepsBench, WriteFlashShowsTheClockAndEmptiesTheFlashSum) {
+  Start();
+  Press(ids::kAutoProgram);
+  ASSERT_TRUE(Done()) << LastReport();
+  ASSERT_NE(Dlg().Text(ids::kFlashSum), "");
+  Fill(0, 0x8000, 0xFF);
+  Dlg().SetText(ids::kMcuClock, "");
+  ui_.AnswerMessageBox(ui::IDOK, "Please erase flash memory first.");
+  Press(ids::kWriteFlash);
+  EXPECT_TRUE(Done()) << LastReport();
+  ExpectCode();
+  EXPECT_EQ(Dlg().Text(ids::kFlashSum), "");
+  EXPECT_EQ(Dlg().Text(ids::kMcuClock), " 16.00");
+  EXPECT_EQ(LampShown(lamp::kClock), ids::kPicPass);
+  EXPECT_EQ(LampShown(lamp::kWrite), ids::kPicPass);
+  EXPECT_EQ(g_app.writtenSinceErase & 1, 1);
+  EXPECT_EQ(Last_Run_Result(), 1);
+}
+
+// A master and slave pair where one chip keeps a stuck bit: both are
+// written, the verification by the chips' CRCs fails on that chip alone
+// (tried twice), the lamps tell which, both CRC lines are said and the
+// run ends with the number of the chip that passed.
+TEST_F(StepsBench, APairWithAStuckBitFailsTheVerificationOfThatChipAlone) {
+  struct Case {
+    int mcu;  // the chip with the stuck bit: 0 master, 1 slave
+    int32_t result;
+    int failing;  // its verify lamp
+    int passing;  // the other's
+  };
+  const Case cases[] = {{0, 32, lamp::kVerify, lamp::kSlaveVerify},
+                        {1, 16, lamp::kSlaveVerify, lamp::kVerify}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mcu);
+    // Bit 0 of the code's byte at 0x100 is 0 in both files; it stays 1.
+    const std::string stuck = " stuck=0x8100:0x01:0x01";
+    Bench(std::string("adapter serial=20041234 type=8 vtarget=3300\n") +
+              "target chip=CC8530 id=0x11112222" + (c.mcu == 0 ? stuck : "") + "\n" +
+              "target chip=CC8530 mcu=1 id=0x33334444" + (c.mcu == 1 ? stuck : "") + "\n",
+          "CC8530");
+    g_setup.TwoMCUEnable = 1;
+    g_setup.VerifyModeIndex = 1;  // a pair is verified by its sums whatever the mode
+    Open(BootCodeFile("master.hex", 0x1000, 7));
+    ASSERT_EQ(Read_Code_File_Path(CodeRead::kSlave, BootCodeFile("slave.hex", 0x0800, 13)), 1);
+    ui_.AnswerMessageBox(ui::IDOK);
+    Press(ids::kAutoProgram);
+    EXPECT_TRUE(Failed()) << LastReport();
+    const std::string report = LastReport();
+    const std::string failed = "Verifying check sum .........................\t failed\r\n";
+    const size_t first = report.find(failed);
+    ASSERT_NE(first, std::string::npos) << report;
+    EXPECT_NE(report.find(failed, first + failed.size()), std::string::npos) << report;
+    ExpectInOrder(report, {failed, "... Master CS -> 0x", "... Slave CS   -> 0x",
+                           " --------------- FAILED !!! ---"});
+    EXPECT_EQ(report.find("Verifying Flash Memory"), std::string::npos) << report;
+    for (int id : {lamp::kWrite, lamp::kSlaveWrite, lamp::kConnect, lamp::kSlaveConnect}) {
+      EXPECT_EQ(LampShown(id), ids::kPicPass) << id;
+    }
+    EXPECT_EQ(LampShown(c.failing), ids::kPicFail);
+    EXPECT_EQ(LampShown(c.passing), ids::kPicPass);
+    EXPECT_EQ(LampShown(lamp::kAuto), ids::kPicFail);
+    EXPECT_EQ(LampShown(lamp::kSlaveAuto), ids::kPicFail);
+    EXPECT_EQ(Result_Calls().lastLogResult, c.result);
     TearDownBench();
   }
 }
