@@ -57,8 +57,8 @@ struct Rules {
   // differs fails alone. Else the check compares the targets taking part
   // after a good read, and one that differs fails it.
   bool ieeeCheckByRead = false;
-  // The IEEE addresses read are only shown in their fields (the gang
-  // programmer); else each is said in a line when the procedure asked for
+  // The IEEE addresses read are only shown in their fields (the
+  // programmers); else each is said in a line when the procedure asked for
   // the read.
   bool ieeeReadUnsaid = false;
   // A piece of flash that cannot be read asks whether to go on: no ends
@@ -69,6 +69,13 @@ struct Rules {
   // chip meant to be protected never passes unprotected); else they count
   // for the targets' results alone.
   bool lockEndsLadder = false;
+  // AUTO PROGRAM's IEEE check reads the address again as its first read
+  // did and compares nothing (the single programmer); else it compares the
+  // address read with the one written.
+  bool ieeeCheckRereads = false;
+  // A step that failed returns the engine's error number its row gave (the single
+  // programmer: its log and its end record it); else 0.
+  bool engineErrorResult = false;
 };
 
 }  // namespace job

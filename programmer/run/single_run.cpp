@@ -6,16 +6,39 @@
 #include "engine/adapter/adapter.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
+#include "engine/target/flash_data.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
 #include "job/single_rows.h"
 #include "programmer/run/frame.h"
 #include "programmer/run/run_text.h"
+#include "programmer/serial/serial_number.h"
 
 namespace programmer {
 
 namespace {
+
+// While a master and slave pair is programmed the run reaches two targets: the master
+// (target 0) and the slave (target 1). An engine result speaks for both: 1 both passed,
+// 16 the master alone, 32 the slave alone.
+uint8_t Targets() {
+  return Pair_Mode() ? 3 : 1;
+}
+
+uint8_t Passed(int32_t r) {
+  if (!Pair_Mode()) return r == kResultOk ? job::single::Active() : 0;
+  if (job::single::Active() == 0) return 0;
+  return static_cast<uint8_t>((r == 1 || r == 16 ? 1 : 0) | (r == 1 || r == 32 ? 2 : 0));
+}
+
+uint8_t Active() {
+  return job::single::Active() != 0 ? Targets() : 0;
+}
+
+uint8_t Enabled() {
+  return Targets();
+}
 
 // The single programmer's target as the job reaches it: the engine's
 // one-target rows, with the programmer's firmware check, pins, entry and
@@ -32,11 +55,22 @@ void ReleasePins() {
   Adapter_Release_Pins(g_setup.ReleaseIOstate);
 }
 
+// The engine's number of the read: the target's address, or the boot
+// family's ids (which the run shows from the engine's state).
 int32_t IeeeRead(uint64_t values[6]) {
   std::fill(values, values + 6, 0);
-  if (Tgt_Read_Ieee_Address() != kResultOk) return 4;
-  values[0] = g_targetIeeeAddress;
-  return 1;
+  const int32_t r = Tgt_Read_Ieee_Address();
+  if (r == kResultOk) values[0] = g_targetIeeeAddress;
+  return r;
+}
+
+// The family's own write: the debug interface's address (or, combined, the
+// page holding it rewritten), a pair's pairing word to its slave; the
+// engine's numbers kept.
+int32_t IeeeWrite(const uint64_t values[6], bool combined) {
+  const auto low = static_cast<uint32_t>(values[0]);
+  const auto high = static_cast<uint32_t>(values[0] >> 32);
+  return combined ? Tgt_Write_Ieee_Page(low, high) : Tgt_Write_Ieee_Address(low, high);
 }
 
 // Written means read back as written (or, for a debug lock, the chip
@@ -44,12 +78,13 @@ int32_t IeeeRead(uint64_t values[6]) {
 int32_t WriteLock(uint8_t* ok) {
   const int32_t r = Tgt_Write_Lock_Bits();
   const bool written = r == kResultOk && g_lockVerified == 1;
-  *ok = written ? 1 : 0;
+  *ok = written ? Passed(r) : 0;
   return written || r >= 500 ? r : 0;
 }
 
-const job::Access kSingleProgrammerAccess = job::single::Table(
-    {CheckFirmware, InitPort, ReleasePins, job::single::Enter, IeeeRead, WriteLock});
+const job::Access kSingleProgrammerAccess =
+    job::single::Table({CheckFirmware, InitPort, ReleasePins, job::single::Enter, IeeeRead,
+                        WriteLock, IeeeWrite, Active, Enabled});
 
 // The single programmer's words: a step's line ends "...\t done" or
 // "...\t OK", its lines about the target begin with a blank.
@@ -61,20 +96,28 @@ constexpr job::Texts kSingleTexts = {.done = "...\t done\r\n",
                                      .readErrorCaption = "Warning",
                                      .overlapTerminated = " Writing procedure terminated .........",
                                      .lockBits = "Writing Lock bits .......................",
-                                     .engineErrorTexts = true};
+                                     .engineErrorTexts = true,
+                                     .ieeeUnread = "????"};
 // Its lock bits are written at lock switch 1 only, shown as they are
 // written, and AUTO PROGRAM ends with their result; its image is checked
 // with questions before a write, and a write declined for the serial
-// values over the code leaves its lamp.
+// values over the code leaves its lamp. The IEEE address read is shown in
+// its field, and AUTO PROGRAM's check reads it again. A failed step
+// returns the engine's number.
 constexpr job::Rules kSingleRules = {.lockSwitchOnlyAtOne = true,
                                      .lockStepShown = true,
                                      .imageChecksAsk = true,
                                      .overlapKeepsWriteLamp = true,
-                                     .lockEndsLadder = true};
+                                     .ieeeReadUnsaid = true,
+                                     .lockEndsLadder = true,
+                                     .ieeeCheckRereads = true,
+                                     .engineErrorResult = true};
 
 }  // namespace
 
-SingleRun::SingleRun() : job::Run(kSingleProgrammerAccess, *this, kSingleTexts, kSingleRules) {}
+SingleRun::SingleRun() : job::Run(kSingleProgrammerAccess, *this, kSingleTexts, kSingleRules) {
+  ieeeRead = ieeeReadValues_.data();
+}
 
 SingleRun& SingleRun::Of(job::Run& run) {
   return dynamic_cast<SingleRun&>(run);
@@ -122,8 +165,19 @@ void SingleRun::Banner(job::BannerState state) {
   Set_Banner(state);
 }
 
-void SingleRun::Field(job::FieldRole role, int /*target*/, std::string_view text) {
-  Set_Field(role, std::string(text));
+// The read IEEE field of the target (a pair's master) keeps its text for
+// the serial numbers, whose option 4 writes it back. The window has no
+// read field for a pair's slave: its ids go to the IEEE field, which a
+// read's clearing leaves as the user typed it.
+void SingleRun::Field(job::FieldRole role, int target, std::string_view text) {
+  if (role != job::FieldRole::kReadIeee) {
+    Set_Field(role, std::string(text));
+  } else if (target == 0) {
+    Current_Serial().readIeeeText = text;
+    Set_Field(role, std::string(text));
+  } else if (target == 1 && Pair_Mode() && !text.empty()) {
+    Set_Field(job::FieldRole::kIeee, std::string(text));
+  }
 }
 
 void SingleRun::Progress(int32_t percent) {
