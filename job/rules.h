@@ -57,8 +57,8 @@ struct Rules {
   // differs fails alone. Else the check compares the targets taking part
   // after a good read, and one that differs fails it.
   bool ieeeCheckByRead = false;
-  // The IEEE addresses read are only shown in their fields (the gang
-  // programmer); else each is said in a line when the procedure asked for
+  // The IEEE addresses read are only shown in their fields (the
+  // programmers); else each is said in a line when the procedure asked for
   // the read.
   bool ieeeReadUnsaid = false;
   // A piece of flash that cannot be read asks whether to go on: no ends
@@ -78,6 +78,10 @@ struct Rules {
   // A verification that failed leaves the progress bar where it stopped
   // (the single programmer); else the bar is full at the step's end.
   bool failedVerifyKeepsProgress = false;
+  // AUTO PROGRAM's IEEE check reads the address again as its first read
+  // did and compares nothing (the single programmer); else it compares the
+  // address read with the one written.
+  bool ieeeCheckRereads = false;
   // A step that failed returns the engine's error number its row gave (the
   // single programmer: its log and its end record it); else 0.
   bool engineErrorResult = false;

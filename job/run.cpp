@@ -27,14 +27,18 @@ void Run::Say(const char* text) const {
   observer_->Line(text);
 }
 
+void Run::SayEngineError(bool ok, int32_t code) const {
+  if (!ok && code >= 500 && texts_->engineErrorTexts) observer_->Line(Engine_Error_Text(code));
+}
+
 void Run::Done(bool ok, int32_t code) const {
   Done(ok);
-  if (!ok && code >= 500 && texts_->engineErrorTexts) observer_->Line(Engine_Error_Text(code));
+  SayEngineError(ok, code);
 }
 
 void Run::Ok(bool ok, int32_t code) const {
   Ok(ok);
-  if (!ok && code >= 500 && texts_->engineErrorTexts) observer_->Line(Engine_Error_Text(code));
+  SayEngineError(ok, code);
 }
 
 int32_t Run::Failure(int32_t code) const {
@@ -475,7 +479,7 @@ int32_t Run::Read(int32_t all) {
 
 // ---- IEEE address ------------------------------------------------------------
 
-std::string Run::IeeeFieldText(uint64_t value) const {
+std::string Run::IeeeFieldText(int /*target*/, uint64_t value) const {
   char text[32];
   if (BootFamily()) {
     // The boot-command family shows its chip id.
@@ -525,7 +529,14 @@ int32_t Run::CheckIeee(int32_t r, const uint64_t* values) {
   return all ? 1 : 0;
 }
 
+int32_t Run::IeeeUnread(int32_t r) {
+  LampRow(LampRole::kIeee, LampState::kFailed);
+  if (texts_->ieeeUnread != nullptr) observer_->Field(FieldRole::kReadIeee, 0, texts_->ieeeUnread);
+  return Failure(r);
+}
+
 int32_t Run::ReadIeee(int32_t form) {
+  if (rules_->ieeeCheckRereads && (form & 2) != 0) form = 0;
   const bool verifying = (form & 2) != 0;
   const bool keepsRead = !verifying || rules_->ieeeCheckByRead;
   const uint16_t step = verifying ? kStepIeeeVerify : kStepIeeeRead;
@@ -535,21 +546,26 @@ int32_t Run::ReadIeee(int32_t form) {
     tally.Pass(step, access_->active());
     return 1;
   }
-  if (Connect() != 1) return 0;
+  const int32_t connected = Connect();
+  if (connected != 1) return IeeeUnread(connected);
   StepText("Reading IEEE Address");
   if (!verifying) Say("Reading IEEE Address.................");
   uint64_t values[kMaxTargets] = {};
   const int32_t r = access_->ieeeRead(values);
-  if (r == 4) Box("Error", "Read error!!");
-  if (!verifying) Done(r == 1);
+  // A row that keeps the engine's numbers fails a read with its data read
+  // error.
+  if (r == 4 || r == kErrDataRead) Box("Error", "Read error!!");
+  if (!verifying) Done(r == 1, r);
+  // An edition that marks an address not read shows nothing of the read.
+  if (r != 1 && texts_->ieeeUnread != nullptr) return IeeeUnread(r);
   const TargetMask enabled = access_->enabled();
   for (int32_t t = 0; keepsRead && t < kMaxTargets; ++t) {
     if (!(enabled & (1 << t))) continue;
     ieeeRead[t] = values[t];
-    observer_->Field(FieldRole::kReadIeee, t, IeeeFieldText(values[t]));
+    observer_->Field(FieldRole::kReadIeee, t, IeeeFieldText(t, values[t]));
   }
   if (verifying) return CheckIeee(r, values);
-  if (r != 1) return 0;
+  if (r != 1) return IeeeUnread(r);
   for (int32_t t = 0; (form & 1) != 0 && !rules_->ieeeReadUnsaid && t < TargetCount(); ++t) {
     if (!(access_->active() & (1 << t))) continue;
     char rest[48];
@@ -557,27 +573,33 @@ int32_t Run::ReadIeee(int32_t form) {
                   static_cast<unsigned long long>(values[t]));
     SayAboutTarget(t, rest);
   }
+  LampRow(LampRole::kIeee, LampState::kPassed);
   tally.Pass(step, access_->active());
   return 1;
 }
 
 void Run::SayIeeeError(int32_t code) const {
-  switch (code) {
-    case 16:
-      Say(" -- Read IEEE address error. \r\n");
-      break;
-    case 18:
-      Say(" -- Flash is not blank in the IEEE address location.\r\n");
-      break;
-    case 20:
-      Say(" -- Write IEEE address error.\r\n");
-      break;
-    case 22:
-      Say(" -- Verification IEEE address error. \r\n");
-      break;
-    default:
-      break;
+  // Each failure by the step's number and by the engine's, which a row
+  // that keeps the engine's numbers returns.
+  struct IeeeError {
+    int32_t step;
+    int32_t engine;
+    const char* line;
+  };
+  static constexpr IeeeError kErrors[] = {
+      {16, kErrRetainRead, " -- Read IEEE address error. \r\n"},
+      {18, kErrIeeeNotBlank, " -- Flash is not blank in the IEEE address location.\r\n"},
+      {20, kErrRetainWrite, " -- Write IEEE address error.\r\n"},
+      {22, kErrRetainVerify, " -- Verification IEEE address error. \r\n"},
+  };
+  for (const IeeeError& e : kErrors) {
+    if (code == e.step || code == e.engine) Say(e.line);
   }
+}
+
+std::string Run::IeeeWriteLine(bool combined) const {
+  return combined ? "Writing Code & IEEE address ....."
+                  : "Writing IEEE Address ....................";
 }
 
 void Run::ChooseIeee(int32_t form) {
@@ -594,34 +616,43 @@ TargetMask Run::FailIeee(TargetMask differing, TargetMask compared) {
 
 int32_t Run::WriteIeee(int32_t form) {
   const int32_t option = g_setup.IEEEAddressOption;
-  if (form == 0 && (option == 0 || option == 3)) {
+  const bool pairing = WritesPairing();
+  if (!pairing && form == 0 && (option == 0 || option == 3)) {
     tally.Pass(kStepIeeeWrite, access_->active());
     return 1;
   }
   ChooseIeee(form);
   // The boot-command family has no IEEE location to write.
-  if (BootFamily()) return 1;
-  if (Connect() != 1) return 0;
+  if (BootFamily() && !pairing) return 1;
+  const int32_t connected = Connect();
+  if (connected != 1) {
+    LampRow(LampRole::kIeee, LampState::kFailed);
+    return Failure(connected);
+  }
   StepText("Writing IEEE address");
   ieeeSent = true;
-  Say(option == 2 ? "Writing Code & IEEE address ....."
-                  : "Writing IEEE Address ....................");
+  const bool combined = option == 2 && !pairing;
+  Say(IeeeWriteLine(combined).c_str());
   // An address that would reach past the flash or into the lock bytes is
   // not written at all.
   int32_t r = IeeeLocationCheck();
-  if (r == 1) r = access_->ieeeWrite(ieeeWritten.data(), option == 2);
-  Ok(r == 1);
+  if (r == 1) r = access_->ieeeWrite(ieeeWritten.data(), combined);
+  Ok(r == 1, r);
   if (r == 1) {
     ShowIeeeWritten();
+    LampRow(LampRole::kIeee, LampState::kPassed);
     tally.Pass(kStepIeeeWrite, access_->active());
     return 1;
   }
-  SayIeeeError(r);
-  // The addresses now on the targets, which count for no step.
-  const auto passed = tally.Save();
-  ReadIeee(1);
-  tally.Restore(passed);
-  return 0;
+  if (!pairing) {
+    SayIeeeError(r);
+    // The addresses now on the targets, which count for no step.
+    const auto passed = tally.Save();
+    ReadIeee(1);
+    tally.Restore(passed);
+  }
+  LampRow(LampRole::kIeee, LampState::kFailed);
+  return Failure(r);
 }
 
 // ---- lock bits -----------------------------------------------------------------

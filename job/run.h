@@ -110,6 +110,15 @@ class Run {
   virtual void ChooseIeee(int32_t form);
   // After a good IEEE write: the edition shows what was written as read.
   virtual void ShowIeeeWritten() {}
+  // The IEEE step writes the master's id to a pair's slave as its pairing
+  // word, whatever the setup's IEEE option says (the boot-command family's
+  // master and slave pair); else the family writes no IEEE address.
+  virtual bool WritesPairing() const { return false; }
+  // The IEEE write's line (`combined`: with the page's code).
+  virtual std::string IeeeWriteLine(bool combined) const;
+  // The read IEEE address's field of target t: the boot-command family's
+  // chip id, or the address byte by byte.
+  virtual std::string IeeeFieldText(int target, uint64_t value) const;
   // The targets whose IEEE check found another address fail it among the
   // `compared` ones: the targets that still pass.
   virtual TargetMask FailIeee(TargetMask differing, TargetMask compared);
@@ -234,10 +243,13 @@ class Run {
   int32_t ImageFits() const;
   int32_t WriteTerminated(const char* line, int32_t result);
   TargetMask Retained() const;
-  // The read IEEE address's field: the boot-command family's chip id, or
-  // the address byte by byte.
-  std::string IeeeFieldText(uint64_t value) const;
   bool IeeeReadSkipped(int32_t form) const;
+  // A read that failed with `r` or a target not connected: the IEEE lamp,
+  // the edition's mark in the read field; the step's result.
+  int32_t IeeeUnread(int32_t r);
+  // The engine's text after a failed step's line, where the edition's words
+  // carry them.
+  void SayEngineError(bool ok, int32_t code) const;
   int32_t CheckIeee(int32_t r, const uint64_t* values);
 
   // AUTO PROGRAM's ladder is being climbed.

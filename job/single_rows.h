@@ -47,6 +47,9 @@ struct OwnRows {
   // The lock bits' write, where the edition keeps the engine's error
   // number (null: the engine's row, 1 or 0).
   int32_t (*writeLock)(uint8_t* ok) = nullptr;
+  // The IEEE write the family's own way, the engine's numbers kept (null:
+  // the debug interface's write, numbered as the step numbers it).
+  int32_t (*ieeeWrite)(const uint64_t values[6], bool combined) = nullptr;
   // The targets taking part and enabled, where the edition reaches more than the one
   // target (null: the engine's, target 0).
   uint8_t (*active)() = nullptr;
@@ -74,7 +77,7 @@ constexpr Access Table(const OwnRows& own) {
           ReadLock,
           own.writeLock != nullptr ? own.writeLock : WriteLock,
           own.ieeeRead,
-          IeeeWrite,
+          own.ieeeWrite != nullptr ? own.ieeeWrite : IeeeWrite,
           RetainRead,
           RetainRestore,
           WriteFlash,

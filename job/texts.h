@@ -25,6 +25,10 @@ struct Texts {
   // (500 and up) that its row returned (the single programmer); else it
   // ends at "failed".
   bool engineErrorTexts = false;
+  // The read IEEE field of a target whose read failed or that did not
+  // connect (the single programmer: "????"); null: a read that failed shows
+  // what it read, a target not connected nothing.
+  const char* ieeeUnread = nullptr;
 };
 
 }  // namespace job

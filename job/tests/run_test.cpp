@@ -149,6 +149,11 @@ class Recorder final : public job::Observer {
   void Lamp(job::LampRole role, TargetMask targets, job::LampState state) override {
     lamps.push_back({role, targets, state});
   }
+  // The last text of the first target's read IEEE field.
+  std::string readIeee;
+  void Field(job::FieldRole role, int target, std::string_view text) override {
+    if (role == job::FieldRole::kReadIeee && target == 0) readIeee = text;
+  }
   // The last state each target's lamp of `role` was given (kOff: none).
   std::array<job::LampState, 6> Shown(job::LampRole role) const {
     std::array<job::LampState, 6> shown{};
@@ -711,6 +716,86 @@ TEST_F(JobRun, AFailedIeeeWriteReadsTheAddressesBackWithoutCountingThem) {
   EXPECT_NE(recorder.said.find(" -- Flash is not blank in the IEEE address location.\r\n"),
             std::string::npos);
   EXPECT_EQ(run.tally.Passed(0), 0);
+}
+
+// The single programmer's IEEE words and rules: the address read is not
+// said, a failed read or write returns the engine's number and says its
+// text, a failed read marks the field, and AUTO PROGRAM's check is a read
+// like the first. Off, the step returns 0, shows what it read and compares
+// at the check.
+TEST_F(JobRun, TheIeeeStepKeepsTheEnginesNumbersWhereTheEditionSays) {
+  using S = job::LampState;
+  static int32_t readResult = 1;
+  static int32_t writeResult = 1;
+  struct Case {
+    const char* name;
+    int32_t read;      // the read row's result
+    int32_t write;     // the write row's result (0: no write)
+    int32_t form;      // the read's form
+    int32_t onResult;  // the step's result with the rules on, and off
+    int32_t offResult;
+    const char* on;  // what is said with the rules on, and off
+    const char* off;
+    const char* onField;  // the read field with the rules on, and off
+    const char* offField;
+    S onLamp;  // the IEEE lamp's last state with the rules on, and off
+    S offLamp;
+  };
+  const std::vector<Case> cases = {
+      {"read fails", kErrDataRead, 0, 1, kErrDataRead, 0,
+       "Reading IEEE Address....................\t failed\r\nData read error.\r\n",
+       "Reading IEEE Address....................\t failed\r\n", "????", "00 00 00 00 00 00 10 00 ",
+       S::kFailed, S::kFailed},
+      {"check", 1, 0, 3, 1, 1, "Reading IEEE Address....................\t done\r\n",
+       "Verifying IEEE Address.................\t OK\r\n", "00 00 00 00 00 00 10 00 ", "",
+       S::kPassed, S::kOff},
+      {"write fails", 1, kErrIeeeNotBlank, 1, kErrIeeeNotBlank, 0,
+       "Writing IEEE Address .......................\t failed\r\n"
+       "Flash not blank in the IEEE address location error.\r\n"
+       " -- Flash is not blank in the IEEE address location.\r\n"
+       "Reading IEEE Address....................\t done\r\n",
+       "Writing IEEE Address .......................\t failed\r\n"
+       " -- Flash is not blank in the IEEE address location.\r\n"
+       "Reading IEEE Address....................\t done\r\n"
+       "  IEEE Address = 0x0000000000001000\r\n",
+       "00 00 00 00 00 00 10 00 ", "00 00 00 00 00 00 10 00 ", S::kFailed, S::kFailed},
+  };
+  for (const Case& c : cases) {
+    for (bool on : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (on ? " (on)" : " (off)"));
+      SetUp();
+      g_setup.IEEEAddressOption = 5;
+      g_t.count = 1;
+      g_t.active = 1;
+      readResult = c.read;
+      writeResult = c.write;
+      Recorder recorder;
+      job::Rules rules;
+      rules.ieeeCheckRereads = on;
+      rules.ieeeReadUnsaid = on;
+      rules.engineErrorResult = on;
+      job::Texts texts = kTexts;
+      texts.namesTarget = false;
+      texts.engineErrorTexts = on;
+      texts.ieeeUnread = on ? "????" : nullptr;
+      FakeRun run(recorder, rules, 1);
+      job::Access access = Fake(1);
+      access.ieeeRead = [](uint64_t values[6]) {
+        std::fill(values, values + 6, 0);
+        values[0] = 0x1000;
+        return Note("read ieee", readResult);
+      };
+      access.ieeeWrite = [](const uint64_t*, bool) { return Note("write ieee", writeResult); };
+      run.Use(access, texts, rules);
+      run.ieeeWritten[0] = 0x1000;
+      EXPECT_EQ(c.write != 0 ? run.WriteIeee(1) : run.ReadIeee(c.form),
+                on ? c.onResult : c.offResult);
+      EXPECT_EQ(recorder.said, on ? c.on : c.off);
+      EXPECT_EQ(recorder.readIeee, on ? c.onField : c.offField);
+      EXPECT_EQ(recorder.asked, c.read == kErrDataRead ? 1 : 0);
+      EXPECT_EQ(recorder.Shown(job::LampRole::kIeee)[0], on ? c.onLamp : c.offLamp);
+    }
+  }
 }
 
 // The application starts as the setup says, runs its time and is switched

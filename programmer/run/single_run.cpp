@@ -12,6 +12,7 @@
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
 #include "engine/target/loops.h"
+#include "engine/target/flash_data.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
@@ -40,6 +41,14 @@ uint8_t Passed(int32_t r) {
   return static_cast<uint8_t>((r == 1 || r == 16 ? 1 : 0) | (r == 1 || r == 32 ? 2 : 0));
 }
 
+uint8_t Active() {
+  return job::single::Active() != 0 ? Targets() : 0;
+}
+
+uint8_t Enabled() {
+  return Targets();
+}
+
 // The single programmer's target as the job reaches it: the engine's
 // one-target rows, with the programmer's firmware check, pins, entry and
 // IEEE read.
@@ -55,11 +64,22 @@ void ReleasePins() {
   Adapter_Release_Pins(g_setup.ReleaseIOstate);
 }
 
+// The engine's number of the read: the target's address, or the boot
+// family's ids (which the run shows from the engine's state).
 int32_t IeeeRead(uint64_t values[6]) {
   std::fill(values, values + 6, 0);
-  if (Tgt_Read_Ieee_Address() != kResultOk) return 4;
-  values[0] = g_targetIeeeAddress;
-  return 1;
+  const int32_t r = Tgt_Read_Ieee_Address();
+  if (r == kResultOk) values[0] = g_targetIeeeAddress;
+  return r;
+}
+
+// The family's own write: the debug interface's address (or, combined, the
+// page holding it rewritten), a pair's pairing word to its slave; the
+// engine's numbers kept.
+int32_t IeeeWrite(const uint64_t values[6], bool combined) {
+  const auto low = static_cast<uint32_t>(values[0]);
+  const auto high = static_cast<uint32_t>(values[0] >> 32);
+  return combined ? Tgt_Write_Ieee_Page(low, high) : Tgt_Write_Ieee_Address(low, high);
 }
 
 // Written means read back as written (or, for a debug lock, the chip
@@ -69,14 +89,6 @@ int32_t WriteLock(uint8_t* ok) {
   const bool written = r == kResultOk && g_lockVerified == 1;
   *ok = written ? Passed(kResultOk) : 0;
   return written || r >= 500 ? r : 0;
-}
-
-uint8_t Active() {
-  return job::single::Active() != 0 ? Targets() : 0;
-}
-
-uint8_t Enabled() {
-  return Targets();
 }
 
 // A page written, its number as the programmer reports it: a range beyond
@@ -116,7 +128,7 @@ int32_t VerifyReadBack(uint8_t* ok) {
 
 constexpr job::Access ProgrammerAccess() {
   job::Access a = job::single::Table({CheckFirmware, InitPort, ReleasePins, job::single::Enter,
-                                      IeeeRead, WriteLock, Active, Enabled});
+                                      IeeeRead, WriteLock, IeeeWrite, Active, Enabled});
   a.writeRange = WriteRange;
   a.verifySums = VerifySums;
   a.verifyReadBack = VerifyReadBack;
@@ -135,30 +147,36 @@ constexpr job::Texts kSingleTexts = {.done = "...\t done\r\n",
                                      .readErrorCaption = "Warning",
                                      .overlapTerminated = " Writing procedure terminated .........",
                                      .lockBits = "Writing Lock bits .......................",
-                                     .engineErrorTexts = true};
+                                     .engineErrorTexts = true,
+                                     .ieeeUnread = "????"};
 // Its lock bits are written at lock switch 1 only, shown as they are
 // written, and AUTO PROGRAM ends with their result; its image is checked
 // with questions before a write, and a write declined for the serial
 // values over the code leaves its lamp; the write leaves the sums to the
 // verification, which tries twice, says OK even when there is nothing to
 // verify, fails its lamp without a connection and leaves the progress bar
-// where a failure stopped it; a step that failed ends with the engine's
-// number.
+// where a failure stopped it. The IEEE address read is shown in its field,
+// and AUTO PROGRAM's check reads it again. A step that failed ends with the
+// engine's number.
 constexpr job::Rules kSingleRules = {.verifyAgain = true,
                                      .lockSwitchOnlyAtOne = true,
                                      .lockStepShown = true,
                                      .imageChecksAsk = true,
                                      .overlapKeepsWriteLamp = true,
                                      .writeLeavesSums = true,
+                                     .ieeeReadUnsaid = true,
                                      .lockEndsLadder = true,
                                      .verifyNoneSaysOk = true,
                                      .verifyLampFailsUnconnected = true,
                                      .failedVerifyKeepsProgress = true,
+                                     .ieeeCheckRereads = true,
                                      .engineErrorResult = true};
 
 }  // namespace
 
-SingleRun::SingleRun() : job::Run(kSingleProgrammerAccess, *this, kSingleTexts, kSingleRules) {}
+SingleRun::SingleRun() : job::Run(kSingleProgrammerAccess, *this, kSingleTexts, kSingleRules) {
+  ieeeRead = ieeeReadValues_.data();
+}
 
 SingleRun& SingleRun::Of(job::Run& run) {
   return dynamic_cast<SingleRun&>(run);
@@ -208,8 +226,19 @@ void SingleRun::Banner(job::BannerState state) {
   Set_Banner(state);
 }
 
-void SingleRun::Field(job::FieldRole role, int /*target*/, std::string_view text) {
-  Set_Field(role, std::string(text));
+// The read IEEE field of the target (a pair's master) keeps its text for
+// the serial numbers, whose option 4 writes it back. The window has no
+// read field for a pair's slave: its ids go to the IEEE field, which a
+// read's clearing leaves as the user typed it.
+void SingleRun::Field(job::FieldRole role, int target, std::string_view text) {
+  if (role != job::FieldRole::kReadIeee) {
+    Set_Field(role, std::string(text));
+  } else if (target == 0) {
+    Current_Serial().readIeeeText = text;
+    Set_Field(role, std::string(text));
+  } else if (target == 1 && Pair_Mode() && !text.empty()) {
+    Set_Field(job::FieldRole::kIeee, std::string(text));
+  }
 }
 
 void SingleRun::Progress(int32_t percent) {

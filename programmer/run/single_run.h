@@ -24,8 +24,10 @@
 // last procedure ended with (Last_Run_Result()).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "job/run.h"
@@ -78,13 +80,6 @@ class SingleRun final : private job::Observer, public job::Run {
   // `form` 1: the BLANK CHECK procedure; 0: AUTO PROGRAM's step, left out
   // when the setup does not ask for it.
   int32_t BlankCheck(int32_t form) override;
-  // `form` 1: asked for by the procedure, read whatever the setup says.
-  // The single programmer checks nothing after writing the address: the
-  // ladder's check (form 3) reads it again as its first read (form 0)
-  // does.
-  int32_t ReadIeee(int32_t form) override;
-  // `force` 1: written even when the setup leaves the address alone.
-  int32_t WriteIeee(int32_t force) override;
   // The serial number prepared for this chip (and, `write` 1, written).
   int32_t SerialNumber(int32_t write);
   // The chip's serial number and model text read.
@@ -126,7 +121,6 @@ class SingleRun final : private job::Observer, public job::Run {
   // The connection itself, and what its first one in a run shows.
   int32_t InitCommunication();
   int32_t ShowTargetResult(int32_t result) const;
-  int32_t ReadIeeeAddress(int32_t force);
   int32_t ReadRetainData();
   int32_t RestoreRetainData();
   // The oversize question, once for a code file read.
@@ -143,6 +137,20 @@ class SingleRun final : private job::Observer, public job::Run {
   void WriteEnded(job::TargetMask written) override;
   void ExpectedSum() override;
   void ShowSums(bool verified) override;
+
+  // ---- its IEEE address (steps.cpp)
+  // The address to write is the IEEE field's (with option 4 the text read
+  // before the erase), shown back as parsed; a pair's slave gets the
+  // master's id.
+  void ChooseIeee(int32_t form) override;
+  // The address written shown as the one read (a pair's word is not).
+  void ShowIeeeWritten() override;
+  // A pair's slave gets its pairing word in the IEEE step.
+  bool WritesPairing() const override;
+  // The line names the address written, or the slave's pairing word.
+  std::string IeeeWriteLine(bool combined) const override;
+  // A pair's master shows its id, its slave its ids and pairing word.
+  std::string IeeeFieldText(int target, uint64_t value) const override;
 
   // What the run says goes to the report, what it asks to the boxes.
   void Line(std::string_view text) override;
@@ -163,6 +171,8 @@ class SingleRun final : private job::Observer, public job::Run {
 
   double startMs_ = 0;
   bool clockStarted_ = false;
+  // The IEEE addresses read (target 0; a pair's slave's is its ids).
+  std::array<uint64_t, job::kMaxTargets> ieeeReadValues_{};
 };
 
 // The single programmer's run for a procedure (the edition's run factory).

@@ -61,11 +61,6 @@ std::string PairSlaveText() {
                 g_bootSlaveIdWord & 0xFFFF, g_bootPairingId >> 16, g_bootPairingId & 0xFFFF);
 }
 
-void ShowReadIeee(const std::string& text) {
-  Current_Serial().readIeeeText = text;
-  Set_Field(FieldRole::kReadIeee, text);
-}
-
 // A question whose Yes accepts an image or a read with parts missing. An
 // attended user chooses; a run that answers its own boxes answers No.
 bool AcceptIncomplete(const std::string& text, const std::string& caption, uint32_t icon) {
@@ -121,35 +116,40 @@ ManualIeeeOption::~ManualIeeeOption() {
   g_setup.IEEEAddressOption = saved_;
 }
 
-int32_t SingleRun::ReadIeeeAddress(int32_t force) {
-  ShowReadIeee("");
-  const bool boot = Boot_Device();
-  if (force != 1 && !boot && g_setup.IEEEAddressOption == 0) return 1;
-  int32_t r = Connect();
-  if (r == 1) {
-    Step_Text("Reading IEEE Address");
-    programmer::Say("Reading IEEE Address.................");
-    r = Tgt_Read_Ieee_Address();
-    if (r == 633) programmer::Ask("Read error!!", "Error", ui::MB_OK | ui::MB_ICONERROR);
-    programmer::Done(r);
+void SingleRun::ChooseIeee(int32_t /*form*/) {
+  if (Boot_Device()) {
+    if (Pair_Mode()) job::Run::ieeeWritten[0] = g_bootMasterIdWord;
+    return;
   }
-  if (r == 1) {
-    if (boot) {
-      ShowReadIeee(PairMasterText());
-      if (Pair_Mode()) Set_Field(FieldRole::kIeee, PairSlaveText());
-    } else {
-      ShowReadIeee(Hex64_To_Text(1, g_targetIeeeAddress));
-    }
-    Set_Lamp(LampRole::kIeee, LampState::kPassed);
-  } else {
-    ShowReadIeee("????");
-    Set_Lamp(LampRole::kIeee, LampState::kFailed);
-  }
-  return r;
+  SerialNumbering& serial = Current_Serial();
+  std::string text = Field_Text(FieldRole::kIeee, 38);
+  if (g_setup.IEEEAddressOption == 4) text = serial.readIeeeText;
+  serial.runIeee = Ieee_Addr_From_Text(1, text);
+  Set_Field(FieldRole::kIeee, Hex64_To_Text(true, serial.runIeee));
+  job::Run::ieeeWritten[0] = serial.runIeee;
 }
 
-int32_t SingleRun::ReadIeee(int32_t form) {
-  return ReadIeeeAddress((form & 2) == 0 ? form & 1 : 0);
+void SingleRun::ShowIeeeWritten() {
+  if (!Boot_Device()) Field(FieldRole::kReadIeee, 0, Hex64_To_Text(1, job::Run::ieeeWritten[0]));
+}
+
+bool SingleRun::WritesPairing() const {
+  return Pair_Mode();
+}
+
+std::string SingleRun::IeeeWriteLine(bool combined) const {
+  const uint64_t value = job::Run::ieeeWritten[0];
+  if (combined) return "Writing Code & IEEE address.....";
+  if (Pair_Mode()) {
+    const auto low = static_cast<uint32_t>(value);
+    return Format("  WR Paired-ID to Slave: %4.4X-%4.4X", low >> 16, low & 0xFFFF);
+  }
+  return "WR-IEEE: " + Hex64_To_Text(0, value);
+}
+
+std::string SingleRun::IeeeFieldText(int target, uint64_t value) const {
+  if (!Boot_Device()) return job::Run::IeeeFieldText(target, value);
+  return target == 0 ? PairMasterText() : PairSlaveText();
 }
 
 void CheckIeeeEdit() {
@@ -173,69 +173,6 @@ void CheckIeeeEdit() {
     serial.runIeee = next;
     Set_Field(FieldRole::kIeee, Hex64_To_Text(1, next));
   }
-}
-
-int32_t SingleRun::WriteIeee(int32_t force) {
-  SerialNumbering& serial = Current_Serial();
-  const bool boot = Boot_Device();
-  const bool pair = Pair_Mode();
-  uint32_t low = 0;
-  uint32_t high = 0;
-  if (boot) {
-    if (!pair) return 1;
-    low = g_bootMasterIdWord;
-  } else {
-    if (force != 1 && (g_setup.IEEEAddressOption == 0 || g_setup.IEEEAddressOption == 3)) return 1;
-    std::string text = Field_Text(FieldRole::kIeee, 38);
-    if (g_setup.IEEEAddressOption == 4) text = serial.readIeeeText;
-    serial.runIeee = Ieee_Addr_From_Text(1, text);
-    Set_Field(FieldRole::kIeee, Hex64_To_Text(true, serial.runIeee));
-    low = static_cast<uint32_t>(serial.runIeee);
-    high = static_cast<uint32_t>(serial.runIeee >> 32);
-  }
-  int32_t r = Connect();
-  if (r != 1) {
-    Set_Lamp(LampRole::kIeee, LampState::kFailed);
-    return r;
-  }
-  Step_Text("Writing IEEE address");
-  if (g_setup.IEEEAddressOption == 2 && !boot) {
-    programmer::Say("Writing Code & IEEE address.....");
-    r = Tgt_Write_Ieee_Page(low, high);
-  } else {
-    if (pair) {
-      programmer::Say(Format("  WR Paired-ID to Slave: %4.4X-%4.4X", low >> 16, low & 0xFFFF));
-    } else {
-      programmer::Say("WR-IEEE: " + Hex64_To_Text(0, serial.runIeee));
-    }
-    r = Tgt_Write_Ieee_Address(low, high);
-  }
-  programmer::Ok(r);
-  if (!boot) {
-    if (r == 1) {
-      ShowReadIeee(Hex64_To_Text(1, serial.runIeee));
-    } else {
-      switch (r) {
-        case 634:
-          programmer::Say(" -- Read IEEE address error. \r\n");
-          break;
-        case 635:
-          programmer::Say(" -- Write IEEE address error.\r\n");
-          break;
-        case 636:
-          programmer::Say(" -- Verification IEEE address error. \r\n");
-          break;
-        case 637:
-          programmer::Say(" -- Flash is not blank in the IEEE address location.\r\n");
-          break;
-        default:
-          break;
-      }
-      ReadIeeeAddress(1);
-    }
-  }
-  Set_Lamp(LampRole::kIeee, r == 1 ? LampState::kPassed : LampState::kFailed);
-  return r;
 }
 
 // ---------------------------------------------------------- serial number
@@ -448,7 +385,7 @@ int32_t SingleRun::ReadMemory(int32_t all) {
   if (r == 633) {
     r = AcceptIncomplete(question, "Warning", ui::MB_ICONWARNING) ? 1 : 633;
   } else {
-    r = ReadIeeeAddress(0);
+    r = ReadIeee(0);
   }
   Step_Text("Reading Flash memory");
   programmer::Say("Reading Flash memory .................");

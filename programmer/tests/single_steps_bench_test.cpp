@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/boot/boot_family.h"
 #include "engine/code/code_image.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
 #include "platform/ui/types.h"
-#include "programmer/files/code_file_read.h"
 #include "programmer/edition/pending.h"
-#include "programmer/single/procedures_single.h"
-#include "programmer/serial/serial_number.h"
+#include "programmer/files/code_file_read.h"
 #include "programmer/run/steps.h"
-#include "programmer/window/views.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/single/procedures_single.h"
 #include "programmer/tests/procedure_bench.h"
+#include "programmer/window/views.h"
 #include "sim/cc/chip.h"
 #include "sim/ports/target_port.h"
 
@@ -465,6 +466,177 @@ TEST_F(StepsBench, WriteIeeeByEveryAutoProgramOption) {
       if (a < at || a >= at + 8) {
         ASSERT_EQ(Flash()[a], Expected(a)) << a;
       }
+    }
+    TearDownBench();
+  }
+}
+
+// READ IEEE and WRITE IEEE as their own procedures, on a debug-interface
+// chip and on a master and slave pair: the lines, the lamp, the fields
+// and the result each run ends with.
+TEST_F(StepsBench, IeeeProceduresReportLampAndResult) {
+  struct Case {
+    const char* name;
+    const char* bench;  // the target lines
+    bool pair;
+    bool takenLocation;  // the IEEE location holds another address
+    int button;
+    int32_t result;  // the procedure's result
+    int lampPicture;
+    // The read IEEE field and the IEEE field afterwards begin so ("":
+    // empty).
+    const char* readField;
+    const char* ieeeField;
+    std::vector<std::string> lines;
+    const char* absentLine;  // a line the report must not hold ("" none)
+  };
+  const char* const kDebug = "target chip=CC2530F32 ieee=0x00124B0001020304\n";
+  const char* const kPair =
+      "target chip=CC8530 id=0x11112222\ntarget chip=CC8530 mcu=1 id=0x33334444\n";
+  const char* const kNoSlave =
+      "target chip=CC8530 id=0x11112222\ntarget chip=CC8530 mcu=1 id=0x33334444 faults=absent\n";
+  const char* const kNoMaster =
+      "target chip=CC8530 id=0x11112222 faults=absent\ntarget chip=CC8530 mcu=1 id=0x33334444\n";
+  const Case cases[] = {
+      {"debug read",
+       kDebug,
+       false,
+       false,
+       ids::kReadIeee,
+       1,
+       ids::kPicPass,
+       "00 12 4B 00 01 02 03 04 ",
+       "11 22 33 44 55 66 77 88",
+       {"Reading IEEE Address", "...\t done\r\n", " -------- D O N E ---"},
+       " IEEE Address = "},
+      {"debug write",
+       kDebug,
+       false,
+       false,
+       ids::kWriteIeee,
+       1,
+       ids::kPicPass,
+       "11 22 33 44 55 66 77 88 ",
+       "11 22 33 44 55 66 77 88 ",
+       {"WR-IEEE: 1122334455667788", "...\t OK\r\n", " -------- D O N E ---"},
+       "Reading IEEE Address"},
+      // The location holds another address: the write fails with the
+      // engine's number and text, tells why, and reads what is there.
+      {"debug write over another address",
+       kDebug,
+       false,
+       true,
+       ids::kWriteIeee,
+       637,
+       ids::kPicFail,
+       "A7 A6 A5 A4 A3 A2 A1 A0 ",
+       "11 22 33 44 55 66 77 88 ",
+       {"WR-IEEE: 1122334455667788", "...\t failed\r\n",
+        "Flash not blank in the IEEE address location error.",
+        " -- Flash is not blank in the IEEE address location.\r\n", "Reading IEEE Address",
+        "...\t done\r\n", " --------------- FAILED !!! ---"},
+       ""},
+      // A pair's master shows its id in the read field, its slave its ids
+      // and pairing word in the IEEE field.
+      {"pair read",
+       kPair,
+       true,
+       false,
+       ids::kReadIeee,
+       1,
+       ids::kPicPass,
+       "Master ID 1111-2222",
+       "Slave 3333-4444 P:",
+       {"Reading IEEE Address", "...\t done\r\n", " -------- D O N E ---"},
+       ""},
+      {"pair write",
+       kPair,
+       true,
+       false,
+       ids::kWriteIeee,
+       1,
+       ids::kPicPass,
+       "Master ID 1111-2222",
+       "Slave 3333-4444 P:",
+       {"  WR Paired-ID to Slave: 1111-2222", "...\t OK\r\n", " -------- D O N E ---"},
+       "Reading IEEE Address"},
+      // A pair without its slave (or master) is not read nor written: the
+      // result is the master's (the slave's) alone.
+      {"pair read without the slave",
+       kNoSlave,
+       true,
+       false,
+       ids::kReadIeee,
+       16,
+       ids::kPicFail,
+       "????",
+       "",
+       {" --------------- FAILED !!! ---"},
+       "Reading IEEE Address"},
+      {"pair read without the master",
+       kNoMaster,
+       true,
+       false,
+       ids::kReadIeee,
+       32,
+       ids::kPicFail,
+       "????",
+       "Slave 3333-4444 P:",
+       {" --------------- FAILED !!! ---"},
+       "Reading IEEE Address"},
+      {"pair write without the slave",
+       kNoSlave,
+       true,
+       false,
+       ids::kWriteIeee,
+       16,
+       ids::kPicFail,
+       "Master ID 1111-2222",
+       "",
+       {" --------------- FAILED !!! ---"},
+       "WR Paired-ID"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.pair) {
+      Bench(std::string("adapter serial=20041234 type=8 vtarget=3300\n") + c.bench, "CC8530");
+      g_setup.TwoMCUEnable = 1;
+      Open(BootCodeFile("master.hex", 0x1000, 7));
+      ui_.AnswerMessageBox(ui::IDOK);
+    } else {
+      Bench(std::string("adapter serial=20041234 type=8 vtarget=3300\n") + c.bench, "CC2530F32");
+      Open(CodeFile("code.hex", 1.0, 5, 0, kCodeEnd));
+    }
+    const int32_t at = Code_Ieee_Location(0);
+    if (c.takenLocation) {
+      for (int i = 0; i < 8; ++i) Flash()[at + i] = static_cast<uint8_t>(0xA0 + i);
+      g_setup.IEEEAddrLSBfirst = 1;
+    }
+    g_setup.ManualIEEEAddressOption = 1;
+    Dlg().SetText(ids::kIeeeField, "11 22 33 44 55 66 77 88");
+    Dlg().SetText(ids::kReadIeee2, "");
+    Dlg().Enable(ids::kWriteIeee, true);
+    Press(c.button);
+    const std::string report = LastReport();
+    ExpectInOrder(report, c.lines);
+    if (*c.absentLine != '\0') {
+      EXPECT_EQ(report.find(c.absentLine), std::string::npos) << report;
+    }
+    EXPECT_EQ(Last_Run_Result(), c.result);
+    EXPECT_EQ(LampShown(lamp::kIeee), c.lampPicture);
+    for (const auto& [id, want] :
+         {std::pair{ids::kReadIeee2, c.readField}, {ids::kIeeeField, c.ieeeField}}) {
+      const std::string shown = Dlg().Text(id);
+      EXPECT_EQ(*want == '\0' ? shown : shown.substr(0, std::strlen(want)), want) << id;
+    }
+    if (!c.pair) {
+      EXPECT_EQ(Current_Serial().readIeeeText, Dlg().Text(ids::kReadIeee2));
+    }
+    if (c.takenLocation) {
+      EXPECT_EQ(Flash()[at], 0xA0);
+    }
+    if (c.pair && c.button == ids::kWriteIeee && c.result == 1) {
+      EXPECT_EQ(g_bootPairingId, 0x11112222u);
     }
     TearDownBench();
   }
