@@ -430,6 +430,20 @@ TEST_F(PairBench, EraseAndBlankCheckShowEachChip) {
   }
 }
 
+// The slave missing: the erase of all memory goes on with the master, which
+// is erased and passes alone.
+TEST_F(PairBench, AnEraseWithoutTheSlaveErasesTheMasterAlone) {
+  Start(" faults=absent");
+  Mcu(0).Flash()[0x100] = 0x00;
+  ui_.AnswerMessageBox(ui::IDYES, "All memory will be erased");
+  Press(ids::kEraseFlash);
+  EXPECT_FALSE(Done()) << LastReport();
+  EXPECT_EQ(Mcu(0).Flash()[0x100], 0xFF);
+  EXPECT_EQ(LampShown(lamp::kErase), ids::kPicPass);
+  EXPECT_EQ(LampShown(lamp::kSlaveErase), ids::kPicFail);
+  EXPECT_EQ(Last_Run_Result(), 16);
+}
+
 TEST_F(StepsBench, ReadCopyReadsTheWholeFlash) {
   Start();
   // Everything but the lock bytes, which would block the debug access.
