@@ -69,6 +69,18 @@ struct Rules {
   // chip meant to be protected never passes unprotected); else they count
   // for the targets' results alone.
   bool lockEndsLadder = false;
+  // Every blank check checks all memory first and the used memory only
+  // where it is not all blank, a target blank only where the code goes
+  // showing partly (the single programmer); else AUTO PROGRAM's check
+  // checks the used memory alone.
+  bool blankAllFirst = false;
+  // The retained data's restore ends its line done (or failed with the
+  // engine's error) and shows on the erase lamp alone (the single
+  // programmer); else it ends OK and lights each target's verify lamp.
+  bool restoreShownAsErase = false;
+  // A step that failed returns the engine's error number its row gave (the single
+  // programmer: its log and its end record it); else 0.
+  bool engineErrorResult = false;
 };
 
 }  // namespace job

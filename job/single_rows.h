@@ -47,18 +47,28 @@ struct OwnRows {
   // The lock bits' write, where the edition keeps the engine's error
   // number (null: the engine's row, 1 or 0).
   int32_t (*writeLock)(uint8_t* ok) = nullptr;
+  // The erase of the whole flash and the retained data's read and
+  // restore, where the edition keeps the engine's error number (null: the
+  // engine's rows, 1 or 0).
+  int32_t (*massErase)(uint8_t* ok) = nullptr;
+  int32_t (*retainRead)() = nullptr;
+  int32_t (*retainRestore)(uint8_t* ok) = nullptr;
+  // The targets taking part and enabled, where the edition reaches more than the one
+  // target (null: the engine's, target 0).
+  uint8_t (*active)() = nullptr;
+  uint8_t (*enabled)() = nullptr;
 };
 
 // An edition's one-target access: the engine's rows with its own.
 constexpr Access Table(const OwnRows& own) {
   return {1,
-          Active,
+          own.active != nullptr ? own.active : Active,
           SetActive,
           own.checkFirmware,
           own.initPort,
           own.releasePins,
           own.enter,
-          MassErase,
+          own.massErase != nullptr ? own.massErase : MassErase,
           ErasePage,
           BlankRange,
           WriteRange,
@@ -71,11 +81,11 @@ constexpr Access Table(const OwnRows& own) {
           own.writeLock != nullptr ? own.writeLock : WriteLock,
           own.ieeeRead,
           IeeeWrite,
-          RetainRead,
-          RetainRestore,
+          own.retainRead != nullptr ? own.retainRead : RetainRead,
+          own.retainRestore != nullptr ? own.retainRestore : RetainRestore,
           WriteFlash,
           BadClock,
-          Enabled,
+          own.enabled != nullptr ? own.enabled : Enabled,
           ClearReadBack};
 }
 

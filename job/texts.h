@@ -25,6 +25,11 @@ struct Texts {
   // (500 and up) that its row returned (the single programmer); else it
   // ends at "failed".
   bool engineErrorTexts = false;
+  // Each part of a step shows its own step text (the retained data's read
+  // and restore, the whole and the used blank check) and the whole blank
+  // check starts the progress bar afresh (the single programmer); else the
+  // step's text stands for its parts.
+  bool showsParts = false;
 };
 
 }  // namespace job

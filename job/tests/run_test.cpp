@@ -475,7 +475,7 @@ TEST_F(JobRun, AnEngineSequenceRowTakesThePlaceOfTheStepsLoop) {
        {"blank walk"}},
       {"the used memory blank check",
        [](job::Access& a) {
-         a.blankUsed = [](uint8_t* blank) {
+         a.blankUsed = [](int32_t, uint8_t* blank) {
            *blank = g_t.active;
            return Note("used check", 1);
          };
@@ -616,7 +616,7 @@ TEST_F(JobRun, TheBlankLampsTellWholeAndPartlyBlankTargets) {
     *blank = 0x09;  // 2 and 3 are not blank throughout
     return 1;
   };
-  access.blankUsed = [](uint8_t* blank) {
+  access.blankUsed = [](int32_t, uint8_t* blank) {
     *blank = 0x0B;  // 3 is not blank where the code goes
     return 1;
   };

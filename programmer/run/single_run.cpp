@@ -6,6 +6,8 @@
 #include "engine/adapter/adapter.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
+#include "engine/target/flash_data.h"
+#include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
@@ -16,6 +18,19 @@
 namespace programmer {
 
 namespace {
+
+// While a master and slave pair is programmed the run reaches two targets: the master
+// (target 0) and the slave (target 1). An engine result speaks for both: 1 both passed,
+// 16 the master alone, 32 the slave alone.
+uint8_t Targets() {
+  return Pair_Mode() ? 3 : 1;
+}
+
+uint8_t Passed(int32_t r) {
+  if (!Pair_Mode()) return r == kResultOk ? job::single::Active() : 0;
+  if (job::single::Active() == 0) return 0;
+  return static_cast<uint8_t>((r == 1 || r == 16 ? 1 : 0) | (r == 1 || r == 32 ? 2 : 0));
+}
 
 // The single programmer's target as the job reaches it: the engine's
 // one-target rows, with the programmer's firmware check, pins, entry and
@@ -44,12 +59,60 @@ int32_t IeeeRead(uint64_t values[6]) {
 int32_t WriteLock(uint8_t* ok) {
   const int32_t r = Tgt_Write_Lock_Bits();
   const bool written = r == kResultOk && g_lockVerified == 1;
-  *ok = written ? 1 : 0;
+  *ok = written ? Passed(kResultOk) : 0;
   return written || r >= 500 ? r : 0;
 }
 
-const job::Access kSingleProgrammerAccess = job::single::Table(
-    {CheckFirmware, InitPort, ReleasePins, job::single::Enter, IeeeRead, WriteLock});
+// The engine's own sequences, each result kept as the engine's number with
+// the targets it passed.
+int32_t Outcome(int32_t r, uint8_t* ok) {
+  *ok = Passed(r);
+  return r;
+}
+
+int32_t EraseAll(uint8_t* ok) {
+  return Outcome(Tgt_Erase_All(), ok);
+}
+
+int32_t ErasePages(uint8_t* ok) {
+  return Outcome(Tgt_Erase_Pages(), ok);
+}
+
+int32_t BlankAll(uint8_t* blank) {
+  return Outcome(Tgt_Blank_Check(), blank);
+}
+
+int32_t BlankUsed(int32_t known, uint8_t* blank) {
+  return Outcome(Tgt_Blank_Check_Used(known), blank);
+}
+
+int32_t RetainRead() {
+  return Tgt_Read_Retain_Data();
+}
+
+int32_t RetainRestore(uint8_t* ok) {
+  return Outcome(Tgt_Restore_Retain_Data(), ok);
+}
+
+uint8_t Active() {
+  return job::single::Active() != 0 ? Targets() : 0;
+}
+
+uint8_t Enabled() {
+  return Targets();
+}
+
+constexpr job::Access SingleProgrammerAccess() {
+  job::Access a =
+      job::single::Table({CheckFirmware, InitPort, ReleasePins, job::single::Enter, IeeeRead,
+                          WriteLock, EraseAll, RetainRead, RetainRestore, Active, Enabled});
+  a.erasePages = ErasePages;
+  a.blankAll = BlankAll;
+  a.blankUsed = BlankUsed;
+  return a;
+}
+
+const job::Access kSingleProgrammerAccess = SingleProgrammerAccess();
 
 // The single programmer's words: a step's line ends "...\t done" or
 // "...\t OK", its lines about the target begin with a blank.
@@ -61,16 +124,23 @@ constexpr job::Texts kSingleTexts = {.done = "...\t done\r\n",
                                      .readErrorCaption = "Warning",
                                      .overlapTerminated = " Writing procedure terminated .........",
                                      .lockBits = "Writing Lock bits .......................",
-                                     .engineErrorTexts = true};
+                                     .engineErrorTexts = true,
+                                     .showsParts = true};
 // Its lock bits are written at lock switch 1 only, shown as they are
-// written, and AUTO PROGRAM ends with their result; its image is checked
-// with questions before a write, and a write declined for the serial
-// values over the code leaves its lamp.
+// written, and AUTO PROGRAM ends with their result; AUTO PROGRAM checks
+// blank as the setup says, every blank check all memory first; its image
+// is checked with questions before a write, and a write declined for the
+// serial values over the code leaves its lamp; the retained data's restore
+// shows on the erase lamp; a failed step ends with the engine's number.
 constexpr job::Rules kSingleRules = {.lockSwitchOnlyAtOne = true,
                                      .lockStepShown = true,
+                                     .blankRungBySetup = true,
                                      .imageChecksAsk = true,
                                      .overlapKeepsWriteLamp = true,
-                                     .lockEndsLadder = true};
+                                     .lockEndsLadder = true,
+                                     .blankAllFirst = true,
+                                     .restoreShownAsErase = true,
+                                     .engineErrorResult = true};
 
 }  // namespace
 
@@ -103,11 +173,27 @@ job::Answer SingleRun::Ask(const job::Question& question) {
 
 // Target 0 is the target (or a pair's master), target 1 a pair's slave,
 // whose lamps are left alone while no pair is programmed. A whole row's
-// lamp is the master's alone: a pair's slave gets its lamp by its target.
+// lamp is the master's alone, but for a row set running: a pair's slave
+// gets its lamp by its target.
 void SingleRun::Lamp(job::LampRole role, job::TargetMask targets, job::LampState state) {
+  // The window has no picture for erased or written: it shows passed.
+  if (state == job::LampState::kWritten) state = job::LampState::kPassed;
   if ((targets & 1) != 0) Set_Lamp(role, kMasterTarget, state);
-  if (targets == job::kEveryTarget) return;
+  if (targets == job::kEveryTarget && state != job::LampState::kRunning) return;
   if ((targets & 2) != 0 && Pair_Mode()) Set_Lamp(role, kSlaveTarget, state);
+}
+
+// A step that could not reach the target: the blank check fails its lamp
+// (the master's); the erase fails its lamp unless the connection showed
+// it not done, a pair's on both chips.
+job::TargetMask SingleRun::UnreachedLamps(job::LampRole role) const {
+  if (role == job::LampRole::kBlank) return 1;
+  if (Pair_Mode()) return programmer::Targets();
+  return Lamp_Shown(role) != job::LampState::kNotDone ? 1 : 0;
+}
+
+bool SingleRun::BootFamily() const {
+  return Boot_Device();
 }
 
 bool SingleRun::Unattended() const {

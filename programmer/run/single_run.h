@@ -72,12 +72,8 @@ class SingleRun final : private job::Observer, public job::Run {
   // first use, calls the engine, reports its line and sets its lamp.
   // Result: 1 success, 15 the user declined to go on, 16 or 32 only the
   // master or only the slave of a pair succeeded, else a failure (an
-  // engine error number from 500 up carries its text).
-  // `all` 1 erases all memory, else what the setup's erase mode selects.
-  int32_t Erase(int32_t all) override;
-  // `form` 1: the BLANK CHECK procedure; 0: AUTO PROGRAM's step, left out
-  // when the setup does not ask for it.
-  int32_t BlankCheck(int32_t form) override;
+  // engine error number from 500 up carries its text). The erase and the
+  // blank check are the job's, over this edition's rows and rules.
   // Asks for a code file when none is loaded.
   int32_t Write() override;
   int32_t Verify() override;
@@ -130,10 +126,16 @@ class SingleRun final : private job::Observer, public job::Run {
   int32_t InitCommunication();
   int32_t ShowTargetResult(int32_t result) const;
   int32_t ReadIeeeAddress(int32_t force);
-  int32_t ReadRetainData();
-  int32_t RestoreRetainData();
   // The oversize question, once for a code file read.
   bool TakeSizeQuestion() override;
+  // Before an erase: the progress bar from 0, the target connected afresh
+  // for an erase of all memory, the flash written since the last erase
+  // forgotten.
+  bool EraseStarts(int32_t all) override;
+  job::TargetMask UnreachedLamps(job::LampRole role) const override;
+  // The selected chip is of the boot-command family (a master alone or a
+  // master and slave pair).
+  bool BootFamily() const override;
 
   // What the run says goes to the report, what it asks to the boxes.
   void Line(std::string_view text) override;
