@@ -74,6 +74,10 @@ struct Rules {
   // showing partly (the single programmer); else AUTO PROGRAM's check
   // checks the used memory alone.
   bool blankAllFirst = false;
+  // The blank check starts the progress bar at its whole check and fills
+  // it only when it passed (the single programmer); else it fills it at
+  // its end.
+  bool blankProgressOnPass = false;
   // The retained data's restore ends its line done (or failed with the
   // engine's error) and shows on the erase lamp alone (the single
   // programmer); else it ends OK and lights each target's verify lamp.

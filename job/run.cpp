@@ -110,8 +110,8 @@ TargetMask Run::Retained() const {
 
 // ---- erase and blank check -------------------------------------------------
 
-TargetMask Run::UnreachedLamps(LampRole role) const {
-  return climbing_ && role == LampRole::kErase ? access_->enabled() : 0;
+void Run::Unreached(LampRole role, int32_t /*code*/) {
+  if (climbing_ && role == LampRole::kErase) LampEach(role, access_->enabled(), LampState::kFailed);
 }
 
 int32_t Run::Erase(int32_t mode) {
@@ -123,7 +123,7 @@ int32_t Run::Erase(int32_t mode) {
   if (!EraseStarts(mode)) return 0;
   StepText("Erasing Memory");
   if (const int32_t connected = Connect(); connected != 1) {
-    LampEach(LampRole::kErase, UnreachedLamps(LampRole::kErase), LampState::kFailed);
+    Unreached(LampRole::kErase, connected);
     return Failure(connected);
   }
   Say("Erasing memory ............................");
@@ -159,12 +159,12 @@ int32_t Run::Erase(int32_t mode) {
     const TargetMask kept = RestoreRetain(&restored);
     ok &= kept;
     const bool retained = rules_->anyTargetPasses ? kept != 0 : kept == access_->active();
-    if (result == 1 && !retained) result = Failure(restored == 1 ? 0 : restored);
+    if (result == 1 && !retained) result = restored == 1 ? 0 : restored;
   }
   if (result != 1) LampEach(LampRole::kErase, enabled & ~(erasedAlone & ok), LampState::kFailed);
   tally.Pass(kStepErase, ok);
   ForgetConnection();
-  return result;
+  return result == 1 ? 1 : Failure(result);
 }
 
 // Pages whose verify flag is set, checked on the targets: the targets all
@@ -203,7 +203,7 @@ TargetMask Run::AllBlank(int32_t* code) {
 
 int32_t Run::BlankCheck(int32_t form) {
   if (const int32_t connected = Connect(); connected != 1) {
-    LampEach(LampRole::kBlank, UnreachedLamps(LampRole::kBlank), LampState::kFailed);
+    Unreached(LampRole::kBlank, connected);
     return Failure(connected);
   }
   const TargetMask active = access_->active();
@@ -216,7 +216,7 @@ int32_t Run::BlankCheck(int32_t form) {
   if (whole) {
     PartText("All Memory Blank checking");
     Say(texts_->allBlank);
-    if (texts_->showsParts) observer_->Progress(0);
+    if (rules_->blankProgressOnPass) observer_->Progress(0);
     allBlank = AllBlank(&code);
     ok = allBlank;
     Ok(allBlank == active, code);
@@ -235,7 +235,7 @@ int32_t Run::BlankCheck(int32_t form) {
   LampEach(LampRole::kBlank, kEveryTarget & ~failed & ~blankOnlyWhereUsed, LampState::kPassed);
   LampEach(LampRole::kBlank, blankOnlyWhereUsed, LampState::kPartly);
   LampEach(LampRole::kBlank, failed, LampState::kFailed);
-  observer_->Progress(100);
+  if (!rules_->blankProgressOnPass || ok == active) observer_->Progress(100);
   tally.Pass(kStepBlank, ok);
   // One target that is not blank where the code goes fails the step.
   return ok == active ? 1 : Failure(code);

@@ -106,10 +106,11 @@ class Run {
   // Before an erase, its retained data read: false ends the erase failed
   // (the single programmer connects afresh for an erase of all memory).
   virtual bool EraseStarts(int32_t /*mode*/) { return true; }
-  // The targets whose `role` lamp fails when its step could not reach the
-  // targets (the connection's lamps tell the rest): the enabled ones for
-  // an erase while AUTO PROGRAM climbs.
-  virtual TargetMask UnreachedLamps(LampRole role) const;
+  // The step of `role` could not reach the targets (the connection gave
+  // `code`): the edition shows it. By default an erase fails the enabled
+  // targets' lamps while AUTO PROGRAM climbs; else the connection's lamps
+  // tell.
+  virtual void Unreached(LampRole role, int32_t code);
 
   // ---- steps: 1 passed, else failed. An edition that connects or checks
   // its own way before a step may wrap it; the ladder climbs the edition's

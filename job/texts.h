@@ -26,9 +26,8 @@ struct Texts {
   // ends at "failed".
   bool engineErrorTexts = false;
   // Each part of a step shows its own step text (the retained data's read
-  // and restore, the whole and the used blank check) and the whole blank
-  // check starts the progress bar afresh (the single programmer); else the
-  // step's text stands for its parts.
+  // and restore, the whole and the used blank check: the single
+  // programmer); else the step's text stands for its parts.
   bool showsParts = false;
 };
 

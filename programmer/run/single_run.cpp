@@ -128,10 +128,11 @@ constexpr job::Texts kSingleTexts = {.done = "...\t done\r\n",
                                      .showsParts = true};
 // Its lock bits are written at lock switch 1 only, shown as they are
 // written, and AUTO PROGRAM ends with their result; AUTO PROGRAM checks
-// blank as the setup says, every blank check all memory first; its image
-// is checked with questions before a write, and a write declined for the
-// serial values over the code leaves its lamp; the retained data's restore
-// shows on the erase lamp; a failed step ends with the engine's number.
+// blank as the setup says, every blank check all memory first, the
+// progress bar full only when it passed; its image is checked with
+// questions before a write, and a write declined for the serial values
+// over the code leaves its lamp; the retained data's restore shows on the
+// erase lamp; a failed step ends with the engine's number.
 constexpr job::Rules kSingleRules = {.lockSwitchOnlyAtOne = true,
                                      .lockStepShown = true,
                                      .blankRungBySetup = true,
@@ -139,6 +140,7 @@ constexpr job::Rules kSingleRules = {.lockSwitchOnlyAtOne = true,
                                      .overlapKeepsWriteLamp = true,
                                      .lockEndsLadder = true,
                                      .blankAllFirst = true,
+                                     .blankProgressOnPass = true,
                                      .restoreShownAsErase = true,
                                      .engineErrorResult = true};
 
@@ -183,13 +185,22 @@ void SingleRun::Lamp(job::LampRole role, job::TargetMask targets, job::LampState
   if ((targets & 2) != 0 && Pair_Mode()) Set_Lamp(role, kSlaveTarget, state);
 }
 
-// A step that could not reach the target: the blank check fails its lamp
-// (the master's); the erase fails its lamp unless the connection showed
-// it not done, a pair's on both chips.
-job::TargetMask SingleRun::UnreachedLamps(job::LampRole role) const {
-  if (role == job::LampRole::kBlank) return 1;
-  if (Pair_Mode()) return programmer::Targets();
-  return Lamp_Shown(role) != job::LampState::kNotDone ? 1 : 0;
+// A step that could not reach the target: the blank check fails its lamp;
+// the erase shows a pair's lamps by the connection's number and the one
+// target's failed unless the connection showed it not done, and ends as
+// an erase ends (the progress bar full, the next step connecting again).
+void SingleRun::Unreached(job::LampRole role, int32_t code) {
+  if (role == job::LampRole::kBlank) {
+    Set_Lamp(role, job::LampState::kFailed);
+    return;
+  }
+  if (Pair_Mode()) {
+    Pair_Lamps(role, code);
+  } else if (Lamp_Shown(role) != job::LampState::kNotDone) {
+    Set_Lamp(role, job::LampState::kFailed);
+  }
+  programmer::Progress(100);
+  ForgetConnection();
 }
 
 bool SingleRun::BootFamily() const {

@@ -132,7 +132,7 @@ class SingleRun final : private job::Observer, public job::Run {
   // for an erase of all memory, the flash written since the last erase
   // forgotten.
   bool EraseStarts(int32_t all) override;
-  job::TargetMask UnreachedLamps(job::LampRole role) const override;
+  void Unreached(job::LampRole role, int32_t code) override;
   // The selected chip is of the boot-command family (a master alone or a
   // master and slave pair).
   bool BootFamily() const override;
