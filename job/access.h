@@ -82,8 +82,9 @@ struct Access {
   int32_t (*blankAll)(uint8_t* blank) = nullptr;
   // The used-memory check: a page that is not blank is read back, and a
   // target passes (into *blank) when its flash is blank wherever the code
-  // goes.
-  int32_t (*blankUsed)(uint8_t* blank) = nullptr;
+  // goes. `known` 1 (the BLANK CHECK procedure): a page whose state the
+  // whole check found is taken as found, where the engine keeps it.
+  int32_t (*blankUsed)(int32_t known, uint8_t* blank) = nullptr;
   // The read-back verification in one walk (the gang programmer's over the
   // whole flash in kilobytes from address 0; the single programmer's page
   // by page over the pages to verify, on a read-back image emptied first,

@@ -82,6 +82,19 @@ struct Rules {
   // did and compares nothing (the single programmer); else it compares the
   // address read with the one written.
   bool ieeeCheckRereads = false;
+  // Every blank check checks all memory first and the used memory only
+  // where it is not all blank, a target blank only where the code goes
+  // showing partly (the single programmer); else AUTO PROGRAM's check
+  // checks the used memory alone.
+  bool blankAllFirst = false;
+  // The blank check starts the progress bar at its whole check and fills
+  // it only when it passed (the single programmer); else it fills it at
+  // its end.
+  bool blankProgressOnPass = false;
+  // The retained data's restore ends its line done (or failed with the
+  // engine's error) and shows on the erase lamp alone (the single
+  // programmer); else it ends OK and lights each target's verify lamp.
+  bool restoreShownAsErase = false;
   // A step that failed returns the engine's error number its row gave (the
   // single programmer: its log and its end record it); else 0.
   bool engineErrorResult = false;

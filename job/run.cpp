@@ -45,6 +45,10 @@ int32_t Run::Failure(int32_t code) const {
   return rules_->engineErrorResult && code != 1 ? code : 0;
 }
 
+void Run::PartText(const char* text) const {
+  if (texts_->showsParts) StepText(text);
+}
+
 Answer Run::Box(const char* caption, const char* text, Answers answers) const {
   return observer_->Ask({caption, text, answers, Severity::kError});
 }
@@ -79,18 +83,28 @@ void Run::SayAboutTarget(int target, const char* rest) const {
 int32_t Run::ReadRetain() {
   if (g_setup.RetainFlashDataEn != 1) return 1;
   if (Connect() != 1) return 0;
+  PartText("Reading Retain Data");
   Say("Reading Retain Data.................");
   const int32_t r = access_->retainRead();
-  Done(r == 1);
+  Done(r == 1, r);
   return r;
 }
 
-TargetMask Run::RestoreRetain() {
+TargetMask Run::RestoreRetain(int32_t* result) {
+  *result = 1;
   if (g_setup.RetainFlashDataEn != 1) return access_->active();
-  if (Connect() != 1) return 0;
+  if (Connect() != 1) {
+    *result = 0;
+    return 0;
+  }
+  PartText("Restoring Retain Data");
   Say("Restoring Retain Data.................");
   uint8_t ok = 0;
-  access_->retainRestore(&ok);
+  *result = access_->retainRestore(&ok);
+  if (rules_->restoreShownAsErase) {
+    Done(*result == 1, *result);
+    return ok;
+  }
   const TargetMask active = access_->active();
   LampEach(LampRole::kVerify, active & ok, LampState::kPassed);
   LampEach(LampRole::kVerify, active & ~ok, LampState::kFailed);
@@ -104,16 +118,21 @@ TargetMask Run::Retained() const {
 
 // ---- erase and blank check -------------------------------------------------
 
+void Run::Unreached(LampRole role, int32_t /*code*/) {
+  if (climbing_ && role == LampRole::kErase) LampEach(role, access_->enabled(), LampState::kFailed);
+}
+
 int32_t Run::Erase(int32_t mode) {
   const TargetMask enabled = access_->enabled();
   if (ReadRetain() != 1) {
     LampEach(LampRole::kErase, enabled, LampState::kFailed);
     return 0;
   }
+  if (!EraseStarts(mode)) return 0;
   StepText("Erasing Memory");
-  if (Connect() != 1) {
-    if (climbing_) LampEach(LampRole::kErase, enabled, LampState::kFailed);
-    return 0;
+  if (const int32_t connected = Connect(); connected != 1) {
+    Unreached(LampRole::kErase, connected);
+    return Failure(connected);
   }
   Say("Erasing memory ............................");
   LampRow(LampRole::kErase, LampState::kRunning);
@@ -138,26 +157,30 @@ int32_t Run::Erase(int32_t mode) {
   const TargetMask active = access_->active();
   LampEach(LampRole::kErase, active & ok, LampState::kWritten);
   LampEach(LampRole::kErase, active & ~ok, LampState::kFailed);
-  Done(result == 1);
+  Done(result == 1, result);
   observer_->Progress(100);
+  // An erase that passed some targets alone (a pair's master or slave)
+  // leaves them passed; a restore that failed fails every target.
+  const TargetMask erasedAlone = result != 1 ? ok : 0;
   if (g_setup.RetainFlashDataEn == 1) {
-    const TargetMask kept = RestoreRetain();
+    int32_t restored = 1;
+    const TargetMask kept = RestoreRetain(&restored);
     ok &= kept;
     const bool retained = rules_->anyTargetPasses ? kept != 0 : kept == access_->active();
-    if (result == 1 && !retained) result = 0;
+    if (result == 1 && !retained) result = restored == 1 ? 0 : restored;
   }
-  if (result != 1) LampEach(LampRole::kErase, enabled, LampState::kFailed);
+  if (result != 1) LampEach(LampRole::kErase, enabled & ~(erasedAlone & ok), LampState::kFailed);
   tally.Pass(kStepErase, ok);
   ForgetConnection();
-  return result;
+  return result == 1 ? 1 : Failure(result);
 }
 
 // Pages whose verify flag is set, checked on the targets: the targets all
-// of whose such pages are blank.
-TargetMask Run::UsedBlank(TargetMask targets) {
+// of whose such pages are blank. The row's number into *code.
+TargetMask Run::UsedBlank(TargetMask targets, int32_t known, int32_t* code) {
   if (access_->blankUsed != nullptr) {
     uint8_t blank = 0;
-    access_->blankUsed(&blank);
+    *code = access_->blankUsed(known, &blank);
     return blank;
   }
   for (int32_t p = 0; p < g_code.pageCount && targets != 0; ++p) {
@@ -170,11 +193,11 @@ TargetMask Run::UsedBlank(TargetMask targets) {
 }
 
 // The flash's pages checked on the targets until none is left blank: the
-// targets all of whose flash is blank.
-TargetMask Run::AllBlank() {
+// targets all of whose flash is blank. The row's number into *code.
+TargetMask Run::AllBlank(int32_t* code) {
   uint8_t allBlank = access_->active();
   if (access_->blankAll != nullptr) {
-    access_->blankAll(&allBlank);
+    *code = access_->blankAll(&allBlank);
     return allBlank;
   }
   for (int32_t p = 0; p < g_code.pageCount && allBlank != 0; ++p) {
@@ -187,35 +210,43 @@ TargetMask Run::AllBlank() {
 }
 
 int32_t Run::BlankCheck(int32_t form) {
-  if (Connect() != 1) return 0;
+  if (const int32_t connected = Connect(); connected != 1) {
+    Unreached(LampRole::kBlank, connected);
+    return Failure(connected);
+  }
   const TargetMask active = access_->active();
   // Without the whole check every target counts as blank until its used
   // memory says otherwise.
   TargetMask allBlank = 0;
   TargetMask ok = active;
-  bool partly = false;
-  if (form == 1) {
+  int32_t code = 1;
+  const bool whole = form == 1 || rules_->blankAllFirst;
+  if (whole) {
+    PartText("All Memory Blank checking");
     Say(texts_->allBlank);
-    allBlank = AllBlank();
+    if (rules_->blankProgressOnPass) observer_->Progress(0);
+    allBlank = AllBlank(&code);
     ok = allBlank;
-    Ok(allBlank == active);
+    Ok(allBlank == active, code);
   }
   // The boot-command family's used memory is not checked.
-  if (!BootFamily() && (form != 1 || allBlank != active)) {
+  const bool used = !BootFamily() && (!whole || allBlank != active);
+  if (used) {
+    PartText("Used Memory Blank checking");
     Say("Used Memory Blank checking.");
-    ok = static_cast<TargetMask>(allBlank | UsedBlank(static_cast<TargetMask>(active & ~allBlank)));
-    partly = form == 1;
-    Ok(ok == active);
+    ok = static_cast<TargetMask>(
+        allBlank | UsedBlank(static_cast<TargetMask>(active & ~allBlank), form, &code));
+    Ok(ok == active, code);
   }
   const TargetMask failed = active & ~ok;
-  const TargetMask blankOnlyWhereUsed = partly ? active & ok & ~allBlank : 0;
+  const TargetMask blankOnlyWhereUsed = used && whole ? active & ok & ~allBlank : 0;
   LampEach(LampRole::kBlank, kEveryTarget & ~failed & ~blankOnlyWhereUsed, LampState::kPassed);
   LampEach(LampRole::kBlank, blankOnlyWhereUsed, LampState::kPartly);
   LampEach(LampRole::kBlank, failed, LampState::kFailed);
-  observer_->Progress(100);
+  if (!rules_->blankProgressOnPass || ok == active) observer_->Progress(100);
   tally.Pass(kStepBlank, ok);
   // One target that is not blank where the code goes fails the step.
-  return ok == active ? 1 : 0;
+  return ok == active ? 1 : Failure(code);
 }
 
 // ---- write, verify, read ---------------------------------------------------

@@ -125,6 +125,14 @@ class Run {
   // The question whether to write code beyond the flash is due (it is
   // asked once for a code file); taking it answers the next one.
   virtual bool TakeSizeQuestion() { return true; }
+  // Before an erase, its retained data read: false ends the erase failed
+  // (the single programmer connects afresh for an erase of all memory).
+  virtual bool EraseStarts(int32_t /*mode*/) { return true; }
+  // The step of `role` could not reach the targets (the connection gave
+  // `code`): the edition shows it. By default an erase fails the enabled
+  // targets' lamps while AUTO PROGRAM climbs; else the connection's lamps
+  // tell.
+  virtual void Unreached(LampRole role, int32_t code);
 
   // ---- steps: 1 passed, else failed. An edition that connects or checks
   // its own way before a step may wrap it; the ladder climbs the edition's
@@ -154,8 +162,9 @@ class Run {
   // The lock bytes of the targets taking part, one line each.
   int32_t ReportLockBits(std::array<uint8_t, kMaxTargets>& bytes);
   int32_t ReadRetain();
-  // The targets that hold their retained bytes again.
-  TargetMask RestoreRetain();
+  // The targets that hold their retained bytes again; the row's number
+  // into *result.
+  TargetMask RestoreRetain(int32_t* result);
 
   // AUTO PROGRAM's rungs, then its lock bits: the first rung that fails
   // ends the ladder with its result.
@@ -213,6 +222,8 @@ class Run {
   // A failed step's result: the engine's number `code` its row gave where
   // the edition's rules keep it, else 0.
   int32_t Failure(int32_t code) const;
+  // The step text of a step's part, where the edition shows its parts.
+  void PartText(const char* text) const;
   Answer Box(const char* caption, const char* text, Answers answers = Answers::kOk) const;
   // " Target n:" or " ", as the edition begins a line about one target.
   void SayAboutTarget(int target, const char* rest) const;
@@ -233,8 +244,8 @@ class Run {
   // else the failure; the targets that matched into *ok.
   int32_t VerifyOnce(TargetMask* ok);
   TargetMask ComparePieces(TargetMask targets);
-  TargetMask UsedBlank(TargetMask targets);
-  TargetMask AllBlank();
+  TargetMask UsedBlank(TargetMask targets, int32_t known, int32_t* code);
+  TargetMask AllBlank(int32_t* code);
   // The write's pages, up to the first that fails: 1, 0 or 2 (beyond the
   // flash); the targets written into *ok.
   int32_t WritePages(TargetMask* ok);

@@ -50,6 +50,12 @@ struct OwnRows {
   // The IEEE write the family's own way, the engine's numbers kept (null:
   // the debug interface's write, numbered as the step numbers it).
   int32_t (*ieeeWrite)(const uint64_t values[6], bool combined) = nullptr;
+  // The erase of the whole flash and the retained data's read and
+  // restore, where the edition keeps the engine's error number (null: the
+  // engine's rows, 1 or 0).
+  int32_t (*massErase)(uint8_t* ok) = nullptr;
+  int32_t (*retainRead)() = nullptr;
+  int32_t (*retainRestore)(uint8_t* ok) = nullptr;
   // The targets taking part and enabled, where the edition reaches more than the one
   // target (null: the engine's, target 0).
   uint8_t (*active)() = nullptr;
@@ -65,7 +71,7 @@ constexpr Access Table(const OwnRows& own) {
           own.initPort,
           own.releasePins,
           own.enter,
-          MassErase,
+          own.massErase != nullptr ? own.massErase : MassErase,
           ErasePage,
           BlankRange,
           WriteRange,
@@ -78,8 +84,8 @@ constexpr Access Table(const OwnRows& own) {
           own.writeLock != nullptr ? own.writeLock : WriteLock,
           own.ieeeRead,
           own.ieeeWrite != nullptr ? own.ieeeWrite : IeeeWrite,
-          RetainRead,
-          RetainRestore,
+          own.retainRead != nullptr ? own.retainRead : RetainRead,
+          own.retainRestore != nullptr ? own.retainRestore : RetainRestore,
           WriteFlash,
           BadClock,
           own.enabled != nullptr ? own.enabled : Enabled,

@@ -29,6 +29,10 @@ struct Texts {
   // connect (the single programmer: "????"); null: a read that failed shows
   // what it read, a target not connected nothing.
   const char* ieeeUnread = nullptr;
+  // Each part of a step shows its own step text (the retained data's read
+  // and restore, the whole and the used blank check: the single
+  // programmer); else the step's text stands for its parts.
+  bool showsParts = false;
 };
 
 }  // namespace job

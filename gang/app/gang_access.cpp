@@ -92,7 +92,8 @@ int32_t Blank_All(uint8_t* blank) {
   return 1;
 }
 
-int32_t Blank_Used(uint8_t* blank) {
+// The gang checks each used page again, whatever the whole check found.
+int32_t Blank_Used(int32_t /*known*/, uint8_t* blank) {
   Tgt_Blank_Check_Used(0, kGangAccess);
   *blank = 0;
   for (int t = 0; t < kGangTargets; ++t) {

@@ -149,10 +149,15 @@ class Recorder final : public job::Observer {
   void Lamp(job::LampRole role, TargetMask targets, job::LampState state) override {
     lamps.push_back({role, targets, state});
   }
-  // The last text of the first target's read IEEE field.
+  // The last text of the first target's read IEEE field, the progress
+  // shown, and the step texts.
   std::string readIeee;
+  std::vector<int32_t> progress;
+  std::vector<std::string> stepTexts;
+  void Progress(int32_t percent) override { progress.push_back(percent); }
   void Field(job::FieldRole role, int target, std::string_view text) override {
     if (role == job::FieldRole::kReadIeee && target == 0) readIeee = text;
+    if (role == job::FieldRole::kStepText) stepTexts.emplace_back(text);
   }
   // The last state each target's lamp of `role` was given (kOff: none).
   std::array<job::LampState, 6> Shown(job::LampRole role) const {
@@ -401,6 +406,168 @@ TEST_F(JobRun, EachRuleChangesWhatItSays) {
   }
 }
 
+// The single programmer's rules for its erase and blank check: what the
+// step says, shows and returns with the rule off and on.
+TEST_F(JobRun, TheEraseAndBlankRulesOfTheSingleProgrammer) {
+  using S = job::LampState;
+  constexpr S P = S::kPassed;
+  constexpr S F = S::kFailed;
+  constexpr S O = S::kOff;
+  struct Case {
+    const char* name;
+    void (*setRule)(job::Rules&, job::Texts&);
+    void (*arrange)(job::Access&);
+    int32_t (*act)(FakeRun&);
+    job::LampRole role;
+    std::string saidOff, saidOn;
+    std::array<S, 6> shownOff, shownOn;
+    int32_t resultOff, resultOn;
+  };
+  const std::vector<Case> cases = {
+      {"AUTO PROGRAM's blank check checks all memory first",
+       [](job::Rules& r, job::Texts&) { r.blankAllFirst = true; },
+       [](job::Access&) { g_t.notBlank = 0x02; },
+       [](FakeRun& run) { return run.BlankCheck(0); },
+       job::LampRole::kBlank,
+       "Used Memory Blank checking....\t failed\r\n",
+       "All memory Blank checking.........."
+       "...\t failed\r\n"
+       "Used Memory Blank checking....\t failed\r\n",
+       {P, F, P, P, P, P},
+       {P, F, P, P, P, P},
+       0,
+       0},
+      {"a target blank where the code goes shows partly in AUTO PROGRAM",
+       [](job::Rules& r, job::Texts&) { r.blankAllFirst = true; },
+       [](job::Access& a) {
+         a.blankAll = [](uint8_t* blank) -> int32_t {
+           *blank = static_cast<uint8_t>(g_t.active & ~0x04);
+           return Note("blank walk", 1);
+         };
+       },
+       [](FakeRun& run) { return run.BlankCheck(0); },
+       job::LampRole::kBlank,
+       "Used Memory Blank checking....\t OK\r\n",
+       "All memory Blank checking.........."
+       "...\t failed\r\n"
+       "Used Memory Blank checking....\t OK\r\n",
+       {P, P, P, P, P, P},
+       {P, P, S::kPartly, P, P, P},
+       1,
+       1},
+      {"the restore ends done and shows on the erase lamp alone",
+       [](job::Rules& r, job::Texts&) { r.restoreShownAsErase = true; },
+       [](job::Access& a) {
+         g_setup.RetainFlashDataEn = 1;
+         a.retainRestore = [](uint8_t* ok) {
+           *ok = static_cast<uint8_t>(g_t.active & ~0x01);
+           return 0;
+         };
+       },
+       [](FakeRun& run) { return run.Erase(0); },
+       job::LampRole::kVerify,
+       "Restoring Retain Data................."
+       "...\t OK\r\n",
+       "Restoring Retain Data................."
+       "...\t failed\r\n",
+       {F, P, P, P, P, P},
+       {O, O, O, O, O, O},
+       0,
+       0},
+      {"a failed erase returns the engine's number",
+       [](job::Rules& r, job::Texts&) { r.engineErrorResult = true; },
+       [](job::Access& a) {
+         a.massErase = [](uint8_t* ok) -> int32_t {
+           *ok = 0;
+           return kErrEraseFailed;
+         };
+       },
+       [](FakeRun& run) { return run.Erase(1); },
+       job::LampRole::kErase,
+       "Erasing memory ............................"
+       "...\t failed\r\n",
+       "Erasing memory ............................"
+       "...\t failed\r\n",
+       {F, F, F, F, F, F},
+       {F, F, F, F, F, F},
+       0,
+       kErrEraseFailed},
+      {"a failed blank check returns the engine's number, with its text",
+       [](job::Rules& r, job::Texts& t) {
+         r.engineErrorResult = true;
+         t.engineErrorTexts = true;
+       },
+       [](job::Access& a) {
+         g_t.notBlank = 0x3F;
+         a.blankAll = [](uint8_t* blank) -> int32_t {
+           *blank = 0;
+           return kErrBlankCheck;
+         };
+       },
+       [](FakeRun& run) { return run.BlankCheck(1); },
+       job::LampRole::kBlank,
+       "All memory Blank checking.........."
+       "...\t failed\r\n",
+       "All memory Blank checking.........."
+       "...\t failed\r\nFlash segment blank check failed",
+       {F, F, F, F, F, F},
+       {F, F, F, F, F, F},
+       0,
+       kErrBlankCheck},
+  };
+  for (const Case& c : cases) {
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (on ? " (on)" : " (off)"));
+      SetUp();
+      g_code.pages[0].erase = 1;
+      job::Rules rules;
+      job::Texts texts = kTexts;
+      if (on) c.setRule(rules, texts);
+      Recorder recorder;
+      FakeRun run(recorder, rules, 6);
+      job::Access access = Fake(6);
+      c.arrange(access);
+      run.Use(access, texts, rules);
+      EXPECT_EQ(c.act(run), on ? c.resultOn : c.resultOff);
+      EXPECT_NE(recorder.said.find(on ? c.saidOn : c.saidOff), std::string::npos)
+          << "[" << recorder.said << "]";
+      EXPECT_EQ(recorder.Shown(c.role), on ? c.shownOn : c.shownOff);
+    }
+  }
+}
+
+// The blank check's progress and the step texts of its parts, as the
+// single programmer shows them and as the others do.
+TEST_F(JobRun, TheBlankCheckShowsItsPartsWhereTheEditionDoes) {
+  struct Case {
+    TargetMask notBlank;
+    std::vector<int32_t> progressOff, progressOn;
+  };
+  const Case cases[] = {{0, {100}, {0, 100}}, {0x01, {100}, {0}}};
+  for (const Case& c : cases) {
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.notBlank) + (on ? " (on)" : " (off)"));
+      SetUp();
+      g_t.notBlank = c.notBlank;
+      job::Rules rules;
+      rules.blankProgressOnPass = on;
+      job::Texts texts = kTexts;
+      texts.showsParts = on;
+      Recorder recorder;
+      FakeRun run(recorder, rules, 6);
+      run.Use(Fake(6), texts, rules);
+      run.BlankCheck(1);
+      EXPECT_EQ(recorder.progress, on ? c.progressOn : c.progressOff);
+      std::vector<std::string> parts;
+      if (on) {
+        parts = {"All Memory Blank checking"};
+        if (c.notBlank != 0) parts.emplace_back("Used Memory Blank checking");
+      }
+      EXPECT_EQ(recorder.stepTexts, parts);
+    }
+  }
+}
+
 // The one-target programmer shows its lock step as it runs: each target's
 // lamp, and a failure's engine error text after its line. The others leave
 // both to the run's end.
@@ -485,7 +652,7 @@ TEST_F(JobRun, AnEngineSequenceRowTakesThePlaceOfTheStepsLoop) {
        {"erase"}},
       {"the whole flash blank check",
        [](job::Access& a) {
-         a.blankAll = [](uint8_t* blank) {
+         a.blankAll = [](uint8_t* blank) -> int32_t {
            *blank = g_t.active;
            return Note("blank walk", 1);
          };
@@ -496,7 +663,7 @@ TEST_F(JobRun, AnEngineSequenceRowTakesThePlaceOfTheStepsLoop) {
        {"blank walk"}},
       {"the used memory blank check",
        [](job::Access& a) {
-         a.blankUsed = [](uint8_t* blank) {
+         a.blankUsed = [](int32_t, uint8_t* blank) {
            *blank = g_t.active;
            return Note("used check", 1);
          };
@@ -637,7 +804,7 @@ TEST_F(JobRun, TheBlankLampsTellWholeAndPartlyBlankTargets) {
     *blank = 0x09;  // 2 and 3 are not blank throughout
     return 1;
   };
-  access.blankUsed = [](uint8_t* blank) {
+  access.blankUsed = [](int32_t, uint8_t* blank) {
     *blank = 0x0B;  // 3 is not blank where the code goes
     return 1;
   };

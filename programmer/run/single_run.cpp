@@ -11,8 +11,8 @@
 #include "engine/device/families.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/target/dispatch.h"
-#include "engine/target/loops.h"
 #include "engine/target/flash_data.h"
+#include "engine/target/loops.h"
 #include "engine/target/power.h"
 #include "engine/target/target_state.h"
 #include "engine/util/errors.h"
@@ -91,6 +91,13 @@ int32_t WriteLock(uint8_t* ok) {
   return written || r >= 500 ? r : 0;
 }
 
+// The engine's own sequences, each result kept as the engine's number with
+// the targets it passed.
+int32_t Outcome(int32_t r, uint8_t* ok) {
+  *ok = Passed(r);
+  return r;
+}
+
 // A page written, its number as the programmer reports it: a range beyond
 // the flash fails as any write; a page written marks the flash written
 // since the last erase.
@@ -98,14 +105,11 @@ int32_t WriteRange(int32_t addr, int32_t len, uint8_t* ok) {
   int32_t r = Tgt_Write_Range(addr, len);
   if (r > 1 && r < 500) r = 0;
   if (r == kResultOk) g_app.writtenSinceErase |= 1;
-  *ok = Passed(r);
-  return r;
+  return Outcome(r, ok);
 }
 
 int32_t VerifySums(uint8_t* ok) {
-  const int32_t r = Tgt_Verify_Checksum();
-  *ok = Passed(r);
-  return r;
+  return Outcome(Tgt_Verify_Checksum(), ok);
 }
 
 // The pages to verify read back one by one, on a read-back image emptied
@@ -122,13 +126,49 @@ int32_t VerifyReadBack(uint8_t* ok) {
     r = Tgt_Verify_Read_Back(page.start, page.size);
     if (r == kResultOk) programmer::Progress(100 * ++k / (pages + 1) + 1);
   }
-  *ok = Passed(r);
-  return r;
+  return Outcome(r, ok);
+}
+
+int32_t EraseAll(uint8_t* ok) {
+  return Outcome(Tgt_Erase_All(), ok);
+}
+
+int32_t ErasePages(uint8_t* ok) {
+  return Outcome(Tgt_Erase_Pages(), ok);
+}
+
+int32_t BlankAll(uint8_t* blank) {
+  return Outcome(Tgt_Blank_Check(), blank);
+}
+
+int32_t BlankUsed(int32_t known, uint8_t* blank) {
+  return Outcome(Tgt_Blank_Check_Used(known), blank);
+}
+
+int32_t RetainRead() {
+  return Tgt_Read_Retain_Data();
+}
+
+int32_t RetainRestore(uint8_t* ok) {
+  return Outcome(Tgt_Restore_Retain_Data(), ok);
 }
 
 constexpr job::Access ProgrammerAccess() {
-  job::Access a = job::single::Table({CheckFirmware, InitPort, ReleasePins, job::single::Enter,
-                                      IeeeRead, WriteLock, IeeeWrite, Active, Enabled});
+  job::Access a = job::single::Table({.checkFirmware = CheckFirmware,
+                                      .initPort = InitPort,
+                                      .releasePins = ReleasePins,
+                                      .enter = job::single::Enter,
+                                      .ieeeRead = IeeeRead,
+                                      .writeLock = WriteLock,
+                                      .ieeeWrite = IeeeWrite,
+                                      .massErase = EraseAll,
+                                      .retainRead = RetainRead,
+                                      .retainRestore = RetainRestore,
+                                      .active = Active,
+                                      .enabled = Enabled});
+  a.erasePages = ErasePages;
+  a.blankAll = BlankAll;
+  a.blankUsed = BlankUsed;
   a.writeRange = WriteRange;
   a.verifySums = VerifySums;
   a.verifyReadBack = VerifyReadBack;
@@ -148,19 +188,24 @@ constexpr job::Texts kSingleTexts = {.done = "...\t done\r\n",
                                      .overlapTerminated = " Writing procedure terminated .........",
                                      .lockBits = "Writing Lock bits .......................",
                                      .engineErrorTexts = true,
-                                     .ieeeUnread = "????"};
+                                     .ieeeUnread = "????",
+                                     .showsParts = true};
 // Its lock bits are written at lock switch 1 only, shown as they are
-// written, and AUTO PROGRAM ends with their result; its image is checked
-// with questions before a write, and a write declined for the serial
-// values over the code leaves its lamp; the write leaves the sums to the
-// verification, which tries twice, says OK even when there is nothing to
-// verify, fails its lamp without a connection and leaves the progress bar
-// where a failure stopped it. The IEEE address read is shown in its field,
-// and AUTO PROGRAM's check reads it again. A step that failed ends with the
+// written, and AUTO PROGRAM ends with their result; AUTO PROGRAM checks
+// blank as the setup says, every blank check all memory first, the
+// progress bar full only when it passed; its image is checked with
+// questions before a write, and a write declined for the serial values
+// over the code leaves its lamp; the retained data's restore shows on the
+// erase lamp; the write leaves the sums to the verification, which tries
+// twice, says OK even when there is nothing to verify, fails its lamp
+// without a connection and leaves the progress bar where a failure
+// stopped it. The IEEE address read is shown in its field, and AUTO
+// PROGRAM's check reads it again. A step that failed ends with the
 // engine's number.
 constexpr job::Rules kSingleRules = {.verifyAgain = true,
                                      .lockSwitchOnlyAtOne = true,
                                      .lockStepShown = true,
+                                     .blankRungBySetup = true,
                                      .imageChecksAsk = true,
                                      .overlapKeepsWriteLamp = true,
                                      .writeLeavesSums = true,
@@ -170,6 +215,9 @@ constexpr job::Rules kSingleRules = {.verifyAgain = true,
                                      .verifyLampFailsUnconnected = true,
                                      .failedVerifyKeepsProgress = true,
                                      .ieeeCheckRereads = true,
+                                     .blankAllFirst = true,
+                                     .blankProgressOnPass = true,
+                                     .restoreShownAsErase = true,
                                      .engineErrorResult = true};
 
 }  // namespace
@@ -205,13 +253,32 @@ job::Answer SingleRun::Ask(const job::Question& question) {
 
 // Target 0 is the target (or a pair's master), target 1 a pair's slave,
 // whose lamps are left alone while no pair is programmed. A whole row's
-// lamp is the master's alone: a pair's slave gets its lamp by its target.
+// lamp is the master's alone, but for a row set running: a pair's slave
+// gets its lamp by its target.
 void SingleRun::Lamp(job::LampRole role, job::TargetMask targets, job::LampState state) {
   // The single window has no picture for "written": a written step passed.
   if (state == job::LampState::kWritten) state = job::LampState::kPassed;
   if ((targets & 1) != 0) Set_Lamp(role, kMasterTarget, state);
-  if (targets == job::kEveryTarget) return;
+  if (targets == job::kEveryTarget && state != job::LampState::kRunning) return;
   if ((targets & 2) != 0 && Pair_Mode()) Set_Lamp(role, kSlaveTarget, state);
+}
+
+// A step that could not reach the target: the blank check fails its lamp;
+// the erase shows a pair's lamps by the connection's number and the one
+// target's failed unless the connection showed it not done, and ends as
+// an erase ends (the progress bar full, the next step connecting again).
+void SingleRun::Unreached(job::LampRole role, int32_t code) {
+  if (role == job::LampRole::kBlank) {
+    Set_Lamp(role, job::LampState::kFailed);
+    return;
+  }
+  if (Pair_Mode()) {
+    Pair_Lamps(role, code);
+  } else if (Lamp_Shown(role) != job::LampState::kNotDone) {
+    Set_Lamp(role, job::LampState::kFailed);
+  }
+  programmer::Progress(100);
+  ForgetConnection();
 }
 
 bool SingleRun::Unattended() const {

@@ -74,12 +74,9 @@ class SingleRun final : private job::Observer, public job::Run {
   // first use, calls the engine, reports its line and sets its lamp.
   // Result: 1 success, 15 the user declined to go on, 16 or 32 only the
   // master or only the slave of a pair succeeded, else a failure (an
-  // engine error number from 500 up carries its text).
-  // `all` 1 erases all memory, else what the setup's erase mode selects.
-  int32_t Erase(int32_t all) override;
-  // `form` 1: the BLANK CHECK procedure; 0: AUTO PROGRAM's step, left out
-  // when the setup does not ask for it.
-  int32_t BlankCheck(int32_t form) override;
+  // engine error number from 500 up carries its text). The erase, blank
+  // check, write, verification and IEEE steps are the job's, over this
+  // edition's rows, rules and hooks.
   // The serial number prepared for this chip (and, `write` 1, written).
   int32_t SerialNumber(int32_t write);
   // The chip's serial number and model text read.
@@ -121,10 +118,13 @@ class SingleRun final : private job::Observer, public job::Run {
   // The connection itself, and what its first one in a run shows.
   int32_t InitCommunication();
   int32_t ShowTargetResult(int32_t result) const;
-  int32_t ReadRetainData();
-  int32_t RestoreRetainData();
   // The oversize question, once for a code file read.
   bool TakeSizeQuestion() override;
+  // Before an erase: the progress bar from 0, the target connected afresh
+  // for an erase of all memory, the flash written since the last erase
+  // forgotten.
+  bool EraseStarts(int32_t all) override;
+  void Unreached(job::LampRole role, int32_t code) override;
   // The parts of the job's write and verification that are this
   // edition's: a code file asked for when none is loaded, the boot-command
   // family's master and slave, the debug family's flash routine and clock,

@@ -269,90 +269,13 @@ int32_t SingleRun::SerialNumber(int32_t write) {
   return r;
 }
 
-// ------------------------------------------------------------- erase etc.
+// ------------------------------------------------------------------ erase
 
-int32_t SingleRun::ReadRetainData() {
-  if (g_setup.RetainFlashDataEn != 1) return 1;
-  if (Connect() != 1) return 0;
-  Step_Text("Reading Retain Data");
-  programmer::Say("Reading Retain Data.................");
-  return programmer::Done(Tgt_Read_Retain_Data());
-}
-
-int32_t SingleRun::RestoreRetainData() {
-  if (g_setup.RetainFlashDataEn != 1) return 1;
-  if (Connect() != 1) return 0;
-  Step_Text("Restoring Retain Data");
-  programmer::Say("Restoring Retain Data.................");
-  // Only a restore that wrote the data back (or found it there) passes.
-  return programmer::Done(Tgt_Restore_Retain_Data());
-}
-
-int32_t SingleRun::Erase(int32_t all) {
-  if (ReadRetainData() != 1) {
-    Set_Lamp(LampRole::kErase, LampState::kFailed);
-    return 0;
-  }
+bool SingleRun::EraseStarts(int32_t all) {
   programmer::Progress(0);
-  if (all == 1 && InitCommunication() == 0) return 0;
+  if (all == 1 && InitCommunication() == 0) return false;
   g_app.writtenSinceErase = 0;
-  const bool pair = Pair_Mode();
-  int32_t r = Connect();
-  if (r == 1) {
-    Set_Run_Lamps(LampRole::kErase, LampState::kRunning);
-    Step_Text("Erasing Memory");
-    programmer::Say("Erasing memory ............................");
-    r = all == 1 ? Tgt_Erase_All() : Tgt_Erase_Pages();
-    programmer::Done(r);
-  }
-  if (pair) {
-    Pair_Lamps(LampRole::kErase, r);
-  } else if (r == 1) {
-    Set_Lamp(LampRole::kErase, LampState::kPassed);
-  } else if (Lamp_Shown(LampRole::kErase) != LampState::kNotDone) {
-    Set_Lamp(LampRole::kErase, LampState::kFailed);
-  }
-  programmer::Progress(100);
-  const int32_t restore = RestoreRetainData();
-  if (restore != 1) Set_Lamp(LampRole::kErase, LampState::kFailed);
-  // The next step connects again.
-  ForgetConnection();
-  if (r != 1) return r;
-  return restore;
-}
-
-int32_t SingleRun::BlankCheck(int32_t arg) {
-  if (autoProgram && g_setup.EnableBlankCheck == 0) return 1;
-  int32_t r = Connect();
-  if (r != 1) {
-    Set_Lamp(LampRole::kBlank, LampState::kFailed);
-    return r;
-  }
-  Step_Text("All Memory Blank checking");
-  programmer::Say("All Memory Blank checking..........");
-  programmer::Progress(0);
-  r = programmer::Ok(Tgt_Blank_Check());
-  int32_t used = 0;
-  if (r != 1 && !Boot_Device()) {
-    Step_Text("Used Memory Blank checking");
-    programmer::Say("Used Memory Blank checking.");
-    used = programmer::Ok(Tgt_Blank_Check_Used(arg));
-  }
-  int32_t result = r;
-  if (Pair_Mode()) {
-    Pair_Lamps(LampRole::kBlank, r);
-  } else if (r == 1) {
-    Set_Lamp(LampRole::kBlank, LampState::kPassed);
-  } else if (used == 1) {
-    // Not blank, but blank wherever the code goes.
-    Set_Lamp(LampRole::kBlank, LampState::kPartly);
-    result = 1;
-  } else {
-    Set_Lamp(LampRole::kBlank, LampState::kFailed);
-    if (used != 0) result = used;
-  }
-  if (result == 1) programmer::Progress(100);
-  return result;
+  return true;
 }
 
 // ------------------------------------------------------------ lock bits

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@
 #include "programmer/single/procedures_single.h"
 #include "programmer/tests/procedure_bench.h"
 #include "programmer/window/views.h"
+#include "sim/cc/cc85xx.h"
 #include "sim/cc/chip.h"
+#include "sim/ports/spi_port.h"
 #include "sim/ports/target_port.h"
 
 namespace programmer {
@@ -52,6 +55,12 @@ class StepsBench : public ProcedureBench {
   }
   void ExpectCode() {
     for (int32_t a = 0; a < kCodeEnd; ++a) ASSERT_EQ(Flash()[a], Expected(a)) << "at " << a;
+  }
+  // Keeps [from, to] across an erase.
+  void Retain(int32_t from, int32_t to) {
+    g_setup.RetainFlashDataEn = 1;
+    g_setup.RetainStartAddr = from;
+    g_setup.RetainStopAddr = to;
   }
   void ExpectRange(int32_t from, int32_t to, uint8_t value) {
     for (int32_t a = from; a < to; ++a) ASSERT_EQ(Flash()[a], value) << "at " << a;
@@ -345,6 +354,246 @@ TEST_F(StepsBench, EraseBlankCheckWriteAndVerifyOneByOne) {
   EXPECT_TRUE(Done()) << LastReport();
   EXPECT_NE(LastReport().find("Verifying check sum"), std::string::npos);
   EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
+}
+
+// The erase and the blank check as procedures and as rungs of AUTO
+// PROGRAM: each case's lines in order, the lines it never says, its lamp
+// and the result the run ended with.
+TEST_F(StepsBench, EraseAndBlankCheckSayTheirLinesAndShowTheirLamps) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    int button;
+    int eraseAnswer;        // the erase question's answer (0: not asked)
+    const char* eraseText;  // ... and what the question says
+    std::vector<std::string> lines;
+    std::vector<std::string> never;
+    int lamp;
+    int picture;
+    int32_t result;
+  };
+  // The report evens out the dots of a line: the cases look for its start
+  // and its end.
+  const std::string allBlank = "All Memory Blank checking";
+  const std::string usedBlank = "Used Memory Blank checking";
+  const std::string ok = "\t OK\r\n";
+  const std::string done = "\t done\r\n";
+  const std::string notBlank = "\t failed\r\nFlash segment blank check failed";
+  const Case cases[] = {
+      {"erase all",
+       [this] {
+         Fill(0, 0x7FF0, 0x00);
+         g_app.writtenSinceErase = 3;
+       },
+       ids::kEraseFlash,
+       ui::IDYES,
+       "All memory will be erased",
+       {"Erasing memory", done, " -------- D O N E ---"},
+       {"Retain Data"},
+       lamp::kErase,
+       ids::kPicPass,
+       1},
+      {"erase the code's pages keeping retained data",
+       [this] {
+         g_setup.FlashEraseModeIndex = 2;
+         Retain(0x1000, 0x10FF);
+         Fill(0x1000, 0x1100, 0x5A);
+       },
+       ids::kEraseFlash,
+       ui::IDNO,
+       "erase all memory contents",
+       {"Reading Retain Data", done, "Erasing memory", done, "Restoring Retain Data", done,
+        " -------- D O N E ---"},
+       {},
+       lamp::kErase,
+       ids::kPicPass,
+       1},
+      {"retained data of no size",
+       [this] {
+         g_setup.FlashEraseModeIndex = 2;
+         Retain(0x1100, 0x1000);
+       },
+       ids::kEraseFlash,
+       ui::IDNO,
+       "erase all memory contents",
+       {"Reading Retain Data",
+        "\t failed\r\nRetain data selected, however size of this data are zero.",
+        " --------------- FAILED !!! ---"},
+       {"Erasing memory"},
+       lamp::kErase,
+       ids::kPicFail,
+       0},
+      {"blank check of an erased chip",
+       nullptr,
+       ids::kBlankCheck,
+       0,
+       "",
+       {allBlank, ok, " -------- D O N E ---"},
+       {usedBlank},
+       lamp::kBlank,
+       ids::kPicPass,
+       1},
+      {"blank check of a chip blank where the code goes",
+       [this] { Fill(0x6000, 0x6001, 0x00); },
+       ids::kBlankCheck,
+       0,
+       "",
+       {allBlank, notBlank, usedBlank, ok, " -------- D O N E ---"},
+       {},
+       lamp::kBlank,
+       ids::kPicBlank,
+       1},
+      {"blank check of a chip not blank where the code goes",
+       [this] { Fill(0x10, 0x11, 0x00); },
+       ids::kBlankCheck,
+       0,
+       "",
+       {allBlank, notBlank, usedBlank, notBlank, " --------------- FAILED !!! ---"},
+       {},
+       lamp::kBlank,
+       ids::kPicFail,
+       630},
+      {"AUTO PROGRAM's blank check of a chip blank where the code goes",
+       [this] {
+         g_setup.FlashEraseModeIndex = 0;
+         g_setup.EnableBlankCheck = 1;
+         Fill(0x6000, 0x6001, 0x00);
+       },
+       ids::kAutoProgram,
+       0,
+       "",
+       {"Erasing memory", done, allBlank, notBlank, usedBlank, ok, "Flash programming",
+        " -------- D O N E ---"},
+       {},
+       lamp::kBlank,
+       ids::kPicBlank,
+       1},
+      {"AUTO PROGRAM without its blank check",
+       [] { g_setup.EnableBlankCheck = 0; },
+       ids::kAutoProgram,
+       0,
+       "",
+       {"Erasing memory", done, "Flash programming", " -------- D O N E ---"},
+       {"Blank checking"},
+       lamp::kErase,
+       ids::kPicPass,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    if (c.prepare) c.prepare();
+    if (c.eraseAnswer != 0) ui_.AnswerMessageBox(c.eraseAnswer, c.eraseText);
+    Press(c.button);
+    const std::string report = LastReport();
+    ExpectInOrder(report, c.lines);
+    for (const std::string& line : c.never) EXPECT_EQ(report.find(line), std::string::npos) << line;
+    EXPECT_EQ(LampShown(c.lamp), c.picture);
+    // The retained data's restore shows on the erase lamp alone.
+    EXPECT_EQ(LampShown(lamp::kVerify),
+              c.button == ids::kAutoProgram ? ids::kPicPass : ids::kPicOff);
+    EXPECT_EQ(Last_Run_Result(), c.result);
+    if (c.button == ids::kEraseFlash && c.result == 1) {
+      EXPECT_EQ(g_app.writtenSinceErase, 0);
+      if (g_setup.RetainFlashDataEn == 1) ExpectRange(0x1000, 0x1100, 0x5A);
+    }
+    EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
+    TearDownBench();
+  }
+}
+
+// Without a target the erase leaves its lamp as the connection showed it
+// (not done), the blank check fails its own.
+TEST_F(StepsBench, EraseAndBlankCheckWithoutATarget) {
+  struct Case {
+    int button;
+    int lamp;
+    int picture;
+  };
+  const Case cases[] = {{ids::kEraseFlash, lamp::kErase, ids::kPicNotDone},
+                        {ids::kBlankCheck, lamp::kBlank, ids::kPicFail}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    Bench(
+        "adapter serial=20041234 type=8 vtarget=3300\n"
+        "target chip=CC2530F32 faults=absent\n",
+        "CC2530F32");
+    Open(CodeFile("code.hex", 1.0, 5, 0, kCodeEnd));
+    if (c.button == ids::kEraseFlash) ui_.AnswerMessageBox(ui::IDYES, "All memory will be erased");
+    Press(c.button);
+    EXPECT_TRUE(Failed()) << LastReport();
+    EXPECT_EQ(LampShown(c.lamp), c.picture);
+    EXPECT_EQ(LastReport().find("Erasing memory"), std::string::npos) << LastReport();
+    EXPECT_EQ(LastReport().find("Blank checking"), std::string::npos) << LastReport();
+    TearDownBench();
+  }
+}
+
+// A master and slave pair: the erase and the blank check show each chip's
+// outcome on its own lamp, and a run where one chip alone passed ends with
+// 16 (the master) or 32 (the slave).
+class PairBench : public ProcedureBench {
+ protected:
+  void Start(const char* slaveFaults = "") {
+    Bench(std::string("adapter serial=20041234 type=8 vtarget=3300\n"
+                      "target chip=CC8530 id=0x11112222\n"
+                      "target chip=CC8530 mcu=1 id=0x33334444") +
+              slaveFaults + "\n",
+          "CC8530");
+    g_setup.TwoMCUEnable = 1;
+    Open(BootCodeFile("master.hex", 0x1000, 7));
+  }
+  sim::Cc85xx& Mcu(int n) { return *bench_->adapter(0).Part<sim::SpiPort>().mcu(n); }
+  bool Done() { return LastReport().find(" -------- D O N E ---") != std::string::npos; }
+};
+
+TEST_F(PairBench, EraseAndBlankCheckShowEachChip) {
+  struct Case {
+    const char* name;
+    int button;
+    int dirty;  // the MCU whose flash holds a byte (-1: none)
+    int master;
+    int slave;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"erase", ids::kEraseFlash, 1, ids::kPicPass, ids::kPicPass, 1},
+      {"blank", ids::kBlankCheck, -1, ids::kPicPass, ids::kPicPass, 1},
+      {"slave not blank", ids::kBlankCheck, 1, ids::kPicPass, ids::kPicFail, 16},
+      {"master not blank", ids::kBlankCheck, 0, ids::kPicFail, ids::kPicPass, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    if (c.dirty >= 0) Mcu(c.dirty).Flash()[0x100] = 0x00;
+    if (c.button == ids::kEraseFlash) ui_.AnswerMessageBox(ui::IDYES, "All memory will be erased");
+    Press(c.button);
+    EXPECT_EQ(Done(), c.result == 1) << LastReport();
+    const bool erase = c.button == ids::kEraseFlash;
+    EXPECT_EQ(LampShown(erase ? lamp::kErase : lamp::kBlank), c.master);
+    EXPECT_EQ(LampShown(erase ? lamp::kSlaveErase : lamp::kSlaveBlank), c.slave);
+    EXPECT_EQ(Last_Run_Result(), c.result);
+    if (erase) {
+      EXPECT_EQ(Mcu(c.dirty).Flash()[0x100], 0xFF);
+    }
+    // The boot family's used memory is never checked.
+    EXPECT_EQ(LastReport().find("Used Memory"), std::string::npos) << LastReport();
+    TearDownBench();
+  }
+}
+
+// The slave missing: the erase of all memory goes on with the master, which
+// is erased and passes alone.
+TEST_F(PairBench, AnEraseWithoutTheSlaveErasesTheMasterAlone) {
+  Start(" faults=absent");
+  Mcu(0).Flash()[0x100] = 0x00;
+  ui_.AnswerMessageBox(ui::IDYES, "All memory will be erased");
+  Press(ids::kEraseFlash);
+  EXPECT_FALSE(Done()) << LastReport();
+  EXPECT_EQ(Mcu(0).Flash()[0x100], 0xFF);
+  EXPECT_EQ(LampShown(lamp::kErase), ids::kPicPass);
+  EXPECT_EQ(LampShown(lamp::kSlaveErase), ids::kPicFail);
+  EXPECT_EQ(Last_Run_Result(), 16);
 }
 
 TEST_F(StepsBench, ReadCopyReadsTheWholeFlash) {
