@@ -198,16 +198,21 @@ constexpr std::array<uint8_t, 256> kHexValue = [] {
   return value;
 }();
 
-// The byte of every pair of characters (the first one's code times 256
-// plus the second's), 0x100 where either is no hexadecimal digit.
-constexpr std::array<uint16_t, 0x10000> kPairValue = [] {
-  std::array<uint16_t, 0x10000> value{};
-  for (size_t pair = 0; pair < value.size(); ++pair) {
-    const unsigned hi = kHexValue[pair >> 8];
-    const unsigned lo = kHexValue[pair & 0xFF];
-    value[pair] = static_cast<uint16_t>((hi | lo) > 15 ? 0x100 : hi << 4 | lo);
+// A pair's first and second digit by character, as the high and the low
+// half of its byte: 0x100 where the character is no hexadecimal digit.
+struct DigitTables {
+  std::array<uint16_t, 256> high{};
+  std::array<uint16_t, 256> low{};
+};
+
+constexpr DigitTables kDigits = [] {
+  DigitTables t;
+  for (size_t c = 0; c < 256; ++c) {
+    const unsigned d = kHexValue[c];
+    t.high[c] = static_cast<uint16_t>(d > 15 ? 0x100 : d << 4);
+    t.low[c] = static_cast<uint16_t>(d > 15 ? 0x100 : d);
   }
-  return value;
+  return t;
 }();
 
 // Decodes `count` pairs of hexadecimal digits from `text` into `out`,
@@ -216,9 +221,8 @@ constexpr std::array<uint16_t, 0x10000> kPairValue = [] {
 bool HexPairs(const char* text, size_t count, uint8_t* out, unsigned& sum) {
   unsigned total = 0;
   for (size_t i = 0; i < count; ++i) {
-    const unsigned pair = static_cast<unsigned char>(text[2 * i]) << 8 |
-                          static_cast<unsigned char>(text[2 * i + 1]);
-    const unsigned byte = kPairValue[pair];
+    const unsigned byte = kDigits.high[static_cast<unsigned char>(text[2 * i])] |
+                          kDigits.low[static_cast<unsigned char>(text[2 * i + 1])];
     if (byte > 0xFF) return false;
     out[i] = static_cast<uint8_t>(byte);
     total += byte;
