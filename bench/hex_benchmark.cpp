@@ -13,6 +13,10 @@
 // the image and sets the outside warning for the rest (the summary names
 // what it stored); objcopy writes the whole 16 MB out.
 //
+// A file of one record shows what each side spends whatever the file
+// (objcopy: starting a process; the reader: clearing the image); the last
+// column is the ratio of the two sizes' times less these.
+//
 // Without objcopy on the PATH the objcopy runs are skipped and so is the
 // ratio.
 #include <benchmark/benchmark.h>
@@ -49,6 +53,7 @@ struct Size {
 };
 
 constexpr Size kSizes[] = {
+    {"16B", 16, 40},  // one record: each side's fixed cost (objcopy's start-up)
     {"256KB", 256 * 1024, 40},
     {"16MB", 16 * 1024 * 1024, 3},
 };
@@ -205,8 +210,11 @@ void Register() {
 }
 
 void PrintSummary() {
-  std::printf("\n%-6s %9s %6s %14s %14s %14s\n", "size", "file MB", "runs", "reader ms/run",
-              "objcopy ms/run", "reader/objcopy");
+  // objcopy's start-up: its time on the file of one record.
+  const Totals& one = g_totals[0];
+  const double startup = one.objcopyRuns > 0 ? one.objcopyS * 1e3 / one.objcopyRuns : 0;
+  std::printf("\n%-6s %9s %6s %14s %14s %14s %16s\n", "size", "file MB", "runs", "reader ms/run",
+              "objcopy ms/run", "reader/objcopy", "less start-up");
   for (int size = 0; size < kSizeCount; ++size) {
     const Totals& t = g_totals[size];
     if (t.readerRuns == 0) continue;
@@ -219,16 +227,24 @@ void PrintSummary() {
       std::printf(" %14s %14s\n", "-", "objcopy failed, no ratio");
     } else {
       const double objcopy = t.objcopyS * 1e3 / t.objcopyRuns;
-      std::printf(" %14.3f %14.2f\n", objcopy, reader / objcopy);
+      std::printf(" %14.3f %14.2f", objcopy, reader / objcopy);
+      if (size > 0 && objcopy > startup) {
+        std::printf(" %16.2f", (reader - one.readerS * 1e3 / one.readerRuns) / (objcopy - startup));
+      }
+      std::printf("\n");
     }
   }
   for (int size = 0; size < kSizeCount; ++size) {
     const Totals& t = g_totals[size];
     if (t.readerRuns == 0) continue;
-    std::printf("%s: the reader returned %d and stored 0x%05X-0x%05X (%d KB)%s%s\n",
-                kSizes[size].name, t.result, t.stored.first, t.stored.last,
-                t.stored.last >= t.stored.first ? (t.stored.last - t.stored.first + 1) / 1024 : 0,
-                t.outside ? "; the data past the image set the outside warning" : "",
+    std::printf("%s: the reader returned %d and ", kSizes[size].name, t.result);
+    if (t.stored.first > t.stored.last) {
+      std::printf("stored nothing");
+    } else {
+      std::printf("stored 0x%05X-0x%05X (%d bytes)", t.stored.first, t.stored.last,
+                  t.stored.last - t.stored.first + 1);
+    }
+    std::printf("%s%s\n", t.outside ? "; the data past the image set the outside warning" : "",
                 t.overwritten ? "; bytes overwritten" : "");
   }
 }
