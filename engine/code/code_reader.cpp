@@ -169,26 +169,20 @@ void StoreBytes(int32_t image, const uint8_t* bytes, int32_t count, int64_t addr
   }
 }
 
-// A byte of a line: into the image the state names, or, with a scratch
-// image, stored there at its own address (the bytes are already placed:
-// no banked folding, no warnings; beyond 0x3FFFF dropped).
-void Store(ReadState& st, uint8_t byte, int64_t addr) {
-  if (st.into == nullptr) {
-    Code_Store_Byte(st.image, byte, addr);
-    return;
-  }
-  if (addr < 0 || addr > kTopAddress) return;
-  st.stored.Add(static_cast<int32_t>(addr));
-  Code_Image_Put(*st.into, static_cast<int32_t>(addr), byte);
-}
-
-// `count` bytes of a record from `addr` on, as Store stores each.
+// `count` bytes of a line from `addr` on, into the image the state names;
+// or, with a scratch image, there at their own address (the bytes are
+// already placed: no banked folding, no warnings; beyond 0x3FFFF dropped).
 void StoreRun(ReadState& st, const uint8_t* bytes, size_t count, int64_t addr) {
   if (st.into == nullptr) {
     StoreBytes(st.image, bytes, static_cast<int32_t>(count), addr);
     return;
   }
-  for (size_t i = 0; i < count; ++i) Store(st, bytes[i], addr + static_cast<int64_t>(i));
+  for (size_t i = 0; i < count; ++i) {
+    const int64_t a = addr + static_cast<int64_t>(i);
+    if (a < 0 || a > kTopAddress) continue;
+    st.stored.Add(static_cast<int32_t>(a));
+    Code_Image_Put(*st.into, static_cast<int32_t>(a), bytes[i]);
+  }
 }
 
 // Hex_Digit of every byte value, looked up.
