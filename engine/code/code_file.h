@@ -88,8 +88,8 @@ constexpr int32_t kCodeLineError = -1;
 constexpr int32_t kCodeLineOk = 1;
 constexpr int32_t kCodeLineEnd = 2;
 
-// One line of a code file in `format` (1, 2 or 3), lower-cased and from its
-// first token on, `length` characters; `cut` says the line reader had to
+// One line of a code file in `format` (1, 2 or 3), its letters in either
+// case, from its first token on, `length` characters; `cut` says the line reader had to
 // cut it. Stores its bytes and moves the state on. Result kCodeLineError,
 // kCodeLineEnd (an end record) or kCodeLineOk (also for a line the format
 // ignores).

@@ -1,6 +1,8 @@
-// Reading code files one line at a time through the engine's line reader.
-// Every line is checked before a byte of it is stored: a record that is
-// short, long-winded, mis-counted or mis-summed ends the read with 627.
+// Reading code files a line at a time (CodeLineReader: a large block read
+// at once, most lines taken where they lie in it). Every record is checked
+// before a byte of it is stored: a record that is short, long-winded,
+// mis-counted or mis-summed ends the read with 627. The letters of a line
+// keep their case: every check here takes either.
 
 #include <algorithm>
 #include <array>
@@ -8,6 +10,7 @@
 #include <cstring>
 
 #include "engine/code/code_file.h"
+#include "engine/code/code_lines.h"
 #include "engine/device/device_table.h"
 #include "engine/setup/setup_keys.h"
 #include "engine/util/files.h"
@@ -93,16 +96,19 @@ void StorePlaced(int32_t image, uint8_t byte, int64_t addr) {
   }
 }
 
-// StorePlaced for `count` bytes from `addr` on: a block at a time where
-// they all land in the image, byte by byte otherwise and for each byte that
-// overwrites one.
+// StorePlaced for `count` bytes from `addr` on: the part that lands in the
+// image a block at a time, byte by byte only for the bytes that overwrite
+// one.
 void StorePlacedBytes(int32_t image, const uint8_t* bytes, int32_t count, int64_t addr) {
-  const bool inImage = addr >= 0 && addr + count - 1 <= kTopAddress;
-  if (count <= 0 || !inImage ||
-      (image != kImageMain && image != kImageWrite && image != kImageSlave)) {
-    for (int32_t i = 0; i < count; ++i) StorePlaced(image, bytes[i], addr + i);
-    return;
-  }
+  if (count <= 0 || (image != kImageMain && image != kImageWrite && image != kImageSlave)) return;
+  // The bytes outside the image only warn.
+  const int64_t from = std::max<int64_t>(addr, 0);
+  const int64_t to = std::min<int64_t>(addr + count - 1, kTopAddress);
+  if (from != addr || to != addr + count - 1) g_codeOutsideWarning = 1;
+  if (from > to) return;
+  bytes += from - addr;
+  count = static_cast<int32_t>(to - from + 1);
+  addr = from;
   CodeImage& target = image == kImageMain    ? g_code.image
                       : image == kImageSlave ? g_code.slaveImage
                                              : g_code.writeImage;
@@ -163,26 +169,20 @@ void StoreBytes(int32_t image, const uint8_t* bytes, int32_t count, int64_t addr
   }
 }
 
-// A byte of a line: into the image the state names, or, with a scratch
-// image, stored there at its own address (the bytes are already placed:
-// no banked folding, no warnings; beyond 0x3FFFF dropped).
-void Store(ReadState& st, uint8_t byte, int64_t addr) {
-  if (st.into == nullptr) {
-    Code_Store_Byte(st.image, byte, addr);
-    return;
-  }
-  if (addr < 0 || addr > kTopAddress) return;
-  st.stored.Add(static_cast<int32_t>(addr));
-  Code_Image_Put(*st.into, static_cast<int32_t>(addr), byte);
-}
-
-// `count` bytes of a record from `addr` on, as Store stores each.
+// `count` bytes of a line from `addr` on, into the image the state names;
+// or, with a scratch image, there at their own address (the bytes are
+// already placed: no banked folding, no warnings; beyond 0x3FFFF dropped).
 void StoreRun(ReadState& st, const uint8_t* bytes, size_t count, int64_t addr) {
   if (st.into == nullptr) {
     StoreBytes(st.image, bytes, static_cast<int32_t>(count), addr);
     return;
   }
-  for (size_t i = 0; i < count; ++i) Store(st, bytes[i], addr + static_cast<int64_t>(i));
+  for (size_t i = 0; i < count; ++i) {
+    const int64_t a = addr + static_cast<int64_t>(i);
+    if (a < 0 || a > kTopAddress) continue;
+    st.stored.Add(static_cast<int32_t>(a));
+    Code_Image_Put(*st.into, static_cast<int32_t>(a), bytes[i]);
+  }
 }
 
 // Hex_Digit of every byte value, looked up.
@@ -192,37 +192,86 @@ constexpr std::array<uint8_t, 256> kHexValue = [] {
   return value;
 }();
 
-// Decodes `count` pairs of hexadecimal digits from `text` into `out`,
-// whatever they hold; false when any character is no digit.
-bool HexPairs(const char* text, size_t count, uint8_t* out) {
-  unsigned digits = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const unsigned hi = kHexValue[static_cast<unsigned char>(text[2 * i])];
-    const unsigned lo = kHexValue[static_cast<unsigned char>(text[2 * i + 1])];
-    digits |= hi | lo;
-    out[i] = static_cast<uint8_t>(hi << 4 | lo);
+// A pair's first and second digit by character, as the high and the low
+// half of its byte: 0x100 where the character is no hexadecimal digit.
+struct DigitTables {
+  std::array<uint16_t, 256> high{};
+  std::array<uint16_t, 256> low{};
+};
+
+constexpr DigitTables kDigits = [] {
+  DigitTables t;
+  for (size_t c = 0; c < 256; ++c) {
+    const unsigned d = kHexValue[c];
+    t.high[c] = static_cast<uint16_t>(d > 15 ? 0x100 : d << 4);
+    t.low[c] = static_cast<uint16_t>(d > 15 ? 0x100 : d);
   }
-  return digits <= 15;
+  return t;
+}();
+
+// Decodes `count` pairs of hexadecimal digits from `text` into `out`,
+// adding the bytes to `sum`; false at the first pair that is not two
+// digits.
+bool HexPairs(const char* text, size_t count, uint8_t* out, unsigned& sum) {
+  unsigned total = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned byte = kDigits.high[static_cast<unsigned char>(text[2 * i])] |
+                          kDigits.low[static_cast<unsigned char>(text[2 * i + 1])];
+    if (byte > 0xFF) return false;
+    out[i] = static_cast<uint8_t>(byte);
+    total += byte;
+  }
+  sum += total;
+  return true;
 }
 
-// `count` bytes of hexadecimal pairs from `text`; false when a pair is
-// missing or not hexadecimal.
-bool HexBytes(const char* text, size_t length, size_t count, uint8_t* out) {
-  return length >= 2 * count && HexPairs(text, count, out);
+// `count` bytes of hexadecimal pairs from `text`, added to `sum`; false
+// when a pair is missing or not hexadecimal.
+bool HexBytes(const char* text, size_t length, size_t count, uint8_t* out, unsigned& sum) {
+  return length >= 2 * count && HexPairs(text, count, out, sum);
 }
 
 // A hexadecimal number behind a marker: separators may stand between, at
 // least one digit must follow, and the number ends at a separator.
 bool HexNumber(const char* p, int64_t& value) {
   while (*p && IsSeparator(*p)) ++p;
-  if (Hex_Digit(*p) > 15) return false;
+  if (kHexValue[static_cast<unsigned char>(*p)] > 15) return false;
   value = 0;
   int digits = 0;
-  for (; Hex_Digit(*p) <= 15; ++p) {
+  for (; kHexValue[static_cast<unsigned char>(*p)] <= 15; ++p) {
     if (++digits > 8) return false;
-    value = value << 4 | Hex_Digit(*p);
+    value = value << 4 | kHexValue[static_cast<unsigned char>(*p)];
   }
   return *p == 0 || IsSeparator(*p);
+}
+
+// The bytes of a TI-TXT data line, stored as one run from the address on
+// and the address moved past them. A byte that is not one or two digits
+// (or one where the rules want two) makes the line an error, after the
+// bytes before it were stored.
+int TiTxtBytes(ReadState& st, const char* p) {
+  uint8_t bytes[kLineMax];  // a byte takes two characters, a separator included
+  size_t count = 0;
+  int result = kLineOk;
+  while (result == kLineOk) {
+    while (*p && IsSeparator(*p)) ++p;
+    if (*p == 0) break;
+    int digits = 0;
+    unsigned value = 0;
+    for (; *p && !IsSeparator(*p); ++p) {
+      const unsigned d = kHexValue[static_cast<unsigned char>(*p)];
+      if (d > 15 || ++digits > 2) {
+        result = kLineError;
+        break;
+      }
+      value = value << 4 | d;
+    }
+    if (result == kLineOk && digits == 1 && !st.rules.tiTxtOneDigitBytes) result = kLineError;
+    if (result == kLineOk) bytes[count++] = static_cast<uint8_t>(value);
+  }
+  StoreRun(st, bytes, count, st.address);
+  st.address += static_cast<int64_t>(count);
+  return result;
 }
 
 int ParseTiTxt(ReadState& st, const char* line, bool cut) {
@@ -232,25 +281,12 @@ int ParseTiTxt(ReadState& st, const char* line, bool cut) {
   char c = line[0];
   const bool markers = st.rules.tiTxtMarkers;
   if (markers && c == 0x02) return kLineOk;
-  if (c == 'q' || (markers && c == 0x03)) return kLineEnd;
+  if (c == 'q' || c == 'Q' || (markers && c == 0x03)) return kLineEnd;
   if (c == '@') return HexNumber(line + 1, st.address) ? kLineOk : kLineError;
-  if (markers && c == '$' && line[1] == 'a') {
+  if (markers && c == '$' && (line[1] == 'a' || line[1] == 'A')) {
     return HexNumber(line + 2, st.address) ? kLineOk : kLineError;
   }
-  const char* p = line;
-  for (;;) {
-    while (*p && IsSeparator(*p)) ++p;
-    if (*p == 0) return kLineOk;
-    int digits = 0;
-    int value = 0;
-    for (; *p && !IsSeparator(*p); ++p) {
-      int d = Hex_Digit(*p);
-      if (d > 15 || ++digits > 2) return kLineError;
-      value = value << 4 | d;
-    }
-    if (digits == 1 && !st.rules.tiTxtOneDigitBytes) return kLineError;
-    Store(st, static_cast<uint8_t>(value), st.address++);
-  }
+  return TiTxtBytes(st, line);
 }
 
 int ParseSrec(ReadState& st, const char* line, size_t length) {
@@ -260,13 +296,12 @@ int ParseSrec(ReadState& st, const char* line, size_t length) {
   if (type < '1' || type > '3' || length < 4) return kLineError;
   size_t addressBytes = static_cast<size_t>(type - '1') + 2;
   uint8_t record[256];
-  if (!HexBytes(line + 2, length - 2, 1, record)) return kLineError;
+  unsigned sum = 0;
+  if (!HexBytes(line + 2, length - 2, 1, record, sum)) return kLineError;
   size_t count = record[0];
   // The count covers the address, the data and the checksum.
   if (count < addressBytes + 1) return kLineError;
-  if (!HexBytes(line + 4, length - 4, count, record + 1)) return kLineError;
-  unsigned sum = 0;
-  for (size_t i = 0; i <= count; ++i) sum += record[i];
+  if (!HexBytes(line + 4, length - 4, count, record + 1, sum)) return kLineError;
   if ((sum & 0xFF) != 0xFF) return kLineError;
   int64_t address = 0;
   for (size_t i = 0; i < addressBytes; ++i) address = address << 8 | record[1 + i];
@@ -275,14 +310,17 @@ int ParseSrec(ReadState& st, const char* line, size_t length) {
 }
 
 int ParseIntelHex(ReadState& st, const char* line, size_t length) {
-  if (std::strncmp(line, ":00000001f", 10) == 0) return kLineEnd;
+  // The usual end record ends the file, whatever follows it.
+  if (line[1] == '0' && std::strncmp(line, ":00000001", 9) == 0 &&
+      (line[9] == 'f' || line[9] == 'F')) {
+    return kLineEnd;
+  }
   uint8_t record[260];
-  if (!HexBytes(line + 1, length - 1, 1, record)) return kLineError;
-  size_t count = record[0];
-  // Count, address (2), type, data and checksum must all be on the line.
-  if (!HexBytes(line + 1, length - 1, count + 5, record)) return kLineError;
   unsigned sum = 0;
-  for (size_t i = 0; i < count + 5; ++i) sum += record[i];
+  if (!HexBytes(line + 1, length - 1, 1, record, sum)) return kLineError;
+  size_t count = record[0];
+  // Address (2), type, data and checksum must all be on the line.
+  if (!HexBytes(line + 3, length - 3, count + 4, record + 1, sum)) return kLineError;
   if ((sum & 0xFF) != 0) return kLineError;
   int64_t offset = record[1] << 8 | record[2];
   const uint8_t* data = record + 4;
@@ -322,7 +360,7 @@ int32_t Code_Parse_Line(int32_t format, CodeParseState& state, const char* line,
     case kCodeFileTiTxt:
       return ParseTiTxt(state, line, cut);
     case kCodeFileSrec:
-      return line[0] == 's' ? ParseSrec(state, line, length) : kLineError;
+      return line[0] == 's' || line[0] == 'S' ? ParseSrec(state, line, length) : kLineError;
     case kCodeFileIntelHex:
       return line[0] == ':' ? ParseIntelHex(state, line, length) : kLineOk;
     default:
@@ -348,31 +386,19 @@ int32_t Code_Read_Stream(int32_t image, int32_t format, std::FILE* file,
   st.image = image & 7;
   st.rules = rules;
   int32_t result = 1;
-  int detected = kCodeFileUnknown;
-  Line_Reader_Reset();
-  for (;;) {
-    int length = Line_Read('L', file);
-    if (length <= 0) break;
-    // A zero byte inside a line would end it early for the parsers below:
-    // make it a character that no record accepts instead.
-    for (int i = 0; i < length; ++i) {
-      if (g_lineBuffer[i] == 0) g_lineBuffer[i] = 0x7F;
-    }
-    bool cut = length >= kLineMax;
-    if (Line_Next_Token(-1) <= 0) continue;
-    const char* line = g_lineBuffer;
-    size_t left = std::strlen(line);
+  CodeLineReader lines(file);
+  CodeLine line;
+  while (lines.Next(line)) {
     int kind = format;
     if (format == kCodeFileDetect) {
-      if (line[0] == ':')
-        detected = kCodeFileIntelHex;
-      else if (line[0] == 's')
-        detected = kCodeFileSrec;
+      if (line.text[0] == ':')
+        kind = kCodeFileIntelHex;
+      else if (line.text[0] == 's' || line.text[0] == 'S')
+        kind = kCodeFileSrec;
       else
         continue;
-      kind = detected;
     }
-    const int r = Code_Parse_Line(kind, st, line, left, cut);
+    const int r = Code_Parse_Line(kind, st, line.text, line.length, line.cut);
     if (r == kLineError) {
       result = kCodeFileError;
       break;

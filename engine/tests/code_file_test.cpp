@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -352,8 +353,14 @@ TEST_F(CodeFileTest, RawReadsStoreWhatEachByteStoredOnItsOwnWould) {
     int32_t length;
   };
   const std::vector<std::vector<Read>> cases = {
-      {{0x7FF0, 64}},   {{0xFFF0, 64}},   {{0x1FFF8, 16}}, {{0x3FFF0, 64}},
-      {{0xFFFF0, 64}},  {{0x7000, 3000}}, {{0, 1}},        {{0x100, 200}, {0x150, 200}},
+      {{0x7FF0, 64}},
+      {{0xFFF0, 64}},
+      {{0x1FFF8, 16}},
+      {{0x3FFF0, 64}},
+      {{0xFFFF0, 64}},
+      {{0x7000, 3000}},
+      {{0, 1}},
+      {{0x100, 200}, {0x150, 200}},
       {{0x8000, 40}, {0x18000, 40}, {0x7FF8, 20}},
   };
   struct State {
@@ -436,6 +443,288 @@ TEST_F(CodeFileTest, RawFiles) {
   EXPECT_EQ(g_codeOutsideWarning, 1);
   EXPECT_EQ(Code_Read_Raw_File(0, 0, "/nonexistent/raw.bin"), -1);
   std::remove(path.c_str());
+}
+
+// Records as the formats write them, for the reads below.
+std::string HexByte(unsigned byte) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[byte >> 4 & 15], kDigits[byte & 15]};
+}
+
+std::string IntelRecord(unsigned type, unsigned offset, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> record = {static_cast<uint8_t>(data.size()),
+                                 static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset),
+                                 static_cast<uint8_t>(type)};
+  record.insert(record.end(), data.begin(), data.end());
+  std::string text = ":";
+  unsigned sum = 0;
+  for (uint8_t b : record) {
+    text += HexByte(b);
+    sum += b;
+  }
+  return text + HexByte(0x100 - (sum & 0xFF));
+}
+
+std::string SRecord3(uint32_t address, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> record = {static_cast<uint8_t>(data.size() + 5),
+                                 static_cast<uint8_t>(address >> 24),
+                                 static_cast<uint8_t>(address >> 16),
+                                 static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address)};
+  record.insert(record.end(), data.begin(), data.end());
+  std::string text = "S3";
+  unsigned sum = 0;
+  for (uint8_t b : record) {
+    text += HexByte(b);
+    sum += b;
+  }
+  return text + HexByte(~sum & 0xFF);
+}
+
+// Bytes at an address, written as records of each format.
+struct Written {
+  uint32_t address;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> Bytes(size_t n, unsigned seed) {
+  std::vector<uint8_t> b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 29 + seed * 71 + 3);
+  return b;
+}
+
+std::vector<std::string> RunLines(int32_t format, const std::vector<Written>& runs) {
+  std::vector<std::string> lines;
+  int64_t upper = -1;
+  for (const Written& run : runs) {
+    if (format == kCodeFileTiTxt) {
+      char at[16];
+      std::snprintf(at, sizeof at, "@%X", run.address);
+      std::string data;
+      for (uint8_t b : run.bytes) data += HexByte(b) + " ";
+      lines.insert(lines.end(), {at, data});
+    } else if (format == kCodeFileSrec) {
+      lines.push_back(SRecord3(run.address, run.bytes));
+    } else {
+      if (run.address >> 16 != upper) {
+        upper = run.address >> 16;
+        lines.push_back(
+            IntelRecord(4, 0, {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)}));
+      }
+      lines.push_back(IntelRecord(0, run.address & 0xFFFF, run.bytes));
+    }
+  }
+  lines.push_back(format == kCodeFileTiTxt  ? "q"
+                  : format == kCodeFileSrec ? "S70500000000FA"
+                                            : ":00000001FF");
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const std::string& end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+// What a read leaves behind: both images, their page marks, the warnings
+// and the span.
+struct ReadState {
+  std::vector<uint8_t> data, defined, slaveData, slaveDefined, pages;
+  std::string warnings;
+  int32_t outside, overwrite, first, last, loaded, slaveLoaded;
+  bool operator==(const ReadState&) const = default;
+};
+
+ReadState StateNow() {
+  ReadState s{
+      std::vector<uint8_t>(g_code.image.data, g_code.image.data + kImageSize),
+      std::vector<uint8_t>(g_code.image.defined, g_code.image.defined + kImageSize),
+      std::vector<uint8_t>(g_code.slaveImage.data, g_code.slaveImage.data + kImageSize),
+      std::vector<uint8_t>(g_code.slaveImage.defined, g_code.slaveImage.defined + kImageSize),
+      {},
+      g_codeWarnings,
+      g_codeOutsideWarning,
+      g_codeOverwriteWarning,
+      g_codeStoredSpan.first,
+      g_codeStoredSpan.last,
+      g_code.loaded,
+      g_code.slaveLoaded};
+  for (int32_t k = 0; k < g_code.pageCount; ++k) {
+    s.pages.push_back(
+        static_cast<uint8_t>(g_code.pages[k].mainPresent | g_code.pages[k].slavePresent << 1));
+  }
+  return s;
+}
+
+// A record's bytes are stored at once; the images, their page marks, the
+// warnings and the span are what storing each byte on its own gives: in
+// every format, across page ends (2 KB), across the image's end, far past
+// it over a span of 16 MB, over bytes stored before, with and without
+// banked placement, into the main and the slave image.
+TEST_F(CodeFileTest, RecordsStoreWhatEachByteStoredOnItsOwnWould) {
+  std::vector<Written> span16Mb;
+  for (uint32_t a = 0; a < 0x1000000; a += 0x10000) span16Mb.push_back({a + 0x7F8, Bytes(16, a)});
+  span16Mb.push_back({0xFFFFF0, Bytes(16, 1)});
+  const std::vector<std::vector<Written>> cases = {
+      {{0x7F8, Bytes(16, 0)}},                               // across a page end
+      {{0x7F0, Bytes(250, 1)}, {0x17FF9, Bytes(7, 2)}},      // pages on, and up to one's end
+      {{0x3FFF8, Bytes(16, 3)}},                             // across the image's end
+      {{0x40000, Bytes(16, 4)}, {0x10, Bytes(1, 5)}},        // past it, then inside
+      {{0x100, Bytes(32, 6)}, {0x110, Bytes(32, 7)}},        // the second overwrites half
+      {{0x7FF8, Bytes(16, 8)}, {0x18000, Bytes(16, 9)}},     // across a bank window's end
+      {{0xFFFF8, Bytes(16, 10)}, {0x3FFF0, Bytes(32, 11)}},  // the banked space's end
+      span16Mb,
+  };
+  for (const int32_t format : {kCodeFileIntelHex, kCodeFileSrec, kCodeFileTiTxt}) {
+    for (const int32_t banked : {0, 1}) {
+      for (const int32_t image : {kImageMain, kImageSlave}) {
+        g_setup.BankedPlacementCode = banked;
+        for (size_t c = 0; c < cases.size(); ++c) {
+          SCOPED_TRACE(::testing::Message() << "format " << format << " banked " << banked
+                                            << " image " << image << " case " << c);
+          Code_Clear_Main_Image();
+          Code_Clear_Slave_Image();
+          ASSERT_EQ(ReadText(image, format, Joined(RunLines(format, cases[c]), "\r\n")), 1);
+          const ReadState read = StateNow();
+          Code_Clear_Main_Image();
+          Code_Clear_Slave_Image();
+          g_codeStoredSpan = CodeSpan{};
+          g_codeOutsideWarning = 0;
+          g_codeOverwriteWarning = 0;
+          g_codeWarnings = "  Code from the file warnings report";
+          for (const Written& run : cases[c]) {
+            for (size_t i = 0; i < run.bytes.size(); ++i) {
+              Code_Store_Byte(image, run.bytes[i], int64_t{run.address} + static_cast<int64_t>(i));
+            }
+          }
+          g_codeWarnings += "\r\n";
+          EXPECT_TRUE(read == StateNow());
+        }
+      }
+    }
+  }
+  // The 16 MB span: the image holds the records below 0x40000, the rest warns.
+  g_setup.BankedPlacementCode = 0;
+  ASSERT_EQ(ReadText(kImageMain, kCodeFileIntelHex, Joined(RunLines(3, span16Mb), "\r\n")), 1);
+  EXPECT_EQ(Code_Count_Defined(0), 4 * 16);
+  EXPECT_EQ(g_codeStoredSpan.first, 0x7F8);
+  EXPECT_EQ(g_codeStoredSpan.last, 0x307F8 + 15);
+  EXPECT_EQ(g_codeOutsideWarning, 1);
+  EXPECT_EQ(g_codeOverwriteWarning, 0);
+}
+
+// However a file ends its lines (CR LF, LF, CR, 0x1A, empty lines between,
+// none after the last line) and whatever the case of its letters, it reads
+// into the same image; so do separators and tabs before a record.
+TEST_F(CodeFileTest, LineEndsLetterCaseAndLeadingBlanksReadAlike) {
+  const std::vector<Written> runs = {
+      {0x7FA, Bytes(16, 1)}, {0x1ABCD, Bytes(5, 2)}, {0x3FFFE, {0xAB, 0xCD}}};
+  const auto mixed = [](std::string text) {
+    bool upper = false;
+    for (char& ch : text) {
+      if (std::isalpha(static_cast<unsigned char>(ch))) {
+        ch = static_cast<char>(upper ? std::toupper(ch) : std::tolower(ch));
+        upper = !upper;
+      }
+    }
+    return text;
+  };
+  const auto lower = [](std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+  };
+  for (const int32_t format : {kCodeFileIntelHex, kCodeFileSrec, kCodeFileTiTxt, kCodeFileDetect}) {
+    const int32_t records = format == kCodeFileDetect ? kCodeFileSrec : format;
+    const std::vector<std::string> lines = RunLines(records, runs);
+    ASSERT_EQ(ReadText(0, format, Joined(lines, "\r\n")), 1);
+    const ReadState want = StateNow();
+    ASSERT_EQ(Code_Count_Defined(0), 23);
+    std::vector<std::string> blanked;
+    for (const std::string& line : lines) blanked.push_back(" \t,= \t" + line);
+    const std::string lf = Joined(lines, "\n");
+    const std::string texts[] = {
+        lf,
+        Joined(lines, "\r"),
+        Joined(lines, "\x1A"),
+        Joined(lines, "\r\n\r\n\n\r"),
+        lf.substr(0, lf.size() - 1),  // no end after the last line
+        lower(lf),
+        mixed(lf),
+        Joined(blanked, "\r\n"),
+        "; a comment first\r\n" + lf,
+    };
+    for (size_t t = 0; t < std::size(texts); ++t) {
+      SCOPED_TRACE(::testing::Message() << "format " << format << " text " << t);
+      ASSERT_EQ(ReadText(0, format, texts[t]), 1);
+      EXPECT_TRUE(StateNow() == want);
+    }
+  }
+}
+
+// Lines that reach past the block a read takes from the file at once (a
+// file of several hundred KB) read whole, whether plain, behind tabs,
+// longer than the line limit (the part past it dropped) or the last line
+// without an end.
+TEST_F(CodeFileTest, LinesAcrossTheReadBlocksReadWhole) {
+  std::vector<Written> runs;
+  for (uint32_t a = 0; a < 0x3FFF0; a += 0x100) runs.push_back({a, Bytes(16, a)});
+  std::vector<std::string> lines = RunLines(kCodeFileIntelHex, runs);
+  lines.pop_back();  // the end record: the last line is a record without an end
+  ASSERT_EQ(ReadText(0, kCodeFileIntelHex, Joined(lines, "\n")), 1);
+  const ReadState want = StateNow();
+  for (size_t shift = 0; shift < 48; shift += 5) {
+    SCOPED_TRACE(shift);
+    std::string text(shift, ' ');
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const size_t kind = (i + shift) % 7;
+      if (kind == 3) {
+        text += "\t\t" + lines[i] + "\r\n";
+      } else if (kind == 5) {
+        text += lines[i] + std::string(1500 + i % 100, ' ') + "x\n";
+      } else {
+        text += lines[i] + (i + 1 < lines.size() ? "\r\n" : "");
+      }
+    }
+    ASSERT_EQ(ReadText(0, kCodeFileIntelHex, text), 1);
+    EXPECT_TRUE(StateNow() == want);
+  }
+}
+
+// The line limit is 1024 characters, tabs counted as the blanks they
+// become: a TI-TXT line that reaches it may have lost its end and is an
+// error, one below it is read; an Intel HEX record stays a record. The
+// same when the line is the file's last and has no end.
+TEST_F(CodeFileTest, LinesAtTheLimit) {
+  const std::string bytes1023 = [] {
+    std::string s;
+    for (int i = 0; i < 341; ++i) s += "01 ";
+    return s;  // 1023 characters
+  }();
+  const struct Case {
+    int32_t format;
+    std::string line;
+    int32_t result;
+    int32_t defined;
+  } cases[] = {
+      {1, bytes1023, 1, 341},
+      {1, bytes1023 + " ", kCodeFileError, 0},
+      {1, bytes1023 + "01", kCodeFileError, 0},
+      {1, "\t" + bytes1023.substr(0, 1016), kCodeFileError, 0},  // 8 + 1016 = 1024
+      {1, "\t" + bytes1023.substr(0, 1015), 1, 339},
+      {1, bytes1023.substr(0, 1016) + "\t", kCodeFileError, 0},
+      {3, ":0100000011EE" + std::string(1011, ' '), 1, 1},
+      {3, ":0100000011EE" + std::string(1011, '\t'), 1, 1},
+      {3, ":0100000011EE" + std::string(5000, 'x'), 1, 1},
+      {3, std::string(1011, ' ') + ":0100000011EE", 1, 1},               // ends at the limit
+      {3, std::string(1012, ' ') + ":0100000011EE", kCodeFileError, 0},  // its end lost
+  };
+  for (const Case& c : cases) {
+    for (const char* end : {"\r\n", ""}) {
+      SCOPED_TRACE(::testing::Message() << c.format << " " << c.line.size() << " end " << *end);
+      const std::string head = c.format == 1 ? "@0\r\n" : "";
+      EXPECT_EQ(ReadText(0, c.format, head + c.line + end), c.result);
+      EXPECT_EQ(Code_Count_Defined(0), c.defined);
+    }
+  }
 }
 
 // Writer layouts.
