@@ -15,10 +15,10 @@
 #include "platform/ui/types.h"
 #include "programmer/edition/app_state.h"
 #include "programmer/edition/edition.h"
-#include "programmer/window/file_view.h"
-#include "programmer/run/frame.h"
 #include "programmer/edition/load_failure.h"
-#include "programmer/run/run_text.h"
+#include "programmer/files/file_view.h"
+#include "programmer/show/run_text.h"
+#include "programmer/show/run_window.h"
 
 namespace programmer {
 

@@ -7,7 +7,7 @@
 #include "platform/ui/types.h"
 #include "programmer/edition/app_state.h"
 #include "programmer/run/frame.h"
-#include "programmer/run/run_text.h"
+#include "programmer/show/run_text.h"
 #include "programmer/run/steps.h"
 
 namespace programmer {

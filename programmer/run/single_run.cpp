@@ -11,7 +11,7 @@
 #include "engine/util/errors.h"
 #include "job/single_rows.h"
 #include "programmer/run/frame.h"
-#include "programmer/run/run_text.h"
+#include "programmer/show/run_text.h"
 
 namespace programmer {
 

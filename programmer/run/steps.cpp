@@ -28,14 +28,12 @@
 #include "programmer/files/code_file_read.h"
 #include "programmer/files/log_file.h"
 #include "programmer/run/frame.h"
-#include "programmer/run/result_sound.h"
-#include "programmer/run/run_text.h"
 #include "programmer/run/single_run.h"
 #include "programmer/run/worker.h"
 #include "programmer/serial/ieee_sn_list.h"
 #include "programmer/serial/serial_number.h"
-#include "programmer/single/main_dialog.h"
-#include "programmer/window/views.h"
+#include "programmer/show/result_sound.h"
+#include "programmer/show/run_text.h"
 
 // The steps are SingleRun's: inside them the run's own Say, Done, Ok and
 // Ask (the job's words, its questions) would hide the programmer's, so the

@@ -123,6 +123,9 @@ int32_t SerialNumbering::CurrentDatePart(int32_t format) const {
   }
 }
 
+std::string g_barcodeText;
+int32_t g_barcodeStart = 0;
+
 SerialNumbering& Current_Serial() {
   static SerialNumbering single(SerialNumbering::Bytes::kWriteImage);
   return single;
