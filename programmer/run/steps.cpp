@@ -93,47 +93,7 @@ void Steps_State_Reset() {
   Current_Serial().ResetRun();
 }
 
-int32_t Open_Code_File_For_Run() {
-  if (Run_Stopping()) return 0;
-  ui::FileDialogRequest request;
-  request.title = "Open Code File";
-  request.filter = Code_File_Filter(0);
-  request.start = g_app.codeFileName;
-  ui::Dialog* owner = g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
-  const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, owner);
-  if (!path) return 0;
-  return ReadCodeFile(CodeRead::kMain, *path) == 1 ? 1 : 0;
-}
-
-int32_t Code_File_For_Run(bool pair, bool* chosen) {
-  *chosen = false;
-  if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
-    int32_t reload = ReadCodeFile(CodeRead::kReload);
-    if (reload == -1) {
-      // The name is a project's: the code already loaded is programmed.
-      g_setup.CodeFileReload = 0;
-      if (!Run_Stopping()) Set_Box(BoxRole::kCodeFileReload, false);
-      reload = 1;
-    }
-    if (pair) ReadCodeFile(CodeRead::kSlaveReload);
-    return reload;
-  }
-  if (g_code.loaded == 1) return 1;
-  if (Open_Code_File_For_Run() != 1) return 0;
-  *chosen = true;
-  g_app.pausedMs = 0;
-  return 1;
-}
-
 // ------------------------------------------------------------------- IEEE
-
-ManualIeeeOption::ManualIeeeOption() : saved_(g_setup.IEEEAddressOption) {
-  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
-}
-
-ManualIeeeOption::~ManualIeeeOption() {
-  g_setup.IEEEAddressOption = saved_;
-}
 
 int32_t SingleRun::ReadIeeeAddress(int32_t force) {
   ShowReadIeee("");

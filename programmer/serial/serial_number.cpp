@@ -985,4 +985,12 @@ std::string Model_Text() {
   return Model_Bytes_To_Text(g_setup.ModelDataType == 1, g_setup.ModelTextSize, g_code.modelBytes);
 }
 
+ManualIeeeOption::ManualIeeeOption() : saved_(g_setup.IEEEAddressOption) {
+  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
+}
+
+ManualIeeeOption::~ManualIeeeOption() {
+  g_setup.IEEEAddressOption = saved_;
+}
+
 }  // namespace programmer

@@ -258,4 +258,17 @@ std::string Model_Text();
 // The local date into the current series (SerialNumbering::TakeDate).
 bool Sn_Take_Date();
 
+// The IEEE option of the manual write (Write IEEE) in force while it
+// lives; the setup's own option again after.
+class ManualIeeeOption {
+ public:
+  ManualIeeeOption();
+  ~ManualIeeeOption();
+  ManualIeeeOption(const ManualIeeeOption&) = delete;
+  ManualIeeeOption& operator=(const ManualIeeeOption&) = delete;
+
+ private:
+  int32_t saved_;
+};
+
 }  // namespace programmer
