@@ -1,10 +1,9 @@
-// What a run shows in the main window: the status lamps, the banner, the
-// fields and boxes by role (each window maps a role to its own control and
-// a state to its own picture), the refreshes that follow a run, and the
-// result sound and log entry of a run as the checks see them. Every room
-// that shows something during a run (the run, the serial numbers, the
-// code-file reader) goes through these; the main window implements
-// RunWindow. Once the run is being stopped they show nothing.
+// What a run shows in the main window, for every room that shows something
+// during one (the run, the serial numbers, the code-file reader): the
+// window by role (RunWindow, which the main window implements) and the
+// helpers that reach it, and the result sound and log entry of a run as the
+// checks see them. Once the run is being stopped the helpers that show
+// something leave the window alone (Set_Box aside).
 #pragma once
 
 #include <cstdint>
