@@ -610,20 +610,20 @@ int32_t Api_Close_Target() {
 
 namespace {
 
-bool Not_Active(const char* progress) {
-  if (TargetActiveFlag != 0) return false;
+// The start of a step on the opened targets: its progress line, or (false)
+// that line failed because no target is active.
+bool Begin(const char* progress) {
   Say(progress);
+  if (TargetActiveFlag != 0) return true;
   Say("...\t failed\r\n");
   Say("Target Device is not Active.\r\n");
-  return true;
+  return false;
 }
 
 }  // namespace
 
 int32_t Api_Segment_Erase(int32_t address) {
-  const char* progress = "Erasing segment memory ..........";
-  if (Not_Active(progress)) return 0;
-  Say(progress);
+  if (!Begin("Erasing segment memory ..........")) return 0;
   int32_t r = Connect();
   // An address outside the chip's flash names no page of it.
   if (r == 1 && (address < g_flashStart || address > g_flashEnd)) r = 0;
@@ -634,9 +634,7 @@ int32_t Api_Segment_Erase(int32_t address) {
 }
 
 int32_t Api_Sectors_Blank_Check(int32_t start, int32_t stop) {
-  const char* progress = "Blank checking segment .............";
-  if (Not_Active(progress)) return 0;
-  Say(progress);
+  if (!Begin("Blank checking segment .............")) return 0;
   uint8_t blank = 0;
   if (start < stop && stop - start + 1 < 0x3FFFF && Connect() == 1) {
     A().blankRange(start, stop - start + 1, &blank);
@@ -647,10 +645,9 @@ int32_t Api_Sectors_Blank_Check(int32_t start, int32_t stop) {
 }
 
 int32_t Api_Copy_To_Flash(int32_t start, int32_t size, bool perTarget) {
-  const char* progress =
-      perTarget ? "Writing Gang data to flash ........" : "Writing data to memory .............";
-  if (Not_Active(progress)) return 0;
-  Say(progress);
+  if (!Begin(perTarget ? "Writing Gang data to flash ........"
+                       : "Writing data to memory ............."))
+    return 0;
   int32_t r = Connect();
   if (r == 1) {
     if (perTarget) {
@@ -664,9 +661,7 @@ int32_t Api_Copy_To_Flash(int32_t start, int32_t size, bool perTarget) {
 }
 
 int32_t Api_Copy_Flash_To_Buffer(int32_t start, int32_t size) {
-  const char* progress = "Reading data from memory .........";
-  if (Not_Active(progress)) return 0;
-  Say(progress);
+  if (!Begin("Reading data from memory .........")) return 0;
   int32_t r = Connect();
   for (int32_t done = 0; r == 1 && done < size;) {
     const int32_t n = std::min(kPiece, size - done);

@@ -78,63 +78,53 @@ set(programmer_below ${above_engine} job platform/ui)
 # edition: the edition interface (the edition record, the procedure rows, the
 # application's state, exit status, report text, message boxes, command line)
 set(programmer_edition_arrows ${programmer_below})
-yqd_arrows(programmer/edition programmer/edition ${programmer_edition_arrows})
+yqd_arrows(programmer/edition ${programmer_edition_arrows})
+# show: what a run shows and says, for every room that speaks during one: the
+# main window by role (lamps, banner, fields, boxes), the report lines and
+# questions that fall silent once a run is stopped, the result sound, the
+# worker's stop and busy flags
+set(programmer_show_arrows programmer/edition ${programmer_below})
+yqd_arrows(programmer/show ${programmer_show_arrows})
 # serial: serial numbers, model text, IEEE addresses, the used list, the
 # IEEE/SN lists and their text forms (lists/, a library of its own for the fuzz
 # targets)
-set(programmer_serial_arrows programmer/edition ${programmer_below})
-yqd_arrows(programmer/serial programmer/serial ${programmer_serial_arrows})
+set(programmer_serial_arrows programmer/show programmer/edition ${programmer_below})
+yqd_arrows(programmer/serial ${programmer_serial_arrows})
 # files: setup files and config.ini, prefer.ini, project files, code-file
 # reading, the production log, documents
-set(programmer_files_arrows programmer/serial programmer/edition ${programmer_below})
-yqd_arrows(programmer/files programmer/files ${programmer_files_arrows})
+set(programmer_files_arrows programmer/serial programmer/show programmer/edition ${programmer_below})
+yqd_arrows(programmer/files ${programmer_files_arrows})
 # startup: the application object and what the window does at start and at the
 # end
-set(programmer_startup_arrows programmer/files programmer/edition ${programmer_below})
-yqd_arrows(programmer/startup programmer/startup ${programmer_startup_arrows})
+set(programmer_startup_arrows programmer/files programmer/show programmer/edition ${programmer_below})
+yqd_arrows(programmer/startup ${programmer_startup_arrows})
 # dialogs: the menu's dialogs, one *_dialog(s) file each, and the adapter
 # selector
-set(programmer_dialogs_arrows programmer/files programmer/serial programmer/edition
+set(programmer_dialogs_arrows programmer/files programmer/serial programmer/show programmer/edition
     ${programmer_below})
-yqd_arrows(programmer/dialogs programmer/dialogs ${programmer_dialogs_arrows})
+yqd_arrows(programmer/dialogs ${programmer_dialogs_arrows})
 # run: a procedure's run: the frame, the steps, the worker, what a run says
-set(programmer_run_arrows programmer/dialogs programmer/files programmer/serial programmer/edition
-    ${programmer_below})
-yqd_arrows(programmer/run programmer/run ${programmer_run_arrows})
+set(programmer_run_arrows programmer/dialogs programmer/files programmer/serial programmer/show
+    programmer/edition ${programmer_below})
+yqd_arrows(programmer/run ${programmer_run_arrows})
 # script: the script language: its file reader, the interpreter, the control
 # library
 set(programmer_script_arrows programmer/run programmer/startup programmer/files programmer/serial
-    programmer/edition ${programmer_below})
+    programmer/show programmer/edition ${programmer_below})
 yqd_arrows(programmer/script ${programmer_script_arrows})
 # window: what both programmers' main windows share: the base, the views, the
 # file view by role, the lamp pictures
 set(programmer_window_arrows programmer/script programmer/run programmer/dialogs programmer/startup
-    programmer/files programmer/serial programmer/edition ${programmer_below})
-yqd_arrows(programmer/window programmer/window ${programmer_window_arrows})
+    programmer/files programmer/serial programmer/show programmer/edition ${programmer_below})
+yqd_arrows(programmer/window ${programmer_window_arrows})
 # single: the single-target edition: its record, its window (dialog 23) and its
 # procedures, its main
 set(programmer_single_arrows programmer/window programmer/script programmer/run programmer/dialogs
-    programmer/startup programmer/files programmer/serial programmer/edition ${programmer_below})
+    programmer/startup programmer/files programmer/serial programmer/show programmer/edition
+    ${programmer_below})
 yqd_arrows(programmer/single ${programmer_single_arrows})
-# Files whose includes still reach a room above their own, each a unit of its
-# own with the rooms it reaches: includes to cut, not rules (a room that holds
-# one names itself among its arrows, so that its other files still reach that
-# file).
-yqd_arrows(programmer/edition/load_failure programmer/edition ${programmer_edition_arrows}
-           programmer/run)
-yqd_arrows(programmer/serial/ieee_sn_list programmer/serial ${programmer_serial_arrows}
-           programmer/run)
-yqd_arrows(programmer/files/code_file_read programmer/files ${programmer_files_arrows}
-           programmer/run programmer/window)
-yqd_arrows(programmer/files/setup_file programmer/files ${programmer_files_arrows}
-           programmer/startup programmer/run programmer/script programmer/window)
-yqd_arrows(programmer/dialogs/sn_edit_dialog programmer/dialogs ${programmer_dialogs_arrows}
-           programmer/run)
-yqd_arrows(programmer/run/frame programmer/run ${programmer_run_arrows} programmer/window)
-yqd_arrows(programmer/run/steps programmer/run ${programmer_run_arrows} programmer/window
-           programmer/single)
 # The rooms the gang programmer includes: every room but the single edition.
-set(programmer_for_gang programmer/edition programmer/serial programmer/files programmer/startup
+set(programmer_for_gang programmer/edition programmer/show programmer/serial programmer/files programmer/startup
     programmer/dialogs programmer/run programmer/script programmer/window)
 # ---- end of the programmers' rooms ---------------------------------------------
 yqd_arrows(gang                ${above_engine} gang/engine job ${programmer_for_gang} platform/ui)

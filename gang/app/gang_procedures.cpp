@@ -27,13 +27,13 @@
 #include "programmer/files/log_file.h"
 #include "programmer/run/frame.h"
 #include "programmer/run/procedure_questions.h"
-#include "programmer/run/result_sound.h"
-#include "programmer/run/run_text.h"
 #include "programmer/run/steps.h"
 #include "programmer/run/worker.h"
 #include "programmer/script/script.h"
 #include "programmer/serial/ieee_sn_list.h"
 #include "programmer/serial/serial_number.h"
+#include "programmer/show/result_sound.h"
+#include "programmer/show/run_text.h"
 #include "programmer/window/views.h"
 
 namespace gang {
@@ -76,6 +76,18 @@ void Prepare(int32_t check) {
 void Pending(GangRun& run, job::LampRole role) {
   run.lamps.ResetAll();
   run.Row(role, job::LampState::kPending);
+}
+
+// The frame of a step over the code's pages: its repeat action, every
+// lamp off and the row of `role` waiting, the device and the page masks
+// applied (`check` 1: the pages to verify too), then the step in its run.
+template <typename Step>
+int32_t RunPagedStep(GangRun& run, int32_t repeat, const char* text, job::LampRole role,
+                     int32_t check, Step step) {
+  programmer::Set_Repeat(repeat, text);
+  Pending(run, role);
+  Prepare(check);
+  return RunStep(run, step);
 }
 
 // The log entry of every enabled target after AUTO PROGRAM: a pass only
@@ -224,20 +236,15 @@ int32_t RunGangEraseFlash(job::Run& given) {
 }
 
 int32_t RunGangBlankCheck(job::Run& given) {
-  GangRun& run = BeginRun(given);
-  programmer::Set_Repeat(4, "BLANK CHECK");
-  Pending(run, job::LampRole::kErase);
-  Prepare(0);
-  return RunStep(run, [](GangRun& started) { return started.BlankCheck(true); });
+  return RunPagedStep(BeginRun(given), 4, "BLANK CHECK", job::LampRole::kErase, 0,
+                      [](GangRun& started) { return started.BlankCheck(true); });
 }
 
 int32_t RunGangWriteFlash(job::Run& given) {
   GangRun& run = BeginRun(given);
   if (!programmer::Ask_Write_Again(1)) return 0;
-  programmer::Set_Repeat(5, "WRITE FLASH");
-  Pending(run, job::LampRole::kWrite);
-  Prepare(1);
-  return RunStep(run, [](GangRun& started) { return started.Write(); });
+  return RunPagedStep(run, 5, "WRITE FLASH", job::LampRole::kWrite, 1,
+                      [](GangRun& started) { return started.Write(); });
 }
 
 int32_t RunGangWriteSn(job::Run& given) {
@@ -260,11 +267,8 @@ int32_t RunGangWriteSn(job::Run& given) {
 }
 
 int32_t RunGangVerifyFlash(job::Run& given) {
-  GangRun& run = BeginRun(given);
-  programmer::Set_Repeat(7, "VERIFY FLASH");
-  Pending(run, job::LampRole::kWrite);
-  Prepare(1);
-  return RunStep(run, [](GangRun& started) { return started.Verify(); });
+  return RunPagedStep(BeginRun(given), 7, "VERIFY FLASH", job::LampRole::kWrite, 1,
+                      [](GangRun& started) { return started.Verify(); });
 }
 
 int32_t RunGangReadCopy(job::Run& given) {

@@ -39,8 +39,8 @@
 #include "programmer/files/code_file_read.h"
 #include "programmer/run/frame.h"
 #include "programmer/run/procedure_questions.h"
-#include "programmer/run/result_sound.h"
-#include "programmer/run/run_text.h"
+#include "programmer/show/result_sound.h"
+#include "programmer/show/run_text.h"
 #include "programmer/run/steps.h"
 #include "programmer/serial/serial_number.h"
 

@@ -24,8 +24,8 @@
 #include "programmer/serial/ieee_sn_list.h"
 #include "programmer/edition/message_box.h"
 #include "programmer/edition/report.h"
-#include "programmer/run/result_sound.h"
-#include "programmer/run/run_text.h"
+#include "programmer/show/result_sound.h"
+#include "programmer/show/run_text.h"
 #include "programmer/serial/serial_number.h"
 #include "programmer/edition/text_printf.h"
 

@@ -11,7 +11,7 @@
 #include "platform/ui/backend.h"
 #include "platform/ui/modal_door.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/run/result_sound.h"
+#include "programmer/show/result_sound.h"
 #include "programmer/serial/ieee_sn_list.h"
 #include "programmer/serial/serial_number.h"
 

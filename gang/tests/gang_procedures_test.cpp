@@ -19,7 +19,7 @@
 #include "platform/ui/types.h"
 #include "programmer/run/frame.h"
 #include "programmer/files/preferences.h"
-#include "programmer/run/result_sound.h"
+#include "programmer/show/result_sound.h"
 #include "programmer/window/views.h"
 
 namespace gang {

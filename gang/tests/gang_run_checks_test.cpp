@@ -18,7 +18,7 @@
 #include "programmer/run/frame.h"
 #include "programmer/serial/ieee_sn_list.h"
 #include "programmer/edition/report.h"
-#include "programmer/run/result_sound.h"
+#include "programmer/show/result_sound.h"
 #include "programmer/serial/serial_number.h"
 #include "programmer/files/setup_file.h"
 #include "programmer/edition/text_printf.h"

@@ -12,13 +12,13 @@
 #include "engine/util/timing.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/modal_door.h"
-#include "programmer/edition/app_state.h"
-#include "programmer/serial/ieee_sn_list.h"
-#include "programmer/edition/pending.h"
-#include "programmer/run/result_sound.h"
 #include "programmer/dialogs/serial_dialogs.h"
-#include "programmer/serial/serial_number.h"
+#include "programmer/edition/app_state.h"
+#include "programmer/edition/pending.h"
 #include "programmer/edition/text_printf.h"
+#include "programmer/serial/ieee_sn_list.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/show/result_sound.h"
 
 namespace programmer {
 

@@ -12,6 +12,15 @@ namespace programmer {
 
 AppState g_app;
 
+std::atomic<int32_t> g_codeValid{0};
+int32_t g_codeQuestions = 1;
+
+bool Take_Size_Question() {
+  if ((g_codeQuestions & 1) == 0) return false;
+  g_codeQuestions &= ~1;
+  return true;
+}
+
 std::string Config_Ini_Path() {
   static constexpr char kName[] = "config.ini";
   char folder[PATH_MAX];

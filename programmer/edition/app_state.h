@@ -16,6 +16,8 @@ class Dialog;
 
 namespace programmer {
 
+struct MainWindowIds;
+
 // The main dialog as the rest of the application sees it. The dialog
 // class implements this; the report, progress and supply-display hooks
 // reach the window through it.
@@ -25,6 +27,9 @@ class MainDialog {
   virtual platform::ui::Dialog& Window() = 0;
   // Measures and shows the target supply and current; result 1.
   virtual int32_t ShowVccAndCurrent() = 0;
+  // The window's controls by role; null for a main dialog that is no
+  // programmer window.
+  virtual const MainWindowIds* WindowIds() const { return nullptr; }
 };
 
 inline constexpr int32_t kLockAfterStartup = 0x20;
@@ -90,6 +95,17 @@ struct AppState {
 
 // The application's state.
 extern AppState g_app;
+
+// What outlives a run (see run/single_run.h): 1 after a code file read
+// without error and after a procedure that passed; the pass mark that a
+// script's IF DONE reads.
+extern std::atomic<int32_t> g_codeValid;
+// Bit 0: the oversize question is still to be asked for the code file
+// read last (set again by every code file read).
+extern int32_t g_codeQuestions;
+// The question whether to write code beyond the flash is due (once for a
+// code file read): taking it answers it.
+bool Take_Size_Question();
 
 // "<working folder>/config.ini", or the plain name when the working folder
 // cannot be read or the path would be longer than kConfigIniPathMax.

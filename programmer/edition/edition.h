@@ -69,24 +69,27 @@ struct ViewTargetSelector {
   void (*select)(int t) = nullptr;
 };
 
+// What both editions share is given here as the default; each edition's
+// record names only what it does differently.
 struct Edition {
   std::string_view programName;  // the About box and the reports
   std::string_view partNumber;   // About box
-  std::string_view version;
+  std::string_view version = kProgramVersion;
   std::string_view releaseDate;
   std::string_view manualFile;        // in the program folder
   std::string_view projectKeyword;    // first line of a project file
   std::string_view projectExtension;  // without the dot
-  std::string_view aboutMenuText;     // the window menu's About item
+  // The window menu's About item.
+  std::string_view aboutMenuText = "&About VELDRAN...";
 
   int32_t mainDialogId = 0;
-  int32_t menuId = 0;
-  int32_t iconId = 0;
-  int32_t aboutSysCommand = 0;  // window-menu command of the About item
-  int32_t startupCommand = 0;   // posted by the dialog at the end of its start
-  int32_t exitCommand = 0;      // menu "Exit"
-  int32_t idleTimerId = 0;
-  uint32_t idleTimerPeriodMs = 0;
+  int32_t menuId = 117;
+  int32_t iconId = 110;
+  int32_t aboutSysCommand = 16;  // window-menu command of the About item
+  int32_t startupCommand = 0;    // posted by the dialog at the end of its start
+  int32_t exitCommand = 128;     // menu "Exit"
+  int32_t idleTimerId = 5;
+  uint32_t idleTimerPeriodMs = 1500;
   int32_t lampCount = 0;
   int32_t reportBoxId = 0;
   int32_t progressBarId = 0;

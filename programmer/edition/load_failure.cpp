@@ -1,6 +1,6 @@
 #include "programmer/edition/load_failure.h"
 
-#include "programmer/run/frame.h"
+#include "programmer/edition/app_state.h"
 
 namespace programmer {
 

@@ -11,14 +11,17 @@
 #include "engine/checksum/checksum_banks.h"
 #include "engine/code/code_file.h"
 #include "engine/code/code_image.h"
+#include "engine/setup/setup_keys.h"
 #include "engine/util/files.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/modal_door.h"
 #include "platform/ui/types.h"
 #include "programmer/edition/app_state.h"
 #include "programmer/edition/edition.h"
-#include "programmer/window/file_view.h"
-#include "programmer/run/frame.h"
 #include "programmer/edition/load_failure.h"
-#include "programmer/run/run_text.h"
+#include "programmer/files/file_view.h"
+#include "programmer/show/run_text.h"
+#include "programmer/show/run_window.h"
 
 namespace programmer {
 
@@ -287,6 +290,38 @@ int32_t ReadCodeFile(CodeRead mode) {
 
 int32_t Read_Code_File_Path(CodeRead mode, const std::string& path) {
   return ReadCodeFile(mode, path);
+}
+
+int32_t Open_Code_File_For_Run() {
+  if (Run_Stopping()) return 0;
+  ui::FileDialogRequest request;
+  request.title = "Open Code File";
+  request.filter = Code_File_Filter(0);
+  request.start = g_app.codeFileName;
+  ui::Dialog* owner = g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
+  const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, owner);
+  if (!path) return 0;
+  return ReadCodeFile(CodeRead::kMain, *path) == 1 ? 1 : 0;
+}
+
+int32_t Code_File_For_Run(bool pair, bool* chosen) {
+  *chosen = false;
+  if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
+    int32_t reload = ReadCodeFile(CodeRead::kReload);
+    if (reload == -1) {
+      // The name is a project's: the code already loaded is programmed.
+      g_setup.CodeFileReload = 0;
+      if (!Run_Stopping()) Set_Box(BoxRole::kCodeFileReload, false);
+      reload = 1;
+    }
+    if (pair) ReadCodeFile(CodeRead::kSlaveReload);
+    return reload;
+  }
+  if (g_code.loaded == 1) return 1;
+  if (Open_Code_File_For_Run() != 1) return 0;
+  *chosen = true;
+  g_app.pausedMs = 0;
+  return 1;
 }
 
 }  // namespace programmer

@@ -48,4 +48,16 @@ int32_t Read_Code_File_Path(CodeRead mode, const std::string& path);
 // (a code file or a device was chosen).
 void Code_Questions_Pending();
 
+// Asks for a code file and reads it as the main code file; 1 when one was
+// read.
+int32_t Open_Code_File_For_Run();
+
+// The code file of an AUTO PROGRAM run: read again when the setup asks for
+// it (a project's name keeps the code loaded and clears the reload box),
+// with the slave's code of a `pair`; asked for when none is loaded (the
+// time paused so far then counts for nothing, and *chosen is set: the
+// run's clock starts again). 1 when the run has its code, else the read's
+// result.
+int32_t Code_File_For_Run(bool pair, bool* chosen);
+
 }  // namespace programmer

@@ -16,8 +16,6 @@
 
 namespace programmer {
 
-Preferences g_preferences;
-
 const PreferenceKeyRow PreferenceKey[] = {
     {"ReportHistory", &g_setup.ReportHistory, 1},
     {"BeepOkEnable", &g_preferences.BeepOkEnable, 1},

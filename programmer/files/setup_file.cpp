@@ -27,16 +27,15 @@
 #include "programmer/edition/pending.h"
 #include "programmer/edition/procedure.h"
 #include "programmer/edition/report.h"
+#include "programmer/edition/window_ids.h"
 #include "programmer/files/code_file_read.h"
+#include "programmer/files/file_view.h"
 #include "programmer/files/preferences.h"
 #include "programmer/files/project_file.h"
-#include "programmer/run/frame.h"
-#include "programmer/run/worker.h"
-#include "programmer/script/script.h"
 #include "programmer/serial/ieee_sn_list.h"
 #include "programmer/serial/serial_number.h"
-#include "programmer/startup/startup.h"
-#include "programmer/window/file_view.h"
+#include "programmer/show/run_flags.h"
+#include "programmer/show/run_window.h"
 
 namespace programmer {
 
@@ -44,7 +43,22 @@ std::array<std::string, 4> g_recentSetups;
 std::string g_setupWorkingSlot;
 std::string g_setupFileName;
 
+std::string File_Title(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 namespace {
+
+SetupScriptHooks g_scriptHooks;
+
+bool ScriptInRun() {
+  return g_scriptHooks.inRun != nullptr && g_scriptHooks.inRun();
+}
+
+void ScriptFileLoad() {
+  if (g_scriptHooks.load != nullptr) g_scriptHooks.load();
+}
 
 constexpr char kSetupFilter[] = "Config format(*.cfg)|*.cfg||";
 
@@ -97,6 +111,10 @@ void SetScript(const std::string& path) {
 }
 
 }  // namespace
+
+void Set_Setup_Script_Hooks(SetupScriptHooks hooks) {
+  g_scriptHooks = hooks;
+}
 
 void Code_File_Set_Names(const std::string& path) {
   g_app.codeFileName = path;
@@ -377,7 +395,7 @@ NamesTaken TakeSetupLines(const SetupFileLines& read, const std::string& path) {
   }
   // A running script keeps its name and its lines: the Script File
   // procedure's, and the one -rf runs while that procedure is idle.
-  if (read.scriptFile && g_app.scriptRunning.load() == 0 && !Script_In_Run()) {
+  if (read.scriptFile && g_app.scriptRunning.load() == 0 && !ScriptInRun()) {
     SetScript(*read.scriptFile);
     taken.script = *read.scriptFile;
   }
@@ -504,7 +522,7 @@ int32_t LoadSetupFile(const std::string& path, int32_t flags, int32_t keepLock) 
 
   if (!taken.script.empty()) {
     g_app.scriptLoaded = 1;
-    Script_File_Load();
+    ScriptFileLoad();
     if (host != nullptr) host->SetupStateRefresh();
   }
   if ((flags & kSetupNoFile) != 0) {
@@ -618,6 +636,31 @@ void Setup_Menu_Recent(int k) {
   // list as it was.
   const std::string chosen = g_recentSetups[static_cast<size_t>(k)];
   if (!chosen.empty()) LoadSetupFile(chosen, kSetupFlagsBase | kSetupAlsoCode);
+}
+
+void Setup_Menu_Command(CommandRole command) {
+  switch (command) {
+    case CommandRole::kNewSetup:
+      Setup_Menu_New();
+      return;
+    case CommandRole::kLoadSetup:
+      Setup_Menu_Load();
+      return;
+    case CommandRole::kSaveSetup:
+      Setup_Menu_Save();
+      return;
+    case CommandRole::kSaveSetupAs:
+      Setup_Menu_Save_As();
+      return;
+    case CommandRole::kRecent1:
+    case CommandRole::kRecent2:
+    case CommandRole::kRecent3:
+    case CommandRole::kRecent4:
+      Setup_Menu_Recent(static_cast<int>(command) - static_cast<int>(CommandRole::kRecent1));
+      return;
+    default:
+      return;
+  }
 }
 
 }  // namespace programmer

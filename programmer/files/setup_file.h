@@ -27,16 +27,21 @@ class Dialog;
 
 namespace programmer {
 
-// Flags of LoadSetupFile and WriteSetupFile (kSetupFlagsBase 0x01,
-// kSetupAlsoCode 0x02 and kSetupConfigIni 0x10 of startup.h):
+// Flags of LoadSetupFile and WriteSetupFile:
 //   0x01 the code-file lines (CodeFileName, SlaveCodeFileName);
 //   0x02 (load) then read those code files;
 //   0x10 the config.ini form (recent-setup lines; no lock question; the
 //        path does not join the recent list);
 //   0x100 (load) read no file, only apply the settings to the dialog;
 //   0x200 (load) start from New Setup, once the file is known to be good.
+inline constexpr int32_t kSetupFlagsBase = 1;
+inline constexpr int32_t kSetupAlsoCode = 2;
+inline constexpr int32_t kSetupConfigIni = 0x10;
 inline constexpr int32_t kSetupNoFile = 0x100;
 inline constexpr int32_t kSetupFreshStart = 0x200;
+
+// The file name with extension of `path` (after its last '/' or '\').
+std::string File_Title(const std::string& path);
 
 // The longest path a setup line can carry: the line reader takes 1024
 // columns, and "SlaveCodeFileName" with its two tabs takes 32 of them.
@@ -146,5 +151,20 @@ int32_t Setup_Write_Keys(const SetupLineSink& sink);
 
 // Sets the code file's path and name from a path.
 void Code_File_Set_Names(const std::string& path);
+
+// The File menu's setup commands (New, Load, Save, Save as.., the four
+// recent setups) by command; other commands do nothing.
+enum class CommandRole : uint8_t;
+void Setup_Menu_Command(CommandRole command);
+
+// What the setup asks of the script language: whether a script runs (it
+// keeps its name and its lines then), and the reading of the script file a
+// setup names. The script language sets them when the program starts;
+// without it no script runs and none is read.
+struct SetupScriptHooks {
+  bool (*inRun)() = nullptr;
+  int32_t (*load)() = nullptr;
+};
+void Set_Setup_Script_Hooks(SetupScriptHooks hooks);
 
 }  // namespace programmer

@@ -6,9 +6,9 @@
 #include "engine/setup/setup_keys.h"
 #include "platform/ui/types.h"
 #include "programmer/edition/app_state.h"
+#include "programmer/files/code_file_read.h"
 #include "programmer/run/frame.h"
-#include "programmer/run/run_text.h"
-#include "programmer/run/steps.h"
+#include "programmer/show/run_text.h"
 
 namespace programmer {
 

@@ -20,9 +20,10 @@
 #include "job/single_rows.h"
 #include "programmer/edition/app_state.h"
 #include "programmer/run/frame.h"
-#include "programmer/run/run_text.h"
+#include "programmer/files/code_file_read.h"
 #include "programmer/run/steps.h"
 #include "programmer/serial/serial_number.h"
+#include "programmer/show/run_text.h"
 
 namespace programmer {
 

@@ -28,14 +28,12 @@
 #include "programmer/files/code_file_read.h"
 #include "programmer/files/log_file.h"
 #include "programmer/run/frame.h"
-#include "programmer/run/result_sound.h"
-#include "programmer/run/run_text.h"
 #include "programmer/run/single_run.h"
 #include "programmer/run/worker.h"
 #include "programmer/serial/ieee_sn_list.h"
 #include "programmer/serial/serial_number.h"
-#include "programmer/single/main_dialog.h"
-#include "programmer/window/views.h"
+#include "programmer/show/result_sound.h"
+#include "programmer/show/run_text.h"
 
 // The steps are SingleRun's: inside them the run's own Say, Done, Ok and
 // Ask (the job's words, its questions) would hide the programmer's, so the
@@ -74,47 +72,7 @@ void Steps_State_Reset() {
   Current_Serial().ResetRun();
 }
 
-int32_t Open_Code_File_For_Run() {
-  if (Run_Stopping()) return 0;
-  ui::FileDialogRequest request;
-  request.title = "Open Code File";
-  request.filter = Code_File_Filter(0);
-  request.start = g_app.codeFileName;
-  ui::Dialog* owner = g_app.mainDialog != nullptr ? &g_app.mainDialog->Window() : nullptr;
-  const std::optional<std::string> path = ui::ModalDoor::FileDialog(request, owner);
-  if (!path) return 0;
-  return ReadCodeFile(CodeRead::kMain, *path) == 1 ? 1 : 0;
-}
-
-int32_t Code_File_For_Run(bool pair, bool* chosen) {
-  *chosen = false;
-  if (g_code.loaded == 1 && g_setup.CodeFileReload == 1) {
-    int32_t reload = ReadCodeFile(CodeRead::kReload);
-    if (reload == -1) {
-      // The name is a project's: the code already loaded is programmed.
-      g_setup.CodeFileReload = 0;
-      if (!Run_Stopping()) Set_Box(BoxRole::kCodeFileReload, false);
-      reload = 1;
-    }
-    if (pair) ReadCodeFile(CodeRead::kSlaveReload);
-    return reload;
-  }
-  if (g_code.loaded == 1) return 1;
-  if (Open_Code_File_For_Run() != 1) return 0;
-  *chosen = true;
-  g_app.pausedMs = 0;
-  return 1;
-}
-
 // ------------------------------------------------------------------- IEEE
-
-ManualIeeeOption::ManualIeeeOption() : saved_(g_setup.IEEEAddressOption) {
-  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
-}
-
-ManualIeeeOption::~ManualIeeeOption() {
-  g_setup.IEEEAddressOption = saved_;
-}
 
 void SingleRun::ChooseIeee(int32_t /*form*/) {
   if (Boot_Device()) {

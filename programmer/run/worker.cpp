@@ -49,9 +49,7 @@ constexpr uint64_t kStopPollUs = 50000;
 // The run's state. The GUI thread owns the worker object; the flags are
 // what the two threads share.
 platform::os::WorkerThread g_worker;
-std::atomic<int32_t> g_busy{0};
 std::atomic<bool> g_active{false};  // a worker runs whose controls are not back yet
-std::atomic<bool> g_cancel{false};  // the running worker is being stopped
 std::atomic<bool> g_ended{true};    // the worker's body has returned
 // The worker's time when its body returned after a stop was asked.
 std::atomic<uint64_t> g_endedAtUs{0};
@@ -115,7 +113,7 @@ void LockForRun(const ProcedureRow& running) {
 }
 
 void RestoreProcedureControls(int32_t unlock) {
-  g_busy = 0;
+  Procedure_Flags().busy = 0;
   g_app.setupUnlock = unlock;
   if (ProcedureHost* host = Host()) host->RefreshSetupState();
   platform::ui::Dialog& w = Window();
@@ -164,10 +162,10 @@ void ReleaseStop() {
 
 void ProcedureThread(const ProcedureRow* row, int32_t unlock) {
   Procedure_Run_Row(*row);
-  if (!g_cancel.load()) {
+  if (!Procedure_Flags().stopRequested.load()) {
     // Dropped when a stop came first: a stopped run leaves the window alone.
     Window().GetBackend().Caller().Call([row, unlock] {
-      if (!g_cancel.load()) FinishRun(*row, unlock);
+      if (!Procedure_Flags().stopRequested.load()) FinishRun(*row, unlock);
     });
   }
   g_endedAtUs.store(platform::os::CurrentClock().NowUs());
@@ -178,7 +176,7 @@ void ProcedureThread(const ProcedureRow* row, int32_t unlock) {
 // The stop sequence, on the GUI thread: true when the link came to a
 // packet boundary within the budget.
 bool StopProcedure(const std::string& label) {
-  g_cancel = true;
+  Procedure_Flags().stopRequested = true;
   // The worker's line may be ahead of this thread's: what it did later
   // than the moment looked at does not count yet.
   g_link.stoppedAtUs.store(UINT64_MAX);
@@ -244,35 +242,27 @@ void Procedure_Button(int32_t buttonId) {
     // Only the running procedure's button takes a press while it runs.
     const ProcedureRow* running = Procedure_Find(CurrentEdition(), ProcedureOpCode.load());
     if (running != row) return;
-    g_busy = 1;
+    Procedure_Flags().busy = 1;
     StopProcedure(Caption(*row, CaptionPhase::kLabel));
     Window().SetText(buttonId, Caption(*row, CaptionPhase::kStopped));
     RestoreProcedureControls(g_savedUnlock[row->code]);
     return;
   }
-  g_busy = 1;
+  Procedure_Flags().busy = 1;
   CollectWorker();
   const int32_t unlock = g_app.setupUnlock;
   g_savedUnlock[row->code] = unlock;
   ProcedureOpCode = row->code;
   Window().SetText(buttonId, Caption(*row, CaptionPhase::kRunning));
   LockForRun(*row);
-  g_cancel = false;
+  Procedure_Flags().stopRequested = false;
   g_ended = false;
   g_active = true;
   g_worker = platform::os::WorkerThread([row, unlock] { ProcedureThread(row, unlock); });
 }
 
 bool Procedure_Busy() {
-  return g_busy.load() != 0 || g_draining.load();
-}
-
-void Procedure_Set_Busy(int32_t busy) {
-  g_busy = busy != 0 ? 1 : 0;
-}
-
-bool Procedure_Stop_Requested() {
-  return g_cancel.load();
+  return Procedure_Flags().busy.load() != 0 || g_draining.load();
 }
 
 void Procedure_Shutdown() {
@@ -280,15 +270,15 @@ void Procedure_Shutdown() {
   if (g_active.load() || g_draining.load()) {
     // The window closes: the worker's calls into it are dropped and its
     // link calls fail, so it unwinds.
-    g_cancel = true;
+    Procedure_Flags().stopRequested = true;
     g_link.stopFlag.store(1);
     Window().GetBackend().Caller().RequestStop();
   }
   g_worker.Join();
   g_draining = false;
-  if (g_cancel.load()) ReleaseStop();
+  if (Procedure_Flags().stopRequested.load()) ReleaseStop();
   g_active = false;
-  g_busy = 0;
+  Procedure_Flags().busy = 0;
 }
 
 // NEXT's own procedure code.

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "programmer/show/run_flags.h"
+
 namespace job {
 class Run;
 }  // namespace job
@@ -51,12 +53,7 @@ void Procedure_Button(int32_t buttonId);
 // and while a stopped worker still unwinds: the idle timer, the keyboard
 // handling and the setup refresh leave the link and the controls alone.
 bool Procedure_Busy();
-// Sets the busy flag (a setup renewed from within a run keeps it set).
-void Procedure_Set_Busy(int32_t busy);
-
-// True on the worker once its procedure is being stopped: the procedure
-// frame runs no further step and leaves at once.
-bool Procedure_Stop_Requested();
+// Procedure_Set_Busy and Procedure_Stop_Requested: show/run_flags.h.
 
 // Waits for a worker that still unwinds after a stop (the dialog calls it
 // when it closes); nothing when none runs.

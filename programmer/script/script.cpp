@@ -60,6 +60,10 @@ bool UnansweredInScript(const std::string& note) {
 [[maybe_unused]] const bool kUnansweredHooked =
     (Set_Unanswered_In_Script(UnansweredInScript), true);
 
+// A setup keeps the name of a running script, and reads the script it names.
+[[maybe_unused]] const bool kSetupHooked =
+    (Set_Setup_Script_Hooks({Script_In_Run, Script_File_Load}), true);
+
 constexpr int32_t kMessageLinesMax = 50;
 constexpr int32_t kPauseMin = 1;
 constexpr int32_t kPauseMax = 100001;

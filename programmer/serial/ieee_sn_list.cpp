@@ -22,15 +22,15 @@
 #include "platform/os/whole_file.h"
 #include "platform/ui/types.h"
 #include "programmer/edition/app_state.h"
-#include "programmer/run/frame.h"
 #include "programmer/edition/load_failure.h"
 #include "programmer/edition/message_box.h"
 #include "programmer/edition/pending.h"
 #include "programmer/edition/report.h"
-#include "programmer/run/result_sound.h"
-#include "programmer/run/run_text.h"
-#include "programmer/serial/serial_number.h"
 #include "programmer/edition/text_printf.h"
+#include "programmer/serial/serial_number.h"
+#include "programmer/show/result_sound.h"
+#include "programmer/show/run_text.h"
+#include "programmer/show/run_window.h"
 
 namespace programmer {
 

@@ -123,6 +123,9 @@ int32_t SerialNumbering::CurrentDatePart(int32_t format) const {
   }
 }
 
+std::string g_barcodeText;
+int32_t g_barcodeStart = 0;
+
 SerialNumbering& Current_Serial() {
   static SerialNumbering single(SerialNumbering::Bytes::kWriteImage);
   return single;
@@ -980,6 +983,14 @@ void Model_Text_To_Bytes(bool hex, int32_t count, const std::string& text, uint8
 
 std::string Model_Text() {
   return Model_Bytes_To_Text(g_setup.ModelDataType == 1, g_setup.ModelTextSize, g_code.modelBytes);
+}
+
+ManualIeeeOption::ManualIeeeOption() : saved_(g_setup.IEEEAddressOption) {
+  g_setup.IEEEAddressOption = g_setup.ManualIEEEAddressOption;
+}
+
+ManualIeeeOption::~ManualIeeeOption() {
+  g_setup.IEEEAddressOption = saved_;
 }
 
 }  // namespace programmer

@@ -197,6 +197,11 @@ class SerialNumbering {
 // The single programmer's target's series.
 SerialNumbering& Current_Serial();
 
+// The serial number a barcode reader typed last into the SN field, and the
+// flag set while the run it starts begins.
+extern std::string g_barcodeText;
+extern int32_t g_barcodeStart;
+
 // The current series to its start values, with the list file name and the
 // IEEE numbering's start and increment; tests use it.
 void Serial_State_Reset();
@@ -252,5 +257,18 @@ std::string Model_Text();
 
 // The local date into the current series (SerialNumbering::TakeDate).
 bool Sn_Take_Date();
+
+// The IEEE option of the manual write (Write IEEE) in force while it
+// lives; the setup's own option again after.
+class ManualIeeeOption {
+ public:
+  ManualIeeeOption();
+  ~ManualIeeeOption();
+  ManualIeeeOption(const ManualIeeeOption&) = delete;
+  ManualIeeeOption& operator=(const ManualIeeeOption&) = delete;
+
+ private:
+  int32_t saved_;
+};
 
 }  // namespace programmer

@@ -41,7 +41,7 @@
 #include "programmer/serial/serial_number.h"
 #include "programmer/single/main_dialog_ids.h"
 #include "programmer/single/procedures_single.h"
-#include "programmer/window/file_view.h"
+#include "programmer/files/file_view.h"
 #include "programmer/window/views.h"
 
 namespace programmer {
@@ -63,9 +63,6 @@ const std::array<PostambleKey, 9> kBarcodePostamble = {{{13, "CR"},
                                                         {121, "F10"},
                                                         {122, "F11"},
                                                         {123, "F12"}}};
-
-std::string g_barcodeText;
-int32_t g_barcodeStart = 0;
 
 namespace {
 

@@ -51,10 +51,6 @@ struct PostambleKey {
 };
 extern const std::array<PostambleKey, 9> kBarcodePostamble;
 
-// Text the reader typed last, and the flag set while its start runs.
-extern std::string g_barcodeText;
-extern int32_t g_barcodeStart;
-
 // The single window, the one the application runs.
 std::unique_ptr<platform::ui::Dialog> Make_Single_Window(const Edition& edition);
 

@@ -14,17 +14,12 @@
 #include "programmer/edition/exit_status.h"
 #include "programmer/edition/message_box.h"
 #include "programmer/edition/procedure.h"
-#include "programmer/files/project_file.h"
 #include "programmer/edition/report.h"
+#include "programmer/files/project_file.h"
 #include "programmer/files/setup_file.h"
 #include "protocol/opcodes.h"
 
 namespace programmer {
-
-std::string File_Title(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool Startup_Shows_Splash() {
   return Command_Line_Find_Option("-") == 0;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "programmer/files/code_file_read.h"
+#include "programmer/files/setup_file.h"
 
 namespace programmer {
 
@@ -57,14 +58,6 @@ class StartupActions {
   virtual void KillIdleTimer() = 0;
   virtual int32_t WriteSetupFile(const std::string& path, int32_t flags) = 0;
 };
-
-// Setup-file flags.
-inline constexpr int32_t kSetupFlagsBase = 1;
-inline constexpr int32_t kSetupAlsoCode = 2;
-inline constexpr int32_t kSetupConfigIni = 0x10;
-
-// The file name with extension of `path` (after its last '/' or '\').
-std::string File_Title(const std::string& path);
 
 // False when a token of the command line begins with '-': the splash
 // dialog is shown only without one.

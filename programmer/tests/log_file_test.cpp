@@ -15,7 +15,7 @@
 #include "programmer/edition/pending.h"
 #include "programmer/files/preferences.h"
 #include "programmer/edition/report.h"
-#include "programmer/run/result_sound.h"
+#include "programmer/show/result_sound.h"
 #include "programmer/serial/serial_number.h"
 #include "programmer/tests/setup_test_window.h"
 

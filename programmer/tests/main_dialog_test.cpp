@@ -23,6 +23,7 @@
 #include "programmer/single/main_dialog_ids.h"
 #include "programmer/edition/number_text.h"
 #include "programmer/files/setup_file.h"
+#include "programmer/serial/serial_number.h"
 #include "sim/bench/bench.h"
 
 namespace programmer {

@@ -13,7 +13,7 @@
 #include "programmer/files/log_file.h"
 #include "programmer/dialogs/preferences_dialog.h"
 #include "programmer/edition/report.h"
-#include "programmer/run/result_sound.h"
+#include "programmer/show/result_sound.h"
 #include "programmer/tests/setup_test_window.h"
 
 namespace programmer {

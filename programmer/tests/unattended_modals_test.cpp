@@ -16,6 +16,7 @@
 #include "programmer/edition/exit_status.h"
 #include "programmer/edition/message_box.h"
 #include "programmer/edition/report.h"
+#include "programmer/files/code_file_read.h"
 #include "programmer/files/setup_file.h"
 #include "programmer/run/steps.h"
 #include "programmer/script/script.h"

@@ -31,11 +31,11 @@
 #include "programmer/edition/report.h"
 #include "programmer/files/code_file_read.h"
 #include "programmer/files/documents.h"
+#include "programmer/files/file_view.h"
 #include "programmer/files/preferences.h"
 #include "programmer/run/frame.h"
 #include "programmer/serial/ieee_sn_list.h"
 #include "programmer/serial/serial_number.h"
-#include "programmer/window/file_view.h"
 #include "programmer/window/views.h"
 
 namespace programmer {
@@ -924,20 +924,6 @@ void MainWindowBase::ShowCodeFileName(const std::string& path) {
 }
 
 // ------------------------------------------------------------ menu table
-
-int MainWindowIds::Menu(CommandRole command) const {
-  for (const MenuItemRole& item : menus) {
-    if (item.command == command) return item.id;
-  }
-  return 0;
-}
-
-const MenuItemRole* MainWindowIds::MenuItem(int id) const {
-  for (const MenuItemRole& item : menus) {
-    if (item.id == id) return &item;
-  }
-  return nullptr;
-}
 
 std::span<const MainWindowBase::CommandRow> MainWindowBase::Commands() {
   using C = CommandRole;

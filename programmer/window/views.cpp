@@ -17,7 +17,7 @@
 #include "programmer/edition/app_state.h"
 #include "programmer/edition/edition.h"
 #include "programmer/files/code_file_read.h"
-#include "programmer/run/run_text.h"
+#include "programmer/show/run_text.h"
 
 namespace programmer {
 

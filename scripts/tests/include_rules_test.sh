@@ -67,6 +67,14 @@ pass|programmer/single/main_dialog.cpp|#include "programmer/window/main_window_b
 fail|programmer/files/log_file.cpp|#include "programmer/run/worker.h"|(programmer/run): programmer/files may include only
 fail|programmer/dialogs/reset_dialog.cpp|#include "programmer/window/views.h"|programmer/dialogs may include only
 fail|programmer/edition/report.cpp|#include "programmer/single/main_dialog.h"|programmer/edition may include only
+pass|programmer/serial/ieee_sn_list.cpp|#include "programmer/show/run_window.h"|
+pass|programmer/files/code_file_read.cpp|#include "programmer/show/run_text.h"|
+fail|programmer/show/run_text.cpp|#include "programmer/run/worker.h"|(programmer/run): programmer/show may include only
+fail|programmer/show/run_window.cpp|#include "programmer/files/preferences.h"|(programmer/files): programmer/show may include only
+fail|programmer/edition/load_failure.cpp|#include "programmer/run/frame.h"|(programmer/run): programmer/edition may include only
+fail|programmer/files/setup_file.cpp|#include "programmer/script/script.h"|(programmer/script): programmer/files may include only
+fail|programmer/files/code_file_read.cpp|#include "programmer/window/main_window_base.h"|(programmer/window): programmer/files may include only
+fail|programmer/run/steps.cpp|#include "programmer/single/main_dialog.h"|(programmer/single): programmer/run may include only
 fail|programmer/stray.cpp|#include <cstdio>|programmer/stray.cpp: no include rule covers this folder
 pass|gang/gang_dialog.cpp|#include "gang/engine/gang_loops.h"|
 fail|gang/gang_dialog.cpp|#include "programmer/single/main_dialog.h"|(programmer/single)

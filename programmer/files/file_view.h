@@ -31,9 +31,4 @@ void Check_File_Control(FileControlRole role, bool checked);
 void Enable_File_Control(FileControlRole role, bool enabled);
 void Show_File_Menu_Item(FileControlRole role, const std::string& text, bool enabled);
 
-// The File menu's setup commands (New, Load, Save, Save as.., the four
-// recent setups) by command; other commands do nothing.
-enum class CommandRole : uint8_t;
-void Setup_Menu_Command(CommandRole command);
-
 }  // namespace programmer

@@ -1,10 +1,10 @@
-#include "programmer/run/result_sound.h"
+#include "programmer/show/result_sound.h"
 
 #include <array>
 #include <string>
 
 #include "platform/os/sound.h"
-#include "programmer/files/preferences.h"
+#include "programmer/edition/station.h"
 
 namespace programmer {
 namespace {

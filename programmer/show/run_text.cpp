@@ -1,4 +1,4 @@
-#include "programmer/run/run_text.h"
+#include "programmer/show/run_text.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include "platform/ui/types.h"
 #include "programmer/edition/message_box.h"
 #include "programmer/edition/report.h"
-#include "programmer/run/worker.h"
+#include "programmer/show/run_flags.h"
 
 namespace programmer {
 

@@ -1,18 +1,16 @@
-#include "programmer/window/file_view.h"
+#include "programmer/files/file_view.h"
 
 #include "platform/ui/dialog.h"
 #include "programmer/edition/app_state.h"
 #include "programmer/edition/edition.h"
-#include "programmer/files/setup_file.h"
-#include "programmer/window/main_window_base.h"
+#include "programmer/edition/window_ids.h"
 
 namespace programmer {
 
 namespace {
 
 const MainWindowIds& Ids() {
-  if (const auto* window = dynamic_cast<const MainWindowBase*>(g_app.mainDialog))
-    return window->Ids();
+  if (const MainWindowIds* ids = g_app.mainDialog->WindowIds()) return *ids;
   return kQuelvaneEdition.windowIds();
 }
 
@@ -71,31 +69,6 @@ void Show_File_Menu_Item(FileControlRole role, const std::string& text, bool ena
   w->SetMenuText(id, text);
   w->SetMenuState(id,
                   enabled ? platform::ui::MenuState::kEnabled : platform::ui::MenuState::kGrayed);
-}
-
-void Setup_Menu_Command(CommandRole command) {
-  switch (command) {
-    case CommandRole::kNewSetup:
-      Setup_Menu_New();
-      return;
-    case CommandRole::kLoadSetup:
-      Setup_Menu_Load();
-      return;
-    case CommandRole::kSaveSetup:
-      Setup_Menu_Save();
-      return;
-    case CommandRole::kSaveSetupAs:
-      Setup_Menu_Save_As();
-      return;
-    case CommandRole::kRecent1:
-    case CommandRole::kRecent2:
-    case CommandRole::kRecent3:
-    case CommandRole::kRecent4:
-      Setup_Menu_Recent(static_cast<int>(command) - static_cast<int>(CommandRole::kRecent1));
-      return;
-    default:
-      return;
-  }
 }
 
 }  // namespace programmer

@@ -1,0 +1,7 @@
+#include "programmer/edition/station.h"
+
+namespace programmer {
+
+Preferences g_preferences;
+
+}  // namespace programmer
