@@ -92,6 +92,10 @@ struct Access {
   int32_t (*verifyReadBack)(uint8_t* ok) = nullptr;
   // The targets that still hold their retained bytes (null: every one).
   uint8_t (*retained)() = nullptr;
+  // The chip's information area, read before its flash (the single
+  // programmer's): 1, or 633 when it could not be read, which asks as a
+  // piece that could not be read asks (null: no area is read).
+  int32_t (*readInfo)() = nullptr;
 };
 
 }  // namespace job
