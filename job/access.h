@@ -46,7 +46,10 @@ struct Access {
   // Read-back verification of one piece (at most 1024 bytes): 1, 0 when a
   // target differs, 4 when the read failed; the targets that match into *ok.
   int32_t (*verifyPiece)(int32_t addr, int32_t len, uint8_t* ok);
-  // Reads a piece (at most 1024 bytes) into the read-back image: 1, or 4.
+  // Reads a piece (at most 1024 bytes) into the read-back image: 1, or 4
+  // when it could not be read (the read asks whether to go on); any other
+  // number (the single programmer's engine: 0, a read that failed) ends
+  // the read with it.
   int32_t (*readPiece)(int32_t addr, int32_t len);
   // The read-back byte of target t.
   uint8_t (*readBack)(int32_t t, int32_t addr);
@@ -92,6 +95,10 @@ struct Access {
   int32_t (*verifyReadBack)(uint8_t* ok) = nullptr;
   // The targets that still hold their retained bytes (null: every one).
   uint8_t (*retained)() = nullptr;
+  // The chip's information area, read before its flash (the single
+  // programmer's): 1, or 633 when it could not be read, which asks as a
+  // piece that could not be read asks (null: no area is read).
+  int32_t (*readInfo)() = nullptr;
 };
 
 }  // namespace job

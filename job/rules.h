@@ -95,6 +95,25 @@ struct Rules {
   // engine's error) and shows on the erase lamp alone (the single
   // programmer); else it ends OK and lights each target's verify lamp.
   bool restoreShownAsErase = false;
+  // The read lights its lamp running, then passed or failed (the single
+  // programmer); else the read shows no lamp.
+  bool readLampShown = false;
+  // The read reads the IEEE address before the flash, and fails as that
+  // read fails (the single programmer); else the edition reads it itself
+  // or not at all.
+  bool readReadsIeee = false;
+  // The read starts the progress bar before its first part, moves it by
+  // the pieces read over the masked bytes from address 0 and two more,
+  // one percent ahead, and fills it when it passed (the single
+  // programmer); else it moves by every piece taken over the masked bytes
+  // of the flash.
+  bool readProgressOnPass = false;
+  // The read leaves the read-back image where it reads nothing (the single
+  // programmer); else it empties the image first.
+  bool readKeepsReadBack = false;
+  // An unattended run takes the read error's question as no without
+  // asking (the single programmer); else the observer answers it.
+  bool readErrorUnattendedNo = false;
   // A step that failed returns the engine's error number its row gave (the
   // single programmer: its log and its end record it); else 0.
   bool engineErrorResult = false;

@@ -474,38 +474,78 @@ int32_t Run::Verify() {
 
 int32_t Run::Read(int32_t all) {
   if (Connect() != 1) return 0;
+  if (rules_->readLampShown) LampRow(LampRole::kRead, LampState::kRunning);
+  ReadStarts();
   // Over the map of the chip found: selecting the device again would
   // replace it.
   Code_Build_Read_Mask(all >= 0 ? all : g_setup.FlashReadModeIndex == 0 ? 1 : 0);
+  if (rules_->readProgressOnPass) observer_->Progress(0);
+  int32_t r = ReadFirst();
   StepText("Reading Flash memory");
   Say("Reading Flash memory .................");
-  access_->clearReadBack();
-  int64_t wanted = 0;
-  for (int32_t a = g_flashStart; a <= g_flashEnd; ++a) wanted += g_code.readMask[a] != 0 ? 1 : 0;
-  int64_t done = 0;
-  bool failed = false;
-  bool stopped = false;
-  for (int32_t p = 0; p < g_code.pageCount && !stopped; ++p) {
-    const PageRecord& page = g_code.pages[p];
-    for (int32_t a = page.start; a <= page.end && !stopped; a += kPiece) {
-      const int32_t n = std::min(std::min(kPiece, page.size), page.end + 1 - a);
-      if (a > g_flashEnd || !AnyMarked(g_code.readMask, a, n)) continue;
-      if (access_->readPiece(a, n) != 1) {
-        const Answer answer =
-            Box(texts_->readErrorCaption,
-                "     Read error !!!\r\n\r\nWould you like to continue anyway?", Answers::kYesNo);
-        stopped = rules_->readErrorAsks && answer != Answer::kYes;
-        failed = !rules_->readErrorAsks || stopped;
-      }
-      done += std::count_if(g_code.readMask + a, g_code.readMask + a + n,
-                            [](uint8_t m) { return m != 0; });
-      observer_->Progress(wanted > 0 ? static_cast<int32_t>(done * 100 / wanted) : 100);
-    }
+  if (!rules_->readKeepsReadBack) access_->clearReadBack();
+  if (r == 1) r = ReadPieces();
+  Done(r == 1, r);
+  if (rules_->readLampShown) {
+    LampRow(LampRole::kRead, r == 1 ? LampState::kPassed : LampState::kFailed);
   }
-  Done(!failed);
-  if (failed) return 0;
+  if (r != 1) return Failure(r);
+  if (rules_->readProgressOnPass) observer_->Progress(100);
   tally.Pass(kStepRead, access_->active());
   return 1;
+}
+
+int32_t Run::ReadFirst() {
+  if (access_->readInfo != nullptr && access_->readInfo() == kErrDataRead) {
+    return ReadErrorAccepted() ? 1 : kErrDataRead;
+  }
+  return rules_->readReadsIeee ? ReadIeee(0) : 1;
+}
+
+bool Run::ReadErrorAccepted() const {
+  if (rules_->readErrorUnattendedNo && observer_->Unattended()) return false;
+  const Question question = {
+      texts_->readErrorCaption, "     Read error !!!\r\n\r\nWould you like to continue anyway?",
+      Answers::kYesNo, texts_->readErrorWarns ? Severity::kWarning : Severity::kError};
+  return observer_->Ask(question) == Answer::kYes;
+}
+
+// A piece the row could not read (4) asks: where the rules ask, no ends
+// the read; else the read goes on and fails. Any other number the row
+// gives ends the read with it.
+int32_t Run::ReadPieces() {
+  const bool onPass = rules_->readProgressOnPass;
+  int64_t wanted = onPass ? 2 : 0;
+  for (int32_t a = onPass ? 0 : g_flashStart; a <= g_flashEnd && a < kImageSize; ++a) {
+    wanted += g_code.readMask[a] != 0 ? 1 : 0;
+  }
+  int64_t done = 0;
+  int32_t r = 1;
+  bool failed = false;
+  for (int32_t p = 0; p < g_code.pageCount && r == 1; ++p) {
+    const PageRecord& page = g_code.pages[p];
+    for (int32_t a = page.start; a <= page.end && r == 1; a += kPiece) {
+      const int32_t n = std::min(std::min(kPiece, page.size), page.end + 1 - a);
+      if (a > g_flashEnd || !AnyMarked(g_code.readMask, a, n)) continue;
+      const int32_t got = access_->readPiece(a, n);
+      if (got == 4) {
+        const bool goOn = ReadErrorAccepted() || !rules_->readErrorAsks;
+        if (!goOn) r = kErrDataRead;
+        failed = failed || !rules_->readErrorAsks;
+      } else if (got != 1) {
+        r = got;
+      }
+      if (got != 1 && (onPass || got != 4)) continue;
+      done += std::count_if(g_code.readMask + a, g_code.readMask + a + n,
+                            [](uint8_t m) { return m != 0; });
+      if (onPass) {
+        observer_->Progress(static_cast<int32_t>(100 * done / wanted + 1));
+      } else {
+        observer_->Progress(wanted > 0 ? static_cast<int32_t>(done * 100 / wanted) : 100);
+      }
+    }
+  }
+  return failed ? 4 : r;
 }
 
 // ---- IEEE address ------------------------------------------------------------

@@ -128,6 +128,9 @@ class Run {
   // Before an erase, its retained data read: false ends the erase failed
   // (the single programmer connects afresh for an erase of all memory).
   virtual bool EraseStarts(int32_t /*mode*/) { return true; }
+  // Before a read, its lamp lit: the edition's own reads that go first
+  // (the single programmer reads the target's label).
+  virtual void ReadStarts() {}
   // The step of `role` could not reach the targets (the connection gave
   // `code`): the edition shows it. By default an erase fails the enabled
   // targets' lamps while AUTO PROGRAM climbs; else the connection's lamps
@@ -262,6 +265,13 @@ class Run {
   // carry them.
   void SayEngineError(bool ok, int32_t code) const;
   int32_t CheckIeee(int32_t r, const uint64_t* values);
+  // What the read reads before the flash (the information area, the IEEE
+  // address): 1 to go on, else the failure.
+  int32_t ReadFirst();
+  // The flash piece by piece over the read mask: 1, or the failure.
+  int32_t ReadPieces();
+  // The question after a part that could not be read: true goes on.
+  bool ReadErrorAccepted() const;
 
   // AUTO PROGRAM's ladder is being climbed.
   bool climbing_ = false;

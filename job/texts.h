@@ -33,6 +33,9 @@ struct Texts {
   // and restore, the whole and the used blank check: the single
   // programmer); else the step's text stands for its parts.
   bool showsParts = false;
+  // The box of a read that failed is a warning (the single programmer);
+  // else an error.
+  bool readErrorWarns = false;
 };
 
 }  // namespace job

@@ -536,6 +536,135 @@ TEST_F(JobRun, TheEraseAndBlankRulesOfTheSingleProgrammer) {
   }
 }
 
+// The single programmer's rules and rows for its read: what the step says,
+// shows and returns with the rule off and on.
+TEST_F(JobRun, TheReadRulesOfTheSingleProgrammer) {
+  using S = job::LampState;
+  constexpr S P = S::kPassed;
+  constexpr S F = S::kFailed;
+  constexpr S O = S::kOff;
+  struct Case {
+    const char* name;
+    void (*setRule)(job::Rules&);
+    void (*arrange)(job::Access&);
+    const char* endOff;  // the read's line ends so
+    const char* endOn;
+    std::array<S, 6> shownOff, shownOn;
+    int32_t resultOff, resultOn;
+    int askedOff, askedOn;
+  };
+  const std::vector<Case> cases = {
+      {"the read lights its lamp",
+       [](job::Rules& r) { r.readLampShown = true; },
+       [](job::Access&) {},
+       "...\t done\r\n",
+       "...\t done\r\n",
+       {O, O, O, O, O, O},
+       {P, P, P, P, P, P},
+       1,
+       1,
+       0,
+       0},
+      {"a failed read lights its lamp failed",
+       [](job::Rules& r) { r.readLampShown = true; },
+       [](job::Access&) { g_t.readFails = 1; },
+       "...\t failed\r\n",
+       "...\t failed\r\n",
+       {O, O, O, O, O, O},
+       {F, F, F, F, F, F},
+       0,
+       0,
+       1,
+       1},
+      // A row's number other than 4 ends the read without asking.
+      {"a row's failure ends the read with the engine's number",
+       [](job::Rules& r) { r.engineErrorResult = true; },
+       [](job::Access& a) {
+         a.readPiece = [](int32_t, int32_t) { return Note("read", kErrReadAddress); };
+       },
+       "...\t failed\r\n",
+       "...\t failed\r\n",
+       {O, O, O, O, O, O},
+       {O, O, O, O, O, O},
+       0,
+       kErrReadAddress,
+       0,
+       0},
+      {"an information area that cannot be read asks, and no fails the read",
+       [](job::Rules& r) { r.engineErrorResult = true; },
+       [](job::Access& a) { a.readInfo = [] { return Note("read info", kErrDataRead); }; },
+       "...\t failed\r\n",
+       "...\t failed\r\n",
+       {O, O, O, O, O, O},
+       {O, O, O, O, O, O},
+       0,
+       kErrDataRead,
+       1,
+       1},
+      {"the IEEE address is read first, and its failure fails the read",
+       [](job::Rules& r) { r.readReadsIeee = true; },
+       [](job::Access& a) {
+         g_setup.IEEEAddressOption = 5;
+         a.ieeeRead = [](uint64_t*) { return Note("read ieee", 0); };
+       },
+       "...\t done\r\n",
+       "...\t failed\r\n",
+       {O, O, O, O, O, O},
+       {O, O, O, O, O, O},
+       1,
+       0,
+       0,
+       0},
+  };
+  for (const Case& c : cases) {
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (on ? " (on)" : " (off)"));
+      SetUp();
+      job::Rules rules;
+      if (on) c.setRule(rules);
+      Recorder recorder;
+      FakeRun run(recorder, rules, 6);
+      job::Access access = Fake(6);
+      c.arrange(access);
+      run.Use(access, kTexts, rules);
+      EXPECT_EQ(run.Read(1), on ? c.resultOn : c.resultOff);
+      const std::string line =
+          std::string("Reading Flash memory .................") + (on ? c.endOn : c.endOff);
+      EXPECT_NE(recorder.said.find(line), std::string::npos) << "[" << recorder.said << "]";
+      EXPECT_EQ(recorder.Shown(job::LampRole::kRead), on ? c.shownOn : c.shownOff);
+      EXPECT_EQ(recorder.asked, on ? c.askedOn : c.askedOff);
+    }
+  }
+}
+
+// The read's progress by the pieces read, and what it leaves of the
+// read-back image, as the single programmer shows them and as the others
+// do.
+TEST_F(JobRun, TheReadShowsItsProgressWhereTheEditionDoes) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "on" : "off");
+    SetUp();
+    g_flashStart = 0;
+    job::Rules rules;
+    rules.readProgressOnPass = on;
+    rules.readKeepsReadBack = on;
+    Recorder recorder;
+    FakeRun run(recorder, rules, 6);
+    job::Access access = Fake(6);
+    access.clearReadBack = [] { Note("clear", 1); };
+    run.Use(access, kTexts, rules);
+    ASSERT_EQ(run.Read(1), 1);
+    // 1 KB of 32: off, by the bytes of the flash; on, over two more and
+    // one percent ahead, from 0 and filled at the end.
+    const std::vector<int32_t> progress =
+        on ? std::vector<int32_t>{0, 4, 100} : std::vector<int32_t>{3};
+    const std::vector<std::string> calls =
+        on ? std::vector<std::string>{"read"} : std::vector<std::string>{"clear", "read"};
+    EXPECT_EQ(recorder.progress, progress);
+    EXPECT_EQ(g_t.calls, calls);
+  }
+}
+
 // The blank check's progress and the step texts of its parts, as the
 // single programmer shows them and as the others do.
 TEST_F(JobRun, TheBlankCheckShowsItsPartsWhereTheEditionDoes) {

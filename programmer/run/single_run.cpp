@@ -150,6 +150,14 @@ int32_t RetainRead() {
   return Tgt_Read_Retain_Data();
 }
 
+// A piece read by the engine's range read, its number kept: a piece that
+// could not be read (633) asks as the job's unread piece (4) does; a read
+// that failed (0) ends the read.
+int32_t ReadPiece(int32_t addr, int32_t len) {
+  const int32_t r = Tgt_Read_Range(addr, len);
+  return r == kErrDataRead ? 4 : r;
+}
+
 int32_t RetainRestore(uint8_t* ok) {
   return Outcome(Tgt_Restore_Retain_Data(), ok);
 }
@@ -173,6 +181,8 @@ constexpr job::Access ProgrammerAccess() {
   a.writeRange = WriteRange;
   a.verifySums = VerifySums;
   a.verifyReadBack = VerifyReadBack;
+  a.readPiece = ReadPiece;
+  a.readInfo = Tgt_Read_Info_Memory;
   return a;
 }
 
@@ -190,7 +200,8 @@ constexpr job::Texts kSingleTexts = {.done = "...\t done\r\n",
                                      .lockBits = "Writing Lock bits .......................",
                                      .engineErrorTexts = true,
                                      .ieeeUnread = "????",
-                                     .showsParts = true};
+                                     .showsParts = true,
+                                     .readErrorWarns = true};
 // Its lock bits are written at lock switch 1 only, shown as they are
 // written, and AUTO PROGRAM ends with their result; AUTO PROGRAM checks
 // blank as the setup says, every blank check all memory first, the
@@ -201,8 +212,11 @@ constexpr job::Texts kSingleTexts = {.done = "...\t done\r\n",
 // twice, says OK even when there is nothing to verify, fails its lamp
 // without a connection and leaves the progress bar where a failure
 // stopped it. The IEEE address read is shown in its field, and AUTO
-// PROGRAM's check reads it again. A step that failed ends with the
-// engine's number.
+// PROGRAM's check reads it again. Its read lights its lamp, reads the IEEE
+// address first, moves the progress bar by the pieces read, keeps the
+// read-back image where it reads nothing, and asks after a part it could
+// not read (unattended: no). A step that failed ends with the engine's
+// number.
 constexpr job::Rules kSingleRules = {.verifyAgain = true,
                                      .lockSwitchOnlyAtOne = true,
                                      .lockStepShown = true,
@@ -211,6 +225,7 @@ constexpr job::Rules kSingleRules = {.verifyAgain = true,
                                      .overlapKeepsWriteLamp = true,
                                      .writeLeavesSums = true,
                                      .ieeeReadUnsaid = true,
+                                     .readErrorAsks = true,
                                      .lockEndsLadder = true,
                                      .verifyNoneSaysOk = true,
                                      .verifyLampFailsUnconnected = true,
@@ -219,6 +234,11 @@ constexpr job::Rules kSingleRules = {.verifyAgain = true,
                                      .blankAllFirst = true,
                                      .blankProgressOnPass = true,
                                      .restoreShownAsErase = true,
+                                     .readLampShown = true,
+                                     .readReadsIeee = true,
+                                     .readProgressOnPass = true,
+                                     .readKeepsReadBack = true,
+                                     .readErrorUnattendedNo = true,
                                      .engineErrorResult = true};
 
 }  // namespace

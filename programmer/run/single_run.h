@@ -75,8 +75,8 @@ class SingleRun final : private job::Observer, public job::Run {
   // Result: 1 success, 15 the user declined to go on, 16 or 32 only the
   // master or only the slave of a pair succeeded, else a failure (an
   // engine error number from 500 up carries its text). The erase, blank
-  // check, write, verification and IEEE steps are the job's, over this
-  // edition's rows, rules and hooks.
+  // check, write, verification, IEEE and read steps are the job's, over
+  // this edition's rows, rules and hooks.
   // The serial number prepared for this chip (and, `write` 1, written).
   int32_t SerialNumber(int32_t write);
   // The chip's serial number and model text read.
@@ -84,8 +84,6 @@ class SingleRun final : private job::Observer, public job::Run {
   // The same after a write: the chip then holds what was written, so the
   // serial number's status and source keep what it held before.
   int32_t ReadBackLabel();
-  // The chip's flash into the read-back image (`all` 1 all memory).
-  int32_t ReadMemory(int32_t all);
   // Connects and, `report` 1, reports the lock bits.
   int32_t ConnectAndReportLockBits(int32_t report);
 
@@ -125,6 +123,8 @@ class SingleRun final : private job::Observer, public job::Run {
   // forgotten.
   bool EraseStarts(int32_t all) override;
   void Unreached(job::LampRole role, int32_t code) override;
+  // A read begins with the target's label.
+  void ReadStarts() override;
   // The parts of the job's write and verification that are this
   // edition's: a code file asked for when none is loaded, the boot-command
   // family's master and slave, the debug family's flash routine and clock,

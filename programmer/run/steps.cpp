@@ -59,13 +59,6 @@ std::string PairSlaveText() {
                 g_bootSlaveIdWord & 0xFFFF, g_bootPairingId >> 16, g_bootPairingId & 0xFFFF);
 }
 
-// A question whose Yes accepts an image or a read with parts missing. An
-// attended user chooses; a run that answers its own boxes answers No.
-bool AcceptIncomplete(const std::string& text, const std::string& caption, uint32_t icon) {
-  if (Answers_Automatically()) return false;
-  return programmer::Ask(text, caption, ui::MB_YESNO | icon) == ui::IDYES;
-}
-
 }  // namespace
 
 void Steps_State_Reset() {
@@ -253,49 +246,8 @@ int32_t SingleRun::ConnectAndReportLockBits(int32_t report) {
 
 // ------------------------------------------------------------------- read
 
-int32_t SingleRun::ReadMemory(int32_t all) {
-  if (Connect() != 1) return 0;
-  Set_Lamp(LampRole::kRead, LampState::kRunning);
+void SingleRun::ReadStarts() {
   ReadLabel();
-  Code_Build_Read_Mask(all);
-  int64_t total = 2;
-  for (int32_t a = 0; a <= g_flashEnd && a < kImageSize; ++a) total += g_code.readMask[a];
-  programmer::Progress(0);
-  const std::string question = "     Read error !!!\r\n\r\nWould you like to continue anyway?";
-  int32_t r = Tgt_Read_Info_Memory();
-  if (r == 633) {
-    r = AcceptIncomplete(question, "Warning", ui::MB_ICONWARNING) ? 1 : 633;
-  } else {
-    r = ReadIeee(0);
-  }
-  Step_Text("Reading Flash memory");
-  programmer::Say("Reading Flash memory .................");
-  int64_t done = 0;
-  for (int32_t i = 0; i < g_code.pageCount && r == 1; ++i) {
-    const PageRecord& page = g_code.pages[i];
-    for (int32_t a = page.start; a < page.end && r == 1; a += 1024) {
-      const int32_t len = std::min<int32_t>(page.size, 1024);
-      const int32_t chunk = Tgt_Read_Range(a, len);
-      if (chunk == 1) {
-        for (int32_t b = a; b < a + len && b < kImageSize; ++b) done += g_code.readMask[b];
-        programmer::Progress(static_cast<int32_t>(100 * done / total + 1));
-      } else if (chunk == 633) {
-        // A chunk that could not be read leaves a hole: only the user may
-        // accept that.
-        if (!AcceptIncomplete(question, "Warning", ui::MB_ICONWARNING)) r = 633;
-      } else if (chunk != kWarnReadNotSelected) {
-        r = chunk;
-      }
-    }
-  }
-  programmer::Done(r);
-  if (r == 1) {
-    Set_Lamp(LampRole::kRead, LampState::kPassed);
-    programmer::Progress(100);
-  } else {
-    Set_Lamp(LampRole::kRead, LampState::kFailed);
-  }
-  return r;
 }
 
 }  // namespace programmer

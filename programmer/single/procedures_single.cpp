@@ -370,8 +370,7 @@ int32_t RunReadCopy(job::Run& given) {
   Set_Lamp(LampRole::kRead, LampState::kPending);
   Devtable_Apply_Target();
   const int32_t all = Ask_Read_All_Memory();
-  const int32_t result =
-      RunStep(run, [all](SingleRun& started) { return started.ReadMemory(all); });
+  const int32_t result = RunStep(run, [all](SingleRun& started) { return started.Read(all); });
   if (result != 1 || Run_Stopping()) return result;
   constexpr BoxRole kCodeBoxes[] = {BoxRole::kBankedCode, BoxRole::kTwoMcu};
   Read_Copy_Open_Saved(kCodeBoxes);
@@ -449,7 +448,7 @@ void OnCompareCodeAndFlash() {
     ResetLamps();
     Set_Lamp(LampRole::kRead, LampState::kPending);
     Devtable_Apply_Target();
-    RunStep(run, [](SingleRun& started) { return started.ReadMemory(1); });
+    RunStep(run, [](SingleRun& started) { return started.Read(1); });
   }
   Compare_Memory_View();
 }

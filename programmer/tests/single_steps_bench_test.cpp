@@ -636,6 +636,181 @@ TEST_F(StepsBench, CompareReadsTheFlashFirstWhenAsked) {
   EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
 }
 
+// READ / COPY over every way a read goes: the whole flash, the user's read
+// space (the bytes outside it left as they were), a code read that loses
+// its replies (the read ends failed, nothing asked), an information area
+// that cannot be read (asked: yes goes on to the flash, no fails with the
+// engine's number; unattended, no without asking) and a locked chip.
+TEST_F(StepsBench, ReadCopyReadsFailsAndAsksAsTheChipAnswers) {
+  struct Case {
+    const char* name;
+    const char* faults;  // appended to the target line
+    bool userSpace;      // the setup's read space, READ / COPY answered No
+    bool infoRead;       // the setup reads the information area
+    bool unattended;
+    int readErrorAnswer;  // the answer to "Read error !!!" (0: not asked)
+    int32_t result;
+    int lampPicture;
+    int progress;  // the progress bar at the end
+    std::vector<std::string> lines;
+    const char* absentLine;  // "" none
+    bool readsFlash;         // the read-back image holds the flash read
+    // A box the connection shows, answered OK ("" none); its lamps and
+    // progress bar are the connection's.
+    const char* connectBox = "";
+  };
+  const int kNotAsked = 0;
+  const Case cases[] = {
+      {"all memory",
+       "",
+       false,
+       false,
+       false,
+       kNotAsked,
+       1,
+       ids::kPicPass,
+       100,
+       {"Reading Flash memory .................", "...\t done\r\n", " -------- D O N E ---"},
+       "Read error",
+       true},
+      {"the user's read space",
+       "",
+       true,
+       false,
+       false,
+       kNotAsked,
+       1,
+       ids::kPicPass,
+       100,
+       {"Reading Flash memory .................", "...\t done\r\n", " -------- D O N E ---"},
+       "Read error",
+       true},
+      {"a code read that loses its replies",
+       " lost=6 at=122",
+       false,
+       false,
+       false,
+       kNotAsked,
+       0,
+       ids::kPicFail,
+       7,
+       {"Reading Flash memory .................", "...\t failed\r\n",
+        " --------------- FAILED !!! ---"},
+       "Read error",
+       false},
+      {"an unreadable information area, answered no",
+       " lost=1000000 at=120",
+       false,
+       true,
+       false,
+       ui::IDNO,
+       633,
+       ids::kPicFail,
+       0,
+       {"Reading Flash memory .................", "...\t failed\r\n", "Data read error.",
+        " --------------- FAILED !!! ---"},
+       "",
+       false},
+      // Yes goes on to the flash, which the lost replies fail as well.
+      {"an unreadable information area, answered yes",
+       " lost=1000000 at=120",
+       false,
+       true,
+       false,
+       ui::IDYES,
+       0,
+       ids::kPicFail,
+       0,
+       {"Reading Flash memory .................", "...\t failed\r\n",
+        " --------------- FAILED !!! ---"},
+       "Data read error.",
+       false},
+      {"an unreadable information area, unattended",
+       " lost=1000000 at=120",
+       false,
+       true,
+       true,
+       kNotAsked,
+       633,
+       ids::kPicFail,
+       0,
+       {"Reading Flash memory .................", "...\t failed\r\n",
+        " --------------- FAILED !!! ---"},
+       "",
+       false},
+      {"a locked chip",
+       " faults=locked",
+       false,
+       false,
+       false,
+       kNotAsked,
+       0,
+       ids::kPicNotDone,
+       100,
+       {" --------------- FAILED !!! ---"},
+       "Reading Flash memory",
+       false,
+       "Access to target devices is blocked"},
+  };
+  // A read that passed opens the view of the target's memory.
+  int views = 0;
+  ui_.OnModal(TargetMemViewDlg::kDialogId, [&views](ui::Dialog& d) {
+    ++views;
+    d.EndDialog(ui::IDOK);
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    views = 0;
+    Bench(std::string("adapter serial=20041234 type=8 vtarget=3300\n"
+                      "target chip=CC2530F32 ieee=0x00124B0001020304") +
+              c.faults + "\n",
+          "CC2530F32");
+    Open(CodeFile("code.hex", 1.0, 5, 0, kCodeEnd));
+    // The first two kilobytes blank (filled by their sums, without a code
+    // read), the rest a pattern; the lock bytes left alone.
+    Fill(0, 0x800, 0xFF);
+    for (int32_t a = 0x800; a < 0x7FF0; ++a) Flash()[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
+    std::memset(g_code.readBack, 0x42, kImageSize);
+    g_setup.InfoMemoryReadEn = c.infoRead ? 1 : 0;
+    g_app.scriptAutoRun = c.unattended ? 1 : 0;
+    if (c.userSpace) {
+      g_setup.FlashReadModeIndex = 3;
+      g_setup.ReadDefMainMemEn1 = 1;
+      g_setup.ReadStartAddr1 = 0x1000;
+      g_setup.ReadStopAddr1 = 0x17FF;
+      ui_.AnswerMessageBox(ui::IDNO, "read all memory");
+    }
+    if (*c.connectBox != '\0') ui_.AnswerMessageBox(ui::IDOK, c.connectBox);
+    if (c.readErrorAnswer != kNotAsked) ui_.AnswerMessageBox(c.readErrorAnswer, "Read error !!!");
+    Press(ids::kReadCopy);
+    const std::string report = LastReport();
+    ExpectInOrder(report, c.lines);
+    if (*c.absentLine != '\0') {
+      EXPECT_EQ(report.find(c.absentLine), std::string::npos) << report;
+    }
+    EXPECT_EQ(Last_Run_Result(), c.result);
+    EXPECT_EQ(LampShown(lamp::kRead), c.lampPicture);
+    EXPECT_EQ(Dlg().Progress(ids::kProgressBar), c.progress);
+    EXPECT_EQ(views, c.result == 1 ? 1 : 0);
+    const int32_t from = c.userSpace ? 0x1000 : 0;
+    const int32_t to = c.userSpace ? 0x1800 : 0x7FF0;
+    if (c.readsFlash) {
+      for (int32_t a = 0; a < 0x7FF0; ++a) {
+        const bool inside = a >= from && a < to;
+        ASSERT_EQ(g_code.readBack[a], inside ? Flash()[a] : 0x42) << a;
+      }
+    }
+    for (const auto& box : ui_.MessageBoxes()) {
+      if (box.text.find("Read error !!!") == std::string::npos) continue;
+      EXPECT_EQ(box.caption, "Warning");
+      EXPECT_EQ(box.flags & (ui::MB_ICONWARNING | ui::MB_YESNO), ui::MB_ICONWARNING | ui::MB_YESNO);
+    }
+    EXPECT_TRUE(ui_.ScriptProblems().empty()) << ui_.ScriptProblems()[0];
+    g_app.scriptAutoRun = 0;
+    TearDownBench();
+  }
+}
+
 TEST_F(StepsBench, IeeeAddressReadAndWritten) {
   Start();
   Press(ids::kReadIeee);
