@@ -137,28 +137,29 @@ class Run {
   // tell.
   virtual void Unreached(LampRole role, int32_t code);
 
-  // ---- steps: 1 passed, else failed. An edition that connects or checks
-  // its own way before a step may wrap it; the ladder climbs the edition's
-  // step.
+  // ---- steps, each written once for every edition: 1 passed, else
+  // failed. An edition's own part of a step is a row of its access, a rule,
+  // a text or one of the hooks above; the lock write alone may be wrapped
+  // (the gang programmer reports its lock bits around it).
   // mode 1 erases the whole flash whatever the setup says.
-  virtual int32_t Erase(int32_t mode = 0);
+  int32_t Erase(int32_t mode = 0);
   // form 1 (the BLANK CHECK procedure): all memory first, the used memory
   // when it is not all blank; form 0 (AUTO PROGRAM): the used memory.
-  virtual int32_t BlankCheck(int32_t form);
-  virtual int32_t Write();
+  int32_t BlankCheck(int32_t form);
+  int32_t Write();
   // The image against the chip's flash and the serial number or model
   // text against the code, each with its question: 1 to write, else the
   // write's result (15 when the user declined).
   int32_t ImageChecks();
-  virtual int32_t Verify();
+  int32_t Verify();
   // all: 1 all memory, 0 the setup's read space, -1 as the setup's read
   // mode says.
   int32_t Read(int32_t all = -1);
   // form: bit 0 report the read (asked for by the procedure), bit 1
   // verify against what was written.
-  virtual int32_t ReadIeee(int32_t form);
+  int32_t ReadIeee(int32_t form);
   // form 1: written even when the setup leaves the address alone.
-  virtual int32_t WriteIeee(int32_t form);
+  int32_t WriteIeee(int32_t form);
   // The lock bits (nothing while the setup's switch is off, unless the
   // edition's rule writes them anyway): 1 written, else the failure.
   virtual int32_t WriteLock();
